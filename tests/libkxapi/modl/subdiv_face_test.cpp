@@ -1,0 +1,189 @@
+// Face divisions: the kernel divides a face of a block by lines lying on it
+// or projected onto it, the update and a part file make the division again
+// with the block, and refusals and failures leave the model and the undo
+// marks as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/data/parts.h"
+#include "host/expr/expr.h"
+#include "host/feature/feature.h"
+#include "host/kernel/kernel.h"
+#include "kxapi.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+class SubdivFace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh();
+        part_ = host::parts::create("subdiv.prt");
+        host::parts::set_work_part(part_);
+        const char* formulas[3] = {"100", "50", "20"};
+        const double origin[3] = {0, 0, 0};
+        ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, formulas, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &block_), 0);
+        body_ = FREC_ask_body(block_);
+    }
+    void TearDown() override { kxtest::fresh_process(); }
+    static void fresh() {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    }
+
+    static tag line(std::vector<double> from, std::vector<double> to) {
+        line_data d{};
+        for (int i = 0; i < 3; ++i) {
+            d.start_point[i] = from[static_cast<std::size_t>(i)];
+            d.end_point[i] = to[static_cast<std::size_t>(i)];
+        }
+        tag l = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_line(&d, &l), 0);
+        return l;
+    }
+    int entity() const { return host::kernel::entity_of(body_); }
+    std::size_t face_count() const { return host::kernel::faces_of(entity()).size(); }
+    double volume() const {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(entity(), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    // The areas of the faces lying in the plane z = at, smallest first.
+    std::vector<double> areas_at(double at) const {
+        std::vector<double> out;
+        for (int f : host::kernel::faces_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(f, box);
+            if (std::abs(box[2] - at) < 1e-6 && std::abs(box[5] - at) < 1e-6)
+                out.push_back((box[3] - box[0]) * (box[4] - box[1]));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void expect_areas(const std::vector<double>& expected) const {
+        const std::vector<double> got = areas_at(20);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6);
+    }
+    tag top() const {
+        for (int f : host::kernel::faces_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(f, box);
+            if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
+    }
+
+    unsigned int part_ = 0, block_ = 0;
+    tag body_ = NULL_TAG;
+};
+
+TEST_F(SubdivFace, LinesOnTheFaceOrProjectedOntoItDivideIt) {
+    struct Row {
+        const char* what;
+        std::vector<double> from, to;
+        int project;
+    };
+    const Row rows[] = {
+        {"on the face", {30, 0, 20}, {30, 50, 20}, 0},
+        {"projected along the normal", {30, -10, 40}, {30, 60, 40}, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        const tag face = top();
+        tag curves[2] = {line(r.from, r.to), NULL_TAG};
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_subdiv_face(curves, r.project, face, 0, 0, &feature), 0);
+        EXPECT_NE(feature, NULL_TAG);
+        EXPECT_EQ(face_count(), 7u);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+        const std::vector<double> pieces = areas_at(20);
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_NEAR(pieces[0], 1500, 1e-6);
+        EXPECT_NEAR(pieces[1], 3500, 1e-6);
+        // One of the pieces keeps the face's object.
+        EXPECT_TRUE(host::objects::is_alive(face));
+        EXPECT_EQ(ES_solid_ask_body(face), body_);
+        EXPECT_EQ(host::control::call_count("UNDO_JQ_delete_mark"), host::control::call_count("UNDO_JQ_set_mark"));
+        EXPECT_EQ(host::control::call_count("UPDATE_do_update_no_message"), 1);
+    }
+}
+
+TEST_F(SubdivFace, UpdateAndPartFileMakeTheDivisionAgain) {
+    tag curves[3] = {line({30, 0, 20}, {30, 50, 20}), line({60, 0, 20}, {60, 50, 20}), NULL_TAG};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_subdiv_face(curves, 0, top(), 0, 0, &feature), 0);
+    EXPECT_EQ(areas_at(20).size(), 3u);
+    // A longer block keeps its divided top (the last piece grows).
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(block_, "Length (XC)"), "120"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    expect_areas({1500, 1500, 3000});
+    // Saved and read back: made again at the next update, and it follows
+    // an edit then.
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] { fresh(); });
+    body_ = read.at(body_);
+    block_ = read.at(block_);
+    expect_areas({1500, 1500, 3000});
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(block_, "Length (XC)"), "90"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    expect_areas({1500, 1500, 1500});
+    EXPECT_NEAR(volume(), 90000, 1e-6);
+    EXPECT_NE(host::feature::find(read.at(feature)), nullptr);
+}
+
+TEST_F(SubdivFace, RefusalsAndFailuresLeaveTheModel) {
+    const tag face = top();
+    tag on[2] = {line({30, 0, 20}, {30, 50, 20}), NULL_TAG};
+    tag above[2] = {line({30, 0, 40}, {30, 50, 40}), NULL_TAG};
+    tag none[1] = {NULL_TAG};
+    struct Row {
+        const char* what;
+        tag* curves;
+        int project;
+        tag face;
+        int code;
+    };
+    const Row rows[] = {
+        {"no curve list", nullptr, 0, face, 875005},
+        {"a face of no kernel face", on, 0, on[0], 875288},
+        {"no face", on, 0, NULL_TAG, 875288},
+        {"no curves", none, 0, face, 670533},
+        {"another projection", on, 2, face, 670533},
+        {"curves off the face", above, 0, face, 670402},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        tag feature = 7;
+        EXPECT_EQ(KX_MODL_create_subdiv_face(r.curves, r.project, r.face, 0, 0, &feature), r.code);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(face_count(), 6u);
+    }
+    EXPECT_EQ(host::kernel::bodies().size(), 1u);  // no wire body is left
+    EXPECT_EQ(host::control::call_count("UNDO_JQ_delete_mark"), host::control::call_count("UNDO_JQ_set_mark"));
+    EXPECT_EQ(host::control::frame_depth(), 0);
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_subdiv_face(on, 0, face, 0, 0, nullptr), 1105014);
+    // A host failure at the division rolls back to the mark.
+    host::control::raise_on("ZQ_BODY_subdivide_face", 670099);
+    EXPECT_EQ(KX_MODL_create_subdiv_face(on, 0, face, 0, 0, &feature), 670099);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(face_count(), 6u);
+    EXPECT_EQ(host::kernel::bodies().size(), 1u);
+}
+
+TEST(SubdivFaceSession, RefusedBeforeInitialisation) {
+    kxtest::fresh_process();
+    tag curves[1] = {NULL_TAG};
+    tag feature = 3;
+    EXPECT_EQ(KX_MODL_create_subdiv_face(curves, 0, NULL_TAG, 0, 0, &feature), 1105000);
+    kxtest::fresh_process();
+}
+
+}  // namespace
