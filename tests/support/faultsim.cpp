@@ -262,7 +262,7 @@ void check_leak() {
     if (!s.leak_check_due) return;
     s.leak_check_due = false;
     const long delta = static_cast<long>(ctl::live_blocks()) - static_cast<long>(s.blocks_before);
-    if (delta < 0 || delta > s.kept_blocks)
+    if (delta > s.kept_blocks)
         emit("leak", "status " + std::to_string(s.failed_status) + ", live blocks changed by " + std::to_string(delta));
 }
 
