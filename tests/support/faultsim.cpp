@@ -108,6 +108,7 @@ struct Sim {
     int depth_before = 0;
     int failed_status = 0;  // of the step, while its leak check waits for the next one
     bool leak_check_due = false;
+    long kept_blocks = 0;  // blocks a failed release of the step keeps by right
     bool frame_reported = false;
     int out_fd = -1;
     // The host log keeps only its newest lines: it is read at every step's
@@ -236,7 +237,11 @@ void check_step(int status) {
     const long delta = static_cast<long>(ctl::live_blocks()) - static_cast<long>(s.blocks_before);
     if (status != 0) {
         s.failed_status = status;
-        s.leak_check_due = !is_release(s.inj.name);
+        // A failed free keeps the one block it was given and no more: a
+        // call that hands out anything besides is caught all the same.
+        const bool free_of_one = std::strcmp(s.inj.name, "SM_free") == 0;
+        s.leak_check_due = free_of_one || !is_release(s.inj.name);
+        s.kept_blocks = free_of_one ? 1 : 0;
         const std::string now = ctl::model_fingerprint();
         if (now != s.model_before)
             emit("model", "status " + std::to_string(status) + ", " + first_difference(s.model_before, now));
@@ -257,7 +262,7 @@ void check_leak() {
     if (!s.leak_check_due) return;
     s.leak_check_due = false;
     const long delta = static_cast<long>(ctl::live_blocks()) - static_cast<long>(s.blocks_before);
-    if (delta != 0)
+    if (delta > s.kept_blocks)
         emit("leak", "status " + std::to_string(s.failed_status) + ", live blocks changed by " + std::to_string(delta));
 }
 
