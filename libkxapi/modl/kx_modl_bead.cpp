@@ -8,6 +8,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_forget.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 
 #include "host/apps/modeling/bead/bead.h"
@@ -406,23 +407,29 @@ void free_records(bead_section* section, bead_faces* placement, bead_secondary* 
 KXAPI int KX_MODL_create_bead(const bead_section* section, const bead_faces* placement,
                                          const bead_secondary* secondary, const bead_plane* plane,
                                          const KX_MODL_vector* axis, const bead_shape* shape, tag* feature) {
+    // A failure gives back every block of the call, also those of the host
+    // record that a failed free left in its release.
+    kx::FailureMemory memory;
     return kx::frame(
-        kOpts,
+        kOpts, kx::on_error([&] { memory.release(); }),
         [&] {
             kx::clear(feature);
             if (!feature) return kx::param(7);
             return check_records(1, section, placement, secondary, plane, axis, shape);
         },
         [&] {
-            return kx::create_bracketed(1, feature, [&] {
-                HostRecord host;
-                host.data.tolerance = srfc1_[0];
-                if (int st = records_to_host(*section, *placement, secondary, *plane, *axis, *shape, &host.data))
-                    return st;
-                tag made = NULL_TAG;
-                BEAD_construct_frec(&host.data, &made);
-                *feature = made;
-                return 0;
+            return kx::modl::forgetting_on_failure(memory, [&] {
+                return kx::create_bracketed(1, feature, [&] {
+                    HostRecord host;
+                    host.data.tolerance = srfc1_[0];
+                    if (int st =
+                            records_to_host(*section, *placement, secondary, *plane, *axis, *shape, &host.data))
+                        return st;
+                    tag made = NULL_TAG;
+                    BEAD_construct_frec(&host.data, &made);
+                    *feature = made;
+                    return 0;
+                });
             });
         });
 }
@@ -430,34 +437,48 @@ KXAPI int KX_MODL_create_bead(const bead_section* section, const bead_faces* pla
 KXAPI int KX_MODL_ask_bead(tag feature, bead_section* section, bead_faces* placement,
                                       bead_secondary* secondary, bead_plane* plane, KX_MODL_vector* axis,
                                       bead_shape* shape) {
+    // A failure after the records were filled takes back what was handed
+    // out: every block of the call goes back (the host record's that a
+    // failed free left in its release too) and the records are cleared.
+    kx::FailureMemory memory;
+    const auto forget = [&] {
+        memory.release();
+        kx::clear(section, secondary, plane, axis, shape);
+        if (placement) *placement = bead_faces{};
+    };
     return kx::frame(
-        kOpts,
-        // A failure after the records were filled takes back what was
-        // handed out.
-        kx::on_error([&] { kx::release([&] { free_records(section, placement, secondary, plane, axis, shape); }); }),
+        kOpts, kx::on_error(forget),
         [&] {
             kx::clear(section, secondary, plane, axis, shape);
             return placement ? 0 : kx::param(3);
         },
         [&] {
             *placement = bead_faces{};
-            return kx::undo_bracket(1, nullptr, [&] {
-                if (int st = check_bead(feature)) return st;
-                HostRecord host;
-                BEAD_read_frec(feature, &host.data);
-                host_to_records(host.data, section, placement, secondary, plane, axis, shape);
-                return 0;
+            const int st = kx::modl::forgetting_on_failure(memory, [&] {
+                return kx::undo_bracket(1, nullptr, [&] {
+                    if (int st = check_bead(feature)) return st;
+                    HostRecord host;
+                    BEAD_read_frec(feature, &host.data);
+                    host_to_records(host.data, section, placement, secondary, plane, axis, shape);
+                    return 0;
+                });
             });
+            if (st != 0) forget();
+            return st;
         });
 }
 
 KXAPI int KX_MODL_edit_bead(tag feature, const bead_section* section, const bead_faces* placement,
                                        const bead_secondary* secondary, const bead_plane* plane,
                                        const KX_MODL_vector* axis, const bead_shape* shape) {
+    // A failure gives back every block of the call, also those of the host
+    // record that a failed free left in its release.
+    kx::FailureMemory memory;
     return kx::frame(
-        kOpts, [&] { return check_records(2, section, placement, secondary, plane, axis, shape); },
+        kOpts, kx::on_error([&] { memory.release(); }),
+        [&] { return check_records(2, section, placement, secondary, plane, axis, shape); },
         [&] {
-            return kx::undo_bracket(1, nullptr, [&] {
+            return kx::modl::forgetting_on_failure(memory, [&] { return kx::undo_bracket(1, nullptr, [&] {
                 if (int st = check_bead(feature)) return st;
                 HostRecord host;
                 BEAD_read_frec(feature, &host.data);
@@ -468,7 +489,7 @@ KXAPI int KX_MODL_edit_bead(tag feature, const bead_section* section, const bead
                 BEAD_check_data(&host.data);
                 UPDATE_log_object_to_update(feature);
                 return 0;
-            });
+            }); });
         });
 }
 

@@ -10,7 +10,9 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_forget.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "libkxapi/modl/kx_modl_query.h"
 
 #include "host/apps/modeling/blend/face_blend.h"
 #include "host/store/parts/parts.h"
@@ -359,27 +361,35 @@ namespace {
 
 // The frame of both creators: outputs cleared, the caller's sets checked
 // before any host call, the record converted and the blend made under an
-// undo bracket; the results handed over only when it was made.
+// undo bracket; the results handed over only when it was made. A failure
+// gives back every block of the call, also those of the host data that a
+// failed free left in its clean-up.
 template <class Record, class ToHost>
 int create(const Record* data, tag* feature, int* count_1, tag** result_1, int* count_2, tag** result_2,
            int (*check)(const Record*), ToHost&& to_host) {
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::Opts{.check_init = false, .acknowledge = kx::every_code},
+        kx::Opts{.check_init = false, .acknowledge = kx::every_code}, kx::on_error([&] {
+            memory.release();
+            kx::clear(feature, count_1, result_1, count_2, result_2);
+        }),
         [&] {
             kx::clear(feature, count_1, result_1, count_2, result_2);
             if (int st = kx::check({{feature, 3}})) return st;
             return check(data);
         },
         [&] {
-            Made made;
-            const int st = kx::undo_bracket(1, nullptr, [&] {
-                HostData host;
-                bool as_faces = false;
-                if (int st = to_host(&host.data, &as_faces)) return st;
-                return make(&host.data, as_faces, &made);
+            return kx::modl::forgetting_on_failure(memory, [&] {
+                Made made;
+                const int st = kx::undo_bracket(1, nullptr, [&] {
+                    HostData host;
+                    bool as_faces = false;
+                    if (int st = to_host(&host.data, &as_faces)) return st;
+                    return make(&host.data, as_faces, &made);
+                });
+                if (st == 0) made.hand_over(feature, count_1, result_1, count_2, result_2);
+                return st;
             });
-            if (st == 0) made.hand_over(feature, count_1, result_1, count_2, result_2);
-            return st;
         });
 }
 
@@ -608,25 +618,35 @@ int host_to_record(const BLEF_ui_data_t& h, face_blend_data* d, face_blend_limit
 // The record comes back in copies of the caller's own: every array, text
 // and law (free each law's data block with KX_free, then the law, then
 // the array of three).
+// A failure gives back every block of the call (a clean-up that a failed
+// free cut short included) and clears the record and the limits.
 KXAPI int KX_MODL_ask_blend_face_data(tag feature, face_blend_data* data, face_blend_limits* limits) {
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging, [&] { return data ? 0 : kx::param(2); },
+        kx::acknowledging, kx::on_error([&] {
+            memory.release();
+            std::memset(data, 0, sizeof *data);
+            if (limits) std::memset(limits, 0, sizeof *limits);
+        }),
+        [&] { return data ? 0 : kx::param(2); },
         [&] {
             std::memset(data, 0, sizeof *data);
             if (limits) std::memset(limits, 0, sizeof *limits);
             if (int st = check_face_blend(feature)) return st;
-            OwnedRecord out;
-            face_blend_limits read_limits{};
-            {
-                HostData host;
-                BLEF_load_ui_data_from_parms(feature, &host.data);
-                if (int st = init_record(&out.record)) return st;
-                if (int st = host_to_record(host.data, &out.record, &read_limits)) return st;
-            }
-            if (kx::detail::g_release_failure != 0) return 0;  // the frame takes it as the status
-            *data = out.record;
-            std::memset(&out.record, 0, sizeof out.record);
-            if (limits) *limits = read_limits;
-            return 0;
+            return kx::modl::forgetting_on_failure(memory, [&] {
+                OwnedRecord out;
+                face_blend_limits read_limits{};
+                {
+                    HostData host;
+                    BLEF_load_ui_data_from_parms(feature, &host.data);
+                    if (int st = init_record(&out.record)) return st;
+                    if (int st = host_to_record(host.data, &out.record, &read_limits)) return st;
+                }
+                if (kx::modl::release_failed()) return 0;  // the frame takes it as the status
+                *data = out.record;
+                std::memset(&out.record, 0, sizeof out.record);
+                if (limits) *limits = read_limits;
+                return 0;
+            });
         });
 }

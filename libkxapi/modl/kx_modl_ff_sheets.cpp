@@ -75,11 +75,11 @@ public:
     char* const* all() const { return texts_.data(); }
 
 private:
+    // Each text is released on its own: a free that fails keeps only its
+    // own text, and the others still go back.
     void free_all() {
-        kx::release([this] {
-            for (char*& t : texts_)
-                if (t) SM_free(std::exchange(t, nullptr));
-        });
+        for (char*& t : texts_)
+            if (t) kx::release([p = std::exchange(t, nullptr)] { SM_free(p); });
     }
     std::array<char*, VAROFF_N_TEXTS> texts_{};
 };
@@ -89,7 +89,10 @@ int variable_offset(tag face, char* offsets[4], double points[4][2], tag* result
     for (int i = 0; i < 4; ++i)
         if (!offsets[i] || std::strlen(offsets[i]) >= kVaroffText) return KX_ERR_BAD_PARAM_2;
     if (!points) return KX_ERR_BAD_PARAM_3;
-    return ff::with_temp_mark("KXAPI Create Variable Offset", [&] {
+    // The body is handed out only when the work and its releases went
+    // through.
+    tag made = NULL_TAG;
+    const int status = ff::with_temp_mark("KXAPI Create Variable Offset", [&] {
         kx::clear(result);
         const unsigned int entity = entity_of(face);
         int kernel_face = 0;
@@ -118,9 +121,11 @@ int variable_offset(tag face, char* offsets[4], double points[4][2], tag* result
         unsigned int body = 0;
         pxlook_(&top, &body);
         if (body == NULL_TAG) return static_cast<int>(KX_MODL_ERR_OFFSET_NOT_MADE);
-        *result = body;
+        made = body;
         return 0;
     });
+    if (status == 0) *result = made;
+    return status;
 }
 
 int thicken_answer(int answer, THICKEN_SHEET_rec_t& record) {
