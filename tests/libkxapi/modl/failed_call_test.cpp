@@ -9,6 +9,8 @@
 #include <string>
 
 #include "host/control/faultsim.h"
+#include "host/kernel/engine/face_data.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/kernel/engine/codes.h"
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/model/feature/positioning.h"
@@ -18,6 +20,10 @@
 #include "kx_modl_constraint.h"
 #include "kx_modl_dfo.h"
 #include "kx_obj.h"
+#include "kx_modl_bead.h"
+#include "kx_modl_blend.h"
+#include "kx_modl_cre_ff.h"
+#include "tests/libkxapi/modl/blend_face_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 
 namespace {
@@ -30,6 +36,8 @@ class FailedCall : public FormFeature {
 public:
     using FormFeature::body_;
     using FormFeature::bottom_;
+    using FormFeature::part_;
+    using FormFeature::side_;
     using FormFeature::top_;
 
     // What a row expects of every run.
@@ -495,6 +503,170 @@ TEST_F(FailedCall, FaceConstraintClearsTheCurrentDataInsideTheCall) {
              EXPECT_EQ(KX_MODL_create_face_constraint(&r, &c, &feature), 0);
              std::strcpy(c.value, "12");
              return t.call([&] { return KX_MODL_edit_face_constraint(feature, nullptr, &c); });
+         }},
+    });
+}
+
+// A failed free in the clean-up of the host's face-blend or bead data used
+// to cut the clean-up short (the rest of the data stayed live), and the
+// queries still handed their records out: every SM_free of the call is
+// made to fail in turn; the call answers the injected code, its outputs
+// are cleared and no block of it stays live but the one the free kept.
+TEST_F(FailedCall, BlendAndBeadCallsHandNothingOutAfterAFailedFree) {
+    // A constant blend of radius 3.5 between the top and the side face (the
+    // record's own texts, from the initialiser, freed after the call).
+    const auto blend = [](FailedCall& t, face_blend_data& d, tag faces[2]) {
+        EXPECT_EQ(KX_MODL_init_face_blend_data(&d), 0);
+        faces[0] = t.top_;
+        faces[1] = t.side_;
+        d.faces_1 = &faces[0];
+        d.number_of_faces_1 = 1;
+        d.faces_2 = &faces[1];
+        d.number_of_faces_2 = 1;
+        KX_free(d.radius);
+        d.radius = const_cast<char*>("3.5");
+    };
+    // A bead along a line across the top face, 40 from the block's end.
+    struct Bead {
+        tag curves[1] = {NULL_TAG}, faces[1] = {NULL_TAG};
+        bead_section section{};
+        bead_faces placement{};
+        bead_secondary secondary{};
+        bead_plane plane{};
+        KX_MODL_vector axis{};
+        KX_MODL_parm parms[8]{};
+        bead_shape shape{};
+        explicit Bead(FailedCall& t) {
+            const double ends[6] = {40, 0, 20, 40, 50, 20};
+            ES_create_line_in_part(t.part_, ends, &curves[0]);
+            faces[0] = t.top_;
+            section = {1, curves, 0, nullptr};
+            placement = {1, faces, 2};
+            secondary.set = &placement;
+            std::strcpy(secondary.text, "1");
+            axis.u.components[2] = 1;
+            const char* values[8] = {"3", "7", "1.5", "1.25", "15", "0", "4", "25"};
+            for (int i = 0; i < 8; ++i) std::strcpy(parms[i].u.expression, values[i]);
+            shape = {2, &parms[0], &parms[1], 1, &parms[2], 0, &parms[3], 1, &parms[4], &parms[5], &parms[6],
+                     &parms[7], 1, 2, 3};
+        }
+        int create(tag* feature) {
+            return KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, feature);
+        }
+    };
+    run_rows({
+        {"KX_MODL_create_face_blend", "SM_free", Outcome::fails_with_code,
+         [blend](FailedCall& t) {
+             face_blend_data d{};
+             tag faces[2];
+             blend(t, d, faces);
+             tag feature = NULL_TAG;
+             int n1 = 0, n2 = 0;
+             tag *r1 = nullptr, *r2 = nullptr;
+             const int st =
+                 t.call([&] { return KX_MODL_create_face_blend(&d, nullptr, &feature, &n1, &r1, &n2, &r2); });
+             KX_free(d.tolerance);
+             if (st != 0) {
+                 EXPECT_EQ(feature, NULL_TAG);
+                 EXPECT_EQ(r1, nullptr);
+                 EXPECT_EQ(r2, nullptr);
+             }
+             return st;
+         }},
+        {"KX_MODL_ask_blend_face_data", "SM_free", Outcome::fails_with_code,
+         [blend](FailedCall& t) {
+             face_blend_data d{};
+             tag faces[2];
+             blend(t, d, faces);
+             tag feature = NULL_TAG;
+             EXPECT_EQ(KX_MODL_create_face_blend(&d, nullptr, &feature, nullptr, nullptr, nullptr, nullptr), 0);
+             KX_free(d.tolerance);
+             face_blend_data back{};
+             face_blend_limits limits{};
+             limits.active_1 = 1;
+             const int st = t.call([&] { return KX_MODL_ask_blend_face_data(feature, &back, &limits); });
+             if (st != 0) {
+                 EXPECT_EQ(back.faces_1, nullptr);
+                 EXPECT_EQ(back.tolerance, nullptr);
+                 EXPECT_EQ(back.radius, nullptr);
+                 EXPECT_EQ(back.laws, nullptr);
+                 EXPECT_EQ(limits.active_1, 0);
+             } else {
+                 EXPECT_STREQ(back.radius, "3.5");
+                 free_back(back);
+             }
+             return st;
+         }},
+        {"KX_MODL_create_bead", "SM_free", Outcome::fails_with_code,
+         [](FailedCall& t) {
+             Bead b(t);
+             tag feature = NULL_TAG;
+             const int st = t.call([&] { return b.create(&feature); });
+             if (st != 0) {
+                 EXPECT_EQ(feature, NULL_TAG);
+             }
+             return st;
+         }},
+        {"KX_MODL_ask_bead", "SM_free", Outcome::fails_with_code,
+         [](FailedCall& t) {
+             Bead b(t);
+             tag feature = NULL_TAG;
+             EXPECT_EQ(b.create(&feature), 0);
+             bead_section s{};
+             bead_faces f{};
+             bead_secondary sec{};
+             bead_plane pl{};
+             KX_MODL_vector ax{};
+             bead_shape sh{};
+             const int st = t.call([&] { return KX_MODL_ask_bead(feature, &s, &f, &sec, &pl, &ax, &sh); });
+             if (st != 0) {
+                 EXPECT_EQ(s.curves, nullptr);
+                 EXPECT_EQ(f.faces, nullptr);
+                 EXPECT_EQ(sec.set, nullptr);
+                 EXPECT_EQ(sh.depth, nullptr);
+                 EXPECT_EQ(sh.end_angle, nullptr);
+             } else {
+                 EXPECT_EQ(s.number_of_curves, 1);
+                 EXPECT_EQ(KX_MODL_free_bead(&s, &f, &sec, &pl, &ax, &sh), 0);
+             }
+             return st;
+         }},
+        {"KX_MODL_edit_bead", "SM_free", Outcome::fails_with_code,
+         [](FailedCall& t) {
+             Bead b(t);
+             tag feature = NULL_TAG;
+             EXPECT_EQ(b.create(&feature), 0);
+             std::strcpy(b.parms[0].u.expression, "2.5");
+             return t.call([&] {
+                 return KX_MODL_edit_bead(feature, &b.section, &b.placement, &b.secondary, &b.plane, &b.axis,
+                                          &b.shape);
+             });
+         }},
+    });
+}
+
+// The variable offset's fourteen texts are freed one by one: a free that
+// fails keeps only its own text, and the body is handed out only when
+// every text went back.
+TEST_F(FailedCall, VariableOffsetFreesEachTextOnItsOwn) {
+    run_rows({
+        {"KX_MODL_create_variable_offset", "SM_free", Outcome::fails_with_code,
+         [](FailedCall& t) {
+             int face = host::kernel::entity_of(t.top_), ifail = 0;
+             double u[2] = {}, v[2] = {};
+             KI_enpben(&face, u, v, &ifail);
+             EXPECT_EQ(ifail, 0);
+             char near[] = "1.5", far[] = "2.75";
+             char* offsets[4] = {near, near, far, far};
+             double points[4][2] = {{u[0], v[0]}, {u[1], v[0]}, {u[1], v[1]}, {u[0], v[1]}};
+             tag result = NULL_TAG;
+             const int st = t.call([&] { return KX_MODL_create_variable_offset(t.top_, offsets, points, &result); });
+             if (st != 0) {
+                 EXPECT_EQ(result, NULL_TAG);
+             } else {
+                 EXPECT_NE(result, NULL_TAG);
+             }
+             return st;
          }},
     });
 }
