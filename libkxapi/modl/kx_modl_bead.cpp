@@ -478,18 +478,21 @@ KXAPI int KX_MODL_edit_bead(tag feature, const bead_section* section, const bead
         kOpts, kx::on_error([&] { memory.release(); }),
         [&] { return check_records(2, section, placement, secondary, plane, axis, shape); },
         [&] {
-            return kx::modl::forgetting_on_failure(memory, [&] { return kx::undo_bracket(1, nullptr, [&] {
-                if (int st = check_bead(feature)) return st;
-                HostRecord host;
-                BEAD_read_frec(feature, &host.data);
-                BEAD_free_data(&host.data);
-                if (int st = records_to_host(*section, *placement, secondary, *plane, *axis, *shape, &host.data))
-                    return st;
-                BEAD_update_frec(&host.data, 2, feature);
-                BEAD_check_data(&host.data);
-                UPDATE_log_object_to_update(feature);
-                return 0;
-            }); });
+            return kx::modl::forgetting_on_failure(memory, [&] {
+                return kx::undo_bracket(1, nullptr, [&] {
+                    if (int st = check_bead(feature)) return st;
+                    HostRecord host;
+                    BEAD_read_frec(feature, &host.data);
+                    BEAD_free_data(&host.data);
+                    if (int st =
+                            records_to_host(*section, *placement, secondary, *plane, *axis, *shape, &host.data))
+                        return st;
+                    BEAD_update_frec(&host.data, 2, feature);
+                    BEAD_check_data(&host.data);
+                    UPDATE_log_object_to_update(feature);
+                    return 0;
+                });
+            });
         });
 }
 
