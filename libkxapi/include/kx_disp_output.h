@@ -15,6 +15,11 @@ KX_BEGIN_DECLS
 
 /* A PNG of width x height pixels on the background colour (0 to 216). */
 KXAPI int KX_DISP_batch_shade(const char* filename, int width, int height, int background);
+/* Frames first_frame to last_frame of the model turning, each a PNG of the
+ * shading window (800 x 600): frame n is "<filename>_<nnnn>.png" (a ".png"
+ * ending of filename taken off) and shows the model turned by n steps;
+ * definition "x", "y" or "z" names the model's axis, with ":<degrees>" the
+ * step (10 degrees when not given). */
 KXAPI int KX_DISP_create_animation(const char* filename, const char* definition, int first_frame, int last_frame);
 KXAPI int KX_DISP_export_windows_metafile(int destination, const char* filename);
 /* A VRML 2.0 world of the bodies' facets, coordinates times scale (above

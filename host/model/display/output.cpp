@@ -7,14 +7,17 @@
 #include <uwmf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/store/entities/curve_entities.h"
@@ -186,9 +189,43 @@ public:
 
 constexpr double kDotRadius = 2.0;
 
-void draw(Painter& out, const Scene& s, double w, double h, Rgb background) {
-    out.background(background, w, h);
-    const View v = fit(s, w, h);
+// The view of a turning model: the same centre and scale for every turn,
+// so that the whole model stays in the picture whichever way it is turned
+// (the box's diagonal fits the picture's smaller side).
+View fit_turning(const Scene& s, double w, double h) {
+    View v;
+    v.w = w;
+    v.h = h;
+    if (!s.any) return v;
+    const double centre[3] = {(s.box[0] + s.box[1]) / 2, (s.box[2] + s.box[3]) / 2, (s.box[4] + s.box[5]) / 2};
+    View::project(centre, v.cx, v.cy);
+    const double diagonal = std::hypot(s.box[1] - s.box[0], s.box[3] - s.box[2], s.box[5] - s.box[4]);
+    v.scale = diagonal > 0 ? 0.9 * std::min(w, h) / diagonal : 1;
+    return v;
+}
+
+// The scene turned by angle (radians) about the model's axis (0 X, 1 Y,
+// 2 Z) through the centre of its box; the box stays the unturned one.
+Scene turned(const Scene& s, int axis, double angle) {
+    Scene t = s;
+    const double centre[3] = {(s.box[0] + s.box[1]) / 2, (s.box[2] + s.box[3]) / 2, (s.box[4] + s.box[5]) / 2};
+    const double c = std::cos(angle), sn = std::sin(angle);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;  // the plane the turn moves in
+    auto turn = [&](double* p) {
+        const double a = p[i] - centre[i], b = p[j] - centre[j];
+        p[i] = centre[i] + a * c - b * sn;
+        p[j] = centre[j] + a * sn + b * c;
+    };
+    for (Triangle& tr : t.triangles)
+        for (int k = 0; k < 3; ++k) turn(tr.p + 3 * k);
+    for (Polyline& pl : t.lines)
+        for (std::size_t k = 0; k + 2 < pl.points.size(); k += 3) turn(pl.points.data() + k);
+    for (std::size_t k = 0; k + 2 < t.dots.size(); k += 3) turn(t.dots.data() + k);
+    return t;
+}
+
+void draw(Painter& out, const Scene& s, const View& v, Rgb background) {
+    out.background(background, v.w, v.h);
     const double k = 1 / std::sqrt(3.0);
     const double eye[3] = {k, k, k};
     // The light comes from above, over the viewer's left shoulder, so that
@@ -240,6 +277,10 @@ void draw(Painter& out, const Scene& s, double w, double h, Rgb background) {
         v.at(s.dots.data() + i, x, y);
         out.dot(x, y, kDotRadius, s.dot_colours[i / 3]);
     }
+}
+
+void draw(Painter& out, const Scene& s, double w, double h, Rgb background) {
+    draw(out, s, fit(s, w, h), background);
 }
 
 // ---- cairo: the shaded images ----------------------------------------------
@@ -438,6 +479,57 @@ std::string metafile(const Call& call, const Scene& s, double w, double h, Rgb b
     return out.finish();
 }
 
+// ---- animations ---------------------------------------------------------------------
+
+constexpr long long kMostFrames = 3600;
+constexpr double kDefaultStepDegrees = 10;
+
+// An animation's definition: the model's axis it turns about and the turn
+// from one frame to the next.
+struct Turn {
+    int axis;
+    double step;  // radians
+};
+
+// "x", "y" or "z", optionally followed by ":" and the degrees of a step
+// (not 0, at most 360 either way); 10 degrees when none are given.
+std::optional<Turn> parse_turn(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (a != 'x' && a != 'y' && a != 'z') return std::nullopt;
+    double degrees = kDefaultStepDegrees;
+    if (text.size() > 1) {
+        if (text[1] != ':' || text.size() == 2) return std::nullopt;
+        char* end = nullptr;
+        degrees = std::strtod(text.c_str() + 2, &end);
+        if (*end != '\0' || !std::isfinite(degrees) || degrees == 0 || std::fabs(degrees) > 360) return std::nullopt;
+    }
+    return Turn{a - 'x', degrees * M_PI / 180};
+}
+
+// Frame n of an animation written to file: "turn.png" or "turn" gives
+// "turn_0003.png" for frame 3.
+std::string frame_file(const std::string& file, int frame) {
+    std::string base = file;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0) base.resize(base.size() - 4);
+    char number[16];
+    std::snprintf(number, sizeof number, "_%04d.png", frame);
+    return base + number;
+}
+
+void write_png(const Call& call, const Scene& s, const View& view, Rgb background, const char* file) {
+    const int width = static_cast<int>(view.w), height = static_cast<int>(view.h);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        call.fail(HOST_ERR_NO_MEMORY, "no image of %d x %d pixels", width, height);
+    {
+        CairoPainter painter(surface.get());
+        draw(painter, s, view, background);
+    }
+    const cairo_status_t written = cairo_surface_write_to_png(surface.get(), file);
+    if (written != CAIRO_STATUS_SUCCESS) call.fail(SH_ERR_FILE, "%s: %s", file, cairo_status_to_string(written));
+}
+
 }  // namespace
 
 void open_window(unsigned int handle) { st().handle[0] = handle; }
@@ -445,6 +537,24 @@ const std::string& window_picture() { return st().picture; }
 void window_size(int& width, int& height) {
     width = st().width;
     height = st().height;
+}
+
+bool read_png(const std::string& file, int& width, int& height, std::vector<unsigned int>& pixels) {
+    Surface surface(cairo_image_surface_create_from_png(file.c_str()));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_flush(surface.get());
+    width = cairo_image_surface_get_width(surface.get());
+    height = cairo_image_surface_get_height(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, data + static_cast<std::size_t>(y) * stride + 4 * x, 4);
+            pixels[static_cast<std::size_t>(y) * width + x] = word & 0xFFFFFF;
+        }
+    return true;
 }
 
 }  // namespace host::output
@@ -459,16 +569,7 @@ void SH_batch_shade(const char* file, int width, int height, int background) {
     if (width < 1 || height < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "an image of %d x %d pixels", width, height);
     if (background < 0 || background > 216) call.fail(HOST_ERR_BAD_ARGUMENT, "background colour %d", background);
     const ho::Scene s = ho::scene_of(call);
-    const ho::Rgb bg = ho::colour_of(background);
-    ho::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        call.fail(HOST_ERR_NO_MEMORY, "no image of %d x %d pixels", width, height);
-    {
-        ho::CairoPainter painter(surface.get());
-        ho::draw(painter, s, width, height, bg);
-    }
-    const cairo_status_t written = cairo_surface_write_to_png(surface.get(), file);
-    if (written != CAIRO_STATUS_SUCCESS) call.fail(SH_ERR_FILE, "%s: %s", file, cairo_status_to_string(written));
+    ho::write_png(call, s, ho::fit(s, width, height), ho::colour_of(background), file);
 }
 
 void SH_set_window(int width, int height) {
@@ -547,11 +648,38 @@ void SH_adaptive(int w1, int w2, int w3, int w4, int w5, int w6, int w7, int w8,
     call.fail(HOST_ERR_OUT_OF_SCOPE, "web-viewable shaded output is not made by this host");
 }
 
-int SH_batch_animate(const char* file, const char* second, int first, int last) {
-    auto call = HOST_ENTRY_TEXT(file, second, first, last);
+int SH_batch_animate(const char* file, const char* definition, int first, int last) {
+    auto call = HOST_ENTRY_TEXT(file, definition, first, last);
     int status;
     if (call.status(status)) return status;
-    return HOST_ERR_OUT_OF_SCOPE;  // animations are not made by this host
+    call.need(file, "the file name");
+    call.need(definition, "the animation's definition");
+    const std::optional<ho::Turn> turn = ho::parse_turn(definition);
+    if (!turn) call.fail(HOST_ERR_BAD_ARGUMENT, "animation definition \"%s\"", definition);
+    if (first < 0 || first > last || static_cast<long long>(last) - first >= ho::kMostFrames)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "frames %d to %d", first, last);
+    const ho::Scene s = ho::scene_of(call);
+    const ho::View view = ho::fit_turning(s, ho::st().width, ho::st().height);
+    const ho::Rgb background = ho::colour_of(0);
+    // Each frame is written beside its place and renamed into it once all
+    // are written: a failure leaves no frame of this call and the files of
+    // an earlier animation as they were.
+    struct Written {
+        std::vector<std::pair<std::string, std::string>> files;  // written, final
+        ~Written() {
+            for (const auto& f : files) std::remove(f.first.c_str());
+        }
+    } written;
+    for (int frame = first; frame <= last; ++frame) {
+        const std::string name = ho::frame_file(file, frame);
+        written.files.emplace_back(name + ".partial", name);
+        ho::write_png(call, ho::turned(s, turn->axis, turn->step * frame), view, background,
+                      written.files.back().first.c_str());
+    }
+    for (const auto& [from, to] : written.files)
+        if (std::rename(from.c_str(), to.c_str()) != 0) call.fail(SH_ERR_FILE, "%s cannot be written", to.c_str());
+    written.files.clear();
+    return 0;
 }
 
 int DSS_DVC_ask_current_device(void) {

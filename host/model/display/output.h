@@ -15,9 +15,20 @@
  * SH_vrml(file, scale, curves): a VRML 2.0 world of the bodies' facets,
  * coordinates multiplied by scale (above 0), with the curves as line sets
  * when curves is 1.
- * SH_adaptive (web-viewable output) and SH_batch_animate (animation) are
- * not part of this host: the first raises HOST_ERR_OUT_OF_SCOPE, the second
- * answers it as its status.
+ * SH_batch_animate(file, definition, first, last): the frames first to
+ * last (0 <= first <= last, at most 3600 of them) of the model turning, as
+ * PNG files of the shading window's size on background colour 0: frame n
+ * goes to "<file>_<n, four digits at least>.png" (a ".png" ending of file
+ * is taken off first) and shows the model turned by n steps about an axis
+ * through the middle of its box, at one scale for all frames (the box's
+ * diagonal fits the smaller side). The definition is "x", "y" or "z" (the
+ * model's axis), optionally with ":<degrees>" (the step, not 0, at most
+ * 360 either way; 10 when not given); anything else raises
+ * HOST_ERR_BAD_ARGUMENT. Frames are written whole or not at all (a
+ * failure leaves the files of an earlier animation as they were). Answers
+ * 0.
+ * SH_adaptive (web-viewable output) is not part of this host: it raises
+ * HOST_ERR_OUT_OF_SCOPE.
  * DSS_WMF_create_metafile(destination, file, 0, handle, scale, 0, 0): a
  * placeable Windows metafile of the graphics window, 1024 x 768 logical
  * units times scale (at most 32767 each way), 96 units an inch: the
@@ -54,7 +65,7 @@ void SH_reset_window(void);
 void SH_vrml(const char* file, double scale, int curves);
 void SH_adaptive(int w1, int w2, int w3, int w4, int w5, int w6, int w7, int w8, int w9, int w10, int w11, int w12,
                  int w13);
-int SH_batch_animate(const char* file, const char* second, int first, int last);
+int SH_batch_animate(const char* file, const char* definition, int first, int last);
 int DSS_DVC_ask_current_device(void);
 const unsigned int* DSS_DVC_ask_device_handle(int device);
 void DSS_WMF_create_metafile(int destination, const char* file, int reserved, unsigned int handle, double scale,
@@ -65,6 +76,7 @@ void DSS_WMF_create_metafile(int destination, const char* file, int reserved, un
 }
 
 #include <string>
+#include <vector>
 
 namespace host::output {
 // Opens the graphics window (handle 0 closes it again).
@@ -74,6 +86,9 @@ void open_window(unsigned int handle);
 const std::string& window_picture();
 // The shading window's size now.
 void window_size(int& width, int& height);
+// The pixels of a PNG file, 0xRRGGBB each, row by row from the top; false
+// when the file cannot be read as one.
+bool read_png(const std::string& file, int& width, int& height, std::vector<unsigned int>& pixels);
 }  // namespace host::output
 #endif
 

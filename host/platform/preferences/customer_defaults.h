@@ -3,7 +3,19 @@
  * cdUIgetDefault(name, type, module, value) answers 1 and points *value at
  * the host's text of the default when the module has it and type is
  * CD_TYPE_TEXT; otherwise 0 with *value null. The text stays valid until
- * the default is set again or the host is reset. */
+ * the default is set again or the host is reset.
+ *
+ * The defaults come from the customer-defaults file, read once, at the
+ * first look-up after a start or reset: the file that the variable
+ * KX_CUSTOMER_DEFAULTS names, else $XDG_CONFIG_HOME/kx/customer_defaults
+ * (or $HOME/.config/kx/customer_defaults); no file means no defaults.
+ * One default a line, "<module> <name> = <value>": the module a decimal
+ * number from 0, the name without blanks or '=', the value the rest of
+ * the line without its outer blanks (it may be empty). Blank lines and
+ * lines whose first non-blank character is '#' are skipped; a later line
+ * for the same module and name wins. A file that does not keep to this
+ * (or cannot be read) gives no defaults at all, and the host notes on its
+ * log which file and line it refused. */
 #ifndef HOST_PREFERENCES_CUSTOMER_DEFAULTS_H
 #define HOST_PREFERENCES_CUSTOMER_DEFAULTS_H
 
@@ -20,11 +32,27 @@ int cdUIgetDefault(const char* name, int type, int module, const char** value);
 #ifdef __cplusplus
 }
 
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace host::preferences {
+// Sets one default (over what the file gave).
 void set_customer_default(int module, const std::string& name, const std::string& value);
-}
+
+// The file's defaults by module and name, or the line (from 1) that
+// breaks the format.
+using DefaultMap = std::map<std::pair<int, std::string>, std::string>;
+struct ParsedDefaults {
+    DefaultMap values;
+    int bad_line = 0;  // 0 when the text keeps to the format
+};
+ParsedDefaults parse_customer_defaults(const std::string& text);
+
+// The file the host reads its defaults from ("" when there is none to name).
+std::string customer_defaults_file();
+}  // namespace host::preferences
 #endif
 
 #endif

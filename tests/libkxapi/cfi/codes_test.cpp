@@ -2,6 +2,7 @@
 // keeps to.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/platform/support/support.h"
+#include "kx_misc.h"
 #include "tests/libkxapi/cfi/cfi_fixture.h"
 
 namespace {
@@ -278,6 +280,39 @@ TEST_F(Codes, ArgumentsAreAskedInTurnAnsweredOrNot) {
     uc4624(0, 3, const_cast<char**>(argv));
     EXPECT_EQ(hc::call_count("JQMGR_initialise_if_required"), 1);
     EXPECT_TRUE(hc::called_before("SYS_init_basics", "ARG_init_module"));
+}
+
+// The data manager is started by uc4624 for a user program, and only where
+// its server is named: the variable alone starts nothing.
+TEST_F(Codes, TheDataManagerStartsOnlyThroughTheArgumentSetUp) {
+    struct Case {
+        const char* what;
+        int kind;
+        bool server;
+        bool active;
+    };
+    const Case cases[] = {
+        {"user program with a server", RTENV_KIND_USER_PROGRAM, true, true},
+        {"user program without a server", RTENV_KIND_USER_PROGRAM, false, false},
+        {"inside the session with a server", 3, true, false},
+    };
+    const char* argv[] = {"prog"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::support::set_jqmanager_active(false);
+        host::support::set_env_kind(c.kind);
+        if (c.server) ::setenv("JQMGR_SERVER", "pdm.example:7000", 1);
+        else ::unsetenv("JQMGR_SERVER");
+        ASSERT_EQ(KX_initialize(), 0);  // a nested start: it starts no manager
+        logical active = 7;
+        ASSERT_EQ(KX_is_jqmanager_active(&active), 0);
+        EXPECT_EQ(active, 0);
+        uc4624(0, 1, const_cast<char**>(argv));
+        ASSERT_EQ(KX_is_jqmanager_active(&active), 0);
+        EXPECT_EQ(active, c.active ? 1 : 0);
+        ASSERT_EQ(KX_terminate(), 0);
+    }
+    ::unsetenv("JQMGR_SERVER");
 }
 
 TEST_F(Codes, TheScanAnswersWithoutAnOpenScan) {

@@ -186,8 +186,8 @@ int settings() {
     return faultsim::step("KX_DISP_regenerate_view", [] { return KX_DISP_regenerate_view(front); });
 }
 
-// This host makes no animations nor the old picture format, and says so
-// with its own code: that answer is the clean run's, and the story goes on.
+// This host makes no web-viewable output, and says so with its own code:
+// that answer is the clean run's, and the story goes on.
 constexpr int kHostMakesNone = 670009;
 
 int pictures() {
@@ -196,9 +196,8 @@ int pictures() {
     STEP(KX_DISP_export_windows_metafile(1, "picture.wmf"));
     STEP(KX_DISP_export_windows_metafile(0, nullptr));
     STEP(KX_STD_create_vrml_file("world.wrl", 2.5, 1));
-    int st = faultsim::step("KX_DISP_create_animation", [] { return KX_DISP_create_animation("a", "def", 2, 2); });
-    if (st != 0 && st != kHostMakesNone) return st;
-    st = faultsim::step("KX_STD_create_vantrel_file",
+    STEP(KX_DISP_create_animation("turn.png", "z:30", 2, 3));
+    const int st = faultsim::step("KX_STD_create_vantrel_file",
                         [] { return KX_STD_create_vantrel_file(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13); });
     return st == kHostMakesNone ? 0 : st;
 }

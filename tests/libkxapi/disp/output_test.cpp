@@ -356,14 +356,90 @@ TEST_F(Output, AnimationAndWebOutputGiveTheHostsAnswer) {
     EXPECT_EQ(KX_DISP_create_animation("a", "def", 3, 2), 1105006);
     EXPECT_EQ(KX_DISP_create_animation("a", "def", -1, 2), 1105006);
     EXPECT_EQ(hc::call_count("SH_batch_animate"), 0);
-    // Equal frames are accepted; this host makes no animations and says so.
-    EXPECT_EQ(KX_DISP_create_animation("a", "def", 2, 2), 670009);
+    // Equal frames are accepted; "def" is no definition the host knows.
+    EXPECT_EQ(KX_DISP_create_animation("a", "def", 2, 2), 670004);
     hc::return_status("SH_batch_animate", 0);
     EXPECT_EQ(KX_DISP_create_animation("a", "def", 2, 2), 0);
     EXPECT_EQ(KX_STD_create_vantrel_file(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), 670009);
     host::parts::set_display_part(0);
     EXPECT_EQ(KX_STD_create_vantrel_file(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13), 1105012);
     EXPECT_EQ(KX_DISP_create_animation("a", "def", 2, 2), 1105012);
+}
+
+// ---- Animations ---------------------------------------------------------------------------
+
+// Columns of a picture with a pixel away from the corner's (background)
+// colour.
+int drawn_columns(const std::string& file) {
+    int w = 0, h = 0;
+    std::vector<unsigned int> px;
+    if (!host::output::read_png(file, w, h, px)) return -1;
+    const unsigned int bg = px.at(0);
+    auto far = [&](unsigned int p) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int(p >> shift & 0xFF) - int(bg >> shift & 0xFF)));
+        return d > 40;
+    };
+    int lo = w, hi = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (far(px[static_cast<std::size_t>(y) * w + x])) lo = std::min(lo, x), hi = std::max(hi, x);
+    return hi < lo ? 0 : hi - lo + 1;
+}
+
+TEST_F(Output, AnAnimationTurnsTheModelFrameByFrame) {
+    const double at[3] = {0, 0, 0}, size[3] = {40, 30, 20};
+    int body = 0;
+    ZQ_BODY_make_block(at, size, &body);
+    const std::string file = path("turn.png");
+    ASSERT_EQ(KX_DISP_create_animation(file.c_str(), "z:20", 0, 2), 0);
+    // One scale for every frame: the box's diagonal fits the 600 pixels of
+    // the window's height; a block turned by t about Z spans
+    // scale cos 30 (a |cos t - sin t| + b |cos t + sin t|) pixels across.
+    const double scale = 0.9 * 600 / std::sqrt(40.0 * 40 + 30 * 30 + 20 * 20);
+    for (int frame = 0; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        const double t = frame * 20 * M_PI / 180;
+        const double span = scale * std::sqrt(3.0) / 2 *
+                            (40 * std::fabs(std::cos(t) - std::sin(t)) + 30 * std::fabs(std::cos(t) + std::sin(t)));
+        const std::string name = path(("turn_000" + std::to_string(frame) + ".png").c_str());
+        const std::string png = read(name);
+        ASSERT_GT(png.size(), 24u);
+        EXPECT_EQ(be32(png, 16), 800u);
+        EXPECT_EQ(be32(png, 20), 600u);
+        EXPECT_NEAR(drawn_columns(name), span, 3.0);
+    }
+    EXPECT_FALSE(fs::exists(path("turn_0003.png")));
+    EXPECT_FALSE(fs::exists(path("turn.png")));
+    // Frames are numbered from the first asked; a name without ".png" has it added.
+    ASSERT_EQ(KX_DISP_create_animation(path("spin").c_str(), "x", 7, 7), 0);
+    EXPECT_TRUE(fs::exists(path("spin_0007.png")));
+    EXPECT_FALSE(fs::exists(path("spin_0006.png")));
+    EXPECT_FALSE(fs::exists(path("spin_0008.png")));
+    // A step of 360 degrees (the limit) shows the model as unturned.
+    ASSERT_EQ(KX_DISP_create_animation(path("whole").c_str(), "Y:-360", 1, 1), 0);
+    EXPECT_NEAR(drawn_columns(path("whole_0001.png")), drawn_columns(path("turn_0000.png")), 1.0);
+}
+
+TEST_F(Output, AnAnimationRefusesWhatItCannotMakeAndWritesNothing) {
+    model();
+    const char* bad[] = {"def", "w", "z:", "z;10", "z:0", "z:361", "z:-361", "z:10deg", "z:nan"};
+    for (const char* definition : bad) {
+        SCOPED_TRACE(definition);
+        EXPECT_EQ(KX_DISP_create_animation(path("bad").c_str(), definition, 0, 1), 670004);
+    }
+    // At most 3600 frames.
+    EXPECT_EQ(KX_DISP_create_animation(path("long").c_str(), "z", 0, 3600), 670004);
+    EXPECT_TRUE(fs::is_empty(dir));
+    // A frame that cannot be written: none of this call's frames stays, an
+    // earlier animation's frame is as it was.
+    std::ofstream(path("again_0000.png")) << "earlier";
+    fs::create_directory(path("again_0001.png.partial"));
+    EXPECT_EQ(KX_DISP_create_animation(path("again.png").c_str(), "z", 0, 1), 1390007);
+    EXPECT_EQ(read(path("again_0000.png")), "earlier");
+    EXPECT_FALSE(fs::exists(path("again_0000.png.partial")));
+    EXPECT_FALSE(fs::exists(path("again_0001.png")));
+    EXPECT_EQ(hc::frame_depth(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Session utilities: host log, system information, timers, memory
 // statistics, KLAM programs, the release, user libraries, environment
 // variables, program name, customer defaults, application and manager state.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,6 +316,125 @@ TEST_F(Misc, ApplicationAndManagerState) {
     host::support::set_jqmanager_active(true);
     EXPECT_EQ(KX_is_jqmanager_active(&active), 0);
     EXPECT_EQ(active, 1);
+}
+
+// ---- The customer-defaults file ------------------------------------------------------------
+
+class DefaultsFile : public Misc {
+protected:
+    void SetUp() override {
+        Misc::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("kx_defaults_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        if (const char* home = std::getenv("HOME")) saved_home = home;
+        clear_variables();
+    }
+    void TearDown() override {
+        clear_variables();
+        if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
+        std::filesystem::remove_all(dir);
+        Misc::TearDown();
+    }
+    static void clear_variables() {
+        ::unsetenv("KX_CUSTOMER_DEFAULTS");
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string write(const std::filesystem::path& file, const std::string& text) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+    // The default's value, or "(none)" when the host has none.
+    static std::string ask(const char* name, int module) {
+        char* value = nullptr;
+        const int st = KX_get_customer_default(name, module, &value);
+        if (st == 1 && value == nullptr) return "(none)";
+        std::string out = st == 0 && value ? value : "(status " + std::to_string(st) + ")";
+        KX_free(value);
+        return out;
+    }
+    std::filesystem::path dir;
+    std::optional<std::string> saved_home;
+};
+
+TEST_F(DefaultsFile, TheNamedFileGivesEachModuleItsOwnValues) {
+    const std::string file = write(dir / "site.def",
+                                   "# site defaults\n"
+                                   "\n"
+                                   "4 Drafting_Font = blockfont\n"
+                                   "  7\tDrafting_Font=  thin  font  \n"
+                                   "4 Empty_Value =\n"
+                                   "12 Margin = 2.5 = two and a half\n"
+                                   "4 Drafting_Font = kanji\n"
+                                   "   # indented comment\n");
+    ::setenv("KX_CUSTOMER_DEFAULTS", file.c_str(), 1);
+    open();
+    EXPECT_EQ(ask("Drafting_Font", 4), "kanji");  // the later line wins
+    EXPECT_EQ(ask("Drafting_Font", 7), "thin  font");
+    EXPECT_EQ(ask("Drafting_Font", 5), "(none)");
+    EXPECT_EQ(ask("drafting_font", 4), "(none)");  // names are compared as written
+    EXPECT_EQ(ask("Empty_Value", 4), "");
+    EXPECT_EQ(ask("Margin", 12), "2.5 = two and a half");
+    // Read once: a change of the file is not seen until the host starts again.
+    write(dir / "site.def", "4 Drafting_Font = other\n");
+    EXPECT_EQ(ask("Drafting_Font", 4), "kanji");
+    // A default set by the session stands over the file's.
+    host::preferences::set_customer_default(7, "Drafting_Font", "set");
+    EXPECT_EQ(ask("Drafting_Font", 7), "set");
+}
+
+TEST_F(DefaultsFile, WithoutTheVariableTheUsersConfigurationIsRead) {
+    write(dir / "xdg" / "kx" / "customer_defaults", "3 Units = mm\n");
+    write(dir / "home" / ".config" / "kx" / "customer_defaults", "3 Units = inch\n");
+    ::setenv("HOME", (dir / "home").c_str(), 1);
+    EXPECT_EQ(host::preferences::customer_defaults_file(), (dir / "home" / ".config" / "kx" / "customer_defaults").string());
+    ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
+    EXPECT_EQ(host::preferences::customer_defaults_file(), (dir / "xdg" / "kx" / "customer_defaults").string());
+    open();
+    EXPECT_EQ(ask("Units", 3), "mm");
+}
+
+TEST_F(DefaultsFile, NoFileMeansNoDefaults) {
+    ::setenv("KX_CUSTOMER_DEFAULTS", (dir / "missing.def").c_str(), 1);
+    open();
+    EXPECT_EQ(ask("Units", 3), "(none)");
+    EXPECT_TRUE(ctl::log_lines().empty());
+}
+
+TEST_F(DefaultsFile, AMalformedFileGivesNoDefaultsAndIsNamedOnTheLog) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"no equals sign", "3 Units = mm\n3 Units mm\n", 2},
+        {"no module", "# c\nUnits = mm\n", 2},
+        {"a module that is no number", "x3 Units = mm\n", 1},
+        {"a negative module", "-3 Units = mm\n", 1},
+        {"a module of ten digits", "1234567890 Units = mm\n", 1},
+        {"no name", "3 = mm\n", 1},
+        {"no blank after the module", "3Units = mm\n", 1},
+        {"a name with a blank", "\n\n3 Unit s = mm\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host::preferences::parse_customer_defaults(c.text).bad_line, c.line);
+        EXPECT_TRUE(host::preferences::parse_customer_defaults(c.text).values.empty());
+    }
+    // The largest module the format takes: nine digits.
+    const auto largest = host::preferences::parse_customer_defaults("999999999 Units = mm\n");
+    EXPECT_EQ(largest.bad_line, 0);
+    EXPECT_EQ(largest.values.at({999999999, "Units"}), "mm");
+
+    const std::string file = write(dir / "broken.def", "3 Units = mm\n4 Font blockfont\n");
+    ::setenv("KX_CUSTOMER_DEFAULTS", file.c_str(), 1);
+    open();
+    EXPECT_EQ(ask("Units", 3), "(none)");  // the good line before is not kept either
+    EXPECT_EQ(ask("Font", 4), "(none)");
+    const std::vector<std::string> log = ctl::log_lines();
+    ASSERT_EQ(log.size(), 1u);  // noted once: the file is read once
+    EXPECT_NE(log[0].find(file + " line 2"), std::string::npos) << log[0];
 }
 
 }  // namespace

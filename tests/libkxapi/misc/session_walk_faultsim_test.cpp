@@ -7,6 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "host/control/control.h"
 #include "host/platform/system/klam.h"
@@ -77,6 +84,11 @@ int services() {
     STEP(KX_ask_system_info(&info));
     STEP(KX_free_system_info(&info));
     STEP(KX_print_syslog("walk of the session services", 0));
+    char* font = nullptr;
+    STEP(KX_get_customer_default("Drafting_Font", 4, &font));
+    const bool read = font && std::strcmp(font, "blockfont") == 0;
+    KX_free(font);
+    STEP(read ? 0 : 1);
     int foreign = 0;
     step("kx3192_", [&] {
         kx3192_(&foreign);
@@ -128,7 +140,15 @@ int services() {
 }
 
 TEST(SessionWalkFaultSimulation, EveryRunEndsClean) {
+    // The customer defaults come from a file of the host's format, which
+    // every run reads anew.
+    const std::filesystem::path defaults =
+        std::filesystem::temp_directory_path() / ("kx_walk_defaults_" + std::to_string(::getpid()));
+    std::ofstream(defaults) << "# walk\n4 Drafting_Font = blockfont\n";
+    ::setenv("KX_CUSTOMER_DEFAULTS", defaults.c_str(), 1);
     const faultsim::Report r = faultsim::simulate(faultsim::Story{"session_services", services, session});
+    ::unsetenv("KX_CUSTOMER_DEFAULTS");
+    std::filesystem::remove(defaults);
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");
