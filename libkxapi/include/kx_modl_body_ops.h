@@ -53,8 +53,9 @@ KXAPI int KX_MODL_create_point_dirr_dplane(tag point, tag direction, tag* datum)
 KXAPI int KX_MODL_edit_point_dirr_daxis_size(tag datum_axis, double size);
 KXAPI int KX_MODL_ask_daxis_size(tag datum_axis, double* size);
 
-/* A feature dividing the face by the curves (curve objects, the list
- * ended by NULL_TAG; NULL: 875005): project 0 takes the curves as they lie
+/* A feature dividing the face by the curves (curve objects or edges of
+ * bodies, the list ended by NULL_TAG; NULL: 875005; any other object:
+ * 670533, nothing made): project 0 takes the curves as they lie
  * on the face, 1 projects them onto the face along its normal at its
  * middle. The update makes it again with the body, on the curves where
  * they lie then (a curve deleted: where they were). The fourth and fifth

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/store/entities/curve_entities.h"
+#include "host/store/entities/wcs.h"
 #include "host/store/parts/parts.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
@@ -22,7 +23,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_part = 0, g_body = 0, g_pattern = 0, g_datum = 0, g_plane = 0, g_top = 0;
+unsigned int g_part = 0, g_body = 0, g_pattern = 0, g_datum = 0, g_plane = 0, g_top = 0, g_csys = 0;
 
 // A 100 x 50 x 20 block, a pattern, a process-aid datum and a datum plane.
 void model() {
@@ -47,6 +48,9 @@ void model() {
     PROCESS_AID_create_datum(g_part, &data, &g_datum);
     const double at[3] = {30, 0, 0}, x[3] = {1, 0, 0};
     g_plane = host::profiles::create_direction_object(g_part, HOST_TYPE_DATUM_PLANE, at, x);
+    // A coordinate system turned about Z (cos 0.6, sin 0.8).
+    const double system_at[3] = {10, 5, -3}, rows[9] = {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1};
+    g_csys = host::wcs::make_csys(g_part, system_at, rows, false);
 }
 
 int story() {
@@ -59,6 +63,9 @@ int story() {
     tag* features = nullptr;
     tag body = g_body;
     STEP(KX_MODL_create_scale(0, &body, 1, NULL_TAG, NULL_TAG, NULL_TAG, factors, &features));
+    KX_free(features);
+    char along[3][KX_MODL_SCALE_SLOT_CHARS] = {"1.5", "0.8", "1.25"};
+    STEP(KX_MODL_create_scale(2, &body, 1, NULL_TAG, NULL_TAG, g_csys, along, &features));
     KX_free(features);
     tag open[1] = {g_top};
     STEP(KX_MODL_create_variable_hollow(0.001, "2", 1, open, 0, nullptr, 0, nullptr, nullptr, &feature));

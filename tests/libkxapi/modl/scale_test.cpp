@@ -5,12 +5,17 @@
 // retiring journal.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 
 #include "host/control/control.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/entities/wcs.h"
 #include "host/store/parts/parts.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
@@ -19,6 +24,7 @@
 #include "libkxapi/core/kx_session.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/support/fresh_process.h"
+#include <array>
 #include <tuple>
 #include "tests/libkxapi/modl/host_block.h"
 
@@ -43,11 +49,31 @@ protected:
         return p[which];
     }
     int scale(int type, std::initializer_list<const char*> texts, tag** features, tag point = NULL_TAG,
-              tag axis = NULL_TAG) {
+              tag axis = NULL_TAG, tag csys = NULL_TAG) {
         char slots[3][KX_MODL_SCALE_SLOT_CHARS] = {};
         int i = 0;
         for (const char* t : texts) std::strcpy(slots[i++], t);
-        return KX_MODL_create_scale(type, &body_, 1, point, axis, NULL_TAG, slots, features);
+        return KX_MODL_create_scale(type, &body_, 1, point, axis, csys, slots, features);
+    }
+    // The block's vertices, as the kernel has them now.
+    std::vector<std::array<double, 3>> vertices() const {
+        int* v = nullptr;
+        int n = 0;
+        EXPECT_EQ(KI_idcoen_sm(host::kernel::entity_of(body_), 5001, &v, &n), 0);
+        std::vector<std::array<double, 3>> out;
+        for (int i = 0; i < n; ++i) {
+            std::array<double, 3> p{};
+            ZQ_VERTEX_ask_point(v[i], p.data());
+            out.push_back(p);
+        }
+        SM_free(v);
+        return out;
+    }
+    bool has_vertex(const double at[3]) const {
+        for (const auto& p : vertices())
+            if (std::fabs(p[0] - at[0]) < 1e-6 && std::fabs(p[1] - at[1]) < 1e-6 && std::fabs(p[2] - at[2]) < 1e-6)
+                return true;
+        return false;
     }
     static int marks() { return static_cast<int>(host::control::call_count("UNDO_JQ_set_mark")); }
 
@@ -120,6 +146,109 @@ TEST_F(Scale, PartFileKeepsTheScaleAndItFollowsEditsAfterwards) {
     EXPECT_NEAR(props(ZQ_MP_VOLUME), kBlock * 27, 1e-6 * kBlock * 27);
     // About the same point: the centre (50, 25, 10) goes to 3c - 2 at.
     EXPECT_NEAR(props(ZQ_MP_CENTROID + 0), 150 - 200, 1e-6);
+}
+
+// A coordinate system at (10, 5, -3) turned 30 degrees about Z and then 20
+// degrees about its new X: its rows X, Y, Z.
+struct Frame {
+    double origin[3] = {10, 5, -3};
+    double rows[9];
+    Frame() {
+        const double a = 30 * M_PI / 180, b = 20 * M_PI / 180;
+        const double x[3] = {std::cos(a), std::sin(a), 0};
+        const double y0[3] = {-std::sin(a), std::cos(a), 0};
+        for (int i = 0; i < 3; ++i) {
+            rows[i] = x[i];
+            rows[3 + i] = y0[i] * std::cos(b) + (i == 2 ? std::sin(b) : 0.0);
+        }
+        rows[6] = x[1] * rows[5] - x[2] * rows[4];
+        rows[7] = x[2] * rows[3] - x[0] * rows[5];
+        rows[8] = x[0] * rows[4] - x[1] * rows[3];
+    }
+    // Where p goes under factors f along the rows about the origin:
+    // o + sum over k of f[k] ((p - o) . X_k) X_k.
+    void image(const double p[3], const double f[3], double out[3]) const {
+        for (int i = 0; i < 3; ++i) out[i] = origin[i];
+        for (int k = 0; k < 3; ++k) {
+            double along = 0;
+            for (int i = 0; i < 3; ++i) along += (p[i] - origin[i]) * rows[3 * k + i];
+            for (int i = 0; i < 3; ++i) out[i] += f[k] * along * rows[3 * k + i];
+        }
+    }
+};
+
+TEST_F(Scale, GeneralScaleRunsAlongTheAxesOfTheCoordinateSystemAboutItsOrigin) {
+    const Frame frame;
+    const unsigned int csys = host::wcs::make_csys(part_, frame.origin, frame.rows, false);
+    tag* features = nullptr;
+    ASSERT_EQ(scale(2, {"2", "3", "1.5"}, &features, NULL_TAG, NULL_TAG, csys), 0);
+    const tag feature = features[0];
+    KX_free(features);
+    EXPECT_NEAR(props(ZQ_MP_VOLUME), kBlock * 9, 1e-6 * kBlock * 9);
+    const double f[3] = {2, 3, 1.5};
+    const double corners[2][3] = {{100, 50, 20}, {0, 50, 0}};
+    for (const auto& c : corners) {
+        double want[3];
+        frame.image(c, f, want);
+        EXPECT_TRUE(has_vertex(want)) << want[0] << " " << want[1] << " " << want[2];
+    }
+    // The system's axes stay with the feature through the part file; an
+    // edited factor is followed along them.
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    body_ = read.at(body_);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(props(ZQ_MP_VOLUME), kBlock * 9, 1e-6 * kBlock * 9);
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(read.at(feature), "Y Factor"), "0.75"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(props(ZQ_MP_VOLUME), kBlock * 2.25, 1e-6 * kBlock * 2.25);
+    const double edited[3] = {2, 0.75, 1.5};
+    double want[3];
+    frame.image(corners[0], edited, want);
+    EXPECT_TRUE(has_vertex(want)) << want[0] << " " << want[1] << " " << want[2];
+}
+
+TEST_F(Scale, CoordinateSystemGivesTheCentreAndAxisOfTheOtherTypes) {
+    const Frame frame;
+    struct Row {
+        int type;
+        std::initializer_list<const char*> texts;
+        double f[3];  // along the system's X, Y, Z
+    };
+    const Row rows[] = {{0, {"2.5"}, {2.5, 2.5, 2.5}}, {1, {"1.5", "0.8"}, {0.8, 0.8, 1.5}}};  // axial: along Z
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        SetUp();
+        const unsigned int system = host::wcs::make_csys(part_, frame.origin, frame.rows, false);
+        tag* features = nullptr;
+        ASSERT_EQ(scale(r.type, r.texts, &features, NULL_TAG, NULL_TAG, system), 0);
+        KX_free(features);
+        const double corner[3] = {100, 50, 20};
+        double want[3];
+        frame.image(corner, r.f, want);
+        EXPECT_TRUE(has_vertex(want)) << want[0] << " " << want[1] << " " << want[2];
+    }
+}
+
+TEST_F(Scale, ObjectsThatAreNoOrthonormalSystemAreRefusedAndTheModelStays) {
+    const double at[3] = {1, 2, 3};
+    unsigned int point = 0;
+    ES_create_point(at, &point);
+    const double skew[9] = {1, 0, 0, 0.6, 0.8, 0.1, 0, 0, 1};
+    const double origin[3] = {0, 0, 0};
+    const unsigned int skewed = host::wcs::make_csys(part_, origin, skew, false);
+    const std::size_t features_before = host::feature::features_of_part(part_).size();
+    for (const tag csys : {static_cast<tag>(point), static_cast<tag>(skewed)}) {
+        tag* features = reinterpret_cast<tag*>(0x1);
+        EXPECT_EQ(scale(2, {"2", "3", "1.5"}, &features, NULL_TAG, NULL_TAG, csys), HOST_ERR_BAD_ARGUMENT);
+        EXPECT_EQ(features, nullptr);
+    }
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features_before);
+    EXPECT_NEAR(props(ZQ_MP_VOLUME), kBlock, 1e-6 * kBlock);
+    const double corner[3] = {100, 50, 20};
+    EXPECT_TRUE(has_vertex(corner));
 }
 
 TEST_F(Scale, FailureLeavesNoFeatureNoMarkAndNoArray) {

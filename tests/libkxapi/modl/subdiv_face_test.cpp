@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
@@ -120,6 +121,56 @@ TEST_F(SubdivFace, LinesOnTheFaceOrProjectedOntoItDivideIt) {
     }
 }
 
+// The edge of a body that lies on the plane z = 20 along Y at x (its
+// object).
+tag edge_along_y_at(unsigned int body, double x) {
+    for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+        double box[6];
+        ZQ_TOPOL_find_box(e, box);
+        if (std::abs(box[0] - x) < 1e-6 && std::abs(box[3] - x) < 1e-6 && std::abs(box[2] - 20) < 1e-6 &&
+            std::abs(box[5] - 20) < 1e-6 && box[4] - box[1] > 1)
+            return host::kernel::object_of(e);
+    }
+    return NULL_TAG;
+}
+
+TEST_F(SubdivFace, EdgesOfAnotherBodyDivideTheFaceAndTheDivisionFollowsThem) {
+    // A second block standing on the top from x = 30 to 45: its two bottom
+    // edges across the top divide it into 30, 15 and 55 along X.
+    const char* sizes[3] = {"15", "50", "8"};
+    const double at[3] = {30, 0, 20};
+    unsigned int riser = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at, 0, nullptr, 0, FEAT_SIGN_NEW, &riser), 0);
+    const unsigned int riser_body = FREC_ask_body(riser);
+    tag curves[3] = {edge_along_y_at(riser_body, 30), edge_along_y_at(riser_body, 45), NULL_TAG};
+    ASSERT_NE(curves[0], NULL_TAG);
+    ASSERT_NE(curves[1], NULL_TAG);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_subdiv_face(curves, 0, top(), 0, 0, &feature), 0);
+    EXPECT_NE(feature, NULL_TAG);
+    expect_areas({750, 1500, 2750});
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+    // An edge and a line together.
+    SetUp();
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at, 0, nullptr, 0, FEAT_SIGN_NEW, &riser), 0);
+    const unsigned int second = FREC_ask_body(riser);
+    tag mixed[3] = {edge_along_y_at(second, 45), line({80, 0, 20}, {80, 50, 20}), NULL_TAG};
+    ASSERT_EQ(KX_MODL_create_subdiv_face(mixed, 0, top(), 0, 0, &feature), 0);
+    expect_areas({1000, 1750, 2250});
+    // The riser made longer: its far edge moves to x = 55 and the division
+    // follows it at the update, also once the part is read back.
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(riser, "Length (XC)"), "25"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    expect_areas({1000, 1250, 2750});
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] { fresh(); });
+    body_ = read.at(body_);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    expect_areas({1000, 1250, 2750});
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(read.at(riser), "Length (XC)"), "20"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    expect_areas({1000, 1500, 2500});
+}
+
 TEST_F(SubdivFace, UpdateAndPartFileMakeTheDivisionAgain) {
     tag curves[3] = {line({30, 0, 20}, {30, 50, 20}), line({60, 0, 20}, {60, 50, 20}), NULL_TAG};
     tag feature = NULL_TAG;
@@ -147,6 +198,11 @@ TEST_F(SubdivFace, RefusalsAndFailuresLeaveTheModel) {
     tag on[2] = {line({30, 0, 20}, {30, 50, 20}), NULL_TAG};
     tag above[2] = {line({30, 0, 40}, {30, 50, 40}), NULL_TAG};
     tag none[1] = {NULL_TAG};
+    const double origin[3] = {30, 10, 20};
+    unsigned int point = 0;
+    ES_create_point(origin, &point);
+    tag not_curves[3] = {on[0], face, NULL_TAG};
+    tag with_point[3] = {on[0], point, NULL_TAG};
     struct Row {
         const char* what;
         tag* curves;
@@ -159,6 +215,8 @@ TEST_F(SubdivFace, RefusalsAndFailuresLeaveTheModel) {
         {"a face of no kernel face", on, 0, on[0], 875288},
         {"no face", on, 0, NULL_TAG, 875288},
         {"no curves", none, 0, face, 670533},
+        {"a face among the curves", not_curves, 0, face, 670533},
+        {"a point among the curves", with_point, 0, face, 670533},
         {"another projection", on, 2, face, 670533},
         {"curves off the face", above, 0, face, 670402},
     };

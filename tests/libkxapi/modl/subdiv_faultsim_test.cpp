@@ -1,6 +1,7 @@
 // Face divisions that follow their curves, under fault simulation: a host
-// error at each host call of the story (the division, a smart curve moved
-// by its expression, the update that moves the division, the undo) must
+// error at each host call of the story (the division by a curve and an
+// edge, a smart curve moved by its expression, the update that moves the
+// division, the undo) must
 // leave a clean status, no armed frame, no leaked block and, where a call
 // failed, the model and the undo marks as before it.
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@ namespace {
 #define STEP FAULTSIM_STEP
 
 unsigned int g_part = 0, g_body = 0, g_top = 0;
-tag g_line = NULL_TAG;
+tag g_line = NULL_TAG, g_edge = NULL_TAG;
 
-// The block with a smart line across its top at x = cut_x (30).
+// The block with a smart line across its top at x = cut_x (30), and a
+// block of the kernel's own standing on the top from x = 80, whose bottom
+// edge there divides the top too.
 void model() {
     unsigned int block = 0;
     std::tie(g_part, block) = fresh_host_block("subdiv_follow.prt");
@@ -42,10 +45,18 @@ void model() {
         KX_SO_create_point_3_scalars(g_part, 0, scalars, &points[i]);
     }
     KX_SO_create_line_two_points(g_part, 0, points, &g_line);
+    const double at[3] = {80, 0, 20}, size[3] = {10, 50, 5};
+    int riser = 0;
+    ZQ_BODY_make_block(at, size, &riser);
+    for (int e : host::kernel::edges_of(riser)) {
+        double box[6];
+        ZQ_TOPOL_find_box(e, box);
+        if (box[0] > 79.5 && box[3] < 80.5 && box[5] < 20.5 && box[4] - box[1] > 1) g_edge = host::kernel::object_of(e);
+    }
 }
 
 int story() {
-    tag curves[2] = {g_line, NULL_TAG};
+    tag curves[3] = {g_line, g_edge, NULL_TAG};
     tag feature = NULL_TAG;
     STEP(KX_MODL_create_subdiv_face(curves, 0, g_top, 0, 0, &feature));
     KX_UNDO_mark_id_t mark = 0;

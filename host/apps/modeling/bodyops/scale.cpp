@@ -9,6 +9,7 @@
 
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
+#include "host/store/entities/wcs.h"
 #include "host/store/parts/rm.h"
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
@@ -28,8 +29,12 @@ constexpr const char* kKinds[3] = {"SCALE", "SCALE_AXIAL", "SCALE_GENERAL"};
 constexpr int kFirstText[3] = {0, 1, 3};
 constexpr int kTexts[3] = {1, 2, 3};
 
-// Numbers of a scale feature: the centre, the type, the axis.
-enum { kCentre = 0, kType = 3, kAxis = 4, kNumbers = 7 };
+// Numbers of a scale feature: the centre, the type, the axis; a scale in a
+// coordinate system adds the system's axes (rows X, Y, Z), along which a
+// general scale runs.
+enum { kCentre = 0, kType = 3, kAxis = 4, kNumbers = 7, kFrame = 7, kFramedNumbers = 16 };
+
+bool framed(const hf::Record& r) { return r.numbers.size() == kFramedNumbers; }
 
 int step_count(int body) {
     int n = 0;
@@ -49,6 +54,12 @@ std::vector<double> matrix_of(const hf::Record& r, const std::vector<double>& v)
         const double* a = &r.numbers[kAxis];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m[i][j] = (i == j ? v[1] : 0.0) + (v[0] - v[1]) * a[i] * a[j];
+    } else if (framed(r)) {
+        // Along the system's axes: sum over k of v[k] X_k X_k^T.
+        const double* x = &r.numbers[kFrame];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) m[i][j] += v[static_cast<std::size_t>(k)] * x[3 * k + i] * x[3 * k + j];
     } else {
         for (int i = 0; i < 3; ++i) m[i][i] = v[static_cast<std::size_t>(i)];
     }
@@ -68,6 +79,8 @@ std::vector<double> matrix_of(const hf::Record& r, const std::vector<double>& v)
 void build_scale(const Call& call, hf::Record& r, const std::vector<double>& v) {
     const int body = host::kernel::entity_of(r.body);
     if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the scale's body has no kernel body");
+    if (r.numbers.size() != kNumbers && !framed(r))
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "a scale of %zu numbers", r.numbers.size());
     need_factors(call, v);
     if (static_cast<int>(r.numbers[kType]) == 0) ZQ_BODY_scale(body, &r.numbers[kCentre], v[0]);
     else ZQ_BODY_transform(body, matrix_of(r, v).data());
@@ -85,18 +98,49 @@ std::vector<std::pair<int, double>> scale_numbers(const hf::Record& r, const std
 }
 
 const bool kinds_made = [] {
-    hf::register_kind({kKinds[0], {"Scale Factor"}, kNumbers, 0, 0, true, build_scale, scale_numbers});
-    hf::register_kind({kKinds[1], {"Axial Factor", "Radial Factor"}, kNumbers, 0, 0, true, build_scale, scale_numbers});
-    hf::register_kind(
-        {kKinds[2], {"X Factor", "Y Factor", "Z Factor"}, kNumbers, 0, 0, true, build_scale, scale_numbers});
+    // Seven numbers, or sixteen in a coordinate system (the build checks).
+    const int n = hf::kAnyNumbers;
+    hf::register_kind({kKinds[0], {"Scale Factor"}, n, 0, 0, true, build_scale, scale_numbers});
+    hf::register_kind({kKinds[1], {"Axial Factor", "Radial Factor"}, n, 0, 0, true, build_scale, scale_numbers});
+    hf::register_kind({kKinds[2], {"X Factor", "Y Factor", "Z Factor"}, n, 0, 0, true, build_scale, scale_numbers});
     return true;
 }();
 
-// The centre and axis numbers of the record's tags.
+// The axes (rows X, Y, Z) of a coordinate system, checked to be a right-
+// handed orthonormal frame.
+void frame_of(const Call& call, tag_t csys, double origin[3], double rows[9]) {
+    if (RM_ask_entity_type(csys) != HOST_TYPE_CSYS)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "object %u is no coordinate system", csys);
+    ES_ask_csys_origin(csys, origin);
+    unsigned int matrix = 0;
+    ES_ask_matrix_tag_of_entity(csys, &matrix);
+    if (matrix == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "coordinate system %u has no matrix", csys);
+    ES_ask_elements_of_matrix(matrix, rows);
+    const auto dot = [&](int a, int b) {
+        return rows[3 * a] * rows[3 * b] + rows[3 * a + 1] * rows[3 * b + 1] + rows[3 * a + 2] * rows[3 * b + 2];
+    };
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+            if (std::fabs(dot(a, b) - (a == b ? 1.0 : 0.0)) > 1e-9)
+                call.fail(HOST_ERR_BAD_ARGUMENT, "the axes of coordinate system %u are not orthonormal", csys);
+}
+
+// The centre and axis numbers of the record's tags. In a coordinate system
+// the centre is its origin and the axis its Z unless a point or line says
+// otherwise; a general scale runs along its axes.
 std::vector<double> numbers_of(const Call& call, const SCALE_record_t& rec) {
     std::vector<double> n(kNumbers, 0.0);
     n[kType] = rec.type;
     n[kAxis + 2] = 1.0;
+    if (rec.csys) {
+        double origin[3], rows[9];
+        frame_of(call, rec.csys, origin, rows);
+        for (int i = 0; i < 3; ++i) {
+            n[static_cast<std::size_t>(kCentre + i)] = origin[i];
+            n[static_cast<std::size_t>(kAxis + i)] = rows[6 + i];
+        }
+        n.insert(n.end(), rows, rows + 9);
+    }
     if (rec.point) {
         if (RM_ask_entity_type(rec.point) != HOST_TYPE_POINT)
             call.fail(HOST_ERR_BAD_ARGUMENT, "object %u is no point", rec.point);
@@ -112,7 +156,6 @@ std::vector<double> numbers_of(const Call& call, const SCALE_record_t& rec) {
         if (!(len > 0)) call.fail(HOST_ERR_BAD_ARGUMENT, "the axis line has no length");
         for (int i = 0; i < 3; ++i) n[static_cast<std::size_t>(kAxis + i)] = d[i] / len;
     }
-    if (rec.csys) call.fail(HOST_ERR_BAD_ARGUMENT, "a scale in coordinate system %u is not made", rec.csys);
     return n;
 }
 

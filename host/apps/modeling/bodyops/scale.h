@@ -4,14 +4,17 @@
  *
  * Kinds: type 0 uniform (factor 1 in every direction; feature "SCALE"),
  * type 1 axial (factor 1 along the axis, factor 2 across it;
- * "SCALE_AXIAL"), type 2 general (factors 1, 2, 3 along X, Y and Z;
- * "SCALE_GENERAL"). Type 0 takes text 0 of the record, type 1 texts 1
- * and 2, type 2 texts 3, 4 and 5.
+ * "SCALE_AXIAL"), type 2 general (factors 1, 2, 3 along X, Y and Z of the
+ * coordinate system; "SCALE_GENERAL"). Type 0 takes text 0 of the record,
+ * type 1 texts 1 and 2, type 2 texts 3, 4 and 5.
  *
  * The tags of the record: point, a point object whose place is the centre
- * of the scale (0: the origin); axis, a line whose direction is the axis of
- * an axial scale (0: Z); csys, a coordinate system (0: absolute; no other
- * is made). A factor must be above 0.
+ * of the scale (0: the origin of the coordinate system); axis, a line whose
+ * direction is the axis of an axial scale (0: Z of the coordinate system);
+ * csys, a coordinate system (type 45, orthonormal axes; 0: absolute): a
+ * general scale runs along its X, Y and Z axes. The place and axes are
+ * taken when the scale is made (the update follows the factors only). A
+ * factor must be above 0.
  *
  * SCALE_make_scale answers 0 and *features (SM_alloc, one per body, the
  * caller frees it) and *n, or a code: HOST_ERR_BAD_ARGUMENT for a type or

@@ -207,7 +207,12 @@ extern "C" int MODL_divide_create_frec(int face, const unsigned int* curves, int
     const host::objects::Object* b = host::objects::find(body);
     if (!b) return FEAT_ERR_BAD_REFERENCE;
     std::vector<tag_t> list;
-    for (const unsigned int* c = curves; *c != 0; ++c) list.push_back(*c);
+    for (const unsigned int* c = curves; *c != 0; ++c) {
+        // Curves and edges divide; any other object (or none) is refused
+        // before the kernel is asked.
+        if (!ho::is_alive(*c) || !is_curve(*c)) return FEAT_ERR_BAD_PARAMETERS;
+        list.push_back(*c);
+    }
     Wires wires(list);
     struct Made {
         explicit Made(const Wires& w) { g_wires = &w; }

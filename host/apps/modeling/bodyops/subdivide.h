@@ -3,9 +3,11 @@
  * again with it.
  *
  * MODL_divide_create_frec (face, curves, project, record): face is the
- * kernel face; curves a list of curve objects ended by 0 (at least one);
- * project 0 takes the curves as they lie on the face, 1 projects them onto
- * the face along its normal at its middle. The feature keeps its curves
+ * kernel face; curves a list ended by 0 (at least one) of curve objects
+ * (lines, arcs, conics, splines) or edges of bodies, which divide by
+ * their curves (an edge moved by its body's update is followed as a curve
+ * is); project 0 takes the curves as they lie on the face, 1 projects them
+ * onto the face along its normal at its middle. The feature keeps its curves
  * (the objects) and the shapes they had when it last divided the face: at
  * each model update, once the bodies are made again (and smart curves have
  * followed their parents), a division whose curves all still exist and
@@ -16,9 +18,9 @@
  * steps and the curves in section "SDIV" (a file without it opens, its
  * divisions staying where they were).
  * Answers 0, FEAT_ERR_BAD_REFERENCE for a kernel tag of no face of a body,
- * FEAT_ERR_BAD_PARAMETERS for no curves or another projection, or the
- * kernel's code (KERNEL_ERR_NOT_DONE when the curves do not divide the
- * face); nothing is left on failure.
+ * FEAT_ERR_BAD_PARAMETERS for no curves, an object that is no curve or
+ * edge, or another projection, or the kernel's code (KERNEL_ERR_NOT_DONE
+ * when the curves do not divide the face); nothing is left on failure.
  */
 #ifndef HOST_BODYOPS_SUBDIVIDE_H
 #define HOST_BODYOPS_SUBDIVIDE_H
