@@ -144,6 +144,10 @@ KXAPI int KX_CURVE_ask_isocline(tag feature, int* count, tag** faces, double dir
             CallerCopy second_copy(rec.range ? text_out(rec.second) : nullptr);
             CallerCopy third_copy(rec.range ? text_out(rec.third) : nullptr);
             CallerCopy curves_copy(kx::curve::tags_for_caller(n, made));
+            // The host's arrays go back before anything is handed out: a free
+            // that fails then takes the copies back as it unwinds.
+            SM_free(rec.faces);
+            SM_free(made);
             *count = rec.n_faces;
             *faces = static_cast<tag*>(faces_copy.release());
             std::copy(rec.direction, rec.direction + 3, direction);
@@ -152,8 +156,6 @@ KXAPI int KX_CURVE_ask_isocline(tag feature, int* count, tag** faces, double dir
             *third = static_cast<char*>(third_copy.release());
             *curve_count = n;
             *curves = static_cast<tag*>(curves_copy.release());
-            SM_free(rec.faces);
-            SM_free(made);
             return 0;
         });
 }

@@ -100,6 +100,10 @@ KXAPI int KX_CURVE_ask_wrap_parms(tag feature, wrap_data* data) {
             const std::size_t length = std::strlen(rec.text) + 1;
             CallerCopy text_copy(SM_alloc_persistent(length));
             std::memcpy(text_copy.get(), rec.text, length);
+            // The host's arrays go back before anything is handed out: a free
+            // that fails then takes the copies back as it unwinds.
+            SM_free(rec.first_objects);
+            SM_free(rec.second_objects);
             wrap_data out{};
             out.kind = rec.kind;
             out.first_count = rec.first_count;
@@ -110,8 +114,6 @@ KXAPI int KX_CURVE_ask_wrap_parms(tag feature, wrap_data* data) {
             out.text = static_cast<char*>(text_copy.release());
             out.first_value = rec.first_value;
             out.second_value = rec.second_value;
-            SM_free(rec.first_objects);
-            SM_free(rec.second_objects);
             *data = out;
             return 0;
         });

@@ -243,6 +243,10 @@ int ask_data(tag feature, int want, section_general* general, Fill&& fill) {
             kx::host_ptr<unsigned int> objects(r.objects), planes(r.planes);
             kx::host_ptr<INTSEC_perpcrv_t> perpcrv(r.perpcrv);
             if (int st = fill(r, planes, perpcrv)) return st;
+            // What fill kept goes back before the objects are handed out: a
+            // free that fails then takes the objects back as it unwinds.
+            if (planes) SM_free(planes.release());
+            if (perpcrv) SM_free(perpcrv.release());
             general->objects = objects.release();
             general->count = r.n_objects;
             general->associative = 1;

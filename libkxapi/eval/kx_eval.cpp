@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "host/base/services/memory.h"
 #include "host/numeric/evc.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_util.h"
@@ -290,6 +291,9 @@ KXAPI int KX_EVAL_ask_spline_control_pts(evaluator evaluator_in, int* n_points, 
                           EVC_ask_bcurve_control_4(evaluator_in, scratch.get());
                           kx::host_ptr<double> out(kx::alloc_array<double>(n));
                           if (n > 0) std::memcpy(out.get(), scratch.get(), n * sizeof(double));
+                          // The scratch goes back before the copy is handed out: a
+                          // free that fails then takes the copy back as it unwinds.
+                          if (scratch) SM_free(scratch.release());
                           *n_points = data.num_control_pts;
                           *points = out.release();
                           return 0;

@@ -561,9 +561,12 @@ KXAPI int KX_FACET_ask_models_of_solid(tag solid, int* count, tag** models) {
             unsigned int* raw = nullptr;
             FACET_ask_dependent_topologys(solid, &n, &raw);
             found.reset(raw);
-            tag* out = kx::alloc_array<tag>(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) out[i] = raw[i];
-            *models = out;
+            kx::host_ptr<tag> out(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
+            for (int i = 0; i < n; ++i) out.get()[i] = raw[i];
+            // The host's array goes back before the copy is handed out: a
+            // free that fails then takes the copy back as it unwinds.
+            if (found) SM_free(found.release());
+            *models = out.release();
             *count = n;
             return 0;
         });

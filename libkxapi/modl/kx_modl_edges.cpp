@@ -79,8 +79,7 @@ KXAPI int KX_MODL_ask_edge_faces(tag edge, tag_list** faces) {
         const tp::Context c = tp::enter(edge, __func__);
         std::vector<tag> found;
         if (int st = edge_faces(c, found)) return st;
-        *faces = tp::list_or_null(found);
-        return 0;
+        return kx::modl::hand_out_list(faces, [&] { return tp::list_or_null(found); });
     });
 }
 
@@ -174,6 +173,8 @@ KXAPI int KX_MODL_ask_cnnc_edges(tag edge, double point[3], tag_list** edges1, t
                 if (int st = distance_to(vertices[i], at, distance[i])) return st;
         if (lists[0].empty() && !lists[1].empty()) std::swap(lists[0], lists[1]);
         else if (!lists[0].empty() && !lists[1].empty() && distance[1] < distance[0]) std::swap(lists[0], lists[1]);
+        // A free of the kernel's arrays that failed leaves the caller no lists.
+        if (kx::modl::release_failed()) return 0;
         const std::vector<tag> near = tp::tags_of(lists[0], c), far = tp::tags_of(lists[1], c);
         tag_list* first = tp::list_or_null(near);
         try {

@@ -236,6 +236,8 @@ KXAPI int KX_MODL_ask_face_loops(tag face, loop_list** loops) {
             const int type = ifail != 0 ? 3 : kind == ZQ_LOOP_OUTER ? 1 : kind == ZQ_LOOP_INNER ? 2 : 3;
             specs.push_back({type, tp::tags_of(edges, c)});
         }
+        // A free of the kernel's arrays that failed leaves the caller no list.
+        if (km::release_failed()) return 0;
         *loops = kx::make_loop_list(specs);
         return 0;
     });
@@ -257,8 +259,8 @@ KXAPI int KX_MODL_ask_shared_edges(tag face1, tag face2, tag_list** edges) {
         if (int st = face_edges(c2.prototype, second)) return st;
         const std::unordered_set<int> of_second(second.begin(), second.end());
         std::erase_if(first, [&](int e) { return !of_second.count(e); });
-        *edges = tp::list_or_null(tp::tags_of(first, c1));
-        return 0;
+        const std::vector<tag> tags = tp::tags_of(first, c1);
+        return km::hand_out_list(edges, [&] { return tp::list_or_null(tags); });
     });
 }
 

@@ -1,5 +1,6 @@
-// The constraint queries under a host error: each row names the query and
-// the host routine that raises (at its n-th call from the query's start).
+// The constraint queries and the face and edge queries under a host error:
+// each row names the query and the host routine that raises (at its n-th
+// call from the query's start).
 // A query that fails answers the raised code, hands out nothing (no list,
 // no text) and keeps no block; the raise never passes its frame.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "host/base/services/memory.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
@@ -17,6 +19,7 @@
 #include "host/store/parts/parts.h"
 #include "kx_modl_constraint.h"
 #include "kx_modl_cre_feat.h"
+#include "kx_modl.h"
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
 
@@ -25,6 +28,9 @@ namespace {
 constexpr int kInjected = 670099;
 
 tag g_hole = NULL_TAG, g_dimension = NULL_TAG;
+// The block's top face (two loops: its rim and the hole's), its front face
+// and the edge they share.
+tag g_top = NULL_TAG, g_front = NULL_TAG, g_front_top = NULL_TAG;
 
 tag face_up(tag body) {
     for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
@@ -32,6 +38,16 @@ tag face_up(tag body) {
         double p[3], d[3], r1 = 0, r2 = 0;
         ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
         if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
+    }
+    return NULL_TAG;
+}
+
+tag face_front(tag body) {
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && d[1] * sense < -0.999) return host::kernel::object_of(f);
     }
     return NULL_TAG;
 }
@@ -66,6 +82,9 @@ void drilled_block() {
     unsigned int dimension = 0;
     RPO_create_dimension(g_hole, RPO_DIM_VERTICAL, front_top_edge(body), NULL_TAG, "14", &dimension);
     g_dimension = dimension;
+    g_top = face_up(body);
+    g_front = face_front(body);
+    g_front_top = front_top_edge(body);
 }
 
 struct Row {
@@ -95,6 +114,32 @@ int type_of_dimension(void** out) {
     return st;
 }
 void free_text(void* out) { KX_free(out); }
+int loops_of_top(void** out) {
+    loop_list* loops = nullptr;
+    const int st = KX_MODL_ask_face_loops(g_top, &loops);
+    *out = loops;
+    return st;
+}
+void delete_loops(void* out) {
+    loop_list* loops = static_cast<loop_list*>(out);
+    KX_MODL_delete_loop_list(&loops);
+}
+int shared_by_top_and_front(void** out) {
+    tag_list* list = nullptr;
+    const int st = KX_MODL_ask_shared_edges(g_top, g_front, &list);
+    *out = list;
+    return st;
+}
+// Either list in `out`; with both, the second is given back here (a failed
+// call that handed out anything shows in `out` all the same).
+int connected_to_front_top(void** out) {
+    double point[3] = {2.5, 0, 13};
+    tag_list *near = nullptr, *far = nullptr;
+    const int st = KX_MODL_ask_cnnc_edges(g_front_top, point, &near, &far);
+    *out = near ? near : far;
+    if (near && far) KX_MODL_delete_list(&far);
+    return st;
+}
 
 const Row kRows[] = {
     // The list was made before the query's mark: a failed mark kept it.
@@ -106,6 +151,12 @@ const Row kRows[] = {
     // caller's.
     {"ConstraintsMarkDeleteFails", "UNDO_JQ_delete_mark", 1, constraints_of_hole, delete_list},
     {"TypeMarkDeleteFails", "UNDO_JQ_delete_mark", 1, type_of_dimension, free_text},
+    // A free of the kernel's arrays fails: the loops of the face (after
+    // the array of its loops, that of the first loop's edges go back)...
+    {"FaceLoopsFreeFails", "SM_free", 2, loops_of_top, delete_loops},
+    // ... the edges of the second face, and those at the edge's second end.
+    {"SharedEdgesFreeFails", "SM_free", 2, shared_by_top_and_front, delete_list},
+    {"ConnectedEdgesFreeFails", "SM_free", 3, connected_to_front_top, delete_list},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -123,12 +174,20 @@ TEST_P(StructFailedCall, FailedQueryHandsOutNothing) {
     row.give_back(answer);
 
     const std::size_t blocks = host::control::live_blocks();
+    const int before = host::control::call_count(row.routine);
     host::control::raise_on(row.routine, kInjected, row.nth);
     void* out = nullptr;
     const int st = row.call(&out);
     host::control::clear_scripts();
     EXPECT_EQ(st, kInjected);
     EXPECT_EQ(out, nullptr);
+    // A free that raised kept its block: the host gives it back only when a
+    // free goes through.
+    if (std::string(row.routine) == "SM_free" && host::control::call_count("SM_free") - before >= row.nth) {
+        void* kept = reinterpret_cast<void*>(
+            host::control::calls("SM_free")[static_cast<std::size_t>(before + row.nth - 1)].arg[0]);
+        (void)host::control::raised_code([&] { SM_free(kept); });
+    }
     EXPECT_EQ(host::control::live_blocks(), blocks);
     EXPECT_EQ(host::control::frame_depth(), 0);
     if (out) row.give_back(out);
