@@ -15,17 +15,14 @@
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/sew_sheets.h"
+#include "tests/support/failed_call_rows.h"
 
 namespace {
 
 constexpr int kInjected = 670099;
 namespace ctl = host::control;
 
-struct Row {
-    const char* name;
-    const char* routine;
-};
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using Row = kxtest::RaiseRow;
 
 const Row kRows[] = {
     // The kernel's sew of the second sheet raised: the first stayed sewn.
@@ -86,8 +83,7 @@ TEST_P(MultipleSewsFailedCall, TakesEverySewBackAndHandsOutNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MultipleSewsFailedCall, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MultipleSewsFailedCall, ::testing::ValuesIn(kRows), kxtest::row_name);
 
 // A sew that the kernel refuses (a solid as the second tool) keeps the
 // sew made before it, as it always did.
