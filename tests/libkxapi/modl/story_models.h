@@ -1,7 +1,8 @@
 // Pieces of the models the fault-simulation stories of the modelling
 // functions build before they run: blocks side by side with their top
-// faces, a body's cylindrical face by its radius, and a face blend whose
-// radius and ranges are constant laws. Made without checks: a story's
+// faces, a body's cylindrical face by its radius, a face blend whose
+// radius and ranges are constant laws, and a pocket linked to its face.
+// Made without checks: a story's
 // set-up runs in every forked run, and the story finds any fault.
 #ifndef TESTS_LIBKXAPI_MODL_STORY_MODELS_H
 #define TESTS_LIBKXAPI_MODL_STORY_MODELS_H
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "host/apps/modeling/form/form_features.h"
+#include "host/apps/modeling/form/form_slots.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "kxapi.h"
@@ -76,6 +79,24 @@ inline void law_face_blend(tag first, tag second, const char* const values[3], t
     KX_free(r2);
     KX_free(own_tolerance);
     KX_free(own_radius);
+}
+
+// A rectangular pocket `length` long, 20 wide and `pocket_depth` deep
+// (texts of expressions or numbers) down into face `top` at (50, 25, 20),
+// made through the host's form features with its face linked.
+inline void linked_rect_pocket(tag top, const char* length) {
+    int list = 0;
+    KI_crlist(KI_LIST_FEATURES, &list);
+    CM_ptcmtgli(list, 0, 1, FREF_ask_fref_of_face(top));
+    CM_misc_set_link_fref_list(list);
+    const char* at[] = {"50", "25", "20"};
+    const char* down[] = {"0", "0", "-1"};
+    const char* x[] = {"1", "0", "0"};
+    const char* parms[] = {length, "20", "pocket_depth", "0", "0", "0"};
+    int status = 0;
+    ui_create_rect_pocket(at, down, x, parms, &status);
+    CM_misc_set_link_fref_list(0);
+    KI_free_list(list);
 }
 
 }  // namespace kxtest
