@@ -13,18 +13,14 @@
 #include "host/control/control.h"
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/failed_call_rows.h"
 
 namespace {
 
 constexpr int kInjected = 670099;
 namespace ctl = host::control;
 
-struct Row {
-    const char* name;
-    const char* routine;
-};
-
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using Row = kxtest::RaiseRow;
 
 const Row kRows[] = {
     // The error was neither acknowledged nor, for the free, the copy given back.
@@ -60,7 +56,6 @@ TEST_P(Uc4599FailedCall, NotesAndAcknowledgesAndKeepsNoBlock) {
     EXPECT_NE(log[0].find("Routine uc4599 failed with error 670099"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Uc4599FailedCall, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Uc4599FailedCall, ::testing::ValuesIn(kRows), kxtest::row_name);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/libkxapi/modl/story_models.h"
 
 namespace {
 
@@ -54,34 +55,8 @@ void block() {
 // radius (the third law of the record) and both ranges are constant laws.
 void law_blend() {
     block();
-    tag first[1] = {g_bottom}, second[1] = {g_front};
-    face_blend_data d{};
-    KX_MODL_init_face_blend_data(&d);
-    char* own_tolerance = d.tolerance;
-    char* own_radius = d.radius;
-    d.faces_1 = first;
-    d.number_of_faces_1 = 1;
-    d.faces_2 = second;
-    d.number_of_faces_2 = 1;
-    d.radius_type = 3;
-    KX_MODL_law laws[3] = {};
-    KX_MODL_parm parms[3] = {};
-    KX_MODL_parm* of[3] = {};
     const char* values[3] = {"3", "5", "4"};
-    for (int i = 0; i < 3; ++i) {
-        std::strcpy(laws[i].u.values.start_value, values[i]);
-        parms[i].method = 2;
-        parms[i].u.law = &laws[i];
-        of[i] = &parms[i];
-    }
-    d.laws = of;
-    int n1 = 0, n2 = 0;
-    tag *r1 = nullptr, *r2 = nullptr;
-    KX_MODL_create_face_blend(&d, nullptr, &g_blend, &n1, &r1, &n2, &r2);
-    KX_free(r1);
-    KX_free(r2);
-    KX_free(own_tolerance);
-    KX_free(own_radius);
+    kxtest::law_face_blend(g_bottom, g_front, values, &g_blend);
     host::control::clear_journal();
 }
 

@@ -29,21 +29,20 @@
 #include "tests/libkxapi/modl/body_ops_fixture.h"
 #include "host/base/services/memory.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/sew_sheets.h"
 
 namespace {
 
 using kxtest::face_at;
 using kxtest::kernel_block;
+using kxtest::square_sheet;
 
 constexpr double kBlock = 100.0 * 50 * 20;
 
 class BodyOps : public ::testing::Test {
 protected:
     void SetUp() override {
-        kxtest::fresh_process();
-        ASSERT_EQ(KX_initialize(), 0);
-        part_ = host::parts::create("bodyops.prt");
-        host::parts::set_work_part(part_);
+        ASSERT_EQ(kxtest::fresh_session("bodyops.prt", &part_), 0);
         body_ = block({0, 0, 0}, {100, 50, 20});
         const double at[3] = {30, 0, 0}, x[3] = {1, 0, 0};
         plane_ = host::profiles::create_direction_object(part_, HOST_TYPE_DATUM_PLANE, at, x);
@@ -80,20 +79,6 @@ protected:
         std::vector<double> p(ZQ_MP_COUNT);
         ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p.data());
         return p;
-    }
-    // A square sheet of side 10 on a face of the cube [0, 10]^3.
-    tag square(int axis, double at) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        double pts[12] = {};
-        const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
-        for (int i = 0; i < 4; ++i) {
-            pts[3 * i + axis] = at;
-            pts[3 * i + u] = corners[i][0];
-            pts[3 * i + v] = corners[i][1];
-        }
-        int body = 0;
-        ZQ_BODY_points_sheet(2, 2, pts, &body);
-        return host::kernel::object_of(body);
     }
 
     unsigned int part_ = 0;
@@ -204,8 +189,9 @@ TEST_F(BodyOps, PartFileKeepsMirrorAndTrimAndTheyFollowEditsAfterwards) {
 }
 
 TEST_F(BodyOps, SixSquaresSewIntoACube) {
-    const tag target = square(2, 0);
-    tag tools[5] = {square(2, 10), square(0, 0), square(0, 10), square(1, 0), square(1, 10)};
+    const tag target = square_sheet(2, 0);
+    tag tools[5] = {square_sheet(2, 10), square_sheet(0, 0), square_sheet(0, 10), square_sheet(1, 0),
+                    square_sheet(1, 10)};
     tag targets[2] = {target, body_};  // a later target is not read
     tag feature = NULL_TAG;
     const tag sewn = sew(2, targets, 5, tools, &feature);
@@ -215,7 +201,7 @@ TEST_F(BodyOps, SixSquaresSewIntoACube) {
 }
 
 TEST_F(BodyOps, SewTargetAndToolRules) {
-    const tag sheet = square(2, 0), other = square(2, 10);
+    const tag sheet = square_sheet(2, 0), other = square_sheet(2, 10);
     const tag block_face = host::kernel::object_of(host::kernel::faces_of(host::kernel::entity_of(body_))[0]);
     const tag block_face2 = host::kernel::object_of(host::kernel::faces_of(host::kernel::entity_of(body_))[1]);
     const tag k1_face = face_at(kernel_block({100, 0, 0}, {10, 10, 10}), 0, 100);
@@ -276,7 +262,7 @@ TEST_F(BodyOps, FailedSewLeavesItsSheetsByteForByte) {
         host::parts::set_work_part(part_);
         // Two sheets, 10 x 10 on z = 0 and 10 x 10 on x = 0: they meet
         // along the y axis.
-        tag target = square(2, 0), tool = square(0, -gap);
+        tag target = square_sheet(2, 0), tool = square_sheet(0, -gap);
         const std::string target_bytes = stored(target), tool_bytes = stored(tool);
         host::control::clear_journal();
         if (k > 0) {
@@ -401,8 +387,8 @@ TEST_F(BodyOps, OptionOneMarksASewOfInstanceFaces) {
 }
 
 TEST_F(BodyOps, MultipleSewsReturnWhatTheyMade) {
-    const tag target = square(2, 0);
-    const tag a = square(0, 0), b = square(1, 0);
+    const kxtest::SewSheets sheets = kxtest::sew_sheets();
+    const tag target = sheets.target, a = sheets.tools[0], b = sheets.tools[1];
     tag_list* sews = nullptr;
     tag_list* bodies = nullptr;
     ASSERT_EQ(KX_MODL_create_multiple_sews(target, a, NULL_TAG, b, NULL_TAG, &sews, &bodies), 0);
@@ -414,7 +400,7 @@ TEST_F(BodyOps, MultipleSewsReturnWhatTheyMade) {
     KX_MODL_delete_list(&sews);
     KX_MODL_delete_list(&bodies);
     // A failing sew (a solid as a tool) still hands out the sews made before it.
-    const tag c = square(1, 10);
+    const tag c = square_sheet(1, 10);
     ASSERT_EQ(KX_MODL_create_multiple_sews(target, c, body_, NULL_TAG, NULL_TAG, &sews, &bodies),
               KERNEL_ERR_WRONG_ENTITY);
     KX_MODL_ask_list_count(sews, &n);

@@ -18,6 +18,7 @@
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/sew_sheets.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ tag block(std::vector<double> origin, std::vector<std::string> texts) {
     return FREC_ask_body(feature);
 }
 
-void new_part(const char* name) {
-    kxtest::fresh_process();
-    KX_initialize();
-    g_part = host::parts::create(name);
-    host::parts::set_work_part(g_part);
-}
+void new_part(const char* name) { kxtest::fresh_session(name, &g_part); }
 
 // Blocks apart in X, a datum plane across the first, a tool overlapping
 // the second, and a union on the third whose tool may be replaced.
@@ -74,20 +70,6 @@ int booleans_and_scales() {
                           [&] { return KX_MODL_create_non_uni_scale(g_body[5], NULL_TAG, three, &f); });
 }
 
-// A square sheet of side 10 on a face of the cube [0, 10]^3.
-tag square(int axis, double at) {
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    double pts[12] = {};
-    const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
-    for (int i = 0; i < 4; ++i) {
-        pts[3 * i + axis] = at;
-        pts[3 * i + u] = corners[i][0];
-        pts[3 * i + v] = corners[i][1];
-    }
-    int body = 0;
-    ZQ_BODY_points_sheet(2, 2, pts, &body);
-    return host::kernel::object_of(body);
-}
 
 tag g_sheet[3] = {};
 unsigned int g_point[2] = {};
@@ -95,9 +77,10 @@ tag g_dirr = NULL_TAG;
 
 void sheets_and_points() {
     new_part("datums_walk.prt");
-    g_sheet[0] = square(2, 0);
-    g_sheet[1] = square(0, 0);
-    g_sheet[2] = square(1, 0);
+    const kxtest::SewSheets sheets = kxtest::sew_sheets();
+    g_sheet[0] = sheets.target;
+    g_sheet[1] = sheets.tools[0];
+    g_sheet[2] = sheets.tools[1];
     const double at[3] = {1, 2, 3}, other[3] = {4, 5, 6};
     ES_create_point(at, &g_point[0]);
     ES_create_point(other, &g_point[1]);

@@ -14,17 +14,15 @@
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/sew_sheets.h"
+#include "tests/support/failed_call_rows.h"
 
 namespace {
 
 constexpr int kInjected = 670099;
 namespace ctl = host::control;
 
-struct Row {
-    const char* name;
-    const char* routine;
-};
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using Row = kxtest::RaiseRow;
 
 const Row kRows[] = {
     // The kernel's sew of the second sheet raised: the first stayed sewn.
@@ -41,34 +39,18 @@ class MultipleSewsFailedCall : public ::testing::TestWithParam<Row> {
 protected:
     void TearDown() override { kxtest::fresh_process(); }
 
-    // A square sheet of side 10 on a face of the cube [0, 10]^3.
-    static tag square(int axis, double at) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        double pts[12] = {};
-        const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
-        for (int i = 0; i < 4; ++i) {
-            pts[3 * i + axis] = at;
-            pts[3 * i + u] = corners[i][0];
-            pts[3 * i + v] = corners[i][1];
-        }
-        int body = 0;
-        ZQ_BODY_points_sheet(2, 2, pts, &body);
-        return host::kernel::object_of(body);
-    }
     // A fresh session with the target on z = 0 and tools on x = 0 and y = 0.
     void sheets() {
-        kxtest::fresh_process();
-        ASSERT_EQ(KX_initialize(), 0);
-        host::parts::set_work_part(host::parts::create("sews_rows.prt"));
-        target_ = square(2, 0);
-        tool_[0] = square(0, 0);
-        tool_[1] = square(1, 0);
+        unsigned int part = 0;
+        ASSERT_EQ(kxtest::fresh_session("sews_rows.prt", &part), 0);
+        sheets_ = kxtest::sew_sheets();
     }
     int sew(tag_list** sews, tag_list** bodies) {
-        return KX_MODL_create_multiple_sews(target_, tool_[0], NULL_TAG, tool_[1], NULL_TAG, sews, bodies);
+        return KX_MODL_create_multiple_sews(sheets_.target, sheets_.tools[0], NULL_TAG, sheets_.tools[1], NULL_TAG,
+                                            sews, bodies);
     }
 
-    tag target_ = NULL_TAG, tool_[2] = {};
+    kxtest::SewSheets sheets_;
 };
 
 TEST_P(MultipleSewsFailedCall, TakesEverySewBackAndHandsOutNothing) {
@@ -101,8 +83,7 @@ TEST_P(MultipleSewsFailedCall, TakesEverySewBackAndHandsOutNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MultipleSewsFailedCall, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MultipleSewsFailedCall, ::testing::ValuesIn(kRows), kxtest::row_name);
 
 // A sew that the kernel refuses (a solid as the second tool) keeps the
 // sew made before it, as it always did.
@@ -113,8 +94,8 @@ TEST_F(MultipleSewsFailedCall, RefusedSewKeepsTheEarlierOnes) {
     ZQ_BODY_make_block(origin, size, &solid);
     tag_list* sews = nullptr;
     tag_list* bodies = nullptr;
-    EXPECT_EQ(KX_MODL_create_multiple_sews(target_, tool_[0], host::kernel::object_of(solid), NULL_TAG, NULL_TAG,
-                                           &sews, &bodies),
+    EXPECT_EQ(KX_MODL_create_multiple_sews(sheets_.target, sheets_.tools[0], host::kernel::object_of(solid), NULL_TAG,
+                                           NULL_TAG, &sews, &bodies),
               KERNEL_ERR_WRONG_ENTITY);
     int n = 0;
     KX_MODL_ask_list_count(sews, &n);

@@ -15,45 +15,27 @@
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/sew_sheets.h"
 
 namespace {
 
 #define STEP FAULTSIM_STEP
 
-tag g_target = NULL_TAG, g_tool[2] = {};
+kxtest::SewSheets g_sheets;
 
-// A square sheet of side 10 on a face of the cube [0, 10]^3, made by the
-// kernel.
-tag square(int axis, double at) {
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    double pts[12] = {};
-    const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
-    for (int i = 0; i < 4; ++i) {
-        pts[3 * i + axis] = at;
-        pts[3 * i + u] = corners[i][0];
-        pts[3 * i + v] = corners[i][1];
-    }
-    int body = 0;
-    ZQ_BODY_points_sheet(2, 2, pts, &body);
-    return host::kernel::object_of(body);
-}
-
-// Three faces of the cube as sheets in a work part: the target on z = 0,
-// the tools on x = 0 and y = 0 (each meets the target along an edge).
+// The three sheets in the work part of a fresh session.
 void sheets() {
-    kxtest::fresh_process();
-    KX_initialize();
-    host::parts::set_work_part(host::parts::create("sews_walk.prt"));
-    g_target = square(2, 0);
-    g_tool[0] = square(0, 0);
-    g_tool[1] = square(1, 0);
+    unsigned int part = 0;
+    kxtest::fresh_session("sews_walk.prt", &part);
+    g_sheets = kxtest::sew_sheets();
     host::control::clear_journal();
 }
 
 int sews() {
     tag_list* made = nullptr;
     tag_list* bodies = nullptr;
-    STEP(KX_MODL_create_multiple_sews(g_target, g_tool[0], NULL_TAG, g_tool[1], NULL_TAG, &made, &bodies));
+    STEP(KX_MODL_create_multiple_sews(g_sheets.target, g_sheets.tools[0], NULL_TAG, g_sheets.tools[1], NULL_TAG, &made,
+                                      &bodies));
     KX_MODL_delete_list(&made);
     KX_MODL_delete_list(&bodies);
     return 0;

@@ -19,6 +19,7 @@
 #include "tests/libkxapi/modl/host_block.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/libkxapi/modl/story_models.h"
 
 namespace {
 
@@ -88,18 +89,7 @@ void pocket() {
     }
     unsigned int exp = 0;
     host::expr::create(part, "pocket_depth", "8", &exp);
-    int list = 0;
-    KI_crlist(KI_LIST_FEATURES, &list);
-    CM_ptcmtgli(list, 0, 1, FREF_ask_fref_of_face(top));
-    CM_misc_set_link_fref_list(list);
-    const char* at[] = {"50", "25", "20"};
-    const char* down[] = {"0", "0", "-1"};
-    const char* x[] = {"1", "0", "0"};
-    const char* parms[] = {"30", "20", "pocket_depth", "0", "0", "0"};
-    int status = 0;
-    ui_create_rect_pocket(at, down, x, parms, &status);
-    CM_misc_set_link_fref_list(0);
-    KI_free_list(list);
+    kxtest::linked_rect_pocket(top, "30");
     BREF_set_current_target(body);
     host::control::clear_journal();
 }

@@ -18,6 +18,7 @@
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/libkxapi/modl/story_models.h"
 
 namespace {
 
@@ -29,34 +30,6 @@ tag g_body[8] = {};
 tag_list *g_edges = nullptr, *g_holes = nullptr, *g_open = nullptr;
 tag g_boss_face = NULL_TAG, g_hole = NULL_TAG, g_edge = NULL_TAG;
 
-// A 100 x 50 x 20 block of its own at x = 200 i; its body and top face.
-std::pair<tag, tag> block_at(int i) {
-    const char* sizes[] = {"100", "50", "20"};
-    const double origin[] = {200.0 * i, 0, 0};
-    unsigned int block = 0;
-    FEAT_create(g_part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block);
-    const tag body = FREC_ask_body(block);
-    tag top = NULL_TAG;
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
-        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) top = host::kernel::object_of(f);
-    }
-    return {body, top};
-}
-
-// The cylindrical face of radius r of the body.
-tag cylinder_of(tag body, double r) {
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r1 = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-        if (type == ZQ_SURF_CYLINDER && std::fabs(r1 - r) < 1e-9) return host::kernel::object_of(f);
-    }
-    return NULL_TAG;
-}
-
 // Blocks of their own for the features of a story, a boss of diameter 30
 // on the last for the grooves.
 void blocks() {
@@ -66,11 +39,11 @@ void blocks() {
     KX_initialize();
     g_part = host::parts::create("forms.prt");
     host::parts::set_work_part(g_part);
-    for (int i = 0; i < 8; ++i) std::tie(g_body[i], g_top[i]) = block_at(i);
+    for (int i = 0; i < 8; ++i) std::tie(g_body[i], g_top[i]) = kxtest::block_at(g_part, i);
     double at[] = {200.0 * 7 + 50, 25, 20}, up[] = {0, 0, 1};
     tag boss = NULL_TAG;
     KX_MODL_create_boss(at, up, "30", "15", "0", g_top[7], &boss);
-    g_boss_face = cylinder_of(g_body[7], 15);
+    g_boss_face = kxtest::cylinder_of(g_body[7], 15);
     double hole_at[] = {200.0 * 6 + 35, 25, 20}, into[] = {0, 0, -1};
     KX_MODL_create_simple_hole(hole_at, into, "10", "8", "118", g_top[6], NULL_TAG, &g_hole);
     g_edge = host::kernel::object_of(host::kernel::edges_of(host::kernel::entity_of(g_body[5])).front());
@@ -138,7 +111,7 @@ void target_block() {
     KX_initialize();
     g_part = host::parts::create("prims.prt");
     host::parts::set_work_part(g_part);
-    std::tie(g_body[0], g_top[0]) = block_at(-1);
+    std::tie(g_body[0], g_top[0]) = kxtest::block_at(g_part, -1);
     BREF_set_current_target(g_body[0]);
     host::control::clear_journal();
 }

@@ -27,6 +27,7 @@
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/libkxapi/modl/story_models.h"
 #include "tests/libkxapi/modl/host_block.h"
 
 namespace {
@@ -289,34 +290,6 @@ enum Kind {
 tag g_kind[kKinds] = {};
 unsigned int g_part = 0;
 
-// A 100 x 50 x 20 block of its own at x = 200 i, and its top face.
-std::pair<tag, tag> block_at(int i) {
-    const char* sizes[] = {"100", "50", "20"};
-    const double origin[] = {200.0 * i, 0, 0};
-    unsigned int block = 0;
-    FEAT_create(g_part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block);
-    const tag body = FREC_ask_body(block);
-    tag top = NULL_TAG;
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
-        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) top = host::kernel::object_of(f);
-    }
-    return {body, top};
-}
-
-// The cylindrical face of radius r of the body.
-tag cylinder_of(tag body, double r) {
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r1 = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-        if (type == ZQ_SURF_CYLINDER && std::fabs(r1 - r) < 1e-9) return host::kernel::object_of(f);
-    }
-    return NULL_TAG;
-}
-
 // Each form feature on a block of its own (the grooves on a boss of
 // diameter 30), a chamfer, the primitives of the feature service, a closed
 // hollow and an offset of a top face; all made before the story.
@@ -328,7 +301,7 @@ void form_features() {
     double into[] = {0, 0, -1}, up[] = {0, 0, 1}, x[] = {1, 0, 0};
     const char* sizes[] = {"20", "10", "5"};
     for (int k = kSimpleHole; k <= kUGroove; ++k) {
-        const auto [body, top] = block_at(k);
+        const auto [body, top] = kxtest::block_at(g_part, k);
         double at[] = {200.0 * k + 50, 25, 20};
         tag& f = g_kind[k];
         switch (k) {
@@ -355,7 +328,7 @@ void form_features() {
             default: {
                 tag boss = NULL_TAG;
                 KX_MODL_create_boss(at, up, "30", "15", "0", top, &boss);
-                const tag face = cylinder_of(body, 15);
+                const tag face = kxtest::cylinder_of(body, 15);
                 double mid[] = {200.0 * k + 50, 25, 27.5};
                 if (k == kRectGroove) KX_MODL_create_rect_groove(mid, up, "20", "4", face, &f);
                 if (k == kBallGroove) KX_MODL_create_ball_groove(mid, up, "20", "4", face, &f);
@@ -363,7 +336,7 @@ void form_features() {
             }
         }
     }
-    const auto [body, top] = block_at(kChamfer);
+    const auto [body, top] = kxtest::block_at(g_part, kChamfer);
     tag_list* edges = nullptr;
     KX_MODL_create_list(&edges);
     KX_MODL_put_list_item(edges, host::kernel::object_of(host::kernel::edges_of(host::kernel::entity_of(body)).front()));
@@ -388,12 +361,12 @@ void form_features() {
     g_kind[kTorus] = f;
     FEAT_create(g_part, "PRISM", 3, prism, 0, nullptr, 0, nullptr, 0, 0, &f);
     g_kind[kPrism] = f;
-    const auto [hollowed, unused] = block_at(kHollow);
+    const auto [hollowed, unused] = kxtest::block_at(g_part, kHollow);
     const char* thickness[] = {"2"};
     const double closed[] = {3, 0};
     FEAT_create(g_part, "HOLLOW", 1, thickness, 2, closed, 0, nullptr, hollowed, 0, &f);
     g_kind[kHollow] = f;
-    auto [offset_body, offset_top] = block_at(kOffset);
+    auto [offset_body, offset_top] = kxtest::block_at(g_part, kOffset);
     unsigned int face = offset_top;
     const char* distance[] = {"1.5"};
     FEAT_create(g_part, "OFFSET", 1, distance, 0, nullptr, 1, &face, offset_body, 0, &f);

@@ -24,20 +24,19 @@
 #include "tests/libkxapi/modl/damaged_rows.h"
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/sew_sheets.h"
 
 namespace {
 
 using kxtest::face_at;
 using kxtest::kernel_block;
+using kxtest::square_sheet;
 using ff_test::Strings;
 
 class SewParms : public ::testing::Test, protected ff_test::Curves {
 protected:
     void SetUp() override {
-        kxtest::fresh_process();
-        ASSERT_EQ(KX_initialize(), 0);
-        part_ = host::parts::create("sews.prt");
-        host::parts::set_work_part(part_);
+        ASSERT_EQ(kxtest::fresh_session("sews.prt", &part_), 0);
         use_part(part_);
         const char* sizes[] = {"100", "50", "20"};
         const double origin[] = {0, 0, 0};
@@ -46,20 +45,6 @@ protected:
     }
     void TearDown() override { kxtest::fresh_process(); }
 
-    // A square sheet of side 10 on a face of the cube [0, 10]^3.
-    static tag square(int axis, double at) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        double pts[12] = {};
-        const double corners[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
-        for (int i = 0; i < 4; ++i) {
-            pts[3 * i + axis] = at;
-            pts[3 * i + u] = corners[i][0];
-            pts[3 * i + v] = corners[i][1];
-        }
-        int body = 0;
-        ZQ_BODY_points_sheet(2, 2, pts, &body);
-        return host::kernel::object_of(body);
-    }
     static tag sew(std::vector<tag> targets, std::vector<tag> tools, double tolerance) {
         tag_list* made = nullptr;
         tag feature = NULL_TAG;
@@ -82,7 +67,8 @@ protected:
 };
 
 TEST_F(SewParms, SheetSewAnswersItsTargetToolsAndTolerance) {
-    const tag target = square(2, 0), a = square(0, 0), b = square(1, 0);
+    const kxtest::SewSheets sheets = kxtest::sew_sheets();
+    const tag target = sheets.target, a = sheets.tools[0], b = sheets.tools[1];
     const tag feature = sew({target}, {a, b}, 0.005);
     ASSERT_NE(feature, NULL_TAG);
     tag body = NULL_TAG, *tools = nullptr;
@@ -99,7 +85,8 @@ TEST_F(SewParms, SheetSewAnswersItsTargetToolsAndTolerance) {
 }
 
 TEST_F(SewParms, MultipleSewsAnswerOneToolEach) {
-    const tag target = square(2, 0), a = square(0, 0), b = square(1, 0);
+    const kxtest::SewSheets sheets = kxtest::sew_sheets();
+    const tag target = sheets.target, a = sheets.tools[0], b = sheets.tools[1];
     tag_list *sews = nullptr, *bodies = nullptr;
     ASSERT_EQ(KX_MODL_create_multiple_sews(target, a, NULL_TAG, b, NULL_TAG, &sews, &bodies), 0);
     const tag expected[] = {a, b};
@@ -173,7 +160,7 @@ TEST_F(SewParms, FaceSewOfInstancesAnswersTheFacesItTook) {
 TEST_F(SewParms, AnotherKindLeavesEveryOutputAlone) {
     tag target_face = NULL_TAG, tool_face = NULL_TAG;
     const tag face_sew_feature = face_sew(&target_face, &tool_face);
-    const tag sheet_sew = sew({square(2, 0)}, {square(0, 0)}, 0.001);
+    const tag sheet_sew = sew({square_sheet(2, 0)}, {square_sheet(0, 0)}, 0.001);
     tag* const untouched = reinterpret_cast<tag*>(0x10);
     struct Row {
         tag feature;
@@ -206,7 +193,7 @@ TEST_F(SewParms, AnotherKindLeavesEveryOutputAlone) {
 }
 
 TEST_F(SewParms, NullOutputsAreRefusedByPosition) {
-    const tag feature = sew({square(2, 0)}, {square(0, 0)}, 0.001);
+    const tag feature = sew({square_sheet(2, 0)}, {square_sheet(0, 0)}, 0.001);
     tag body = NULL_TAG, *tools = nullptr;
     int n = 0;
     double tolerance = 0;
@@ -229,7 +216,7 @@ TEST_F(SewParms, NullOutputsAreRefusedByPosition) {
 }
 
 TEST_F(SewParms, UninitialisedCallsAreRefused) {
-    const tag feature = sew({square(2, 0)}, {square(0, 0)}, 0.001);
+    const tag feature = sew({square_sheet(2, 0)}, {square_sheet(0, 0)}, 0.001);
     kxtest::fresh_process();
     tag body = NULL_TAG, *tools = nullptr;
     int n = 0, n2 = 0;
@@ -283,7 +270,7 @@ void expect_same(const SewAnswer& got, const SewAnswer& want) {
 }
 
 TEST_F(SewParms, SewsAnswerTheSameAfterReopening) {
-    const tag target = square(2, 0), kept_tool = square(0, 0);
+    const tag target = square_sheet(2, 0), kept_tool = square_sheet(0, 0);
     const tag sheet_sew = sew({target}, {kept_tool}, 0.005);
     tag target_face = NULL_TAG, tool_face = NULL_TAG;
     const tag faces_sew = face_sew(&target_face, &tool_face);
@@ -431,7 +418,7 @@ TEST_F(SewParms, SewTakesItsToolMadeAgainAlsoAfterReopening) {
 // (the kernel's sew step only in the body's steps) still open with the
 // sheet sewn.
 TEST_F(SewParms, SheetSewSavedAsARecordWithoutBodyOpens) {
-    const tag target = square(2, 0), tool = square(0, 0);
+    const tag target = square_sheet(2, 0), tool = square_sheet(0, 0);
     const int sheet = host::kernel::entity_of(tool);
     ZQ_BODY_sew(host::kernel::entity_of(target), 1, &sheet, 0.005);
     const tag feature = host::feature::create(part_, "SEW", {}, {target});
@@ -444,7 +431,7 @@ TEST_F(SewParms, SheetSewSavedAsARecordWithoutBodyOpens) {
 }
 
 TEST_F(SewParms, FilesWithoutSewRowsOpenAndDamagedRowsAreRefused) {
-    const tag sheet_sew = sew({square(2, 0)}, {square(0, 0)}, 0.005);
+    const tag sheet_sew = sew({square_sheet(2, 0)}, {square_sheet(0, 0)}, 0.005);
     namespace pf = host::part_file;
     pf::Image image;
     const std::string rows = kxtest::section_payload(part_, "SEWS", image);

@@ -17,6 +17,7 @@
 #include "host/control/control.h"
 #include "kxapi.h"
 #include "tests/libkxapi/text/text_fixture.h"
+#include "tests/support/failed_call_rows.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ int to_record(KX_TEXT_jqstring_t* out) {
     return KX_TEXT_cstring_to_jqstring(strings, out, 3);
 }
 
-struct JqRow {
-    const char* name;
-    const char* routine;
-};
-
-void PrintTo(const JqRow& row, std::ostream* os) { *os << row.name; }
+using JqRow = kxtest::RaiseRow;
 
 const JqRow kJqRows[] = {
     // A conversion that failed was taken as made: the status said 0.
@@ -108,8 +104,7 @@ TEST_P(JqstringFailedCall, AnswersTheErrorAndHandsOutNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, JqstringFailedCall, ::testing::ValuesIn(kJqRows),
-                         [](const ::testing::TestParamInfo<JqRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, JqstringFailedCall, ::testing::ValuesIn(kJqRows), kxtest::row_name);
 
 // The conversion fails, and so does the making of the empty text it hands
 // out then: the first error is the status, the output null, and nothing
