@@ -3,6 +3,14 @@
 #include "host/kernel/ops/through_curves.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Ax2.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <BRepAdaptor_CompCurve.hxx>
+#include <Law_Interpol.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -28,7 +36,9 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "host/kernel/engine/brep.h"
@@ -113,6 +123,158 @@ TopoDS_Face plane_face(const Call& call, const std::vector<TopoDS_Wire>& wires) 
     return f;
 }
 
+
+// ---- laws of a sweep along one guide ----
+
+constexpr int kLawSamples = 48;
+
+// Points and unit tangents of a guide at equal steps of its parameter,
+// with a frame across it that turns as little as it can (each normal the
+// last one made square to the next tangent).
+struct GuideSamples {
+    std::vector<gp_Pnt> points;
+    std::vector<gp_Dir> tangents, normals;
+    double length = 0;
+};
+
+GuideSamples sample_guide(const TopoDS_Wire& wire) {
+    BRepAdaptor_CompCurve c(wire);
+    GuideSamples g;
+    const double a = c.FirstParameter(), b = c.LastParameter();
+    for (int i = 0; i <= kLawSamples; ++i) {
+        gp_Pnt p;
+        gp_Vec t;
+        c.D1(a + (b - a) * i / kLawSamples, p, t);
+        if (t.Magnitude() < 1e-12) throw Standard_Failure("the guide has no direction");
+        g.points.push_back(p);
+        g.tangents.emplace_back(t);
+    }
+    g.length = GCPnts_AbscissaPoint::Length(c);
+    // The first normal: any direction square to the first tangent.
+    const gp_Dir& t0 = g.tangents.front();
+    gp_Vec n = gp_Vec(t0).Crossed(std::abs(t0.Z()) < 0.9 ? gp_Vec(0, 0, 1) : gp_Vec(1, 0, 0));
+    for (const gp_Dir& t : g.tangents) {
+        n -= gp_Vec(t) * n.Dot(gp_Vec(t));
+        if (n.Magnitude() < 1e-12) throw Standard_Failure("the guide turns back on itself");
+        g.normals.emplace_back(n);
+    }
+    return g;
+}
+
+// A wire through the points (a curve interpolating them).
+TopoDS_Wire wire_through(const std::vector<gp_Pnt>& points) {
+    Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) pts->SetValue(static_cast<int>(i) + 1, points[i]);
+    GeomAPI_Interpolate fit(pts, Standard_False, 1e-9);
+    fit.Perform();
+    if (!fit.IsDone()) throw Standard_Failure("no curve runs beside the guide");
+    return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
+}
+
+// The offset of the auxiliary curves beside the guide.
+double beside(const GuideSamples& g) { return std::max(g.length / 4, 1e-3); }
+
+// An auxiliary curve that keeps the direction toward the point in the
+// section: beside the guide, toward the point, in each normal plane.
+TopoDS_Wire facing_point(const Call& call, const GuideSamples& g, const double point[3]) {
+    const gp_Pnt p(point[0], point[1], point[2]);
+    std::vector<gp_Pnt> out;
+    for (std::size_t i = 0; i < g.points.size(); ++i) {
+        gp_Vec to(g.points[i], p);
+        to -= gp_Vec(g.tangents[i]) * to.Dot(gp_Vec(g.tangents[i]));
+        if (to.Magnitude() < 1e-9 * std::max(1.0, g.length))
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "the point faced lies on the guide's tangent");
+        out.push_back(g.points[i].Translated(to.Normalized() * beside(g)));
+    }
+    return wire_through(out);
+}
+
+// An auxiliary curve that turns about the guide by the angle law (degrees,
+// linear from the start to the end) from the least-turning frame.
+TopoDS_Wire twisting(const Call& call, const GuideSamples& g, const double angles[2]) {
+    if (!std::isfinite(angles[0]) || !std::isfinite(angles[1]))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "twist angles %g and %g", angles[0], angles[1]);
+    std::vector<gp_Pnt> out;
+    const std::size_t n = g.points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(n - 1);
+        const double a = (angles[0] + (angles[1] - angles[0]) * f) * std::numbers::pi / 180;
+        const gp_Vec nv(g.normals[i]), bv = gp_Vec(g.tangents[i]).Crossed(nv);
+        out.push_back(g.points[i].Translated((nv * std::cos(a) + bv * std::sin(a)) * beside(g)));
+    }
+    return wire_through(out);
+}
+
+// A law through the samples' values (at equal steps from 0 to 1).
+Handle(Law_Function) law_through(const std::vector<double>& values) {
+    TColgp_Array1OfPnt2d pts(1, static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        pts.SetValue(static_cast<int>(i) + 1,
+                     gp_Pnt2d(static_cast<double>(i) / static_cast<double>(values.size() - 1), values[i]));
+    Handle(Law_Interpol) law = new Law_Interpol();
+    law->Set(pts);
+    return law;
+}
+
+// The scale that follows the distance to a curve (at the same fraction of
+// its length) relative to the start.
+Handle(Law_Function) by_curve(const Call& call, const GuideSamples& g, const TopoDS_Wire& wire) {
+    BRepAdaptor_CompCurve c(wire);
+    const double length = GCPnts_AbscissaPoint::Length(c);
+    std::vector<double> d;
+    for (std::size_t i = 0; i < g.points.size(); ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(g.points.size() - 1);
+        double u = c.FirstParameter();
+        if (f > 0) {
+            GCPnts_AbscissaPoint at(c, f * length, c.FirstParameter());
+            if (!at.IsDone()) throw Standard_Failure("no point along the scaling curve");
+            u = at.Parameter();
+        }
+        d.push_back(c.Value(u).Distance(g.points[i]));
+        if (!(d.back() > 1e-9)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the scaling curve touches the guide");
+    }
+    const double start = d.front();
+    for (double& v : d) v /= start;
+    return law_through(d);
+}
+
+// The scale that follows the distance to a point relative to the start.
+Handle(Law_Function) by_point(const Call& call, const GuideSamples& g, const double point[3]) {
+    const gp_Pnt p(point[0], point[1], point[2]);
+    std::vector<double> d;
+    for (const gp_Pnt& q : g.points) {
+        d.push_back(q.Distance(p));
+        if (!(d.back() > 1e-9)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the scaling point lies on the guide");
+    }
+    const double start = d.front();
+    for (double& v : d) v /= start;
+    return law_through(d);
+}
+
+// The scale that makes the section's area run linearly between the two
+// areas, of a section of the area `own`.
+Handle(Law_Function) by_area(const double areas[2], double own) {
+    std::vector<double> s;
+    for (int i = 0; i <= kLawSamples; ++i) {
+        const double f = static_cast<double>(i) / kLawSamples;
+        s.push_back(std::sqrt((areas[0] + (areas[1] - areas[0]) * f) / own));
+    }
+    return law_through(s);
+}
+
+// The area a closed planar wire encloses, 0 for none.
+double area_of_wire(const TopoDS_Wire& wire) {
+    try {
+        const TopoDS_Face f = try_plane_face({wire});
+        if (f.IsNull()) return 0;
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(f, props);
+        return std::abs(props.Mass());
+    } catch (const Standard_Failure&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -153,21 +315,30 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
     const std::vector<TopoDS_Wire> path = wires_of(call, guides);
     const std::vector<TopoDS_Wire> profiles = wires_of(call, sections);
     if (path.empty() || profiles.empty()) call.fail(KERNEL_ERR_NOT_DONE, "a sweep needs a guide and a section");
-    const ZQ_SKIN_sweep_law_t plain{ZQ_SKIN_ORIENT_FIXED, {0, 0, 0}, nullptr, ZQ_SKIN_SCALE_CONSTANT, 0, {1, 1}};
+    const ZQ_SKIN_sweep_law_t plain{ZQ_SKIN_ORIENT_FIXED, {0, 0, 0}, nullptr, ZQ_SKIN_SCALE_CONSTANT, 0, {1, 1},
+                                    {0, 0}, {0, 0, 0}, nullptr};
     const ZQ_SKIN_sweep_law_t& l = law ? *law : plain;
+    const auto one_curve = [&](const ZQ_strings_t* strings, const char* what) {
+        const std::vector<TopoDS_Wire> c = strings ? wires_of(call, strings) : std::vector<TopoDS_Wire>{};
+        if (c.empty()) call.fail(KERNEL_ERR_BAD_PARAMETER, "the %s curve is missing", what);
+        return c[0];
+    };
     TopoDS_Wire aux;
     if (path.size() > 1) {
         aux = path[1];
     } else if (l.orientation == ZQ_SKIN_ORIENT_CURVE) {
-        const std::vector<TopoDS_Wire> c = l.curve ? wires_of(call, l.curve) : std::vector<TopoDS_Wire>{};
-        if (c.empty()) call.fail(KERNEL_ERR_BAD_PARAMETER, "the orientation curve is missing");
-        aux = c[0];
-    } else if (l.orientation < ZQ_SKIN_ORIENT_FIXED || l.orientation > ZQ_SKIN_ORIENT_VECTOR) {
+        aux = one_curve(l.curve, "orientation");
+    } else if (l.orientation < ZQ_SKIN_ORIENT_FIXED || l.orientation > ZQ_SKIN_ORIENT_PARALLEL) {
         call.fail(KERNEL_ERR_BAD_PARAMETER, "orientation method %d cannot be swept", l.orientation);
     }
     const gp_Vec along(l.direction[0], l.direction[1], l.direction[2]);
     if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_VECTOR && along.Magnitude() < 1e-12)
         call.fail(KERNEL_ERR_BAD_PARAMETER, "the orientation direction has no length");
+    const GuideSamples guide = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return sample_guide(path[0]); });
+    if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_POINT)
+        aux = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return facing_point(call, guide, l.direction); });
+    if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_ANGLE)
+        aux = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return twisting(call, guide, l.angles); });
     Handle(Law_Function) scale;
     if (l.scaling == ZQ_SKIN_SCALE_CONSTANT) {
         if (!(l.factors[0] > 0)) call.fail(KERNEL_ERR_BAD_PARAMETER, "scale factor %g", l.factors[0]);
@@ -188,7 +359,25 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
             c->Set(0, l.factors[0], 1, l.factors[1]);
             scale = c;
         }
-    } else {
+    } else if (l.scaling == ZQ_SKIN_SCALE_CURVE || l.scaling == ZQ_SKIN_SCALE_GUIDE) {
+        TopoDS_Wire by;
+        if (l.scaling == ZQ_SKIN_SCALE_GUIDE) {
+            if (path.size() < 2) call.fail(KERNEL_ERR_BAD_PARAMETER, "scaling by the second guide needs one");
+            by = path[1];
+        } else {
+            by = one_curve(l.scale_curve, "scaling");
+        }
+        scale = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return by_curve(call, guide, by); });
+    } else if (l.scaling == ZQ_SKIN_SCALE_POINT) {
+        scale = by_point(call, guide, l.point);
+    } else if (l.scaling == ZQ_SKIN_SCALE_AREA) {
+        if (!(l.factors[0] > 0) || !(l.factors[1] > 0))
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "section areas %g and %g", l.factors[0], l.factors[1]);
+        if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a scaled sweep takes one section");
+        const double own = area_of_wire(profiles[0]);
+        if (!(own > 0)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the section bounds no area to scale");
+        scale = by_area(l.factors, own);
+    } else if (l.scaling != ZQ_SKIN_SCALE_NONE) {
         call.fail(KERNEL_ERR_BAD_PARAMETER, "scaling method %d (law %d) cannot be swept", l.scaling, l.law);
     }
     if (!scale.IsNull() && profiles.size() > 1)
@@ -198,6 +387,7 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         if (!aux.IsNull()) pipe.SetMode(aux, Standard_False);
         else if (l.orientation == ZQ_SKIN_ORIENT_FRENET) pipe.SetMode(Standard_True);
         else if (l.orientation == ZQ_SKIN_ORIENT_VECTOR) pipe.SetMode(gp_Dir(along));
+        else if (l.orientation == ZQ_SKIN_ORIENT_PARALLEL) pipe.SetMode(gp_Ax2(guide.points.front(), guide.tangents.front()));
         if (scale.IsNull()) {
             for (const TopoDS_Wire& w : profiles) pipe.Add(w);
         } else {

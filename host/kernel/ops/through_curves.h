@@ -46,26 +46,52 @@ void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int
 /* How a sweep along one guide turns and scales its sections.
  * Orientation (ZQ_SKIN_ORIENT_*): the section keeps its place to the guide
  * without twisting (fixed), turns with the guide's curvature (Frenet),
- * keeps a direction as its binormal (along a vector), or turns so that it
+ * keeps a direction as its binormal (along a vector), turns so that it
  * meets a second curve as the first guide does (by a curve; a second guide
- * string does the same whatever the orientation).
+ * string does the same whatever the orientation), keeps facing a point
+ * (point: the section turns about the guide so that the direction from
+ * the guide toward `direction` holds its place in it), twists about the
+ * guide by an angle running linearly from angles[0] at the guide's start
+ * to angles[1] at its end (degrees, measured from the untwisted section),
+ * or moves without turning at all, every section parallel to the first
+ * (parallel).
  * Scaling (ZQ_SKIN_SCALE_*): by a constant factor, or by a law running from
  * factors[0] at the guide's start to factors[1] at its end (law 1 linear,
- * 2 cubic, flat at both ends). Other methods, a factor not above 0, a
- * direction of no length or a missing curve fail KERNEL_ERR_BAD_PARAMETER. */
-#define ZQ_SKIN_ORIENT_FIXED  1
-#define ZQ_SKIN_ORIENT_FRENET 2
-#define ZQ_SKIN_ORIENT_VECTOR 3
-#define ZQ_SKIN_ORIENT_CURVE  4
+ * 2 cubic, flat at both ends); by a curve (the section's size follows the
+ * distance from the guide to `scale_curve`, taken at the same fraction of
+ * the curve's length, relative to that distance at the start; a second
+ * guide string serves as that curve with ZQ_SKIN_SCALE_GUIDE); by a point
+ * (the size follows the distance from the guide to `point`, relative to
+ * the start); by an area (the section's area runs linearly from
+ * factors[0] at the start to factors[1] at the end); or none (the section
+ * keeps its size). Other methods, a factor or area not above 0, a
+ * direction of no length, a point on the guide or on its tangent, a curve
+ * that touches the guide, or a missing curve fail
+ * KERNEL_ERR_BAD_PARAMETER. */
+#define ZQ_SKIN_ORIENT_FIXED    1
+#define ZQ_SKIN_ORIENT_FRENET   2
+#define ZQ_SKIN_ORIENT_VECTOR   3
+#define ZQ_SKIN_ORIENT_CURVE    4
+#define ZQ_SKIN_ORIENT_POINT    5
+#define ZQ_SKIN_ORIENT_ANGLE    6
+#define ZQ_SKIN_ORIENT_PARALLEL 7
 #define ZQ_SKIN_SCALE_CONSTANT 1
 #define ZQ_SKIN_SCALE_LAW      2
+#define ZQ_SKIN_SCALE_CURVE    3
+#define ZQ_SKIN_SCALE_POINT    4
+#define ZQ_SKIN_SCALE_AREA     5
+#define ZQ_SKIN_SCALE_GUIDE    6
+#define ZQ_SKIN_SCALE_NONE     8
 typedef struct ZQ_SKIN_sweep_law_s {
     int orientation;
-    double direction[3];
+    double direction[3]; /* the vector, or the point faced */
     const ZQ_strings_t* curve; /* ZQ_SKIN_ORIENT_CURVE: one string */
     int scaling;
     int law;
     double factors[2];
+    double angles[2];                /* ZQ_SKIN_ORIENT_ANGLE */
+    double point[3];                 /* ZQ_SKIN_SCALE_POINT */
+    const ZQ_strings_t* scale_curve; /* ZQ_SKIN_SCALE_CURVE: one string */
 } ZQ_SKIN_sweep_law_t;
 void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int solid,
                         const ZQ_SKIN_sweep_law_t* law, int* body);

@@ -80,7 +80,7 @@ int creations() {
     return st;
 }
 
-// The sweep (scaled), the curve mesh and the ruled target variant.
+// The sweep (scaled; twisted and scaled by a point), the curve mesh and the ruled target variant.
 int more_creations() {
     STEP(KX_initialize());
     double tol[3] = {0.001, 0.5, 0.02}, zero_tol[3] = {0, 0.5, 0.02};
@@ -91,6 +91,14 @@ int more_creations() {
     int align = 1, method = 1, body = 1;
     int st = faultsim::step("KX_MODL_create_sweep", [&] {
         return KX_MODL_create_sweep(&guide, &section, nullptr, &orient, &scale, &align, &method, &body, tol, nullptr,
+                                    &f);
+    });
+    if (st) return f == NULL_TAG ? st : -1;
+    // Twisted by an angle law and scaled by a point: the laws the sweep
+    // builds beside the guide.
+    sweep_method twist{6, 0, 0, {10, 35, 0}, nullptr}, by_point{4, 0, 0, {7, 30, 90}, nullptr};
+    st = faultsim::step("KX_MODL_create_sweep", [&] {
+        return KX_MODL_create_sweep(&guide, &section, nullptr, &twist, &by_point, &align, &method, &body, tol, nullptr,
                                     &f);
     });
     if (st) return f == NULL_TAG ? st : -1;

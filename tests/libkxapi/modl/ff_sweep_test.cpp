@@ -2,6 +2,9 @@
 // volumes along a straight guide, a second guide or an orientation curve
 // turning the section), the methods the kernel cannot sweep, and the
 // sweep's error classes for its guide, section and spine strings.
+// Orientations: 5 facing a point, 6 twisting by an angle law, 7 parallel;
+// scalings: 3 by a curve, 4 by a point, 5 by an area law, 8 none, and 6
+// by the second guide.
 #include <array>
 #include <cmath>
 #include <vector>
@@ -127,8 +130,10 @@ TEST_F(FreeformSweep, ErrorClassesOfTheStringsAndTheKernel) {
         {"section not a curve", {{guide_}}, {{not_a_curve}}, {}, fixed, constant, 875082},
         {"spine not a curve", {{guide_}}, {{section_}}, {{not_a_curve}}, fixed, constant, 875088},
         {"guide not chained", {{gap_a, gap_b}}, {{section_}}, {}, fixed, constant, 875058},
-        {"orientation the kernel cannot sweep", {{guide_}}, {{section_}}, {}, {5, 0, 0, {}, nullptr}, constant, 875044},
-        {"scaling the kernel cannot sweep", {{guide_}}, {{section_}}, {}, fixed, {3, 0, 0, {1, 0, 0}, nullptr}, 875044},
+        {"facing a point on the guide's line", {{guide_}}, {{section_}}, {}, {5, 0, 0, {0, 0, 300}, nullptr}, constant, 875044},
+        {"scaling by a curve without one", {{guide_}}, {{section_}}, {}, fixed, {3, 0, 0, {1, 0, 0}, nullptr}, 875044},
+        {"scaling by a point on the guide", {{guide_}}, {{section_}}, {}, fixed, {4, 0, 0, {0, 0, 120}, nullptr}, 875044},
+        {"an area of 0", {{guide_}}, {{section_}}, {}, fixed, {5, 0, 0, {12.5, 0, 0}, nullptr}, 875044},
         {"scale factor 0", {{guide_}}, {{section_}}, {}, fixed, {1, 0, 0, {0, 0, 0}, nullptr}, 875044},
         {"a vector of no length", {{guide_}}, {{section_}}, {}, {3, 0, 0, {0, 0, 0}, nullptr}, constant, 875044},
     };
@@ -150,6 +155,116 @@ TEST_F(FreeformSweep, ErrorClassesOfTheStringsAndTheKernel) {
         }
         tag f = 1;
         EXPECT_EQ(sweep(&lists[0], &lists[1], c.spine.empty() ? nullptr : &lists[2], c.orient, c.scale, &f), c.code);
+        EXPECT_EQ(f, NULL_TAG);
+        EXPECT_EQ(marks(), 0);
+        EXPECT_EQ(volume(), before);
+    }
+}
+
+TEST_F(FreeformSweep, FurtherScalingsFollowTheirFormulas) {
+    // Circle r = 2 (area 4 pi) along z from 100 to 140.
+    const double length = 40, area = kPi * 4;
+    // Distance to (0, 30, 160) squared: 900 + (160 - z)^2, over its start value.
+    const double point_integral = (900 * length + (60.0 * 60 * 60 - 20.0 * 20 * 20) / 3) / (900 + 3600);
+    struct Case {
+        const char* what;
+        sweep_method scale;
+        bool with_curve;
+        double volume;
+    };
+    const Case cases[] = {
+        // The curve runs from 5 to 10 off the guide: radius 2 to 4.
+        {"by a curve", {3, 0, 0, {0, 0, 0}, nullptr}, true, kPi * length / 3 * (4 + 8 + 16)},
+        {"by a point", {4, 0, 0, {0, 30, 160}, nullptr}, false, area * point_integral},
+        // Areas 7.5 to 31.5, linearly: their mean times the length.
+        {"by an area law", {5, 0, 0, {7.5, 31.5, 0}, nullptr}, false, (7.5 + 31.5) / 2 * length},
+        {"none", {8, 0, 0, {3, 5, 0}, nullptr}, false, area * length},
+    };
+    const tag scaling_curve = line({5, 0, 100, 10, 0, 140});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings g({{guide_}}), s({{section_}}), sc({{scaling_curve}});
+        sweep_method scale = c.scale;
+        if (c.with_curve) scale.curves = &sc;
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, {1, 0, 0, {0, 0, 0}, nullptr}, scale, &f), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 2e-3 * c.volume);
+        // The update makes the same body from the kept definition.
+        ASSERT_EQ(UPDATE_do_update_no_message(), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 2e-3 * c.volume);
+    }
+    // Two guides, scaling 6: the section keeps reaching the second guide,
+    // which runs from 2 to 3 off the first: radius 2 to 3.
+    const tag second = line({2, 0, 100, 3, 0, 140});
+    Strings g({{guide_}, {second}}), s({{section_}});
+    tag f = NULL_TAG;
+    ASSERT_EQ(sweep(&g, &s, nullptr, {1, 0, 0, {0, 0, 0}, nullptr}, {6, 0, 0, {0, 0, 0}, nullptr}, &f), 0);
+    EXPECT_NEAR(props(f, ZQ_MP_VOLUME), kPi * length / 3 * (4 + 6 + 9), 2e-3 * kPi * length / 3 * 19);
+}
+
+TEST_F(FreeformSweep, FurtherOrientationsTurnTheSectionByTheirRule) {
+    // A 10 x 2 rectangle across the guide, long along x: its extent along y
+    // after a twist t is 2 (5 sin t + cos t), largest at the end.
+    const std::vector<tag> rect = rectangle(-5, -1, 5, 1, 100);
+    const sweep_method constant{1, 0, 0, {1, 0, 0}, nullptr};
+    struct Case {
+        const char* what;
+        sweep_method orient;
+        double width;
+    };
+    const double deg = kPi / 180;
+    const Case cases[] = {
+        {"twist 0 to 50 degrees", {6, 0, 0, {0, 50, 0}, nullptr}, 2 * (5 * std::sin(50 * deg) + std::cos(50 * deg))},
+        {"twist 10 to 35 degrees", {6, 0, 0, {10, 35, 0}, nullptr}, 2 * (5 * std::sin(25 * deg) + std::cos(25 * deg))},
+        // Along a straight guide a point keeps its direction: no turn.
+        {"facing a point", {5, 0, 0, {7, 3, 180}, nullptr}, 2},
+        {"parallel", {7, 0, 0, {0, 0, 0}, nullptr}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings g({{guide_}}), s({rect});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, c.orient, constant, &f), 0);
+        EXPECT_NEAR(width_y(f), c.width, 2e-2);
+        // Turning keeps the section's area: 20 times the length.
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 800, 1e-2 * 800);
+    }
+    // Parallel along a sixth of a circle (radius 50): the section moves
+    // without turning, so the body is the section times the rise along its
+    // normal, 50 sin 60 degrees, against 50 pi / 3 for Frenet.
+    const double guide_data[6] = {0, kPi / 3, 0, 0, 200, 50};
+    tag arc = NULL_TAG;
+    ES_create_arc(guide_data, identity(), &arc);
+    const Tube tube = quarter_tube(200);
+    for (const auto& [method, volume] : {std::pair{7, 4 * kPi * 50 * std::sin(60 * deg)}, std::pair{2, 4 * kPi * 50 * kPi / 3}}) {
+        SCOPED_TRACE(method);
+        Strings g({{arc}}), s({{tube.ring}});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, {method, 0, 0, {0, 0, 0}, nullptr}, constant, &f), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), volume, 2e-3 * volume);
+    }
+}
+
+TEST_F(FreeformSweep, MethodsTheKernelCannotTakeAreRefused) {
+    const tag law_curve = line({5, 0, 100, 10, 0, 140}), second = line({2, 0, 100, 3, 0, 140});
+    const sweep_method fixed{1, 0, 0, {0, 0, 0}, nullptr}, constant{1, 0, 0, {1, 0, 0}, nullptr};
+    const double before = volume();
+    Strings one({{guide_}}), two({{guide_}, {second}}), s({{section_}}), c({{law_curve}});
+    struct Case {
+        const char* what;
+        string_list* guides;
+        sweep_method orient, scale;
+        int code;
+    };
+    const Case cases[] = {
+        {"twist by a law curve", &one, {6, 0, 0, {0, 30, 0}, &c}, constant, 875072},
+        {"area law by a law curve", &one, fixed, {5, 0, 0, {7.5, 31.5, 0}, &c}, 875066},
+        {"scaled across to the second guide", &two, fixed, {7, 0, 0, {0, 0, 0}, nullptr}, 875066},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        tag f = 1;
+        EXPECT_EQ(sweep(k.guides, &s, nullptr, k.orient, k.scale, &f), k.code);
         EXPECT_EQ(f, NULL_TAG);
         EXPECT_EQ(marks(), 0);
         EXPECT_EQ(volume(), before);

@@ -70,12 +70,17 @@ const bool kinds_made = [] {
 }  // namespace
 
 // The sweep's orientation and scaling: its methods (parameters 3 and 4, a
-// scaling law in parameter 2) with their values (three each).
-static ZQ_SKIN_sweep_law_t law_of(const SkinDefinition& d, const std::vector<double>& values, ZQ_strings_t* curve) {
+// scaling law in parameter 2) with their values (three each: the
+// orientation's vector, point faced or twist angles; the scaling's factors,
+// areas or point) and curves. With two guides the second guide steers the
+// section, and scaling method 6 scales it to keep reaching that guide.
+static ZQ_SKIN_sweep_law_t law_of(const SkinDefinition& d, const std::vector<double>& values, ZQ_strings_t* curve,
+                                  ZQ_strings_t* scale_curve) {
     const auto value = [&](std::size_t i) { return i < values.size() ? values[i] : 0.0; };
     ZQ_SKIN_sweep_law_t l{};
     l.orientation = d.params[3] == 0 ? ZQ_SKIN_ORIENT_FIXED : d.params[3];
     for (int i = 0; i < 3; ++i) l.direction[i] = value(i);
+    for (int i = 0; i < 2; ++i) l.angles[i] = value(i);
     if (d.method_curves[0]) {
         *curve = strings_view(*d.method_curves[0]);
         l.curve = curve;
@@ -84,6 +89,11 @@ static ZQ_SKIN_sweep_law_t law_of(const SkinDefinition& d, const std::vector<dou
     l.law = l.scaling == ZQ_SKIN_SCALE_LAW ? d.params[2] : 0;
     l.factors[0] = value(3);
     l.factors[1] = value(4);
+    for (int i = 0; i < 3; ++i) l.point[i] = value(3 + i);
+    if (d.method_curves[1]) {
+        *scale_curve = strings_view(*d.method_curves[1]);
+        l.scale_curve = scale_curve;
+    }
     return l;
 }
 
@@ -101,8 +111,8 @@ int make_skin_body(const SkinDefinition& d, const std::vector<double>& values) {
     case SKIN_KIND_RULED: ZQ_SKIN_through(&first, solid, 1, &body); break;
     case SKIN_KIND_BPLANE: ZQ_SKIN_plane(&first, &body); break;
     default: {
-        ZQ_strings_t curve{};
-        const ZQ_SKIN_sweep_law_t law = law_of(d, values, &curve);
+        ZQ_strings_t curve{}, scale_curve{};
+        const ZQ_SKIN_sweep_law_t law = law_of(d, values, &curve, &scale_curve);
         ZQ_SKIN_sweep_with(&first, &second, solid, &law, &body);
         break;
     }

@@ -163,6 +163,14 @@ constexpr int kNotChained = 670155;
 constexpr int kCreationFailed = 670047;
 int role_code(int error, int band_code) { return error == CMP_ERR_NOT_CONNECTED ? kNotChained : band_code; }
 
+// Sweep methods the kernel cannot take, refused with the interface's codes
+// of an orientation and a scaling method it does not take.
+constexpr int kOrientByAngle = 6;
+constexpr int kScaleByArea = 5;
+constexpr int kScaleAcross = 7;
+constexpr int kOrientationRefused = 875072;
+constexpr int kScalingRefused = 875066;
+
 }  // namespace
 
 extern "C" {
@@ -353,6 +361,16 @@ int SKIN_cre_kx_sweep(int a, int b, const CMP_strings_t* guides, const CMP_strin
     const SKIN_method_t none{};
     const SKIN_method_t& o = orientation ? *orientation : none;
     const SKIN_method_t& sc = scaling ? *scaling : none;
+    // What the kernel's sweep cannot take: a twist by a law curve, an area
+    // law by a law curve (one guide), and a section scaled across only
+    // (two guides).
+    const bool has_curve[2] = {o.curves && o.curves->count > 0, sc.curves && sc.curves->count > 0};
+    if (d.first.per_string.size() == 1) {
+        if (o.method == kOrientByAngle && has_curve[0]) return *detail = kOrientationRefused, 5;
+        if (sc.method == kScaleByArea && has_curve[1]) return *detail = kScalingRefused, 5;
+    } else if (sc.method == kScaleAcross) {
+        return *detail = kScalingRefused, 5;
+    }
     d.params = {0, 0, section_method ? *section_method : 0, o.method, sc.method};
     if (sc.method == 2) d.params[2] = sc.sub_method;
     for (const SKIN_method_t* r : {&o, &sc}) {

@@ -85,7 +85,10 @@ int SKIN_ui_create(int kind, int boolean_type, char* const texts[SKIN_N_TEXTS], 
                    unsigned int* result, int* failed);
 /* The sweep: answers an error class (0 done; 1 guide, 2 section, 3 spine
  * strings with the validation class as detail; 4 the kernel failed;
- * 5 a method out of range with its host code as detail). */
+ * 5 a method the kernel cannot sweep, with its code as detail: 875072 a
+ * twist (orientation 6) by a law curve, 875066 an area law (scaling 5) by a
+ * law curve or, with two guides, a section scaled across only (scaling
+ * 7)). The methods' meanings: host/kernel/ops/through_curves.h. */
 int SKIN_cre_kx_sweep(int a, int b, const CMP_strings_t* guides, const CMP_strings_t* sections,
                       const CMP_strings_t* spine, const SKIN_method_t* orientation, const SKIN_method_t* scaling,
                       const int* alignment, const int* section_method, const int* body_option,
