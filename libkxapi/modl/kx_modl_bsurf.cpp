@@ -412,17 +412,24 @@ int repair(RecordRun& run, double tolerance, bsurface_data* r, bool smoothing, i
     return status;
 }
 
+// A repair that fails by a host error (a release of the structure
+// included) hands out no states: the host memory of the call goes back
+// (the states array, and what a host routine had made when it raised).
+// A repair that answers a failure of its own hands out its states.
 int record_export(double tolerance, bsurface_data* r, int* count, bsurface_state** states, bool smoothing, int su,
                   int sv, int w1, int w2, int count_param, int states_param) {
+    kx::FailureMemory memory;
     return kx::frame(
         kx::standard, kx::on_error([&] {
-            if (count) *count = 0;
+            memory.release();
+            kx::clear(count, states);
         }),
         [&] {
             kx::clear(count, states);
             return kx::check({{count, count_param}, {states, states_param}});
         },
         [&] {
+            memory.set();
             // Inside the frame: a failed release of the structure is the status.
             RecordRun run;
             const int st = repair(run, tolerance, r, smoothing, su, sv, w1, w2);
@@ -532,12 +539,17 @@ int ask(tag face, bsurface_data* r) {
         return KX_MODL_ERR_WRONG_OBJECT;
     }
     bsurface_data out{};
-    const int st = kx::frame(kx::no_check, [&] {
+    // The error is handled here: it is acknowledged to the host.
+    const int st = kx::frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, [&] {
         PX_bsurf_ask(surface, &out.num_poles_u, &out.num_poles_v, &out.order_u, &out.order_v, &out.knots_u,
                      &out.knots_v, &out.poles, &out.is_rational);
     });
     if (surface_type == ZQ_SURF_OFFSET) KI_delent(surface);
-    if (st != 0) return KX_MODL_ERR_WRONG_OBJECT;
+    // A surface of the kernel that is no B-surface (the base of an offset
+    // of another kind) is the wrong object; any other error of the host
+    // is the call's status as it stands.
+    if (st == KERNEL_ERR_WRONG_ENTITY) return KX_MODL_ERR_WRONG_OBJECT;
+    if (st != 0) return st;
     *r = out;
     return 0;
 }
@@ -602,6 +614,27 @@ int edit(tag face, const bsurface_data& r) {
     if (replace_face_surface(face, r) != 0) return KX_MODL_ERR_NO_FEATURE_CREATED;
     UPDATE_log_object_to_update(feature);
     return 0;
+}
+
+// The frame of a call that hands nothing out when it fails: the host
+// memory is marked before the work, and every block allocated since goes
+// back when the work answers a failure (a release that failed in an undo
+// bracket is one) or the frame catches a host error; so do the blocks a
+// host routine had made and kept when it raised. clear() then empties the
+// outputs that pointed at them.
+template <class Clear, class Prologue, class Work>
+int handing_out_nothing_on_failure(const kx::Opts& opts, Clear clear, Prologue&& prologue, Work&& work) {
+    kx::FailureMemory memory;
+    const auto give_back = [&] {
+        memory.release();
+        clear();
+    };
+    return kx::frame(opts, kx::on_error(give_back), prologue, [&]() -> int {
+        memory.set();
+        const int st = work();
+        if (st != 0) give_back();
+        return st;
+    });
 }
 
 }  // namespace
@@ -741,16 +774,13 @@ KXAPI int KX_MODL_create_bsurf_thru_pts(int mode, int periodic_u, int periodic_v
 }
 
 KXAPI int KX_MODL_ask_bsurf(tag face, bsurface_data* data) {
-    return kx::frame(
-        kx::acknowledging, kx::on_error([&] {
-            // A failure after the arrays were handed over takes them back.
-            if (!data) return;
-            for (double** a : {&data->knots_u, &data->knots_v, &data->poles}) {
-                double* block = std::exchange(*a, nullptr);
-                if (block) kx::release([block] { SM_free(block); }, true);
-            }
-            *data = bsurface_data{};
-        }),
+    // A failure after the arrays were handed over takes them back with the
+    // call's memory, and the record is clear again.
+    return handing_out_nothing_on_failure(
+        kx::acknowledging,
+        [&] {
+            if (data) *data = bsurface_data{};
+        },
         [&]() -> int {
             if (!data) return kx::param(2);
             const unsigned int f = face;
@@ -774,8 +804,9 @@ KXAPI int KX_MODL_free_bsurf_data(bsurface_data* data) {
 
 KXAPI int KX_MODL_edit_bsurf(tag face, bsurface_data* data) {
     if (int st = check_bsurf_edit_data(data)) return st;
-    return kx::frame(kx::acknowledging,
-                     [&] { return kx::undo_bracket(1, nullptr, [&]() -> int { return edit(face, *data); }); });
+    return handing_out_nothing_on_failure(
+        kx::acknowledging, [] {}, [] { return 0; },
+        [&] { return kx::undo_bracket(1, nullptr, [&]() -> int { return edit(face, *data); }); });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "kx_codes.h"
 #include "kx_modl_cre_ff.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_cre_ff_internal.h"
 
 #include "host/kernel/curves/curve_queries.h"
@@ -93,9 +94,23 @@ KXAPI int KX_MODL_create_ruled(string_list* sections, string_list* spine, int* a
     });
 }
 
+// A bounded plane that fails keeps no block: the host memory is marked
+// before the work and goes back when it fails (a release of the reordered
+// boundaries that failed, one the host could not finish included).
 KXAPI int KX_MODL_create_bplane(string_list* boundaries, double tolerances[3], tag* result) {
-    return kx::frame(kx::no_check, kx::before_check([&] { return kx::clear(result), 0; }), [] { return 0; },
-                     [&] { return ff::create_bplane(boundaries, tolerances, result); });
+    kx::FailureMemory memory;
+    const auto give_back = [&] {
+        memory.release();
+        kx::clear(result);
+    };
+    return kx::frame(kx::no_check, kx::before_check([&] { return kx::clear(result), 0; }), kx::on_error(give_back),
+                     [] { return 0; },
+                     [&] {
+                         memory.set();
+                         const int st = ff::create_bplane(boundaries, tolerances, result);
+                         if (st != 0) give_back();
+                         return st;
+                     });
 }
 
 KXAPI int KX_MODL_create_curve_mesh1(string_list* primary, string_list* cross, string_list* spine, int* end_option,

@@ -5,6 +5,28 @@
 #include "kx_so.h"
 #include "libkxapi/so/kx_so_internal.h"
 
+namespace {
+
+// The frame of a smart spline's creation (as kx::so::ask): the host fits
+// the spline in blocks of its own, and one whose release fails half way
+// raises with the others still taken. The host memory is marked before the
+// work, and a host error caught by the frame gives back every block
+// allocated since, so that a failed creation keeps none. The result is
+// written only when the host answers the new spline.
+template <class Make>
+int spline_keeping_nothing_on_error(std::initializer_list<kx::Arg> checks, Make make) {
+    kx::FailureMemory memory;
+    return kx::frame(
+        kx::arm_first, kx::on_error([&] { memory.release(); }), [&] { return kx::check(checks); },
+        [&] {
+            memory.set();
+            make();
+            return 0;
+        });
+}
+
+}  // namespace
+
 extern "C" {
 
 KXAPI int KX_SO_create_point_on_surface(tag owner, int option, tag surface, tag u, tag v, tag* point) {
@@ -39,15 +61,15 @@ KXAPI int KX_SO_create_point_along_curve(tag owner, int option, tag curve, tag p
 
 KXAPI int KX_SO_create_curve_extract(tag owner, int option, tag curve, int value, int as_spline, int dumb,
                                      tag* result) {
-    return kx::so::create({{owner != NULL_TAG, 1}, {curve != NULL_TAG, 3}, {result, 7}}, result, [&] {
-        return CURVE_create_extract(owner, option, curve, value, as_spline, dumb, srfc1_[0]);
+    return spline_keeping_nothing_on_error({{owner != NULL_TAG, 1}, {curve != NULL_TAG, 3}, {result, 7}}, [&] {
+        *result = CURVE_create_extract(owner, option, curve, value, as_spline, dumb, srfc1_[0]);
     });
 }
 
 // The result is tested too (1105028): the host writes through it.
 KXAPI int KX_SO_create_bcurve_thru_points(tag owner, int option, tag* points, int count, int degree, int closed,
                                           double* parameters, tag start_slope, tag end_slope, tag* spline) {
-    return kx::so::ask({{points, 3}, {spline, 10}}, [&] {
+    return spline_keeping_nothing_on_error({{points, 3}, {spline, 10}}, [&] {
         BCURVE_create_thru_points(owner, option, points, count, degree, closed, parameters, start_slope, end_slope,
                                   spline);
     });

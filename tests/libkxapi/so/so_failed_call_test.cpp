@@ -1,11 +1,17 @@
 // Smart-object queries that meet a host error half way: the call answers
 // the host's code and hands nothing to the caller (the blocks the host had
-// made for the answer go back, the caller's record stays as it was).
+// made for the answer go back, the caller's record stays as it was). Smart
+// splines whose fitting meets a failed free make nothing and keep no
+// block beyond the one the failed free kept.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
+#include "host/base/services/memory.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
@@ -60,6 +66,60 @@ TEST_F(SmartFailedCall, SplineRecordGivesBackTheArraysMadeBeforeTheError) {
                     static_cast<void*>(record.parameters), static_cast<void*>(record.first_objects),
                     static_cast<void*>(record.second_objects), static_cast<void*>(record.third_objects)})
         KX_free(a);
+}
+
+// The smart splines fitted in blocks of the host: a free of them that fails
+// at each of its calls fails the creation with the raised code, no spline,
+// the model as before and no block beyond the one the free kept.
+TEST_F(SmartFailedCall, SplineWhoseFittingFreeFailsMakesNothing) {
+    const unsigned int part = CONTEXT_ask_work_part();
+    line_data slant{{0.5, -1, 0}, {5.5, 3, 2.5}};
+    tag line = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_line(&slant, &line), 0);
+    struct Row {
+        const char* name;
+        std::function<int(tag*)> create;
+    };
+    const Row rows[] = {
+        // A copy of the line as a spline: the host fits it through points.
+        {"extract", [&](tag* made) { return KX_SO_create_curve_extract(part, 0, line, 0, 1, 0, made); }},
+        // Through three of the points.
+        {"thru_points",
+         [&](tag* made) {
+             tag through[3] = {pts[0], pts[2], pts[3]};
+             return KX_SO_create_bcurve_thru_points(part, 0, through, 3, 2, 0, nullptr, NULL_TAG, NULL_TAG, made);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        host::control::set_journal(true);
+        const int first = host::control::call_count("SM_free");
+        tag clean = NULL_TAG;
+        ASSERT_EQ(row.create(&clean), 0);
+        EXPECT_NE(clean, NULL_TAG);
+        const int calls = host::control::call_count("SM_free") - first;
+        ASSERT_GT(calls, 0);
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(nth);
+            const std::size_t blocks = host::control::live_blocks();
+            const std::string model = host::control::model_fingerprint();
+            const int before = host::control::call_count("SM_free");
+            host::control::raise_on("SM_free", kInjected, nth);
+            tag made = NULL_TAG;
+            EXPECT_EQ(row.create(&made), kInjected);
+            host::control::clear_scripts();
+            EXPECT_EQ(made, NULL_TAG);
+            EXPECT_EQ(host::control::frame_depth(), 0);
+            EXPECT_EQ(host::control::model_fingerprint(), model);
+            EXPECT_LE(host::control::live_blocks(), blocks + 1);
+            // The kept block goes back (refused when the call gave it back).
+            const auto records = host::control::calls("SM_free");
+            void* kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(before + nth - 1)].arg[0]);
+            (void)host::control::raised_code([&] { SM_free(kept); });
+            EXPECT_EQ(host::control::live_blocks(), blocks);
+        }
+        host::control::set_journal(false);
+    }
 }
 
 }  // namespace
