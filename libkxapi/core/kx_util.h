@@ -116,6 +116,17 @@ struct FailureMemory {
         if (mark == 0) return;
         kx::release([m = std::exchange(mark, 0)] { SM_free_to_mark(m); }, true);
     }
+    // Runs the work from a fresh mark: when it answers a non-zero status
+    // (a refusal, or a failed release that a bracket turned into one), the
+    // memory goes back once the work's own holders are gone. A host error
+    // leaves that to the frame's failure step.
+    template <class Work>
+    int run(Work&& work) {
+        set();
+        const int st = std::forward<Work>(work)();
+        if (st != 0) release();
+        return st;
+    }
 };
 
 // ---- Tag-class checks and assertions ---------------------------------------

@@ -8,7 +8,6 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
-#include "libkxapi/modl/kx_modl_forget.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 
 #include "host/apps/modeling/bead/bead.h"
@@ -418,7 +417,7 @@ KXAPI int KX_MODL_create_bead(const bead_section* section, const bead_faces* pla
             return check_records(1, section, placement, secondary, plane, axis, shape);
         },
         [&] {
-            return kx::modl::forgetting_on_failure(memory, [&] {
+            return memory.run([&] {
                 return kx::create_bracketed(1, feature, [&] {
                     HostRecord host;
                     host.data.tolerance = srfc1_[0];
@@ -454,7 +453,7 @@ KXAPI int KX_MODL_ask_bead(tag feature, bead_section* section, bead_faces* place
         },
         [&] {
             *placement = bead_faces{};
-            const int st = kx::modl::forgetting_on_failure(memory, [&] {
+            const int st = memory.run([&] {
                 return kx::undo_bracket(1, nullptr, [&] {
                     if (int st = check_bead(feature)) return st;
                     HostRecord host;
@@ -478,7 +477,7 @@ KXAPI int KX_MODL_edit_bead(tag feature, const bead_section* section, const bead
         kOpts, kx::on_error([&] { memory.release(); }),
         [&] { return check_records(2, section, placement, secondary, plane, axis, shape); },
         [&] {
-            return kx::modl::forgetting_on_failure(memory, [&] {
+            return memory.run([&] {
                 return kx::undo_bracket(1, nullptr, [&] {
                     if (int st = check_bead(feature)) return st;
                     HostRecord host;

@@ -630,9 +630,8 @@ int handing_out_nothing_on_failure(const kx::Opts& opts, Clear clear, Prologue&&
         clear();
     };
     return kx::frame(opts, kx::on_error(give_back), prologue, [&]() -> int {
-        memory.set();
-        const int st = work();
-        if (st != 0) give_back();
+        const int st = memory.run(work);
+        if (st != 0) clear();
         return st;
     });
 }

@@ -106,9 +106,8 @@ KXAPI int KX_MODL_create_bplane(string_list* boundaries, double tolerances[3], t
     return kx::frame(kx::no_check, kx::before_check([&] { return kx::clear(result), 0; }), kx::on_error(give_back),
                      [] { return 0; },
                      [&] {
-                         memory.set();
-                         const int st = ff::create_bplane(boundaries, tolerances, result);
-                         if (st != 0) give_back();
+                         const int st = memory.run([&] { return ff::create_bplane(boundaries, tolerances, result); });
+                         if (st != 0) kx::clear(result);
                          return st;
                      });
 }

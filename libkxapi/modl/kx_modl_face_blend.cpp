@@ -10,7 +10,6 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
-#include "libkxapi/modl/kx_modl_forget.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 #include "libkxapi/modl/kx_modl_query.h"
 
@@ -379,7 +378,7 @@ int create(const Record* data, tag* feature, int* count_1, tag** result_1, int* 
             return check(data);
         },
         [&] {
-            return kx::modl::forgetting_on_failure(memory, [&] {
+            return memory.run([&] {
                 Made made;
                 const int st = kx::undo_bracket(1, nullptr, [&] {
                     HostData host;
@@ -633,7 +632,7 @@ KXAPI int KX_MODL_ask_blend_face_data(tag feature, face_blend_data* data, face_b
             std::memset(data, 0, sizeof *data);
             if (limits) std::memset(limits, 0, sizeof *limits);
             if (int st = check_face_blend(feature)) return st;
-            return kx::modl::forgetting_on_failure(memory, [&] {
+            return memory.run([&] {
                 OwnedRecord out;
                 face_blend_limits read_limits{};
                 {

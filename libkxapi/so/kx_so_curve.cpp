@@ -19,9 +19,10 @@ int spline_keeping_nothing_on_error(std::initializer_list<kx::Arg> checks, Make 
     return kx::frame(
         kx::arm_first, kx::on_error([&] { memory.release(); }), [&] { return kx::check(checks); },
         [&] {
-            memory.set();
-            make();
-            return 0;
+            return memory.run([&] {
+                make();
+                return 0;
+            });
         });
 }
 
