@@ -14,6 +14,7 @@
 #include "kx_codes.h"
 #include "kx_modl_a_sweep.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/modl/kx_modl_query.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
@@ -484,7 +485,15 @@ KXAPI int KX_MODL_ask_bplane(tag feature, string_list* boundaries, double values
 KXAPI int KX_MODL_ask_extrusion(tag feature, int* count, tag** objects, sweep_trim** trim, char** taper,
                                            char* limits[2], char* offsets[2], double region_point[3],
                                            logical* region_set, unsigned char* sign, double direction[3]) {
+    // The host's routine that takes the analysed block back frees its texts
+    // one by one: when one free fails, the rest stay with the call. They go
+    // back with the call's memory, and the caller gets nothing.
+    kx::FailureMemory memory;
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            memory.release();
+            kx::clear(count, objects, trim, taper);
+        }),
         [&] {
             kx::clear(count, objects, trim, taper, region_set, sign);
             zero(limits, 2);
@@ -499,8 +508,12 @@ KXAPI int KX_MODL_ask_extrusion(tag feature, int* count, tag** objects, sweep_tr
             if (!SWEEP_is_an_extruded_frec(feature)) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
             // The block hangs on the extrusion only while it is read: the
             // reading is rolled back in every case.
+            memory.set();
             ExtrusionOut out;
             kx::probe_under_mark([&] { read_extrusion(feature, out); });
+            // A free of the reading that failed is the call's failure: the
+            // answer is not handed out (out gives it back).
+            if (kx::modl::release_failed()) return 0;
 
             *count = out.count;
             *objects = out.objects.release();

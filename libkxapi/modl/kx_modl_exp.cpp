@@ -9,6 +9,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_query.h"
 
 #include "host/store/entities/entity_store.h"
 #include "host/store/parts/parts.h"
@@ -255,10 +256,17 @@ KXAPI int KX_MODL_dissect_exp_string(const char* assignment, char** name, char**
                 *name = n.release();
                 return static_cast<int>(KX_MODL_ERR_EXPRESSION);
             }
-            const Dissected parts(assignment);
-            kx::host_ptr<char> n(kx::dup_string(parts.name ? parts.name.get() : ""));
-            kx::host_ptr<char> f(kx::dup_string(parts.formula ? parts.formula.get() : ""));
-            const tag exp = parts.name ? EXP_ask_exp_tag_of_var(work, parts.name.get()) : NULL_TAG;
+            kx::host_ptr<char> n, f;
+            tag exp = NULL_TAG;
+            {
+                const Dissected parts(assignment);
+                n.reset(kx::dup_string(parts.name ? parts.name.get() : ""));
+                f.reset(kx::dup_string(parts.formula ? parts.formula.get() : ""));
+                exp = parts.name ? EXP_ask_exp_tag_of_var(work, parts.name.get()) : NULL_TAG;
+            }
+            // The host's parts are back before the texts go out: a free
+            // that failed fails the call with nothing handed out.
+            if (kx::modl::release_failed()) return 0;
             *name = n.release();
             *formula = f.release();
             *expression = exp;

@@ -22,10 +22,12 @@
 
 namespace {
 
-using kx::modl::not_a_feature;
+namespace km = kx::modl;
+using km::not_a_feature;
 
 // An array of host texts (SM_alloc'd texts in an SM_alloc'd array) owned
-// for the length of a call.
+// for the length of a call. Each block goes back on its own: a free that
+// fails keeps its block, and the others still go.
 struct HostTexts {
     char** texts = nullptr;
     int count = 0;
@@ -34,11 +36,9 @@ struct HostTexts {
     HostTexts& operator=(const HostTexts&) = delete;
     ~HostTexts() {
         if (!texts) return;
-        kx::release([this] {
-            for (int i = 0; i < count; ++i)
-                if (texts[i]) SM_free(texts[i]);
-            SM_free(texts);
-        });
+        for (int i = 0; i < count; ++i)
+            if (char* text = texts[i]) kx::release([text] { SM_free(text); });
+        kx::release([array = texts] { SM_free(array); });
     }
 };
 
@@ -141,8 +141,11 @@ int exp_desc_of_feat(tag feature, int* count, char*** descriptors, tag** exps) {
     return kx::frame(
         kx::no_check, [&] { return described_prologue(feature, count, descriptors, exps); },
         [&] {
+            // The host's blocks are back before anything is handed out: a
+            // free that failed fails the call with nothing handed out.
             Described found;
             const int st = offered_of_feature(feature, found);
+            if (km::release_failed()) return st;
             if (!found.exps.empty()) {
                 kx::host_ptr<tag> tags(kx::copy_array<tag>(found.exps));
                 *descriptors = kx::string_array(found.descriptors);
@@ -158,14 +161,20 @@ int rpo_desc_of_feat(tag feature, int* count, char*** descriptors, tag** exps) {
         kx::no_check, [&] { return described_prologue(feature, count, descriptors, exps); },
         [&] {
             int n = 0;
-            void** raw = nullptr;
             HostTexts texts;
-            RPO_ask_exp_desc_of_frec(feature, &n, &texts.texts, &raw);
-            texts.count = n;
-            const kx::host_ptr<void*> objects(raw);
-            if (n <= 0) return 0;
-            kx::host_ptr<tag> tags(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
-            for (int i = 0; i < n; ++i) tags.get()[i] = OM_ask_tag(objects.get()[i]);
+            kx::host_ptr<tag> tags;
+            {
+                // The host's objects go back before anything is handed out:
+                // a free that failed fails the call with nothing handed out.
+                void** raw = nullptr;
+                RPO_ask_exp_desc_of_frec(feature, &n, &texts.texts, &raw);
+                texts.count = n;
+                const kx::host_ptr<void*> objects(raw);
+                if (n <= 0) return 0;
+                tags.reset(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
+                for (int i = 0; i < n; ++i) tags.get()[i] = OM_ask_tag(objects.get()[i]);
+            }
+            if (km::release_failed()) return 0;
             *descriptors = std::exchange(texts.texts, nullptr);
             *exps = tags.release();
             *count = n;
@@ -270,6 +279,9 @@ KXAPI int KX_MODL_ask_descriptor_of_exp(tag expression, char** descriptor) {
             if (feature == NULL_TAG) return 0;
             Described found;
             if (offered_of_feature(feature, found) != 0) return 0;
+            // A free of the host's blocks that failed is the call's failure:
+            // no descriptor goes out then.
+            if (km::release_failed()) return 0;
             for (std::size_t i = 0; i < found.exps.size(); ++i)
                 if (found.exps[i] == expression) {
                     *descriptor = kx::dup_string(found.descriptors[i]);

@@ -108,6 +108,18 @@ tag neighbour(tag feature, int step) {
 
 tag* tag_array(const std::vector<tag>& v) { return kx::copy_array<tag>(v); }
 
+// The caller's copy of a text the host made (and the call owns): the
+// host's block goes back first, and when that free fails the call fails
+// with nothing handed out (null).
+char* copy_of_host_text(char* made) {
+    std::string text;
+    {
+        const kx::host_ptr<char> held(made);
+        if (held) text = held.get();
+    }
+    return km::release_failed() ? nullptr : kx::dup_string(text);
+}
+
 }  // namespace
 
 KXAPI int KX_MODL_ask_feat_body(tag feature, tag* body) {
@@ -146,23 +158,17 @@ KXAPI int KX_MODL_ask_feat_edges(tag feature, tag_list** edges) {
             return not_a_feature(feature);
         },
         [&] {
-            *edges = kx::make_tag_list(edges_of(faces_of(feature)));
-            return 0;
+            const std::vector<tag> found = edges_of(faces_of(feature));
+            return km::hand_out_list(edges, [&] { return kx::make_tag_list(found); });
         });
 }
 
 KXAPI int KX_MODL_ask_feat_type(tag feature, char** type) {
-    return km::ask_of_feature(feature, type, [&] {
-        kx::host_ptr<char> kind(FREC_ask_feature_type(feature));
-        return kx::dup_string(kind.get());
-    });
+    return km::ask_of_feature(feature, type, [&] { return copy_of_host_text(FREC_ask_feature_type(feature)); });
 }
 
 KXAPI int KX_MODL_ask_feat_name(tag feature, char** name) {
-    return km::ask_of_feature(feature, name, [&] {
-        kx::host_ptr<char> text(FREC_ask_name(feature));
-        return kx::dup_string(text.get());
-    });
+    return km::ask_of_feature(feature, name, [&] { return copy_of_host_text(FREC_ask_name(feature)); });
 }
 
 KXAPI int KX_MODL_ask_feat_relatives(tag feature, int* n_parents, tag** parents, int* n_children,

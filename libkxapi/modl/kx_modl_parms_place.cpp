@@ -56,7 +56,9 @@ int ask_instance(tag set, tag_list** out) {
         made.list = kx::make_tag_list(tags);
         return tags.empty() ? KX_MODL_ERR_EMPTY_LIST : 0;
     });
-    if (st == 0) *out = std::exchange(made.list, nullptr);
+    // A free that failed before the bracket (the set's type) is the call's
+    // failure: the list is not handed out then.
+    if (st == 0 && !km::release_failed()) *out = std::exchange(made.list, nullptr);
     return st;
 }
 

@@ -29,6 +29,7 @@
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_cre_feat_shared.h"
 #include "libkxapi/modl/kx_modl_operation.h"
+#include "libkxapi/modl/kx_modl_query.h"
 
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
@@ -457,7 +458,11 @@ int ask_udf_parms(tag feature, char** name, char*** prompts, char*** values, int
     const char* cls = UDF_ask_parms_class(udf);
     if (!cls || std::strcmp(cls, UDF_PARMS_CLASS_NAME) != 0) return KX_MODL_ERR_WRONG_KIND;
     const unsigned int part = PART_ask_part_of_object(udf);
-    const kx::host_ptr<char> udf_name(UDF_ask_udf_name(udf));
+    std::string udf_name;
+    {
+        const kx::host_ptr<char> made(UDF_ask_udf_name(udf));
+        if (made) udf_name = made.get();
+    }
     const int n = UDF_ask_exp_count(udf);
     std::vector<std::string> prompt_texts, value_texts;
     for (int i = 0; i < n; ++i) {
@@ -466,6 +471,9 @@ int ask_udf_parms(tag feature, char** name, char*** prompts, char*** values, int
         prompt_texts.emplace_back(prompt);
         value_texts.push_back(value_of(part, variable));
     }
+    // Every host block of the reading is back now: a free that failed is
+    // the call's failure, and nothing is handed out.
+    if (km::release_failed()) return 0;
     // Both arrays exist also without entries. What is made goes again when
     // a later allocation fails.
     struct Texts {
@@ -486,7 +494,7 @@ int ask_udf_parms(tag feature, char** name, char*** prompts, char*** values, int
             ++out.n;
         }
     };
-    kx::host_ptr<char> name_copy(kx::dup_string(udf_name.get() ? udf_name.get() : ""));
+    kx::host_ptr<char> name_copy(kx::dup_string(udf_name));
     fill(prompt_array, prompt_texts);
     fill(value_array, value_texts);
     *name = name_copy.release();
