@@ -16,6 +16,7 @@
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -209,9 +210,7 @@ TEST_P(CurveFreeFailedCall, FailedFreeHandsOutNothing) {
     // The failed free kept its block: the host gives it back only when a
     // free goes through.
     ASSERT_GE(host::control::call_count("SM_free") - before, row.nth);
-    void* kept = reinterpret_cast<void*>(
-        host::control::calls("SM_free")[static_cast<std::size_t>(before + row.nth - 1)].arg[0]);
-    (void)host::control::raised_code([&] { SM_free(kept); });
+    kxtest::give_back_kept(kxtest::block_kept_by_failed_free(before, row.nth));
     EXPECT_EQ(host::control::live_blocks(), blocks);
     EXPECT_EQ(host::control::frame_depth(), 0);
     give_back(handed);

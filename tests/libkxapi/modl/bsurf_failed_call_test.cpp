@@ -20,6 +20,7 @@
 #include "host/store/entities/entity_store.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -189,11 +190,7 @@ TEST_P(BSurfFailedCall, FailedFreeHandsOutNothing) {
         const int st = row.call(out);
         host::control::clear_scripts();
         const bool free_raised = host::control::call_count("SM_free") - before >= nth;
-        void* kept = nullptr;
-        if (free_raised) {
-            const auto records = host::control::calls("SM_free");
-            kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(before + nth - 1)].arg[0]);
-        }
+        void* const kept = free_raised ? kxtest::block_kept_by_failed_free(before, nth) : nullptr;
         host::control::set_journal(false);
         EXPECT_EQ(host::control::frame_depth(), 0);
         if (st == 0) {
@@ -210,7 +207,7 @@ TEST_P(BSurfFailedCall, FailedFreeHandsOutNothing) {
         // The test gives the kept block back (the host frees it only when
         // the free goes through); a call that gave back its memory freed it
         // already, and the host refuses it then.
-        if (kept) (void)host::control::raised_code([&] { SM_free(kept); });
+        kxtest::give_back_kept(kept);
     }
     // Every row meets at least one free whose failure fails the call.
     EXPECT_GT(failed, 0);

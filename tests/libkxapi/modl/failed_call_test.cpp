@@ -25,6 +25,7 @@
 #include "kx_modl_cre_ff.h"
 #include "tests/libkxapi/modl/blend_face_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
+#include "tests/support/host_call_points.h"
 
 namespace {
 
@@ -68,8 +69,7 @@ public:
         // call gave back its memory when it failed (the free of a block it
         // no longer holds is refused then).
         if (nth_ > 0 && routine_ == "SM_free" && calls_made_ >= nth_) {
-            const auto records = host::control::calls("SM_free");
-            void* kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(calls_before_ + nth_ - 1)].arg[0]);
+            void* kept = kxtest::block_kept_by_failed_free(calls_before_, nth_);
             const std::size_t live = host::control::live_blocks();
             const std::optional<int> refused = host::control::raised_code([&] { SM_free(kept); });
             if (refused) {

@@ -14,6 +14,7 @@
 #include "host/control/control.h"
 #include "host/model/feature/feature.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/libkxapi/modl/holed_block_fixture.h"
 
 namespace {
@@ -108,6 +109,38 @@ int suppress_list(Out& out) {
     return st;
 }
 
+// A text query of a feature: type or name.
+std::function<int(Out&)> text_of(int (*query)(tag, char**)) {
+    return [query](Out& out) {
+        char* text = nullptr;
+        const int st = query(g_hole, &text);
+        out.handed = text != nullptr;
+        out.give_back = [text] { KX_free(text); };
+        return st;
+    };
+}
+
+int feat_edges(Out& out) {
+    tag_list* list = nullptr;
+    const int st = KX_MODL_ask_feat_edges(g_hole, &list);
+    out.handed = list != nullptr;
+    out.give_back = [list]() mutable { KX_MODL_delete_list(&list); };
+    return st;
+}
+
+int exp_desc_of_hole(Out& out) {
+    int count = kUntouched;
+    char** descriptors = nullptr;
+    tag* expressions = nullptr;
+    const int st = KX_MODL_ask_exp_desc_of_feat(g_hole, &count, &descriptors, &expressions);
+    out.handed = descriptors != nullptr || expressions != nullptr || count > 0;
+    out.give_back = [descriptors, expressions, count] {
+        if (descriptors) KX_free_string_array(count, descriptors);
+        KX_free(expressions);
+    };
+    return st;
+}
+
 const Row kRows[] = {
     // A free of the work that fails is the call's failure: the answer made
     // from it is not handed out.
@@ -116,6 +149,10 @@ const Row kRows[] = {
     {"ChildrenOfBlockFreeFails", "SM_free", false, relatives_of(&g_block)},
     {"ParentsOfHoleFreeFails", "SM_free", false, relatives_of(&g_hole)},
     {"SuppressListFreeFails", "SM_free", true, suppress_list},
+    {"FeatTypeFreeFails", "SM_free", false, text_of(KX_MODL_ask_feat_type)},
+    {"FeatNameFreeFails", "SM_free", false, text_of(KX_MODL_ask_feat_name)},
+    {"FeatEdgesFreeFails", "SM_free", false, feat_edges},
+    {"ExpDescOfHoleFreeFails", "SM_free", false, exp_desc_of_hole},
     // The host look-ups answer the raised code.
     {"FeatObjectLookupRaises", "MOD_UI_ask_disp_entity_of_frec", false, feat_object},
     {"EdgeFeatsFacesRaise", "CM_ask_frecs_of_face", false, edge_feats},
@@ -157,11 +194,7 @@ TEST_P(FeatWalkFailedCall, FailedQueryHandsOutNothing) {
         host::control::clear_scripts();
         const bool free_raised = std::string(row.routine) == "SM_free" &&
                                  host::control::call_count(row.routine) - before >= nth;
-        void* kept = nullptr;
-        if (free_raised) {
-            const auto records = host::control::calls("SM_free");
-            kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(before + nth - 1)].arg[0]);
-        }
+        void* const kept = free_raised ? kxtest::block_kept_by_failed_free(before, nth) : nullptr;
         host::control::set_journal(false);
         EXPECT_EQ(host::control::frame_depth(), 0);
         if (st == 0) {
@@ -175,7 +208,7 @@ TEST_P(FeatWalkFailedCall, FailedQueryHandsOutNothing) {
         out.give_back();
         // The test gives the kept block back (the host frees it only when
         // the free goes through).
-        if (kept) (void)host::control::raised_code([&] { SM_free(kept); });
+        kxtest::give_back_kept(kept);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/libkxapi/modl/holed_block_fixture.h"
 
 namespace {
@@ -96,11 +97,7 @@ TEST_P(ListQueryFailedCall, FailedQueryHandsOutNothing) {
         host::control::clear_scripts();
         const bool free_raised = std::string(row.routine) == "SM_free" &&
                                  host::control::call_count(row.routine) - before >= nth;
-        void* kept = nullptr;
-        if (free_raised) {
-            const auto records = host::control::calls("SM_free");
-            kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(before + nth - 1)].arg[0]);
-        }
+        void* const kept = free_raised ? kxtest::block_kept_by_failed_free(before, nth) : nullptr;
         host::control::set_journal(false);
         EXPECT_EQ(host::control::frame_depth(), 0);
         if (row.outcome == Outcome::fails_with_code) {
@@ -116,7 +113,7 @@ TEST_P(ListQueryFailedCall, FailedQueryHandsOutNothing) {
         }
         // The test gives the kept block back (the host frees it only when
         // the free goes through).
-        if (kept) (void)host::control::raised_code([&] { SM_free(kept); });
+        kxtest::give_back_kept(kept);
     }
 }
 

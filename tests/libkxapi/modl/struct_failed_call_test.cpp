@@ -21,6 +21,7 @@
 #include "kx_modl_cre_feat.h"
 #include "kx_modl.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -184,9 +185,7 @@ TEST_P(StructFailedCall, FailedQueryHandsOutNothing) {
     // A free that raised kept its block: the host gives it back only when a
     // free goes through.
     if (std::string(row.routine) == "SM_free" && host::control::call_count("SM_free") - before >= row.nth) {
-        void* kept = reinterpret_cast<void*>(
-            host::control::calls("SM_free")[static_cast<std::size_t>(before + row.nth - 1)].arg[0]);
-        (void)host::control::raised_code([&] { SM_free(kept); });
+        kxtest::give_back_kept(kxtest::block_kept_by_failed_free(before, row.nth));
     }
     EXPECT_EQ(host::control::live_blocks(), blocks);
     EXPECT_EQ(host::control::frame_depth(), 0);

@@ -15,6 +15,7 @@
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/support/host_call_points.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -113,9 +114,7 @@ TEST_F(SmartFailedCall, SplineWhoseFittingFreeFailsMakesNothing) {
             EXPECT_EQ(host::control::model_fingerprint(), model);
             EXPECT_LE(host::control::live_blocks(), blocks + 1);
             // The kept block goes back (refused when the call gave it back).
-            const auto records = host::control::calls("SM_free");
-            void* kept = reinterpret_cast<void*>(records[static_cast<std::size_t>(before + nth - 1)].arg[0]);
-            (void)host::control::raised_code([&] { SM_free(kept); });
+            kxtest::give_back_kept(kxtest::block_kept_by_failed_free(before, nth));
             EXPECT_EQ(host::control::live_blocks(), blocks);
         }
         host::control::set_journal(false);
