@@ -649,6 +649,39 @@ std::vector<Kind> kinds() {
 
 // ---- sheets, solids and the features on the box ----------------------------------
 
+// A sweep of a ring of radius 2 along a line of length 30 at x, by the
+// orientation and scaling methods given (its curves named from prefix).
+tag ring_sweep(Model& m, const std::string& prefix, double x, sweep_method orient, sweep_method scale) {
+    string_list* guide = m.strings({{Model::line(prefix + "_GUIDE", x, 0, 0, x, 0, 30)}});
+    string_list* section = m.strings({{m.arc(prefix + "_RING", x, 0, 0, 2, 0, 2 * kPi)}});
+    int align = 1, method = 1, body = 1;
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_sweep(guide, section, nullptr, &orient, &scale, &align, &method, &body, tol3, nullptr, &t),
+              0);
+    return t;
+}
+
+// What the sweep query answers: strings, both methods with their values,
+// alignment and section method.
+void sweep_answer(Out& o, tag t) {
+    string_list g{}, s{}, single{};
+    sweep_method orient{}, scale{};
+    int align = 0, method = 0, option = 0;
+    double values[3] = {};
+    o.code("ask", KX_MODL_ask_sweep(t, &g, &s, &single, &orient, &scale, &align, &method, &option, values))
+        .text("guides", strings_text(g))
+        .text("sections", strings_text(s))("orientation", orient.method)("orientation values", orient.values, 3)(
+            "scaling", scale.method)("scale values", scale.values, 3)("align", align)("method", method);
+    KX_MODL_free_string_list(&g);
+    KX_MODL_free_string_list(&s);
+    KX_MODL_free_string_list(&single);
+    for (sweep_method* w : {&orient, &scale})
+        if (w->curves) {
+            KX_MODL_free_string_list(w->curves);
+            KX_free(w->curves);
+        }
+}
+
 void add_sheets_and_features(std::vector<Kind>& k) {
     k.push_back({"BPLANE",
                  [](Model& m) {
@@ -722,64 +755,16 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                  }});
     k.push_back({"SWEEP",
                  [](Model& m) {
-                     string_list* guide = m.strings({{Model::line("SWEEP_GUIDE", 500, 0, 0, 500, 0, 30)}});
-                     string_list* section = m.strings({{m.arc("SWEEP_RING", 500, 0, 0, 2, 0, 2 * kPi)}});
-                     sweep_method orient{1, 0, 0, {0, 0, 0}, nullptr}, scale{1, 0, 0, {1, 0, 0}, nullptr};
-                     int align = 1, method = 1, body = 1;
-                     tag t = NULL_TAG;
-                     EXPECT_EQ(KX_MODL_create_sweep(guide, section, nullptr, &orient, &scale, &align, &method, &body, tol3,
-                                                    nullptr, &t),
-                               0);
-                     return t;
+                     return ring_sweep(m, "SWEEP", 500, {1, 0, 0, {0, 0, 0}, nullptr}, {1, 0, 0, {1, 0, 0}, nullptr});
                  },
-                 [](Out& o, tag t) {
-                     string_list g{}, s{}, single{};
-                     sweep_method orient{}, scale{};
-                     int align = 0, method = 0, option = 0;
-                     double values[3] = {};
-                     o.code("ask", KX_MODL_ask_sweep(t, &g, &s, &single, &orient, &scale, &align, &method, &option, values))
-                         .text("guides", strings_text(g))
-                         .text("sections", strings_text(s))("orientation", orient.method)("scaling", scale.method)(
-                             "scale values", scale.values, 3)("align", align)("method", method);
-                     KX_MODL_free_string_list(&g);
-                     KX_MODL_free_string_list(&s);
-                     KX_MODL_free_string_list(&single);
-                     for (sweep_method* w : {&orient, &scale})
-                         if (w->curves) {
-                             KX_MODL_free_string_list(w->curves);
-                             KX_free(w->curves);
-                         }
-                 }});
+                 sweep_answer});
+    // Twisted 10 to 35 degrees, the area running from 7.5 to 31.5.
     k.push_back({"SWEEP_TWIST_AREA",
                  [](Model& m) {
-                     string_list* guide = m.strings({{Model::line("SWEEP_TA_GUIDE", 520, 0, 0, 520, 0, 30)}});
-                     string_list* section = m.strings({{m.arc("SWEEP_TA_RING", 520, 0, 0, 2, 0, 2 * kPi)}});
-                     // Twisted 10 to 35 degrees, the area running from 7.5 to 31.5.
-                     sweep_method orient{6, 0, 0, {10, 35, 0}, nullptr}, scale{5, 0, 0, {7.5, 31.5, 0}, nullptr};
-                     int align = 1, method = 1, body = 1;
-                     tag t = NULL_TAG;
-                     EXPECT_EQ(KX_MODL_create_sweep(guide, section, nullptr, &orient, &scale, &align, &method, &body, tol3,
-                                                    nullptr, &t),
-                               0);
-                     return t;
+                     return ring_sweep(m, "SWEEP_TA", 520, {6, 0, 0, {10, 35, 0}, nullptr},
+                                       {5, 0, 0, {7.5, 31.5, 0}, nullptr});
                  },
-                 [](Out& o, tag t) {
-                     string_list g{}, s{}, single{};
-                     sweep_method orient{}, scale{};
-                     int align = 0, method = 0, option = 0;
-                     double values[3] = {};
-                     o.code("ask", KX_MODL_ask_sweep(t, &g, &s, &single, &orient, &scale, &align, &method, &option, values))
-                         ("orientation", orient.method)("twist", orient.values, 3)("scaling", scale.method)(
-                             "areas", scale.values, 3);
-                     KX_MODL_free_string_list(&g);
-                     KX_MODL_free_string_list(&s);
-                     KX_MODL_free_string_list(&single);
-                     for (sweep_method* w : {&orient, &scale})
-                         if (w->curves) {
-                             KX_MODL_free_string_list(w->curves);
-                             KX_free(w->curves);
-                         }
-                 }});
+                 sweep_answer});
     k.push_back({"CURVE_MESH",
                  [](Model& m) {
                      string_list* primary = m.strings({{Model::line("CURVE_MESH_P1", 0, 0, 500, 30, 0, 500)},
