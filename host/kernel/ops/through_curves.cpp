@@ -262,10 +262,11 @@ Handle(Law_Function) by_area(const double areas[2], double own) {
     return law_through(s);
 }
 
-// The area a closed planar wire encloses, 0 for none.
-double area_of_wire(const TopoDS_Wire& wire) {
+// The area of the planar face the wires bound (the first the outer
+// boundary, the others holes), 0 when they bound none.
+double area_of_wires(const std::vector<TopoDS_Wire>& wires) {
     try {
-        const TopoDS_Face f = try_plane_face({wire});
+        const TopoDS_Face f = try_plane_face(wires);
         if (f.IsNull()) return 0;
         GProp_GProps props;
         BRepGProp::SurfaceProperties(f, props);
@@ -374,7 +375,7 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         if (!(l.factors[0] > 0) || !(l.factors[1] > 0))
             call.fail(KERNEL_ERR_BAD_PARAMETER, "section areas %g and %g", l.factors[0], l.factors[1]);
         if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a scaled sweep takes one section");
-        const double own = area_of_wire(profiles[0]);
+        const double own = area_of_wires({profiles[0]});
         if (!(own > 0)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the section bounds no area to scale");
         scale = by_area(l.factors, own);
     } else if (l.scaling != ZQ_SKIN_SCALE_NONE) {
@@ -495,16 +496,7 @@ void ZQ_SKIN_replace_first(int body, int made) {
 double ZQ_SKIN_enclosed_area(const ZQ_strings_t* string) {
     auto call = HOST_ENTRY(string);
     hd::ensure_started();
-    const std::vector<TopoDS_Wire> wires = wires_of(call, string, true);
-    try {
-        const TopoDS_Face f = try_plane_face(wires);
-        if (f.IsNull()) return 0;
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(f, props);
-        return std::abs(props.Mass());
-    } catch (const Standard_Failure&) {
-        return 0;
-    }
+    return area_of_wires(wires_of(call, string, true));
 }
 
 }  // extern "C"
