@@ -14,6 +14,12 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Mat.hxx>
+#include <gp_Trsf.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
@@ -276,6 +282,99 @@ double area_of_wires(const std::vector<TopoDS_Wire>& wires) {
     }
 }
 
+// ---- sweeps along two or three guides by sections placed at stations ----
+
+constexpr int kStationStep = 3;  // every third law sample is a station
+constexpr int kStations = kLawSamples / kStationStep;
+
+// The point at a fraction of a wire's length.
+gp_Pnt point_along(const TopoDS_Wire& wire, double fraction) {
+    BRepAdaptor_CompCurve c(wire);
+    if (fraction <= 0) return c.Value(c.FirstParameter());
+    const double length = GCPnts_AbscissaPoint::Length(c);
+    GCPnts_AbscissaPoint at(c, fraction * length, c.FirstParameter());
+    if (!at.IsDone()) throw Standard_Failure("no point along a guide");
+    return c.Value(at.Parameter());
+}
+
+// A surface (a solid when asked and the sections are closed) through the
+// placed sections, in order. The sections are images of one wire, so their
+// edges and vertices correspond as they are.
+TopoDS_Shape loft_of(const Call& call, const std::vector<TopoDS_Wire>& placed, bool solid) {
+    BRepOffsetAPI_ThruSections algo(solid, Standard_False);
+    algo.CheckCompatibility(Standard_False);
+    for (const TopoDS_Wire& w : placed) algo.AddWire(w);
+    algo.Build();
+    if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the placed sections");
+    return algo.Shape();
+}
+
+// Two guides, the section's plane set by the orientation (along a vector:
+// it holds the vector, square to the guide as far as it can; parallel: it
+// keeps the first section's plane): at each station the section turns in
+// that plane so that its direction toward the second guide (at the same
+// fraction of its length) holds its place, and takes the scale of the law.
+TopoDS_Shape steered_by_two(const Call& call, const GuideSamples& g, const TopoDS_Wire& second,
+                            const TopoDS_Wire& section, const ZQ_SKIN_sweep_law_t& l,
+                            const Handle(Law_Function)& scale, bool solid) {
+    const gp_Vec along(l.direction[0], l.direction[1], l.direction[2]);
+    const auto frame = [&](std::size_t k, double f) {
+        gp_Vec n(l.orientation == ZQ_SKIN_ORIENT_PARALLEL ? g.tangents.front() : g.tangents[k]);
+        if (l.orientation == ZQ_SKIN_ORIENT_VECTOR) {
+            const gp_Vec v = along.Normalized();
+            n -= v * n.Dot(v);
+            if (n.Magnitude() < 1e-9) call.fail(KERNEL_ERR_BAD_PARAMETER, "the guide runs along the orientation direction");
+        }
+        gp_Vec to(g.points[k], point_along(second, f));
+        to -= n.Normalized() * to.Dot(n.Normalized());
+        if (to.Magnitude() < 1e-9 * std::max(1.0, g.length))
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "the second guide lies on the section's normal");
+        return gp_Ax3(g.points[k], gp_Dir(n), gp_Dir(to));
+    };
+    const gp_Ax3 start = frame(0, 0);
+    std::vector<TopoDS_Wire> placed;
+    for (int i = 0; i <= kStations; ++i) {
+        const double f = static_cast<double>(i) / kStations;
+        const std::size_t k = static_cast<std::size_t>(i * kStationStep);
+        gp_Trsf move, size;
+        move.SetDisplacement(start, frame(k, f));
+        size.SetScale(g.points[k], scale.IsNull() ? 1.0 : scale->Value(f));
+        placed.push_back(TopoDS::Wire(BRepBuilderAPI_Transform(section, size * move, Standard_True).Shape()));
+    }
+    return loft_of(call, placed, solid);
+}
+
+// Three guides: at each station (the same fraction of every guide's
+// length) the section is carried by the affine map that takes the guides'
+// first points to their points there (and the unit normal of their plane to
+// the unit normal there), so that it keeps passing through all three.
+TopoDS_Shape through_three(const Call& call, const std::vector<TopoDS_Wire>& guides, const TopoDS_Wire& section,
+                           bool solid) {
+    const auto frame = [&](double f, gp_XYZ& origin) {
+        const gp_XYZ a = point_along(guides[0], f).XYZ(), b = point_along(guides[1], f).XYZ(),
+                     c = point_along(guides[2], f).XYZ();
+        const gp_XYZ u = b - a, v = c - a;
+        gp_XYZ n = u.Crossed(v);
+        if (n.Modulus() < 1e-9 * std::max(1.0, u.Modulus() * v.Modulus()))
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "the three guides meet or line up at %g of their length", f);
+        n.Normalize();
+        origin = a;
+        return gp_Mat(u, v, n);
+    };
+    gp_XYZ a0;
+    const gp_Mat back = frame(0, a0).Inverted();
+    std::vector<TopoDS_Wire> placed{section};
+    for (int i = 1; i <= kStations; ++i) {
+        gp_XYZ a;
+        const gp_Mat m = frame(static_cast<double>(i) / kStations, a) * back;
+        gp_GTrsf map;
+        map.SetVectorialPart(m);
+        map.SetTranslationPart(a - a0.Multiplied(m));
+        placed.push_back(TopoDS::Wire(BRepBuilderAPI_GTransform(section, map, Standard_True).Shape()));
+    }
+    return loft_of(call, placed, solid);
+}
+
 }  // namespace
 
 extern "C" {
@@ -324,9 +423,29 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         if (c.empty()) call.fail(KERNEL_ERR_BAD_PARAMETER, "the %s curve is missing", what);
         return c[0];
     };
+    const bool all_closed = std::all_of(profiles.begin(), profiles.end(), [](const TopoDS_Wire& w) { return closed(w, 1e-6); });
+    if (path.size() > 3) call.fail(KERNEL_ERR_BAD_PARAMETER, "%zu guides: one to three are swept", path.size());
+    if (path.size() == 3) {
+        // The guides place, turn and size the section: no method of its own.
+        if (l.orientation != ZQ_SKIN_ORIENT_FIXED)
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "three guides turn the section: orientation %d cannot", l.orientation);
+        if (l.scaling != ZQ_SKIN_SCALE_GUIDE && !(l.scaling == ZQ_SKIN_SCALE_CONSTANT && l.factors[0] == 1))
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "three guides size the section: scaling %d cannot", l.scaling);
+        if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a sweep along three guides takes one section");
+        *body = hd::guarded(call, KERNEL_ERR_NOT_DONE,
+                            [&] { return commit(call, through_three(call, path, profiles[0], solid && all_closed)); });
+        return;
+    }
+    // With two guides the second turns the section about the first: the
+    // orientation may only set the section's plane.
+    const bool two = path.size() == 2;
+    if (two && l.orientation != ZQ_SKIN_ORIENT_FIXED && l.orientation != ZQ_SKIN_ORIENT_VECTOR &&
+        l.orientation != ZQ_SKIN_ORIENT_PARALLEL)
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "the second guide turns the section: orientation %d cannot", l.orientation);
+    const bool placed = two && l.orientation != ZQ_SKIN_ORIENT_FIXED;
     TopoDS_Wire aux;
-    if (path.size() > 1) {
-        aux = path[1];
+    if (two) {
+        if (!placed) aux = path[1];
     } else if (l.orientation == ZQ_SKIN_ORIENT_CURVE) {
         aux = one_curve(l.curve, "orientation");
     } else if (l.orientation < ZQ_SKIN_ORIENT_FIXED || l.orientation > ZQ_SKIN_ORIENT_PARALLEL) {
@@ -383,6 +502,13 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
     }
     if (!scale.IsNull() && profiles.size() > 1)
         call.fail(KERNEL_ERR_BAD_PARAMETER, "a scaled sweep takes one section");
+    if (placed) {
+        if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a sweep steered by two guides takes one section");
+        *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+            return commit(call, steered_by_two(call, guide, path[1], profiles[0], l, scale, solid && all_closed));
+        });
+        return;
+    }
     *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
         BRepOffsetAPI_MakePipeShell pipe(path[0]);
         if (!aux.IsNull()) pipe.SetMode(aux, Standard_False);
@@ -396,8 +522,6 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         }
         pipe.Build();
         if (!pipe.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the sections cannot be swept along the guide");
-        bool all_closed = true;
-        for (const TopoDS_Wire& w : profiles) all_closed = all_closed && closed(w, 1e-6);
         if (solid && all_closed) pipe.MakeSolid();
         return commit(call, pipe.Shape());
     });

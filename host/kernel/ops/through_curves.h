@@ -12,7 +12,8 @@
  *   ZQ_SKIN_plane     a planar sheet bounded by the first closed string,
  *                     the further closed strings cut as holes
  *   ZQ_SKIN_sweep     the sections swept along the first guide string (a
- *                     second guide, when given, scales the section); a
+ *                     second guide, when given, turns the section about
+ *                     the first; three guides place, turn and size it); a
  *                     solid when solid is 1 and the sections are closed
  *   ZQ_SKIN_mesh      a sheet spanning the outer primary and cross
  *                     strings, passing through the inner ones
@@ -67,7 +68,21 @@ void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int
  * keeps its size). Other methods, a factor or area not above 0, a
  * direction of no length, a point on the guide or on its tangent, a curve
  * that touches the guide, or a missing curve fail
- * KERNEL_ERR_BAD_PARAMETER. */
+ * KERNEL_ERR_BAD_PARAMETER.
+ * Two guides: the second turns the section about the first, keeping the
+ * section's direction toward it; the orientation sets only the section's
+ * plane: fixed, square to the first guide (the kernel's pipe with the
+ * second guide as its auxiliary spine); along a vector or parallel, as with
+ * one guide, the section then placed at 17 stations (equal steps of the
+ * first guide's parameter, the second guide met at the same fraction of its
+ * length), scaled there by the scaling law about the first guide, and
+ * lofted: one section only. Other orientations fail.
+ * Three guides: at 17 stations (equal fractions of each guide's length) the
+ * section is carried by the affine map taking the three guides' first
+ * points to their points there (and the unit normal of their plane to the
+ * one there), and lofted: it keeps passing through the three guides. Only
+ * orientation fixed and scaling by a factor of 1 or by the guides, one
+ * section, and guides that never meet or line up are taken. */
 #define ZQ_SKIN_ORIENT_FIXED    1
 #define ZQ_SKIN_ORIENT_FRENET   2
 #define ZQ_SKIN_ORIENT_VECTOR   3

@@ -25,6 +25,10 @@ namespace {
 unsigned int g_block_body = 0;
 std::vector<unsigned int> g_circles, g_rect;
 unsigned int g_guide = 0, g_ring = 0;  // a straight guide and a ring at its start
+// A second guide turning about the first; three guides diverging from the
+// corners of a triangle.
+unsigned int g_second = 0;
+std::vector<unsigned int> g_three, g_triangle;
 
 void model() {
     const auto [part, block] = fresh_host_block("freeform.prt");
@@ -51,6 +55,20 @@ void model() {
     ES_create_line_in_part(part, guide, &g_guide);
     const double ring[6] = {0, 2 * std::numbers::pi, 200, 0, 0, 2};
     ES_create_arc(ring, m, &g_ring);
+    const double second[6] = {202, 0, 0, 200, 2, 40};
+    ES_create_line_in_part(part, second, &g_second);
+    g_three.clear();
+    g_triangle.clear();
+    const double corners[4][2] = {{297, -2}, {306, -1}, {301, 7}, {297, -2}};
+    for (int k = 0; k < 3; ++k) {
+        const double up[6] = {corners[k][0], corners[k][1], 0, corners[k][0] * 1.1 - 30, corners[k][1] * 1.1, 40};
+        const double side[6] = {corners[k][0], corners[k][1], 0, corners[k + 1][0], corners[k + 1][1], 0};
+        unsigned int l = 0;
+        ES_create_line_in_part(part, up, &l);
+        g_three.push_back(l);
+        ES_create_line_in_part(part, side, &l);
+        g_triangle.push_back(l);
+    }
     host::control::clear_journal();
 }
 
@@ -80,7 +98,8 @@ int creations() {
     return st;
 }
 
-// The sweep (scaled; twisted and scaled by a point), the curve mesh and the ruled target variant.
+// The sweep (scaled; twisted and scaled by a point; along two guides kept
+// parallel; along three guides), the curve mesh and the ruled target variant.
 int more_creations() {
     STEP(KX_initialize());
     double tol[3] = {0.001, 0.5, 0.02}, zero_tol[3] = {0, 0.5, 0.02};
@@ -100,6 +119,26 @@ int more_creations() {
     st = faultsim::step("KX_MODL_create_sweep", [&] {
         return KX_MODL_create_sweep(&guide, &section, nullptr, &twist, &by_point, &align, &method, &body, tol, nullptr,
                                     &f);
+    });
+    if (st) return f == NULL_TAG ? st : -1;
+    // Two guides, the section kept parallel and turned by the second guide:
+    // sections placed at stations and lofted.
+    unsigned int two_guides[2] = {g_guide, g_second};
+    int ones[3] = {1, 1, 1}, dirs[3] = {1, 1, 1};
+    string_list guides2{2, ones, dirs, two_guides};
+    sweep_method parallel{7, 0, 0, {0, 0, 0}, nullptr};
+    st = faultsim::step("KX_MODL_create_sweep", [&] {
+        return KX_MODL_create_sweep(&guides2, &section, nullptr, &parallel, &scale, &align, &method, &body, tol,
+                                    nullptr, &f);
+    });
+    if (st) return f == NULL_TAG ? st : -1;
+    // Three guides carrying a triangle.
+    int three[1] = {3};
+    string_list guides3{3, ones, dirs, g_three.data()}, triangle{1, three, dirs, g_triangle.data()};
+    sweep_method unscaled{1, 0, 0, {1, 0, 0}, nullptr};
+    st = faultsim::step("KX_MODL_create_sweep", [&] {
+        return KX_MODL_create_sweep(&guides3, &triangle, nullptr, &orient, &unscaled, &align, &method, &body, tol,
+                                    nullptr, &f);
     });
     if (st) return f == NULL_TAG ? st : -1;
     // The rectangle's opposite sides, each way.

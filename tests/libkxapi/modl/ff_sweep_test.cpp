@@ -4,7 +4,9 @@
 // sweep's error classes for its guide, section and spine strings.
 // Orientations: 5 facing a point, 6 twisting by an angle law, 7 parallel;
 // scalings: 3 by a curve, 4 by a point, 5 by an area law, 8 none, and 6
-// by the second guide.
+// by the second guide. Two guides: the second turns the section, the
+// orientation sets its plane (1, 3, 7); three guides carry a triangle whose
+// corners ride them.
 #include <array>
 #include <cmath>
 #include <vector>
@@ -265,6 +267,156 @@ TEST_F(FreeformSweep, MethodsTheKernelCannotTakeAreRefused) {
         SCOPED_TRACE(k.what);
         tag f = 1;
         EXPECT_EQ(sweep(k.guides, &s, nullptr, k.orient, k.scale, &f), k.code);
+        EXPECT_EQ(f, NULL_TAG);
+        EXPECT_EQ(marks(), 0);
+        EXPECT_EQ(volume(), before);
+    }
+}
+
+// Two guides: the second turns the section about the first; the orientation
+// sets the section's plane. Along a sixth of a circle (radius 50) a ring
+// of area 4 pi centred on the guide sweeps A times the integral of the
+// cosine between the guide's tangent and the section's normal: square to
+// the guide (fixed) the arc's length 50 pi / 3; parallel to the first
+// section the chord's rise 50 sin 60 degrees; holding the vector (1, 0, 1)
+// the normal is the tangent less its part along the vector, of length
+// sqrt(1 - sin^2 t / 2), whose integral is the elliptic E(pi/3 | k^2 = 1/2).
+TEST_F(FreeformSweep, TwoGuidesTheOrientationSetsTheSectionsPlane) {
+    const double deg = kPi / 180;
+    const double arc_data[6] = {0, kPi / 3, 0, 0, 200, 50}, above_data[6] = {0, kPi / 3, 0, 0, 205, 50};
+    tag arc = NULL_TAG, above = NULL_TAG;
+    ES_create_arc(arc_data, identity(), &arc);
+    ES_create_arc(above_data, identity(), &above);
+    const Tube tube = quarter_tube(200);
+    const sweep_method constant{1, 0, 0, {1, 0, 0}, nullptr};
+    struct Case {
+        const char* what;
+        sweep_method orient;
+        double volume;
+    };
+    const Case cases[] = {
+        {"square to the guide", {1, 0, 0, {0, 0, 0}, nullptr}, 4 * kPi * 50 * kPi / 3},
+        {"holding a vector", {3, 0, 0, {1, 0, 1}, nullptr}, 4 * kPi * 50 * std::ellint_2(1 / std::sqrt(2.0), kPi / 3)},
+        {"parallel", {7, 0, 0, {0, 0, 0}, nullptr}, 4 * kPi * 50 * std::sin(60 * deg)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings g({{arc}, {above}}), s({{tube.ring}});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, c.orient, constant, &f), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 2e-3 * c.volume);
+        // The update makes the same body from the kept definition.
+        ASSERT_EQ(UPDATE_do_update_no_message(), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 2e-3 * c.volume);
+    }
+    // Along a straight guide every plane rule keeps the section square to
+    // it; the second guide, from the 10 x 2 rectangle's end at (5, 0) to
+    // (0, 5), turns it a quarter turn: its extent along y, 10 sin a + 2 cos a,
+    // is largest, sqrt(104), short of the end. Scaled to keep reaching a
+    // second guide from (5, 0) to (0, 7.5), the rectangle's size at t is the
+    // distance sqrt((5 - 5t)^2 + (7.5t)^2) over 5: its area 20 ((1 - t)^2 +
+    // 2.25 t^2) gives 800 (1 + 2.25) / 3, its extent along y 2 + 13 t.
+    const std::vector<tag> rect = rectangle(-5, -1, 5, 1, 100);
+    const tag second = line({5, 0, 100, 0, 5, 140}), farther = line({5, 0, 100, 0, 7.5, 140});
+    for (const sweep_method& o : {sweep_method{3, 0, 0, {1, 0, 0}, nullptr}, sweep_method{7, 0, 0, {0, 0, 0}, nullptr}}) {
+        SCOPED_TRACE(o.method);
+        {
+            Strings g({{guide_}, {second}}), s({rect});
+            tag f = NULL_TAG;
+            ASSERT_EQ(sweep(&g, &s, nullptr, o, constant, &f), 0);
+            EXPECT_NEAR(width_y(f), std::sqrt(104.0), 5e-2);
+            EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 800, 1e-3 * 800);
+        }
+        Strings g({{guide_}, {farther}}), s({rect});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, o, {6, 0, 0, {0, 0, 0}, nullptr}, &f), 0);
+        EXPECT_NEAR(width_y(f), 15, 5e-2);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 800 * 3.25 / 3, 2e-3 * 800 * 3.25 / 3);
+    }
+}
+
+// Three guides carry a triangle whose corners ride them. Straight guides
+// from one apex: a frustum, h / 3 (A0 + sqrt(A0 A1) + A1). One guide
+// upright and two diverging sideways: the area is quadratic along the
+// height, so the prismatoid's h / 6 (A0 + 4 Am + A1) holds.
+TEST_F(FreeformSweep, ThreeGuidesCarryTheSectionThroughThem) {
+    // The triangle (-3, -2), (6, -1), (1, 7) at z = 100: area 38.5.
+    const std::array<std::array<double, 2>, 3> start = {{{-3, -2}, {6, -1}, {1, 7}}};
+    const auto ends_from_apex = [&](int k) {
+        // From the apex (1, 2, 40) through the corner to z = 140: 5/3 out.
+        return std::array<double, 2>{1 + (start[k][0] - 1) * 5 / 3, 2 + (start[k][1] - 2) * 5 / 3};
+    };
+    struct Case {
+        const char* what;
+        std::array<std::array<double, 2>, 3> end;
+        sweep_method scale;
+        double volume;
+    };
+    const Case cases[] = {
+        {"frustum", {ends_from_apex(0), ends_from_apex(1), ends_from_apex(2)}, {1, 0, 0, {1, 0, 0}, nullptr},
+         40.0 / 3 * 38.5 * (1 + 5.0 / 3 + 25.0 / 9)},
+        // Area ((9 + 3t)^2 - 4) / 2: 38.5, 53.125, 70.
+        {"prismatoid", {{{-3, -2}, {9, -1}, {1, 10}}}, {6, 0, 0, {0, 0, 0}, nullptr}, 40.0 / 6 * (38.5 + 4 * 53.125 + 70)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tag> guides, sides;
+        for (int k = 0; k < 3; ++k) {
+            guides.push_back(line({start[k][0], start[k][1], 100, c.end[k][0], c.end[k][1], 140}));
+            const auto& b = start[(k + 1) % 3];
+            sides.push_back(line({start[k][0], start[k][1], 100, b[0], b[1], 100}));
+        }
+        Strings g({{guides[0]}, {guides[1]}, {guides[2]}}), s({sides});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep(&g, &s, nullptr, {1, 0, 0, {0, 0, 0}, nullptr}, c.scale, &f), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 1e-3 * c.volume);
+        // The corners reach the guides' ends: the box's extent along x.
+        double box[6] = {};
+        ZQ_TOPOL_find_box(host::kernel::entity_of(FREC_ask_body(f)), box);
+        double lo_x = 1e9, hi_x = -1e9;
+        for (const auto& e : c.end) lo_x = std::min(lo_x, e[0]), hi_x = std::max(hi_x, e[0]);
+        EXPECT_NEAR(box[0], std::min(lo_x, -3.0), 2e-2);
+        EXPECT_NEAR(box[3], std::max(hi_x, 6.0), 2e-2);
+        ASSERT_EQ(UPDATE_do_update_no_message(), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 1e-3 * c.volume);
+    }
+}
+
+TEST_F(FreeformSweep, GuideMethodsThatCannotHoldAreRefused) {
+    const tag second = line({2, 0, 100, 3, 0, 140}), third = line({0, 2, 100, 0, 3, 140}),
+              on_line = line({4, 0, 100, 6, 0, 140}), curve = line({5, 0, 100, 10, 0, 140});
+    const tag other = circle(0, 0, 120, 2);
+    const sweep_method fixed{1, 0, 0, {0, 0, 0}, nullptr}, constant{1, 0, 0, {1, 0, 0}, nullptr};
+    Strings c({{curve}});
+    Strings two({{guide_}, {second}}), three({{guide_}, {second}, {third}}), lined({{guide_}, {second}, {on_line}});
+    Strings one_section({{section_}}), two_sections({{section_}, {other}});
+    struct Case {
+        const char* what;
+        string_list* guides;
+        string_list* sections;
+        sweep_method orient, scale;
+        int code;
+    };
+    const Case cases[] = {
+        {"two guides, Frenet", &two, &one_section, {2, 0, 0, {0, 0, 0}, nullptr}, constant, 875072},
+        {"two guides, by a curve", &two, &one_section, {4, 0, 0, {0, 0, 0}, &c}, constant, 875072},
+        {"two guides, facing a point", &two, &one_section, {5, 0, 0, {7, 3, 180}, nullptr}, constant, 875072},
+        {"two guides, twisted", &two, &one_section, {6, 0, 0, {0, 30, 0}, nullptr}, constant, 875072},
+        {"two guides, out of range", &two, &one_section, {8, 0, 0, {0, 0, 0}, nullptr}, constant, 875072},
+        {"two guides, parallel, two sections", &two, &two_sections, {7, 0, 0, {0, 0, 0}, nullptr}, constant, 875085},
+        {"two guides, a vector of no length", &two, &one_section, {3, 0, 0, {0, 0, 0}, nullptr}, constant, 875044},
+        {"three guides, along a vector", &three, &one_section, {3, 0, 0, {1, 0, 0}, nullptr}, constant, 875072},
+        {"three guides, scaled by 2", &three, &one_section, fixed, {1, 0, 0, {2, 0, 0}, nullptr}, 875066},
+        {"three guides, no scaling", &three, &one_section, fixed, {8, 0, 0, {0, 0, 0}, nullptr}, 875066},
+        {"three guides, scaled across", &three, &one_section, fixed, {7, 0, 0, {0, 0, 0}, nullptr}, 875066},
+        {"three guides, two sections", &three, &two_sections, fixed, constant, 875085},
+        {"three guides in one plane", &lined, &one_section, fixed, constant, 875044},
+    };
+    const double before = volume();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        tag f = 1;
+        EXPECT_EQ(sweep(k.guides, k.sections, nullptr, k.orient, k.scale, &f), k.code);
         EXPECT_EQ(f, NULL_TAG);
         EXPECT_EQ(marks(), 0);
         EXPECT_EQ(volume(), before);

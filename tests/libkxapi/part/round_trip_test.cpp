@@ -661,6 +661,33 @@ tag ring_sweep(Model& m, const std::string& prefix, double x, sweep_method orien
     return t;
 }
 
+// A sweep of one section string along the guides given (each a line of
+// two ends), by the methods given; the guides are named prefix_GUIDE_1 ...
+tag guided_sweep(Model& m, const std::string& prefix, const std::vector<std::array<double, 6>>& guides,
+                 const std::vector<tag>& section, sweep_method orient, sweep_method scale) {
+    std::vector<std::vector<tag>> g;
+    for (std::size_t i = 0; i < guides.size(); ++i) {
+        const auto& e = guides[i];
+        g.push_back({Model::line(prefix + "_GUIDE_" + std::to_string(i + 1), e[0], e[1], e[2], e[3], e[4], e[5])});
+    }
+    string_list* gl = m.strings(g);
+    string_list* sl = m.strings({section});
+    int align = 1, method = 1, body = 1;
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_sweep(gl, sl, nullptr, &orient, &scale, &align, &method, &body, tol3, nullptr, &t), 0);
+    return t;
+}
+
+// Moves the end of the named line.
+void move_line_end(Model& m, const std::string& name, double x, double y, double z) {
+    line_data l{};
+    ASSERT_EQ(KX_CURVE_ask_line_data(m.find(name), &l), 0);
+    l.end_point[0] = x;
+    l.end_point[1] = y;
+    l.end_point[2] = z;
+    ASSERT_EQ(KX_CURVE_edit_line_data(m.find(name), &l), 0);
+}
+
 // What the sweep query answers: strings, both methods with their values,
 // alignment and section method.
 void sweep_answer(Out& o, tag t) {
@@ -765,6 +792,42 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                                        {5, 0, 0, {7.5, 31.5, 0}, nullptr});
                  },
                  sweep_answer});
+    // Two guides, the ring kept parallel and sized to keep reaching the
+    // second guide, which turns a quarter about the first at 2 from it:
+    // the area 4 pi ((1 - t)^2 + t^2) over a length of 30, 80 pi. Moving
+    // the second guide's end to 3 off the first makes it 130 pi.
+    k.push_back({"SWEEP_TWO_GUIDES",
+                 [](Model& m) {
+                     return guided_sweep(m, "SWEEP_TWO_GUIDES", {{540, 0, 0, 540, 0, 30}, {542, 0, 0, 540, 2, 30}},
+                                         {m.arc("SWEEP_TWO_GUIDES_RING", 540, 0, 0, 2, 0, 2 * kPi)},
+                                         {7, 0, 0, {0, 0, 0}, nullptr}, {6, 0, 0, {0, 0, 0}, nullptr});
+                 },
+                 sweep_answer,
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 80 * kPi, 2e-3 * 80 * kPi);
+                     EXPECT_NEAR(volume_change(t, [&] { move_line_end(m, "SWEEP_TWO_GUIDES_GUIDE_2", 540, 3, 30); }),
+                                 50 * kPi, 2e-3 * 130 * kPi);
+                 }});
+    // Three guides carrying the triangle (557, -2), (566, -1), (561, 7):
+    // twice its area at t is 77 + 80 t + 21 t^2, so 15 (77 + 40 + 7) over a
+    // height of 30; the third guide's end moved from y = 10 to 13 makes
+    // it 77 + 107 t + 36 t^2.
+    k.push_back({"SWEEP_THREE_GUIDES",
+                 [](Model& m) {
+                     const std::vector<tag> triangle = {
+                         Model::line("SWEEP_THREE_GUIDES_SIDE_1", 557, -2, 0, 566, -1, 0),
+                         Model::line("SWEEP_THREE_GUIDES_SIDE_2", 566, -1, 0, 561, 7, 0),
+                         Model::line("SWEEP_THREE_GUIDES_SIDE_3", 561, 7, 0, 557, -2, 0)};
+                     return guided_sweep(m, "SWEEP_THREE_GUIDES",
+                                         {{557, -2, 0, 555, -4, 30}, {566, -1, 0, 569, -1, 30}, {561, 7, 0, 561, 10, 30}},
+                                         triangle, {1, 0, 0, {0, 0, 0}, nullptr}, {1, 0, 0, {1, 0, 0}, nullptr});
+                 },
+                 sweep_answer,
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 15 * 124, 1e-3 * 15 * 124);
+                     EXPECT_NEAR(volume_change(t, [&] { move_line_end(m, "SWEEP_THREE_GUIDES_GUIDE_3", 561, 13, 30); }),
+                                 15 * 18.5, 1e-3 * 15 * 142.5);
+                 }});
     k.push_back({"CURVE_MESH",
                  [](Model& m) {
                      string_list* primary = m.strings({{Model::line("CURVE_MESH_P1", 0, 0, 500, 30, 0, 500)},

@@ -165,11 +165,17 @@ int role_code(int error, int band_code) { return error == CMP_ERR_NOT_CONNECTED 
 
 // Sweep methods the kernel cannot take, refused with the interface's codes
 // of an orientation and a scaling method it does not take.
+constexpr int kOrientFixed = 1;
+constexpr int kOrientAlong = 3;
 constexpr int kOrientByAngle = 6;
+constexpr int kOrientParallel = 7;
+constexpr int kScaleConstant = 1;
 constexpr int kScaleByArea = 5;
+constexpr int kScaleByGuides = 6;
 constexpr int kScaleAcross = 7;
 constexpr int kOrientationRefused = 875072;
 constexpr int kScalingRefused = 875066;
+constexpr int kSectionsRefused = 875085;
 
 }  // namespace
 
@@ -362,14 +368,30 @@ int SKIN_cre_kx_sweep(int a, int b, const CMP_strings_t* guides, const CMP_strin
     const SKIN_method_t& o = orientation ? *orientation : none;
     const SKIN_method_t& sc = scaling ? *scaling : none;
     // What the kernel's sweep cannot take: a twist by a law curve, an area
-    // law by a law curve (one guide), and a section scaled across only
-    // (two guides).
+    // law by a law curve (one guide); a section scaled across only (two or
+    // three guides); with two guides, an orientation that turns the section
+    // by a rule of its own (the second guide turns it); with three guides
+    // (they place, turn and size the section) any orientation but fixed and
+    // any scaling but a factor of 1 or by the guides. A section placed at
+    // stations (two guides and an orientation that sets its plane, or three
+    // guides) is one section.
     const bool has_curve[2] = {o.curves && o.curves->count > 0, sc.curves && sc.curves->count > 0};
-    if (d.first.per_string.size() == 1) {
+    const std::size_t n_guides = d.first.per_string.size(), n_sections = d.second.per_string.size();
+    if (n_guides == 1) {
         if (o.method == kOrientByAngle && has_curve[0]) return *detail = kOrientationRefused, 5;
         if (sc.method == kScaleByArea && has_curve[1]) return *detail = kScalingRefused, 5;
     } else if (sc.method == kScaleAcross) {
         return *detail = kScalingRefused, 5;
+    } else if (n_guides == 2) {
+        if (o.method != 0 && o.method != kOrientFixed && o.method != kOrientAlong && o.method != kOrientParallel)
+            return *detail = kOrientationRefused, 5;
+        if ((o.method == kOrientAlong || o.method == kOrientParallel) && n_sections > 1)
+            return *detail = kSectionsRefused, 5;
+    } else {
+        if (o.method != 0 && o.method != kOrientFixed) return *detail = kOrientationRefused, 5;
+        if (sc.method != kScaleByGuides && !(sc.method == kScaleConstant && sc.values[0] == 1))
+            return *detail = kScalingRefused, 5;
+        if (n_sections > 1) return *detail = kSectionsRefused, 5;
     }
     d.params = {0, 0, section_method ? *section_method : 0, o.method, sc.method};
     if (sc.method == 2) d.params[2] = sc.sub_method;

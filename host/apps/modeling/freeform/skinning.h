@@ -86,9 +86,14 @@ int SKIN_ui_create(int kind, int boolean_type, char* const texts[SKIN_N_TEXTS], 
 /* The sweep: answers an error class (0 done; 1 guide, 2 section, 3 spine
  * strings with the validation class as detail; 4 the kernel failed;
  * 5 a method the kernel cannot sweep, with its code as detail: 875072 a
- * twist (orientation 6) by a law curve, 875066 an area law (scaling 5) by a
- * law curve or, with two guides, a section scaled across only (scaling
- * 7)). The methods' meanings: host/kernel/ops/through_curves.h. */
+ * twist (orientation 6) by a law curve, with two guides an orientation
+ * other than 1, 3 or 7 (the second guide turns the section), with three
+ * guides an orientation other than 1; 875066 an area law (scaling 5) by a
+ * law curve, with two or three guides a section scaled across only
+ * (scaling 7), with three guides a scaling other than a factor of 1 or 6
+ * (the guides size the section); 875085 more than one section where the
+ * section is placed at stations (two guides with orientation 3 or 7, three
+ * guides)). The methods' meanings: host/kernel/ops/through_curves.h. */
 int SKIN_cre_kx_sweep(int a, int b, const CMP_strings_t* guides, const CMP_strings_t* sections,
                       const CMP_strings_t* spine, const SKIN_method_t* orientation, const SKIN_method_t* scaling,
                       const int* alignment, const int* section_method, const int* body_option,
