@@ -22,6 +22,14 @@
  * (4) and through curves (2) are compacted in the caller's array: the tags
  * given move to the front in their order, the rest become NULL_TAG.
  *
+ * Sweep guides: with two, the second turns the section about the first
+ * and the orientation sets only the section's plane (1 square to the first
+ * guide, 3 holding the vector, 7 parallel; others answer 875072); with
+ * three, the section is carried through all three (orientation 1 only, else
+ * 875072; scaling 6 or a factor of 1 only, else 875066). Where the section
+ * is placed at stations (two guides with orientation 3 or 7, three guides)
+ * one section string is taken; more answer 875085.
+ *
  * Codes: the count and method checks answer their own codes before any
  * change (875054 to 875105, 875192); strings that the host refuses answer
  * the code of their role and class; 875044 when the host cannot build the
