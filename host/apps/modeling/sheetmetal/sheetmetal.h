@@ -78,9 +78,10 @@ typedef struct SMBEND_record_s {
 int SMD_create_feature(unsigned int part, int kind, const char* formula, unsigned int* feature);
 /* A bent plate in the part, formed: its sizes as formulas (Thickness,
  * Radius, Angle, Leg 1, Leg 2, Width) and its bend-allowance formula;
- * answers 0 or a code (FEAT_ERR_BAD_PARAMETERS for sizes out of range or a
- * formula that gives no length above 0, an expression's code for a size
- * that does not evaluate); nothing is left on failure. */
+ * answers 0 or a code (FEAT_ERR_BAD_PARAMETERS for sizes out of range, an
+ * empty formula, one longer than the bend record's field or one that gives
+ * no length above 0; an expression's code for a size or formula that does
+ * not evaluate); nothing is left on failure. */
 int SMBEND_create_bent_plate(unsigned int part, const char* const sizes[6], const char* formula,
                              unsigned int* feature);
 
