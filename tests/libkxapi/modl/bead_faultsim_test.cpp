@@ -19,9 +19,10 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_part = 0, g_top = 0, g_line = 0, g_flange = 0, g_bend = 0;
+unsigned int g_part = 0, g_top = 0, g_line = 0, g_flange = 0, g_bend = 0, g_bent_plate = 0;
 
-// A 100 x 50 x 20 plate, a line across its top, a flange and a bend.
+// A 100 x 50 x 20 plate, a line across its top, a flange, a bend and a
+// bent plate (a bend with a body).
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -40,6 +41,8 @@ void model() {
     ES_create_line_in_part(g_part, ends, &g_line);
     SMD_create_feature(g_part, SMD_FLANGE, "K*T", &g_flange);
     SMD_create_feature(g_part, SMD_BEND, "K*T", &g_bend);
+    const char* bend_sizes[6] = {"1.5", "4", "72", "30", "20", "25"};
+    SMBEND_create_bent_plate(g_part, bend_sizes, "(Radius+0.37*Thickness)*Angle*pi/180", &g_bent_plate);
 }
 
 KX_MODL_parm text(const char* t) {
@@ -80,19 +83,21 @@ int story() {
     shape.shape_type = 1;
     STEP(KX_MODL_edit_bead(bead, &section, &placement, &secondary, &plane, &axis, &shape));
     STEP(KX_MODL_update());
-    const tag features[2] = {g_flange, g_bend};
+    const tag features[3] = {g_flange, g_bend, g_bent_plate};
     unsigned char changed = 0;
-    STEP(KX_MODL_unform_features(2, features, &changed));
+    STEP(KX_MODL_unform_features(3, features, &changed));
     double half = 0.5;
     STEP(KX_MODL_edit_formable_feature_state(g_bend, 2, &half));
+    STEP(KX_MODL_edit_formable_feature_state(g_bent_plate, 2, &half));
     int state = 0;
     double factor = 0;
     STEP(KX_MODL_ask_formable_feature_state(g_bend, &state, &factor));
     STEP(KX_MODL_edit_bend_allowance_formula(g_bend, "0.5*T"));
+    STEP(KX_MODL_edit_bend_allowance_formula(g_bent_plate, "(Radius+Thickness/2)*Angle*pi/180"));
     char* formula = nullptr;
     STEP(KX_MODL_ask_bend_allowance_formula(g_flange, &formula));
     KX_free(formula);
-    return faultsim::step("KX_MODL_form_features", [&] { return KX_MODL_form_features(2, features, &changed); });
+    return faultsim::step("KX_MODL_form_features", [&] { return KX_MODL_form_features(3, features, &changed); });
 }
 
 TEST(BeadFaultSimulation, EveryRunEndsClean) {

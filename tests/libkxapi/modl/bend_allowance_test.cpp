@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/expr/expr.h"
 #include "host/store/parts/parts.h"
 #include "host/model/feature/feature.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
@@ -267,6 +273,228 @@ TEST_F(BendAllowance, NotInitialised) {
     EXPECT_EQ(KX_MODL_ask_bend_allowance_formula(1, &text), 1105000);
     unsigned char changed = 0;
     EXPECT_EQ(KX_MODL_form_features(0, nullptr, &changed), 1105000);
+}
+
+// ---- bent plates: bends with a body ------------------------------------------
+
+// A plate 1.5 thick bent through 72 degrees about an inner radius of 4
+// between legs of 30 and 20, 25 wide; its allowance is the arc of the fibre
+// 0.37 of the thickness inside the sheet.
+constexpr double kT = 1.5, kR = 4, kA = 72, kK = 0.37, kL1 = 30, kL2 = 20, kW = 25;
+constexpr const char* kFormula = "(Radius+0.37*Thickness)*Angle*pi/180";
+constexpr double rad(double degrees) { return degrees * std::numbers::pi / 180; }
+// (4 + 0.555) x 1.2566... = 5.7240...
+const double kAllowance = (kR + kK * kT) * rad(kA);
+
+struct Shape {
+    double volume = 0;
+    std::array<double, 6> box{};
+};
+
+class BentPlate : public BendAllowance {
+protected:
+    void SetUp() override {
+        BendAllowance::SetUp();
+        plate_ = make_plate();
+        ASSERT_NE(plate_, 0u);
+    }
+    unsigned int make_plate(const char* angle = "72", const char* formula = kFormula, int expect = 0) {
+        const char* sizes[6] = {"1.5", "4", angle, "30", "20", "25"};
+        unsigned int f = 0;
+        EXPECT_EQ(SMBEND_create_bent_plate(part_, sizes, formula, &f), expect);
+        return f;
+    }
+    static Shape shape(tag feature) {
+        const int body = host::kernel::entity_of(FREC_ask_body(feature));
+        Shape s;
+        EXPECT_NE(body, 0);
+        if (body == 0) return s;
+        double props[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(body, props);
+        s.volume = props[ZQ_MP_VOLUME];
+        ZQ_TOPOL_find_box(body, s.box.data());
+        return s;
+    }
+    static int form(tag f, bool formed) {
+        unsigned char changed = 0;
+        const int st = formed ? KX_MODL_form_features(1, &f, &changed) : KX_MODL_unform_features(1, &f, &changed);
+        EXPECT_EQ(changed, 1);
+        return st;
+    }
+    // The volume of the plate bent through `turn` about the inner radius
+    // `inner`: the legs and the ring sector between the two arcs.
+    static double bent_volume(double turn, double inner) {
+        return kW * kT * (kL1 + kL2) + kW * turn / 2 * ((inner + kT) * (inner + kT) - inner * inner);
+    }
+
+    unsigned int plate_ = 0;
+};
+
+TEST_F(BentPlate, UnformingDevelopsTheLegsAndTheAllowance) {
+    const Shape formed = shape(plate_);
+    EXPECT_NEAR(formed.volume, bent_volume(rad(kA), kR), 1e-6);
+    EXPECT_EQ(SMDUTL_ask_smd_feature_type(plate_), SMD_BEND);
+    EXPECT_EQ(formula(plate_), kFormula);
+    ASSERT_EQ(form(plate_, false), 0);
+    // A flat plate: the first leg where it was, then the allowance and the
+    // second leg.
+    const Shape flat = shape(plate_);
+    EXPECT_NEAR(flat.box[0], -kL1, 1e-6);
+    EXPECT_NEAR(flat.box[3], kAllowance + kL2, 1e-6);
+    EXPECT_NEAR(flat.box[3] - flat.box[0], kL1 + kL2 + 5.7239818, 1e-6);
+    EXPECT_NEAR(flat.box[5] - flat.box[2], kT, 1e-6);
+    EXPECT_NEAR(flat.box[4] - flat.box[1], kW, 1e-6);
+    EXPECT_NEAR(flat.volume, kW * kT * (kL1 + kL2 + kAllowance), 1e-6);
+    int state = -1;
+    double factor = -1;
+    EXPECT_EQ(KX_MODL_ask_formable_feature_state(plate_, &state, &factor), 0);
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(factor, 0.0);
+    // Formed again, unformed and formed: the body it had.
+    ASSERT_EQ(form(plate_, true), 0);
+    ASSERT_EQ(form(plate_, false), 0);
+    EXPECT_NEAR(shape(plate_).volume, flat.volume, 1e-6);
+    ASSERT_EQ(form(plate_, true), 0);
+    const Shape again = shape(plate_);
+    EXPECT_NEAR(again.volume, formed.volume, 1e-6);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(again.box[i], formed.box[i], 1e-6) << i;
+}
+
+// Half formed: turned through 36 degrees, the fibre at the formula's depth
+// (allowance / angle - radius = 0.555) keeps the allowance's length, so the
+// inner radius is 2 x 4.555 - 0.555 = 8.555.
+TEST_F(BentPlate, PartlyFormedKeepsTheFibreOfTheFormula) {
+    double value = 0.5;
+    ASSERT_EQ(KX_MODL_edit_formable_feature_state(plate_, 2, &value), 0);
+    const double depth = kAllowance / rad(kA) - kR;
+    EXPECT_NEAR(depth, kK * kT, 1e-12);
+    const double inner = kAllowance / rad(kA / 2) - depth;
+    EXPECT_NEAR(inner, 8.555, 1e-9);
+    EXPECT_NEAR(shape(plate_).volume, bent_volume(rad(kA / 2), inner), 1e-6);
+    int state = -1;
+    double factor = -1;
+    EXPECT_EQ(KX_MODL_ask_formable_feature_state(plate_, &state, &factor), 0);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(factor, 0.5);
+}
+
+TEST_F(BentPlate, FormulaAndSizesReachTheFlat) {
+    ASSERT_EQ(form(plate_, false), 0);
+    // The fibre at half the thickness: (4 + 0.75) x 1.2566...
+    const char* mid = "(Radius+Thickness/2)*Angle*pi/180";
+    ASSERT_EQ(KX_MODL_edit_bend_allowance_formula(plate_, mid), 0);
+    EXPECT_EQ(formula(plate_), mid);
+    EXPECT_NEAR(shape(plate_).box[3], (kR + kT / 2) * rad(kA) + kL2, 1e-6);
+    // A bigger radius at the next update: (6 + 0.75) x 1.2566...
+    const unsigned int radius = FREC_ask_parm_exp(plate_, "Radius");
+    ASSERT_NE(radius, 0u);
+    ASSERT_EQ(EXP_edit_exp(part_, radius, "6"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(shape(plate_).box[3], (6 + kT / 2) * rad(kA) + kL2, 1e-6);
+    // Formed, the bend has the radius 6 and the formula's depth no part.
+    ASSERT_EQ(form(plate_, true), 0);
+    EXPECT_NEAR(shape(plate_).volume, bent_volume(rad(kA), 6), 1e-6);
+}
+
+// At the limit: a hem, folded back through 180 degrees.
+TEST_F(BentPlate, HemAtTheAngleLimit) {
+    const unsigned int hem = make_plate("180");
+    ASSERT_NE(hem, 0u);
+    EXPECT_NEAR(shape(hem).volume, bent_volume(rad(180), kR), 1e-6);
+    ASSERT_EQ(form(hem, false), 0);
+    EXPECT_NEAR(shape(hem).box[3], (kR + kK * kT) * rad(180) + kL2, 1e-6);
+}
+
+// Values out of range are refused with the model as it was.
+TEST_F(BentPlate, OutOfRangeValuesLeaveTheModel) {
+    ASSERT_EQ(form(plate_, false), 0);
+    const Shape before = shape(plate_);
+    const std::string model = host::control::model_fingerprint();
+    const std::string too_long(SMBEND_FORMULA_CHARS, 'T');
+    double above = 1.25, below = -0.25, half = 0.5;
+    const struct {
+        const char* what;
+        int status;
+        int expect;
+    } cases[] = {
+        {"factor above 1", KX_MODL_edit_formable_feature_state(plate_, 2, &above), 670004},
+        {"factor below 0", KX_MODL_edit_formable_feature_state(plate_, 2, &below), 670004},
+        {"state 3", KX_MODL_edit_formable_feature_state(plate_, 3, &half), 875179},
+        {"negative allowance", KX_MODL_edit_bend_allowance_formula(plate_, "-Radius*Angle"), 670533},
+        {"zero allowance", KX_MODL_edit_bend_allowance_formula(plate_, "0*Radius"), 670533},
+        {"unknown name", KX_MODL_edit_bend_allowance_formula(plate_, "K*Thickness"), 670533},
+        {"formula too long", KX_MODL_edit_bend_allowance_formula(plate_, too_long.c_str()), 1105005},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.status, c.expect) << c.what;
+        EXPECT_NEAR(shape(plate_).volume, before.volume, 1e-9) << c.what;
+        EXPECT_EQ(host::control::model_fingerprint(), model) << c.what;
+    }
+    EXPECT_EQ(formula(plate_), kFormula);
+    EXPECT_NEAR(shape(plate_).box[3], before.box[3], 1e-9);
+    // Sizes the kernel cannot bend make nothing.
+    for (const char* angle : {"0", "180.5", "-72"}) {
+        SCOPED_TRACE(angle);
+        EXPECT_EQ(make_plate(angle, kFormula, 670533), 0u);
+        EXPECT_EQ(host::control::model_fingerprint(), model);
+    }
+    EXPECT_EQ(make_plate("72", "-Thickness", 670533), 0u);
+    EXPECT_EQ(make_plate("72", "", 670533), 0u);
+    const char* thin[6] = {"0", "4", "72", "30", "20", "25"};
+    unsigned int f = 1;
+    EXPECT_EQ(SMBEND_create_bent_plate(part_, thin, kFormula, &f), 670533);
+    EXPECT_EQ(f, 0u);
+    EXPECT_EQ(host::control::model_fingerprint(), model);
+}
+
+// A failure of the kernel while forming takes the body and the factor back.
+TEST_F(BentPlate, KernelFailureWhileFormingTakesAllBack) {
+    const Shape before = shape(plate_);
+    host::control::raise_on("ZQ_BODY_regenerate", 640099);
+    unsigned char changed = 0;
+    EXPECT_EQ(KX_MODL_unform_features(1, &plate_, &changed), 640099);
+    EXPECT_EQ(changed, 0);
+    host::control::clear_script("ZQ_BODY_regenerate");
+    EXPECT_EQ(SMBEND_ask_p_factor(plate_), 1.0);
+    EXPECT_NEAR(shape(plate_).volume, before.volume, 1e-9);
+}
+
+// Records without a body stay records: forming them makes no kernel call.
+TEST_F(BentPlate, RecordsWithoutBodiesStayRecords) {
+    const std::vector<tag> records = {make(SMD_BEND), make(SMD_FLANGE)};
+    host::control::set_journal(true);
+    host::control::clear_journal();
+    unsigned char changed = 0;
+    EXPECT_EQ(KX_MODL_unform_features(2, records.data(), &changed), 0);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(SMBEND_ask_p_factor(records[0]), 0.0);
+    EXPECT_EQ(FREC_ask_body(records[0]), 0u);
+    for (const std::string& name : host::control::call_names()) EXPECT_NE(name.rfind("ZQ_", 0), 0u) << name;
+    // The plate among them changes its body.
+    const std::vector<tag> mixed = {records[0], plate_};
+    EXPECT_EQ(KX_MODL_unform_features(2, mixed.data(), &changed), 0);
+    EXPECT_NEAR(shape(plate_).box[3], kAllowance + kL2, 1e-6);
+}
+
+TEST_F(BentPlate, PartFileKeepsTheFormAndTheFormula) {
+    double value = 0.25;
+    ASSERT_EQ(KX_MODL_edit_formable_feature_state(plate_, 2, &value), 0);
+    const Shape quarter = shape(plate_);
+    std::map<unsigned int, unsigned int> read = reopen_part(part_, kxtest::fresh_process);
+    const tag plate = read[plate_];
+    ASSERT_NE(plate, 0u);
+    EXPECT_EQ(formula(plate), kFormula);
+    int state = -1;
+    double factor = -1;
+    EXPECT_EQ(KX_MODL_ask_formable_feature_state(plate, &state, &factor), 0);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(factor, 0.25);
+    EXPECT_NEAR(shape(plate).volume, quarter.volume, 1e-6);
+    // What was read forms and unforms as what was made.
+    ASSERT_EQ(form(plate, false), 0);
+    EXPECT_NEAR(shape(plate).box[3], kAllowance + kL2, 1e-6);
+    ASSERT_EQ(form(plate, true), 0);
+    EXPECT_NEAR(shape(plate).volume, bent_volume(rad(kA), kR), 1e-6);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/kernel/engine/kernel.h"
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "kxapi.h"
 #include "part_fixture.h"
 
@@ -1796,6 +1797,33 @@ tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0
 }
 
 void add_more(std::vector<Kind>& k) {
+    // A plate 1.5 thick bent through 72 degrees about an inner radius of 4
+    // between legs of 30 and 20, 25 wide, half formed; its allowance is the
+    // arc of the fibre 0.37 of the thickness inside the sheet.
+    k.push_back({"BENT_PLATE",
+                 [](Model& m) {
+                     const char* sizes[6] = {"1.5", "4", "72", "30", "20", "25"};
+                     unsigned int t = 0;
+                     EXPECT_EQ(SMBEND_create_bent_plate(m.part, sizes, "(Radius+0.37*Thickness)*Angle*pi/180", &t), 0);
+                     double half = 0.5;
+                     EXPECT_EQ(KX_MODL_edit_formable_feature_state(t, 2, &half), 0);
+                     return static_cast<tag>(t);
+                 },
+                 [](Out& o, tag t) {
+                     char* formula = nullptr;
+                     int state = 0;
+                     double factor = 0;
+                     o.code("formula", KX_MODL_ask_bend_allowance_formula(t, &formula)).text("formula", take(formula));
+                     o.code("state", KX_MODL_ask_formable_feature_state(t, &state, &factor))("state", state)("factor",
+                                                                                                           factor);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Unformed in the part read back: 30 + 20 + (4 + 0.555) x 72 pi / 180 long.
+                     unsigned char changed = 0;
+                     EXPECT_EQ(KX_MODL_unform_features(1, &t, &changed), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 25 * 1.5 * (50 + 4.555 * 72 * kPi / 180), 1e-6);
+                 }});
     k.push_back({"ARC_3PTS",
                  [](Model&) {
                      double a[3] = {0, 300, 0}, b[3] = {4, 303, 0}, c[3] = {9, 300, 1};

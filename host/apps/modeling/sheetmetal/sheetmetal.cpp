@@ -3,14 +3,20 @@
 // the model (undo takes them back).
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/store/parts/part_file.h"
+#include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/records.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/tool_shapes.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -70,6 +76,160 @@ bool is_general_flange(int k) { return k == SMD_GENERAL_FLANGE; }
 bool is_bridge(int k) { return k == SMD_BRIDGE; }
 bool is_bend(int k) { return k == SMD_BEND; }
 
+// ---- bent plates: bends with a body ----------------------------------------
+
+constexpr const char* kBentPlate = "SM_BENT_PLATE";
+// The bend's sizes, in the order of its expressions.
+enum { kThickness, kRadius, kAngle, kLeg1, kLeg2, kWidth, kAllowance, kSizes };
+// The names by which a bend-allowance formula reads the bend's sizes.
+constexpr const char* kFormulaNames[3] = {"Thickness", "Radius", "Angle"};
+constexpr int kProfilePoints = 10;
+// A bend turned so little that its arcs sag less than this lies flat.
+constexpr double kFlatSag = 1e-6;
+
+[[noreturn]] void refuse(const char* what, double v) {
+    ERROR_raise("sheetmetal", __LINE__, FEAT_ERR_BAD_PARAMETERS, "a bend's %s of %g is out of range", what, v);
+}
+
+// The kernel's numbers of the plate (a profile across the plate swept
+// along its width, host/kernel/ops/tool_shapes.h) for the sizes and the
+// forming factor.
+std::vector<double> plate_numbers(const std::vector<double>& v, double factor) {
+    const double t = v[kThickness], r = v[kRadius], a = v[kAngle], l1 = v[kLeg1], l2 = v[kLeg2], w = v[kWidth],
+                 ba = v[kAllowance];
+    const char* names[kSizes] = {"thickness", "radius", "angle", "first leg", "second leg", "width", "allowance"};
+    for (int i = 0; i < kSizes; ++i)
+        if (!std::isfinite(v[i]) || !(v[i] > 0)) refuse(names[i], v[i]);
+    if (a > 180) refuse("angle", a);
+    if (!(factor >= 0 && factor <= 1)) refuse("forming factor", factor);
+    std::vector<double> p = {ZQ_FORM_PRISM_X, 0, 0, 0, 0, 0, 1, 0, -1, 0, 0, w, kProfilePoints};
+    const auto at = [&](double x, double z, double k) { p.insert(p.end(), {x, z, k}); };
+    const double full = a * std::numbers::pi / 180, turn = factor * full;
+    if (ba * turn / 8 < kFlatSag) {
+        // Flat: the bend's zone is the allowance long on both faces.
+        for (double z : {0.0, t}) {
+            const double xs[5] = {-l1, 0, ba / 2, ba, ba + l2};
+            if (z == 0)
+                for (double x : xs) at(x, 0, 0);
+            else
+                for (int i = 4; i >= 0; --i) at(xs[i], t, 0);
+        }
+        return p;
+    }
+    // The fibre at the formula's depth below the inner face keeps its length.
+    const double depth = ba / full - r;
+    const double inner = ba / turn - depth, outer = inner + t;
+    const double cz = t + inner;
+    const auto on = [&](double radius, double phi, double along, double k) {
+        at(radius * std::sin(phi) + along * std::cos(turn), cz - radius * std::cos(phi) + along * std::sin(turn), k);
+    };
+    at(-l1, 0, 0);
+    on(outer, 0, 0, 0);
+    on(outer, turn / 2, 0, -1);
+    on(outer, turn, 0, 0);
+    on(outer, turn, l2, 0);
+    on(inner, turn, l2, 0);
+    on(inner, turn, 0, 0);
+    on(inner, turn / 2, 0, -1);
+    on(inner, 0, 0, 0);
+    at(-l1, t, 0);
+    return p;
+}
+
+void build_plate(const Call& call, hf::Record& r, const std::vector<double>& v) {
+    const std::vector<double> p = plate_numbers(v, r.numbers.at(0));
+    int made = 0;
+    ZQ_BODY_make_form_tool(static_cast<int>(p.size()), p.data(), &made);
+    hf::detail::place_primitive(call, r, made);
+}
+
+std::vector<std::pair<int, double>> plate_kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
+    const std::vector<double> p = plate_numbers(v, r.numbers.at(0));
+    std::vector<std::pair<int, double>> out;
+    for (std::size_t i = 0; i < p.size(); ++i) out.emplace_back(static_cast<int>(i), p[i]);
+    return out;
+}
+
+const bool plate_kind_made = [] {
+    hf::register_kind({kBentPlate,
+                       {"Thickness", "Radius", "Angle", "Leg 1", "Leg 2", "Width", "Allowance"},
+                       1,
+                       0,
+                       0,
+                       false,
+                       build_plate,
+                       plate_kernel_numbers});
+    return true;
+}();
+
+bool has_body(tag_t feature) {
+    const hf::Record* r = hf::find(feature);
+    return r && r->kind == kBentPlate && r->body != 0;
+}
+
+// The formula with each of the bend's names replaced by the text given for
+// it; other names stay.
+std::string with_sizes(const std::string& formula, const std::string (&texts)[3]) {
+    std::string out;
+    for (std::size_t i = 0; i < formula.size();) {
+        const unsigned char c = static_cast<unsigned char>(formula[i]);
+        if (!(std::isalpha(c) || c == '_')) {
+            out += formula[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < formula.size() &&
+               (std::isalnum(static_cast<unsigned char>(formula[j])) || formula[j] == '_'))
+            ++j;
+        const std::string name = formula.substr(i, j - i);
+        bool replaced = false;
+        for (int k = 0; k < 3 && !replaced; ++k)
+            if (name == kFormulaNames[k]) {
+                out += texts[k];
+                replaced = true;
+            }
+        if (!replaced) out += name;
+        i = j;
+    }
+    return out;
+}
+
+// The allowance expression's formula: the bend-allowance formula reading
+// the bend's own expressions.
+std::string allowance_formula(const hf::Record& r, const std::string& formula) {
+    std::string names[3];
+    for (int k = 0; k < 3; ++k) names[k] = host::expr::find(r.exps.at(k))->name;
+    return with_sizes(formula, names);
+}
+
+// Makes the bend's body again from its sizes now with the factor, under a
+// snapshot: a failure leaves the model as it was and raises.
+void reform(const Call& call, tag_t feature, double factor) {
+    const host::ModelSnapshot before = host::snapshot_model();
+    std::string text;
+    const int code = host::caught(
+        [&] {
+            hf::attach(host::objects::require(feature).part);
+            hf::Record& r = *hf::detail::edit(feature);
+            r.numbers = {factor};
+            const std::vector<double> values = hf::detail::values_of(r);
+            const int body = hf::detail::body_entity(r);
+            if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the bend's body is gone");
+            for (const auto& [index, value] : plate_kernel_numbers(r, values))
+                ZQ_BODY_edit_parameter(body, r.step, index, value);
+            ZQ_BODY_regenerate(body);
+            hf::detail::edit(feature)->built = values;
+            SheetRow& row = rows()[feature];
+            row.bend.angle = values[kAngle];
+            row.bend.radius = values[kRadius];
+        },
+        &text);
+    if (code != 0) {
+        host::restore_model(before);
+        call.fail(code, "%s", text.c_str());
+    }
+}
+
 int set_formula(const Call& call, tag_t feature, bool (*fits)(int), const char* formula) {
     need(call, feature, fits);
     call.need(formula, "the formula");
@@ -96,6 +256,40 @@ int SMD_create_feature(unsigned int part, int kind, const char* formula, unsigne
     r.bend.angle = 90;
     r.bend.p_factor = 1.0;
     if (kind == SMD_BEND) std::strcpy(r.bend.formula, formula);
+    *feature = made;
+    return 0;
+}
+
+int SMBEND_create_bent_plate(unsigned int part, const char* const sizes[6], const char* formula,
+                             unsigned int* feature) {
+    auto call = HOST_ENTRY(part, sizes, formula, feature);
+    call.need(feature, "the feature output");
+    *feature = 0;
+    call.need(sizes, "the sizes");
+    for (int i = 0; i < 6; ++i) call.need(sizes[i], "a size");
+    if (!formula || *formula == '\0' || std::strlen(formula) >= SMBEND_FORMULA_CHARS) return FEAT_ERR_BAD_PARAMETERS;
+    // The allowance is made reading the size texts, then made to read the
+    // bend's own expressions (their names are known once they are made).
+    std::string texts[3];
+    for (int k = 0; k < 3; ++k) texts[k] = std::string("(") + sizes[k] + ")";
+    std::vector<std::string> formulas(sizes, sizes + 6);
+    formulas.push_back(with_sizes(formula, texts));
+    const host::ModelSnapshot before = host::snapshot_model();
+    tag_t made = 0;
+    if (int code = hf::create_built(part, kBentPlate, formulas, {1.0}, {}, 0, FEAT_SIGN_NEW, &made)) return code;
+    const hf::Record& r = *hf::find(made);
+    if (int code = host::expr::edit(r.exps.at(kAllowance), allowance_formula(r, formula))) {
+        host::restore_model(before);
+        return code;
+    }
+    const std::vector<double> values = hf::detail::values_of(r);
+    SheetRow& row = rows()[made];
+    row.kind = SMD_BEND;
+    row.formula = formula;
+    row.bend.angle = values[kAngle];
+    row.bend.radius = values[kRadius];
+    row.bend.p_factor = 1.0;
+    std::strcpy(row.bend.formula, formula);
     *feature = made;
     return 0;
 }
@@ -136,6 +330,7 @@ int PIPNAV_set_state(unsigned int feature, double factor, int state, int mode) {
     if (!has_factor(now.kind)) to = now.factor;
     else to_state = now.state;
     if (to == now.factor && to_state == now.state) return 0;
+    if (has_body(feature)) reform(call, feature, to);
     SheetRow& r = rows()[feature];
     r.factor = to;
     r.state = to_state;
@@ -194,6 +389,27 @@ int SMBEND_set_baf(unsigned int feature, const SMBEND_record_t* record) {
     call.need(record, "the bend record");
     if (!std::memchr(record->formula, '\0', sizeof record->formula) || record->formula[0] == '\0')
         return FEAT_ERR_BAD_PARAMETERS;
+    if (has_body(feature)) {
+        // The body's allowance reads the new formula: one that gives no
+        // length above 0 is refused with the model as it was.
+        const host::ModelSnapshot before = host::snapshot_model();
+        bool refused = false;
+        std::string text;
+        const int code = host::caught(
+            [&] {
+                const hf::Record& rec = *hf::find(feature);
+                const tag_t exp = rec.exps.at(kAllowance);
+                refused = host::expr::edit(exp, allowance_formula(rec, record->formula)) != 0 ||
+                          !(host::expr::value(exp) > 0);
+                if (!refused) reform(call, feature, rows().find(feature)->factor);
+            },
+            &text);
+        if (code != 0 || refused) {
+            host::restore_model(before);
+            if (code != 0) call.fail(code, "%s", text.c_str());
+            return FEAT_ERR_BAD_PARAMETERS;
+        }
+    }
     SheetRow& r = rows()[feature];
     std::strcpy(r.bend.formula, record->formula);
     r.formula = record->formula;

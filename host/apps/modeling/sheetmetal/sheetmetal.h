@@ -1,7 +1,30 @@
 /* Sheet-metal features of the routing and modelling libraries: flanges,
  * general flanges, bridges and bends as feature records of the part, each
- * with a bend-allowance formula and a forming state. Forming is kept with
- * the record only: it does not reshape any body.
+ * with a bend-allowance formula and a forming state. A feature made by
+ * SMD_create_feature is a record: forming changes its factor or state and
+ * reshapes no body.
+ *
+ * A bent plate (SMBEND_create_bent_plate) is a bend with a body: a sheet of
+ * thickness T bent through the angle A (degrees, 0 < A <= 180) with the
+ * inner radius R between two flat legs L1 and L2, W wide. Its sizes are
+ * the feature's expressions, in the order Thickness, Radius, Angle, Leg 1,
+ * Leg 2, Width, Allowance; the allowance is the value of the bend's
+ * bend-allowance formula, in which the names Thickness, Radius and Angle
+ * stand for the bend's own sizes (the formula
+ * "(Radius+0.37*Thickness)*Angle*pi/180" is the length of the arc of the
+ * fibre 0.37 T inside the sheet). A formula must give a length above 0
+ * (else FEAT_ERR_BAD_PARAMETERS, nothing changed). Forming reshapes the
+ * body at once (undo takes it back):
+ *   - formed (factor 1): the legs meet the bend's arcs of radii R and R + T;
+ *   - unformed (factor 0): a flat plate L1 + allowance + L2 long, the
+ *     first leg where it was;
+ *   - a factor f between: the bend turned through f A, the fibre at the
+ *     depth the formula gives (allowance / A - R inside the sheet, A in
+ *     radians) keeping the allowance's length.
+ * The body: the first leg runs along X from -L1 to 0, its outer face in
+ * z = 0 and its inner face in z = T; the bend turns up about the axis along
+ * Y through (0, T + R); the plate spans y from -W to 0. Expression edits
+ * reach the body at the next update, as for every built feature.
  *
  * Kinds (SMDUTL_ask_smd_feature_type): SMD_FLANGE (0) and SMD_FLANGE_ALT
  * (1) flanges, SMD_GENERAL_FLANGE (2), SMD_BRIDGE (12), SMD_BEND (13);
@@ -53,6 +76,14 @@ typedef struct SMBEND_record_s {
  * answers 0 or a code (FEAT_ERR_BAD_PARAMETERS for a kind or formula the
  * host does not take). */
 int SMD_create_feature(unsigned int part, int kind, const char* formula, unsigned int* feature);
+/* A bent plate in the part, formed: its sizes as formulas (Thickness,
+ * Radius, Angle, Leg 1, Leg 2, Width) and its bend-allowance formula;
+ * answers 0 or a code (FEAT_ERR_BAD_PARAMETERS for sizes out of range, an
+ * empty formula, one longer than the bend record's field or one that gives
+ * no length above 0; an expression's code for a size or formula that does
+ * not evaluate); nothing is left on failure. */
+int SMBEND_create_bent_plate(unsigned int part, const char* const sizes[6], const char* formula,
+                             unsigned int* feature);
 
 int SMDUTL_ask_smd_feature_type(unsigned int feature);
 /* The sheet-metal default: 1 while the bend-allowance table is in use. */
