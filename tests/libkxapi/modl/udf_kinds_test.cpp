@@ -272,6 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A feature of no form kind (here a block) is never exported: input
+// parameters that drive only such features define nothing, even beside a
+// form feature that could be.
+class UdfRefusal : public FormFeature {};
+
+TEST_F(UdfRefusal, AnInputParameterDrivingNoFormFeatureIsRefused) {
+    tag hole = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_simple_hole(at_top, into, "7.5", "8", "118", top_, NULL_TAG, &hole), 0);
+    ASSERT_EQ(KX_MODL_create_exp("udf_size=12"), 0);
+    const char* sizes[] = {"udf_size", "10", "10"};
+    const double origin[] = {300, 0, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    const std::string file = (std::filesystem::path(::testing::TempDir()) / "no_form_kind.udf").string();
+    std::filesystem::remove(file);
+    const udf_input_parm parms[] = {{"udf_size", "Size?"}};
+    const int marks_before = marks();
+    const std::size_t objects = host::objects::objects_of_part(part_).size();
+    EXPECT_EQ(KX_MODL_export_udf(file.c_str(), 1, parms, UDF_ATTACH_NONE), 670301);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(marks(), marks_before);
+    EXPECT_EQ(host::objects::objects_of_part(part_).size(), objects);
+    EXPECT_EQ(inq_udf_status_(), UDF_STATUS_IDLE);
+}
+
 // ---- definition files ----
 
 // A part file's bytes with the payload of one section changed: the sizes
