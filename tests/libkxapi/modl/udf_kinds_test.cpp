@@ -132,6 +132,14 @@ TEST_P(UdfKinds, ExportedImportedAndPutWhereItWasMakesTheSameBody) {
     const std::string file = (dir_ / "kind.udf").string();
     const udf_input_parm parms[] = {{"udf_size", "Size?"}};
     ASSERT_EQ(KX_MODL_export_udf(file.c_str(), 1, parms, UDF_ATTACH_NONE), 0);
+    // Only a kind that keeps numbers beyond its place needs the second
+    // version; the others stay readable by programs built before it.
+    {
+        std::string bytes;
+        ASSERT_EQ(pf::read_file(file, bytes), 0);
+        EXPECT_NE(bytes.find(c.groove ? "UDF2" : "UDF1"), std::string::npos);
+        EXPECT_EQ(bytes.find(c.groove ? "UDF1" : "UDF2"), std::string::npos);
+    }
 
     // The same block (and boss) in a part of its own.
     const tag target = host::parts::create("target.prt");

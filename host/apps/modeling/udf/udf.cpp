@@ -241,8 +241,9 @@ const bool kinds_made = [] {
 //     9 f64 the place (location, direction, X direction); from version
 //     "UDF2" on: u32 count + f64 per number the kind keeps beyond its place
 //     (as many as the kind has: a groove its ring's outer radius, above 0).
-// Version "UDF1" (written before grooves could be exported) has no such
-// numbers and is read as before; a groove can have none in it.
+// Version "UDF1" has no such numbers: it is written for every kind that
+// keeps none (so that programs built before grooves could be exported
+// still read it) and read as before; a groove can have none in it.
 
 constexpr const char* kVersion1 = "UDF1";
 constexpr const char* kVersion2 = "UDF2";
@@ -251,7 +252,10 @@ void write_definition(pf::Writer& out, const pf::SaveContext& ctx) {
     const Session& s = session();
     if (!s.writing || ctx.part != s.writing_part) return;
     const Definition& d = *s.writing;
-    out.str(kVersion2);
+    // A kind without numbers beyond its place is written as the first
+    // version, which programs built before grooves could be exported read.
+    const bool second = !d.extra.empty();
+    out.str(second ? kVersion2 : kVersion1);
     out.str(kExportable[d.kind].kind);
     out.u32(static_cast<std::uint32_t>(d.formulas.size()));
     for (const std::string& f : d.formulas) out.str(f);
@@ -267,6 +271,7 @@ void write_definition(pf::Writer& out, const pf::SaveContext& ctx) {
     }
     out.i32(d.placement);
     for (double x : d.place) out.f64(x);
+    if (!second) return;
     out.u32(static_cast<std::uint32_t>(d.extra.size()));
     for (double x : d.extra) out.f64(x);
 }
