@@ -46,17 +46,23 @@ constexpr const char* kPlacedKind = "UDF";
 // the kinds with fewer leave the rest at 0.
 constexpr std::size_t kParameters = 6;
 // Fixed numbers: the form feature's place (form::kNumbers), then the
-// exported kind's number in kExportable.
+// exported kind's number in kExportable, then the numbers the kind keeps
+// beyond its place (a groove: the outer radius of its ring).
 constexpr std::size_t kKindNumber = form::kNumbers;
+constexpr std::size_t kFirstExtra = kKindNumber + 1;
 
+// Every form kind the host places with a location and a direction. The
+// position in the table is kept in the UDFs' records: new kinds go last.
 struct Exportable {
     const char* kind;
     bool unites;
+    std::size_t extra;  // numbers beyond the place
 };
 constexpr Exportable kExportable[] = {
-    {"SIMPLE HOLE", false}, {"CBORE_HOLE", false}, {"CSUNK_HOLE", false}, {"BOSS", true},
-    {"CYL_POCKET", false},  {"RECT_POCKET", false}, {"RECT_PAD", true},   {"RECT_SLOT", false},
-    {"BALL_SLOT", false},   {"U_SLOT", false},      {"T_SLOT", false},    {"DOVE_TAIL_SLOT", false},
+    {"SIMPLE HOLE", false, 0}, {"CBORE_HOLE", false, 0},     {"CSUNK_HOLE", false, 0},  {"BOSS", true, 0},
+    {"CYL_POCKET", false, 0},  {"RECT_POCKET", false, 0},    {"RECT_PAD", true, 0},     {"RECT_SLOT", false, 0},
+    {"BALL_SLOT", false, 0},   {"U_SLOT", false, 0},         {"T_SLOT", false, 0},      {"DOVE_TAIL_SLOT", false, 0},
+    {"RECT_GROOVE", false, 1}, {"BALL_GROOVE", false, 1},    {"U_GROOVE", false, 1},
 };
 
 int exportable_index(const std::string& kind) {
@@ -79,6 +85,7 @@ struct Definition {
     std::vector<Parm> parms;
     int placement = UDF_ATTACH_NONE;
     double place[9] = {};  // location, direction, X direction
+    std::vector<double> extra;  // the kind's numbers beyond its place
 };
 
 // A UDF of a part (model state).
@@ -161,16 +168,22 @@ bool unit(double v[3]) {
 
 // The form tool's numbers of the exported kind at the record's place.
 std::vector<double> tool_numbers(const Call& call, const Record& r, const std::vector<double>& v) {
-    if (r.numbers.size() != kKindNumber + 1) call.fail(FEAT_ERR_BAD_PARAMETERS, "a user-defined feature without place");
+    if (r.numbers.size() < kFirstExtra) call.fail(FEAT_ERR_BAD_PARAMETERS, "a user-defined feature without place");
     const int index = static_cast<int>(r.numbers[kKindNumber]);
     if (index < 0 || index >= static_cast<int>(std::size(kExportable)))
         call.fail(FEAT_ERR_BAD_PARAMETERS, "no form kind %d", index);
+    if (r.numbers.size() != kFirstExtra + kExportable[index].extra)
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "a user-defined %s without its %zu numbers beyond its place",
+                  kExportable[index].kind, kExportable[index].extra);
     const Kind* k = find_kind(kExportable[index].kind);
     if (!k || !k->kernel_numbers) call.fail(FEAT_ERR_UNKNOWN_KIND, "no kind %s", kExportable[index].kind);
     Record shape;
     shape.kind = k->name;
     shape.exps = r.exps;  // its positioning follows the feature's
+    // The form feature's numbers: its place, then what it keeps beyond it.
     shape.numbers.assign(r.numbers.begin(), r.numbers.begin() + static_cast<std::ptrdiff_t>(kKindNumber));
+    shape.numbers.insert(shape.numbers.end(), r.numbers.begin() + static_cast<std::ptrdiff_t>(kFirstExtra),
+                         r.numbers.end());
     const std::vector<double> values(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k->parameters.size()));
     std::vector<double> dense;
     for (const auto& [i, x] : k->kernel_numbers(shape, values)) {
@@ -222,12 +235,27 @@ const bool kinds_made = [] {
 }();
 
 // ---- the definition part's section ----
+//   "UDFD": str its version, str the form kind's name, u32 count + str per
+//     formula, u32 count + per variable str name, str value, u32 count +
+//     per input parameter str variable, str prompt, i32 placement (0 or 1),
+//     9 f64 the place (location, direction, X direction); from version
+//     "UDF2" on: u32 count + f64 per number the kind keeps beyond its place
+//     (as many as the kind has: a groove its ring's outer radius, above 0).
+// Version "UDF1" has no such numbers: it is written for every kind that
+// keeps none (so that programs built before grooves could be exported
+// still read it) and read as before; a groove can have none in it.
+
+constexpr const char* kVersion1 = "UDF1";
+constexpr const char* kVersion2 = "UDF2";
 
 void write_definition(pf::Writer& out, const pf::SaveContext& ctx) {
     const Session& s = session();
     if (!s.writing || ctx.part != s.writing_part) return;
     const Definition& d = *s.writing;
-    out.str("UDF1");
+    // A kind without numbers beyond its place is written as the first
+    // version, which programs built before grooves could be exported read.
+    const bool second = !d.extra.empty();
+    out.str(second ? kVersion2 : kVersion1);
     out.str(kExportable[d.kind].kind);
     out.u32(static_cast<std::uint32_t>(d.formulas.size()));
     for (const std::string& f : d.formulas) out.str(f);
@@ -243,11 +271,16 @@ void write_definition(pf::Writer& out, const pf::SaveContext& ctx) {
     }
     out.i32(d.placement);
     for (double x : d.place) out.f64(x);
+    if (!second) return;
+    out.u32(static_cast<std::uint32_t>(d.extra.size()));
+    for (double x : d.extra) out.f64(x);
 }
 
 void read_definition(pf::Reader& in, pf::LoadContext&) {
     Definition d;
-    if (in.str() != "UDF1") throw pf::FormatError("a user-defined feature definition of another version");
+    const std::string version = in.str();
+    if (version != kVersion1 && version != kVersion2)
+        throw pf::FormatError("a user-defined feature definition of another version");
     d.kind = exportable_index(in.str());
     if (d.kind < 0) throw pf::FormatError("a user-defined feature of no kind that can be placed");
     const std::uint32_t n = in.u32();
@@ -274,6 +307,17 @@ void read_definition(pf::Reader& in, pf::LoadContext&) {
     }
     if (d.placement != UDF_ATTACH_NONE && d.placement != UDF_ATTACH_FACE)
         throw pf::FormatError("an unknown placement");
+    const std::size_t wanted = kExportable[d.kind].extra;
+    const std::uint32_t ne = version == kVersion1 ? 0 : in.u32();
+    if (ne != wanted)
+        throw pf::FormatError(version == kVersion1 ? "a definition of the first version of a kind it cannot hold"
+                                                   : "a definition whose numbers beyond its place do not fit its kind");
+    for (std::uint32_t i = 0; i < ne; ++i) {
+        const double x = in.f64();
+        // So far the only such number is a groove's outer radius.
+        if (!std::isfinite(x) || !(x > 0)) throw pf::FormatError("a groove's outer radius that is not above 0");
+        d.extra.push_back(x);
+    }
     session().temp = std::move(d);
 }
 
@@ -775,13 +819,16 @@ void add_udf_data_to_udf_record(UDF_import_record_t* record) {
         for (int r = 0; r < 3; ++r)
             out[r] = v[0] * m[r] + v[1] * m[3 + r] + v[2] * m[6 + r] + (is_point ? record->point[r] : 0);
     };
-    std::vector<double> numbers(hf::form::kNumbers + 1, 0.0);
+    std::vector<double> numbers(hu::kFirstExtra, 0.0);
     carry(d.place, true, &numbers[0]);
     carry(d.place + 3, false, &numbers[3]);
     carry(d.place + 6, false, &numbers[6]);
     numbers[9] = 1;  // placed on a face when placed
     numbers[10] = 0;
     numbers[hu::kKindNumber] = d.kind;
+    // Numbers beyond the place are sizes about the feature's axis: the
+    // orientation (rows of unit length) carries them unchanged.
+    numbers.insert(numbers.end(), d.extra.begin(), d.extra.end());
     std::vector<std::string> formulas = d.formulas;
     formulas.resize(hu::kParameters, "0");
     hf::tag_t meta = 0;
@@ -1088,6 +1135,13 @@ void bui_Export_UserFeature_kx(UDF_save_routine_t routine) {
     }
     d.parms = s.parms;
     d.placement = s.method;
+    const std::size_t extra = hu::kExportable[d.kind].extra;
+    if (extra > 0) {
+        // What the kind keeps beyond its place travels with the definition.
+        if (r.numbers.size() != hf::form::kNumbers + extra)
+            call.fail(FEAT_ERR_BAD_PARAMETERS, "the %s lost its numbers beyond its place", r.kind.c_str());
+        d.extra.assign(r.numbers.begin() + hf::form::kNumbers, r.numbers.end());
+    }
     const hf::form::Place p = hf::form::place_of(call, r);
     for (int i = 0; i < 3; ++i) {
         d.place[i] = p.at[i];
@@ -1097,9 +1151,10 @@ void bui_Export_UserFeature_kx(UDF_save_routine_t routine) {
     // The definition part carries the tool as a body of its own; it is made
     // in the work part for the save and goes again after it.
     hf::Record shape = r;
-    shape.numbers.assign(hf::form::kNumbers + 1, 0.0);
+    shape.numbers.assign(hu::kFirstExtra, 0.0);
     std::copy(d.place, d.place + 9, shape.numbers.begin());
     shape.numbers[hu::kKindNumber] = d.kind;
+    shape.numbers.insert(shape.numbers.end(), d.extra.begin(), d.extra.end());
     std::vector<double> values = hf::detail::values_of(r);
     values.resize(hu::kParameters, 0.0);
     const std::vector<double> numbers = hu::tool_numbers(call, shape, values);

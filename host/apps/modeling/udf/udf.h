@@ -9,11 +9,16 @@
  * expressions of the work part, each with the prompt that asks for it);
  * save_att_method_kx whether the feature is placed (UDF_ATTACH_FACE) or
  * not (UDF_ATTACH_NONE). bui_Export_UserFeature_kx makes the definition:
- * the first feature in time order of an exportable kind (holes, bosses,
- * pockets, pads, slots) that uses an input parameter; its parameter
+ * the first feature in time order of an exportable kind (every form
+ * feature placed with a location and a direction: holes, bosses, pockets,
+ * pads, slots, grooves) that uses an input parameter; its parameter
  * formulas (a formula naming anything but input parameters is kept as its
- * value), the values of the input parameters, and its place (location,
- * direction, X direction). It raises FEAT_ERR_BAD_PARAMETERS for an input
+ * value), the values of the input parameters, its place (location,
+ * direction, X direction) and what its kind keeps beyond the place (a
+ * groove: its ring's outer radius, fixed when it was placed on its face).
+ * Features of other kinds (primitives, blends, chamfers, body operations)
+ * are never exported: a definition driving only such features is refused
+ * with FEAT_ERR_NOT_A_FEATURE. It raises FEAT_ERR_BAD_PARAMETERS for an input
  * parameter that is no named expression of the work part or a prompt
  * given twice, FEAT_ERR_NOT_A_FEATURE when no feature uses one; else it
  * hands a copy of the file name (SM_alloc) to the save routine, which
