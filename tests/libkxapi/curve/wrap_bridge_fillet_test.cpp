@@ -431,8 +431,6 @@ TEST_F(FilletTest, Codes) {
         {"a plane", 0, a, flat, 2, {0, 0}, KX_ERR_BAD_PARAM_2},
         {"radius 0", 0, a, b, 0, {0, 0}, KX_CURVE_ERR_FILLET_RADIUS},
         {"not in one plane", 0, a, skew, 2, {0, 0}, KX_CURVE_ERR_FILLET_NOT_PLANAR},
-        // The line is trimmed, then the spline refuses: all taken back.
-        {"a spline to trim", 0, a, spline, 2, {1, 1}, KX_MODL_ERR_TRIM_FAILED},
     };
     const int arcs = count_of_type(HOST_TYPE_ARC);
     for (const Case& k : cases) {
@@ -444,6 +442,26 @@ TEST_F(FilletTest, Codes) {
         EXPECT_EQ(count_of_type(HOST_TYPE_ARC), arcs) << k.what;
         expect_near(ends_of_line(a), {0, 0, 0, 10, 0, 0}, 0);
         EXPECT_EQ(marks(), 0) << k.what;
+    }
+    // A trim the host refuses, and one that fails after the line was
+    // trimmed: all taken back.
+    const auto spline_before = host::curves::curve_of(spline);
+    for (int second : {0, 1}) {
+        tag objects[2] = {a, spline}, out = 7;
+        int trims[2] = {1, 1};
+        double centre[3] = {2, 2, 0};
+        if (second) host::control::raise_on("k0576_", 670004, 2);
+        else host::control::return_status("k0576_", 1);
+        EXPECT_EQ(KX_CURVE_create_fillet(0, objects, centre, 2, trims, nullptr, &out),
+                  second ? 670004 : KX_MODL_ERR_TRIM_FAILED)
+            << second;
+        host::control::clear_script("k0576_");
+        EXPECT_EQ(out, NULL_TAG);
+        EXPECT_EQ(count_of_type(HOST_TYPE_ARC), arcs);
+        expect_near(ends_of_line(a), {0, 0, 0, 10, 0, 0}, 0);
+        EXPECT_TRUE(hostnum::curve_is_equivalent(host::curves::curve_of(spline)->record(), spline_before->record(),
+                                                 0));
+        EXPECT_EQ(marks(), 0);
     }
 }
 
