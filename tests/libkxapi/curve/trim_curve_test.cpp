@@ -718,7 +718,7 @@ TEST_F(TrimKindsTest, RefusalsLeaveTheModelAsItWas) {
     EXPECT_EQ(marks(), 0);
 }
 
-class TrimFileTest : public TrimCurveTest {
+class TrimFileTest : public TrimKindsTest {
 protected:
     static pf::Image image_of(tag of) {
         pf::Image image;
@@ -954,6 +954,47 @@ TEST_F(TrimFileTest, ATrimWhoseLineIsDeletedIsKeptAsLastMade) {
     ASSERT_EQ(trims.size(), 2u);
     ASSERT_EQ(KX_MODL_update(), 0);
     expect_ends(ends(result_of(trims[0])), {0, 0, 0, 8, 0, 0});
+}
+
+// Trims of an arc, of a chain and of a spline by a length read back from
+// a file with the curves they made, and follow their inputs.
+TEST_F(TrimFileTest, ReopenedTrimsOfArcsChainsAndSplinesFollowTheirInputs) {
+    const double r = 37;
+    const tag a = arc(0, 0, r, 0.3, 1.2), bound = line(20, 0, 0, 20, 100, 0);
+    trim_data d = bound_trim({a}, bound, 10);
+    create(d);
+    const tag first = line(0, 100, 0, 10, 100, 0), bend = arc(10, 105, 5, -kPi / 2, 0);
+    const tag last = line(15, 105, 0, 15, 115, 0);
+    trim_data c = two_bounds({first, bend, last}, line(4, 95, 0, 4, 105, 0), line(10, 112, 0, 20, 112, 0));
+    create(c);
+    trim_data l = by_length("20", 10);
+    l.curve = strings_of({spline()});
+    create(l);
+
+    const std::vector<tag> trims = reopen(image_of(part));
+    ASSERT_EQ(trims.size(), 3u);
+    ASSERT_EQ(results_of(trims[0]).size(), 1u);
+    EXPECT_EQ(host::objects::find(results_of(trims[0])[0])->type, HOST_TYPE_ARC);
+    EXPECT_NEAR(angles(results_of(trims[0])[0]).second, std::acos(20 / r), 1e-9);
+    ASSERT_EQ(results_of(trims[1]).size(), 3u);
+    expect_ends(ends(results_of(trims[1])[2]), {15, 105, 0, 15, 112, 0});
+    ASSERT_EQ(results_of(trims[2]).size(), 1u);
+    EXPECT_EQ(host::objects::find(results_of(trims[2])[0])->type, HOST_TYPE_SPLINE);
+    EXPECT_NEAR(length_of(results_of(trims[2])[0]), 20, 1e-6);
+
+    line_data moved{{10, 0, 0}, {10, 100, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(parents_of(trims[0]).second, &moved), 0);
+    trim_data back{};
+    ASSERT_EQ(KX_CURVE_ask_trim(trims[1], &back), 0);
+    ASSERT_EQ(back.trim_type, 5);
+    line_data lower{{10, 109, 0}, {20, 109, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(back.u.two.second_bound.object, &lower), 0);
+    EXPECT_EQ(KX_CURVE_free_trim(&back), 0);
+    ASSERT_EQ(host::expr::edit(length_exp_of(trims[2]), "15"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(angles(results_of(trims[0])[0]).second, std::acos(10 / r), 1e-9);
+    expect_ends(ends(results_of(trims[1])[2]), {15, 105, 0, 15, 109, 0});
+    EXPECT_NEAR(length_of(results_of(trims[2])[0]), 15, 1e-6);
 }
 
 }  // namespace
