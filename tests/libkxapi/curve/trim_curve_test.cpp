@@ -20,6 +20,8 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/entities/entity_types.h"
 #include "host/model/feature/profiles.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/engine/links.h"
 #include "host/numeric/curves.h"
 #include "kx_curve.h"
 #include "host/model/expr/expr.h"
@@ -697,20 +699,53 @@ TEST_F(TrimKindsTest, EditsInPlaceOfAnArcAndAnEllipse) {
     EXPECT_EQ(marks(), 0);
 }
 
+// A face bounds where the curve meets it within its edges: the side of a
+// cylinder of radius 6 about the z axis. The ellipse of half axes 8 and 5
+// meets the circle of radius 6 where cos^2 t = 11/39.
+TEST_F(TrimKindsTest, ALineAndAnEllipseAreTrimmedAtAFace) {
+    int body = 0;
+    const double base_point[3] = {0, 0, -1}, axis[3] = {0, 0, 1};
+    ZQ_BODY_make_cylinder(base_point, axis, 6, 2, &body);
+    tag side = NULL_TAG;
+    for (int f : host::kernel::faces_of(body)) {
+        host::kernel::SurfaceData s;
+        if (host::kernel::face_surface(host::kernel::object_of(f), &s) && s.kind == ZQ_SURF_CYLINDER)
+            side = host::kernel::object_of(f);
+    }
+    ASSERT_NE(side, NULL_TAG);
+    const tag l = line(0, 0, 0, 2, 0, 0);
+    trim_data d = bound_trim({l}, side, 10);
+    d.u.one.bound.use_point = 1;
+    d.u.one.bound.point[0] = 7;
+    const std::vector<tag> lines = results_of(create(d));
+    ASSERT_EQ(lines.size(), 1u);
+    expect_ends(ends(lines[0]), {0, 0, 0, 6, 0, 0});
+    const tag e = ellipse(8, 5, 0, kPi / 2);
+    trim_data t = bound_trim({e}, side, 10);
+    t.u.one.bound.use_point = 1;
+    t.u.one.bound.point[0] = t.u.one.bound.point[1] = 4;
+    const std::vector<tag> out = results_of(create(t));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(params(out[0]).second, std::acos(std::sqrt(11.0 / 39)), 1e-7);
+}
+
 // Each refusal leaves the model as it was.
 TEST_F(TrimKindsTest, RefusalsLeaveTheModelAsItWas) {
     const double r = 37;
     const tag a = arc(0, 0, r, 0, 6), far = plane({100, 0, 0}, {1, 0, 0}), p = point(1, 2, 3);
+    const double o[3] = {1, 0, 0}, n[3] = {1, 0, 0};
+    // A datum plane keeps no point of its own on this host.
+    const tag datum = host::profiles::create_direction_object(part, HOST_TYPE_DATUM_PLANE, o, n);
     const std::string before = host::control::model_fingerprint();
     // Beyond a full turn.
     EXPECT_EQ(KX_CURVE_edit_length(a, 1, 2 * r, 1, 0), 671329);
-    // A bound that is never met, or no curve, point or plane.
+    // A bound that is never met, or no curve, point, plane or face.
     double keep[3] = {r, 0, 0}, at[3] = {0, r, 0};
     EXPECT_EQ(KX_CURVE_edit_trim_curve(a, far, keep, at, 0), 875029);
-    trim_data d = bound_trim({a}, far, 10);
-    create(d, 671328);
-    trim_data m = bound_trim({a}, identity, 10);
-    create(m, 670009);
+    for (const auto& [bound, code] : {std::pair{far, 671328}, {identity, 670009}, {datum, 670009}}) {
+        trim_data d = bound_trim({a}, bound, 10);
+        create(d, code);
+    }
     // A point is no curve to trim.
     EXPECT_EQ(KX_CURVE_edit_trim_curve(p, far, keep, at, 0), 875033);
     EXPECT_EQ(angles(a), std::make_pair(0.0, 6.0));

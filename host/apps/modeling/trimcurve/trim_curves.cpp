@@ -27,6 +27,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/curves/derived_curves.h"
+#include "host/kernel/engine/links.h"
 #include "host/numeric/curve_geometry.h"
 #include "host/numeric/curves.h"
 #include "host/store/entities/entity_delete.h"
@@ -266,8 +267,16 @@ std::vector<double> meets_on(const host::Call& call, const Curve& curve, tag_t b
         for (const auto& m : met) out.push_back(m.t);
         return out;
     }
+    if (host::kernel::face_of_object(bound)) {
+        // A face bounds the curve where it meets the face within its edges.
+        std::vector<host::kernel::CurveFaceHit> hits;
+        if (!host::kernel::curve_face_hits(bound, curve.record(), lim[0], lim[1], &hits))
+            call.fail(HOST_ERR_OUT_OF_SCOPE, "the kernel finds no meeting with face %u", bound);
+        for (const auto& h : hits) out.push_back(h.t);
+        return out;
+    }
     auto b = kc::curve_record(bound);
-    if (!b) call.fail(HOST_ERR_OUT_OF_SCOPE, "bound %u is no curve, point or plane", bound);
+    if (!b) call.fail(HOST_ERR_OUT_OF_SCOPE, "bound %u is no curve, point, plane or face", bound);
     const auto kb = hostnum::kernel_curve_of(b->record());
     std::vector<hostnum::geometry::Meet> met;
     if (!kb || !hostnum::geometry::meets(*k, *kb, tol, &met))
@@ -291,6 +300,9 @@ double reach_of(const host::Call& call, const Chain& c, const std::vector<tag_t>
             double data[6];
             ES_ask_plane_data(b, data);
             far = std::max(far, len(sub({data[0], data[1], data[2]}, s)));
+        } else if (double box[6]; host::kernel::face_of_object(b) && host::kernel::face_box(b, box)) {
+            for (int i = 0; i < 8; ++i)
+                far = std::max(far, len(sub({box[i & 1 ? 3 : 0], box[i & 2 ? 4 : 1], box[i & 4 ? 5 : 2]}, s)));
         } else if (auto r = kc::curve_record(b)) {
             double lim[2];
             hostnum::curve_limits(r->record(), lim);

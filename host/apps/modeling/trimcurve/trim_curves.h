@@ -8,7 +8,9 @@
  * the one before it; a single curve is a chain of one):
  *   kind 0, to bounds: each bound is the string of slot 1 (2) or the bound
  *     object 0 (1): curves (lines, arcs, conics, splines, edges), points
- *     (the chain is cut at the point's foot) or planes. The chain is
+ *     (the chain is cut at the point's foot), planes or faces of kernel
+ *     bodies (within their edges); a datum plane, which keeps no point
+ *     here, is no bound. The chain is
  *     continued beyond its ends to meet a bound: a line straight on, an arc
  *     or ellipse round its circle (short of a full turn, and for one bound
  *     only beyond the end the kept piece grows from), a parabola or
@@ -30,7 +32,7 @@
  *     shorter). option 0 moves its end, 1 its start, 2 both ends by half
  *     each; a longer chain is continued as for bounds.
  * A curve of another kind gives HOST_ERR_OUT_OF_SCOPE, as does a bound that
- * is no curve, point or plane; a bound that is never met gives
+ * is no curve, point, plane or face; a bound that is never met gives
  * TRCRV_ERR_NO_INTERSECTION, a length or trim that leaves no curve
  * TRCRV_ERR_BAD_LENGTH. The curves made are of the kinds of the curves
  * they come from.
@@ -117,7 +119,7 @@ int TRCRV_is_trim_frec(unsigned int feature);
 void TRCRV_read_parms(unsigned int feature, int mode, TRCRV_rec_t* record, int flags);
 int TRCRV_create_non_assoc_curves(TRCRV_rec_t* record);
 /* Trims (or extends) the line, arc, conic or spline `curve` in place to
- * the bound (a curve, point or plane): at the place where the curve,
+ * the bound (a curve, point, plane or face): at the place where the curve,
  * continued as for a trim to bounds (a spline by its end polynomial),
  * meets the bound nearest `second_point`, keeping the end nearest
  * `first_point`. *status 1 done, -1 the bound is not met, -5 the curve is
