@@ -729,6 +729,39 @@ TEST_F(TrimKindsTest, ALineAndAnEllipseAreTrimmedAtAFace) {
     EXPECT_NEAR(params(out[0]).second, std::acos(std::sqrt(11.0 / 39)), 1e-7);
 }
 
+// A parabola (u = t^2 / 4, v = t) runs on to the line x = 9 at t = 6; a
+// hyperbola (u = 3 sqrt(1 + t^2 / 16), v = t = 4 tan a, a the caller's
+// parameter) to the line y = 8 at a = atan 2.
+TEST_F(TrimKindsTest, AParabolaAndAHyperbolaRunOnAlongTheirBranch) {
+    struct Row {
+        const char* what;
+        int type;
+        double k1, k2, start_end;
+        std::vector<double> bound;
+        double end;
+    } rows[] = {
+        {"a parabola", 3, 4, 0, 2, {9, 0, 0, 9, 100, 0}, 6},
+        {"a hyperbola", 4, 3, 4, std::atan(0.5), {0, 8, 0, 100, 8, 0}, std::atan(2.0)},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        conic_data c{identity, w.type, 0, 0, w.start_end, {0, 0, 0}, w.k1, w.k2};
+        tag conic = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_conic(&c, &conic), 0);
+        const std::vector<double>& b = w.bound;
+        trim_data d = bound_trim({conic}, line(b[0], b[1], b[2], b[3], b[4], b[5]), 10);
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 1u);
+        const auto [s, e] = params(out[0]);
+        EXPECT_NEAR(s, 0, 1e-9);
+        EXPECT_NEAR(e, w.end, 1e-7);
+        // And back by a length trim in place: shorter by the arc between.
+        const double before = length_of(out[0]);
+        ASSERT_EQ(KX_CURVE_edit_length(out[0], 1, -(before - length_of(conic)), 1, 0), 0);
+        EXPECT_NEAR(params(out[0]).second, w.start_end, 1e-6);
+    }
+}
+
 // Each refusal leaves the model as it was.
 TEST_F(TrimKindsTest, RefusalsLeaveTheModelAsItWas) {
     const double r = 37;
