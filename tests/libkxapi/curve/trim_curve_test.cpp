@@ -628,6 +628,44 @@ TEST_F(TrimKindsTest, ASplineIsLengthenedAlongItsEnd) {
     EXPECT_EQ(marks(), 0);
 }
 
+// A spline cut by a line within its range, and run on to a line beyond
+// its end: straight on along its end tangent (4, 2) it meets x = 14 at
+// y = 1 + 4 / 2; by its third-order continuation it reaches the line.
+TEST_F(TrimKindsTest, ASplineIsCutAndRunOnToALine) {
+    struct Row {
+        const char* what;
+        double x;
+        int extension;
+        double y;  // where the end must be (NaN: on the line only)
+    } rows[] = {
+        {"cut within", 5, 0, std::nan("")},
+        {"on along its tangent", 14, 1, 3},
+        {"on by its own end, third order", 14, 3, std::nan("")},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        const tag s = spline();
+        trim_data d = bound_trim({s}, line(w.x, -20, 0, w.x, 20, 0), 10);
+        d.spline_extension = w.extension;
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(host::objects::find(out[0])->type, HOST_TYPE_SPLINE);
+        const std::vector<double> l = curve_limits(out[0]);
+        const std::vector<double> start = point_at(out[0], l[0]), end = point_at(out[0], l[1]);
+        EXPECT_NEAR(start[0], 0, 1e-9);
+        EXPECT_NEAR(start[1], 0, 1e-9);
+        EXPECT_NEAR(end[0], w.x, 1e-6);
+        if (!std::isnan(w.y)) EXPECT_NEAR(end[1], w.y, 1e-6);
+        if (w.x < 10) {
+            // On the spline itself.
+            auto c = host::curves::curve_of(s);
+            double t = 0, foot[3];
+            ASSERT_EQ(hostnum::curve_closest_point(c->record(), end.data(), &t, foot), hostnum::CurveError::ok);
+            EXPECT_LT(distance(end, foot), 1e-7);
+        }
+    }
+}
+
 // A chain of a line, a quarter arc and a line, trimmed at both ends: the
 // middle stays, the outer curves end at the bounds (or run on to them).
 TEST_F(TrimKindsTest, AChainOfThreeIsTrimmedAtBothEnds) {
