@@ -690,6 +690,15 @@ TEST_F(TrimKindsTest, AChainOfThreeIsTrimmedAtBothEnds) {
         EXPECT_NEAR(e, 0, 1e-9);
         expect_ends(ends(out[2]), w.last);
     }
+    // Curves that run against the chain keep their own direction.
+    {
+        const tag back = line(10, 0, 0, 0, 0, 0), down = line(15, 15, 0, 15, 5, 0);
+        trim_data d = two_bounds({back, bend, down}, line(4, -5, 0, 4, 5, 0), line(10, 12, 0, 20, 12, 0));
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 3u);
+        expect_ends(ends(out[0]), {10, 0, 0, 4, 0, 0});
+        expect_ends(ends(out[2]), {15, 12, 0, 15, 5, 0});
+    }
     // One bound on the arc: the chain from its start to there, the last
     // line dropped.
     const tag diagonal = line(10, 5, 0, 20, -5, 0);  // meets the arc at -pi/4
