@@ -298,7 +298,9 @@ void set_entity_curve(const Call& call, tag_t entity, const hostnum::Curve& curv
 }
 
 tag_t new_entity_like(const Call& call, tag_t like, const hostnum::Curve& curve) {
-    const int type = call.live(like).type;
+    const host::objects::Object& o = call.live(like);
+    const int type = o.type;
+    const tag_t part = o.part ? o.part : CONTEXT_ask_work_part();
     tag_t out = 0;
     double lim[2];
     hostnum::curve_limits(curve.record(), lim);
@@ -307,7 +309,7 @@ tag_t new_entity_like(const Call& call, tag_t like, const hostnum::Curve& curve)
             double ends[6];
             at_point(curve, lim[0]).store(ends);
             at_point(curve, lim[1]).store(ends + 3);
-            ES_create_line_in_part(CONTEXT_ask_work_part(), ends, &out);
+            ES_create_line_in_part(part, ends, &out);
             return out;
         }
         case HOST_TYPE_ARC: {
@@ -331,7 +333,7 @@ tag_t new_entity_like(const Call& call, tag_t like, const hostnum::Curve& curve)
             return out;
         }
         case HOST_TYPE_SPLINE:
-            out = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SPLINE, 0, 0});
+            out = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SPLINE, 0, part});
             host::curves::attach_curve(out, curve);
             return out;
         default: call.fail(HOST_ERR_OUT_OF_SCOPE, "tag %u: a curve of type %d is not trimmed", like, type);

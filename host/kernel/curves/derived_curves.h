@@ -196,7 +196,7 @@ hostnum::Curve extended_curve(const Call& call, const hostnum::Curve& curve, dou
 // its ends, an arc or conic its range, a spline the curve.
 void set_entity_curve(const Call& call, tag_t entity, const hostnum::Curve& curve);
 // A new entity of the kind of `like` (in its frame for an arc or conic),
-// in the work part, on the record.
+// in its part, on the record.
 tag_t new_entity_like(const Call& call, tag_t like, const hostnum::Curve& curve);
 
 }  // namespace host::kernel::curvefeat
