@@ -193,8 +193,9 @@ KXAPI int KX_CURVE_ask_feature_curves(tag feature, int* count, tag** curves);
 
 /* An arc of the radius touching both objects (lines, arcs, conics, splines
  * or points, in one plane), its centre the one nearest `centre`; kind must
- * be 0. trims[i] 1 trims object i (a line or arc) at the arc, keeping the
- * piece the arc does not run along; a curve trimmed to nothing is deleted.
+ * be 0. trims[i] 1 trims object i (a line, arc, conic or spline, which
+ * stays a curve of its kind) at the arc, keeping the piece the arc does
+ * not run along; a curve trimmed to nothing is deleted.
  * When both curves are trimmed and lie in one sketch, the arc joins the
  * sketch, named "ARC<n>" (n counting for the process). `further` is not
  * read. The arc, trims and sketch records are one change: a failure takes

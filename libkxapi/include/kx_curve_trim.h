@@ -1,5 +1,13 @@
 /* Trim curve features: a curve chain trimmed or extended to one bounding
- * object, between two, or by a length; and the edits of curves in place. */
+ * object, between two, or by a length; and the edits of curves in place.
+ * The curves are lines, arcs, conics and splines, each trimmed curve
+ * staying a curve of its kind; a chain runs from the free end of its first
+ * curve, and only its outer curves are extended (a spline as
+ * spline_extension says: 0 its end polynomial continued, 1 straight on
+ * along its end tangent, 2 round the circle of its end curvature, 3 as 0
+ * with third-order continuity; an arc or ellipse short of a full turn).
+ * Bounds are curves, edges, points (at their foot on the curve), planes
+ * and faces of bodies; a datum plane is refused with 670009. */
 #ifndef KX_CURVE_TRIM_H
 #define KX_CURVE_TRIM_H
 
@@ -67,8 +75,9 @@ KXAPI int KX_CURVE_free_trim(trim_data* data);
 
 /* Edits in place: the curve trimmed to the bound (the end nearest
  * first_point kept, at the intersection nearest second_point); its length
- * changed by length (kind 1) or set to length (kind 2) at its end (options
- * 0 and 1), its start (2) or both ends (3). */
+ * changed by length (kind 1) or set to length (kind 2) along the curve at
+ * its end (options 0 and 1), its start (2) or both ends (3), a spline
+ * extended as spline_extension 0, 1 or 2 above says (`extension`). */
 KXAPI int KX_CURVE_edit_trim_curve(tag curve, tag bound, double first_point[3], double second_point[3], int option);
 KXAPI int KX_CURVE_edit_length(tag curve, int kind, double length, int option, int extension);
 

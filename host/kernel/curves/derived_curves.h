@@ -162,6 +162,43 @@ struct OffsetHow {
 // (straight pieces in line with each other are one curve).
 std::vector<hostnum::Curve> offset_chain(const Call& call, const std::vector<tag_t>& curves, const OffsetHow& how);
 
+
+// Trims and extensions of splines (curve_trims.cpp).
+// The spline record continued beyond its ends by about `before` (at its
+// start) and `after` (at its end) of length, each extension leaving the
+// end as `mode` says: 0 the end segment's own polynomial continued (second
+// order continuity), 1 straight on along the end tangent (first order), 2
+// along the circle of the end's curvature (straight where it has none;
+// second order), 3 as 0 with third order continuity. The spline's own
+// stretch keeps its shape. A failure of the kernel raises
+// KERNEL_ERR_EXCEPTION.
+hostnum::Curve extend_spline(const Call& call, const hostnum::Curve& spline, double before, double after, int mode);
+// The piece of a spline record between its parameters t0 < t1 (within
+// its range).
+hostnum::Curve spline_segment(const Call& call, const hostnum::Curve& spline, double t0, double t1);
+
+// The same kind of curve as the record (line, arc, ellipse, parabola,
+// hyperbola or spline) over [t0, t1] (t0 < t1) of the record's own
+// parameters: a stretch of it, or, beyond its range, its formula
+// continued (a spline: within its range only).
+hostnum::Curve curve_piece(const Call& call, const hostnum::Curve& curve, double t0, double t1);
+// The record continued beyond its ends by `before` (at its start) and
+// `after` (at its end) of length: a line straight on, an arc or ellipse
+// round its circle (so far that it stays short of a full turn: the
+// lengths are shared out in their proportion), a parabola or hyperbola
+// along its branch (at least the lengths), a spline as extend_spline says
+// with `mode`. own[] receives the record's own range in the parameters of
+// the one made.
+hostnum::Curve extended_curve(const Call& call, const hostnum::Curve& curve, double before, double after, int mode,
+                              double own[2]);
+// Gives the line, arc, conic or spline entity the curve of a record of
+// its kind (made from the entity's own record by the two above): a line
+// its ends, an arc or conic its range, a spline the curve.
+void set_entity_curve(const Call& call, tag_t entity, const hostnum::Curve& curve);
+// A new entity of the kind of `like` (in its frame for an arc or conic),
+// in its part, on the record.
+tag_t new_entity_like(const Call& call, tag_t like, const hostnum::Curve& curve);
+
 }  // namespace host::kernel::curvefeat
 
 #endif

@@ -15,8 +15,15 @@
 
 #include "string_list_fixture.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/entities/entity_types.h"
+#include "host/model/feature/profiles.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/engine/links.h"
+#include "host/numeric/curves.h"
+#include "kx_curve.h"
 #include "host/model/expr/expr.h"
 #include "host/store/parts/parts.h"
 #include "host/model/feature/feature.h"
@@ -308,7 +315,10 @@ TEST_F(TrimCurveTest, FailedEditsInPlaceLeaveTheCurveUnchanged) {
     const tag far = line(50, 50, 1, 51, 50, 1);  // never met
     double keep[3] = {0, 0, 0}, at[3] = {9, 0, 0};
     EXPECT_EQ(KX_CURVE_edit_trim_curve(base, far, keep, at, 0), 875029);
-    EXPECT_EQ(KX_CURVE_edit_trim_curve(ring, base, keep, at, 0), 875033);
+    const double xyz[3] = {1, 2, 3};
+    tag dot = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_point(const_cast<double*>(xyz), &dot), 0);
+    EXPECT_EQ(KX_CURVE_edit_trim_curve(dot, base, keep, at, 0), 875033);  // no curve
     EXPECT_EQ(KX_CURVE_edit_length(base, 1, -20, 1, 0), 671329);
     const tag smart = line(0, 1, 0, 10, 1, 0);
     host::entity::attrs(smart).smart = true;
@@ -447,7 +457,383 @@ TEST_F(TrimCurveTest, AFailedRegenerationFailsTheUpdateAndTheModelComesBack) {
 
 // Trim features go into their part's file: reopened, they follow their
 // line, bound and length expression at update as before the save.
-class TrimFileTest : public TrimCurveTest {
+// Curves of every kind, chains, planes and points as bounds. The arc of
+// radius 37 about the origin meets a line x = c at the angle acos(c / 37);
+// the ellipse of half axes 8 and 5 meets the plane x = 4 at the angle pi/3.
+class TrimKindsTest : public TrimCurveTest {
+protected:
+    tag ellipse(double a, double b, double t0, double t1) {
+        conic_data d{identity, 2, 0, t0, t1, {0, 0, 0}, a, b};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_conic(&d, &t), 0);
+        return t;
+    }
+    tag spline() {
+        // A cubic from (0, 0) to (10, 1), its end tangent along (4, 2).
+        std::vector<double> knots{0, 0, 0, 0, 1, 1, 1, 1};
+        std::vector<double> poles{0, 0, 0, 1, 3, 2, 0, 1, 6, -1, 0, 1, 10, 1, 0, 1};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_spline(4, 4, knots.data(), poles.data(), &t, 0, 0), 0);
+        return t;
+    }
+    tag plane(std::vector<double> point, std::vector<double> normal) {
+        return host::profiles::create_direction_object(part, HOST_TYPE_PLANE, point.data(), normal.data());
+    }
+    tag point(double x, double y, double z) {
+        double p[3] = {x, y, z};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_point(p, &t), 0);
+        return t;
+    }
+    static std::pair<double, double> angles(tag arc) {
+        arc_data d{};
+        EXPECT_EQ(KX_CURVE_ask_arc_data(arc, &d), 0);
+        return {d.start_angle, d.end_angle};
+    }
+    static std::pair<double, double> params(tag conic) {
+        conic_data d{};
+        EXPECT_EQ(KX_CURVE_ask_conic_data(conic, &d), 0);
+        return {d.start_param, d.end_param};
+    }
+    static double length_of(tag curve) {
+        const std::vector<double> l = curve_limits(curve);
+        double out = 0;
+        auto c = host::curves::curve_of(curve);
+        EXPECT_TRUE(c.has_value());
+        if (c) EXPECT_EQ(hostnum::curve_arc_length(c->record(), l[0], l[1], &out), hostnum::CurveError::ok);
+        return out;
+    }
+    static std::vector<tag> results_of(tag feature) {
+        const host::feature::Record* r = host::feature::find(feature);
+        return r ? r->results : std::vector<tag>{};
+    }
+    trim_data bound_trim(std::vector<tag> chain, tag bound, int option) {
+        trim_data d = one_bound(bound, option);
+        d.curve = strings_of(chain);
+        return d;
+    }
+    trim_data two_bounds(std::vector<tag> chain, tag first, tag second) {
+        trim_data d{};
+        d.curve = strings_of(chain);
+        d.trim_type = 5;
+        d.tolerances[0] = 0.001;
+        d.tolerances[1] = 0.5;
+        d.u.two.first_option = 10;
+        d.u.two.second_option = 8;
+        d.u.two.first_bound.object = first;
+        d.u.two.second_bound.object = second;
+        return d;
+    }
+    tag create(trim_data& d, int code = 0) {
+        trim_extension_points pts{};
+        tag f = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_trim(&d, &pts, &f), code);
+        return f;
+    }
+};
+
+TEST_F(TrimKindsTest, AnArcIsTrimmedAndExtendedToALine) {
+    const double r = 37;
+    struct Row {
+        const char* what;
+        double x;  // the bound: the upper half of the line x = c
+        int option;
+        double start, end;
+    } rows[] = {
+        {"trimmed short of its end", 20, 10, 0.3, std::acos(20 / r)},
+        {"extended beyond its end", 5, 10, 0.3, std::acos(5 / r)},
+        {"its start moved to the bound", 30, 11, std::acos(30 / r), 1.2},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        const tag a = arc(0, 0, r, 0.3, 1.2);
+        const tag bound = line(w.x, 0, 0, w.x, 100, 0);
+        trim_data d = bound_trim({a}, bound, w.option);
+        const tag f = create(d);
+        const std::vector<tag> out = results_of(f);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(host::objects::find(out[0])->type, HOST_TYPE_ARC);
+        const auto [s, e] = angles(out[0]);
+        EXPECT_NEAR(s, w.start, 1e-9);
+        EXPECT_NEAR(e, w.end, 1e-9);
+        EXPECT_EQ(angles(a), std::make_pair(0.3, 1.2));  // the input stays
+    }
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST_F(TrimKindsTest, AnEllipseIsTrimmedAtAPlaneAndAtAPoint) {
+    const tag x4 = plane({4, 0, 0}, {1, 0, 0}), xm4 = plane({-4, 0, 0}, {1, 0, 0});
+    struct Row {
+        const char* what;
+        tag bound;
+        std::vector<double> near;  // chooses between the plane's two places
+        double end;
+    } rows[] = {
+        {"at the plane x = 4", x4, {4, 5, 0}, kPi / 3},
+        {"on to the plane x = -4", xm4, {-4, 5, 0}, 2 * kPi / 3},
+        {"at the foot of a point", NULL_TAG, {}, kPi / 4},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        const tag e = ellipse(8, 5, 0, kPi / 2);
+        const tag bound = w.bound ? w.bound : point(8 * std::cos(kPi / 4), 5 * std::sin(kPi / 4), 0);
+        trim_data d = bound_trim({e}, bound, 10);
+        if (!w.near.empty()) {
+            d.u.one.bound.use_point = 1;
+            for (int i = 0; i < 3; ++i) d.u.one.bound.point[i] = w.near[i];
+        }
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 1u);
+        const auto [s, t] = params(out[0]);
+        EXPECT_NEAR(s, 0, 1e-9);
+        EXPECT_NEAR(t, w.end, 1e-7);
+    }
+    // Without a point to choose, the plane's two places come back.
+    const tag e = ellipse(8, 5, 0, kPi / 2);
+    trim_data d = bound_trim({e}, x4, 10);
+    trim_extension_points pts{};
+    tag f = 7;
+    EXPECT_EQ(KX_CURVE_create_trim(&d, &pts, &f), 1480017);
+    EXPECT_EQ(pts.first_count, 2);
+    hold(pts.first_points);
+    EXPECT_EQ(f, NULL_TAG);
+    EXPECT_EQ(marks(), 0);
+}
+
+// A spline lengthened by 4: straight on along its end tangent (order 1),
+// or along its own end continued; its new length is the old one and 4.
+TEST_F(TrimKindsTest, ASplineIsLengthenedAlongItsEnd) {
+    const double u[3] = {4 / std::sqrt(20.0), 2 / std::sqrt(20.0), 0};
+    for (int extension : {1, 0, 2}) {
+        SCOPED_TRACE(extension);
+        const tag s = spline();
+        const double before = length_of(s);
+        ASSERT_EQ(KX_CURVE_edit_length(s, 1, 4, 1, extension), 0);
+        const std::vector<double> l = curve_limits(s);
+        EXPECT_NEAR(length_of(s), before + 4, 1e-6);
+        const std::vector<double> start = point_at(s, l[0]), end = point_at(s, l[1]);
+        EXPECT_NEAR(start[0], 0, 1e-9);
+        EXPECT_NEAR(start[1], 0, 1e-9);
+        if (extension == 1) {
+            EXPECT_NEAR(end[0], 10 + 4 * u[0], 1e-6);
+            EXPECT_NEAR(end[1], 1 + 4 * u[1], 1e-6);
+        }
+        EXPECT_EQ(host::objects::find(s)->type, HOST_TYPE_SPLINE);
+    }
+    // Set to a length: shorter along the curve itself.
+    const tag s = spline();
+    const double before = length_of(s);
+    ASSERT_EQ(KX_CURVE_edit_length(s, 2, before - 3, 1, 0), 0);
+    EXPECT_NEAR(length_of(s), before - 3, 1e-6);
+    EXPECT_EQ(marks(), 0);
+}
+
+// A spline cut by a line within its range, and run on to a line beyond
+// its end: straight on along its end tangent (4, 2) it meets x = 14 at
+// y = 1 + 4 / 2; by its third-order continuation it reaches the line.
+TEST_F(TrimKindsTest, ASplineIsCutAndRunOnToALine) {
+    struct Row {
+        const char* what;
+        double x;
+        int extension;
+        double y;  // where the end must be (NaN: on the line only)
+    } rows[] = {
+        {"cut within", 5, 0, std::nan("")},
+        {"on along its tangent", 14, 1, 3},
+        {"on by its own end, third order", 14, 3, std::nan("")},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        const tag s = spline();
+        trim_data d = bound_trim({s}, line(w.x, -20, 0, w.x, 20, 0), 10);
+        d.spline_extension = w.extension;
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(host::objects::find(out[0])->type, HOST_TYPE_SPLINE);
+        const std::vector<double> l = curve_limits(out[0]);
+        const std::vector<double> start = point_at(out[0], l[0]), end = point_at(out[0], l[1]);
+        EXPECT_NEAR(start[0], 0, 1e-9);
+        EXPECT_NEAR(start[1], 0, 1e-9);
+        EXPECT_NEAR(end[0], w.x, 1e-6);
+        if (!std::isnan(w.y)) EXPECT_NEAR(end[1], w.y, 1e-6);
+        if (w.x < 10) {
+            // On the spline itself.
+            auto c = host::curves::curve_of(s);
+            double t = 0, foot[3];
+            ASSERT_EQ(hostnum::curve_closest_point(c->record(), end.data(), &t, foot), hostnum::CurveError::ok);
+            EXPECT_LT(distance(end, foot), 1e-7);
+        }
+    }
+}
+
+// A chain of a line, a quarter arc and a line, trimmed at both ends: the
+// middle stays, the outer curves end at the bounds (or run on to them).
+TEST_F(TrimKindsTest, AChainOfThreeIsTrimmedAtBothEnds) {
+    const tag first = line(0, 0, 0, 10, 0, 0), bend = arc(10, 5, 5, -kPi / 2, 0), last = line(15, 5, 0, 15, 15, 0);
+    struct Row {
+        const char* what;
+        double x, y;  // the bounds: the lines x = x and y = y
+        std::vector<double> first, last;
+    } rows[] = {
+        {"trimmed at both ends", 4, 12, {4, 0, 0, 10, 0, 0}, {15, 5, 0, 15, 12, 0}},
+        {"extended at both ends", -3, 19, {-3, 0, 0, 10, 0, 0}, {15, 5, 0, 15, 19, 0}},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        const tag a = line(w.x, -5, 0, w.x, 5, 0), b = line(10, w.y, 0, 20, w.y, 0);
+        trim_data d = two_bounds({first, bend, last}, a, b);
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 3u);
+        expect_ends(ends(out[0]), w.first);
+        const auto [s, e] = angles(out[1]);
+        EXPECT_NEAR(s, -kPi / 2, 1e-9);
+        EXPECT_NEAR(e, 0, 1e-9);
+        expect_ends(ends(out[2]), w.last);
+    }
+    // Curves that run against the chain keep their own direction.
+    {
+        const tag back = line(10, 0, 0, 0, 0, 0), down = line(15, 15, 0, 15, 5, 0);
+        trim_data d = two_bounds({back, bend, down}, line(4, -5, 0, 4, 5, 0), line(10, 12, 0, 20, 12, 0));
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 3u);
+        expect_ends(ends(out[0]), {10, 0, 0, 4, 0, 0});
+        expect_ends(ends(out[2]), {15, 12, 0, 15, 5, 0});
+    }
+    // One bound on the arc: the chain from its start to there, the last
+    // line dropped.
+    const tag diagonal = line(10, 5, 0, 20, -5, 0);  // meets the arc at -pi/4
+    trim_data d = bound_trim({first, bend, last}, diagonal, 10);
+    const std::vector<tag> out = results_of(create(d));
+    ASSERT_EQ(out.size(), 2u);
+    expect_ends(ends(out[0]), {0, 0, 0, 10, 0, 0});
+    EXPECT_NEAR(angles(out[1]).second, -kPi / 4, 1e-9);
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST_F(TrimKindsTest, TheTrimOfAnArcFollowsItsBoundAtUpdate) {
+    const double r = 37;
+    const tag a = arc(0, 0, r, 0.3, 1.2), bound = line(20, 0, 0, 20, 100, 0);
+    trim_data d = bound_trim({a}, bound, 10);
+    const tag f = create(d);
+    ASSERT_EQ(results_of(f).size(), 1u);
+    line_data moved{{10, 0, 0}, {10, 100, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(bound, &moved), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(angles(results_of(f)[0]).second, std::acos(10 / r), 1e-9);
+    // The arc itself grows: the trim keeps its start.
+    arc_data bigger{identity, 0.1, 1.2, {0, 0, 0}, 2 * r};
+    ASSERT_EQ(KX_CURVE_edit_arc_data(a, &bigger), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto [s, e] = angles(results_of(f)[0]);
+    EXPECT_NEAR(s, 0.1, 1e-9);
+    EXPECT_NEAR(e, std::acos(10 / (2 * r)), 1e-9);
+}
+
+TEST_F(TrimKindsTest, EditsInPlaceOfAnArcAndAnEllipse) {
+    const double r = 37;
+    const tag a = arc(0, 0, r, 0.3, 1.2), bound = line(20, 0, 0, 20, 100, 0);
+    double keep[3] = {r, 0, 0}, at[3] = {20, 30, 0};
+    ASSERT_EQ(KX_CURVE_edit_trim_curve(a, bound, keep, at, 0), 0);
+    EXPECT_NEAR(angles(a).first, 0.3, 1e-12);
+    EXPECT_NEAR(angles(a).second, std::acos(20 / r), 1e-9);
+    // Lengthened at its end by a length along the arc: by 37 * 0.1 radians.
+    ASSERT_EQ(KX_CURVE_edit_length(a, 1, r * 0.1, 1, 0), 0);
+    EXPECT_NEAR(angles(a).second, std::acos(20 / r) + 0.1, 1e-9);
+    const tag e = ellipse(8, 5, 0, kPi / 2);
+    double keep_e[3] = {8, 0, 0}, at_e[3] = {4, 4, 0};
+    ASSERT_EQ(KX_CURVE_edit_trim_curve(e, plane({4, 0, 0}, {1, 0, 0}), keep_e, at_e, 0), 0);
+    EXPECT_NEAR(params(e).second, kPi / 3, 1e-7);
+    EXPECT_EQ(marks(), 0);
+}
+
+// A face bounds where the curve meets it within its edges: the side of a
+// cylinder of radius 6 about the z axis. The ellipse of half axes 8 and 5
+// meets the circle of radius 6 where cos^2 t = 11/39.
+TEST_F(TrimKindsTest, ALineAndAnEllipseAreTrimmedAtAFace) {
+    int body = 0;
+    const double base_point[3] = {0, 0, -1}, axis[3] = {0, 0, 1};
+    ZQ_BODY_make_cylinder(base_point, axis, 6, 2, &body);
+    tag side = NULL_TAG;
+    for (int f : host::kernel::faces_of(body)) {
+        host::kernel::SurfaceData s;
+        if (host::kernel::face_surface(host::kernel::object_of(f), &s) && s.kind == ZQ_SURF_CYLINDER)
+            side = host::kernel::object_of(f);
+    }
+    ASSERT_NE(side, NULL_TAG);
+    const tag l = line(0, 0, 0, 2, 0, 0);
+    trim_data d = bound_trim({l}, side, 10);
+    d.u.one.bound.use_point = 1;
+    d.u.one.bound.point[0] = 7;
+    const std::vector<tag> lines = results_of(create(d));
+    ASSERT_EQ(lines.size(), 1u);
+    expect_ends(ends(lines[0]), {0, 0, 0, 6, 0, 0});
+    const tag e = ellipse(8, 5, 0, kPi / 2);
+    trim_data t = bound_trim({e}, side, 10);
+    t.u.one.bound.use_point = 1;
+    t.u.one.bound.point[0] = t.u.one.bound.point[1] = 4;
+    const std::vector<tag> out = results_of(create(t));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(params(out[0]).second, std::acos(std::sqrt(11.0 / 39)), 1e-7);
+}
+
+// A parabola (u = t^2 / 4, v = t) runs on to the line x = 9 at t = 6; a
+// hyperbola (u = 3 sqrt(1 + t^2 / 16), v = t = 4 tan a, a the caller's
+// parameter) to the line y = 8 at a = atan 2.
+TEST_F(TrimKindsTest, AParabolaAndAHyperbolaRunOnAlongTheirBranch) {
+    struct Row {
+        const char* what;
+        int type;
+        double k1, k2, start_end;
+        std::vector<double> bound;
+        double end;
+    } rows[] = {
+        {"a parabola", 3, 4, 0, 2, {9, 0, 0, 9, 100, 0}, 6},
+        {"a hyperbola", 4, 3, 4, std::atan(0.5), {0, 8, 0, 100, 8, 0}, std::atan(2.0)},
+    };
+    for (const Row& w : rows) {
+        SCOPED_TRACE(w.what);
+        conic_data c{identity, w.type, 0, 0, w.start_end, {0, 0, 0}, w.k1, w.k2};
+        tag conic = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_conic(&c, &conic), 0);
+        const std::vector<double>& b = w.bound;
+        trim_data d = bound_trim({conic}, line(b[0], b[1], b[2], b[3], b[4], b[5]), 10);
+        const std::vector<tag> out = results_of(create(d));
+        ASSERT_EQ(out.size(), 1u);
+        const auto [s, e] = params(out[0]);
+        EXPECT_NEAR(s, 0, 1e-9);
+        EXPECT_NEAR(e, w.end, 1e-7);
+        // And back by a length trim in place: shorter by the arc between.
+        const double before = length_of(out[0]);
+        ASSERT_EQ(KX_CURVE_edit_length(out[0], 1, -(before - length_of(conic)), 1, 0), 0);
+        EXPECT_NEAR(params(out[0]).second, w.start_end, 1e-6);
+    }
+}
+
+// Each refusal leaves the model as it was.
+TEST_F(TrimKindsTest, RefusalsLeaveTheModelAsItWas) {
+    const double r = 37;
+    const tag a = arc(0, 0, r, 0, 6), far = plane({100, 0, 0}, {1, 0, 0}), p = point(1, 2, 3);
+    const double o[3] = {1, 0, 0}, n[3] = {1, 0, 0};
+    // A datum plane keeps no point of its own on this host.
+    const tag datum = host::profiles::create_direction_object(part, HOST_TYPE_DATUM_PLANE, o, n);
+    const std::string before = host::control::model_fingerprint();
+    // Beyond a full turn.
+    EXPECT_EQ(KX_CURVE_edit_length(a, 1, 2 * r, 1, 0), 671329);
+    // A bound that is never met, or no curve, point, plane or face.
+    double keep[3] = {r, 0, 0}, at[3] = {0, r, 0};
+    EXPECT_EQ(KX_CURVE_edit_trim_curve(a, far, keep, at, 0), 875029);
+    for (const auto& [bound, code] : {std::pair{far, 671328}, {identity, 670009}, {datum, 670009}}) {
+        trim_data d = bound_trim({a}, bound, 10);
+        create(d, code);
+    }
+    // A point is no curve to trim.
+    EXPECT_EQ(KX_CURVE_edit_trim_curve(p, far, keep, at, 0), 875033);
+    EXPECT_EQ(angles(a), std::make_pair(0.0, 6.0));
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(marks(), 0);
+}
+
+class TrimFileTest : public TrimKindsTest {
 protected:
     static pf::Image image_of(tag of) {
         pf::Image image;
@@ -683,6 +1069,47 @@ TEST_F(TrimFileTest, ATrimWhoseLineIsDeletedIsKeptAsLastMade) {
     ASSERT_EQ(trims.size(), 2u);
     ASSERT_EQ(KX_MODL_update(), 0);
     expect_ends(ends(result_of(trims[0])), {0, 0, 0, 8, 0, 0});
+}
+
+// Trims of an arc, of a chain and of a spline by a length read back from
+// a file with the curves they made, and follow their inputs.
+TEST_F(TrimFileTest, ReopenedTrimsOfArcsChainsAndSplinesFollowTheirInputs) {
+    const double r = 37;
+    const tag a = arc(0, 0, r, 0.3, 1.2), bound = line(20, 0, 0, 20, 100, 0);
+    trim_data d = bound_trim({a}, bound, 10);
+    create(d);
+    const tag first = line(0, 100, 0, 10, 100, 0), bend = arc(10, 105, 5, -kPi / 2, 0);
+    const tag last = line(15, 105, 0, 15, 115, 0);
+    trim_data c = two_bounds({first, bend, last}, line(4, 95, 0, 4, 105, 0), line(10, 112, 0, 20, 112, 0));
+    create(c);
+    trim_data l = by_length("20", 10);
+    l.curve = strings_of({spline()});
+    create(l);
+
+    const std::vector<tag> trims = reopen(image_of(part));
+    ASSERT_EQ(trims.size(), 3u);
+    ASSERT_EQ(results_of(trims[0]).size(), 1u);
+    EXPECT_EQ(host::objects::find(results_of(trims[0])[0])->type, HOST_TYPE_ARC);
+    EXPECT_NEAR(angles(results_of(trims[0])[0]).second, std::acos(20 / r), 1e-9);
+    ASSERT_EQ(results_of(trims[1]).size(), 3u);
+    expect_ends(ends(results_of(trims[1])[2]), {15, 105, 0, 15, 112, 0});
+    ASSERT_EQ(results_of(trims[2]).size(), 1u);
+    EXPECT_EQ(host::objects::find(results_of(trims[2])[0])->type, HOST_TYPE_SPLINE);
+    EXPECT_NEAR(length_of(results_of(trims[2])[0]), 20, 1e-6);
+
+    line_data moved{{10, 0, 0}, {10, 100, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(parents_of(trims[0]).second, &moved), 0);
+    trim_data back{};
+    ASSERT_EQ(KX_CURVE_ask_trim(trims[1], &back), 0);
+    ASSERT_EQ(back.trim_type, 5);
+    line_data lower{{10, 109, 0}, {20, 109, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(back.u.two.second_bound.object, &lower), 0);
+    EXPECT_EQ(KX_CURVE_free_trim(&back), 0);
+    ASSERT_EQ(host::expr::edit(length_exp_of(trims[2]), "15"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(angles(results_of(trims[0])[0]).second, std::acos(10 / r), 1e-9);
+    expect_ends(ends(results_of(trims[1])[2]), {15, 105, 0, 15, 109, 0});
+    EXPECT_NEAR(length_of(results_of(trims[2])[0]), 15, 1e-6);
 }
 
 }  // namespace

@@ -380,6 +380,49 @@ TEST_F(FilletTest, ALineTrimmedToNothingIsDeleted) {
     expect_near(ends_of_line(b), {0, 2, 0, 0, 10, 0}, 1e-7);
 }
 
+// Trims of a conic and a spline: each keeps its kind, ends where the arc
+// touches it and keeps the piece the arc does not run along.
+TEST_F(FilletTest, AConicAndASplineAreTrimmedWhereTheArcTouchesThem) {
+    tag a = line(0, 0, 0, 12, 0, 0);
+    // The ellipse of half axes 6 and 4 about (0, 3) crosses the line at
+    // x = 6 sqrt(7) / 4; the fillet lies outside it, above the line.
+    conic_data oval{identity, 2, 0, 5, kTwoPi, {0, 3, 0}, 6, 4};
+    tag e = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_conic(&oval, &e), 0);
+    const tag made = fillet(a, e, {6, 1.5, 0}, 1.5, 1, 1);
+    ASSERT_NE(made, NULL_TAG);
+    const P ends = arc_ends(made);
+    EXPECT_NEAR(ends[1], 0, 1e-7);
+    EXPECT_GT(ends[0], 6 * std::sqrt(7.0) / 4);
+    expect_near(ends_of_line(a), {ends[0], 0, 0, 12, 0, 0}, 1e-7);
+    conic_data back{};
+    ASSERT_EQ(KX_CURVE_ask_conic_data(e, &back), 0);
+    EXPECT_EQ(host::objects::find(e)->type, HOST_TYPE_CONIC);
+    EXPECT_EQ(back.k1, 6);
+    EXPECT_EQ(back.k2, 4);
+    EXPECT_DOUBLE_EQ(back.end_param, kTwoPi);
+    expect_near(point_at(e, back.start_param), {ends[3], ends[4], ends[5]}, 1e-7);
+    // On the ellipse where the fillet's radius meets it at right angles.
+    EXPECT_NEAR(std::pow(ends[3] / 6, 2) + std::pow((ends[4] - 3) / 4, 2), 1, 1e-9);
+
+    // A straight spline along x = 3 and a line: the corner fillet of
+    // radius 2 about (5, 2).
+    tag b = line(0, 0, 0, 10, 0, 0);
+    const double poles[12] = {3, -2, 0, 1, 3, 4, 0, 1, 3, 10, 0, 1};
+    const double knots[6] = {0, 0, 0, 1, 1, 1};
+    auto c = hostnum::Curve::spline(3, 3, poles, knots, hostnum::Curve::PoleForm::cartesian);
+    ASSERT_TRUE(c.has_value());
+    const tag s = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SPLINE, 0, part});
+    host::curves::attach_curve(s, *c);
+    const tag corner = fillet(b, s, {4.5, 1.5, 0}, 2, 1, 1);
+    expect_near(arc_ends(corner), {5, 0, 0, 3, 2, 0}, 1e-6);
+    expect_near(ends_of_line(b), {5, 0, 0, 10, 0, 0}, 1e-6);
+    EXPECT_EQ(host::objects::find(s)->type, HOST_TYPE_SPLINE);
+    expect_near(arc_ends(s), {3, 2, 0, 3, 10, 0}, 1e-6);
+    EXPECT_EQ(host::fillet::connections(corner), (std::vector<unsigned int>{b, s}));
+    EXPECT_EQ(marks(), 0);
+}
+
 TEST_F(FilletTest, ArcsJoinTheSketchOfBothCurvesNumberedInTurn) {
     const unsigned int sketch = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SKETCH, 0, part});
     tag bottom = line(0, 0, 0, 10, 0, 0), left = line(0, 0, 0, 0, 10, 0), right = line(10, 0, 0, 10, 10, 0);
@@ -431,8 +474,6 @@ TEST_F(FilletTest, Codes) {
         {"a plane", 0, a, flat, 2, {0, 0}, KX_ERR_BAD_PARAM_2},
         {"radius 0", 0, a, b, 0, {0, 0}, KX_CURVE_ERR_FILLET_RADIUS},
         {"not in one plane", 0, a, skew, 2, {0, 0}, KX_CURVE_ERR_FILLET_NOT_PLANAR},
-        // The line is trimmed, then the spline refuses: all taken back.
-        {"a spline to trim", 0, a, spline, 2, {1, 1}, KX_MODL_ERR_TRIM_FAILED},
     };
     const int arcs = count_of_type(HOST_TYPE_ARC);
     for (const Case& k : cases) {
@@ -444,6 +485,26 @@ TEST_F(FilletTest, Codes) {
         EXPECT_EQ(count_of_type(HOST_TYPE_ARC), arcs) << k.what;
         expect_near(ends_of_line(a), {0, 0, 0, 10, 0, 0}, 0);
         EXPECT_EQ(marks(), 0) << k.what;
+    }
+    // A trim the host refuses, and one that fails after the line was
+    // trimmed: all taken back.
+    const auto spline_before = host::curves::curve_of(spline);
+    for (int second : {0, 1}) {
+        tag objects[2] = {a, spline}, out = 7;
+        int trims[2] = {1, 1};
+        double centre[3] = {2, 2, 0};
+        if (second) host::control::raise_on("k0576_", 670004, 2);
+        else host::control::return_status("k0576_", 1);
+        EXPECT_EQ(KX_CURVE_create_fillet(0, objects, centre, 2, trims, nullptr, &out),
+                  second ? 670004 : KX_MODL_ERR_TRIM_FAILED)
+            << second;
+        host::control::clear_script("k0576_");
+        EXPECT_EQ(out, NULL_TAG);
+        EXPECT_EQ(count_of_type(HOST_TYPE_ARC), arcs);
+        expect_near(ends_of_line(a), {0, 0, 0, 10, 0, 0}, 0);
+        EXPECT_TRUE(hostnum::curve_is_equivalent(host::curves::curve_of(spline)->record(), spline_before->record(),
+                                                 0));
+        EXPECT_EQ(marks(), 0);
     }
 }
 

@@ -1409,6 +1409,44 @@ void add_smart_and_curve_features(std::vector<Kind>& k) {
                      EXPECT_NEAR(e[3], 6.5, 1e-6);
                      EXPECT_NEAR(e[6], 6.5, 1e-6);
                  }});
+    // A chain of a line and a quarter arc trimmed between two bounds: the
+    // line cut at x = 4, the arc at -pi/4 (where the diagonal meets it).
+    k.push_back({"TRIM_CHAIN",
+                 [](Model& m) {
+                     const tag first = Model::line("TRIM_CHAIN_LINE", 0, 220, 0, 10, 220, 0);
+                     const tag bend = m.arc("TRIM_CHAIN_ARC", 10, 225, 0, 5, -std::numbers::pi / 2, 0);
+                     trim_data d{};
+                     d.curve = *m.strings({{first, bend}});
+                     d.trim_type = 5;
+                     d.tolerances[0] = 0.001;
+                     d.u.two.first_option = 10;
+                     d.u.two.second_option = 8;
+                     d.u.two.first_bound.object = Model::line("TRIM_CHAIN_FROM", 4, 215, 0, 4, 225, 0);
+                     d.u.two.second_bound.object = Model::line("TRIM_CHAIN_TO", 10, 225, 0, 20, 215, 0);
+                     trim_extension_points pts{};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_trim(&d, &pts, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     trim_data d{};
+                     o.code("ask", KX_CURVE_ask_trim(t, &d))("type", d.trim_type).text("curve", strings_text(d.curve));
+                     KX_CURVE_free_trim(&d);
+                     const std::vector<double> made = feature_curves(t);
+                     o("curves", made.data(), static_cast<int>(made.size()));
+                 },
+                 [](Model& m, tag t) {
+                     // The first bound moves: the line runs on to it.
+                     line_data moved{{2, 215, 0}, {2, 225, 0}};
+                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("TRIM_CHAIN_FROM"), &moved), 0);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     const std::vector<double> e = feature_curves(t);
+                     ASSERT_EQ(e.size(), 14u);
+                     EXPECT_NEAR(e[0], 2, 1e-9);
+                     EXPECT_NEAR(e[3], 10, 1e-9);
+                     EXPECT_NEAR(e[6], 8, 1e-9);
+                     EXPECT_NEAR(e[13], 5 * std::numbers::pi / 4, 1e-9);
+                 }});
     add_smart_of_faces_and_curves(k);
     // Geometric expressions measure faces and edges of a box 37 x 23 x 11.
     auto gexp_box = [](Model& m, double nx, double ny, double nz) {

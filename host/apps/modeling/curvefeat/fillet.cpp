@@ -252,7 +252,9 @@ void k0576_(const unsigned int* object, const unsigned int* fillet, const int* m
     call.live(*fillet);
     const int type = call.live(*object).type;
     const auto c = host::kernel::curvefeat::curve_record(*object);
-    if ((type != HOST_TYPE_LINE && type != HOST_TYPE_ARC) || !c) {
+    const bool curve_kind =
+        type == HOST_TYPE_LINE || type == HOST_TYPE_ARC || type == HOST_TYPE_CONIC || type == HOST_TYPE_SPLINE;
+    if (!curve_kind || !c) {
         *status = TRIM_REFUSED;
         return;
     }
@@ -276,19 +278,9 @@ void k0576_(const unsigned int* object, const unsigned int* fillet, const int* m
         *status = TRIM_NOTHING_LEFT;
         return;
     }
-    if (type == HOST_TYPE_LINE) {
-        double start[3], stop[3];
-        ES_ask_coordinates_of_line(*object, start, stop);
-        if (keep_before) LINE_set_end_points(*object, start, ends);
-        else LINE_set_end_points(*object, ends, stop);
-    } else {
-        double data[6];
-        ES_ask_data_of_arc(*object, data);
-        // The arc's parameter is its angle.
-        if (keep_before) data[1] = t;
-        else data[0] = t;
-        ARC_set_data(*object, data);
-    }
+    // The piece kept, as a curve of the object's own kind.
+    host::kernel::curvefeat::set_entity_curve(call, *object,
+                                              host::kernel::curvefeat::curve_piece(call, *c, from, to));
 }
 
 void e0500_(const double* w1, const double* parameter, double point[3]) {

@@ -6,8 +6,9 @@
  * Curves are lines, arcs, conics and splines; points are point objects.
  * The arc is an arc of the work part in the plane of the objects, from the
  * first object's touching point to the second's, the short way round.
- * Trims cut lines and arcs at a touching point; the piece kept is the one
- * the fillet does not run along. Connections, associations and sketch
+ * Trims cut lines, arcs, conics and splines at a touching point; the piece
+ * kept is the one the fillet does not run along, a curve of the object's
+ * own kind. Connections, associations and sketch
  * records are model state: undo marks roll them back.
  *
  * Checks: null pointers raise HOST_ERR_NULL_ARGUMENT, dead tags
@@ -41,7 +42,7 @@ extern "C" {
  * start and end angles; else FILLET_* and no arc. */
 void k0568_(const unsigned int objects[2], const double centre[3], const double* radius, unsigned int* fillet,
             int* status, double trim_points[6], double values[2], double angles[2]);
-/* Trims a line or arc at the point (mode 1: at its parameter `value`),
+/* Trims a line, arc, conic or spline at the point (mode 1: at its parameter `value`),
  * keeping the piece the fillet does not run along from there (`inside` a
  * point of the fillet between its ends): *status 0, TRIM_REFUSED (another
  * kind of curve, or a point off the curve) or TRIM_NOTHING_LEFT. */

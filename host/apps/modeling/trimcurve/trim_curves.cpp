@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,15 @@
 #include "host/model/feature/records.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
-#include "host/numeric/evc.h"
 #include "host/base/service_state.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/curves/derived_curves.h"
+#include "host/kernel/engine/links.h"
+#include "host/numeric/curve_geometry.h"
+#include "host/numeric/curves.h"
+#include "host/store/entities/entity_delete.h"
 
 namespace {
 
@@ -72,137 +77,372 @@ P sub(const P& a, const P& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; 
 double dot(const P& a, const P& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double len(const P& a) { return std::sqrt(dot(a, a)); }
 
-struct Line {
-    P s, e;
+namespace kc = host::kernel::curvefeat;
+using hostnum::Curve;
+
+bool trimmable(int type) {
+    return type == HOST_TYPE_LINE || type == HOST_TYPE_ARC || type == HOST_TYPE_CONIC || type == HOST_TYPE_SPLINE;
+}
+
+P point_at(const Curve& c, double t) {
+    P p{};
+    hostnum::curve_evaluate(c.record(), 0, t, p.data(), nullptr);
+    return p;
+}
+
+bool round_curve(const Curve& c) {
+    const curve_struct& r = c.record();
+    return r.type == CURVE_ARC ||
+           (r.type == CURVE_CONIC && static_cast<const curve_conic_data*>(r.data)->subtype == CONIC_ELLIPSE);
+}
+
+// The curve of a line, arc, conic or spline entity (anything else is no
+// curve the trim makes again).
+Curve curve_of(const host::Call& call, tag_t object) {
+    const int type = call.live(object).type;
+    if (!trimmable(type)) call.fail(HOST_ERR_OUT_OF_SCOPE, "tag %u: a curve of type %d is not trimmed", object, type);
+    auto c = kc::curve_record(object);
+    if (!c) call.fail(HOST_ERR_OUT_OF_SCOPE, "tag %u has no curve", object);
+    return *std::move(c);
+}
+
+// One curve of the chain: its curve as the trim may continue it, the
+// stretch of its own curve in those parameters and whether the chain runs
+// against them.
+struct Member {
+    tag_t source = 0;
+    Curve own;
+    std::optional<Curve> ext;
+    double lo = 0, hi = 0;
+    bool reversed = false;
+    const Curve& rec() const { return ext ? *ext : own; }
+    // The end where the chain comes in and the one where it goes on.
+    double in() const { return reversed ? hi : lo; }
+    double out() const { return reversed ? lo : hi; }
+    double key(double t) const { return reversed ? -t : t; }
 };
 
-Line line_of(const host::Call& call, tag_t object) {
-    call.live(object);
-    if (ES_ask_entity_type(object) != HOST_TYPE_LINE)
-        call.fail(HOST_ERR_OUT_OF_SCOPE, "tag %u: only lines are trimmed", object);
-    Line l;
-    ES_ask_coordinates_of_line(object, l.s.data(), l.e.data());
+// A place on the chain: the curve and its parameter.
+struct Place {
+    int i = 0;
+    double t = 0;
+    P point{};
+};
+
+struct Chain {
+    std::vector<Member> m;
+    bool before(const Place& a, const Place& b) const {
+        return a.i != b.i ? a.i < b.i : m[a.i].key(a.t) < m[b.i].key(b.t);
+    }
+    Place start() const { return {0, m.front().in(), point_at(m.front().rec(), m.front().in())}; }
+    Place end() const {
+        const Member& l = m.back();
+        return {static_cast<int>(m.size()) - 1, l.out(), point_at(l.rec(), l.out())};
+    }
+};
+
+Chain chain_of(const host::Call& call, const std::vector<tag_t>& objects) {
+    if (objects.empty()) call.fail(HOST_ERR_BAD_ARGUMENT, "no curve to trim");
+    Chain c;
+    for (tag_t o : objects) {
+        Member m{o, curve_of(call, o), std::nullopt};
+        double lim[2];
+        hostnum::curve_limits(m.own.record(), lim);
+        m.lo = lim[0];
+        m.hi = lim[1];
+        c.m.push_back(std::move(m));
+    }
+    // The way each curve runs: toward the next one, and on from the last.
+    for (std::size_t i = 0; i + 1 < c.m.size(); ++i) {
+        Member& a = c.m[i];
+        const Member& b = c.m[i + 1];
+        const P bs = point_at(b.own, b.lo), be = point_at(b.own, b.hi);
+        auto gap = [&](double t) {
+            const P p = point_at(a.own, t);
+            return std::min(len(sub(p, bs)), len(sub(p, be)));
+        };
+        a.reversed = gap(a.lo) < gap(a.hi);
+    }
+    for (std::size_t i = 1; i < c.m.size(); ++i) {
+        Member& b = c.m[i];
+        const Member& a = c.m[i - 1];
+        const P joint = point_at(a.own, a.out());
+        b.reversed = len(sub(point_at(b.own, b.hi), joint)) < len(sub(point_at(b.own, b.lo), joint));
+    }
+    return c;
+}
+
+// Continues the chain at its start and its end by the lengths (on its
+// first and last curve), the way `mode` continues a spline.
+void extend(const host::Call& call, Chain& c, double at_start, double at_end, int mode) {
+    for (std::size_t i = 0; i < c.m.size(); ++i) {
+        Member& m = c.m[i];
+        const double in = i == 0 ? at_start : 0, out = i + 1 == c.m.size() ? at_end : 0;
+        if (in <= 0 && out <= 0) continue;
+        double own[2];
+        m.ext = kc::extended_curve(call, m.own, m.reversed ? out : in, m.reversed ? in : out, mode, own);
+        m.lo = own[0];
+        m.hi = own[1];
+    }
+}
+
+double length_of(const Curve& c, double a, double b) {
+    double l = 0;
+    if (hostnum::curve_arc_length(c.record(), std::min(a, b), std::max(a, b), &l) != hostnum::CurveError::ok)
+        return std::fabs(b - a);
     return l;
 }
 
-// Where the extended line meets the bound curve: the places where the
-// bound's distance from the line vanishes.
-std::vector<P> meetings(const host::Call& call, const Line& l, tag_t bound, double tol) {
-    call.live(bound);
-    const unsigned int ev = EVC_initialize(bound);
-    double lim[2];
-    EVC_ask_curve_limits(ev, lim);
-    const P dir = sub(l.e, l.s);
-    const double dl = len(dir);
-    auto dist = [&](double t, P* at) {
-        P p{};
-        EVC_evaluate(ev, 0, t, p.data(), nullptr);
-        const P v = sub(p, l.s);
-        const double s = dot(v, dir) / (dl * dl);
-        if (at) *at = p;
-        return len({v[0] - s * dir[0], v[1] - s * dir[1], v[2] - s * dir[2]});
-    };
-    const int n = 256;
-    std::vector<double> d(n + 1);
-    for (int i = 0; i <= n; ++i) d[i] = dist(lim[0] + (lim[1] - lim[0]) * i / n, nullptr);
-    std::vector<P> out;
-    for (int i = 0; i <= n; ++i) {
-        const bool left = i == 0 || d[i] <= d[i - 1];
-        const bool right = i == n || d[i] < d[i + 1];
-        if (!left || !right) continue;
-        double a = lim[0] + (lim[1] - lim[0]) * std::max(i - 1, 0) / n;
-        double b = lim[0] + (lim[1] - lim[0]) * std::min(i + 1, n) / n;
-        for (int k = 0; k < 100; ++k) {
-            const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-            if (dist(m1, nullptr) < dist(m2, nullptr)) b = m2;
-            else a = m1;
+// The place at arc length s from the start of the chain (negative: back
+// on the continuation of its first curve; beyond its length: on that of
+// its last).
+Place place_at(const host::Call& call, const Chain& c, double s) {
+    double walked = 0;
+    for (std::size_t i = 0; i < c.m.size(); ++i) {
+        const Member& m = c.m[i];
+        const double l = length_of(m.rec(), m.lo, m.hi);
+        const bool last = i + 1 == c.m.size();
+        if (!last && s > walked + l) {
+            walked += l;
+            continue;
         }
-        P p{};
-        if (dist((a + b) / 2, &p) > tol) continue;
-        bool known = false;
-        for (const P& q : out) known = known || len(sub(p, q)) < tol;
-        if (!known) out.push_back(p);
+        const double d = s - walked;  // from where the chain comes in
+        double lim[2];
+        hostnum::curve_limits(m.rec().record(), lim);
+        // The parameter along the chain's way at signed distance d.
+        double a = m.in(), b = d >= 0 ? (m.reversed ? lim[0] : lim[1]) : (m.reversed ? lim[1] : lim[0]);
+        const double want = std::fabs(d);
+        if (length_of(m.rec(), a, b) < want * (1 - 1e-12) - 1e-12)
+            call.fail(TRCRV_ERR_BAD_LENGTH, "the curve does not reach the length");
+        const double from = a;
+        for (int k = 0; k < 200 && std::fabs(b - a) > 1e-15 * std::max(1.0, std::fabs(a)); ++k) {
+            const double mid = (a + b) / 2;
+            if (length_of(m.rec(), from, mid) < want) a = mid;
+            else b = mid;
+        }
+        const double t = (a + b) / 2;
+        return {static_cast<int>(i), t, point_at(m.rec(), t)};
     }
-    EVC_free(ev);
+    call.fail(TRCRV_ERR_BAD_LENGTH, "no place on the chain");
+}
+
+double chain_length(const Chain& c) {
+    double l = 0;
+    for (const Member& m : c.m) l += length_of(m.own, m.lo, m.hi);
+    return l;
+}
+
+// A bound: where it meets the curve (as the chain now continues it).
+std::vector<double> meets_on(const host::Call& call, const Curve& curve, tag_t bound, double tol) {
+    const int type = call.live(bound).type;
+    double lim[2];
+    hostnum::curve_limits(curve.record(), lim);
+    std::vector<double> out;
+    const auto k = hostnum::kernel_curve_of(curve.record());
+    if (!k) call.fail(HOST_ERR_OUT_OF_SCOPE, "the curve has no kernel curve");
+    if (type == HOST_TYPE_POINT) {
+        // A point bounds the curve at its foot.
+        double p[3], t = 0, f[3];
+        ES_ask_coordinates_of_point(bound, p);
+        hostnum::curve_closest_point(curve.record(), p, &t, f);
+        out.push_back(t);
+        return out;
+    }
+    if (type == HOST_TYPE_PLANE) {
+        double data[6];
+        ES_ask_plane_data(bound, data);
+        hostnum::geometry::Surface s;
+        std::copy(data, data + 3, s.origin);
+        const P n{data[3], data[4], data[5]};
+        const double ln = len(n);
+        for (int i = 0; i < 3; ++i) s.axis[i] = n[i] / ln;
+        const P any = std::fabs(s.axis[0]) < 0.9 ? P{1, 0, 0} : P{0, 1, 0};
+        P ref{any[1] * s.axis[2] - any[2] * s.axis[1], any[2] * s.axis[0] - any[0] * s.axis[2],
+              any[0] * s.axis[1] - any[1] * s.axis[0]};
+        const double lr = len(ref);
+        for (int i = 0; i < 3; ++i) s.ref[i] = ref[i] / lr;
+        std::vector<hostnum::geometry::SurfaceMeet> met;
+        if (!hostnum::geometry::surface_meets(*k, lim[0], lim[1], s, tol, &met))
+            call.fail(HOST_ERR_OUT_OF_SCOPE, "the kernel finds no meeting with the plane");
+        for (const auto& m : met) out.push_back(m.t);
+        return out;
+    }
+    if (host::kernel::face_of_object(bound)) {
+        // A face bounds the curve where it meets the face within its edges.
+        std::vector<host::kernel::CurveFaceHit> hits;
+        if (!host::kernel::curve_face_hits(bound, curve.record(), lim[0], lim[1], &hits))
+            call.fail(HOST_ERR_OUT_OF_SCOPE, "the kernel finds no meeting with face %u", bound);
+        for (const auto& h : hits) out.push_back(h.t);
+        return out;
+    }
+    auto b = kc::curve_record(bound);
+    if (!b) call.fail(HOST_ERR_OUT_OF_SCOPE, "bound %u is no curve, point, plane or face", bound);
+    const auto kb = hostnum::kernel_curve_of(b->record());
+    std::vector<hostnum::geometry::Meet> met;
+    if (!kb || !hostnum::geometry::meets(*k, *kb, tol, &met))
+        call.fail(HOST_ERR_OUT_OF_SCOPE, "the kernel finds no meeting with bound %u", bound);
+    for (const auto& m : met) out.push_back(m.ta);
     return out;
 }
 
-double param_on(const Line& l, const P& p) {
-    const P dir = sub(l.e, l.s);
-    return dot(sub(p, l.s), dir) / dot(dir, dir);
+// How far the chain is continued to look for its bounds: well past the
+// bounds' own reach from it.
+double reach_of(const host::Call& call, const Chain& c, const std::vector<tag_t>& bounds) {
+    const P s = point_at(c.m.front().own, c.m.front().lo);
+    double far = chain_length(c);
+    for (tag_t b : bounds) {
+        const int type = call.live(b).type;
+        if (type == HOST_TYPE_POINT) {
+            P p{};
+            ES_ask_coordinates_of_point(b, p.data());
+            far = std::max(far, len(sub(p, s)));
+        } else if (type == HOST_TYPE_PLANE) {
+            double data[6];
+            ES_ask_plane_data(b, data);
+            far = std::max(far, len(sub({data[0], data[1], data[2]}, s)));
+        } else if (double box[6]; host::kernel::face_of_object(b) && host::kernel::face_box(b, box)) {
+            for (int i = 0; i < 8; ++i)
+                far = std::max(far, len(sub({box[i & 1 ? 3 : 0], box[i & 2 ? 4 : 1], box[i & 4 ? 5 : 2]}, s)));
+        } else if (auto r = kc::curve_record(b)) {
+            double lim[2];
+            hostnum::curve_limits(r->record(), lim);
+            for (int i = 0; i <= 8; ++i)
+                far = std::max(far, len(sub(point_at(*r, lim[0] + (lim[1] - lim[0]) * i / 8), s)));
+        }
+    }
+    return 4 * far + 1;
 }
 
-P nearest(const std::vector<P>& c, const double to[3]) {
-    const P t{to[0], to[1], to[2]};
-    return *std::min_element(c.begin(), c.end(),
-                             [&](const P& a, const P& b) { return len(sub(a, t)) < len(sub(b, t)); });
+const Place& nearest_place(const std::vector<Place>& c, const P& t) {
+    return *std::min_element(c.begin(), c.end(), [&](const Place& a, const Place& b) {
+        return len(sub(a.point, t)) < len(sub(b.point, t));
+    });
 }
 
-// The bound's point, or false with the candidates kept for the caller.
-// A regeneration chooses among several places by the trimmed line it made
-// before (`before`, null on creation): the place nearest one of its ends.
-bool choose(const host::Call& call, const TRCRV_rec_t& r, const Table& slots, const Line& l, int side, P* out,
-            bool* several, const Line* before) {
-    std::vector<tag_t> bounds = slots.size() > std::size_t(side + 1) ? slots[side + 1].objects : std::vector<tag_t>{};
+std::vector<tag_t> bounds_of(const TRCRV_rec_t& r, const Table& slots, int side) {
+    std::vector<tag_t> bounds =
+        slots.size() > std::size_t(side + 1) ? slots[side + 1].objects : std::vector<tag_t>{};
     if (bounds.empty() && r.bound_object[side]) bounds.push_back(r.bound_object[side]);
-    std::vector<P> c;
-    for (tag_t b : bounds)
-        for (const P& p : meetings(call, l, b, std::max(r.tolerances[0], 1e-6))) c.push_back(p);
+    return bounds;
+}
+
+// The bound's place on the chain, or false with the candidates kept for
+// the caller. A regeneration chooses among several places by the curves
+// it made before (`before`: their outer ends, null on creation): the place
+// nearest one of them.
+bool choose(const host::Call& call, const TRCRV_rec_t& r, const Table& slots, const Chain& chain, int side,
+            Place* out, bool* several, const std::vector<P>* before) {
+    std::vector<Place> c;
+    const double tol = std::max(r.tolerances[0], 1e-6);
+    for (tag_t b : bounds_of(r, slots, side))
+        for (std::size_t i = 0; i < chain.m.size(); ++i)
+            for (double t : meets_on(call, chain.m[i].rec(), b, tol)) {
+                const Place p{static_cast<int>(i), t, point_at(chain.m[i].rec(), t)};
+                bool known = false;
+                for (const Place& q : c) known = known || len(sub(p.point, q.point)) < tol;
+                if (!known) c.push_back(p);
+            }
     if (c.empty()) call.fail(TRCRV_ERR_NO_INTERSECTION, "bound %d is not met", side + 1);
     if (c.size() == 1) {
         *out = c[0];
         return true;
     }
     if (r.use_point[side]) {
-        *out = nearest(c, r.points[side]);
+        *out = nearest_place(c, {r.points[side][0], r.points[side][1], r.points[side][2]});
         return true;
     }
     const int ext = side == 0 ? 0 : 2;
     if (r.ext_present[ext]) {
-        *out = nearest(c, r.ext_points[ext]);
+        *out = nearest_place(c, {r.ext_points[ext][0], r.ext_points[ext][1], r.ext_points[ext][2]});
         return true;
     }
-    if (before) {
-        *out = *std::min_element(c.begin(), c.end(), [&](const P& a, const P& b) {
-            return std::min(len(sub(a, before->s)), len(sub(a, before->e))) <
-                   std::min(len(sub(b, before->s)), len(sub(b, before->e)));
+    if (before && !before->empty()) {
+        *out = *std::min_element(c.begin(), c.end(), [&](const Place& a, const Place& b) {
+            double da = 1e300, db = 1e300;
+            for (const P& q : *before) {
+                da = std::min(da, len(sub(a.point, q)));
+                db = std::min(db, len(sub(b.point, q)));
+            }
+            return da < db;
         });
         return true;
     }
-    st().candidates[side] = c;
+    std::vector<P>& kept = st().candidates[side];
+    kept.clear();
+    for (const Place& p : c) kept.push_back(p.point);
     *several = true;
     return false;
 }
 
-// The trimmed line of the record (or a code: the candidates are kept).
-int trimmed(const host::Call& call, const TRCRV_rec_t& r, const Table& slots, double length, Line* out,
-            const Line* before = nullptr) {
+// A curve the trim makes: the one of the chain it comes from and its curve.
+struct Made {
+    tag_t source = 0;
+    Curve curve;
+};
+
+// The chain between two places (a before b).
+std::vector<Made> between(const host::Call& call, const Chain& c, const Place& a, const Place& b) {
+    std::vector<Made> out;
+    for (int i = a.i; i <= b.i; ++i) {
+        const Member& m = c.m[i];
+        double in = m.in(), on = m.out();
+        if (i == a.i) in = a.t;
+        if (i == b.i) on = b.t;
+        const double u0 = std::min(in, on), u1 = std::max(in, on);
+        const double span = std::max(1.0, std::fabs(m.hi - m.lo));
+        if (!(u1 - u0 > 1e-9 * span) || len(sub(point_at(m.rec(), u0), point_at(m.rec(), u1))) <= 1e-9) {
+            // A curve cut at its very end drops out of a longer chain.
+            if (a.i != b.i) continue;
+            call.fail(TRCRV_ERR_BAD_LENGTH, "the trim leaves no curve");
+        }
+        out.push_back({m.source, kc::curve_piece(call, m.rec(), u0, u1)});
+    }
+    if (out.empty()) call.fail(TRCRV_ERR_BAD_LENGTH, "the trim leaves no curve");
+    return out;
+}
+
+// The curves of the record's trim (or a code: the candidates are kept).
+int trimmed(const host::Call& call, const TRCRV_rec_t& r, const Table& slots, double length, std::vector<Made>* out,
+            const std::vector<P>* before = nullptr) {
     if (slots.empty() || slots[0].objects.empty()) call.fail(HOST_ERR_BAD_ARGUMENT, "no curve to trim");
-    const Line l = line_of(call, slots[0].objects[0]);
-    const P dir = sub(l.e, l.s);
-    const double dl = len(dir);
+    Chain chain = chain_of(call, slots[0].objects);
+    const int mode = r.spline_extension;
     if (r.kind == 1 || r.kind == 2) {
-        const double change = r.kind == 1 ? length - dl : length;
-        if (dl + change <= 1e-9) call.fail(TRCRV_ERR_BAD_LENGTH, "length %g leaves no line", dl + change);
-        const P u{dir[0] / dl, dir[1] / dl, dir[2] / dl};
+        const double total = chain_length(chain);
+        const double change = r.kind == 1 ? length - total : length;
+        if (total + change <= 1e-9) call.fail(TRCRV_ERR_BAD_LENGTH, "length %g leaves no curve", total + change);
         const double at_end = r.option <= 0 ? change : r.option == 1 ? 0 : change / 2;
         const double at_start = change - at_end;
-        *out = Line{{l.s[0] - u[0] * at_start, l.s[1] - u[1] * at_start, l.s[2] - u[2] * at_start},
-                    {l.e[0] + u[0] * at_end, l.e[1] + u[1] * at_end, l.e[2] + u[2] * at_end}};
+        // A spline is continued a little further than asked and cut to the
+        // length along it.
+        auto more = [&](double d) { return d > 0 ? d * 1.25 + 1e-6 : 0.0; };
+        extend(call, chain, more(at_start), more(at_end), mode);
+        const Place a = place_at(call, chain, -at_start);
+        const Place b = place_at(call, chain, total + at_end);
+        *out = between(call, chain, a, b);
         return 0;
     }
-    const bool two = slots.size() > 2 && (!slots[2].objects.empty() || r.bound_object[1]);
+    const bool two = !bounds_of(r, slots, 1).empty();
+    std::vector<tag_t> all = bounds_of(r, slots, 0);
+    for (tag_t t : bounds_of(r, slots, 1)) all.push_back(t);
+    const double reach = reach_of(call, chain, all);
+    // A round curve goes on only where the kept piece may grow (short of
+    // a full turn); other curves both ways.
+    const bool round = chain.m.size() == 1 && round_curve(chain.m[0].own);
+    double at_start = reach, at_end = reach;
+    if (round && !two) (r.option == 0 ? at_start : at_end) = 0;
+    extend(call, chain, at_start, at_end, mode);
     bool several = false;
-    P a{}, b{};
-    const bool got_a = choose(call, r, slots, l, 0, &a, &several, before);
-    const bool got_b = two ? choose(call, r, slots, l, 1, &b, &several, before) : true;
+    Place a{}, b{};
+    const bool got_a = choose(call, r, slots, chain, 0, &a, &several, before);
+    const bool got_b = two ? choose(call, r, slots, chain, 1, &b, &several, before) : true;
     if (several || !got_a || !got_b) return TRCRV_ERR_SEVERAL;
-    if (two) {
-        *out = param_on(l, a) <= param_on(l, b) ? Line{a, b} : Line{b, a};
-    } else {
-        *out = r.option == 0 ? Line{l.s, a} : Line{a, l.e};
+    if (!two) {
+        if (r.option == 0) b = chain.start();
+        else b = chain.end();
     }
-    if (len(sub(out->e, out->s)) <= 1e-9) call.fail(TRCRV_ERR_BAD_LENGTH, "the trim leaves no line");
+    if (chain.before(b, a)) std::swap(a, b);
+    *out = between(call, chain, a, b);
     return 0;
 }
 
@@ -232,13 +472,52 @@ void set_parameters(tag_t feature, tag_t exp) {
     r->out_of_date = false;
 }
 
-Line result_line(const host::Call& call, tag_t feature) {
+// The curves a trim feature made (their tags).
+const std::vector<tag_t>& results_of(const host::Call& call, tag_t feature) {
     const host::feature::Record* fr = host::feature::find(feature);
-    if (!fr || fr->results.empty()) call.fail(TRCRV_ERR_NOT_TRIM, "feature %u has no line", feature);
-    return line_of(call, fr->results[0]);
+    if (!fr || fr->results.empty()) call.fail(TRCRV_ERR_NOT_TRIM, "feature %u has no curve", feature);
+    return fr->results;
 }
 
-void set_line(tag_t line, const Line& l) { LINE_set_end_points(line, l.s.data(), l.e.data()); }
+// The outer ends of the curves a trim feature made.
+std::vector<P> ends_of(const host::Call& call, tag_t feature) {
+    std::vector<P> out;
+    for (tag_t t : results_of(call, feature)) {
+        if (!host::objects::is_alive(t)) continue;
+        if (auto c = kc::curve_record(t)) {
+            double lim[2];
+            hostnum::curve_limits(c->record(), lim);
+            out.push_back(point_at(*c, lim[0]));
+            out.push_back(point_at(*c, lim[1]));
+        }
+    }
+    return out;
+}
+
+// The feature's curves made again: a curve of the same kind keeps its
+// tag, a new one is made where the chain now keeps another curve (or more
+// of them), and the ones left over are deleted.
+void set_results(const host::Call& call, tag_t feature, const std::vector<Made>& made) {
+    const std::vector<tag_t> before = results_of(call, feature);
+    std::vector<tag_t> now;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const tag_t old = i < before.size() ? before[i] : 0;
+        if (old && host::objects::is_alive(old) && call.live(old).type == call.live(made[i].source).type) {
+            const auto was = kc::curve_record(old);
+            if (!was || !hostnum::curve_is_equivalent(was->record(), made[i].curve.record(), 1e-12))
+                kc::set_entity_curve(call, old, made[i].curve);
+            now.push_back(old);
+        } else {
+            now.push_back(kc::new_entity_like(call, made[i].source, made[i].curve));
+        }
+    }
+    if (now != before) {
+        host::feature::detail::edit(feature)->results = now;
+        for (tag_t old : before)
+            if (std::find(now.begin(), now.end(), old) == now.end() && host::objects::is_alive(old))
+                host::entity::destroy_with_dependents(old);
+    }
+}
 
 // Whether every object the trim uses is still there.
 bool uses_live_objects(const TrimParams& p) {
@@ -250,22 +529,22 @@ bool uses_live_objects(const TrimParams& p) {
            (p.length_exp == 0 || host::expr::find(p.length_exp));
 }
 
-// The update's regeneration of a trim feature: its line made again from
-// the line it trims, its bounds and its length expression. A record without
+// The update's regeneration of a trim feature: its curves made again from
+// the chain it trims, its bounds and its length expression. A record without
 // parameters (one read from a part file written before trims were saved)
-// has nothing to make again; nor has a trim whose line, bound or length
-// was deleted: its line stays as it was last made and follows no more
+// has nothing to make again; nor has a trim whose curve, bound or length
+// was deleted: its curves stay as they were last made and follow no more
 // (as the file keeps it, see "TRIM" below), instead of failing every
 // update of the part from then on.
 void regenerate(const host::Call& call, tag_t feature) {
     const TrimParams* p = params().find(feature);
     if (!p || !uses_live_objects(*p)) return;
-    const Line before = result_line(call, feature);
+    const std::vector<P> before = ends_of(call, feature);
     const double length = p->length_exp ? host::expr::value(p->length_exp) : 0.0;
-    Line l;
-    if (const int code = trimmed(call, p->rec, p->slots, length, &l, &before))
+    std::vector<Made> made;
+    if (const int code = trimmed(call, p->rec, p->slots, length, &made, &before))
         call.fail(code, "the trim cannot be made again");
-    if (l.s != before.s || l.e != before.e) set_line(host::feature::find(feature)->results[0], l);
+    set_results(call, feature, made);
 }
 
 // Part-file section "TRIM": the parameters of the part's trim features,
@@ -285,10 +564,10 @@ void regenerate(const host::Call& call, tag_t feature) {
 //       count and i32 direction, then u32 objects and their numbers
 //   u32 length expression (kNone: none)
 // A trim is left out when one of the objects it uses is not written with
-// the part (it was deleted): its line is then kept as last made. The
+// the part (it was deleted): its curves are then kept as last made. The
 // reader refuses a row of an object that is no trim feature, an object
 // that is not there (or the part, a feature or an expression where a
-// model object goes), a first slot whose first object is no line, counts
+// model object goes), a first slot holding no curve or an object that is no line, arc, conic or spline, counts
 // that do not add up, a number that is not finite, a kind other than 0
 // (to bounds) without its length expression, a length expression that is
 // no expression or one given to a trim to bounds.
@@ -413,8 +692,10 @@ void read_trims(host::part_file::Reader& in, host::part_file::LoadContext& ctx) 
             for (std::uint32_t k = 0; k < objects; ++k) s.objects.push_back(model_object(row, ctx, false));
             p.slots.push_back(std::move(s));
         }
-        if (p.slots[0].objects.empty() || host::objects::require(p.slots[0].objects[0]).type != HOST_TYPE_LINE)
-            throw pf::FormatError("a trim of no line");
+        if (p.slots[0].objects.empty())
+            throw pf::FormatError("a trim of no curve");
+        for (tag_t o : p.slots[0].objects)
+            if (!trimmable(host::objects::require(o).type)) throw pf::FormatError("a trim of no curve");
         const std::uint32_t exp = row.u32();
         if (exp != kNone) {
             const host::objects::Object* o = exp == 0 ? nullptr : host::objects::find(ctx.tag_of(exp));
@@ -531,15 +812,14 @@ int TRCRV_create_frec(TRCRV_rec_t* record) {
     const std::string formula = formula_of(record->length_text);
     if (record->kind != 0)
         if (const int code = EXP_ask_value_of_exp_str(part, formula.c_str(), &length)) return code;
-    Line l;
-    if (const int st_ = trimmed(call, *record, slots, length, &l)) return st_;
+    std::vector<Made> made;
+    if (const int st_ = trimmed(call, *record, slots, length, &made)) return st_;
     tag_t exp = 0;
     if (record->kind != 0)
         if (const int code = host::expr::create_system(part, formula, &exp)) return code;
-    const double ends[6] = {l.s[0], l.s[1], l.s[2], l.e[0], l.e[1], l.e[2]};
-    unsigned int result = 0;
-    ES_create_line_in_part(part, ends, &result);
-    const tag_t feature = host::feature::create(part, "TRIM_CURVE", {}, {result});
+    std::vector<tag_t> results;
+    for (const Made& m : made) results.push_back(kc::new_entity_like(call, m.source, m.curve));
+    const tag_t feature = host::feature::create(part, "TRIM_CURVE", {}, results);
     TrimParams p;
     p.rec = *record;
     p.rec.feature = feature;
@@ -589,9 +869,9 @@ int TRCRV_update_frec(TRCRV_rec_t* record) {
     const std::string formula = formula_of(r.length_text);
     if (r.kind != 0)
         if (const int code = EXP_ask_value_of_exp_str(part, formula.c_str(), &length)) return code;
-    Line l;
-    if (const int st_ = trimmed(call, r, slots, length, &l, nullptr)) return st_;
-    result_line(call, record->feature);  // the feature still has its line
+    std::vector<Made> made;
+    if (const int st_ = trimmed(call, r, slots, length, &made, nullptr)) return st_;
+    results_of(call, record->feature);  // the feature still has its curves
     tag_t exp = old->length_exp;
     if (r.kind != 0 && exp) {
         if (const int code = host::expr::edit(exp, formula)) return code;
@@ -608,7 +888,7 @@ int TRCRV_update_frec(TRCRV_rec_t* record) {
     // A trim by length that became a trim to bounds drops its expression
     // (unless other expressions still use it).
     if (exp && r.kind == 0) EXP_delete_exp(exp);
-    set_line(host::feature::find(record->feature)->results[0], l);
+    set_results(call, record->feature, made);
     return 0;
 }
 
@@ -622,9 +902,15 @@ int TRCRV_create_non_assoc_curves(TRCRV_rec_t* record) {
         const double v = std::atof(record->length_text);
         length = v;
     }
-    Line l;
-    if (const int st_ = trimmed(call, *record, slots, length, &l)) return st_;
-    LINE_set_end_points(slots[0].objects[0], l.s.data(), l.e.data());
+    std::vector<Made> made;
+    if (const int st_ = trimmed(call, *record, slots, length, &made)) return st_;
+    // The curves of the chain take their trimmed curves; those the trim
+    // leaves nothing of are deleted.
+    for (const Made& m : made) kc::set_entity_curve(call, m.source, m.curve);
+    for (tag_t o : slots[0].objects)
+        if (std::none_of(made.begin(), made.end(), [&](const Made& m) { return m.source == o; }) &&
+            host::objects::is_alive(o))
+            host::entity::destroy_with_dependents(o);
     return 0;
 }
 
@@ -642,25 +928,35 @@ void crvtrm_klam_kxapi_(unsigned int curve, const double first_point[3], unsigne
         *status = scripted;
         return;
     }
-    call.live(curve);
-    if (ES_ask_entity_type(curve) != HOST_TYPE_LINE) {
+    if (!trimmable(call.live(curve).type) || !kc::curve_record(curve)) {
         *status = -5;
         return;
     }
-    const Line l = line_of(call, curve);
-    const std::vector<P> met = meetings(call, l, bound, 1e-6);
+    // The end nearest the first point is kept; a round curve goes on only
+    // beyond the other end (short of a full turn).
+    Chain chain = chain_of(call, {curve});
+    const Member& m0 = chain.m[0];
+    const P keep{first_point[0], first_point[1], first_point[2]};
+    const bool keep_start = len(sub(point_at(m0.own, m0.lo), keep)) <= len(sub(point_at(m0.own, m0.hi), keep));
+    const double reach = reach_of(call, chain, {bound});
+    const bool round = round_curve(m0.own);
+    extend(call, chain, round && keep_start ? 0 : reach, round && !keep_start ? 0 : reach, 0);
+    std::vector<Place> met;
+    for (double t : meets_on(call, chain.m[0].rec(), bound, 1e-6))
+        met.push_back({0, t, point_at(chain.m[0].rec(), t)});
     if (met.empty()) {
         *status = -1;
         return;
     }
-    const P at = nearest(met, second_point);
-    const P keep{first_point[0], first_point[1], first_point[2]};
-    const Line out = len(sub(l.s, keep)) <= len(sub(l.e, keep)) ? Line{l.s, at} : Line{at, l.e};
-    if (len(sub(out.e, out.s)) <= 1e-9) {
+    const Place at = nearest_place(met, {second_point[0], second_point[1], second_point[2]});
+    const Place kept = keep_start ? chain.start() : chain.end();
+    const Member& m = chain.m[0];
+    const double u0 = std::min(at.t, kept.t), u1 = std::max(at.t, kept.t);
+    if (!(u1 - u0 > 1e-9 * std::max(1.0, std::fabs(m.hi - m.lo))) || len(sub(at.point, kept.point)) <= 1e-9) {
         *status = -3;
         return;
     }
-    LINE_set_end_points(curve, out.s.data(), out.e.data());
+    kc::set_entity_curve(call, curve, kc::curve_piece(call, m.rec(), u0, u1));
     *status = 1;
 }
 

@@ -3,42 +3,58 @@
  * Reference tables (CMP_RT_*) hold strings of objects in numbered slots
  * (a positive handle); CMP_RT_free drops one.
  *
- * A trim record (TRCRV_rec_t) says how to trim or extend the line in slot 0:
+ * A trim record (TRCRV_rec_t) says how to trim or extend the chain of
+ * curves in slot 0 (lines, arcs, conics and splines, each running on from
+ * the one before it; a single curve is a chain of one):
  *   kind 0, to bounds: each bound is the string of slot 1 (2) or the bound
- *     object 0 (1); the line, extended both ways, meets the bound where the
- *     distance between them vanishes (all such places count, also beyond
- *     the line's ends: a trim there extends the line). Where a bound is met
- *     more than once, the point chosen is the one nearest the bound's use
- *     point (when its use-point byte is set), else nearest an extension
- *     point (slots 0 and 1 for the first bound, slot 2 for the second);
- *     else the trim fails with TRCRV_ERR_SEVERAL and TRCRV_get_mult_int
- *     hands out the candidates (1: of the first bound, 2: of the second).
- *     One bound: option 0 keeps the line from its start to the bound, 1
- *     from the bound to its end. Two bounds: the line between them.
- *   kind 1, by length: the line gets the length of the text's value; kind
- *     2: its length changes by the value (negative: shorter). option 0
- *     moves its end, 1 its start, 2 both ends by half each.
- * Only lines are trimmed here: other curves give HOST_ERR_OUT_OF_SCOPE; a
- * bound that is never met gives TRCRV_ERR_NO_INTERSECTION, a length that
- * leaves no line TRCRV_ERR_BAD_LENGTH.
+ *     object 0 (1): curves (lines, arcs, conics, splines, edges), points
+ *     (the chain is cut at the point's foot), planes or faces of kernel
+ *     bodies (within their edges); a datum plane, which keeps no point
+ *     here, is no bound. The chain is
+ *     continued beyond its ends to meet a bound: a line straight on, an arc
+ *     or ellipse round its circle (short of a full turn, and for one bound
+ *     only beyond the end the kept piece grows from), a parabola or
+ *     hyperbola along its branch, a spline as the record's spline
+ *     extension says (0 its end polynomial continued, 1 straight on along
+ *     its end tangent, 2 round its end's circle of curvature, 3 as 0 with
+ *     third-order continuity). All places where a bound meets the chain so
+ *     continued count. Where a bound is met more than once, the place
+ *     chosen is the one nearest the bound's use point (when its use-point
+ *     byte is set), else nearest an extension point (slots 0 and 1 for the
+ *     first bound, slot 2 for the second); else the trim fails with
+ *     TRCRV_ERR_SEVERAL and TRCRV_get_mult_int hands out the candidates (1:
+ *     of the first bound, 2: of the second). One bound: option 0 keeps the
+ *     chain from its start to the bound, 1 from the bound to its end. Two
+ *     bounds: the chain between them. Curves of the chain beyond the kept
+ *     stretch drop out.
+ *   kind 1, by length: the chain gets the length of the text's value (along
+ *     its curves); kind 2: its length changes by the value (negative:
+ *     shorter). option 0 moves its end, 1 its start, 2 both ends by half
+ *     each; a longer chain is continued as for bounds.
+ * A curve of another kind gives HOST_ERR_OUT_OF_SCOPE, as does a bound that
+ * is no curve, point, plane or face; a bound that is never met gives
+ * TRCRV_ERR_NO_INTERSECTION, a length or trim that leaves no curve
+ * TRCRV_ERR_BAD_LENGTH. The curves made are of the kinds of the curves
+ * they come from.
  *
  * TRCRV_create_frec makes a feature "TRIM_CURVE" of the work part (a kind
- * of the feature service, host/model/feature/feature.h) whose result is a new
- * line, the trimmed copy; the trim by length keeps its length as a system
+ * of the feature service, host/model/feature/feature.h) whose results are new
+ * curves, the trimmed copy of the chain; the trim by length keeps its length as a system
  * expression of the feature, its parameter "Length". The length text is a
  * formula, or an expression's assignment ("p3=4", as TRCRV_read_parms
- * hands it out) whose right side is taken. Every update makes the line
- * again from the line trimmed, the bounds and the length as they are then
+ * hands it out) whose right side is taken. Every update makes the curves
+ * again from the chain trimmed, the bounds and the length as they are then
  * (where a bound is met more than once and the record names no point, the
- * place nearest an end of the line made before is kept); a trim that
- * cannot be made again fails the update; one whose line, bound or length
- * expression was deleted keeps the line it made last and no longer
+ * place nearest an end of the curves made before is kept); a trim that
+ * cannot be made again fails the update; one whose curve, bound or length
+ * expression was deleted keeps the curves it made last and no longer
  * follows. The parameters are saved with the part (section "TRIM") and
  * read back with it. A kind other than 0, 1 or 2 is refused with
  * HOST_ERR_BAD_ARGUMENT. TRCRV_update_frec changes a trim
- * feature's parameters (its length expression's formula), and its line;
+ * feature's parameters (its length expression's formula), and its curves;
  * TRCRV_read_parms gives them back (a new reference table in the record).
- * TRCRV_create_non_assoc_curves trims the line of slot 0 itself.
+ * TRCRV_create_non_assoc_curves trims the chain of slot 0 itself (curves
+ * the trim leaves nothing of are deleted).
  * All answer 0 or a code; nothing is changed on failure. The records are
  * part of the model (undo marks roll them back). */
 #ifndef HOST_FEATURE_TRIM_CURVES_H
@@ -102,11 +118,13 @@ int TRCRV_update_frec(TRCRV_rec_t* record);
 int TRCRV_is_trim_frec(unsigned int feature);
 void TRCRV_read_parms(unsigned int feature, int mode, TRCRV_rec_t* record, int flags);
 int TRCRV_create_non_assoc_curves(TRCRV_rec_t* record);
-/* Trims (or extends) the line `curve` in place to the bound: at the place
- * where the extended line meets the bound nearest `second_point`, keeping
- * the end nearest `first_point`. *status 1 done, -1 the bound is not met,
- * -5 the curve is no line, -3 the trim would leave no line. The flags and
- * option words are taken as given (the trim of a line has no choice). */
+/* Trims (or extends) the line, arc, conic or spline `curve` in place to
+ * the bound (a curve, point, plane or face): at the place where the curve,
+ * continued as for a trim to bounds (a spline by its end polynomial),
+ * meets the bound nearest `second_point`, keeping the end nearest
+ * `first_point`. *status 1 done, -1 the bound is not met, -5 the curve is
+ * none of these, -3 the trim would leave no curve. The flags and option
+ * words are taken as given. */
 void crvtrm_klam_kxapi_(unsigned int curve, const double first_point[3], unsigned int bound, int a,
                         const double second_point[3], int b, int c, int d, int e, int f, int option, int* word,
                         int* status);
