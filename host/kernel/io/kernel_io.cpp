@@ -195,14 +195,12 @@ unsigned int copy_curve(const host::objects::Object& o, unsigned int work, const
         es0911_(&o.tag, &n, &order);
         std::vector<double> poles(4 * static_cast<std::size_t>(n)), knots(static_cast<std::size_t>(n + order));
         es0910_(&o.tag, poles.data(), knots.data());
-        // Weighted poles: w p goes to w (placed p) = turned scaled (w p) + w move.
+        // The poles come weighted (w x, w y, w z, w) and are made again
+        // from (x, y, z, w): each placed, its weight kept.
         for (int i = 0; i < n; ++i) {
             double* p = &poles[4 * static_cast<std::size_t>(i)];
-            const double w = p[3];
-            double q[3];
-            for (int r = 0; r < 3; ++r)
-                q[r] = at.t[r * 4] * p[0] + at.t[r * 4 + 1] * p[1] + at.t[r * 4 + 2] * p[2] + w * at.t[r * 4 + 3];
-            std::copy(q, q + 3, p);
+            const double unweighted[3] = {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+            place(at, unweighted, p);
         }
         const int st = BC_create_nurb(n, order, knots.data(), poles.data(), &out, 0, 0);
         (void)st;  // 1: the data was fixed up; the curve is made all the same

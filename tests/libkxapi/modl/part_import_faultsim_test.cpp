@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/kernel/curves/splines.h"
 #include "host/kernel/io/kernel_io.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
@@ -75,7 +76,7 @@ TEST(PartImportFaultSimulation, EveryRunEndsClean) {
 }
 
 // A directory holding kinds.prt: a block, a line on layer 12, an arc, a
-// datum plane and two expressions, saved and closed.
+// parabola, a spline, a datum plane and two expressions, saved and closed.
 std::string kinds_library() {
     kxtest::fresh_process();
     KX_initialize();
@@ -96,6 +97,17 @@ std::string kinds_library() {
     unsigned int m = 0, a = 0;
     ES_create_matrix_in_part(part, rows, 3, &m);
     ES_create_arc(arc, m, &a);
+    double v[13] = {};
+    v[CONIC_V_START] = -1;
+    v[CONIC_V_END] = 3;
+    v[CONIC_V_K1] = 2;
+    v[CONIC_V_COS] = 1;
+    const int parabola = HOST_CONIC_PARABOLA;
+    unsigned int conic = 0;
+    es0600_(&parabola, v, &m, &conic);
+    const double knots[6] = {0, 0, 0, 1, 1, 1}, poles[12] = {1, 2, 3, 1, 6, 2, 0, 2, 9, 1, 4, 1};
+    unsigned int spline = 0;
+    BC_create_nurb(3, 3, knots, poles, &spline, 0, 0);
     const double p[3] = {4, 0, 9}, d[3] = {0, 0.6, 0.8};
     host::profiles::create_direction_object(part, HOST_TYPE_DATUM_PLANE, p, d);
     unsigned int e = 0;

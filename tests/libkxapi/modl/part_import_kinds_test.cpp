@@ -21,6 +21,7 @@
 #include "host/control/faultsim.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/io/kernel_io.h"
+#include "host/kernel/curves/splines.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
@@ -86,7 +87,8 @@ protected:
         ASSERT_EQ(EXP_create_exp(part, "len=12.5", &e), 0);
         ASSERT_EQ(EXP_create_exp(part, "twice=len*2", &e), 0);
         save_and_close(part);
-        // Curves only: an arc in a turned plane and a point.
+        // Curves only: an arc in a turned plane, a point, a parabola and a
+        // spline.
         curves_ = (dir_ / "curves.prt").string();
         const unsigned int c = host::parts::create(curves_);
         CONTEXT_set_work_part(c);
@@ -99,6 +101,25 @@ protected:
         const double p[3] = {-3, 8, 2};
         unsigned int pt = 0;
         ES_create_point(p, &pt);
+        // A parabola u = t^2 / 2 from t = -1 to 3 at height 1.5, its u axis
+        // turned a quarter from the matrix's X, centre (2, -1).
+        double v[13] = {};
+        v[CONIC_V_START] = -1;
+        v[CONIC_V_END] = 3;
+        v[CONIC_V_HEIGHT] = 1.5;
+        v[CONIC_V_CENTER_X] = 2;
+        v[CONIC_V_CENTER_Y] = -1;
+        v[CONIC_V_K1] = 2;
+        v[CONIC_V_SIN] = 1;
+        v[CONIC_V_COS] = 0;
+        const int parabola = HOST_CONIC_PARABOLA;
+        unsigned int conic = 0;
+        es0600_(&parabola, v, &m, &conic);
+        // A rational spline of three poles, the middle one of weight 2.
+        const double knots[6] = {0, 0, 0, 1, 1, 1};
+        const double poles[12] = {1, 2, 3, 1, 6, 2, 0, 2, 9, 1, 4, 1};  // (x, y, z, w)
+        unsigned int spline = 0;
+        BC_create_nurb(3, 3, knots, poles, &spline, 0, 0);
         save_and_close(c);
         work_ = host::parts::create((dir_ / "work.prt").string());
         CONTEXT_set_work_part(work_);
@@ -132,6 +153,13 @@ protected:
             const host::objects::Object* x = host::objects::find(o);
             if (x->cls == OM_CLASS_RM_ENTITY && x->type == type && x->subtype == 0) out.push_back(o);
         }
+        return out;
+    }
+    // Objects of the type of any subtype.
+    std::vector<unsigned int> of_type_any(int type) const {
+        std::vector<unsigned int> out;
+        for (unsigned int o : host::objects::objects_of_part(work_))
+            if (host::objects::find(o)->type == type) out.push_back(o);
         return out;
     }
     int import(const char* file, const import_options& options, tag* group) const {
@@ -331,7 +359,7 @@ TEST_F(PartImportKinds, APartOfCurvesOnlyIsImported) {
     ASSERT_EQ(import(curves_.c_str(), options, &group), 0);
     EXPECT_TRUE(of_type(HOST_TYPE_SOLID).empty());
     ASSERT_NE(group, NULL_TAG);
-    EXPECT_EQ(ES_count_group_members(group), 2);
+    EXPECT_EQ(ES_count_group_members(group), 4);
     const auto points = of_type(HOST_TYPE_POINT);
     ASSERT_EQ(points.size(), 1u);
     double p[3], want[3];
@@ -357,6 +385,43 @@ TEST_F(PartImportKinds, APartOfCurvesOnlyIsImported) {
     // The plane's normal (0, -0.8, 0.6) turned about Z.
     const double normal[3] = {0.8 * kS, -0.8 * kC, 0.6};
     expect_near3(m + 6, normal, "arc normal");
+
+    // The parabola's end (t = 3: u = 4.5, v = 3; u along the matrix's Y)
+    // at (2 - 3, -1 + 4.5, 1.5) in the frame of the arc's matrix.
+    const auto conics = of_type_any(HOST_TYPE_CONIC);
+    ASSERT_EQ(conics.size(), 1u);
+    double v[13], cm[9];
+    es0610_(&conics[0], v);
+    ES_ask_elements_of_matrix(CURVE_ask_matrix_of_entity(conics[0]), cm);
+    EXPECT_NEAR(v[CONIC_V_K1], 2 * kScale, 1e-9);
+    EXPECT_NEAR(v[CONIC_V_END], 3 * kScale, 1e-9);
+    const double local_end[3] = {-1, 3.5, 1.5};
+    double source_end[3], end[3];
+    for (int k = 0; k < 3; ++k) {
+        source_end[k] = local_end[0] * (k == 0) + local_end[1] * (k == 1 ? 0.6 : k == 2 ? 0.8 : 0) +
+                        local_end[2] * (k == 1 ? -0.8 : k == 2 ? 0.6 : 0);
+        end[k] = v[CONIC_V_END_X] * cm[k] + v[CONIC_V_END_Y] * cm[3 + k] + v[CONIC_V_HEIGHT] * cm[6 + k];
+    }
+    placed(source_end, want);
+    expect_near3(end, want, "parabola end");
+
+    // The spline's poles placed, the weights kept.
+    const auto splines = of_type(CURVE_SPLINE);
+    ASSERT_EQ(splines.size(), 1u);
+    int n = 0, order = 0;
+    es0911_(&splines[0], &n, &order);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(order, 3);
+    double poles[12], knots[6];
+    es0910_(&splines[0], poles, knots);
+    const double source_poles[3][3] = {{1, 2, 3}, {6, 2, 0}, {9, 1, 4}}, weights[3] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(poles[4 * i + 3], weights[i], 1e-12) << i;
+        double pole[3];
+        for (int k = 0; k < 3; ++k) pole[k] = poles[4 * i + k] / poles[4 * i + 3];
+        placed(source_poles[i], want);
+        expect_near3(pole, want, "spline pole");
+    }
 }
 
 TEST_F(PartImportKinds, PlacementInTheWorkCoordinateSystem) {
