@@ -134,8 +134,8 @@ typedef struct base_import_s {
  * finite and above 0, a point that is not finite, an option out of its
  * range, or a file that cannot be found; the part file reader's code for a
  * file it refuses, the expression service's for an expression that cannot
- * be made. Nothing is left in the work part on failure only under an undo
- * mark (the caller's). */
+ * be made. What a failure part-way has made stays: the caller brackets the
+ * import with an undo mark to take it back. */
 int base_import_part(const char* name, const base_import_t* record, const double matrix[9], const double point[3],
                      double scale, unsigned int* group);
 /* The file of that name (its last component) found in the part search
@@ -165,7 +165,8 @@ struct ImportCopier {
 void register_import_copier(const ImportCopier& copier);
 // The expression service registers how the source's expressions reach the
 // work part in a handling mode (1..PX_IMPORT_LAST_EXPRESSION): it answers
-// 0 with the expressions made in `made`, or its code (nothing made).
+// 0 with the expressions made in `made`, or its code (what it made by then
+// stays for the caller's undo mark).
 using ExpressionImport = int (*)(unsigned int source, unsigned int work, int mode, std::vector<unsigned int>& made);
 void register_expression_import(ExpressionImport import);
 }  // namespace host::kernel_io
