@@ -33,6 +33,7 @@
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
 #include "kx_part_import.h"
+#include "kx_zr.h"
 #include "libkxapi/core/kx_session.h"
 
 namespace {
@@ -421,6 +422,61 @@ TEST_F(PartImportKinds, APartOfCurvesOnlyIsImported) {
         for (int k = 0; k < 3; ++k) pole[k] = poles[4 * i + k] / poles[4 * i + 3];
         placed(source_poles[i], want);
         expect_near3(pole, want, "spline pole");
+    }
+}
+
+TEST_F(PartImportKinds, ASheetBodyComesUnderTheSheetKind) {
+    // A flat 6 x 4 sheet at height 50, saved alone.
+    const std::string file = (dir_ / "sheet.prt").string();
+    const unsigned int part = host::parts::create(file);
+    CONTEXT_set_work_part(part);
+    const double grid[12] = {0, 0, 50, 6, 0, 50, 0, 4, 50, 6, 4, 50};
+    int sheet = 0;
+    ZQ_BODY_points_sheet(2, 2, grid, &sheet);
+    tag object = NULL_TAG;
+    ASSERT_EQ(KX_ZR_create_obj_from_zr_tag(sheet, &object), 0);
+    save_and_close(part);
+    CONTEXT_set_work_part(work_);
+
+    struct Case {
+        const char* what;
+        int kinds;
+        std::size_t bodies;
+    } cases[] = {{"solids only", PX_IMPORT_SOLIDS, 0}, {"sheets", PX_IMPORT_SHEETS, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const import_options options{{0, 0, c.kinds, 0, 0}, {0, 0}};
+        tag group = NULL_TAG;
+        ASSERT_EQ(import(file.c_str(), options, &group), 0);
+        ASSERT_EQ(of_type(HOST_TYPE_SOLID).size(), c.bodies);
+    }
+    int body = 0;
+    es7010_(&of_type(HOST_TYPE_SOLID)[0], &body);
+    int type = 0;
+    ZQ_BODY_ask_type(body, &type);
+    EXPECT_EQ(type, ZQ_BODY_SHEET);
+    double props[ZQ_MP_COUNT];
+    ZQ_BODY_ask_mass_props(body, props);
+    EXPECT_NEAR(props[ZQ_MP_AREA], 24 * kScale * kScale, 1e-6);
+}
+
+// An expression the work part cannot take fails the import whole: the
+// expression service's code, nothing of the file left in the work part and
+// the source closed again. A formula that names what never comes ends the
+// passes.
+TEST_F(PartImportKinds, AnExpressionThatCannotBeMadeFailsTheImportWhole) {
+    for (int code : {670501, 670502}) {
+        SCOPED_TRACE(code);
+        const std::string model = host::control::model_fingerprint();
+        host::control::return_status("EXP_create_exp", code);
+        const import_options options{{0, PX_IMPORT_RENAME, 0, 0, 0}, {1, 0}};
+        tag group = 5;
+        EXPECT_EQ(import(source_.c_str(), options, &group), code);
+        host::control::clear_scripts();
+        EXPECT_EQ(group, NULL_TAG);
+        EXPECT_EQ(host::control::model_fingerprint(), model);
+        EXPECT_EQ(PART_ask_part_of_filename(source_.c_str()), 0u);
+        EXPECT_EQ(CONTEXT_ask_work_part(), work_);
     }
 }
 
