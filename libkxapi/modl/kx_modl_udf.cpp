@@ -31,6 +31,7 @@
 #include "libkxapi/modl/kx_modl_operation.h"
 #include "libkxapi/modl/kx_modl_query.h"
 
+#include "host/kernel/io/kernel_io.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
@@ -91,7 +92,10 @@ using kx::HostList;
 // The host's import routine: the definition part imported as parts are,
 // then moved into the work part's data.
 int import_udf_part(UDF_import_record_t* record) {
+    // The definition's bodies, grouped, each on its own layer.
     import_options options{};
+    options.values[2] = PX_IMPORT_SOLIDS;
+    options.flags[0] = 1;
     tag group = NULL_TAG;
     // Under a frame of its own, as the part import runs: its failure is
     // the import's status.

@@ -57,6 +57,16 @@ int import_once(const char* name, base_import_t& record, const double matrix[9],
     return st;
 }
 
+// The options in the ranges that the host's part import gives them
+// (host/kernel/io/kernel_io.h): layers 0 to 256, an expression handling,
+// a set of kinds, and flags that are 0 or 1.
+bool options_in_range(const import_options& o) {
+    const auto layer = [](int v) { return v >= 0 && v <= PX_IMPORT_LAST_LAYER; };
+    return layer(o.values[0]) && o.values[1] >= PX_IMPORT_NO_EXPRESSIONS &&
+           o.values[1] <= PX_IMPORT_LAST_EXPRESSION && o.values[2] >= 0 && o.values[2] <= PX_IMPORT_ALL &&
+           layer(o.values[3]) && layer(o.values[4]) && o.flags[0] <= 1 && o.flags[1] <= 1;
+}
+
 }  // namespace
 
 int kx::part::import_part(const char* name, const import_options* options, const double orientation[6], const double point[3],
@@ -93,7 +103,7 @@ KXAPI int KX_PART_import(const char* part_name, const import_options* options, c
         [&] {
             return kx::check(
                 {{part_name, 1},
-                 {options, 2},
+                 {options && options_in_range(*options), 2},
                  {orientation, 3},
                  {point && std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]), 4},
                  {std::isfinite(scale) && scale > 0, 5},

@@ -97,12 +97,45 @@ typedef struct base_import_s {
     int trailing;
 } base_import_t;
 
-/* Merges the bodies of a part file into the work part: each body turned by
- * the orthonormal matrix (rows X, Y, Z), scaled by `scale` about the
- * origin and moved to `point`; *group a new group holding the new objects.
+/* Bits of the kinds option (options[2]) of a part import. */
+#define PX_IMPORT_SOLIDS 1 /* solid bodies */
+#define PX_IMPORT_SHEETS 2 /* the other bodies: sheets and wires */
+#define PX_IMPORT_CURVES 4 /* points, lines, arcs, conics and splines */
+#define PX_IMPORT_DATUMS 8 /* datum planes, datum axes and planes */
+#define PX_IMPORT_ALL    15
+/* Expression handling (options[1]). */
+#define PX_IMPORT_NO_EXPRESSIONS  0 /* the source's expressions are not imported */
+#define PX_IMPORT_KEEP_EXISTING   1 /* a name the work part has keeps its formula */
+#define PX_IMPORT_REPLACE         2 /* a name the work part has takes the source's formula */
+#define PX_IMPORT_RENAME          3 /* a name the work part has is imported as name_<n> */
+#define PX_IMPORT_LAST_EXPRESSION 3
+#define PX_IMPORT_LAST_LAYER      256
+
+/* Merges a part file into the work part: copies of its objects, each turned
+ * by the orthonormal matrix (rows X, Y, Z), scaled by `scale` about the
+ * origin and moved to `point`; features are not copied, their bodies are.
+ * The record's options:
+ *   options[0]  layer of the copies: 0 each on its source object's layer,
+ *               1..256 all on that layer;
+ *   options[1]  expressions (PX_IMPORT_NO_EXPRESSIONS .. PX_IMPORT_RENAME):
+ *               the source's named expressions (not the system expressions
+ *               of its features; a geometric one as its value) are made in
+ *               the work part with their formulas; with PX_IMPORT_RENAME
+ *               the formulas that name a renamed expression name it anew.
+ *               Expressions are neither scaled nor moved;
+ *   options[2]  kinds copied: 0 every kind, else PX_IMPORT_* bits;
+ *   options[3]  layer of curves (0: as options[0]);
+ *   options[4]  layer of datums (0: as options[0]);
+ *   flags[0]    1: *group a new group holding the copies (0 when nothing
+ *               was copied); 0: no group, *group 0;
+ *   flags[1]    1: matrix and point are given in the work coordinate
+ *               system (absolute while there is none); 0: absolute.
  * Answers 0, or HOST_ERR_BAD_ARGUMENT for no work part, a scale that is not
- * finite and above 0, a point that is not finite, or a file that cannot be
- * found; the part file reader's code for a file it refuses. */
+ * finite and above 0, a point that is not finite, an option out of its
+ * range, or a file that cannot be found; the part file reader's code for a
+ * file it refuses, the expression service's for an expression that cannot
+ * be made. What a failure part-way has made stays: the caller brackets the
+ * import with an undo mark to take it back. */
 int base_import_part(const char* name, const base_import_t* record, const double matrix[9], const double point[3],
                      double scale, unsigned int* group);
 /* The file of that name (its last component) found in the part search
@@ -114,9 +147,28 @@ void PART_locate(const char* name, char* buffer);
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 namespace host::kernel_io {
 // The record of the last base_import_part (zeros before any).
 base_import_t last_import_record();
+
+// A service above the kernel whose objects a part import copies registers
+// a copier for their entity type (from a static initialiser): it makes a
+// copy of `object` in part `work` placed by `transform` (three rows of
+// four: scale times the rotation, then the move), and answers the copy.
+struct ImportCopier {
+    int type;  // entity type of the objects copied
+    int kind;  // PX_IMPORT_* bit under which they are copied
+    unsigned int (*copy)(unsigned int object, unsigned int work, const double transform[12]);
+};
+void register_import_copier(const ImportCopier& copier);
+// The expression service registers how the source's expressions reach the
+// work part in a handling mode (1..PX_IMPORT_LAST_EXPRESSION): it answers
+// 0 with the expressions made in `made`, or its code (what it made by then
+// stays for the caller's undo mark).
+using ExpressionImport = int (*)(unsigned int source, unsigned int work, int mode, std::vector<unsigned int>& made);
+void register_expression_import(ExpressionImport import);
 }  // namespace host::kernel_io
 #endif
 
