@@ -6,8 +6,8 @@
  * spline_extension says: 0 its end polynomial continued, 1 straight on
  * along its end tangent, 2 round the circle of its end curvature, 3 as 0
  * with third-order continuity; an arc or ellipse short of a full turn).
- * Bounds are curves, edges, points (at their foot on the curve), planes
- * and faces of bodies; a datum plane is refused with 670009. */
+ * Bounds are curves, edges, points (at their foot on the curve), planes,
+ * datum planes and faces of bodies. */
 #ifndef KX_CURVE_TRIM_H
 #define KX_CURVE_TRIM_H
 

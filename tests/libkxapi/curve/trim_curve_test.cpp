@@ -563,6 +563,8 @@ TEST_F(TrimKindsTest, AnArcIsTrimmedAndExtendedToALine) {
 
 TEST_F(TrimKindsTest, AnEllipseIsTrimmedAtAPlaneAndAtAPoint) {
     const tag x4 = plane({4, 0, 0}, {1, 0, 0}), xm4 = plane({-4, 0, 0}, {1, 0, 0});
+    const double o4[3] = {4, -3, 2}, nx[3] = {-1, 0, 0};
+    const tag datum4 = host::profiles::create_direction_object(part, HOST_TYPE_DATUM_PLANE, o4, nx);
     struct Row {
         const char* what;
         tag bound;
@@ -571,6 +573,7 @@ TEST_F(TrimKindsTest, AnEllipseIsTrimmedAtAPlaneAndAtAPoint) {
     } rows[] = {
         {"at the plane x = 4", x4, {4, 5, 0}, kPi / 3},
         {"on to the plane x = -4", xm4, {-4, 5, 0}, 2 * kPi / 3},
+        {"at the datum plane x = 4", datum4, {4, 5, 0}, kPi / 3},
         {"at the foot of a point", NULL_TAG, {}, kPi / 4},
     };
     for (const Row& w : rows) {
@@ -813,16 +816,13 @@ TEST_F(TrimKindsTest, AParabolaAndAHyperbolaRunOnAlongTheirBranch) {
 TEST_F(TrimKindsTest, RefusalsLeaveTheModelAsItWas) {
     const double r = 37;
     const tag a = arc(0, 0, r, 0, 6), far = plane({100, 0, 0}, {1, 0, 0}), p = point(1, 2, 3);
-    const double o[3] = {1, 0, 0}, n[3] = {1, 0, 0};
-    // A datum plane keeps no point of its own on this host.
-    const tag datum = host::profiles::create_direction_object(part, HOST_TYPE_DATUM_PLANE, o, n);
     const std::string before = host::control::model_fingerprint();
     // Beyond a full turn.
     EXPECT_EQ(KX_CURVE_edit_length(a, 1, 2 * r, 1, 0), 671329);
     // A bound that is never met, or no curve, point, plane or face.
     double keep[3] = {r, 0, 0}, at[3] = {0, r, 0};
     EXPECT_EQ(KX_CURVE_edit_trim_curve(a, far, keep, at, 0), 875029);
-    for (const auto& [bound, code] : {std::pair{far, 671328}, {identity, 670009}, {datum, 670009}}) {
+    for (const auto& [bound, code] : {std::pair{far, 671328}, {identity, 670009}}) {
         trim_data d = bound_trim({a}, bound, 10);
         create(d, code);
     }

@@ -19,6 +19,7 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/kind_check.h"
+#include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -232,6 +233,16 @@ double chain_length(const Chain& c) {
     return l;
 }
 
+// The point and normal of a plane or a datum plane bound (point, normal);
+// false for a bound of another kind.
+bool plane_data(tag_t bound, int type, double data[6]) {
+    if (type == HOST_TYPE_PLANE) {
+        ES_ask_plane_data(bound, data);
+        return true;
+    }
+    return type == HOST_TYPE_DATUM_PLANE && host::profiles::direction_data(bound, data, data + 3);
+}
+
 // A bound: where it meets the curve (as the chain now continues it).
 std::vector<double> meets_on(const host::Call& call, const Curve& curve, tag_t bound, double tol) {
     const int type = call.live(bound).type;
@@ -248,9 +259,7 @@ std::vector<double> meets_on(const host::Call& call, const Curve& curve, tag_t b
         out.push_back(t);
         return out;
     }
-    if (type == HOST_TYPE_PLANE) {
-        double data[6];
-        ES_ask_plane_data(bound, data);
+    if (double data[6]; plane_data(bound, type, data)) {
         hostnum::geometry::Surface s;
         std::copy(data, data + 3, s.origin);
         const P n{data[3], data[4], data[5]};
@@ -296,9 +305,7 @@ double reach_of(const host::Call& call, const Chain& c, const std::vector<tag_t>
             P p{};
             ES_ask_coordinates_of_point(b, p.data());
             far = std::max(far, len(sub(p, s)));
-        } else if (type == HOST_TYPE_PLANE) {
-            double data[6];
-            ES_ask_plane_data(b, data);
+        } else if (double data[6]; plane_data(b, type, data)) {
             far = std::max(far, len(sub({data[0], data[1], data[2]}, s)));
         } else if (double box[6]; host::kernel::face_of_object(b) && host::kernel::face_box(b, box)) {
             for (int i = 0; i < 8; ++i)

@@ -8,9 +8,8 @@
  * the one before it; a single curve is a chain of one):
  *   kind 0, to bounds: each bound is the string of slot 1 (2) or the bound
  *     object 0 (1): curves (lines, arcs, conics, splines, edges), points
- *     (the chain is cut at the point's foot), planes or faces of kernel
- *     bodies (within their edges); a datum plane, which keeps no point
- *     here, is no bound. The chain is
+ *     (the chain is cut at the point's foot), planes, datum planes or
+ *     faces of kernel bodies (within their edges). The chain is
  *     continued beyond its ends to meet a bound: a line straight on, an arc
  *     or ellipse round its circle (short of a full turn, and for one bound
  *     only beyond the end the kept piece grows from), a parabola or
