@@ -111,6 +111,35 @@ KXAPI int KX_MODL_ask_immediate_children(int* value);
  * the model back and is the status. */
 KXAPI int KX_MODL_update(void);
 
+/* ---- Managing features ----
+ * The update fail option: 0 and 1 stop an update at a failing feature and
+ * roll it back; 2 to 5 leave the failing feature out of its body, mark it
+ * failed (its text: KX_MODL_ask_update_error_message, a copy freed with
+ * KX_free) and go on; 1105004 for another value. update_all_features makes
+ * every feature again (875295 while an update is pending; 670531 when the
+ * update went on past a failing feature). The out-of-date features of the
+ * work part come as an array freed with KX_free. ask_update_undo_feat gives
+ * the first feature the last update made again and the visible undo mark
+ * that goes back to before it (0 for none). */
+KXAPI int KX_MODL_set_update_fail_option(int option);
+KXAPI int KX_MODL_ask_update_fail_option(int* option);
+KXAPI int KX_MODL_update_all_features(void);
+KXAPI int KX_MODL_ask_update_error_message(tag feature, char** message);
+KXAPI int KX_MODL_ask_out_of_date_features(tag** features, int* count);
+KXAPI int KX_MODL_ask_update_undo_feat(tag* feature, unsigned int* mark);
+/* Moves the listed features just before (after 0) or after (after 1) the
+ * reference feature, in list order, and updates; a move the update cannot
+ * build (670531) or that puts a feature before its parent (670536) changes
+ * nothing. */
+KXAPI int KX_MODL_move_feature(tag_list* features, tag reference, int after);
+/* Removes the parameters of bodies (each keeps its shape, faces and edges
+ * and loses its features) or of curves and points (each loses its
+ * feature). Codes: 875027 a dead tag, 875161 an occurrence, 641074 an
+ * object of a part not fully loaded, 875032 (bodies) or 875033 (objects)
+ * an object of another kind; nothing changes then. */
+KXAPI int KX_MODL_delete_body_parms(tag_list* bodies);
+KXAPI int KX_MODL_delete_object_parms(tag_list* objects);
+
 /* ---- Modelling tolerances, feature sign and boolean type ---- */
 KXAPI void KX_MODL_ask_distance_tolerance(double* tolerance);
 KXAPI void KX_MODL_ask_angle_tolerance(double* tolerance);

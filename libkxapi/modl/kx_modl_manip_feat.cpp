@@ -6,15 +6,19 @@
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
+#include "libkxapi/core/kx_list.h"
 
 #include "host/store/entities/entity_delete.h"
 #include "host/model/feature/queries.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/manage.h"
 #include "host/model/feature/undo.h"
 #include "host/base/services/error.h"
 
 namespace {
 
 constexpr const char* kMarkName = kx::modl::marks::kModelUpdate;
+constexpr const char* kMoveMark = "JQ Open Move Feature";
 
 }  // namespace
 
@@ -45,4 +49,28 @@ int update() {
 
 KXAPI int KX_MODL_update(void) {
     return kx::guarded([] { return kx::modl::update(); });
+}
+
+// Moving features: the listed features go just before (after 0) or after
+// (after 1) the reference feature, in list order, and the model is
+// updated; a move that the update cannot build, or that puts a feature
+// before its parent, changes nothing.
+KXAPI int KX_MODL_move_feature(tag_list* features, tag reference, int after) {
+    return kx::guarded([&] {
+        return kx::frame(kx::no_check, [&] {
+            return kx::undo_bracket(1, kMoveMark, [&] {
+                const int count = kx::ask_list_count(features);
+                kx::HostList list;
+                int st = KI_crlist(KI_LIST_FEATURES, &list.id);
+                for (int i = 0; i < count && st == 0; ++i) {
+                    tag feature = NULL_TAG;
+                    kx::ask_list_item(features, i, &feature);
+                    UPDATE_log_object_to_update(feature);
+                    CM_ptcmtgli(list.id, 0, 1, CM_ask_object_of_eid(feature));
+                }
+                if (st == 0) ui_move_feature(list.id, reference, after, &st);
+                return st;
+            });
+        });
+    });
 }

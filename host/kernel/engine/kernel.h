@@ -256,6 +256,10 @@ void ZQ_BODY_ask_step_refs(int body, int step, int* count, int** places);
  * of `from` in its place; `from` goes, and so do the objects `body` had.
  * A body of another shape is refused. */
 void ZQ_BODY_adopt(int body, int from);
+/* The body keeps its shape, its faces and edges with their tags and
+ * objects, and forgets how it was made: its steps become one step that
+ * gives that shape as it is. */
+void ZQ_BODY_flatten(int body);
 
 /* ---- Topology ---- */
 void ZQ_ENTITY_ask_class(int entity, int* cls);

@@ -131,6 +131,23 @@ void ZQ_BODY_copy(int source, const double matrix[12], int target, int* body) {
     ZQ_BODY_copy_faces(source, 0, nullptr, matrix, target, 0, body);
 }
 
+void ZQ_BODY_flatten(int body) {
+    auto call = HOST_ENTRY(body);
+    hd::ensure_started();
+    const hd::Body src = hd::require_body(call, body);
+    hd::Step s;
+    s.kind = &hd::steps::imported;
+    s.result = src->shape;
+    s.named = src->shared_named();
+    // Made again, the one step gives its shape the tags it has now.
+    s.other = s.result;
+    s.other_named = s.named;
+    hd::BodyState b = *src;
+    b.steps.clear();
+    b.add_step(std::move(s));
+    hd::commit(std::move(b), {}, true);
+}
+
 namespace host::kernel {
 
 std::shared_ptr<const void> body_state(int body) { return detail::find_body(body); }

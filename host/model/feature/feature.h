@@ -263,6 +263,10 @@ struct Record {
     bool browseable = true;
     bool controlled = false;
     bool meta = false;
+    // Left out of its body by an update that went on past it (the update
+    // fail options from 1024 up): failure holds why, until it updates.
+    bool failed = false;
+    std::string failure;
 };
 
 constexpr int kAnyNumbers = -1;

@@ -11,6 +11,7 @@
 #include "host/model/feature/positioning.h"
 #include "host/model/feature/records.h"
 #include "host/model/feature/redefine_rows.h"
+#include "host/model/feature/update_control.h"
 #include "host/base/hook.h"
 #include "host/model/smart/smart.h"
 #include "host/kernel/engine/kernel.h"
@@ -356,6 +357,12 @@ void update() {
     const Call call("UPDATE_do_update", nullptr);
     failure() = Failure{};
     const ModelSnapshot before = snapshot_model();
+    update_began();
+    // Features left out of their bodies by this update (the fail option
+    // lets it go on past them), with their texts; the first feature made
+    // again.
+    std::map<tag_t, std::string> left_out;
+    tag_t first_made = 0;
     // A failure names its feature; the model goes back as it was.
     const auto fail = [&](tag_t feature, int code, const std::string& text) {
         const std::string name = display_name(feature);
@@ -413,17 +420,25 @@ void update() {
             changed.push_back(f);
         }
         for (int body : bodies) {
-            std::string text;
-            const int code = caught([&] { ZQ_BODY_regenerate(body); }, &text);
-            if (code == 0) continue;
-            int step = -1;
-            ZQ_BODY_ask_failed_step(&step);
-            tag_t culprit = 0;
-            for (tag_t f : features) {
-                const Record& r = *find(f);
-                if (body_entity(r) == body && r.step == step) culprit = f;
+            for (;;) {
+                std::string text;
+                const int code = caught([&] { ZQ_BODY_regenerate(body); }, &text);
+                if (code == 0) break;
+                int step = -1;
+                ZQ_BODY_ask_failed_step(&step);
+                tag_t culprit = 0;
+                for (tag_t f : features) {
+                    const Record& r = *find(f);
+                    if (body_entity(r) == body && r.step == step) culprit = f;
+                }
+                // Going on: the failing feature's step is left out and the
+                // body made again without it.
+                if (!update_goes_on() || culprit == 0 || step <= 0 || left_out.count(culprit))
+                    fail(culprit, code, text);
+                left_out[culprit] = display_name(culprit) + " failed to update: " + text;
+                if (int c = caught([&] { ZQ_BODY_skip_step(body, step, 1); }, &text)) fail(culprit, c, text);
+                if (std::find(changed.begin(), changed.end(), culprit) == changed.end()) changed.push_back(culprit);
             }
-            fail(culprit, code, text);
         }
         // Kinds that make curves follow their parents and parameters: the
         // smart objects among those parents (a smart line joined, on the
@@ -435,15 +450,25 @@ void update() {
             const Kind* k = find_kind(r.kind);
             if (!k || !k->regenerate || is_inactive(f)) continue;
             std::string text;
-            if (int code = caught([&] { k->regenerate(call, f); }, &text)) fail(f, code, text);
+            const ModelSnapshot curves = snapshot_model();
+            if (int code = caught([&] { k->regenerate(call, f); }, &text)) {
+                if (!update_goes_on()) fail(f, code, text);
+                // Going on: the feature keeps the curves it had.
+                restore_model(curves);
+                left_out[f] = display_name(f) + " failed to update: " + text;
+            }
             changed.push_back(f);
         }
         for (tag_t f : changed) {
             Record& w = *edit(f);
+            const auto out = left_out.find(f);
             w.built = values_of(w);
-            w.built_skipped = is_inactive(f);
+            w.built_skipped = is_inactive(f) || (out != left_out.end() && w.step >= 0);
             w.out_of_date = false;
+            w.failed = out != left_out.end();
+            w.failure = w.failed ? out->second : std::string();
             positioning_settle(f);
+            if (first_made == 0) first_made = f;
         }
         std::string text;
         if (int code = caught([&] { expr::remeasure(part); }, &text)) fail(0, code, text);
@@ -456,6 +481,7 @@ void update() {
             call.fail(FEAT_ERR_UPDATE_FAILED, "%s", text.c_str());
         }
     follow_smart();
+    update_ended(first_made, !left_out.empty());
 }
 
 // The store's routines that update the model (UPDATE_do_update ...) run

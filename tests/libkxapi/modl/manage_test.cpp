@@ -1,0 +1,297 @@
+// Managing features on the 100 x 50 x 20 block: the update fail option and
+// what an update that goes on past a failing blend leaves; the update of
+// every feature; the out-of-date features; moving features; removing the
+// parameters of bodies and of curves.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/control/faultsim.h"
+#include "host/store/entities/entity_types.h"
+#include "host/model/feature/update_control.h"
+#include "kx_curve.h"
+#include "kx_modl_blend.h"
+#include "tests/libkxapi/modl/form_fixture.h"
+#include "tests/support/part_files.h"
+
+namespace {
+
+using namespace form_test;
+
+// The corner an edge blend of radius r takes off a right-angled edge of
+// length l.
+double blend_cut(double r, double l) { return (1 - kPi / 4) * r * r * l; }
+
+class Manage : public FormFeature {
+protected:
+    void TearDown() override {
+        UPDATE_set_def_edu_option(0);
+        FormFeature::TearDown();
+    }
+    // The block's top edge along X at y = 0, or the rim of the hole.
+    tag front_edge() const { return edge(3001, 0); }
+    tag rim() const { return edge(3002, 0); }
+    tag edge(int type_wanted, double y) const {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
+            int type = 0;
+            double p[3], d[3], r = 0;
+            ZQ_EDGE_ask_curve_data(e, &type, p, d, &r);
+            if (type != type_wanted) continue;
+            if (type == 3002 || (std::fabs(std::fabs(d[0]) - 1) < 1e-9 && std::fabs(p[1] - y) < 1e-9 &&
+                                 std::fabs(p[2] - 20) < 1e-9))
+                return host::kernel::object_of(e);
+        }
+        ADD_FAILURE() << "no edge";
+        return NULL_TAG;
+    }
+    tag blend(tag edge, const char* radius) {
+        tag_list* edges = nullptr;
+        KX_MODL_create_list(&edges);
+        KX_MODL_put_list_item(edges, edge);
+        tag made = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_blend(radius, edges, 0, 0, 0, 0.01, &made), 0);
+        KX_MODL_delete_list(&edges);
+        return made;
+    }
+    tag hole(const char* diameter) {
+        double at[] = {70, 25, 20}, into[] = {0, 0, -1};
+        tag made = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_simple_hole(at, into, diameter, "20", "0", top_, NULL_TAG, &made), 0);
+        return made;
+    }
+    static int stamp(tag feature) { return FREC_ask_time_stamp(feature); }
+    std::vector<std::string> body_kinds() const {
+        int n = 0;
+        unsigned int* features = nullptr;
+        FREC_ask_body_features(body_, &n, &features);
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i) out.push_back(host::feature::find(features[i])->kind);
+        SM_free(features);
+        return out;
+    }
+    static std::vector<tag> out_of_date() {
+        tag* found = nullptr;
+        int n = -1;
+        EXPECT_EQ(KX_MODL_ask_out_of_date_features(&found, &n), 0);
+        std::vector<tag> out(found, found + n);
+        KX_free(found);
+        return out;
+    }
+    static std::string failure_of(tag feature) {
+        char* text = nullptr;
+        EXPECT_EQ(KX_MODL_ask_update_error_message(feature, &text), 0);
+        const std::string s = text ? text : "(null)";
+        KX_free(text);
+        return s;
+    }
+};
+
+TEST_F(Manage, FailOptionMapsBothWaysAndRefusesOthers) {
+    const int host_values[] = {0, 1, 1024, 2048, 16384, 32768};
+    for (int option = 0; option <= 5; ++option) {
+        ASSERT_EQ(KX_MODL_set_update_fail_option(option), 0);
+        EXPECT_EQ(UPDATE_ask_def_edu_option(), host_values[option]);
+        int back = -1;
+        ASSERT_EQ(KX_MODL_ask_update_fail_option(&back), 0);
+        EXPECT_EQ(back, option);
+    }
+    ASSERT_EQ(KX_MODL_set_update_fail_option(4), 0);
+    for (int bad : {6, -1}) {
+        EXPECT_EQ(KX_MODL_set_update_fail_option(bad), KX_ERR_BAD_PARAM_1);
+        int back = -1;
+        ASSERT_EQ(KX_MODL_ask_update_fail_option(&back), 0);
+        EXPECT_EQ(back, 4);
+    }
+    EXPECT_EQ(KX_MODL_ask_update_fail_option(nullptr), KX_ERR_BAD_PARAM_1);
+    kx_reset_session_for_tests();
+    EXPECT_EQ(KX_MODL_set_update_fail_option(1), KX_ERR_NOT_INITIALIZED);
+}
+
+TEST_F(Manage, UpdateGoesOnPastAFailingBlendWhenTold) {
+    const tag b = blend(front_edge(), "3.5");
+    const double blended = kBlockVolume - blend_cut(3.5, 100);
+    ASSERT_NEAR(volume(), blended, 1e-3);
+    // A radius larger than the block's height cannot be built.
+    set_formula(b, 0, "60");
+    EXPECT_EQ(KX_MODL_update(), FEAT_ERR_UPDATE_FAILED);
+    EXPECT_NEAR(volume(), blended, 1e-3);
+    EXPECT_EQ(failure_of(b), "");
+
+    ASSERT_EQ(KX_MODL_set_update_fail_option(3), 0);
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlockVolume, 1e-3);
+    const std::string text = failure_of(b);
+    EXPECT_NE(text.find("BLEND("), std::string::npos) << text;
+    EXPECT_NE(text.find("failed to update"), std::string::npos) << text;
+    // The blend is tried again: still failing, the update says so.
+    EXPECT_EQ(KX_MODL_update_all_features(), FEAT_ERR_UPDATE_FAILED);
+    EXPECT_NEAR(volume(), kBlockVolume, 1e-3);
+
+    set_formula(b, 0, "4.25");
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlockVolume - blend_cut(4.25, 100), 1e-3);
+    EXPECT_EQ(failure_of(b), "");
+    EXPECT_EQ(KX_MODL_update_all_features(), 0);
+}
+
+TEST_F(Manage, UpdateAllRebuildsAndWaitsForAPendingUpdate) {
+    const tag h = hole("12");
+    const tag b = blend(front_edge(), "3.5");
+    const double v = volume();
+    ASSERT_NEAR(v, kBlockVolume - kPi * 36 * 20 - blend_cut(3.5, 100), 1e-3);
+    EXPECT_EQ(KX_MODL_update_all_features(), 0);
+    EXPECT_NEAR(volume(), v, 1e-6);
+    EXPECT_EQ(marks(), 0);
+    unsigned int first = 0, mark = 0;
+    EXPECT_EQ(KX_MODL_ask_update_undo_feat(&first, &mark), 0);
+    EXPECT_TRUE(first == h || first == b || host::feature::find(first)) << first;
+
+    UPDATE_log_object_to_update(b);
+    const std::string before = host::control::model_fingerprint();
+    EXPECT_EQ(KX_MODL_update_all_features(), KX_MODL_ERR_UPDATE_PENDING);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(KX_MODL_update_all_features(), 0);
+}
+
+TEST_F(Manage, OutOfDateFeaturesFollowAnExpressionEdit) {
+    ASSERT_EQ(KX_MODL_create_exp("dia=12"), 0);
+    const tag h = hole("dia");
+    const tag b = blend(front_edge(), "3.5");
+    EXPECT_TRUE(out_of_date().empty());
+    ASSERT_EQ(KX_MODL_edit_exp("dia=15"), 0);
+    EXPECT_EQ(out_of_date(), std::vector<tag>{h});
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_TRUE(out_of_date().empty());
+    EXPECT_NEAR(volume(), kBlockVolume - kPi * 7.5 * 7.5 * 20 - blend_cut(3.5, 100), 1e-3);
+    (void)b;
+    tag* none = nullptr;
+    EXPECT_EQ(KX_MODL_ask_out_of_date_features(&none, nullptr), KX_ERR_BAD_PARAM_2);
+}
+
+TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
+    const tag h = hole("12");
+    const tag edge_blend = blend(front_edge(), "3.5");
+    const tag rim_blend = blend(rim(), "1.5");
+    const double v = volume();
+    const auto move = [](tag feature, tag reference, int after) {
+        tag_list* list = nullptr;
+        KX_MODL_create_list(&list);
+        KX_MODL_put_list_item(list, feature);
+        const int st = KX_MODL_move_feature(list, reference, after);
+        KX_MODL_delete_list(&list);
+        return st;
+    };
+    // The edge blend does not touch the hole: it goes before it and the
+    // body stays.
+    ASSERT_EQ(move(edge_blend, h, 0), 0);
+    EXPECT_LT(stamp(edge_blend), stamp(h));
+    EXPECT_NEAR(volume(), v, 1e-6);
+    EXPECT_EQ(marks(), 0);
+    // The rim's blend before the hole that makes its edge: the update
+    // cannot build it, and nothing moves.
+    const std::string before = host::control::model_fingerprint();
+    const int stamps[] = {stamp(h), stamp(edge_blend), stamp(rim_blend)};
+    EXPECT_EQ(move(rim_blend, h, 0), FEAT_ERR_UPDATE_FAILED);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(stamp(h), stamps[0]);
+    EXPECT_EQ(stamp(rim_blend), stamps[2]);
+    EXPECT_EQ(marks(), 0);
+    // Nothing goes in front of the feature that makes the body.
+    unsigned int block = 0;
+    int n = 0;
+    unsigned int* all = nullptr;
+    FREC_ask_body_features(body_, &n, &all);
+    block = all[0];
+    SM_free(all);
+    EXPECT_EQ(move(h, block, 0), FEAT_ERR_BASE_FEATURE);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+}
+
+TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
+    hole("12");
+    blend(front_edge(), "3.5");
+    const double v = volume();
+    std::vector<tag> faces;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) faces.push_back(host::kernel::object_of(f));
+    ASSERT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE_HOLE", "BLEND"}));
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    tag_list* bodies = nullptr;
+    KX_MODL_create_list(&bodies);
+    KX_MODL_put_list_item(bodies, body_);
+    ASSERT_EQ(KX_MODL_delete_body_parms(bodies), 0);
+    EXPECT_EQ(body_kinds(), std::vector<std::string>{"BODY"});
+    EXPECT_NEAR(volume(), v, 1e-6);
+    std::vector<tag> after;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) after.push_back(host::kernel::object_of(f));
+    EXPECT_EQ(after, faces);
+    EXPECT_EQ(KX_MODL_update_all_features(), 0);
+    EXPECT_NEAR(volume(), v, 1e-6);
+
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE_HOLE", "BLEND"}));
+    ASSERT_EQ(KX_MODL_delete_body_parms(bodies), 0);
+    KX_MODL_delete_list(&bodies);
+
+    const unsigned int part = kxtest::reopen_part(part_, "manage_plain.prt", [] { FormFeature::fresh(); });
+    ASSERT_NE(part, 0u);
+    std::vector<tag> read;
+    for (unsigned int o : host::objects::objects_of_type(HOST_TYPE_SOLID))
+        if (ES_solid_is_a_body(o)) read.push_back(o);
+    ASSERT_EQ(read.size(), 1u);
+    body_ = read[0];
+    EXPECT_EQ(body_kinds(), std::vector<std::string>{"BODY"});
+    EXPECT_NEAR(volume(), v, 1e-6);
+}
+
+TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
+    const tag b = blend(front_edge(), "3.5");
+    tag line = NULL_TAG;
+    line_data ends{{0, 0, 0}, {12.5, 7, 3}};
+    ASSERT_EQ(KX_CURVE_create_line(&ends, &line), 0);
+    struct Row {
+        const char* name;
+        bool bodies;
+        tag object;
+        int code;
+    };
+    const Row rows[] = {
+        {"a feature among bodies", true, b, KX_MODL_ERR_NOT_A_BODY},
+        {"a face among bodies", true, top_, KX_MODL_ERR_NOT_A_BODY},
+        {"a line among bodies", true, line, KX_MODL_ERR_NOT_A_BODY},
+        {"a body among curves", false, body_, KX_MODL_ERR_WRONG_OBJECT},
+        {"a dead tag", true, 987654u, KX_MODL_ERR_NO_OBJECT_DATA},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = host::control::model_fingerprint();
+        tag_list* list = nullptr;
+        KX_MODL_create_list(&list);
+        // A good object first: the refusal of the second leaves it too.
+        KX_MODL_put_list_item(list, row.bodies ? body_ : line);
+        KX_MODL_put_list_item(list, row.object);
+        EXPECT_EQ((row.bodies ? KX_MODL_delete_body_parms : KX_MODL_delete_object_parms)(list), row.code);
+        KX_MODL_delete_list(&list);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_EQ(marks(), 0);
+    }
+}
+
+TEST_F(Manage, RemovedCurveParametersKeepTheCurves) {
+    tag line = NULL_TAG;
+    line_data ends{{1, 2, 3}, {12.5, 7, 3}};
+    ASSERT_EQ(KX_CURVE_create_line(&ends, &line), 0);
+    const unsigned int f = host::feature::create(part_, "LINE_FEATURE", {}, {line});
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    KX_MODL_put_list_item(list, line);
+    ASSERT_EQ(KX_MODL_delete_object_parms(list), 0);
+    KX_MODL_delete_list(&list);
+    EXPECT_EQ(host::feature::find(f), nullptr);
+    EXPECT_TRUE(host::objects::is_alive(line));
+    EXPECT_EQ(MODL_ask_feature_of_rm_entity(line), 0u);
+}
+
+}  // namespace
