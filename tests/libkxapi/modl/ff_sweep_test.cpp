@@ -455,6 +455,24 @@ TEST_F(FreeformSweep, AlignmentByParameterOrByLength) {
         ASSERT_EQ(sweep_aligned(&g, &s, fixed, linear, align, &f), 0);
         EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 160 * kPi * 7 / 3, 1e-3 * 160 * kPi * 7 / 3);
     }
+    // By length, a second guide swept square to the first and an
+    // orientation curve are met at the same fraction of their length: from
+    // the 10 x 2 rectangle's end at (5, 0) to (0, 5) along the uneven guide
+    // the section turns a quarter turn, its volume kept.
+    {
+        const std::vector<tag> rect = rectangle(-5, -1, 5, 1, 100);
+        const tag turning = line({5, 0, 100, 0, 5, 140});
+        Strings c({{turning}});
+        const sweep_method by_curve{4, 0, 0, {0, 0, 0}, &c}, constant{1, 0, 0, {1, 0, 0}, nullptr};
+        for (const bool two : {true, false}) {
+            SCOPED_TRACE(two);
+            Strings g1({{uneven}}), g2({{uneven}, {turning}}), s({rect});
+            tag f = NULL_TAG;
+            ASSERT_EQ(sweep_aligned(two ? &g2 : &g1, &s, two ? fixed : by_curve, constant, 2, &f), 0);
+            EXPECT_GT(width_y(f), 8);
+            EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 800, 1e-2 * 800);
+        }
+    }
     // An alignment beside 1 and 2 is refused before any mark, the model
     // as it was.
     const double before = volume();
