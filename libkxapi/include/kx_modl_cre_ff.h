@@ -29,6 +29,12 @@
  * 875072; scaling 6 or a factor of 1 only, else 875066). Where the section
  * is placed at stations (two guides with orientation 3 or 7, three guides)
  * one section string is taken; more answer 875085.
+ * Sweep alignment: 1 by parameter, 2 by length (others 875055): a fraction
+ * of the sweep lies at that fraction of each guide's and curve's parameter
+ * range or length; the scale, twist and area laws run over it and the
+ * stations meet the guides there. A second guide swept square to the first,
+ * or an orientation curve, is met where the section's plane cuts it by
+ * parameter, at the same fraction of its length by length.
  *
  * Codes: the count and method checks answer their own codes before any
  * change (875054 to 875105, 875192); strings that the host refuses answer

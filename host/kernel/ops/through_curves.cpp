@@ -134,28 +134,58 @@ TopoDS_Face plane_face(const Call& call, const std::vector<TopoDS_Wire>& wires) 
 
 constexpr int kLawSamples = 48;
 
-// Points and unit tangents of a guide at equal steps of its parameter,
-// with a frame across it that turns as little as it can (each normal the
-// last one made square to the next tangent).
+// How a fraction of the sweep is found on a guide: at that fraction of
+// the guide's parameter range, or of its length.
+constexpr int kByParameter = ZQ_SKIN_ALIGN_PARAMETER;
+constexpr int kByLength = ZQ_SKIN_ALIGN_LENGTH;
+// The kernel's pipe runs the laws given to it over its guide's parameter.
+constexpr int kPipeLaws = kByParameter;
+
+// The parameter of a curve at a fraction of the sweep.
+double parameter_at(const BRepAdaptor_CompCurve& c, double fraction, int alignment, double length) {
+    const double a = c.FirstParameter(), b = c.LastParameter();
+    if (alignment != kByLength) return a + (b - a) * fraction;
+    if (fraction <= 0) return a;
+    if (fraction >= 1) return b;
+    GCPnts_AbscissaPoint at(c, fraction * length, a);
+    if (!at.IsDone()) throw Standard_Failure("no point along a guide");
+    return at.Parameter();
+}
+
+// Points and unit tangents of a guide at equal steps of the sweep's
+// fraction (of the guide's parameter or of its length, as aligned), with
+// a frame across it that turns as little as it can (each normal the last
+// one made square to the next tangent). `laws` holds, for each, the value
+// at which the kernel's pipe takes its laws there: the fraction of the
+// guide's parameter range, which it follows (kPipeLaws).
 struct GuideSamples {
     std::vector<gp_Pnt> points;
     std::vector<gp_Dir> tangents, normals;
+    std::vector<double> laws;
     double length = 0;
+    int alignment = kByParameter;
 };
 
-GuideSamples sample_guide(const TopoDS_Wire& wire) {
+GuideSamples sample_guide(const TopoDS_Wire& wire, int alignment) {
     BRepAdaptor_CompCurve c(wire);
     GuideSamples g;
+    g.alignment = alignment;
+    g.length = GCPnts_AbscissaPoint::Length(c);
     const double a = c.FirstParameter(), b = c.LastParameter();
     for (int i = 0; i <= kLawSamples; ++i) {
         gp_Pnt p;
         gp_Vec t;
-        c.D1(a + (b - a) * i / kLawSamples, p, t);
+        const double u = parameter_at(c, static_cast<double>(i) / kLawSamples, alignment, g.length);
+        c.D1(u, p, t);
         if (t.Magnitude() < 1e-12) throw Standard_Failure("the guide has no direction");
         g.points.push_back(p);
         g.tangents.emplace_back(t);
+        const double f = static_cast<double>(i) / kLawSamples;
+        const double law = alignment == kPipeLaws ? f
+                           : kPipeLaws == kByParameter ? (u - a) / (b - a)
+                                                       : GCPnts_AbscissaPoint::Length(c, a, u) / g.length;
+        g.laws.push_back(i == 0 ? 0.0 : i == kLawSamples ? 1.0 : law);
     }
-    g.length = GCPnts_AbscissaPoint::Length(c);
     // The first normal: any direction square to the first tangent.
     const gp_Dir& t0 = g.tangents.front();
     gp_Vec n = gp_Vec(t0).Crossed(std::abs(t0.Z()) < 0.9 ? gp_Vec(0, 0, 1) : gp_Vec(1, 0, 0));
@@ -211,37 +241,41 @@ TopoDS_Wire twisting(const Call& call, const GuideSamples& g, const double angle
     return wire_through(out);
 }
 
-// A law through the samples' values (at equal steps from 0 to 1).
-Handle(Law_Function) law_through(const std::vector<double>& values) {
+// A law through the samples' values, each at its sample's place in the
+// kernel's pipe.
+Handle(Law_Function) law_through(const GuideSamples& g, const std::vector<double>& values) {
     TColgp_Array1OfPnt2d pts(1, static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        pts.SetValue(static_cast<int>(i) + 1,
-                     gp_Pnt2d(static_cast<double>(i) / static_cast<double>(values.size() - 1), values[i]));
+    for (std::size_t i = 0; i < values.size(); ++i) pts.SetValue(static_cast<int>(i) + 1, gp_Pnt2d(g.laws[i], values[i]));
     Handle(Law_Interpol) law = new Law_Interpol();
     law->Set(pts);
     return law;
 }
 
+// A law of the sweep's fraction as the kernel's pipe takes it: as it is
+// when the pipe runs it over the same fraction, else through its values at
+// the samples.
+Handle(Law_Function) aligned(const GuideSamples& g, const Handle(Law_Function)& law) {
+    if (g.alignment == kPipeLaws) return law;
+    std::vector<double> values;
+    for (int i = 0; i <= kLawSamples; ++i) values.push_back(law->Value(static_cast<double>(i) / kLawSamples));
+    return law_through(g, values);
+}
+
 // The scale that follows the distance to a curve (at the same fraction of
-// its length) relative to the start.
+// the sweep, of its parameter range or of its length as aligned) relative
+// to the start.
 Handle(Law_Function) by_curve(const Call& call, const GuideSamples& g, const TopoDS_Wire& wire) {
     BRepAdaptor_CompCurve c(wire);
     const double length = GCPnts_AbscissaPoint::Length(c);
     std::vector<double> d;
     for (std::size_t i = 0; i < g.points.size(); ++i) {
         const double f = static_cast<double>(i) / static_cast<double>(g.points.size() - 1);
-        double u = c.FirstParameter();
-        if (f > 0) {
-            GCPnts_AbscissaPoint at(c, f * length, c.FirstParameter());
-            if (!at.IsDone()) throw Standard_Failure("no point along the scaling curve");
-            u = at.Parameter();
-        }
-        d.push_back(c.Value(u).Distance(g.points[i]));
+        d.push_back(c.Value(parameter_at(c, f, g.alignment, length)).Distance(g.points[i]));
         if (!(d.back() > 1e-9)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the scaling curve touches the guide");
     }
     const double start = d.front();
     for (double& v : d) v /= start;
-    return law_through(d);
+    return law_through(g, d);
 }
 
 // The scale that follows the distance to a point relative to the start.
@@ -254,18 +288,18 @@ Handle(Law_Function) by_point(const Call& call, const GuideSamples& g, const dou
     }
     const double start = d.front();
     for (double& v : d) v /= start;
-    return law_through(d);
+    return law_through(g, d);
 }
 
 // The scale that makes the section's area run linearly between the two
 // areas, of a section of the area `own`.
-Handle(Law_Function) by_area(const double areas[2], double own) {
+Handle(Law_Function) by_area(const GuideSamples& g, const double areas[2], double own) {
     std::vector<double> s;
     for (int i = 0; i <= kLawSamples; ++i) {
         const double f = static_cast<double>(i) / kLawSamples;
         s.push_back(std::sqrt((areas[0] + (areas[1] - areas[0]) * f) / own));
     }
-    return law_through(s);
+    return law_through(g, s);
 }
 
 // The area of the planar face the wires bound (the first the outer
@@ -287,14 +321,12 @@ double area_of_wires(const std::vector<TopoDS_Wire>& wires) {
 constexpr int kStationStep = 3;  // every third law sample is a station
 constexpr int kStations = kLawSamples / kStationStep;
 
-// The point at a fraction of a wire's length.
-gp_Pnt point_along(const TopoDS_Wire& wire, double fraction) {
+// The point at a fraction of the sweep along a wire (of its parameter
+// range or of its length, as aligned).
+gp_Pnt point_along(const TopoDS_Wire& wire, double fraction, int alignment) {
     BRepAdaptor_CompCurve c(wire);
-    if (fraction <= 0) return c.Value(c.FirstParameter());
-    const double length = GCPnts_AbscissaPoint::Length(c);
-    GCPnts_AbscissaPoint at(c, fraction * length, c.FirstParameter());
-    if (!at.IsDone()) throw Standard_Failure("no point along a guide");
-    return c.Value(at.Parameter());
+    const double length = alignment == kByLength ? GCPnts_AbscissaPoint::Length(c) : 0.0;
+    return c.Value(parameter_at(c, fraction, alignment, length));
 }
 
 // A surface (a solid when asked and the sections are closed) through the
@@ -313,7 +345,7 @@ TopoDS_Shape loft_of(const Call& call, const std::vector<TopoDS_Wire>& placed, b
 // it holds the vector, square to the guide as far as it can; parallel: it
 // keeps the first section's plane): at each station the section turns in
 // that plane so that its direction toward the second guide (at the same
-// fraction of its length) holds its place, and takes the scale of the law.
+// fraction of the sweep) holds its place, and takes the scale of the law.
 TopoDS_Shape steered_by_two(const Call& call, const GuideSamples& g, const TopoDS_Wire& second,
                             const TopoDS_Wire& section, const ZQ_SKIN_sweep_law_t& l,
                             const Handle(Law_Function)& scale, bool solid) {
@@ -325,7 +357,7 @@ TopoDS_Shape steered_by_two(const Call& call, const GuideSamples& g, const TopoD
             n -= v * n.Dot(v);
             if (n.Magnitude() < 1e-9) call.fail(KERNEL_ERR_BAD_PARAMETER, "the guide runs along the orientation direction");
         }
-        gp_Vec to(g.points[k], point_along(second, f));
+        gp_Vec to(g.points[k], point_along(second, f, g.alignment));
         to -= n.Normalized() * to.Dot(n.Normalized());
         if (to.Magnitude() < 1e-9 * std::max(1.0, g.length))
             call.fail(KERNEL_ERR_BAD_PARAMETER, "the second guide lies on the section's normal");
@@ -338,21 +370,21 @@ TopoDS_Shape steered_by_two(const Call& call, const GuideSamples& g, const TopoD
         const std::size_t k = static_cast<std::size_t>(i * kStationStep);
         gp_Trsf move, size;
         move.SetDisplacement(start, frame(k, f));
-        size.SetScale(g.points[k], scale.IsNull() ? 1.0 : scale->Value(f));
+        size.SetScale(g.points[k], scale.IsNull() ? 1.0 : scale->Value(g.laws[k]));
         placed.push_back(TopoDS::Wire(BRepBuilderAPI_Transform(section, size * move, Standard_True).Shape()));
     }
     return loft_of(call, placed, solid);
 }
 
-// Three guides: at each station (the same fraction of every guide's
-// length) the section is carried by the affine map that takes the guides'
+// Three guides: at each station (the same fraction of the sweep on every
+// guide) the section is carried by the affine map that takes the guides'
 // first points to their points there (and the unit normal of their plane to
 // the unit normal there), so that it keeps passing through all three.
 TopoDS_Shape through_three(const Call& call, const std::vector<TopoDS_Wire>& guides, const TopoDS_Wire& section,
-                           bool solid) {
+                           int alignment, bool solid) {
     const auto frame = [&](double f, gp_XYZ& origin) {
-        const gp_XYZ a = point_along(guides[0], f).XYZ(), b = point_along(guides[1], f).XYZ(),
-                     c = point_along(guides[2], f).XYZ();
+        const gp_XYZ a = point_along(guides[0], f, alignment).XYZ(), b = point_along(guides[1], f, alignment).XYZ(),
+                     c = point_along(guides[2], f, alignment).XYZ();
         const gp_XYZ u = b - a, v = c - a;
         gp_XYZ n = u.Crossed(v);
         if (n.Modulus() < 1e-9 * std::max(1.0, u.Modulus() * v.Modulus()))
@@ -416,8 +448,11 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
     const std::vector<TopoDS_Wire> profiles = wires_of(call, sections);
     if (path.empty() || profiles.empty()) call.fail(KERNEL_ERR_NOT_DONE, "a sweep needs a guide and a section");
     const ZQ_SKIN_sweep_law_t plain{ZQ_SKIN_ORIENT_FIXED, {0, 0, 0}, nullptr, ZQ_SKIN_SCALE_CONSTANT, 0, {1, 1},
-                                    {0, 0}, {0, 0, 0}, nullptr};
+                                    {0, 0}, {0, 0, 0}, nullptr, ZQ_SKIN_ALIGN_PARAMETER};
     const ZQ_SKIN_sweep_law_t& l = law ? *law : plain;
+    const int alignment = l.alignment == 0 ? ZQ_SKIN_ALIGN_PARAMETER : l.alignment;
+    if (alignment != ZQ_SKIN_ALIGN_PARAMETER && alignment != ZQ_SKIN_ALIGN_LENGTH)
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "alignment %d cannot be swept", l.alignment);
     const auto one_curve = [&](const ZQ_strings_t* strings, const char* what) {
         const std::vector<TopoDS_Wire> c = strings ? wires_of(call, strings) : std::vector<TopoDS_Wire>{};
         if (c.empty()) call.fail(KERNEL_ERR_BAD_PARAMETER, "the %s curve is missing", what);
@@ -433,7 +468,7 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
             call.fail(KERNEL_ERR_BAD_PARAMETER, "three guides size the section: scaling %d cannot", l.scaling);
         if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a sweep along three guides takes one section");
         *body = hd::guarded(call, KERNEL_ERR_NOT_DONE,
-                            [&] { return commit(call, through_three(call, path, profiles[0], solid && all_closed)); });
+                            [&] { return commit(call, through_three(call, path, profiles[0], alignment, solid && all_closed)); });
         return;
     }
     // With two guides the second turns the section about the first: the
@@ -454,7 +489,7 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
     const gp_Vec along(l.direction[0], l.direction[1], l.direction[2]);
     if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_VECTOR && along.Magnitude() < 1e-12)
         call.fail(KERNEL_ERR_BAD_PARAMETER, "the orientation direction has no length");
-    const GuideSamples guide = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return sample_guide(path[0]); });
+    const GuideSamples guide = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return sample_guide(path[0], alignment); });
     if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_POINT)
         aux = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] { return facing_point(call, guide, l.direction); });
     if (aux.IsNull() && l.orientation == ZQ_SKIN_ORIENT_ANGLE)
@@ -473,11 +508,11 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         if (l.law == 1) {
             Handle(Law_Linear) c = new Law_Linear();
             c->Set(0, l.factors[0], 1, l.factors[1]);
-            scale = c;
+            scale = aligned(guide, c);
         } else {
             Handle(Law_S) c = new Law_S();
             c->Set(0, l.factors[0], 1, l.factors[1]);
-            scale = c;
+            scale = aligned(guide, c);
         }
     } else if (l.scaling == ZQ_SKIN_SCALE_CURVE || l.scaling == ZQ_SKIN_SCALE_GUIDE) {
         TopoDS_Wire by;
@@ -496,7 +531,7 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
         if (profiles.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a scaled sweep takes one section");
         const double own = area_of_wires({profiles[0]});
         if (!(own > 0)) call.fail(KERNEL_ERR_BAD_PARAMETER, "the section bounds no area to scale");
-        scale = by_area(l.factors, own);
+        scale = by_area(guide, l.factors, own);
     } else if (l.scaling != ZQ_SKIN_SCALE_NONE) {
         call.fail(KERNEL_ERR_BAD_PARAMETER, "scaling method %d (law %d) cannot be swept", l.scaling, l.law);
     }
@@ -511,7 +546,12 @@ void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections
     }
     *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
         BRepOffsetAPI_MakePipeShell pipe(path[0]);
-        if (!aux.IsNull()) pipe.SetMode(aux, Standard_False);
+        // A second guide or an orientation curve is met where the section's
+        // plane cuts it, or, aligned by length, at the same fraction of its
+        // length as of the guide's (the auxiliary curves built here beside
+        // the guide are met in the section's plane).
+        const bool met_by_length = alignment == kByLength && (two || l.orientation == ZQ_SKIN_ORIENT_CURVE);
+        if (!aux.IsNull()) pipe.SetMode(aux, met_by_length ? Standard_True : Standard_False);
         else if (l.orientation == ZQ_SKIN_ORIENT_FRENET) pipe.SetMode(Standard_True);
         else if (l.orientation == ZQ_SKIN_ORIENT_VECTOR) pipe.SetMode(gp_Dir(along));
         else if (l.orientation == ZQ_SKIN_ORIENT_PARALLEL) pipe.SetMode(gp_Ax2(guide.points.front(), guide.tangents.front()));

@@ -60,7 +60,7 @@ void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int
  * factors[0] at the guide's start to factors[1] at its end (law 1 linear,
  * 2 cubic, flat at both ends); by a curve (the section's size follows the
  * distance from the guide to `scale_curve`, taken at the same fraction of
- * the curve's length, relative to that distance at the start; a second
+ * the sweep (see alignment), relative to that distance at the start; a second
  * guide string serves as that curve with ZQ_SKIN_SCALE_GUIDE); by a point
  * (the size follows the distance from the guide to `point`, relative to
  * the start); by an area (the section's area runs linearly from
@@ -73,16 +73,25 @@ void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int
  * section's direction toward it; the orientation sets only the section's
  * plane: fixed, square to the first guide (the kernel's pipe with the
  * second guide as its auxiliary spine); along a vector or parallel, as with
- * one guide, the section then placed at 17 stations (equal steps of the
- * first guide's parameter, the second guide met at the same fraction of its
- * length), scaled there by the scaling law about the first guide, and
+ * one guide, the section then placed at 17 stations (equal fractions of
+ * the sweep, the second guide met at the same fraction), scaled there by the scaling law about the first guide, and
  * lofted: one section only. Other orientations fail.
- * Three guides: at 17 stations (equal fractions of each guide's length) the
+ * Three guides: at 17 stations (equal fractions of the sweep on each) the
  * section is carried by the affine map taking the three guides' first
  * points to their points there (and the unit normal of their plane to the
  * one there), and lofted: it keeps passing through the three guides. Only
  * orientation fixed and scaling by a factor of 1 or by the guides, one
- * section, and guides that never meet or line up are taken. */
+ * section, and guides that never meet or line up are taken.
+ * Alignment (ZQ_SKIN_ALIGN_*; 0 is taken as by parameter): what "a
+ * fraction of the sweep" is on each guide and curve, and so where the laws
+ * (scale, twist angle, area) take their values and where the stations
+ * meet the guides and the scaling curve: the same fraction of each one's
+ * parameter range, or of each one's length. Along a guide that does not
+ * run at an even speed the two differ. A second guide swept square to the
+ * first (fixed), or an orientation curve, is met where the section's plane
+ * cuts it by parameter (the kernel's pipe matches no parameters), and at
+ * the same fraction of its length by length. Other values fail
+ * KERNEL_ERR_BAD_PARAMETER. */
 #define ZQ_SKIN_ORIENT_FIXED    1
 #define ZQ_SKIN_ORIENT_FRENET   2
 #define ZQ_SKIN_ORIENT_VECTOR   3
@@ -97,6 +106,8 @@ void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int
 #define ZQ_SKIN_SCALE_AREA     5
 #define ZQ_SKIN_SCALE_GUIDE    6
 #define ZQ_SKIN_SCALE_NONE     8
+#define ZQ_SKIN_ALIGN_PARAMETER 1
+#define ZQ_SKIN_ALIGN_LENGTH    2
 typedef struct ZQ_SKIN_sweep_law_s {
     int orientation;
     double direction[3]; /* the vector, or the point faced */
@@ -107,6 +118,7 @@ typedef struct ZQ_SKIN_sweep_law_s {
     double angles[2];                /* ZQ_SKIN_ORIENT_ANGLE */
     double point[3];                 /* ZQ_SKIN_SCALE_POINT */
     const ZQ_strings_t* scale_curve; /* ZQ_SKIN_SCALE_CURVE: one string */
+    int alignment;                   /* ZQ_SKIN_ALIGN_* */
 } ZQ_SKIN_sweep_law_t;
 void ZQ_SKIN_sweep_with(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int solid,
                         const ZQ_SKIN_sweep_law_t* law, int* body);

@@ -99,7 +99,7 @@ int creations() {
 }
 
 // The sweep (scaled; twisted and scaled by a point; along two guides kept
-// parallel; along three guides), the curve mesh and the ruled target variant.
+// parallel; aligned by length; along three guides), the curve mesh and the ruled target variant.
 int more_creations() {
     STEP(KX_initialize());
     double tol[3] = {0.001, 0.5, 0.02}, zero_tol[3] = {0, 0.5, 0.02};
@@ -129,6 +129,21 @@ int more_creations() {
     sweep_method parallel{7, 0, 0, {0, 0, 0}, nullptr};
     st = faultsim::step("KX_MODL_create_sweep", [&] {
         return KX_MODL_create_sweep(&guides2, &section, nullptr, &parallel, &scale, &align, &method, &body, tol,
+                                    nullptr, &f);
+    });
+    if (st) return f == NULL_TAG ? st : -1;
+    // Aligned by length: a scale law over the guide's length, and two
+    // guides met at the same fraction of their lengths, the section scaled
+    // to keep reaching the second.
+    int by_length = 2;
+    sweep_method law{2, 1, 0, {1, 1.5, 0}, nullptr}, by_guide{6, 0, 0, {0, 0, 0}, nullptr};
+    st = faultsim::step("KX_MODL_create_sweep", [&] {
+        return KX_MODL_create_sweep(&guide, &section, nullptr, &orient, &law, &by_length, &method, &body, tol, nullptr,
+                                    &f);
+    });
+    if (st) return f == NULL_TAG ? st : -1;
+    st = faultsim::step("KX_MODL_create_sweep", [&] {
+        return KX_MODL_create_sweep(&guides2, &section, nullptr, &parallel, &by_guide, &by_length, &method, &body, tol,
                                     nullptr, &f);
     });
     if (st) return f == NULL_TAG ? st : -1;

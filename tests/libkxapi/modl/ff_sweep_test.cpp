@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/store/entities/display.h"
+#include "kx_curve.h"
 #include "kx_modl_cre_ff.h"
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
@@ -35,6 +36,22 @@ protected:
         int align = 1, method = 1, body = 1;
         return KX_MODL_create_sweep(guides, sections, spine, &orient, &scale, &align, &method, &body, tol_, nullptr,
                                     f);
+    }
+    // The same with the alignment given.
+    int sweep_aligned(string_list* guides, string_list* sections, sweep_method orient, sweep_method scale, int align,
+                      tag* f) {
+        int method = 1, body = 1;
+        return KX_MODL_create_sweep(guides, sections, nullptr, &orient, &scale, &align, &method, &body, tol_, nullptr,
+                                    f);
+    }
+    // A straight spline from (x, y, 100) to (x, y, 140) whose middle pole
+    // sits at 104: z(t) = 100 + 8 t + 32 t^2, so it runs slowly at its start.
+    tag uneven_guide(double x, double y) {
+        double knots[6] = {0, 0, 0, 1, 1, 1};
+        double poles[12] = {x, y, 100, 1, x, y, 104, 1, x, y, 140, 1};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_spline(3, 3, knots, poles, &t, 0, 0), 0);
+        return t;
     }
     // The extent of the feature's body across the guide, along y.
     static double width_y(tag f) {
@@ -379,6 +396,94 @@ TEST_F(FreeformSweep, ThreeGuidesCarryTheSectionThroughThem) {
         EXPECT_NEAR(box[3], std::max(hi_x, 6.0), 2e-2);
         ASSERT_EQ(UPDATE_do_update_no_message(), 0);
         EXPECT_NEAR(props(f, ZQ_MP_VOLUME), c.volume, 1e-3 * c.volume);
+    }
+}
+
+// The alignment says where a fraction of the sweep lies on each guide:
+// at that fraction of its parameter (1) or of its length (2). Along the
+// uneven guide z(t) = 100 + 8 t + 32 t^2 (z' = 8 + 64 t, length 40) a law
+// running from its start to its end gives, by length, the body of the law
+// over z, and by parameter the integral over t of the area times z':
+//   radius 2 scaled 1 to 2: 160 pi 7/3 by length, 4 pi 328/3 by parameter;
+//   area 12.5 to 50: 40 (12.5 + 50) / 2 by length, 500 + 37.5 (4 + 64/3)
+//   by parameter.
+// Two guides, the section parallel or square to the first (the same plane
+// along it) and scaled to keep reaching a second
+// guide from (0, 2, 100) to (0, 4, 140) (an even line): by length the
+// distance is 2 + 2f, a frustum again; by parameter the second guide's
+// point at t is (0, 2 + 2t, 100 + 40t), at the distance d with
+// d^2 = (2 + 2t)^2 + (32 t (1 - t))^2, and the volume pi times the
+// integral of d^2 z': 4 * 328/3 + 1024 (8/30 + 64/60).
+TEST_F(FreeformSweep, AlignmentByParameterOrByLength) {
+    const tag uneven = uneven_guide(0, 0);
+    const tag second = line({0, 2, 100, 0, 4, 140});
+    const sweep_method fixed{1, 0, 0, {0, 0, 0}, nullptr}, parallel{7, 0, 0, {0, 0, 0}, nullptr};
+    const sweep_method linear{2, 1, 0, {1, 2, 0}, nullptr}, area{5, 0, 0, {12.5, 50, 0}, nullptr},
+        by_guide{6, 0, 0, {0, 0, 0}, nullptr};
+    struct Case {
+        const char* what;
+        bool two;
+        sweep_method orient, scale;
+        double by_parameter, by_length;
+    };
+    const Case cases[] = {
+        {"linear scale law", false, fixed, linear, 4 * kPi * 328 / 3, 160 * kPi * 7 / 3},
+        {"area law", false, fixed, area, 500 + 37.5 * (4 + 64.0 / 3), 40 * 62.5 / 2},
+        {"scaled by a second guide", true, parallel, by_guide, kPi * (4 * 328.0 / 3 + 1024 * (8.0 / 30 + 64.0 / 60)),
+         160 * kPi * 7 / 3},
+        {"square to the guide, scaled by a second guide", true, fixed, by_guide,
+         kPi * (4 * 328.0 / 3 + 1024 * (8.0 / 30 + 64.0 / 60)), 160 * kPi * 7 / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const int align : {1, 2}) {
+            SCOPED_TRACE(align);
+            const double want = align == 1 ? c.by_parameter : c.by_length;
+            Strings g1({{uneven}}), g2({{uneven}, {second}}), s({{section_}});
+            tag f = NULL_TAG;
+            ASSERT_EQ(sweep_aligned(c.two ? &g2 : &g1, &s, c.orient, c.scale, align, &f), 0);
+            EXPECT_NEAR(props(f, ZQ_MP_VOLUME), want, 2e-3 * want);
+            // The update makes the same body from the kept definition.
+            ASSERT_EQ(UPDATE_do_update_no_message(), 0);
+            EXPECT_NEAR(props(f, ZQ_MP_VOLUME), want, 2e-3 * want);
+        }
+    }
+    // Along an even guide the two agree: the frustum of the first case.
+    for (const int align : {1, 2}) {
+        Strings g({{guide_}}), s({{section_}});
+        tag f = NULL_TAG;
+        ASSERT_EQ(sweep_aligned(&g, &s, fixed, linear, align, &f), 0);
+        EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 160 * kPi * 7 / 3, 1e-3 * 160 * kPi * 7 / 3);
+    }
+    // By length, a second guide swept square to the first and an
+    // orientation curve are met at the same fraction of their length: from
+    // the 10 x 2 rectangle's end at (5, 0) to (0, 5) along the uneven guide
+    // the section turns a quarter turn, its volume kept.
+    {
+        const std::vector<tag> rect = rectangle(-5, -1, 5, 1, 100);
+        const tag turning = line({5, 0, 100, 0, 5, 140});
+        Strings c({{turning}});
+        const sweep_method by_curve{4, 0, 0, {0, 0, 0}, &c}, constant{1, 0, 0, {1, 0, 0}, nullptr};
+        for (const bool two : {true, false}) {
+            SCOPED_TRACE(two);
+            Strings g1({{uneven}}), g2({{uneven}, {turning}}), s({rect});
+            tag f = NULL_TAG;
+            ASSERT_EQ(sweep_aligned(two ? &g2 : &g1, &s, two ? fixed : by_curve, constant, 2, &f), 0);
+            EXPECT_GT(width_y(f), 8);
+            EXPECT_NEAR(props(f, ZQ_MP_VOLUME), 800, 1e-2 * 800);
+        }
+    }
+    // An alignment beside 1 and 2 is refused before any mark, the model
+    // as it was.
+    const double before = volume();
+    for (const int align : {0, 3, -1}) {
+        SCOPED_TRACE(align);
+        Strings g({{uneven}}), s({{section_}});
+        tag f = 1;
+        EXPECT_EQ(sweep_aligned(&g, &s, fixed, linear, align, &f), 875055);
+        EXPECT_EQ(f, NULL_TAG);
+        EXPECT_EQ(marks(), 0);
+        EXPECT_EQ(volume(), before);
     }
 }
 

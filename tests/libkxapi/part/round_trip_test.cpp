@@ -809,6 +809,38 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_change(t, [&] { move_line_end(m, "SWEEP_TWO_GUIDES_GUIDE_2", 540, 3, 30); }),
                                  50 * kPi, 2e-3 * 130 * kPi);
                  }});
+    // Aligned by length along a straight spline that runs unevenly,
+    // z(t) = 6 t + 24 t^2: the ring of radius 2 scaled 1 to 2 over the
+    // length of 30 is a frustum, 4 pi 30 7/3 = 280 pi (by parameter it would
+    // be 4 pi 82, the integral of (1 + t)^2 z'). The ring grown to 3 makes
+    // it 630 pi, so the update keeps the alignment read back.
+    k.push_back({"SWEEP_BY_LENGTH",
+                 [](Model& m) {
+                     double knots[6] = {0, 0, 0, 1, 1, 1};
+                     double poles[12] = {580, 0, 0, 1, 580, 0, 3, 1, 580, 0, 30, 1};
+                     tag spline = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_spline(3, 3, knots, poles, &spline, 0, 0), 0);
+                     string_list* guide = m.strings({{spline}});
+                     string_list* section = m.strings({{m.arc("SWEEP_BY_LENGTH_RING", 580, 0, 0, 2, 0, 2 * kPi)}});
+                     sweep_method orient{1, 0, 0, {0, 0, 0}, nullptr}, law{2, 1, 0, {1, 2, 0}, nullptr};
+                     int align = 2, method = 1, body = 1;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_sweep(guide, section, nullptr, &orient, &law, &align, &method, &body,
+                                                    tol3, nullptr, &t),
+                               0);
+                     return t;
+                 },
+                 sweep_answer,
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 280 * kPi, 2e-3 * 280 * kPi);
+                     arc_data a{};
+                     ASSERT_EQ(KX_CURVE_ask_arc_data(m.find("SWEEP_BY_LENGTH_RING"), &a), 0);
+                     a.radius = 3;
+                     EXPECT_NEAR(volume_change(t, [&] {
+                                     ASSERT_EQ(KX_CURVE_edit_arc_data(m.find("SWEEP_BY_LENGTH_RING"), &a), 0);
+                                 }),
+                                 350 * kPi, 2e-3 * 630 * kPi);
+                 }});
     // Three guides carrying the triangle (557, -2), (566, -1), (561, 7):
     // twice its area at t is 77 + 80 t + 21 t^2, so 15 (77 + 40 + 7) over a
     // height of 30; the third guide's end moved from y = 10 to 13 makes

@@ -74,6 +74,8 @@ const bool kinds_made = [] {
 // orientation's vector, point faced or twist angles; the scaling's factors,
 // areas or point) and curves. With two guides the second guide steers the
 // section, and scaling method 6 scales it to keep reaching that guide.
+// The alignment (1 by parameter, 2 by length) says where along each guide
+// and curve the laws and the stations take a fraction of the sweep.
 static ZQ_SKIN_sweep_law_t law_of(const SkinDefinition& d, const std::vector<double>& values, ZQ_strings_t* curve,
                                   ZQ_strings_t* scale_curve) {
     const auto value = [&](std::size_t i) { return i < values.size() ? values[i] : 0.0; };
@@ -94,6 +96,8 @@ static ZQ_SKIN_sweep_law_t law_of(const SkinDefinition& d, const std::vector<dou
         *scale_curve = strings_view(*d.method_curves[1]);
         l.scale_curve = scale_curve;
     }
+    // Sweeps kept before alignments were stored answer 0: by parameter.
+    l.alignment = d.alignment == 0 ? ZQ_SKIN_ALIGN_PARAMETER : d.alignment;
     return l;
 }
 
