@@ -243,7 +243,9 @@ int make(BLEF_ui_data_t* h, bool as_faces, Made* made) {
     } else {
         BLEF_create_feature(h, &made->feature, &error);
     }
-    return error;
+    // The host finds the radius data not one it can build: a law the blend
+    // cannot follow, or laws of the two ranges that differ.
+    return error == FEAT_ERR_BAD_PARAMETERS ? static_cast<int>(KX_MODL_ERR_BLEND_FACE_DATA) : error;
 }
 
 // Checks of the older creator's face sets before any host call.

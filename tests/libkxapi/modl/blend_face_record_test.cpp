@@ -540,6 +540,50 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
     }
 }
 
+// A blend whose radius runs by a cubic law from 2.5 to 6 along the edge:
+// after its part is saved and opened again the law's values, the body and
+// the body the update makes are as made, and new values still move the
+// radius.
+TEST_F(FaceBlendRecord, LawRadiusKeptThroughReopen) {
+    std::vector<tag> first{bottom()}, second{front()};
+    face_blend_data d = record(first, second, nullptr);
+    d.radius_type = 1;
+    KX_MODL_law law{};
+    law.method = 2;
+    std::strcpy(law.u.values.start_value, "2.5");
+    std::strcpy(law.u.values.end_value, "6");
+    KX_MODL_parm parm{};
+    parm.method = 2;
+    parm.u.law = &law;
+    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
+    d.laws = laws;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(d, &feature), 0);
+    // The cubic law's integral of r^2: 100 (2.5^2 + 2.5 * 3.5 + 13/35 * 3.5^2).
+    const double made = 100000 - (1 - kPi / 4) * 100 * (6.25 + 8.75 + 13.0 / 35 * 12.25);
+    EXPECT_NEAR(volume(), made, 0.5);
+    const std::map<tag, tag> now = reopen();
+    const tag again = now.at(feature);
+    body_ = FREC_ask_body(again);
+    EXPECT_NEAR(volume(), made, 0.5);
+    double* radii = nullptr;
+    int count = 0;
+    ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(again, &radii, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_DOUBLE_EQ(radii[0], 2.5);
+    EXPECT_DOUBLE_EQ(radii[1], 6);
+    KX_free(radii);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    body_ = FREC_ask_body(again);
+    EXPECT_NEAR(volume(), made, 0.5);
+    const double two[2] = {3, 5};
+    ASSERT_EQ(KX_MODL_set_face_blend_law_radii(again, two, 2), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    body_ = FREC_ask_body(again);
+    // Cubic from 3 to 5: 100 (3^2 + 3 * 2 + 13/35 * 2^2).
+    EXPECT_NEAR(volume(), 100000 - (1 - kPi / 4) * 100 * (9 + 6 + 13.0 / 35 * 4), 0.5);
+}
+
 // An edge blend's kept values (type, flag, limits, tolerance, options,
 // point radii) after a save and a reopen; the edge it took away and the
 // cliff edge, whose objects went with the blend, read back as 0, and the

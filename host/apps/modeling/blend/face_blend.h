@@ -21,12 +21,19 @@
  * and updating changes the body); kind 1 (curve-driven) the distance of
  * the middle of the first curve from the nearest of those edges, so that
  * the blend's edge runs along the curve where the faces meet at right
- * angles; kinds 2 to 6 take the first value of the first law slot that
- * holds one (the main law before the range laws). Every other value
- * (flags, options, curves, trim option, laws, tolerance, limits) is kept
- * with the feature as given, saved with its part (section "BLFB") and read
- * back by BLEF_load_ui_data_from_parms; the kernel's blend does not use
- * them. A law's spine and law curve are not saved (they read back as 0
+ * angles; kinds 2 to 6 take the law of the first law slot that holds one
+ * (the main law before the range laws): a constant law (type 1) gives the
+ * radius expression its value; a linear (type 2) or cubic (type 3) law
+ * from its first value a to its second b gives the radius along each edge
+ * the blend runs along, a + (b - a) t or a + (b - a)(3t^2 - 2t^3), t from 0
+ * at the edge's end that comes first by x, then y, then z, to 1 at its
+ * other end (the radius expression holds a; the feature's fixed numbers
+ * hold the radius at evenly spread stations, which the kernel's blend runs
+ * through). Another law type, or a law that is not above 0 all along,
+ * gives FEAT_ERR_BAD_PARAMETERS. Every other value (flags, options,
+ * curves, trim option, the further laws, tolerance, limits) is kept with
+ * the feature as given, saved with its part (section "BLFB") and read back
+ * by BLEF_load_ui_data_from_parms; the kernel's blend does not use them. A law's spine and law curve are not saved (they read back as 0
  * after the part is opened again), nor are objects that were not saved
  * with the part (0; the faces then read back as the feature's faces). Failures are written to *error (nothing is
  * left behind): FEAT_ERR_BAD_PARAMETERS for an empty face set or a kind
