@@ -1,7 +1,13 @@
 // Blends between two sets of faces, along every edge a face of one set
 // shares with a face of the other.
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_Curve.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -144,6 +150,62 @@ std::vector<double> face_blend_numbers(const host::Call& call, double radius, in
 }
 
 
+// The limits of a blend made as faces: blocks 1 and 2 each a plane, a
+// point and a normal (six doubles); only what lies on the side the normal
+// points to, the plane included, is kept (a zero normal keeps all). Block 3
+// a help point (three doubles): of what is left only the face nearest the
+// point is kept. Inactive blocks (null active) limit nothing.
+TopoDS_Shape limited(const host::Call& call, const TopoDS_Shape& faces, const unsigned char active[3],
+                     const double limits[15]) {
+    if (!active || !limits) return faces;
+    for (int i = 0; i < 15; ++i)
+        if ((active[i < 6 ? 0 : i < 12 ? 1 : 2]) && !std::isfinite(limits[i]))
+            call.fail(HOST_ERR_BAD_ARGUMENT, "a limit of the blend is no number");
+    TopoDS_Shape out = faces;
+    for (int b = 0; b < 2; ++b) {
+        if (!active[b]) continue;
+        const double* l = limits + 6 * b;
+        const gp_Vec normal(l[3], l[4], l[5]);
+        if (normal.Magnitude() < kSmall) continue;
+        const gp_Pnt at(l[0], l[1], l[2]);
+        Bnd_Box box;
+        BRepBndLib::Add(out, box);
+        if (box.IsVoid()) break;
+        const double size = 10 * (std::sqrt(box.SquareExtent()) + at.Distance(box.CornerMin()) + 1);
+        const gp_Dir n(normal);
+        const gp_Ax2 frame(at, n);
+        const gp_Pnt corner =
+            at.Translated(gp_Vec(frame.XDirection()) * -size).Translated(gp_Vec(frame.YDirection()) * -size);
+        const TopoDS_Shape side = BRepPrimAPI_MakeBox(gp_Ax2(corner, n, frame.XDirection()), 2 * size, 2 * size, size);
+        BRepAlgoAPI_Common common(out, side);
+        if (!common.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the blend cannot be cut at its limit");
+        out = common.Shape();
+    }
+    if (active[2]) {
+        const TopoDS_Shape point = BRepBuilderAPI_MakeVertex(gp_Pnt(limits[12], limits[13], limits[14]));
+        TopoDS_Shape nearest;
+        double best = 0;
+        for (TopExp_Explorer x(out, TopAbs_FACE); x.More(); x.Next()) {
+            BRepExtrema_DistShapeShape d(point, x.Current());
+            if (!d.IsDone()) continue;
+            if (nearest.IsNull() || d.Value() < best - kSmall) nearest = x.Current(), best = d.Value();
+        }
+        BRep_Builder builder;
+        TopoDS_Compound kept;
+        builder.MakeCompound(kept);
+        if (!nearest.IsNull()) builder.Add(kept, nearest);
+        out = kept;
+    }
+    return out;
+}
+
+// True when the shapes touch.
+bool touching(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepExtrema_DistShapeShape d(a, b);
+    return d.IsDone() && d.Value() < 1e-6;
+}
+
+
 void blend_sets(const host::Call& call, int body, int n_first, const int first[], int n_second, const int second[],
                 double radius, int n_stations, const double stations[]) {
     if (n_first < 1 || n_second < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a face set is empty");
@@ -156,8 +218,9 @@ void blend_sets(const host::Call& call, int body, int n_first, const int first[]
 }
 
 void blend_sets_as_faces(const host::Call& call, int body, int n_first, const int first[], int n_second,
-                         const int second[], double radius, int n_stations, const double stations[], int* sheet,
-                         int* n_met, int** met) {
+                         const int second[], double radius, int n_stations, const double stations[],
+                         const unsigned char limits_active[3], const double limits[15], int* sheet, int* n_met,
+                         int** met) {
     call.need(sheet, "the sheet output");
     call.need(n_met, "the count output");
     call.need(met, "the faces output");
@@ -198,7 +261,13 @@ void blend_sets_as_faces(const host::Call& call, int body, int n_first, const in
                         if (h.shape.IsSame(g) && before.count(h.tag)) meets.insert(h.tag);
             }
         }
-        made.result = faces;
+        made.result = limited(call, faces, limits_active, limits);
+        // The faces the blend meets once it is limited.
+        std::set<int> still;
+        for (int tag : meets)
+            for (const hd::Sub& h : s.named->faces)
+                if (h.tag == tag && touching(made.result, h.shape)) still.insert(tag);
+        meets = std::move(still);
     });
     if (!TopExp_Explorer(made.result, TopAbs_FACE).More())
         call.fail(KERNEL_ERR_BLEND_FAILED, "the blend makes no faces");
@@ -236,14 +305,17 @@ void ZQ_BODY_blend_face_sets_by_law(int body, int n_first, const int first[], in
 void ZQ_BODY_blend_face_sets_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
                                       double radius, int* sheet, int* n_met, int** met) {
     auto call = HOST_ENTRY(body, n_first, n_second, radius);
-    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, sheet, n_met, met);
+    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, nullptr, nullptr, sheet, n_met,
+                        met);
 }
 
 void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second,
                                              const int second[], double radius, int n_stations,
-                                             const double stations[], int* sheet, int* n_met, int** met) {
+                                             const double stations[], const unsigned char limits_active[3],
+                                             const double limits[15], int* sheet, int* n_met, int** met) {
     auto call = HOST_ENTRY(body, n_first, radius, n_stations);
-    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, n_stations, stations, sheet, n_met, met);
+    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, n_stations, stations, limits_active,
+                        limits, sheet, n_met, met);
 }
 
 }  // extern "C"

@@ -367,8 +367,8 @@ void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces,
         const int n_stations = p.numbers.size() > 1 ? static_cast<int>(p.numbers[1]) : 0;
         ZQ_BODY_blend_face_sets_by_law_as_faces(host::kernel::entity_of(p.body), n_first, sets.data(),
                                                 static_cast<int>(sets.size()) - n_first, sets.data() + n_first, radius,
-                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr, &sheet,
-                                                &n, &met_faces);
+                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr,
+                                                data->limits_active, data->limits, &sheet, &n, &met_faces);
         for (int i = 0; i < n; ++i) meets.push_back(host::kernel::object_of(met_faces[i]));
         SM_free(met_faces);
         for (int f : host::kernel::faces_of(sheet)) made.push_back(host::kernel::object_of(f));
