@@ -107,6 +107,10 @@ int face_blend_story() {
     d.trim_option = 2;
     face_blend_limits active{};
     active.active_3 = 1;
+    // Cut at x = 30 as well.
+    active.active_1 = 1;
+    active.values_1[0] = 30;
+    active.values_1[3] = 1;
     st = faultsim::step("KX_MODL_create_face_blend",
                         [&] { return KX_MODL_create_face_blend(&d, &active, &feature, &n1, &r1, &n2, &r2); });
     if (st != 0) return st;
