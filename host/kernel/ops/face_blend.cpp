@@ -79,10 +79,12 @@ void add_law(BRepFilletAPI_MakeFillet& algo, const TopoDS_Edge& edge,
     const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
     const bool reversed = !curve.IsNull() && before_point(curve->Value(last), curve->Value(first));
     std::vector<std::pair<double, double>> law;
-    for (const auto& [t, r] : stations) law.emplace_back(reversed ? last - t * (last - first) : first + t * (last - first), r);
+    for (const auto& [t, r] : stations)
+        law.emplace_back(reversed ? last - t * (last - first) : first + t * (last - first), r);
     std::sort(law.begin(), law.end());
     TColgp_Array1OfPnt2d points(1, static_cast<int>(law.size()));
-    for (std::size_t j = 0; j < law.size(); ++j) points.SetValue(static_cast<int>(j) + 1, gp_Pnt2d(law[j].first, law[j].second));
+    for (std::size_t j = 0; j < law.size(); ++j)
+        points.SetValue(static_cast<int>(j) + 1, gp_Pnt2d(law[j].first, law[j].second));
     algo.Add(points, edge);
 }
 
@@ -149,7 +151,6 @@ std::vector<double> face_blend_numbers(const host::Call& call, double radius, in
     return p;
 }
 
-
 // The limits of a blend made as faces: blocks 1 and 2 each a plane, a
 // point and a normal (six doubles); only what lies on the side the normal
 // points to, the plane included, is kept (a zero normal keeps all). Block 3
@@ -204,7 +205,6 @@ bool touching(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     BRepExtrema_DistShapeShape d(a, b);
     return d.IsDone() && d.Value() < 1e-6;
 }
-
 
 void blend_sets(const host::Call& call, int body, int n_first, const int first[], int n_second, const int second[],
                 double radius, int n_stations, const double stations[]) {
@@ -305,14 +305,14 @@ void ZQ_BODY_blend_face_sets_by_law(int body, int n_first, const int first[], in
 void ZQ_BODY_blend_face_sets_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
                                       double radius, int* sheet, int* n_met, int** met) {
     auto call = HOST_ENTRY(body, n_first, n_second, radius);
-    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, nullptr, nullptr, sheet, n_met,
-                        met);
+    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, nullptr, nullptr, sheet,
+                        n_met, met);
 }
 
-void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second,
-                                             const int second[], double radius, int n_stations,
-                                             const double stations[], const unsigned char limits_active[3],
-                                             const double limits[15], int* sheet, int* n_met, int** met) {
+void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
+                                             double radius, int n_stations, const double stations[],
+                                             const unsigned char limits_active[3], const double limits[15], int* sheet,
+                                             int* n_met, int** met) {
     auto call = HOST_ENTRY(body, n_first, radius, n_stations);
     blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, n_stations, stations, limits_active,
                         limits, sheet, n_met, met);

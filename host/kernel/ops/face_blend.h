@@ -23,10 +23,10 @@ void ZQ_BODY_blend_face_sets_by_law(int body, int n_first, const int first[], in
  * left only the face nearest the point is kept. *met are then the body's
  * faces that the limited faces still meet. A limit that is no number:
  * HOST_ERR_BAD_ARGUMENT; nothing left: KERNEL_ERR_BLEND_FAILED. */
-void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second,
-                                             const int second[], double radius, int n_stations,
-                                             const double stations[], const unsigned char limits_active[3],
-                                             const double limits[15], int* sheet, int* n_met, int** met);
+void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
+                                             double radius, int n_stations, const double stations[],
+                                             const unsigned char limits_active[3], const double limits[15], int* sheet,
+                                             int* n_met, int** met);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -237,7 +237,8 @@ TEST_F(FaceBlendLaw, RadiusFollowsTheLaw) {
         const char *a, *b;
         double va, vb;
     };
-    for (const Row& row : {Row{1, "2.5", "6.0", 2.5, 6.0}, Row{2, "2.5", "6.0", 2.5, 6.0}, Row{2, "7.25", "3.5", 7.25, 3.5}}) {
+    for (const Row& row :
+         {Row{1, "2.5", "6.0", 2.5, 6.0}, Row{2, "2.5", "6.0", 2.5, 6.0}, Row{2, "7.25", "3.5", 7.25, 3.5}}) {
         SCOPED_TRACE(std::string(row.method == 1 ? "linear " : "cubic ") + row.a + " to " + row.b);
         SetUp();
         std::vector<tag> first{bottom()}, second{front()};

@@ -334,8 +334,8 @@ void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error
     *error = hf::caught([&] {
         Prepared p = prepare(call, *data);
         tag_t made = 0;
-        if (int code = host::feature::create_built(p.part, kKind, {p.radius}, p.numbers, p.refs, p.body,
-                                                   FEAT_SIGN_NEW, &made))
+        if (int code =
+                host::feature::create_built(p.part, kKind, {p.radius}, p.numbers, p.refs, p.body, FEAT_SIGN_NEW, &made))
             call.fail(code, "the face blend cannot be made");
         rows()[made] = std::move(p.row);
         *feature = made;

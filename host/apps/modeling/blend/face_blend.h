@@ -97,8 +97,9 @@ void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error
 /* The blend made as faces instead of a feature: the faces the blend would
  * make, cut at the data's active limits (blocks 1 and 2 planes, block 3 a
  * help point: see ZQ_BODY_blend_face_sets_by_law_as_faces), become a new
- * sheet body of the work part (no feature; the solid stays as it is). *faces are the sheet's faces, *met the solid's faces
- * that they meet (SM_alloc arrays, null for none). The data is checked as
+ * sheet body of the work part (no feature; the solid stays as it is).
+ * *faces are the sheet's faces, *met the solid's faces that they meet
+ * (SM_alloc arrays, null for none). The data is checked as
  * BLEF_create_feature checks it; failures go to *error, with nothing left
  * behind. */
 void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces, int* n_met, unsigned int** met,
