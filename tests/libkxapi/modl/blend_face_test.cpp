@@ -209,14 +209,16 @@ protected:
     // edges at stations along the blend: the ball rolls between the bottom
     // (z = 0) and the front (y = 0), so at x it touches the bottom at
     // (x, r(x), 0) and the front at (x, 0, r(x)).
-    double contact_miss(int method, double a, double b) const {
+    double contact_miss(int method, double a, double b) const { return contact_miss(entity(), method, a, b); }
+    // The same on the edges of another body (a sheet of blend faces).
+    static double contact_miss(int body, int method, double a, double b) {
         double worst = 0;
         for (int j = 0; j <= 10; ++j) {
             const double t = (j + 0.5) / 11;
             const double r = law_radius(method, a, b, t);
             for (const auto& p : {std::array<double, 3>{100 * t, r, 0}, std::array<double, 3>{100 * t, 0, r}}) {
                 double best = 1e9;
-                for (int e : host::kernel::edges_of(entity())) {
+                for (int e : host::kernel::edges_of(body)) {
                     double u = 0, d = 0;
                     ZQ_EDGE_ask_closest_parameter(e, p.data(), &u, &d);
                     best = std::min(best, d);
@@ -263,6 +265,32 @@ TEST_F(FaceBlendLaw, RadiusFollowsTheLaw) {
         EXPECT_DOUBLE_EQ(radii[1], row.vb);
         KX_free(radii);
     }
+}
+
+// Made as faces (under a help point that keeps its one face), the blend
+// follows the law just the same: the sheet's edges run where the law puts
+// the contact lines, and the solid is as it was.
+TEST_F(FaceBlendLaw, AsFacesFollowsTheLaw) {
+    std::vector<tag> first{bottom()}, second{front()};
+    face_blend_data d = record(first, second, nullptr);
+    d.radius_type = 1;
+    d.trim_option = 2;
+    LawRecord law(2, "2.5", "6.0");
+    d.laws = law.laws;
+    face_blend_limits limits{};
+    limits.active_3 = 1;
+    limits.values_3[0] = 50;
+    tag feature = 99;
+    int n1 = 0, n2 = 0;
+    tag *r1 = nullptr, *r2 = nullptr;
+    ASSERT_EQ(KX_MODL_create_face_blend(&d, &limits, &feature, &n1, &r1, &n2, &r2), 0);
+    KX_free(d.tolerance);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+    ASSERT_EQ(n1, 1);
+    EXPECT_LT(contact_miss(host::kernel::entity_of(ES_solid_ask_body(r1[0])), 2, 2.5, 6.0), 1e-4);
+    KX_free(r1);
+    KX_free(r2);
 }
 
 // New law values give the blend its new radius at the next update, and
