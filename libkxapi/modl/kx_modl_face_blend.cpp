@@ -2,6 +2,7 @@
 // host's face-blend data, the blend feature made from them, and the values
 // of the radius laws that a face blend keeps.
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -124,6 +125,15 @@ void copy_limits(const face_blend_limits* limits, int trim_option, BLEF_ui_data_
 
 bool any_limit(const BLEF_ui_data_t& h) { return h.limits_active[0] || h.limits_active[1] || h.limits_active[2]; }
 
+// Every double of an active block is a number (the blend made as faces
+// is cut at the limits).
+bool limits_are_numbers(const BLEF_ui_data_t& h) {
+    for (std::size_t b = 0; b < 3; ++b)
+        for (int i = 0; i < kLimitCount[b]; ++i)
+            if (h.limits_active[b] && !std::isfinite(h.limits[kLimitAt[b] + i])) return false;
+    return true;
+}
+
 // The caller's record into the host data; a status for a record that does
 // not fit its radius type.
 int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BLEF_ui_data_t* h) {
@@ -194,6 +204,7 @@ int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BL
         default: break;
     }
     copy_limits(limits, d.trim_option, h);
+    if (!limits_are_numbers(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     return 0;
 }
 
@@ -243,7 +254,9 @@ int make(BLEF_ui_data_t* h, bool as_faces, Made* made) {
     } else {
         BLEF_create_feature(h, &made->feature, &error);
     }
-    return error;
+    // The host finds the radius data not one it can build: a law the blend
+    // cannot follow, or laws of the two ranges that differ.
+    return error == FEAT_ERR_BAD_PARAMETERS ? static_cast<int>(KX_MODL_ERR_BLEND_FACE_DATA) : error;
 }
 
 // Checks of the older creator's face sets before any host call.

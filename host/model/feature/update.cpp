@@ -15,6 +15,7 @@
 #include "host/base/hook.h"
 #include "host/model/smart/smart.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/face_blend.h"
 #include "host/kernel/ops/through_curves.h"
 #include "host/kernel/engine/steps.h"
 #include "host/base/service_state.h"
@@ -93,25 +94,38 @@ std::vector<std::pair<int, double>> blend_numbers(const Record& r, const std::ve
     return out;
 }
 
-// A face blend's one fixed number is the size of its first face set: its
-// references are the first set and then the second.
+// A face blend's first fixed number is the size of its first face set: its
+// references are the first set and then the second. A blend whose radius
+// varies along its edges has its radius stations after it: their count m
+// and m pairs (t, radius) (ZQ_BODY_blend_face_sets_by_law).
 void build_face_blend(const Call& call, Record& r, const std::vector<double>& v) {
     const int body = require_entity(call, r.body);
+    if (r.numbers.empty()) call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend without the size of its first set");
     const int n_first = static_cast<int>(r.numbers[0]);
     const int n_all = static_cast<int>(r.refs.size());
     if (n_first < 1 || n_first >= n_all) call.fail(FEAT_ERR_BAD_PARAMETERS, "the face sets of a face blend are empty");
-    ZQ_BODY_blend_face_sets(body, n_first, r.refs.data(), n_all - n_first, r.refs.data() + n_first, v[0]);
+    if (r.numbers.size() == 1) {
+        ZQ_BODY_blend_face_sets(body, n_first, r.refs.data(), n_all - n_first, r.refs.data() + n_first, v[0]);
+    } else {
+        const double m = r.numbers[1];
+        if (!(m >= 2) || m != std::floor(m) || r.numbers.size() != 2 + 2 * static_cast<std::size_t>(m))
+            call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend's radius stations do not match their count");
+        ZQ_BODY_blend_face_sets_by_law(body, n_first, r.refs.data(), n_all - n_first, r.refs.data() + n_first, v[0],
+                                       static_cast<int>(m), r.numbers.data() + 2);
+    }
     r.step = step_count(body) - 1;
 }
 std::vector<std::pair<int, double>> face_blend_numbers(const Record& r, const std::vector<double>& v) {
-    return {{0, v[0]}, {1, r.numbers[0]}};
+    std::vector<std::pair<int, double>> out{{0, v[0]}};
+    for (std::size_t i = 0; i < r.numbers.size(); ++i) out.emplace_back(static_cast<int>(i) + 1, r.numbers[i]);
+    return out;
 }
 
 const bool kinds_made = [] {
     register_kind({"BLOCK", {"Length (XC)", "Width (YC)", "Height (ZC)"}, 3, 0, 0, false, build_block, block_numbers});
     register_kind({"CYLINDER", {"Diameter", "Height"}, 6, 0, 0, false, build_cylinder, cylinder_numbers});
     register_kind({"BLEND", {"Radius"}, kAnyNumbers, 1, 1000000, true, build_blend, blend_numbers});
-    register_kind({"FACE_BLEND", {"Radius"}, 1, 2, 1000000, true, build_face_blend, face_blend_numbers});
+    register_kind({"FACE_BLEND", {"Radius"}, kAnyNumbers, 2, 1000000, true, build_face_blend, face_blend_numbers});
     return true;
 }();
 

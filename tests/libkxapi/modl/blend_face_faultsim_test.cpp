@@ -13,10 +13,10 @@
 
 namespace {
 
-unsigned int g_bottom = 0, g_front = 0, g_top = 0;
+unsigned int g_bottom = 0, g_front = 0, g_top = 0, g_back = 0;
 
 // A 100 x 50 x 20 block made through the host as a feature; its bottom,
-// front and top faces.
+// front, top and back faces.
 void face_blend_start() {
     kxtest::fresh_process();
     const unsigned int part = host::parts::create("face_blend_story.prt");
@@ -32,6 +32,7 @@ void face_blend_start() {
         if (std::abs(box[2]) < 1e-6 && std::abs(box[5]) < 1e-6) g_bottom = host::kernel::object_of(f);
         if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6) g_top = host::kernel::object_of(f);
         if (std::abs(box[1]) < 1e-6 && std::abs(box[4]) < 1e-6) g_front = host::kernel::object_of(f);
+        if (std::abs(box[1] - 50) < 1e-6 && std::abs(box[4] - 50) < 1e-6) g_back = host::kernel::object_of(f);
     }
     host::control::clear_journal();
 }
@@ -77,6 +78,28 @@ int face_blend_story() {
     FAULTSIM_STEP(KX_MODL_set_face_blend_law_range1_radii(feature, two, 1));
     FAULTSIM_STEP(KX_MODL_update());
 
+    // A radius by a linear law along the bottom back edge, its values set
+    // and the blend made again by the update.
+    tag back_faces[1] = {g_back};
+    d.faces_2 = back_faces;
+    d.radius_type = 1;
+    KX_MODL_law linear{};
+    linear.method = 1;
+    std::strcpy(linear.u.values.start_value, "2.5");
+    std::strcpy(linear.u.values.end_value, "6");
+    KX_MODL_parm by_law{};
+    by_law.method = 2;
+    by_law.u.law = &linear;
+    KX_MODL_parm* linear_laws[3] = {&by_law, nullptr, nullptr};
+    d.laws = linear_laws;
+    st = faultsim::step("KX_MODL_create_face_blend",
+                        [&] { return KX_MODL_create_face_blend(&d, nullptr, &feature, &n1, &r1, &n2, &r2); });
+    if (st != 0) return st;
+    const double ends[2] = {3, 5};
+    FAULTSIM_STEP(KX_MODL_set_face_blend_law_radii(feature, ends, 2));
+    FAULTSIM_STEP(KX_MODL_update());
+    d.faces_2 = second;
+
     // Made as faces under limits: a sheet of the blend's faces.
     tag top[1] = {g_top};
     d.faces_1 = top;
@@ -84,6 +107,10 @@ int face_blend_story() {
     d.trim_option = 2;
     face_blend_limits active{};
     active.active_3 = 1;
+    // Cut at x = 30 as well.
+    active.active_1 = 1;
+    active.values_1[0] = 30;
+    active.values_1[3] = 1;
     st = faultsim::step("KX_MODL_create_face_blend",
                         [&] { return KX_MODL_create_face_blend(&d, &active, &feature, &n1, &r1, &n2, &r2); });
     if (st != 0) return st;

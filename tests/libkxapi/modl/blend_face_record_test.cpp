@@ -334,6 +334,94 @@ TEST_F(FaceBlendRecord, LimitsMakeTheBlendAsFaces) {
     }
 }
 
+// Limits cut the blend made as faces: a plane (point, normal) keeps what
+// lies on the side its normal points to, a help point the face nearest to
+// it. A radius 5 blend round the 100 long edges of the bottom with the
+// front (y = 0) and the back (y = 50) has faces of area 5 pi / 2 per unit
+// of length; the faces kept and the solid's faces they still meet follow
+// the limits. A limit that is no number gets 671033, one that leaves
+// nothing the kernel's code; the model is as it was.
+TEST_F(FaceBlendRecord, LimitsCutTheBlendFaces) {
+    const double per_length = 5 * kPi / 2;
+    struct Row {
+        const char* what;
+        std::array<logical, 3> active;
+        std::array<double, 15> values;
+        int faces;
+        double area;
+        std::vector<int> met;  // -1 front, -2 back, -3 bottom, else the end face at x
+    };
+    const double nan = std::nan("");
+    const Row rows[] = {
+        {"none", {0, 0, 0}, {}, 2, 2 * 100 * per_length, {-1, -2, -3, 0, 100}},
+        {"from x = 30", {1, 0, 0}, {30, 0, 0, 1, 0, 0}, 2, 2 * 70 * per_length, {-1, -2, -3, 100}},
+        {"from x = 30 to x = 72.5",
+         {1, 1, 0},
+         {30, 0, 0, 1, 0, 0, 72.5, 9, 9, -2, 0, 0},
+         2,
+         2 * 42.5 * per_length,
+         {-1, -2, -3}},
+        {"help point at the back",
+         {0, 0, 1},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 48, 1},
+         1,
+         100 * per_length,
+         {-2, -3, 0, 100}},
+        {"both", {1, 0, 1}, {30, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 50, 48, 1}, 1, 70 * per_length, {-2, -3, 100}},
+        {"not a number", {0, 1, 0}, {0, 0, 0, 0, 0, 0, 10, 0, 0, nan, 0, 0}, -671033, 0, {}},
+        {"past the end", {1, 0, 0}, {120, 0, 0, 1, 0, 0}, -670405, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        std::vector<tag> first{bottom()}, second{front(), back()};
+        face_blend_data d = record(first, second, "5");
+        d.trim_option = 2;
+        face_blend_limits limits{};
+        limits.active_1 = row.active[0];
+        limits.active_2 = row.active[1];
+        limits.active_3 = row.active[2];
+        std::copy(row.values.begin(), row.values.begin() + 6, limits.values_1);
+        std::copy(row.values.begin() + 6, row.values.begin() + 12, limits.values_2);
+        std::copy(row.values.begin() + 12, row.values.end(), limits.values_3);
+        const bool any = row.active[0] || row.active[1] || row.active[2];
+        const int before = features();
+        tag feature = 99;
+        int n1 = 0, n2 = 0;
+        tag *r1 = nullptr, *r2 = nullptr;
+        const int st = KX_MODL_create_face_blend(&d, &limits, &feature, &n1, &r1, &n2, &r2);
+        KX_free(d.tolerance);
+        if (row.faces < 0) {
+            EXPECT_EQ(st, -row.faces);
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_EQ(n1 + n2, 0);
+            EXPECT_EQ(features(), before);
+            EXPECT_NEAR(volume(), 100000, 1e-6);
+            continue;
+        }
+        ASSERT_EQ(st, 0);
+        if (!any) {
+            EXPECT_NE(feature, NULL_TAG);
+            continue;
+        }
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+        ASSERT_EQ(n1, row.faces);
+        const tag sheet = ES_solid_ask_body(r1[0]);
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(sheet), p);
+        EXPECT_NEAR(p[ZQ_MP_AREA], row.area, 1e-3);
+        std::vector<tag> met(r2, r2 + n2), expected;
+        for (int m : row.met)
+            expected.push_back(m == -1 ? front() : m == -2 ? back() : m == -3 ? bottom() : face_at(0, m));
+        std::sort(met.begin(), met.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(met, expected);
+        KX_free(r1);
+        KX_free(r2);
+    }
+}
+
 // The older creator: its refusals (671033 for every radius type outside 0
 // to 4, where the newer one answers 671032), law tags of expressions, a
 // feature also under limits, which it keeps.
@@ -538,6 +626,50 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
         body_ = FREC_ask_body(again);
         EXPECT_NEAR(volume(), made, 0.01);
     }
+}
+
+// A blend whose radius runs by a cubic law from 2.5 to 6 along the edge:
+// after its part is saved and opened again the law's values, the body and
+// the body the update makes are as made, and new values still move the
+// radius.
+TEST_F(FaceBlendRecord, LawRadiusKeptThroughReopen) {
+    std::vector<tag> first{bottom()}, second{front()};
+    face_blend_data d = record(first, second, nullptr);
+    d.radius_type = 1;
+    KX_MODL_law law{};
+    law.method = 2;
+    std::strcpy(law.u.values.start_value, "2.5");
+    std::strcpy(law.u.values.end_value, "6");
+    KX_MODL_parm parm{};
+    parm.method = 2;
+    parm.u.law = &law;
+    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
+    d.laws = laws;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(d, &feature), 0);
+    // The cubic law's integral of r^2: 100 (2.5^2 + 2.5 * 3.5 + 13/35 * 3.5^2).
+    const double made = 100000 - (1 - kPi / 4) * 100 * (6.25 + 8.75 + 13.0 / 35 * 12.25);
+    EXPECT_NEAR(volume(), made, 0.5);
+    const std::map<tag, tag> now = reopen();
+    const tag again = now.at(feature);
+    body_ = FREC_ask_body(again);
+    EXPECT_NEAR(volume(), made, 0.5);
+    double* radii = nullptr;
+    int count = 0;
+    ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(again, &radii, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_DOUBLE_EQ(radii[0], 2.5);
+    EXPECT_DOUBLE_EQ(radii[1], 6);
+    KX_free(radii);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    body_ = FREC_ask_body(again);
+    EXPECT_NEAR(volume(), made, 0.5);
+    const double two[2] = {3, 5};
+    ASSERT_EQ(KX_MODL_set_face_blend_law_radii(again, two, 2), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    body_ = FREC_ask_body(again);
+    // Cubic from 3 to 5: 100 (3^2 + 3 * 2 + 13/35 * 2^2).
+    EXPECT_NEAR(volume(), 100000 - (1 - kPi / 4) * 100 * (9 + 6 + 13.0 / 35 * 4), 0.5);
 }
 
 // An edge blend's kept values (type, flag, limits, tolerance, options,

@@ -171,3 +171,177 @@ TEST_F(FaceBlend, EachCodeReadsAsWhatHappened) {
 }
 
 }  // namespace
+
+namespace {
+
+// A radius law from a to b: method 1 linear, 2 cubic.
+struct LawRecord {
+    KX_MODL_law law{};
+    KX_MODL_parm parm{};
+    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
+    LawRecord(int method, const char* a, const char* b) {
+        law.method = method;
+        std::strcpy(law.u.values.start_value, a);
+        std::strcpy(law.u.values.end_value, b);
+        parm.method = 2;
+        parm.u.law = &law;
+    }
+};
+
+// The radius of a law at t: linear a + (b - a) t, cubic a + (b - a)(3t^2 -
+// 2t^3).
+double law_radius(int method, double a, double b, double t) {
+    return method == 1 ? a + (b - a) * t : a + (b - a) * t * t * (3 - 2 * t);
+}
+
+// The volume such a blend takes off the block's 100 long edge between two
+// perpendicular faces: (1 - pi/4) times the integral of r^2 along it;
+// linear l (a^2 + ab + b^2) / 3, cubic l (a^2 + a (b - a) + 13/35 (b - a)^2).
+double removed_by_law(int method, double a, double b, double l) {
+    const double d = b - a;
+    const double integral = method == 1 ? (a * a + a * b + b * b) / 3 : a * a + a * d + 13.0 / 35 * d * d;
+    return (1 - kPi / 4) * l * integral;
+}
+
+class FaceBlendLaw : public FaceBlend {
+protected:
+    // The largest distance of the law's contact points from the body's
+    // edges at stations along the blend: the ball rolls between the bottom
+    // (z = 0) and the front (y = 0), so at x it touches the bottom at
+    // (x, r(x), 0) and the front at (x, 0, r(x)).
+    double contact_miss(int method, double a, double b) const { return contact_miss(entity(), method, a, b); }
+    // The same on the edges of another body (a sheet of blend faces).
+    static double contact_miss(int body, int method, double a, double b) {
+        double worst = 0;
+        for (int j = 0; j <= 10; ++j) {
+            const double t = (j + 0.5) / 11;
+            const double r = law_radius(method, a, b, t);
+            for (const auto& p : {std::array<double, 3>{100 * t, r, 0}, std::array<double, 3>{100 * t, 0, r}}) {
+                double best = 1e9;
+                for (int e : host::kernel::edges_of(body)) {
+                    double u = 0, d = 0;
+                    ZQ_EDGE_ask_closest_parameter(e, p.data(), &u, &d);
+                    best = std::min(best, d);
+                }
+                worst = std::max(worst, best);
+            }
+        }
+        return worst;
+    }
+};
+
+// The radius follows the law along the edge, from its end at x = 0 to the
+// one at x = 100: the contact lines lie where the law puts them, the
+// volume taken off is the law's integral, and the update builds the same.
+TEST_F(FaceBlendLaw, RadiusFollowsTheLaw) {
+    struct Row {
+        int method;
+        const char *a, *b;
+        double va, vb;
+    };
+    for (const Row& row :
+         {Row{1, "2.5", "6.0", 2.5, 6.0}, Row{2, "2.5", "6.0", 2.5, 6.0}, Row{2, "7.25", "3.5", 7.25, 3.5}}) {
+        SCOPED_TRACE(std::string(row.method == 1 ? "linear " : "cubic ") + row.a + " to " + row.b);
+        SetUp();
+        std::vector<tag> first{bottom()}, second{front()};
+        face_blend_data d = record(first, second, nullptr);
+        d.radius_type = 1;
+        LawRecord law(row.method, row.a, row.b);
+        d.laws = law.laws;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(create(d, &feature), 0);
+        const double expected = 100000 - removed_by_law(row.method, row.va, row.vb, 100);
+        EXPECT_NEAR(volume(), expected, 0.5);
+        // A constant radius of either end or their mean would be far off.
+        EXPECT_GT(std::abs(volume() - (100000 - removed((row.va + row.vb) / 2, 100))), 5.0);
+        EXPECT_LT(contact_miss(row.method, row.va, row.vb), 1e-4);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), expected, 0.5);
+        double* radii = nullptr;
+        int count = 0;
+        ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count), 0);
+        ASSERT_EQ(count, 2);
+        EXPECT_DOUBLE_EQ(radii[0], row.va);
+        EXPECT_DOUBLE_EQ(radii[1], row.vb);
+        KX_free(radii);
+    }
+}
+
+// Made as faces (under a help point that keeps its one face), the blend
+// follows the law just the same: the sheet's edges run where the law puts
+// the contact lines, and the solid is as it was.
+TEST_F(FaceBlendLaw, AsFacesFollowsTheLaw) {
+    std::vector<tag> first{bottom()}, second{front()};
+    face_blend_data d = record(first, second, nullptr);
+    d.radius_type = 1;
+    d.trim_option = 2;
+    LawRecord law(2, "2.5", "6.0");
+    d.laws = law.laws;
+    face_blend_limits limits{};
+    limits.active_3 = 1;
+    limits.values_3[0] = 50;
+    tag feature = 99;
+    int n1 = 0, n2 = 0;
+    tag *r1 = nullptr, *r2 = nullptr;
+    ASSERT_EQ(KX_MODL_create_face_blend(&d, &limits, &feature, &n1, &r1, &n2, &r2), 0);
+    KX_free(d.tolerance);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+    ASSERT_EQ(n1, 1);
+    EXPECT_LT(contact_miss(host::kernel::entity_of(ES_solid_ask_body(r1[0])), 2, 2.5, 6.0), 1e-4);
+    KX_free(r1);
+    KX_free(r2);
+}
+
+// New law values give the blend its new radius at the next update, and
+// survive the query.
+TEST_F(FaceBlendLaw, SetValuesMoveTheRadius) {
+    std::vector<tag> first{bottom()}, second{front()};
+    face_blend_data d = record(first, second, nullptr);
+    d.radius_type = 1;
+    LawRecord law(1, "2.5", "6.0");
+    d.laws = law.laws;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(d, &feature), 0);
+    const double made = volume();
+    const double one[1] = {3};
+    EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, one, 1), 671128);
+    const double negative[2] = {4.5, -1.5};
+    EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, negative, 2), 671128);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), made, 1e-6) << "a refused edit changes nothing";
+    const double two[2] = {4.5, 1.5};
+    ASSERT_EQ(KX_MODL_set_face_blend_law_radii(feature, two, 2), 0);
+    EXPECT_NEAR(volume(), made, 1e-6) << "the body changes at the update";
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), 100000 - removed_by_law(1, 4.5, 1.5, 100), 0.5);
+    EXPECT_LT(contact_miss(1, 4.5, 1.5), 1e-4);
+}
+
+// Laws the blend cannot follow are refused with 671033, the model as it
+// was: a radius not above 0 somewhere along the edge, a law by two
+// expressions.
+TEST_F(FaceBlendLaw, LawsItCannotFollow) {
+    struct Row {
+        const char* what;
+        int method;
+        const char *a, *b;
+    };
+    for (const Row& row : {Row{"linear through 0", 1, "2", "-1"}, Row{"cubic ending at 0", 2, "3", "0"},
+                           Row{"by two expressions", 5, "1", "2"}}) {
+        SCOPED_TRACE(row.what);
+        std::vector<tag> first{bottom()}, second{front()};
+        face_blend_data d = record(first, second, nullptr);
+        d.radius_type = 1;
+        LawRecord law(row.method, row.a, row.b);
+        d.laws = law.laws;
+        const int before = features();
+        tag feature = 99;
+        EXPECT_EQ(create(d, &feature), 671033);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), before);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+    }
+}
+
+}  // namespace

@@ -989,6 +989,51 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                          .text("angle", take(angle));
                  }});
     k.back().needs = {"BOX"};
+    // A face blend along the bottom back edge of a box of its own (its
+    // blend surface is a B-spline: volumes of the other boxes stay exact)
+    // whose radius runs by a linear law from 2.5 to 6 (the feature keeps
+    // its radius stations).
+    k.push_back({"FACE_BLEND_LAW",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "FACE_BLEND_BOX", 1700, 0, 0, 1800, 50, 20));
+                     tag first[1] = {Model::face(box, 0, 0, -1)}, second[1] = {Model::face(box, 0, 1, 0)};
+                     face_blend_data d{};
+                     EXPECT_EQ(KX_MODL_init_face_blend_data(&d), 0);
+                     char* own[2] = {d.tolerance, d.radius};
+                     d.faces_1 = first;
+                     d.number_of_faces_1 = 1;
+                     d.faces_2 = second;
+                     d.number_of_faces_2 = 1;
+                     d.radius_type = 1;
+                     KX_MODL_law law{};
+                     law.method = 1;
+                     std::strcpy(law.u.values.start_value, "2.5");
+                     std::strcpy(law.u.values.end_value, "6");
+                     KX_MODL_parm parm{};
+                     parm.method = 2;
+                     parm.u.law = &law;
+                     KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
+                     d.laws = laws;
+                     tag t = NULL_TAG;
+                     int n1 = 0, n2 = 0;
+                     tag *r1 = nullptr, *r2 = nullptr;
+                     EXPECT_EQ(KX_MODL_create_face_blend(&d, nullptr, &t, &n1, &r1, &n2, &r2), 0);
+                     for (char* p : own) KX_free(p);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     double* radii = nullptr;
+                     int count = 0;
+                     o.code("ask", KX_MODL_ask_face_blend_law_radii(t, &radii, &count))("radii", radii, count);
+                     KX_free(radii);
+                 },
+                 [](Model&, tag t) {
+                     // A linear law from a to b takes (1 - pi/4) 100 (a^2 + ab + b^2) / 3 off
+                     // the 100 long edge: from 2.5 to 6, then from 3 to 5.
+                     const double two[2] = {3, 5};
+                     EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, two, 2), 0); }),
+                                 -(1 - kPi / 4) * 100 * ((9 + 15 + 25) - (6.25 + 15 + 36)) / 3, 0.5);
+                 }});
     k.push_back({"EXPRESSION",
                  [](Model&) {
                      tag t = NULL_TAG;

@@ -24,6 +24,7 @@
 #include "host/model/feature/records.h"
 #include "host/base/hook.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/face_blend.h"
 #include "host/base/model.h"
 #include "host/numeric/tolerances.h"
 #include "host/base/services/error.h"
@@ -96,11 +97,56 @@ tag_t face_of(tag_t feature, const FaceBlendRow& row, std::size_t i) {
     return host::kernel::object_of(r->refs[i]);
 }
 
-// The radius a law gives the kernel's blend: its first value.
+// The radius a law gives the kernel's blend at its start: its first value.
 bool law_radius(const Law& law, double* radius) {
     if (!law.present || law.values.empty()) return false;
     *radius = law.values[0];
     return std::isfinite(*radius) && *radius > 0;
+}
+
+// Laws whose value varies along the blend: linear (type 2) and cubic
+// (type 3) from the first value to the second. A constant law (type 1)
+// gives the radius expression alone.
+constexpr int kLinearLaw = 2, kCubicLaw = 3;
+// Stations at which a varying law is handed to the kernel, evenly along
+// each edge; the kernel's law runs smoothly through them (with 65 the
+// blend's contact lines on a 100 long edge lie within 1e-5 of the law's).
+constexpr int kStations = 65;
+
+bool varies(const Law& law) { return law.head.type == kLinearLaw || law.head.type == kCubicLaw; }
+
+// 1 when the blend can follow the law: a constant, linear or cubic law of
+// at least two values (a constant law holds its one value twice).
+bool law_followed(const Law& law) {
+    return law.values.size() >= 2 && (law.head.type == 1 || varies(law)) && std::isfinite(law.values[0]) &&
+           std::isfinite(law.values[1]);
+}
+
+// The law's value at t (0 at the blend's start, 1 at its end): linear
+// a + (b - a) t; cubic a + (b - a)(3t^2 - 2t^3), level at both ends.
+double law_at(const Law& law, double t) {
+    const double a = law.values[0], b = law.values[1];
+    if (law.head.type == kLinearLaw) return a + (b - a) * t;
+    if (law.head.type == kCubicLaw) return a + (b - a) * t * t * (3 - 2 * t);
+    return a;
+}
+
+// The fixed numbers of the blend's feature: the size of the first set and,
+// for a varying law, the count of the stations and their (t, radius)
+// pairs. Empty stations and false for a law that gives no positive radius
+// at every station.
+bool feature_numbers(int n_first, const Law* law, std::vector<double>* numbers) {
+    *numbers = {static_cast<double>(n_first)};
+    if (!law || !varies(*law)) return true;
+    numbers->push_back(kStations);
+    for (int j = 0; j < kStations; ++j) {
+        const double t = static_cast<double>(j) / (kStations - 1);
+        const double r = law_at(*law, t);
+        if (!std::isfinite(r) || r <= 0) return false;
+        numbers->push_back(t);
+        numbers->push_back(r);
+    }
+    return true;
 }
 
 // The distance from the middle of a curve (or edge) to the nearest of the
@@ -143,6 +189,7 @@ std::vector<int> shared_edges(const std::array<std::vector<tag_t>, 2>& sets) {
 struct Prepared {
     FaceBlendRow row;
     std::string radius;
+    std::vector<double> numbers;  // the feature's fixed numbers
     tag_t body = 0, part = 0;
     std::vector<tag_t> refs;
 };
@@ -193,10 +240,15 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         for (int i = 0; i < 3 && row.radius_slot < 0; ++i)
             if (law_radius(row.laws[i], &r)) row.radius_slot = i;
         if (row.radius_slot < 0) fail(FEAT_ERR_BAD_PARAMETERS);
+        // The radius follows the law along the blend's edges.
+        const Law& law = row.laws[row.radius_slot];
+        if (!law_followed(law)) fail(FEAT_ERR_BAD_PARAMETERS);
+        if (!feature_numbers(d.number_of_faces[0], &law, &p.numbers)) fail(FEAT_ERR_BAD_PARAMETERS);
         char text[EXP_VALUE_CHARS];
         EXP_format_value(r, text);
         p.radius = text;
     }
+    if (p.numbers.empty()) p.numbers = {static_cast<double>(d.number_of_faces[0])};
     std::memcpy(row.flags.data(), d.flags, 5);
     std::memcpy(row.options.data(), d.options, 3);
     row.aux = copy_in(d.number_of_aux_objects, d.aux_objects);
@@ -282,9 +334,8 @@ void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error
     *error = hf::caught([&] {
         Prepared p = prepare(call, *data);
         tag_t made = 0;
-        if (int code = host::feature::create_built(p.part, kKind, {p.radius},
-                                                   {static_cast<double>(data->number_of_faces[0])}, p.refs, p.body,
-                                                   FEAT_SIGN_NEW, &made))
+        if (int code =
+                host::feature::create_built(p.part, kKind, {p.radius}, p.numbers, p.refs, p.body, FEAT_SIGN_NEW, &made))
             call.fail(code, "the face blend cannot be made");
         rows()[made] = std::move(p.row);
         *feature = made;
@@ -313,9 +364,11 @@ void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces,
         const int n_first = data->number_of_faces[0];
         int sheet = 0, n = 0;
         int* met_faces = nullptr;
-        ZQ_BODY_blend_face_sets_as_faces(host::kernel::entity_of(p.body), n_first, sets.data(),
-                                         static_cast<int>(sets.size()) - n_first, sets.data() + n_first, radius, &sheet,
-                                         &n, &met_faces);
+        const int n_stations = p.numbers.size() > 1 ? static_cast<int>(p.numbers[1]) : 0;
+        ZQ_BODY_blend_face_sets_by_law_as_faces(host::kernel::entity_of(p.body), n_first, sets.data(),
+                                                static_cast<int>(sets.size()) - n_first, sets.data() + n_first, radius,
+                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr,
+                                                data->limits_active, data->limits, &sheet, &n, &met_faces);
         for (int i = 0; i < n; ++i) meets.push_back(host::kernel::object_of(met_faces[i]));
         SM_free(met_faces);
         for (int f : host::kernel::faces_of(sheet)) made.push_back(host::kernel::object_of(f));
@@ -409,13 +462,30 @@ int BLEF_set_law_reals(unsigned int feature, int slot, int n, const double reals
         if (!std::isfinite(reals[i])) return FEAT_ERR_BAD_PARAMETERS;
     std::vector<double> values(reals, reals + n);
     if (constant) values.push_back(reals[0]);
-    // The radius expression follows the law that gives it: the last step
-    // that can fail.
+    Law edited = law;
+    edited.values = values;
     if (now.radius_slot == slot) {
+        if (!law_followed(edited)) return FEAT_ERR_BAD_PARAMETERS;
         const hf::Record& r = *hf::find(feature);
+        // A varying law gives the feature its radius stations again (the
+        // blend follows at the next update), then the radius expression
+        // its first value: the last step that can fail, after which the
+        // stations are put back as they were.
+        const std::vector<double> old_numbers = r.numbers;
+        if (varies(edited)) {
+            std::vector<double> numbers;
+            const auto n_first = static_cast<int>(old_numbers.empty() ? now.faces[0].size() : old_numbers[0]);
+            if (!feature_numbers(n_first, &edited, &numbers)) return FEAT_ERR_BAD_PARAMETERS;
+            if (int code = FEAT_redefine(feature, 0, nullptr, static_cast<int>(numbers.size()), numbers.data()))
+                return code;
+        }
         char text[EXP_VALUE_CHARS];
         EXP_format_value(values[0], text);
-        if (int code = EXP_edit_exp(host::objects::require(feature).part, r.exps[0], text)) return code;
+        if (int code = EXP_edit_exp(host::objects::require(feature).part, r.exps[0], text)) {
+            if (varies(edited))
+                FEAT_redefine(feature, 0, nullptr, static_cast<int>(old_numbers.size()), old_numbers.data());
+            return code;
+        }
     }
     rows()[feature].laws[slot].values = std::move(values);
     return 0;

@@ -21,12 +21,20 @@
  * and updating changes the body); kind 1 (curve-driven) the distance of
  * the middle of the first curve from the nearest of those edges, so that
  * the blend's edge runs along the curve where the faces meet at right
- * angles; kinds 2 to 6 take the first value of the first law slot that
- * holds one (the main law before the range laws). Every other value
- * (flags, options, curves, trim option, laws, tolerance, limits) is kept
- * with the feature as given, saved with its part (section "BLFB") and read
- * back by BLEF_load_ui_data_from_parms; the kernel's blend does not use
- * them. A law's spine and law curve are not saved (they read back as 0
+ * angles; kinds 2 to 6 take the law of the first law slot that holds one
+ * (the main law before the range laws): a constant law (type 1) gives the
+ * radius expression its value; a linear (type 2) or cubic (type 3) law
+ * from its first value a to its second b gives the radius along each edge
+ * the blend runs along, a + (b - a) t or a + (b - a)(3t^2 - 2t^3), t from 0
+ * at the edge's end that comes first by x, then y, then z, to 1 at its
+ * other end (the radius expression holds a; the feature's fixed numbers
+ * hold the radius at evenly spread stations, which the kernel's blend runs
+ * through). Another law type, or a law that is not above 0 all along,
+ * gives FEAT_ERR_BAD_PARAMETERS. Every other value (flags, options,
+ * curves, trim option, the further laws, tolerance, limits) is kept with
+ * the feature as given, saved with its part (section "BLFB") and read back
+ * by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
+ * (BLEF_create_blend cuts its faces at the limits). A law's spine and law curve are not saved (they read back as 0
  * after the part is opened again), nor are objects that were not saved
  * with the part (0; the faces then read back as the feature's faces). Failures are written to *error (nothing is
  * left behind): FEAT_ERR_BAD_PARAMETERS for an empty face set or a kind
@@ -87,9 +95,11 @@ void BLEF_fill_faces_set(BLEF_ui_data_t* data, int set, int n, const unsigned in
 int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data);
 void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error);
 /* The blend made as faces instead of a feature: the faces the blend would
- * make become a new sheet body of the work part (no feature; the solid
- * stays as it is). *faces are the sheet's faces, *met the solid's faces
- * that they meet (SM_alloc arrays, null for none). The data is checked as
+ * make, cut at the data's active limits (blocks 1 and 2 planes, block 3 a
+ * help point: see ZQ_BODY_blend_face_sets_by_law_as_faces), become a new
+ * sheet body of the work part (no feature; the solid stays as it is).
+ * *faces are the sheet's faces, *met the solid's faces that they meet
+ * (SM_alloc arrays, null for none). The data is checked as
  * BLEF_create_feature checks it; failures go to *error, with nothing left
  * behind. */
 void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces, int* n_met, unsigned int** met,
