@@ -19,9 +19,10 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_part = 0, g_top = 0, g_line = 0, g_flange = 0, g_bend = 0;
+unsigned int g_part = 0, g_top = 0, g_line = 0, g_inner = 0, g_flange = 0, g_bend = 0;
 
-// A 100 x 50 x 20 plate, a line across its top, a flange and a bend.
+// A 100 x 50 x 20 plate, a line across its top and one that ends inside
+// it, a flange and a bend.
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -38,6 +39,8 @@ void model() {
     }
     const double ends[6] = {50, 0, 20, 50, 50, 20};
     ES_create_line_in_part(g_part, ends, &g_line);
+    const double inner[6] = {20, 10, 20, 20, 40, 20};
+    ES_create_line_in_part(g_part, inner, &g_inner);
     SMD_create_feature(g_part, SMD_FLANGE, "K*T", &g_flange);
     SMD_create_feature(g_part, SMD_BEND, "K*T", &g_bend);
 }
@@ -68,6 +71,18 @@ int story() {
     bead_shape shape{2, &p[0], &p[1], 1, &p[2], 0, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 2, 3};
     tag bead = NULL_TAG;
     STEP(KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, &bead));
+    // A groove sunk into the plate, off its curve, its corners blended,
+    // ramped down at both ends.
+    {
+        tag inner[1] = {g_inner};
+        KX_MODL_vector down{};
+        down.u.components[2] = -1;
+        bead_section sunk{1, inner, 1, &down};
+        KX_MODL_parm q[8] = {text("3"), text("8"), text("0.5"), text("0.5"), text("0"), text("1"), text("4"), text("30")};
+        bead_shape groove{1, &q[0], &q[1], 1, &q[2], 1, &q[3], 1, &q[4], &q[5], &q[6], &q[7], 2, 1, 0};
+        tag made = NULL_TAG;
+        STEP(KX_MODL_create_bead(&sunk, &placement, nullptr, &plane, &axis, &groove, &made));
+    }
     bead_section s{};
     bead_faces f{};
     bead_secondary sec{};
