@@ -323,12 +323,12 @@ bool inside_faces(const std::vector<TopoDS_Face>& faces, const gp_Pnt& q) {
     return false;
 }
 
-// The cap at one end of the bead: f the section's frame there, out the
-// way out of the bead (+1 along the tangent, -1 against it), w the half
-// width at the face.
-TopoDS_Shape cap_of(const Call& call, const std::vector<double>& p, const Frame& f, double out, const Path& path) {
+// The cap at one end of the bead: f the section's frame there, t the
+// curves' direction there (square to the rise), out the way out of the
+// bead (+1 along t, -1 against it).
+TopoDS_Shape cap_of(const Call& call, const std::vector<double>& p, const Frame& f, const gp_Vec& t, double out,
+                    const Path& path) {
     const TopoDS_Face section = face_of_wire(call, wire_of(call, path, f));
-    const gp_Vec t = f.s.Crossed(f.u) * -1;  // along the guide: s = t x u
     const int cap = static_cast<int>(p[ZQ_BEAD_END_CAP]);
     if (cap == 1) {
         // The half on +s, turned about the middle line away from the bead.
@@ -395,7 +395,18 @@ void bead_step(const Call& call, Step& step, const TopoDS_Shape& before, const N
     }
     // The offset goes to the same side whether the bead rises or sinks.
     const double offset = sunk ? -p[ZQ_BEAD_OFFSET] : p[ZQ_BEAD_OFFSET];
-    const Frame start = frame_at(call, o, t, u, offset);
+    // The section's plane: square to the curves, or the one given (its
+    // normal turned to run along them).
+    gp_Vec across = t;
+    if (p[ZQ_BEAD_HAS_PLANE] != 0) {
+        across = gp_Vec(p[ZQ_BEAD_SECTION_NORM], p[ZQ_BEAD_SECTION_NORM + 1], p[ZQ_BEAD_SECTION_NORM + 2]);
+        if (across.Magnitude() < 1e-12) call.fail(KERNEL_ERR_DEGENERATE, "the section plane has no normal");
+        across.Normalize();
+        if (std::abs(across.Dot(t.Normalized())) < 1e-6)
+            call.fail(KERNEL_ERR_DEGENERATE, "the section plane holds the curves' direction");
+        if (across.Dot(t) < 0) across.Reverse();
+    }
+    const Frame start = frame_at(call, o, across, u, offset);
     const double sink = std::min(p[ZQ_BEAD_DEPTH], p[ZQ_BEAD_WIDTH]) / 4;
     const Path outline_path = outline(call, p, half_width(call, p), sink);
     const TopoDS_Wire section = wire_of(call, outline_path, start);
@@ -408,12 +419,23 @@ void bead_step(const Call& call, Step& step, const TopoDS_Shape& before, const N
     if (p[ZQ_BEAD_END_CAP] != 0) {
         std::vector<TopoDS_Face> placement;
         for (std::size_t i = 0; i < n_place; ++i) placement.push_back(face_of(call, before_named, step.refs[i]));
-        if (inside_faces(placement, o)) tool = fused(call, tool, cap_of(call, p, start, -1, outline_path));
+        if (inside_faces(placement, o))
+            tool = fused(call, tool, cap_of(call, p, start, (t - start.u * t.Dot(start.u)).Normalized(), -1, outline_path));
         gp_Pnt e;
         gp_Vec te;
         path.D1(path.LastParameter(), e, te);
-        if (inside_faces(placement, e))
-            tool = fused(call, tool, cap_of(call, p, frame_at(call, e, te, start.u, offset), 1, outline_path));
+        if (inside_faces(placement, e)) {
+            // The section's plane at the end: turned about the rise as the
+            // curve turns (the sweep keeps the rise).
+            const gp_Vec ts = (t - start.u * t.Dot(start.u)).Normalized();
+            gp_Vec tn = te - start.u * te.Dot(start.u);
+            if (tn.Magnitude() < 1e-12) call.fail(KERNEL_ERR_DEGENERATE, "the section curves end along the rise");
+            tn.Normalize();
+            const gp_Vec a = across;
+            const gp_Vec at_end = tn * a.Dot(ts) + start.u * a.Dot(start.u) +
+                                  start.u.Crossed(tn) * a.Dot(start.u.Crossed(ts));
+            tool = fused(call, tool, cap_of(call, p, frame_at(call, e, at_end, start.u, offset), tn, 1, outline_path));
+        }
     }
     switch (static_cast<int>(p[ZQ_BEAD_BOUND])) {
         case 0: break;

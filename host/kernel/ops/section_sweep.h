@@ -27,6 +27,13 @@
  * tangent crossed with the face normal). The width is the width at the
  * face, or (ZQ_BEAD_WIDTH_MID) the width at half the depth.
  *
+ * Section plane (ZQ_BEAD_HAS_PLANE): the section lies in the plane of the
+ * given normal through the curves' start instead of square to them, its
+ * sizes measured in that plane and its up the rise made square to the
+ * normal; a straight bead then gains the section's area times the cosine
+ * between normal and curve times its length. A plane that holds the
+ * curves' direction is refused (KERNEL_ERR_DEGENERATE).
+ *
  * Side: a given rise direction that points into the body (against the
  * first placement face's normal) sinks the bead: the section is cut from
  * the body instead of united with it.
@@ -74,7 +81,9 @@
 #define ZQ_BEAD_END_LENGTH  23
 #define ZQ_BEAD_END_ANGLE   24
 #define ZQ_BEAD_WIDTH_MID   25 /* 1: the width is measured at half the depth */
-#define ZQ_BEAD_NUMBERS     26
+#define ZQ_BEAD_HAS_PLANE   26 /* 1: the section lies in the plane of normal ZQ_BEAD_SECTION_NORM */
+#define ZQ_BEAD_SECTION_NORM 27 /* three */
+#define ZQ_BEAD_NUMBERS     30
 #define ZQ_BEAD_MARK_VALUE  (-2.0)
 
 #ifdef __cplusplus

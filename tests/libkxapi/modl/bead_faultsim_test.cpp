@@ -71,8 +71,8 @@ int story() {
     bead_shape shape{2, &p[0], &p[1], 1, &p[2], 0, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 2, 3};
     tag bead = NULL_TAG;
     STEP(KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, &bead));
-    // A groove sunk into the plate, off its curve, its corners blended,
-    // ramped down at both ends.
+    // A groove sunk into the plate, off its curve, its section in a turned
+    // plane, its corners blended, ramped down at both ends.
     {
         tag inner[1] = {g_inner};
         KX_MODL_vector down{};
@@ -80,8 +80,12 @@ int story() {
         bead_section sunk{1, inner, 1, &down};
         KX_MODL_parm q[8] = {text("3"), text("8"), text("0.5"), text("0.5"), text("0"), text("1"), text("4"), text("30")};
         bead_shape groove{1, &q[0], &q[1], 1, &q[2], 1, &q[3], 1, &q[4], &q[5], &q[6], &q[7], 2, 1, 0};
+        KX_MODL_vector turned{};
+        turned.u.components[0] = 0.3;
+        turned.u.components[1] = 1;
+        bead_plane tilted{1, &turned};
         tag made = NULL_TAG;
-        STEP(KX_MODL_create_bead(&sunk, &placement, nullptr, &plane, &axis, &groove, &made));
+        STEP(KX_MODL_create_bead(&sunk, &placement, nullptr, &tilted, &axis, &groove, &made));
     }
     bead_section s{};
     bead_faces f{};

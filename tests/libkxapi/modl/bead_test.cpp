@@ -391,6 +391,47 @@ TEST_F(Bead, EndCapsAddTheirClosedFormVolumes) {
     }
 }
 
+// A section plane turned by beta about the face normal: the section's
+// sizes are measured in that plane, so a straight bead gains the section's
+// area times cos(beta) times its length; a round end is the half section
+// turned half a turn in its plane (Pappus: pi times the half's centroid
+// distance 5/3 times its area 10).
+TEST_F(Bead, SectionPlaneTiltsTheSection) {
+    const struct {
+        const char* what;
+        double degrees;
+        bool datum;
+        int cap;
+        double extra;  // the caps' volume
+    } cases[] = {
+        {"direction at 25 degrees", 25, false, 0, 0},
+        {"datum plane at 40 degrees", 40, true, 0, 0},
+        {"at 25 degrees, round ends", 25, false, 1, 2 * kPi * (5.0 / 3) * v_area(5, 4)},
+    };
+    double x = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double b = c.degrees * kPi / 180;
+        const double normal[3] = {std::sin(b), std::cos(b), 0};
+        Request r;
+        r.set(across(x, 10, 40), top(x));
+        r.shape.end_cap = c.cap;
+        r.plane.type = 1;
+        if (c.datum) {
+            r.plane_vec.type = 1;
+            r.plane_vec.u.axis = direction_object(HOST_TYPE_DATUM_PLANE, 5, normal);
+        } else {
+            r.plane_vec.type = 0;
+            std::copy(normal, normal + 3, r.plane_vec.u.components);
+        }
+        const double before = volume();
+        tag bead = NULL_TAG;
+        ASSERT_EQ(r.create(&bead), 0);
+        EXPECT_NEAR(volume() - before, v_area(10, 4) * std::cos(b) * 30 + c.extra, 1e-5 * 30);
+        x += 30;
+    }
+}
+
 // Sizes the section or its ends cannot have: the kernel's code, the model
 // as it was.
 TEST_F(Bead, OptionsOutOfRangeAreRefused) {
@@ -411,6 +452,12 @@ TEST_F(Bead, OptionsOutOfRangeAreRefused) {
         {"ramp of length 0", [](Request& r) { r.shape.end_cap = 2; r.parms[6] = expression("0"); }},
         {"ramp at 90 degrees", [](Request& r) { r.shape.end_cap = 3; r.parms[7] = expression("90"); }},
         {"ramp at 0 degrees", [](Request& r) { r.shape.end_cap = 3; r.parms[7] = expression("0"); }},
+        {"section plane along the curve",
+         [](Request& r) {
+             r.plane.type = 1;
+             r.plane_vec.type = 0;
+             r.plane_vec.u.components[0] = 1;
+         }},
         {"round section of half-depth width below its depth",
          [](Request& r) {
              r.shape.shape_type = 0;

@@ -895,7 +895,7 @@ void add_sheets_and_features(std::vector<Kind>& k) {
     k.back().needs = {"BOX"};
     // A U bead 8 wide and 3 deep with square sides, its top corners blended
     // by 0.75 and its feet by 1, moved 1.5 off its curve (x = 8 to 48 at
-    // y = 20 on the top), with round ends.
+    // y = 20 on the top), its section in a turned plane, with round ends.
     k.push_back({"BEAD",
                  [](Model& m) {
                      tag top = NULL_TAG;
@@ -920,7 +920,11 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      for (int i = 0; i < 8; ++i) std::strcpy(p[i].u.expression, texts[i]);
                      bead_section section{1, &curve, 0, nullptr};
                      bead_faces placement{1, &top, 0};
-                     bead_plane plane{};
+                     // The section stands in a plane turned 20 degrees about the top's normal.
+                     KX_MODL_vector turned{};
+                     turned.u.components[0] = std::cos(kPi / 9);
+                     turned.u.components[1] = std::sin(kPi / 9);
+                     bead_plane plane{1, &turned};
                      KX_MODL_vector axis{};
                      axis.u.components[2] = 1;
                      bead_shape shape{1, &p[0], &p[1], 1, &p[2], 1, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 1, 0};
@@ -936,7 +940,7 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      KX_MODL_vector axis{};
                      bead_shape shape{};
                      o.code("ask", KX_MODL_ask_bead(t, &section, &placement, &secondary, &plane, &axis, &shape))(
-                         "shape", shape.shape_type)("flags", shape.width_flag * 100 + shape.top_radius_flag * 10 +
+                         "plane", plane.type)("shape", shape.shape_type)("flags", shape.width_flag * 100 + shape.top_radius_flag * 10 +
                                                                  shape.bottom_radius_flag)("cap", shape.end_cap);
                      std::string sizes;
                      for (const KX_MODL_parm* p : {shape.depth, shape.width, shape.top_radius, shape.bottom_radius,
@@ -946,11 +950,12 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      KX_MODL_free_bead(&section, &placement, &secondary, &plane, &axis, &shape);
                  },
                  [](Model&, tag t) {
-                     // Deeper by 1.5: the sides grow by 8 x 1.5 along the 40 long
-                     // curve and the round ends by a half cylinder each; the
-                     // blends only move.
+                     // Deeper by 1.5: the section grows by 8 x 1.5 in its plane,
+                     // cos 20 degrees of that square to the 40 long curve, and
+                     // the round ends by a half cylinder each; the blends only
+                     // move.
                      EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "3", "4.5"); }),
-                                 8 * 1.5 * 40 + kPi * 16 * 1.5, 1e-5);
+                                 8 * 1.5 * 40 * std::cos(kPi / 9) + kPi * 16 * 1.5, 1e-5);
                  }});
     k.back().needs = {"BOX"};
     k.push_back({"EXPRESSION",

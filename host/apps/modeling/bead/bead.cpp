@@ -172,6 +172,14 @@ Built built_of(const Call& call, const BEAD_data_t& d) {
     n[ZQ_BEAD_BOT_BLEND] = d.flags[2] ? 1 : 0;
     n[ZQ_BEAD_END_CAP] = d.end_cap;
     n[ZQ_BEAD_WIDTH_MID] = d.flags[0] ? 0 : 1;
+    if (d.plane_kind == 0) {
+        n[ZQ_BEAD_HAS_PLANE] = 1;
+        std::copy(d.plane_direction, d.plane_direction + 3, n.begin() + ZQ_BEAD_SECTION_NORM);
+    } else if (d.plane_kind == 2 || d.plane_kind == 3) {
+        n[ZQ_BEAD_HAS_PLANE] = 1;
+        direction_of_object(call, d.plane_object, point, dir);
+        std::copy(dir, dir + 3, n.begin() + ZQ_BEAD_SECTION_NORM);
+    }
     for (int i = 0; i < d.number_of_curves; ++i) n.push_back(d.curves[i]);
     b.numbers = std::move(n);
     return b;
