@@ -16,6 +16,8 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -472,6 +474,14 @@ void bead_step(const Call& call, Step& step, const TopoDS_Shape& before, const N
     if (op.HasErrors() || !op.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bead cannot be united with the body");
     const TopoDS_Shape result = op.Shape();
     if (solids(result) != solids(before)) call.fail(KERNEL_ERR_DISJOINT, "the bead does not meet the body");
+    if (sunk) {
+        // A groove that takes nothing from the body does not meet it.
+        GProp_GProps was, is;
+        BRepGProp::VolumeProperties(before, was);
+        BRepGProp::VolumeProperties(result, is);
+        if (was.Mass() - is.Mass() <= 1e-9 * std::abs(was.Mass()))
+            call.fail(KERNEL_ERR_DISJOINT, "the sunk bead does not meet the body");
+    }
     if (!BRepCheck_Analyzer(result).IsValid()) call.fail(KERNEL_ERR_INVALID_RESULT, "the bead gives no valid body");
     step.result = result;
     step.named = std::make_shared<Named>(name_result(result, {before_named}, &op, step.names, true));

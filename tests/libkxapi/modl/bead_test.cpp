@@ -432,6 +432,28 @@ TEST_F(Bead, SectionPlaneTiltsTheSection) {
     }
 }
 
+// A bead moved off the plate by its offset meets nothing: rising it would
+// stand apart, sunk it would take nothing; both are refused with the
+// model as it was.
+TEST_F(Bead, ABeadOffThePlateIsRefusedOnEitherSide) {
+    const double before = volume();
+    const int n_features = features();
+    for (double rise : {1.0, -1.0}) {
+        SCOPED_TRACE(rise);
+        Request r;
+        r.set(across(80), top(80));
+        r.parms[5] = expression("30");
+        r.section.direction_option = 1;
+        r.rise.type = 0;
+        r.rise.u.components[2] = rise;
+        tag bead = 7;
+        EXPECT_EQ(r.create(&bead), 670406);
+        EXPECT_EQ(bead, NULL_TAG);
+        EXPECT_EQ(volume(), before);
+        EXPECT_EQ(features(), n_features);
+    }
+}
+
 // Sizes the section or its ends cannot have: the kernel's code, the model
 // as it was.
 TEST_F(Bead, OptionsOutOfRangeAreRefused) {
