@@ -19,10 +19,17 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
+<<<<<<< HEAD
 unsigned int g_part = 0, g_top = 0, g_line = 0, g_flange = 0, g_bend = 0, g_bent_plate = 0;
 
 // A 100 x 50 x 20 plate, a line across its top, a flange, a bend and a
 // bent plate (a bend with a body).
+=======
+unsigned int g_part = 0, g_top = 0, g_line = 0, g_inner = 0, g_flange = 0, g_bend = 0;
+
+// A 100 x 50 x 20 plate, a line across its top and one that ends inside
+// it, a flange and a bend.
+>>>>>>> bead
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -39,6 +46,8 @@ void model() {
     }
     const double ends[6] = {50, 0, 20, 50, 50, 20};
     ES_create_line_in_part(g_part, ends, &g_line);
+    const double inner[6] = {20, 10, 20, 20, 40, 20};
+    ES_create_line_in_part(g_part, inner, &g_inner);
     SMD_create_feature(g_part, SMD_FLANGE, "K*T", &g_flange);
     SMD_create_feature(g_part, SMD_BEND, "K*T", &g_bend);
     const char* bend_sizes[6] = {"1.5", "4", "72", "30", "20", "25"};
@@ -71,6 +80,22 @@ int story() {
     bead_shape shape{2, &p[0], &p[1], 1, &p[2], 0, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 2, 3};
     tag bead = NULL_TAG;
     STEP(KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, &bead));
+    // A groove sunk into the plate, off its curve, its section in a turned
+    // plane, its corners blended, ramped down at both ends.
+    {
+        tag inner[1] = {g_inner};
+        KX_MODL_vector down{};
+        down.u.components[2] = -1;
+        bead_section sunk{1, inner, 1, &down};
+        KX_MODL_parm q[8] = {text("3"), text("8"), text("0.5"), text("0.5"), text("0"), text("1"), text("4"), text("30")};
+        bead_shape groove{1, &q[0], &q[1], 1, &q[2], 1, &q[3], 1, &q[4], &q[5], &q[6], &q[7], 2, 1, 0};
+        KX_MODL_vector turned{};
+        turned.u.components[0] = 0.3;
+        turned.u.components[1] = 1;
+        bead_plane tilted{1, &turned};
+        tag made = NULL_TAG;
+        STEP(KX_MODL_create_bead(&sunk, &placement, nullptr, &tilted, &axis, &groove, &made));
+    }
     bead_section s{};
     bead_faces f{};
     bead_secondary sec{};

@@ -84,7 +84,7 @@ struct Request {
     void set(tag curve, tag face) {
         curves = {curve};
         faces = {face};
-        parms = {expression("4"),  expression("10"),  expression("1"), expression("2"),
+        parms = {expression("4"),  expression("10"),  expression("0"), expression("0"),
                  expression("20"), expression("0.0"), expression("5"), expression("30")};
         shape.shape_type = 2;
         shape.end_cap = 1;
@@ -258,9 +258,258 @@ TEST_F(Bead, StraightBeadAddsSectionAreaTimesLength) {
     }
 }
 
+// What a blend of radius r takes from a corner of interior angle theta (or
+// fills into one): the corner's kite less the arc's sector.
+double fillet(double r, double theta) { return r * r * (1 / std::tan(theta / 2) - (kPi - theta) / 2); }
+
+// A bead's section blended at its corners: a top corner's blend takes the
+// fillet from the section, a foot's blend fills the fillet between the face
+// and the side; a radius whose flag is 0 leaves its corners sharp. The
+// width flag 0 gives the width at half the depth.
+TEST_F(Bead, BlendedCornersChangeTheSectionByTheirFillets) {
+    const double right = kPi / 2, u_corner = kPi / 2 + 20 * kPi / 180;
+    const double v_apex = 2 * std::atan(5.0 / 4), v_foot = kPi - std::atan(4.0 / 5);
+    const struct {
+        const char* what;
+        int shape;
+        const char *angle, *width, *top, *bottom;
+        int top_flag, bottom_flag, width_flag;
+        double area;
+    } cases[] = {
+        {"U square, top 1.5", 1, "0", "10", "1.5", "0", 1, 0, 1, 40 - 2 * fillet(1.5, right)},
+        {"U square, foot 1.2", 1, "0", "10", "0", "1.2", 0, 1, 1, 40 + 2 * fillet(1.2, right)},
+        {"U 20 degrees, both", 1, "20", "10", "1.5", "1.2", 1, 1, 1,
+         u_area(10, 4, 20) - 2 * fillet(1.5, u_corner) + 2 * fillet(1.2, u_corner)},
+        {"V, apex 1.3 and feet 0.7", 2, "20", "10", "1.3", "0.7", 1, 1, 1,
+         v_area(10, 4) - fillet(1.3, v_apex) + 2 * fillet(0.7, v_foot)},
+        {"flags 0 keep the corners sharp", 1, "20", "10", "1.5", "1.2", 0, 0, 1, u_area(10, 4, 20)},
+        {"V 5 wide at half the depth", 2, "20", "5", "0", "0", 0, 0, 0, v_area(10, 4)},
+    };
+    double x = 9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.set(across(x), top(x));
+        r.shape.shape_type = c.shape;
+        r.shape.end_cap = 0;
+        r.parms[1] = expression(c.width);
+        r.parms[2] = expression(c.top);
+        r.parms[3] = expression(c.bottom);
+        r.parms[4] = expression(c.angle);
+        r.shape.top_radius_flag = c.top_flag;
+        r.shape.bottom_radius_flag = c.bottom_flag;
+        r.shape.width_flag = c.width_flag;
+        const double before = volume();
+        tag bead = NULL_TAG;
+        ASSERT_EQ(r.create(&bead), 0);
+        EXPECT_NEAR(volume() - before, c.area * kPlateLength, 1e-5 * kPlateLength);
+        x += 16;
+    }
+}
+
+// The centre of what a bead adds: its centroid moves across by the offset
+// (to the right of the curve, looking along it from above the face); a
+// section direction into the plate cuts the section from it instead.
+TEST_F(Bead, OffsetMovesTheBeadAndADownwardDirectionSinksIt) {
+    const auto props = [&] {
+        std::array<double, ZQ_MP_COUNT> p{};
+        ZQ_BODY_ask_mass_props(entity(), p.data());
+        return p;
+    };
+    const struct {
+        const char* what;
+        double x;
+        const char* offset;
+        double rise;  // z of the section direction, 0 none
+        double added, centre;
+    } cases[] = {
+        {"offset 3.5", 30, "3.5", 0, v_area(10, 4), 33.5},
+        {"offset -2.25 rising", 55, "-2.25", 2, v_area(10, 4), 52.75},
+        {"sunk, offset 1.5", 80, "1.5", -1, -v_area(10, 4), 81.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.set(across(c.x), top(c.x));
+        r.shape.end_cap = 0;
+        r.parms[5] = expression(c.offset);
+        if (c.rise != 0) {
+            r.section.direction_option = 1;
+            r.rise.type = 0;
+            r.rise.u.components[2] = c.rise;
+        }
+        const auto before = props();
+        tag bead = NULL_TAG;
+        ASSERT_EQ(r.create(&bead), 0);
+        const auto after = props();
+        const double added = after[ZQ_MP_VOLUME] - before[ZQ_MP_VOLUME];
+        EXPECT_NEAR(added, c.added * kPlateLength, 1e-5 * kPlateLength);
+        const double moment = after[ZQ_MP_VOLUME] * after[ZQ_MP_CENTROID] - before[ZQ_MP_VOLUME] * before[ZQ_MP_CENTROID];
+        EXPECT_NEAR(moment / added, c.centre, 1e-6);
+        // The bead's middle along the curve and its height tell the side.
+        const double z = (after[ZQ_MP_VOLUME] * after[ZQ_MP_CENTROID + 2] -
+                          before[ZQ_MP_VOLUME] * before[ZQ_MP_CENTROID + 2]) /
+                         added;
+        EXPECT_NEAR(z, c.rise < 0 ? 20 - 4.0 / 3 : 20 + 4.0 / 3, 1e-6);
+    }
+}
+
+// End caps of a U bead 10 wide and 4 deep with square corners (section
+// area 40) on a curve from y = 10 to 40: a round cap adds a half cylinder
+// of radius 5 at each end, a ramp half the section times its length; an
+// end on the plate's edge stays open.
+TEST_F(Bead, EndCapsAddTheirClosedFormVolumes) {
+    const double area = 40, ramp_35 = 4 / std::tan(35 * kPi / 180);
+    const struct {
+        const char* what;
+        int cap;
+        double y0;
+        const char *length, *angle;
+        double added;
+    } cases[] = {
+        {"none", 0, 10, "5", "30", area * 30},
+        {"round", 1, 10, "5", "30", area * 30 + 2 * kPi * 25 * 4 / 2},
+        {"ramp 6 long", 2, 10, "6", "30", area * 30 + 2 * 6 * area / 2},
+        {"ramp at 35 degrees", 3, 10, "6", "35", area * 30 + 2 * ramp_35 * area / 2},
+        {"round, one end on the edge", 1, 0, "5", "30", area * 40 + kPi * 25 * 4 / 2},
+    };
+    double x = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.set(across(x, c.y0, 40), top(x));
+        r.shape.shape_type = 1;
+        r.shape.end_cap = c.cap;
+        r.parms[4] = expression("0");
+        r.parms[6] = expression(c.length);
+        r.parms[7] = expression(c.angle);
+        const double before = volume();
+        tag bead = NULL_TAG;
+        ASSERT_EQ(r.create(&bead), 0);
+        EXPECT_NEAR(volume() - before, c.added, 1e-5 * c.added);
+        x += 20;
+    }
+}
+
+// A section plane turned by beta about the face normal: the section's
+// sizes are measured in that plane, so a straight bead gains the section's
+// area times cos(beta) times its length; a round end is the half section
+// turned half a turn in its plane (Pappus: pi times the half's centroid
+// distance 5/3 times its area 10).
+TEST_F(Bead, SectionPlaneTiltsTheSection) {
+    const struct {
+        const char* what;
+        double degrees;
+        bool datum;
+        int cap;
+        double extra;  // the caps' volume
+    } cases[] = {
+        {"direction at 25 degrees", 25, false, 0, 0},
+        {"datum plane at 40 degrees", 40, true, 0, 0},
+        {"at 25 degrees, round ends", 25, false, 1, 2 * kPi * (5.0 / 3) * v_area(5, 4)},
+    };
+    double x = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double b = c.degrees * kPi / 180;
+        const double normal[3] = {std::sin(b), std::cos(b), 0};
+        Request r;
+        r.set(across(x, 10, 40), top(x));
+        r.shape.end_cap = c.cap;
+        r.plane.type = 1;
+        if (c.datum) {
+            r.plane_vec.type = 1;
+            r.plane_vec.u.axis = direction_object(HOST_TYPE_DATUM_PLANE, 5, normal);
+        } else {
+            r.plane_vec.type = 0;
+            std::copy(normal, normal + 3, r.plane_vec.u.components);
+        }
+        const double before = volume();
+        tag bead = NULL_TAG;
+        ASSERT_EQ(r.create(&bead), 0);
+        EXPECT_NEAR(volume() - before, v_area(10, 4) * std::cos(b) * 30 + c.extra, 1e-5 * 30);
+        x += 30;
+    }
+}
+
+// A bead moved off the plate by its offset meets nothing: rising it would
+// stand apart, sunk it would take nothing; both are refused with the
+// model as it was.
+TEST_F(Bead, ABeadOffThePlateIsRefusedOnEitherSide) {
+    const double before = volume();
+    const int n_features = features();
+    for (double rise : {1.0, -1.0}) {
+        SCOPED_TRACE(rise);
+        Request r;
+        r.set(across(80), top(80));
+        r.parms[5] = expression("30");
+        r.section.direction_option = 1;
+        r.rise.type = 0;
+        r.rise.u.components[2] = rise;
+        tag bead = 7;
+        EXPECT_EQ(r.create(&bead), 670406);
+        EXPECT_EQ(bead, NULL_TAG);
+        EXPECT_EQ(volume(), before);
+        EXPECT_EQ(features(), n_features);
+    }
+}
+
+// Sizes the section or its ends cannot have: the kernel's code, the model
+// as it was.
+TEST_F(Bead, OptionsOutOfRangeAreRefused) {
+    const tag line = across(50, 10, 40);
+    const struct {
+        const char* what;
+        void (*spoil)(Request&);
+    } cases[] = {
+        {"top radius -1", [](Request& r) { r.parms[2] = expression("-1"); r.shape.top_radius_flag = 1; }},
+        {"feet blends too big", [](Request& r) { r.parms[3] = expression("40"); }},
+        {"apex blend past the sides", [](Request& r) { r.parms[2] = expression("9"); r.shape.top_radius_flag = 1; }},
+        {"top radius of a round section",
+         [](Request& r) {
+             r.shape.shape_type = 0;
+             r.shape.top_radius_flag = 1;
+             r.parms[2] = expression("0.5");
+         }},
+        {"ramp of length 0", [](Request& r) { r.shape.end_cap = 2; r.parms[6] = expression("0"); }},
+        {"ramp at 90 degrees", [](Request& r) { r.shape.end_cap = 3; r.parms[7] = expression("90"); }},
+        {"ramp at 0 degrees", [](Request& r) { r.shape.end_cap = 3; r.parms[7] = expression("0"); }},
+        {"section plane along the curve",
+         [](Request& r) {
+             r.plane.type = 1;
+             r.plane_vec.type = 0;
+             r.plane_vec.u.components[0] = 1;
+         }},
+        {"round section of half-depth width below its depth",
+         [](Request& r) {
+             r.shape.shape_type = 0;
+             r.shape.width_flag = 0;
+             r.parms[1] = expression("2.5");
+         }},
+    };
+    const double before = volume();
+    const int n_features = features();
+    const std::size_t marks = host::undo::marks().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.set(line, top());
+        r.shape.end_cap = 1;
+        c.spoil(r);
+        tag bead = 7;
+        EXPECT_EQ(r.create(&bead), 670404);
+        EXPECT_EQ(bead, NULL_TAG);
+        EXPECT_EQ(volume(), before);
+        EXPECT_EQ(features(), n_features);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+    }
+}
+
 TEST_F(Bead, EditedSizesAndShapeFollowAtTheUpdate) {
     Request r;
     r.set(across(50), top());
+    // Open ends: the moved bead below ends inside the top.
+    r.shape.end_cap = 0;
     const double plate = volume();
     tag bead = NULL_TAG;
     ASSERT_EQ(r.create(&bead), 0);

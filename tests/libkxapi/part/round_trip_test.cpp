@@ -1034,6 +1034,71 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, two, 2), 0); }),
                                  -(1 - kPi / 4) * 100 * ((9 + 15 + 25) - (6.25 + 15 + 36)) / 3, 0.5);
                  }});
+    // A U bead 8 wide and 3 deep with square sides, its top corners blended
+    // by 0.75 and its feet by 1, moved 1.5 off its curve (x = 8 to 48 at
+    // y = 20 on the top), its section in a turned plane, with round ends.
+    k.push_back({"BEAD",
+                 [](Model& m) {
+                     tag top = NULL_TAG;
+                     tag_list* faces = nullptr;
+                     KX_MODL_ask_body_faces(Model::body_of(m.find("BOX")), &faces);
+                     int n = 0;
+                     KX_MODL_ask_list_count(faces, &n);
+                     for (int i = 0; i < n && top == NULL_TAG; ++i) {
+                         tag f = NULL_TAG;
+                         KX_MODL_ask_list_item(faces, i, &f);
+                         int type = 0, sense = 0;
+                         double p[3], d[3], box[6], r1 = 0, r2 = 0;
+                         KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense);
+                         if (type == 22 && sense * d[2] > 0.999 && std::abs(box[2] - 20) < 1e-6 && box[0] < 8 &&
+                             box[3] > 48 && box[1] < 20 && box[4] > 20)
+                             top = f;
+                     }
+                     KX_MODL_delete_list(&faces);
+                     tag curve = Model::line("BEAD_CURVE", 8, 20, 20, 48, 20, 20);
+                     KX_MODL_parm p[8] = {};
+                     const char* texts[8] = {"3", "8", "0.75", "1", "0", "1.5", "5", "30"};
+                     for (int i = 0; i < 8; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     bead_section section{1, &curve, 0, nullptr};
+                     bead_faces placement{1, &top, 0};
+                     // The section stands in a plane turned 20 degrees about the top's normal.
+                     KX_MODL_vector turned{};
+                     turned.u.components[0] = std::cos(kPi / 9);
+                     turned.u.components[1] = std::sin(kPi / 9);
+                     bead_plane plane{1, &turned};
+                     KX_MODL_vector axis{};
+                     axis.u.components[2] = 1;
+                     bead_shape shape{1, &p[0], &p[1], 1, &p[2], 1, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 1, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_bead(&section, &placement, nullptr, &plane, &axis, &shape, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     bead_section section{};
+                     bead_faces placement{};
+                     bead_secondary secondary{};
+                     bead_plane plane{};
+                     KX_MODL_vector axis{};
+                     bead_shape shape{};
+                     o.code("ask", KX_MODL_ask_bead(t, &section, &placement, &secondary, &plane, &axis, &shape))(
+                         "plane", plane.type)("shape", shape.shape_type)("flags", shape.width_flag * 100 + shape.top_radius_flag * 10 +
+                                                                 shape.bottom_radius_flag)("cap", shape.end_cap);
+                     std::string sizes;
+                     for (const KX_MODL_parm* p : {shape.depth, shape.width, shape.top_radius, shape.bottom_radius,
+                                                   shape.side_angle, shape.offset, shape.end_length, shape.end_angle})
+                         if (p) sizes += std::string(std::strchr(p->u.expression, '=') + 1) + ",";
+                     o.text("sizes", sizes);
+                     KX_MODL_free_bead(&section, &placement, &secondary, &plane, &axis, &shape);
+                 },
+                 [](Model&, tag t) {
+                     // Deeper by 1.5: the section grows by 8 x 1.5 in its plane,
+                     // cos 20 degrees of that square to the 40 long curve, and
+                     // the round ends by a half cylinder each; the blends only
+                     // move.
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "3", "4.5"); }),
+                                 8 * 1.5 * 40 * std::cos(kPi / 9) + kPi * 16 * 1.5, 1e-5);
+                 }});
+    k.back().needs = {"BOX"};
     k.push_back({"EXPRESSION",
                  [](Model&) {
                      tag t = NULL_TAG;

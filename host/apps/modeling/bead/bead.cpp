@@ -167,6 +167,19 @@ Built built_of(const Call& call, const BEAD_data_t& d) {
         default: break;
     }
     n[ZQ_BEAD_N_PLACEMENT] = d.number_of_placement;
+    n[ZQ_BEAD_MARK] = ZQ_BEAD_MARK_VALUE;
+    n[ZQ_BEAD_TOP_BLEND] = d.flags[1] ? 1 : 0;
+    n[ZQ_BEAD_BOT_BLEND] = d.flags[2] ? 1 : 0;
+    n[ZQ_BEAD_END_CAP] = d.end_cap;
+    n[ZQ_BEAD_WIDTH_MID] = d.flags[0] ? 0 : 1;
+    if (d.plane_kind == 0) {
+        n[ZQ_BEAD_HAS_PLANE] = 1;
+        std::copy(d.plane_direction, d.plane_direction + 3, n.begin() + ZQ_BEAD_SECTION_NORM);
+    } else if (d.plane_kind == 2 || d.plane_kind == 3) {
+        n[ZQ_BEAD_HAS_PLANE] = 1;
+        direction_of_object(call, d.plane_object, point, dir);
+        std::copy(dir, dir + 3, n.begin() + ZQ_BEAD_SECTION_NORM);
+    }
     for (int i = 0; i < d.number_of_curves; ++i) n.push_back(d.curves[i]);
     b.numbers = std::move(n);
     return b;
@@ -188,19 +201,49 @@ BeadRow row_of(const BEAD_data_t& d) {
     return row;
 }
 
+// The numbers of a feature's record before its section curves: a record
+// made since beads take their blends, offset and end caps starts its
+// curves after ZQ_BEAD_NUMBERS numbers and marks it at ZQ_BEAD_MARK (no
+// curve is negative); an older one (read from a part file) after
+// ZQ_BEAD_OLD_NUMBERS, and it keeps its sharp, square bead.
+std::size_t head_of(const std::vector<double>& numbers) {
+    return numbers.size() > ZQ_BEAD_NUMBERS && numbers[ZQ_BEAD_MARK] == ZQ_BEAD_MARK_VALUE ? ZQ_BEAD_NUMBERS
+                                                                                          : ZQ_BEAD_OLD_NUMBERS;
+}
+
+// The kernel numbers that follow the feature's expressions.
+std::vector<std::pair<int, double>> bead_numbers(const hf::Record& r, const std::vector<double>& v) {
+    std::vector<std::pair<int, double>> n = {
+        {ZQ_BEAD_WIDTH, v[BEAD_WIDTH]}, {ZQ_BEAD_DEPTH, v[BEAD_DEPTH]}, {ZQ_BEAD_ANGLE, v[BEAD_SIDE_ANGLE]}};
+    if (head_of(r.numbers) == ZQ_BEAD_NUMBERS) {
+        n.push_back({ZQ_BEAD_TOP_RADIUS, v[BEAD_TOP_RADIUS]});
+        n.push_back({ZQ_BEAD_BOT_RADIUS, v[BEAD_BOTTOM_RADIUS]});
+        n.push_back({ZQ_BEAD_OFFSET, v[BEAD_OFFSET]});
+        n.push_back({ZQ_BEAD_END_LENGTH, v[BEAD_END_LENGTH]});
+        n.push_back({ZQ_BEAD_END_ANGLE, v[BEAD_END_ANGLE]});
+    }
+    return n;
+}
+
 // The step's numbers for the feature's parameter values.
 std::vector<double> step_numbers(const hf::Record& r, const std::vector<double>& v) {
-    std::vector<double> n(r.numbers.begin(), r.numbers.begin() + ZQ_BEAD_NUMBERS);
-    n[ZQ_BEAD_WIDTH] = v[BEAD_WIDTH];
-    n[ZQ_BEAD_DEPTH] = v[BEAD_DEPTH];
-    n[ZQ_BEAD_ANGLE] = v[BEAD_SIDE_ANGLE];
+    std::vector<double> n(r.numbers.begin(), r.numbers.begin() + static_cast<std::ptrdiff_t>(head_of(r.numbers)));
+    n.resize(ZQ_BEAD_NUMBERS, 0.0);
+    for (const auto& [i, value] : bead_numbers(r, v)) n[static_cast<std::size_t>(i)] = value;
     return n;
+}
+
+// The section curves of a record.
+std::vector<tag_t> curves_of(const std::vector<double>& numbers) {
+    std::vector<tag_t> curves;
+    for (std::size_t i = head_of(numbers); i < numbers.size(); ++i) curves.push_back(static_cast<tag_t>(numbers[i]));
+    return curves;
 }
 
 void build_bead(const Call& call, hf::Record& r, const std::vector<double>& v) {
     const int target = host::kernel::entity_of(r.body);
     if (target == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the bead's body has no kernel body");
-    if (r.numbers.size() <= ZQ_BEAD_NUMBERS) call.fail(FEAT_ERR_BAD_PARAMETERS, "the bead has no section curves");
+    if (r.numbers.size() <= head_of(r.numbers)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the bead has no section curves");
     const std::vector<double> n = step_numbers(r, v);
     if (const tag_t saved = hf::detail::attaching_body()) {
         // Made again from a part file: along the guide its saved step keeps.
@@ -211,18 +254,12 @@ void build_bead(const Call& call, hf::Record& r, const std::vector<double>& v) {
         r.step = steps - 1;
         return;
     }
-    std::vector<tag_t> curves;
-    for (std::size_t i = ZQ_BEAD_NUMBERS; i < r.numbers.size(); ++i) curves.push_back(static_cast<tag_t>(r.numbers[i]));
+    const std::vector<tag_t> curves = curves_of(r.numbers);
     ZQ_BODY_bead(target, static_cast<int>(curves.size()), curves.data(), static_cast<int>(r.refs.size()), r.refs.data(),
                  n.data());
     int steps = 0;
     ZQ_BODY_ask_step_count(target, &steps);
     r.step = steps - 1;
-}
-
-// The sizes follow their expressions at the update.
-std::vector<std::pair<int, double>> bead_numbers(const hf::Record&, const std::vector<double>& v) {
-    return {{ZQ_BEAD_WIDTH, v[BEAD_WIDTH]}, {ZQ_BEAD_DEPTH, v[BEAD_DEPTH]}, {ZQ_BEAD_ANGLE, v[BEAD_SIDE_ANGLE]}};
 }
 
 const bool kind_made = [] {
@@ -319,7 +356,7 @@ void BEAD_update_frec(BEAD_data_t* data, int mode, unsigned int feature) {
     hf::Record next = r;
     next.numbers = b.numbers;
     const std::vector<double> n = step_numbers(next, values);
-    std::vector<tag_t> curves(b.numbers.begin() + ZQ_BEAD_NUMBERS, b.numbers.end());
+    const std::vector<tag_t> curves = curves_of(b.numbers);
     ZQ_BODY_set_bead_inputs(entity, r.step, static_cast<int>(curves.size()), curves.data(),
                             static_cast<int>(refs.size()), refs.data(), n.data());
     for (std::size_t i = 0; i < formulas.size(); ++i) {

@@ -5,11 +5,16 @@
  * The feature (kind "BEAD") is a step of its placement body's recipe in
  * the solid kernel: a cross-section made from the shape parameters, swept
  * along the section curves, bounded by the secondary faces or plane, and
- * united with the body (ZQ_BODY_bead, host/kernel/ops/section_sweep.h). The
- * parameters that shape the section (depth, width, side angle) are the
- * feature's expressions: editing one and updating changes the body. Every
- * other value of the record is kept with the feature as given, journalled
- * with the model and read back by BEAD_read_frec.
+ * united with the body (ZQ_BODY_bead, host/kernel/ops/section_sweep.h), or
+ * cut from it when the section direction points into the body. The
+ * parameters (depth, width, radii, side angle, offset, end length and end
+ * angle) are the feature's expressions: editing one and updating changes
+ * the body. Flags: the width's 1 measures the width at the face, 0 at half
+ * the depth; a radius's 1 blends its corners, 0 leaves them sharp. The end
+ * cap (0 none, 1 round, 2 a ramp of the end length, 3 a ramp at the end
+ * angle) closes each end of the curves that lies inside a placement face.
+ * The record's other values are kept with the feature as given,
+ * journalled with the model and read back by BEAD_read_frec.
  *
  * Parameter slots: {text, expression, law}. On construction a slot's law
  * (a host law, SM_alloc'd with its arrays; the record owns it) gives the
