@@ -19,17 +19,10 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-<<<<<<< HEAD
-unsigned int g_part = 0, g_top = 0, g_line = 0, g_flange = 0, g_bend = 0, g_bent_plate = 0;
-
-// A 100 x 50 x 20 plate, a line across its top, a flange, a bend and a
-// bent plate (a bend with a body).
-=======
-unsigned int g_part = 0, g_top = 0, g_line = 0, g_inner = 0, g_flange = 0, g_bend = 0;
+unsigned int g_part = 0, g_top = 0, g_line = 0, g_inner = 0, g_flange = 0, g_bend = 0, g_bent_plate = 0;
 
 // A 100 x 50 x 20 plate, a line across its top and one that ends inside
-// it, a flange and a bend.
->>>>>>> bead
+// it, a flange, a bend and a bent plate (a bend with a body).
 void model() {
     kxtest::fresh_process();
     KX_initialize();
