@@ -876,11 +876,11 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                                  -(1 - kPi / 4) * (5.25 * 5.25 - 3.5 * 3.5) * 100, 0.05);
                  }});
     k.back().needs = {"BOX"};
-    // A blend along the bottom back edge that begins 10 from the edge's
+    // A blend along the top front edge that begins 10 from the edge's
     // start and stops 30 short of its end, with a tolerance of its own.
     k.push_back({"BOUNDED_BLEND",
                  [](Model& m) {
-                     const double a[3] = {0, 50, 0}, b[3] = {100, 50, 0};
+                     const double a[3] = {0, 0, 20}, b[3] = {100, 0, 20};
                      edge_blend_edge entry{};
                      entry.edge = Model::edge(Model::body_of(m.find("BOX")), a, b);
                      std::strcpy(entry.limit_1, "10");
