@@ -151,6 +151,9 @@ TEST(BlendWalkFaultSimulation, EdgeBlendByRecord) {
         if (f.call == "BLEND_clean_ui_data" && f.check == "leak") not_faults.push_back(f);
     EXPECT_EQ(faultsim::faults_of(r, not_faults), "");
 }
+// Not a fault, as above: an error raised as the host's release of its
+// blend data frees a point array (SM_free inside BLEND_clean_ui_data)
+// leaves that array and the edge array with the host.
 TEST(BlendWalkFaultSimulation, BoundedEdgeBlend) {
     const faultsim::Report r = faultsim::simulate({"blend_walk_bounded", bounded_blend, [] {
                                                        block();
@@ -160,7 +163,7 @@ TEST(BlendWalkFaultSimulation, BoundedEdgeBlend) {
     EXPECT_GT(r.runs, 0u);
     std::vector<faultsim::Fault> not_faults;
     for (const faultsim::Fault& f : r.faults)
-        if (f.call == "BLEND_clean_ui_data" && f.check == "leak") not_faults.push_back(f);
+        if ((f.call == "BLEND_clean_ui_data" || f.call == "SM_free") && f.check == "leak") not_faults.push_back(f);
     EXPECT_EQ(faultsim::faults_of(r, not_faults), "");
 }
 TEST(BlendWalkFaultSimulation, LawRadiiOfAFaceBlend) { expect_clean({"blend_walk_law", law_radii, law_blend}); }
