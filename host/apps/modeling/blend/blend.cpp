@@ -79,6 +79,22 @@ bool is_edge_blend(tag_t feature) {
     return r && r->kind == kKind && r->exps.size() == 1 && !r->refs.empty();
 }
 
+// The kernel cliff edge of each edge of a blend with the bounded blend's
+// numbers (0: none); empty for other blends.
+std::vector<int> cliffs_of(const hf::Record& r) {
+    std::vector<int> out;
+    if (r.numbers.size() < 3 || r.numbers[0] != kBounded) return out;
+    const auto n = static_cast<std::size_t>(r.numbers[2]);
+    std::size_t at = 3, cliff_at = n;
+    for (std::size_t i = 0; i < n && at < r.numbers.size(); ++i) {
+        at += 1 + 2 * static_cast<std::size_t>(r.numbers[at]) + 2;
+        const bool has = at < r.numbers.size() && r.numbers[at] == 1;
+        ++at;
+        out.push_back(has && cliff_at < r.refs.size() ? r.refs[cliff_at++] : 0);
+    }
+    return out;
+}
+
 // The row kept with the feature; a blend made otherwise (or read from a
 // part file) has its edges and points from its record, with the rest as
 // BLEND_init_ui_data leaves it.
@@ -91,6 +107,13 @@ BlendRow row_of(tag_t feature) {
         for (std::size_t i = 0; i < row.edges.size(); ++i)
             if (row.edges[i].edge_object == 0 && !r.detached && i < r.refs.size())
                 row.edges[i].edge_object = host::kernel::object_of(r.refs[i]);
+        // The kernel's edges and cliff edges are the feature's references (a
+        // row read from a part file holds only their objects).
+        const std::vector<int> cliffs = cliffs_of(r);
+        for (std::size_t i = 0; i < row.edges.size() && i < r.refs.size(); ++i) {
+            row.edges[i].edge = r.refs[i];
+            if (i < cliffs.size()) row.edges[i].cliff = cliffs[i];
+        }
         return row;
     }
     BlendRow row;
