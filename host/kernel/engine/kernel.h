@@ -169,6 +169,21 @@ void ZQ_BODY_blend_edges(int body, int n, const int edges[], double r1, double r
  * points. Step parameter 0 is the default radius, the others follow in
  * this order. */
 void ZQ_BODY_blend_edges_varying(int body, int n, const int edges[], int n_numbers, const double numbers[]);
+/* Blends edges that may stop at limits or roll over cliff edges. numbers:
+ * the default radius, the blend tolerance (the fit of approximated blend
+ * surfaces; 0: the kernel's own; else below every radius), the edge count
+ * m, and per edge its count k of points, k pairs (parameter 0..1, radius)
+ * as in ZQ_BODY_blend_edges_varying, the two limits (the distance along
+ * the edge from its start where the blend begins and the distance from its
+ * end where it stops; -1: none; a limit only on a straight edge) and 1 when the
+ * edge has a cliff edge, else 0. refs: the m edges, then the cliff edges
+ * in the order of their edges. A cliff-edge blend (constant radius, on a
+ * straight convex edge between two planar faces, its cliff edge a
+ * parallel edge of one of them within the radius' reach) is tangent to the
+ * face without the cliff edge and meets the other along the cliff edge.
+ * A limited blend ends on the planes normal to the edge at its limits.
+ * Step parameters are the numbers in this order. */
+void ZQ_BODY_blend_edges_bounded(int body, int n, const int refs[], int n_numbers, const double numbers[]);
 /* The parameter (0 at the edge's start, 1 at its end) and distance of the
  * edge's point nearest to the point. */
 void ZQ_EDGE_ask_closest_parameter(int edge, const double point[3], double* parameter, double* distance);

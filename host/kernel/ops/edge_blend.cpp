@@ -5,6 +5,19 @@
 #include "host/kernel/ops/tool_shapes.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepPrimAPI_MakeHalfSpace.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeSegment.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <Precision.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Builder.hxx>
@@ -12,6 +25,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <Extrema_ExtPC.hxx>
@@ -20,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -52,6 +67,43 @@ std::size_t varying_blend_size(const std::vector<double>& p, std::size_t edges) 
     return at;
 }
 
+namespace {
+
+// Gives the fillet one edge with its radius: the default when it has no
+// points, a constant radius for one point, a law through the points (held
+// constant before the first and after the last) for more.
+void add_edge(const Call& call, BRepFilletAPI_MakeFillet& algo, const TopoDS_Edge& edge, double radius,
+              std::vector<std::pair<double, double>> points) {
+    for (const auto& [t, r] : points) {
+        if (!(t >= 0 && t <= 1)) call.fail(KERNEL_ERR_DEGENERATE, "the point parameter %g is not within 0..1", t);
+        if (!good_radius(r)) call.fail(KERNEL_ERR_DEGENERATE, "the radius %g is not a positive size", r);
+    }
+    if (points.empty()) {
+        algo.Add(radius, edge);
+        return;
+    }
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t j = 1; j < points.size(); ++j)
+        if (points[j].first - points[j - 1].first < kSmall)
+            call.fail(KERNEL_ERR_DEGENERATE, "two points of an edge share the parameter %g", points[j].first);
+    if (points.size() == 1) {
+        algo.Add(points[0].second, edge);
+        return;
+    }
+    // The law runs over the whole edge: the end radii are held to the
+    // edge's ends.
+    if (points.front().first > kSmall) points.insert(points.begin(), {0.0, points.front().second});
+    if (points.back().first < 1 - kSmall) points.push_back({1.0, points.back().second});
+    double first = 0, last = 0;
+    BRep_Tool::Range(edge, first, last);
+    TColgp_Array1OfPnt2d law(1, static_cast<int>(points.size()));
+    for (std::size_t j = 0; j < points.size(); ++j)
+        law.SetValue(static_cast<int>(j) + 1, gp_Pnt2d(first + points[j].first * (last - first), points[j].second));
+    algo.Add(law, edge);
+}
+
+}  // namespace
+
 void add_varying_blends(const Call& call, BRepFilletAPI_MakeFillet& algo, const std::vector<TopoDS_Shape>& edges,
                         const std::vector<double>& p) {
     if (p.empty() || varying_blend_size(p, edges.size()) != p.size())
@@ -59,42 +111,223 @@ void add_varying_blends(const Call& call, BRepFilletAPI_MakeFillet& algo, const 
     if (!good_radius(p[0])) call.fail(KERNEL_ERR_DEGENERATE, "the radius %g is not a positive size", p[0]);
     std::size_t at = 1;
     for (const TopoDS_Shape& shape : edges) {
-        const TopoDS_Edge edge = TopoDS::Edge(shape);
         const auto k = static_cast<std::size_t>(p[at++]);
         std::vector<std::pair<double, double>> points;
-        for (std::size_t j = 0; j < k; ++j, at += 2) {
-            const double t = p[at], r = p[at + 1];
-            if (!(t >= 0 && t <= 1)) call.fail(KERNEL_ERR_DEGENERATE, "the point parameter %g is not within 0..1", t);
-            if (!good_radius(r)) call.fail(KERNEL_ERR_DEGENERATE, "the radius %g is not a positive size", r);
-            points.emplace_back(t, r);
-        }
-        if (points.empty()) {
-            algo.Add(p[0], edge);
-            continue;
-        }
-        std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t j = 1; j < points.size(); ++j)
-            if (points[j].first - points[j - 1].first < kSmall)
-                call.fail(KERNEL_ERR_DEGENERATE, "two points of an edge share the parameter %g", points[j].first);
-        if (points.size() == 1) {
-            algo.Add(points[0].second, edge);
-            continue;
-        }
-        // The law runs over the whole edge: the end radii are held to the
-        // edge's ends.
-        if (points.front().first > kSmall) points.insert(points.begin(), {0.0, points.front().second});
-        if (points.back().first < 1 - kSmall) points.push_back({1.0, points.back().second});
-        double first = 0, last = 0;
-        BRep_Tool::Range(edge, first, last);
-        TColgp_Array1OfPnt2d law(1, static_cast<int>(points.size()));
-        for (std::size_t j = 0; j < points.size(); ++j)
-            law.SetValue(static_cast<int>(j) + 1, gp_Pnt2d(first + points[j].first * (last - first), points[j].second));
-        algo.Add(law, edge);
+        for (std::size_t j = 0; j < k; ++j, at += 2) points.emplace_back(p[at], p[at + 1]);
+        add_edge(call, algo, TopoDS::Edge(shape), p[0], std::move(points));
     }
 }
 
+// ---- blends bounded by limits or by a cliff edge --------------------------------
+
+namespace {
+
+// One edge of a bounded blend step, read from its numbers.
+struct BoundedEdge {
+    std::vector<std::pair<double, double>> points;  // parameter 0..1, radius
+    double from = -1, to = -1;  // distances from the edge's start and from its end (-1: none)
+    int cliff = 0;                                  // kernel tag of the cliff edge (0: none)
+};
+
+// The numbers of a bounded blend step: the default radius, the tolerance
+// (0: the kernel's own), the edge count n, and per edge its count k of
+// points, k pairs (parameter, radius), the two limits and 1 when a cliff
+// edge follows the edges in the step's references (0 otherwise).
+struct Bounded {
+    double radius = 0, tolerance = 0;
+    std::vector<BoundedEdge> edges;
+};
+
+Bounded read_bounded(const Call& call, const Step& step) {
+    const std::vector<double>& p = step.p;
+    const auto bad = [&] { call.fail(KERNEL_ERR_DEGENERATE, "the numbers of the bounded blend do not fit its edges"); };
+    if (p.size() < 3) bad();
+    Bounded b;
+    b.radius = p[0];
+    b.tolerance = p[1];
+    const double n = p[2];
+    if (!(n >= 1) || n != std::floor(n) || n > 1e6) bad();
+    if (!good_radius(b.radius)) call.fail(KERNEL_ERR_DEGENERATE, "the radius %g is not a positive size", b.radius);
+    if (!std::isfinite(b.tolerance) || b.tolerance < 0)
+        call.fail(KERNEL_ERR_BAD_TOLERANCE, "the blend tolerance %g is no value of at least 0", b.tolerance);
+    std::size_t at = 3, cliff_at = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        if (at >= p.size()) bad();
+        const double k = p[at++];
+        if (!(k >= 0) || k != std::floor(k) || k > 1e6 || at + 2 * static_cast<std::size_t>(k) + 3 > p.size()) bad();
+        BoundedEdge e;
+        for (std::size_t j = 0; j < static_cast<std::size_t>(k); ++j, at += 2) e.points.emplace_back(p[at], p[at + 1]);
+        e.from = p[at++];
+        e.to = p[at++];
+        const double cliff = p[at++];
+        if (cliff != 0 && cliff != 1) bad();
+        if (cliff == 1) {
+            if (cliff_at >= step.refs.size()) bad();
+            e.cliff = step.refs[cliff_at++];
+        }
+        b.edges.push_back(std::move(e));
+    }
+    if (at != p.size() || cliff_at != step.refs.size()) bad();
+    return b;
+}
+
+// The history of the algorithms run one after the other on the body, in
+// the form that naming reads: an input face or edge becomes what the last
+// algorithm made of what the earlier ones made of it.
+class Chain : public BRepBuilderAPI_MakeShape {
+public:
+    void add(std::unique_ptr<BRepBuilderAPI_MakeShape> algo) { chain_.push_back(std::move(algo)); }
+    TopTools_ListOfShape follow(const TopoDS_Shape& s) {
+        TopTools_ListOfShape now;
+        now.Append(s);
+        for (const auto& algo : chain_) {
+            TopTools_ListOfShape next;
+            for (const TopoDS_Shape& x : now) {
+                if (algo->IsDeleted(x)) continue;
+                const TopTools_ListOfShape& m = algo->Modified(x);
+                if (m.IsEmpty()) next.Append(x);
+                else
+                    for (const TopoDS_Shape& y : m) next.Append(y);
+            }
+            now = next;
+        }
+        return now;
+    }
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        const TopTools_ListOfShape images = follow(s);
+        if (!(images.Extent() == 1 && images.First().IsSame(s)))
+            for (const TopoDS_Shape& i : images) myGenerated.Append(i);
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
+        myGenerated.Clear();
+        return myGenerated;
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return follow(s).IsEmpty(); }
+
+private:
+    std::vector<std::unique_ptr<BRepBuilderAPI_MakeShape>> chain_;
+};
+
+void set_tolerance(BRepFilletAPI_MakeFillet& algo, double tolerance) {
+    // The blend tolerance is the fit of the blend surfaces the kernel
+    // approximates (a radius law, blends between curved faces) and the
+    // sag allowed in their walk; 0 keeps the kernel's own values.
+    if (tolerance > 0)
+        algo.SetParams(1e-2, 1e-4, 1e-5, tolerance, 1e-5, 1e-6);
+}
+
+// The one image of an edge of the step's input in the shape the chain has
+// made so far.
+TopoDS_Edge image_of(const Call& call, Chain& chain, const TopoDS_Shape& edge, const char* what) {
+    const TopTools_ListOfShape images = chain.follow(edge);
+    if (images.Extent() != 1 || images.First().ShapeType() != TopAbs_EDGE)
+        call.fail(KERNEL_ERR_BLEND_FAILED, "the %s is no longer one edge when its blend is made", what);
+    return TopoDS::Edge(images.First());
+}
+
+std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean(const Call& call, const TopoDS_Shape& a, const TopoDS_Shape& b,
+                                                      bool common) {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (common) op = std::make_unique<BRepAlgoAPI_Common>();
+    else op = std::make_unique<BRepAlgoAPI_Cut>();
+    TopTools_ListOfShape args, tools;
+    args.Append(a);
+    tools.Append(b);
+    op->SetArguments(args);
+    op->SetTools(tools);
+    op->SetNonDestructive(Standard_True);
+    op->Build();
+    if (op->HasErrors() || !op->IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the bounded blend cannot be cut");
+    return op;
+}
+
+// The planar face's outward normal.
+bool plane_normal(const TopoDS_Face& f, gp_Dir* normal) {
+    const BRepAdaptor_Surface s(f, Standard_False);
+    if (s.GetType() != GeomAbs_Plane) return false;
+    gp_Dir n = s.Plane().Axis().Direction();
+    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    *normal = n;
+    return true;
+}
+
+// What a cliff-edge blend of radius r takes off a straight edge between
+// two planar faces: the blend is tangent to the face that does not hold
+// the cliff edge and meets the other face along the cliff edge (it rolls
+// over it). The section, from the edge's point at `from` to the one at
+// `to`, is swept along the edge.
+TopoDS_Shape cliff_cut(const Call& call, const TopoDS_Shape& body, const TopoDS_Edge& edge, const TopoDS_Edge& cliff,
+                       double r, double from, double to) {
+    const BRepAdaptor_Curve ec(edge), cc(cliff);
+    if (ec.GetType() != GeomAbs_Line || cc.GetType() != GeomAbs_Line)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "a cliff-edge blend takes a straight edge and a straight cliff edge");
+    const gp_Dir d = ec.Line().Direction();
+    if (!d.IsParallel(cc.Line().Direction(), 1e-9))
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "the cliff edge does not run along the blended edge");
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
+    if (!faces_of_edge.Contains(edge) || faces_of_edge.FindFromKey(edge).Extent() != 2)
+        call.fail(KERNEL_ERR_BLEND_FAILED, "the blended edge does not join two faces");
+    const TopoDS_Face f1 = TopoDS::Face(faces_of_edge.FindFromKey(edge).First());
+    const TopoDS_Face f2 = TopoDS::Face(faces_of_edge.FindFromKey(edge).Last());
+    TopTools_IndexedMapOfShape edges_of_f1, edges_of_f2;
+    TopExp::MapShapes(f1, TopAbs_EDGE, edges_of_f1);
+    TopExp::MapShapes(f2, TopAbs_EDGE, edges_of_f2);
+    TopoDS_Face tangent, cliff_face;
+    if (edges_of_f2.Contains(cliff) && !edges_of_f1.Contains(cliff)) tangent = f1, cliff_face = f2;
+    else if (edges_of_f1.Contains(cliff) && !edges_of_f2.Contains(cliff)) tangent = f2, cliff_face = f1;
+    else call.fail(KERNEL_ERR_WRONG_ENTITY, "the cliff edge bounds neither face of the blended edge");
+    gp_Dir nt, nc;
+    if (!plane_normal(tangent, &nt) || !plane_normal(cliff_face, &nc))
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "a cliff-edge blend takes an edge between two planar faces");
+    // In the section normal to the edge: u runs into the tangent face, v
+    // into the cliff face, both away from the edge.
+    gp_Vec u = gp_Vec(d).Crossed(gp_Vec(nt)), v = gp_Vec(d).Crossed(gp_Vec(nc));
+    if (u.Magnitude() < kSmall || v.Magnitude() < kSmall)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "the faces of the blended edge do not meet at an angle");
+    u.Normalize();
+    v.Normalize();
+    if (u.Dot(gp_Vec(nc)) > 0) u.Reverse();
+    if (v.Dot(gp_Vec(nt)) > 0) v.Reverse();
+    const double cos_a = u.Dot(v);
+    gp_Vec n1 = v - u * cos_a;
+    if (n1.Magnitude() < 1e-9) call.fail(KERNEL_ERR_WRONG_ENTITY, "the faces of the blended edge are tangent");
+    n1.Normalize();
+    const double sin_a = v.Dot(n1);
+    const gp_Pnt start = ec.Value(GCPnts_AbscissaPoint(ec, from, ec.FirstParameter()).Parameter());
+    // The edge must be convex: the material lies between u and v.
+    const double probe = std::min(r, 1.0) * 1e-3;
+    BRepClass3d_SolidClassifier inside(body, start.Translated((u + v) * probe + gp_Vec(d) * ((to - from) / 2)),
+                                       Precision::Confusion());
+    if (inside.State() != TopAbs_IN) call.fail(KERNEL_ERR_WRONG_ENTITY, "a cliff-edge blend takes a convex edge");
+    const double w = gp_Vec(ec.Value(ec.FirstParameter()), cc.Value(cc.FirstParameter())).Dot(v);
+    const double height = w * sin_a;  // of the cliff edge above the tangent face
+    if (!(w > kSmall) || height > r + kSmall)
+        call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff edge lies beyond the reach of the radius %g", r);
+    const double s = w * cos_a + std::sqrt(std::max(0.0, 2 * r * height - height * height));
+    const gp_Pnt t = start.Translated(u * s), p = start.Translated(v * w);
+    const gp_Pnt centre = t.Translated(n1 * r);
+    gp_Vec mid(centre, gp_Pnt((t.XYZ() + p.XYZ()) / 2));
+    if (mid.Magnitude() < kSmall) call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff-edge blend has no section");
+    const gp_Pnt m = centre.Translated(mid.Normalized() * r);
+    BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(GC_MakeSegment(start, t).Value()).Edge(),
+                                 BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(t, m, p).Value()).Edge(),
+                                 BRepBuilderAPI_MakeEdge(GC_MakeSegment(p, start).Value()).Edge());
+    if (!wire.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff-edge blend has no section");
+    BRepBuilderAPI_MakeFace section(wire.Wire(), Standard_True);
+    if (!section.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff-edge blend has no section");
+    BRepPrimAPI_MakePrism prism(section.Face(), gp_Vec(d) * (to - from));
+    prism.Build();
+    if (!prism.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff-edge blend cannot be swept");
+    return prism.Shape();
+}
+
+}  // namespace
+
 namespace steps {
-extern const StepKind blend, chamfer, varying_blend;
+extern const StepKind blend, chamfer, varying_blend, bounded_blend;
 }  // namespace steps
 
 namespace {
@@ -141,15 +374,125 @@ void chamfered(const Call& call, Step& step, const TopoDS_Shape& before, const N
     blend(call, step, before, before_named);
 }
 
+// The solid that keeps what lies on the side of the plane through `at`
+// that `towards` points to.
+TopoDS_Shape half_space(const gp_Pnt& at, const gp_Dir& towards) {
+    const TopoDS_Face plane = BRepBuilderAPI_MakeFace(gp_Pln(at, towards)).Face();
+    return BRepPrimAPI_MakeHalfSpace(plane, at.Translated(gp_Vec(towards))).Solid();
+}
+
+// An edge whose blend stops at a limit, or rolls over a cliff edge, is
+// taken off the body on its own: the material its blend would take (a
+// fillet of that edge alone, or the cliff-edge section swept along it)
+// between the planes normal to the edge at its limits. The edges blended
+// over their whole length between their two faces then go into one fillet.
+void bounded_blend(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+    const Bounded b = read_bounded(call, step);
+    const std::size_t n = b.edges.size();
+    std::vector<TopoDS_Shape> edges, cliffs(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<TopoDS_Shape> found = subs_by_tag(call, before_named, {step.refs[i]}, false);
+        if (found.size() != 1) call.fail(KERNEL_ERR_BLEND_FAILED, "edge %d of the blend is no longer one edge", step.refs[i]);
+        edges.push_back(found[0]);
+        if (b.edges[i].cliff != 0) {
+            const std::vector<TopoDS_Shape> c = subs_by_tag(call, before_named, {b.edges[i].cliff}, false);
+            if (c.size() != 1) call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff edge %d is no longer one edge", b.edges[i].cliff);
+            cliffs[i] = c[0];
+        }
+    }
+    guarded(call, KERNEL_ERR_BLEND_FAILED, [&] {
+        // Where each edge's blend runs: [from, to] along it.
+        std::vector<std::pair<double, double>> spans;
+        std::vector<bool> whole;
+        for (std::size_t i = 0; i < n; ++i) {
+            const BoundedEdge& e = b.edges[i];
+            const BRepAdaptor_Curve curve(TopoDS::Edge(edges[i]));
+            const double length = GCPnts_AbscissaPoint::Length(curve);
+            for (double limit : {e.from, e.to})
+                if (limit != -1 && !(limit > 0 && limit < length))
+                    call.fail(KERNEL_ERR_DEGENERATE, "the limit %g lies outside the edge of length %g", limit, length);
+            const double from = e.from == -1 ? 0 : e.from, to = e.to == -1 ? length : length - e.to;
+            if (!(to - from > kLinear))
+                call.fail(KERNEL_ERR_DEGENERATE, "the limits %g and %g leave no blend along the edge", from, to);
+            const bool limited = from > kLinear || to < length - kLinear;
+            if (limited && curve.GetType() != GeomAbs_Line)
+                call.fail(KERNEL_ERR_WRONG_ENTITY, "limits stop the blend of a straight edge only");
+            double smallest = b.radius;
+            if (!e.points.empty()) {
+                smallest = e.points[0].second;
+                for (const auto& pt : e.points) smallest = std::min(smallest, pt.second);
+            }
+            if (b.tolerance >= smallest)
+                call.fail(KERNEL_ERR_BAD_TOLERANCE, "the blend tolerance %g is not below the radius %g", b.tolerance,
+                          smallest);
+            if (e.cliff != 0 && e.points.size() > 1)
+                call.fail(KERNEL_ERR_WRONG_ENTITY, "a cliff-edge blend takes a constant radius");
+            spans.emplace_back(from, to);
+            whole.push_back(!limited && e.cliff == 0);
+        }
+        Chain history;
+        TopoDS_Shape shape = before;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (whole[i]) continue;
+            const BoundedEdge& e = b.edges[i];
+            const TopoDS_Edge edge = image_of(call, history, edges[i], "blended edge");
+            const auto [from, to] = spans[i];
+            TopoDS_Shape cut;
+            if (e.cliff != 0) {
+                const TopoDS_Edge cliff = image_of(call, history, cliffs[i], "cliff edge");
+                cut = cliff_cut(call, shape, edge, cliff, e.points.empty() ? b.radius : e.points[0].second, from, to);
+            } else {
+                BRepFilletAPI_MakeFillet alone(shape);
+                set_tolerance(alone, b.tolerance);
+                add_edge(call, alone, edge, b.radius, e.points);
+                alone.Build();
+                need_done(call, alone, KERNEL_ERR_BLEND_FAILED);
+                cut = boolean(call, shape, alone.Shape(), false)->Shape();
+                const BRepAdaptor_Curve curve(edge);
+                const gp_Dir d = curve.Line().Direction();
+                const auto at = [&](double s) {
+                    return curve.Value(GCPnts_AbscissaPoint(curve, s, curve.FirstParameter()).Parameter());
+                };
+                const double length = GCPnts_AbscissaPoint::Length(curve);
+                if (from > kLinear) cut = boolean(call, cut, half_space(at(from), d), true)->Shape();
+                if (to < length - kLinear) cut = boolean(call, cut, half_space(at(to), d.Reversed()), true)->Shape();
+            }
+            auto take = boolean(call, shape, cut, false);
+            shape = take->Shape();
+            history.add(std::move(take));
+        }
+        // The booleans keep the edges they do not touch: the whole edges'
+        // fillet comes last, on their images.
+        if (std::find(whole.begin(), whole.end(), true) != whole.end()) {
+            auto algo = std::make_unique<BRepFilletAPI_MakeFillet>(shape);
+            set_tolerance(*algo, b.tolerance);
+            for (std::size_t i = 0; i < n; ++i)
+                if (whole[i])
+                    add_edge(call, *algo, image_of(call, history, edges[i], "blended edge"), b.radius, b.edges[i].points);
+            algo->Build();
+            need_done(call, *algo, KERNEL_ERR_BLEND_FAILED);
+            shape = algo->Shape();
+            history.add(std::move(algo));
+        }
+        int solids = 0;
+        TopoDS_Shape only;
+        for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next(), ++solids) only = x.Current();
+        if (solids != 1) call.fail(KERNEL_ERR_BLEND_FAILED, "the bounded blend does not leave one solid");
+        need_valid(call, only, KERNEL_ERR_BLEND_FAILED);
+        finish_step(step, only, {before_named}, &history);
+    });
+}
+
 }  // namespace
 
 namespace steps {
 const StepKind blend = {12, "blend", hd::rounded, 0};
 const StepKind chamfer = {13, "chamfer", hd::chamfered, 0};
 const StepKind varying_blend = {34, "varying_blend", hd::blend, 0};
+const StepKind bounded_blend = {57, "bounded_blend", hd::bounded_blend, 0};
 }  // namespace steps
 
-const StepKindRegistration registered{steps::blend, steps::chamfer, steps::varying_blend};
+const StepKindRegistration registered{steps::blend, steps::chamfer, steps::varying_blend, steps::bounded_blend};
 
 }  // namespace host::kernel::detail
 
@@ -167,6 +510,14 @@ void ZQ_BODY_blend_edges_varying(int body, int n, const int edges[], int n_numbe
     if (n_numbers < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no radius given");
     call.need(numbers, "the radii");
     edit_at(call, body, steps::varying_blend, std::vector<double>(numbers, numbers + n_numbers), n, edges,
+            "edges to blend");
+}
+
+void ZQ_BODY_blend_edges_bounded(int body, int n, const int refs[], int n_numbers, const double numbers[]) {
+    auto call = HOST_ENTRY(body, n, n_numbers);
+    if (n_numbers < 3) call.fail(HOST_ERR_BAD_ARGUMENT, "no radius, tolerance and edge count given");
+    call.need(numbers, "the blend's numbers");
+    edit_at(call, body, steps::bounded_blend, std::vector<double>(numbers, numbers + n_numbers), n, refs,
             "edges to blend");
 }
 

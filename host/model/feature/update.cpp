@@ -74,11 +74,22 @@ std::vector<std::pair<int, double>> cylinder_numbers(const Record&, const std::v
 
 // A blend's fixed numbers, when it has any, give its edges radii by points
 // (ZQ_BODY_blend_edges_varying after the radius); without any every edge
-// takes the radius.
+// takes the radius. Fixed numbers that begin with kBoundedBlend are those
+// of ZQ_BODY_blend_edges_bounded after the radius (tolerance, edges, their
+// points, limits and cliff edges; the references hold the cliff edges after
+// the edges).
+constexpr double kBoundedBlend = -1;
+bool bounded_blend(const Record& r) { return !r.numbers.empty() && r.numbers[0] == kBoundedBlend; }
+
 void build_blend(const Call& call, Record& r, const std::vector<double>& v) {
     const int body = require_entity(call, r.body);
     if (r.numbers.empty()) {
         ZQ_BODY_blend_edges(body, static_cast<int>(r.refs.size()), r.refs.data(), v[0], v[0]);
+    } else if (bounded_blend(r)) {
+        std::vector<double> numbers{v[0]};
+        numbers.insert(numbers.end(), r.numbers.begin() + 1, r.numbers.end());
+        ZQ_BODY_blend_edges_bounded(body, static_cast<int>(r.refs.size()), r.refs.data(),
+                                    static_cast<int>(numbers.size()), numbers.data());
     } else {
         std::vector<double> numbers{v[0]};
         numbers.insert(numbers.end(), r.numbers.begin(), r.numbers.end());
@@ -90,6 +101,10 @@ void build_blend(const Call& call, Record& r, const std::vector<double>& v) {
 std::vector<std::pair<int, double>> blend_numbers(const Record& r, const std::vector<double>& v) {
     if (r.numbers.empty()) return {{0, v[0]}, {1, v[0]}};
     std::vector<std::pair<int, double>> out{{0, v[0]}};
+    if (bounded_blend(r)) {
+        for (std::size_t i = 1; i < r.numbers.size(); ++i) out.emplace_back(static_cast<int>(i), r.numbers[i]);
+        return out;
+    }
     for (std::size_t i = 0; i < r.numbers.size(); ++i) out.emplace_back(static_cast<int>(i) + 1, r.numbers[i]);
     return out;
 }

@@ -89,6 +89,18 @@ protected:
         ADD_FAILURE() << "no edge along X at the origin";
         return NULL_TAG;
     }
+    // The edge along X through y, z.
+    tag along_x(double y, double z) const {
+        for (tag e : edges()) {
+            double box[6];
+            ZQ_TOPOL_find_box(host::kernel::entity_of(e), box);
+            if (box[3] - box[0] > 99 && std::abs(box[1] - y) < 1e-6 && std::abs(box[4] - y) < 1e-6 &&
+                std::abs(box[2] - z) < 1e-6 && std::abs(box[5] - z) < 1e-6)
+                return e;
+        }
+        ADD_FAILURE() << "no edge along X at y = " << y << ", z = " << z;
+        return NULL_TAG;
+    }
     static tag_list* list_of(const std::vector<tag>& tags) {
         tag_list* list = nullptr;
         KX_MODL_create_list(&list);
@@ -232,6 +244,8 @@ TEST_F(EdgeBlend, EditRadiusAndUpdate) {
 
 // The record as given comes back: limits above 0 as given, others "-1.0";
 // cliff edges with blend type 1; points with their parameters and texts.
+// The cliff edge is one the blend can roll over: the back top edge, 20 up
+// the back face from the second edge, blended with radius 25.
 TEST_F(EdgeBlend, RecordRoundTrip) {
     struct Row {
         logical active;
@@ -242,18 +256,23 @@ TEST_F(EdgeBlend, RecordRoundTrip) {
         SCOPED_TRACE(std::string(row.limit) + (row.active ? " active" : " inactive"));
         SetUp();
         const tag e0 = bottom_front_edge();
-        tag cliff = NULL_TAG;
-        for (tag e : edges())
-            if (e != e0) cliff = e;
+        const tag cliff = along_x(50, 20);
         edge_blend_point points[2] = {};
         end_points(points, "2", "4");
-        edge_blend_edge entry{};
+        edge_blend_point cliff_radius[1] = {};
+        std::strcpy(cliff_radius[0].radius, "25");
+        edge_blend_edge entries[2] = {};
+        edge_blend_edge& entry = entries[0];
         entry.edge = e0;
-        entry.cliff_edge = cliff;
         entry.number_of_points = 2;
         entry.points = points;
         std::strcpy(entry.limit_1, row.limit);
         std::strcpy(entry.limit_2, row.limit);
+        entries[1] = entry;
+        entries[1].edge = along_x(50, 0);
+        entries[1].cliff_edge = cliff;
+        entries[1].number_of_points = 1;
+        entries[1].points = cliff_radius;
         edge_blend_data in{};
         in.blend_type = 1;
         in.flag = 1;
@@ -261,8 +280,8 @@ TEST_F(EdgeBlend, RecordRoundTrip) {
         in.tolerance = 0.02;
         std::strcpy(in.default_radius, "3");
         in.options[1] = 1;
-        in.number_of_edges = 1;
-        in.edges = &entry;
+        in.number_of_edges = 2;
+        in.edges = entries;
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_edge_blend(&in, &feature), 0);
         edge_blend_data out{};
@@ -274,15 +293,17 @@ TEST_F(EdgeBlend, RecordRoundTrip) {
         EXPECT_STREQ(out.default_radius, "3");
         EXPECT_EQ(out.options[0], 0);
         EXPECT_EQ(out.options[1], 1);
-        ASSERT_EQ(out.number_of_edges, 1);
+        ASSERT_EQ(out.number_of_edges, 2);
         EXPECT_EQ(out.edges[0].edge, e0);
-        EXPECT_EQ(out.edges[0].cliff_edge, cliff);
+        EXPECT_EQ(out.edges[0].cliff_edge, NULL_TAG);
+        EXPECT_EQ(out.edges[1].cliff_edge, cliff);
         EXPECT_STREQ(out.edges[0].limit_1, row.expected);
         EXPECT_STREQ(out.edges[0].limit_2, row.expected);
         ASSERT_EQ(out.edges[0].number_of_points, 2);
         EXPECT_STREQ(out.edges[0].points[1].radius, "4");
         EXPECT_DOUBLE_EQ(out.edges[0].points[1].parameter, 1);
         KX_free(out.edges[0].points);
+        KX_free(out.edges[1].points);
         KX_free(out.edges);
     }
 }
@@ -317,6 +338,277 @@ TEST_F(EdgeBlend, VariableRadiusFromPoints) {
     KX_free(data.edges);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(100000 - volume(), removed(2, 100), 0.01);
+}
+
+// ---- limits, cliff edges and the tolerance ---------------------------------------
+
+// A 40 x 30 x 20 block: its bottom front edge (along X at y = 0, z = 0),
+// the front top edge above it and the volume a blend takes off.
+class BoundedBlend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+        const unsigned int part = host::parts::create("bounded.prt");
+        host::parts::set_work_part(part);
+        const char* formulas[3] = {"40", "30", "20"};
+        const double origin[3] = {0, 0, 0};
+        ASSERT_EQ(FEAT_create(part, "BLOCK", 3, formulas, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &block_), 0);
+        body_ = FREC_ask_body(block_);
+        edge_ = along_x(0, 0);
+        front_top_ = along_x(0, 20);
+    }
+    void TearDown() override { kxtest::fresh_process(); }
+
+    tag along_x(double y, double z) const {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
+            double box[6];
+            ZQ_TOPOL_find_box(e, box);
+            if (box[3] - box[0] > 39 && std::abs(box[1] - y) < 1e-6 && std::abs(box[2] - z) < 1e-6 &&
+                std::abs(box[4] - y) < 1e-6 && std::abs(box[5] - z) < 1e-6)
+                return host::kernel::object_of(e);
+        }
+        ADD_FAILURE() << "no edge along X at y = " << y << ", z = " << z;
+        return NULL_TAG;
+    }
+    double removed() const {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body_), p);
+        return 40 * 30 * 20 - p[ZQ_MP_VOLUME];
+    }
+    static int features() { return static_cast<int>(host::feature::features_of_part(host::parts::work_part()).size()); }
+
+    // A record of one edge with the radius, limits and cliff edge given.
+    struct Record {
+        edge_blend_edge entry{};
+        edge_blend_data data{};
+        Record(tag edge, const char* radius, const char* limit_1, const char* limit_2, tag cliff = NULL_TAG) {
+            entry.edge = edge;
+            entry.cliff_edge = cliff;
+            std::strcpy(entry.limit_1, limit_1);
+            std::strcpy(entry.limit_2, limit_2);
+            data.blend_type = cliff != NULL_TAG ? 1 : 0;
+            data.limits_active = 1;
+            data.tolerance = 0.001;
+            std::strcpy(data.default_radius, radius);
+            data.number_of_edges = 1;
+            data.edges = &entry;
+        }
+    };
+
+    unsigned int block_ = 0, body_ = 0;
+    tag edge_ = NULL_TAG, front_top_ = NULL_TAG;
+};
+
+// The cross-section a cliff-edge blend of radius r takes off a right-angled
+// edge whose cliff edge lies w up the other face: the corner outside the
+// arc tangent to the first face through the cliff edge.
+double cliff_area(double r, double w) {
+    const double s = std::sqrt(w * (2 * r - w));
+    return s * (r + w) / 2 - r * r * std::acos((r - w) / r) / 2;
+}
+
+// Limits stop the blend on planes normal to the edge: limit 1 is the
+// distance from the edge's start where it begins, limit 2 the distance
+// from its end where it stops. A blend of r = 3.5 stopped by the plane at
+// x = 12 takes (1 - pi/4) r^2 12 off.
+TEST_F(BoundedBlend, LimitsStopTheBlend) {
+    struct Row {
+        const char *limit_1, *limit_2;
+        logical active;
+        double span;
+    };
+    // The edge runs one way or the other along X: limits that leave 12 of
+    // it either way.
+    for (const Row& row : {Row{"-1.0", "28", 1, 12}, Row{"28", "-1.0", 1, 12}, Row{"5", "23", 1, 12},
+                           Row{"2.5", "2.5", 1, 35}, Row{"10", "13", 0, 40}}) {
+        SCOPED_TRACE(std::string(row.limit_1) + " " + row.limit_2);
+        SetUp();
+        Record rec(edge_, "3.5", row.limit_1, row.limit_2);
+        rec.data.limits_active = row.active;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
+        EXPECT_NEAR(removed(), (1 - kPi / 4) * 3.5 * 3.5 * row.span, 1e-6 * removed() + 1e-9);
+        EXPECT_EQ(features(), 2);
+    }
+}
+
+// The limits follow an edit at the update: 12 long, then 20.
+TEST_F(BoundedBlend, EditedLimitsAtTheUpdate) {
+    Record rec(edge_, "3.5", "-1.0", "28");
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
+    edge_blend_data data{};
+    ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &data), 0);
+    ASSERT_EQ(data.number_of_edges, 1);
+    EXPECT_STREQ(data.edges[0].limit_2, "28");
+    std::strcpy(data.edges[0].limit_2, "20");
+    ASSERT_EQ(KX_MODL_edit_edge_blend(feature, &data), 0);
+    KX_free(data.edges);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(removed(), (1 - kPi / 4) * 3.5 * 3.5 * 20, 1e-5);
+}
+
+// A radius from 2.5 at the edge's start to 4.5 at its end: the volume
+// taken off is (1 - pi/4) times the integral of r^2 along the edge, and
+// limited to the middle 20 of the edge that of its middle part.
+TEST_F(BoundedBlend, VariableRadiusTakesTheLawsIntegral) {
+    // r(s) = 2.5 + 2 s / 40: the integral of r^2 from a to b.
+    const auto integral = [](double a, double b) {
+        const auto f = [](double s) { return std::pow(2.5 + s / 20, 3) * 20 / 3; };
+        return f(b) - f(a);
+    };
+    struct Row {
+        const char *limit_1, *limit_2;
+        double a, b;  // the span along the edge from its start
+    };
+    for (const Row& row : {Row{"-1.0", "-1.0", 0, 40}, Row{"10", "10", 10, 30}}) {
+        SCOPED_TRACE(row.limit_1);
+        SetUp();
+        Record rec(edge_, "5", row.limit_1, row.limit_2);
+        edge_blend_point points[2] = {};
+        end_points(points, "2.5", "4.5");
+        rec.entry.number_of_points = 2;
+        rec.entry.points = points;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
+        const double expected = (1 - kPi / 4) * integral(row.a, row.b);
+        EXPECT_NEAR(removed(), expected, 0.01 * expected);
+    }
+}
+
+// The tolerance is the fit of the blend surfaces the kernel approximates:
+// a blend of radius 2 where a cylinder of diameter 14 meets one of 24 at
+// right angles. The fit to 1e-4 is the kernel's own; the fit to 0.2 is
+// another surface, within 0.2 over the blend's band of it.
+TEST(EdgeBlendTolerance, IsTheFitOfTheBlendSurface) {
+    std::vector<double> added;
+    for (double tolerance : {0.0, 1e-4, 0.2}) {
+        SCOPED_TRACE(tolerance);
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+        const unsigned int part = host::parts::create("tolerance.prt");
+        host::parts::set_work_part(part);
+        const char* upright[2] = {"24", "60"};
+        const double at_z[6] = {0, 0, -30, 0, 0, 1};
+        unsigned int first = 0, second = 0;
+        ASSERT_EQ(FEAT_create(part, "CYLINDER", 2, upright, 6, at_z, 0, nullptr, 0, FEAT_SIGN_NEW, &first), 0);
+        const unsigned int body = FREC_ask_body(first);
+        const char* across[2] = {"14", "30"};
+        const double at_x[6] = {0, 0, 0, 1, 0, 0};
+        ASSERT_EQ(FEAT_create(part, "CYLINDER", 2, across, 6, at_x, 0, nullptr, body, FEAT_SIGN_UNITE, &second), 0);
+        const int entity = host::kernel::entity_of(body);
+        // The edges where the cylinders meet (the curve may come in pieces).
+        std::vector<edge_blend_edge> entries;
+        for (int e : host::kernel::edges_of(entity)) {
+            double box[6];
+            ZQ_TOPOL_find_box(e, box);
+            if (box[0] > 9 && box[3] < 12.5 && box[2] > -7.5 && box[5] < 7.5) {
+                edge_blend_edge entry{};
+                entry.edge = host::kernel::object_of(e);
+                std::strcpy(entry.limit_1, "-1.0");
+                std::strcpy(entry.limit_2, "-1.0");
+                entries.push_back(entry);
+            }
+        }
+        ASSERT_FALSE(entries.empty());
+        double before[ZQ_MP_COUNT] = {}, after[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(entity, before);
+        edge_blend_data data{};
+        data.tolerance = tolerance;
+        std::strcpy(data.default_radius, "2");
+        data.number_of_edges = static_cast<int>(entries.size());
+        data.edges = entries.data();
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&data, &feature), 0);
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), after);
+        added.push_back(after[ZQ_MP_VOLUME] - before[ZQ_MP_VOLUME]);
+        kxtest::fresh_process();
+    }
+    std::printf("volume the blend adds: kernel's fit %.9f, fit 1e-4 %.9f, fit 0.2 %.9f\n", added[0], added[1],
+                added[2]);
+    EXPECT_GT(added[0], 0);
+    EXPECT_NEAR(added[1], added[0], 1e-6);
+    EXPECT_GT(std::abs(added[2] - added[0]), 1e-4) << "a coarser fit is another surface";
+    // The band is about 2 wide around a curve some 2 pi 10 long.
+    EXPECT_NEAR(added[2], added[0], 0.2 * 2 * 2 * kPi * 10);
+}
+
+// A cliff edge: the blend is tangent to the bottom face and meets the
+// front face along its top edge, 20 up: radius 25 takes cliff_area(25, 20)
+// off each unit of the edge (the front face goes), within limits too.
+TEST_F(BoundedBlend, CliffEdgeBlendRollsOverTheCliffEdge) {
+    EXPECT_NEAR(cliff_area(25, 25), 25 * 25 * (1 - kPi / 4), 1e-9) << "at w = r the blend is a plain round";
+    struct Row {
+        const char *limit_1, *limit_2;
+        double span;
+    };
+    for (const Row& row : {Row{"-1.0", "-1.0", 40}, Row{"-1.0", "28", 12}}) {
+        SCOPED_TRACE(row.limit_2);
+        SetUp();
+        Record rec(edge_, "25", row.limit_1, row.limit_2, front_top_);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
+        EXPECT_NEAR(removed(), cliff_area(25, 20) * row.span, 1e-6 * removed());
+        edge_blend_data out{};
+        ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
+        ASSERT_EQ(out.number_of_edges, 1);
+        EXPECT_EQ(out.edges[0].cliff_edge, front_top_);
+        KX_free(out.edges);
+    }
+}
+
+// Values out of range: the record's blend is refused with 875361, the
+// simple blend with the host's code, and the model stays as it was.
+TEST_F(BoundedBlend, OutOfRangeValuesAreRefused) {
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    struct Row {
+        const char* what;
+        const char *radius, *limit_1, *limit_2;
+        bool cliff;
+        double tolerance;
+        int points;
+    };
+    const Row rows[] = {
+        {"limit 1 beyond the edge", "3.5", "45", "-1.0", false, 0.001, 0},
+        {"limit 2 at the edge's length", "3.5", "-1.0", "40", false, 0.001, 0},
+        {"limits that leave nothing", "3.5", "25", "15", false, 0.001, 0},
+        {"negative tolerance", "3.5", "-1.0", "-1.0", false, -0.001, 0},
+        {"tolerance not a number", "3.5", "-1.0", "-1.0", false, std::nan(""), 0},
+        {"tolerance as large as the radius", "3.5", "-1.0", "-1.0", false, 3.5, 0},
+        {"cliff edge beyond the radius' reach", "5", "-1.0", "-1.0", true, 0.001, 0},
+        {"cliff edge with a varying radius", "25", "-1.0", "-1.0", true, 0.001, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Record rec(edge_, row.radius, row.limit_1, row.limit_2, row.cliff ? front_top_ : NULL_TAG);
+        rec.data.tolerance = row.tolerance;
+        edge_blend_point points[2] = {};
+        end_points(points, "22", "24");
+        rec.entry.number_of_points = row.points;
+        rec.entry.points = row.points ? points : nullptr;
+        tag feature = 77;
+        EXPECT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 875361);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), 1);
+        EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+        EXPECT_NEAR(removed(), 0, 1e-6);
+    }
+    // A cliff edge that bounds neither face of the edge: the bottom back edge.
+    Record far(edge_, "25", "-1.0", "-1.0", along_x(30, 0));
+    tag feature = 77;
+    EXPECT_EQ(KX_MODL_create_edge_blend(&far.data, &feature), 875361);
+    EXPECT_NEAR(removed(), 0, 1e-6);
+    // The simple blend passes the host's code on.
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    KX_MODL_put_list_item(list, edge_);
+    EXPECT_EQ(KX_MODL_create_blend("3.5", list, 0, 0, 0, -1, &feature), 670403);
+    KX_MODL_delete_list(&list);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(features(), 1);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+    EXPECT_NEAR(removed(), 0, 1e-6);
 }
 
 // ---- the registered routines ------------------------------------------------
@@ -474,11 +766,11 @@ TEST_F(EdgeBlend, RoutineRadiusTextsReadTo255Characters) {
 TEST_F(EdgeBlend, CliffRoutineEdgeKept) {
     g_seen = Seen{};
     const tag edge = bottom_front_edge();
-    for (tag e : edges())
-        if (e != edge) g_seen.cliff = e;
+    // The front top edge, 20 up the front face: a radius of 25 rolls over it.
+    g_seen.cliff = along_x(0, 20);
     ASSERT_EQ(KX_MODL_register_cliff_blend(cliff_routine), 0);
     tag feature = NULL_TAG;
-    ASSERT_EQ(blend("5", {edge}, &feature), 0);
+    ASSERT_EQ(blend("25", {edge}, &feature), 0);
     EXPECT_EQ(g_seen.cliff_calls, 1);
     BLEND_ui_data_t d{};
     BLEND__load_ui_data_from_parms(feature, &d);

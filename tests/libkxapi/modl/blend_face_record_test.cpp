@@ -622,7 +622,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
         ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(again, &radii, &count), 0);
         EXPECT_EQ(count, 1);
         KX_free(radii);
-        ASSERT_EQ(KX_MODL_update(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
         body_ = FREC_ask_body(again);
         EXPECT_NEAR(volume(), made, 0.01);
     }
@@ -673,31 +673,43 @@ TEST_F(FaceBlendRecord, LawRadiusKeptThroughReopen) {
 }
 
 // An edge blend's kept values (type, flag, limits, tolerance, options,
-// point radii) after a save and a reopen; the edge it took away and the
-// cliff edge, whose objects went with the blend, read back as 0, and the
-// update rounds the edge again.
+// point radii) after a save and a reopen; the edge its limits left pieces
+// of reads back as the piece in its place, the cliff edge as itself, and
+// the update rounds the edge again.
+// The cliff edge belongs to a second edge of the record, the bottom back
+// edge, whose blend of radius 25 rolls over the back top edge 20 above it.
 TEST_F(FaceBlendRecord, EdgeBlendKeptThroughReopen) {
-    tag edge = NULL_TAG, cliff = NULL_TAG;
+    tag edge = NULL_TAG, cliff = NULL_TAG, back = NULL_TAG;
     for (int e : host::kernel::edges_of(entity())) {
         double box[6];
         ZQ_TOPOL_find_box(e, box);
         if (box[3] - box[0] < 99) continue;
         if (std::abs(box[1]) < 1e-6 && std::abs(box[2]) < 1e-6) edge = host::kernel::object_of(e);
         if (std::abs(box[1] - 50) < 1e-6 && std::abs(box[2] - 20) < 1e-6) cliff = host::kernel::object_of(e);
+        if (std::abs(box[1] - 50) < 1e-6 && std::abs(box[2]) < 1e-6 && std::abs(box[5]) < 1e-6)
+            back = host::kernel::object_of(e);
     }
     ASSERT_NE(edge, NULL_TAG);
     ASSERT_NE(cliff, NULL_TAG);
+    ASSERT_NE(back, NULL_TAG);
     edge_blend_point points[2] = {};
     std::strcpy(points[0].radius, "2");
     std::strcpy(points[1].radius, "4");
     points[1].parameter = 1;
-    edge_blend_edge entry{};
+    edge_blend_point cliff_radius[1] = {};
+    std::strcpy(cliff_radius[0].radius, "25");
+    edge_blend_edge entries[2] = {};
+    edge_blend_edge& entry = entries[0];
     entry.edge = edge;
-    entry.cliff_edge = cliff;
     entry.number_of_points = 2;
     entry.points = points;
     std::strcpy(entry.limit_1, "2.5");
     std::strcpy(entry.limit_2, "7");
+    entries[1] = entry;
+    entries[1].edge = back;
+    entries[1].cliff_edge = cliff;
+    entries[1].number_of_points = 1;
+    entries[1].points = cliff_radius;
     edge_blend_data in{};
     in.blend_type = 1;
     in.flag = 1;
@@ -705,14 +717,14 @@ TEST_F(FaceBlendRecord, EdgeBlendKeptThroughReopen) {
     in.tolerance = 0.02;
     std::strcpy(in.default_radius, "3");
     in.options[2] = 1;
-    in.number_of_edges = 1;
-    in.edges = &entry;
+    in.number_of_edges = 2;
+    in.edges = entries;
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_edge_blend(&in, &feature), 0);
     const double made = volume();
-    // The kernel's blend makes the body's edges anew: the cliff edge's
-    // object goes with the blend, and is not saved.
-    EXPECT_FALSE(host::objects::is_alive(cliff));
+    // The cliff-edge blend meets the back face's top along the cliff edge:
+    // its object stays, and is saved.
+    EXPECT_TRUE(host::objects::is_alive(cliff));
     const std::map<tag, tag> now = reopen();
     ASSERT_TRUE(now.count(feature));
     const tag again = now.at(feature);
@@ -727,9 +739,12 @@ TEST_F(FaceBlendRecord, EdgeBlendKeptThroughReopen) {
         EXPECT_STREQ(out.default_radius, "3");
         EXPECT_EQ(out.options[0] + out.options[1], 0);
         EXPECT_EQ(out.options[2], 1);
-        ASSERT_EQ(out.number_of_edges, 1);
-        EXPECT_EQ(out.edges[0].edge, NULL_TAG);
+        ASSERT_EQ(out.number_of_edges, 2);
+        // The limited blend leaves the ends of its edge: the edge reads
+        // back as the feature's edge in its place.
+        EXPECT_NE(out.edges[0].edge, NULL_TAG);
         EXPECT_EQ(out.edges[0].cliff_edge, NULL_TAG);
+        EXPECT_EQ(out.edges[1].cliff_edge, now.at(cliff));
         EXPECT_STREQ(out.edges[0].limit_1, "2.5");
         EXPECT_STREQ(out.edges[0].limit_2, "7");
         ASSERT_EQ(out.edges[0].number_of_points, 2);
@@ -740,8 +755,9 @@ TEST_F(FaceBlendRecord, EdgeBlendKeptThroughReopen) {
         std::strcpy(out.edges[0].points[1].radius, "4");
         EXPECT_EQ(KX_MODL_edit_edge_blend(again, &out), 0);
         KX_free(out.edges[0].points);
+        KX_free(out.edges[1].points);
         KX_free(out.edges);
-        ASSERT_EQ(KX_MODL_update(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
         body_ = FREC_ask_body(again);
         EXPECT_NEAR(volume(), made, 0.01);
     }

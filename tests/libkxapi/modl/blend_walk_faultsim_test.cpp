@@ -21,7 +21,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_bottom = 0, g_front = 0, g_edge = 0;
+unsigned int g_bottom = 0, g_front = 0, g_edge = 0, g_bottom_front = 0, g_front_top = 0;
 tag g_blend = NULL_TAG;
 
 // A 100 x 50 x 20 block made through the host; its bottom and front faces
@@ -48,6 +48,10 @@ void block() {
         if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6 && std::abs(box[1] - 50) < 1e-6 &&
             std::abs(box[4] - 50) < 1e-6)
             g_edge = host::kernel::object_of(e);
+        const bool along_front = box[3] - box[0] > 99 && std::abs(box[1]) < 1e-6 && std::abs(box[4]) < 1e-6;
+        if (along_front && std::abs(box[2]) < 1e-6 && std::abs(box[5]) < 1e-6) g_bottom_front = host::kernel::object_of(e);
+        if (along_front && std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6)
+            g_front_top = host::kernel::object_of(e);
     }
 }
 
@@ -88,6 +92,36 @@ int edge_blend() {
     return faultsim::step("KX_MODL_create_edge_blend", [&] { return KX_MODL_create_edge_blend(&in, &feature); });
 }
 
+// A blend stopped 30 short of the top back edge's end, and one that
+// rolls over the front top edge from the bottom front edge; then the
+// limit edited and the model updated.
+int bounded_blend() {
+    edge_blend_edge entries[2] = {};
+    entries[0].edge = g_edge;
+    std::strcpy(entries[0].limit_1, "-1.0");
+    std::strcpy(entries[0].limit_2, "30");
+    entries[1].edge = g_bottom_front;
+    entries[1].cliff_edge = g_front_top;
+    std::strcpy(entries[1].limit_1, "-1.0");
+    std::strcpy(entries[1].limit_2, "-1.0");
+    edge_blend_point radius{};
+    std::strcpy(radius.radius, "25");
+    entries[1].number_of_points = 1;
+    entries[1].points = &radius;
+    edge_blend_data in{};
+    in.blend_type = 1;
+    in.limits_active = 1;
+    in.tolerance = 0.001;
+    std::strcpy(in.default_radius, "3.5");
+    in.number_of_edges = 2;
+    in.edges = entries;
+    tag feature = NULL_TAG;
+    STEP(KX_MODL_create_edge_blend(&in, &feature));
+    std::strcpy(entries[0].limit_2, "45");
+    STEP(KX_MODL_edit_edge_blend(feature, &in));
+    return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
+}
+
 int law_radii() {
     const double radius[1] = {6.5}, range[1] = {2.5};
     STEP(KX_MODL_set_face_blend_law_radii(g_blend, radius, 1));
@@ -115,6 +149,21 @@ TEST(BlendWalkFaultSimulation, EdgeBlendByRecord) {
     std::vector<faultsim::Fault> not_faults;
     for (const faultsim::Fault& f : r.faults)
         if (f.call == "BLEND_clean_ui_data" && f.check == "leak") not_faults.push_back(f);
+    EXPECT_EQ(faultsim::faults_of(r, not_faults), "");
+}
+// Not a fault, as above: an error raised as the host's release of its
+// blend data frees a point array (SM_free inside BLEND_clean_ui_data)
+// leaves that array and the edge array with the host.
+TEST(BlendWalkFaultSimulation, BoundedEdgeBlend) {
+    const faultsim::Report r = faultsim::simulate({"blend_walk_bounded", bounded_blend, [] {
+                                                       block();
+                                                       host::control::clear_journal();
+                                                   }});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    std::vector<faultsim::Fault> not_faults;
+    for (const faultsim::Fault& f : r.faults)
+        if ((f.call == "BLEND_clean_ui_data" || f.call == "SM_free") && f.check == "leak") not_faults.push_back(f);
     EXPECT_EQ(faultsim::faults_of(r, not_faults), "");
 }
 TEST(BlendWalkFaultSimulation, LawRadiiOfAFaceBlend) { expect_clean({"blend_walk_law", law_radii, law_blend}); }

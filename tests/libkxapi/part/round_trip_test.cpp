@@ -972,6 +972,40 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                                  -(1 - kPi / 4) * (5.25 * 5.25 - 3.5 * 3.5) * 100, 0.05);
                  }});
     k.back().needs = {"BOX"};
+    // A blend along the top front edge that begins 10 from the edge's
+    // start and stops 30 short of its end, with a tolerance of its own.
+    k.push_back({"BOUNDED_BLEND",
+                 [](Model& m) {
+                     const double a[3] = {0, 0, 20}, b[3] = {100, 0, 20};
+                     edge_blend_edge entry{};
+                     entry.edge = Model::edge(Model::body_of(m.find("BOX")), a, b);
+                     std::strcpy(entry.limit_1, "10");
+                     std::strcpy(entry.limit_2, "30");
+                     edge_blend_data data{};
+                     data.limits_active = 1;
+                     data.tolerance = 0.002;
+                     std::strcpy(data.default_radius, "2.5");
+                     data.number_of_edges = 1;
+                     data.edges = &entry;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_edge_blend(&data, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     edge_blend_data data{};
+                     o.code("ask", KX_MODL_ask_edge_blend(t, &data))("limits", data.limits_active)(
+                          "tolerance", data.tolerance)
+                         .text("radius", data.default_radius);
+                     if (data.number_of_edges == 1)
+                         o.text("limit 1", data.edges[0].limit_1).text("limit 2", data.edges[0].limit_2);
+                     KX_free(data.edges);
+                 },
+                 [](Model&, tag t) {
+                     // The blend runs 60 of the 100 long edge, also after the part is opened again.
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "2.5", "4"); }),
+                                 -(1 - kPi / 4) * (4 * 4 - 2.5 * 2.5) * 60, 0.05);
+                 }});
+    k.back().needs = {"BOX"};
     k.push_back({"CHAMFER",
                  [](Model& m) {
                      const double a[3] = {0, 50, 20}, b[3] = {100, 50, 20};

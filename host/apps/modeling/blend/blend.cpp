@@ -32,6 +32,9 @@ namespace hf = host::feature;
 
 constexpr const char* kKind = "BLEND";
 constexpr const char* kNoLimit = "-1.0";
+// The first fixed number of a blend whose numbers are those of the kernel's
+// bounded blend (host/model/feature/update.cpp).
+constexpr double kBounded = -1;
 
 struct EdgeRow {
     int edge = 0;   // kernel tags: they keep their identity through updates
@@ -76,6 +79,22 @@ bool is_edge_blend(tag_t feature) {
     return r && r->kind == kKind && r->exps.size() == 1 && !r->refs.empty();
 }
 
+// The kernel cliff edge of each edge of a blend with the bounded blend's
+// numbers (0: none); empty for other blends.
+std::vector<int> cliffs_of(const hf::Record& r) {
+    std::vector<int> out;
+    if (r.numbers.size() < 3 || r.numbers[0] != kBounded) return out;
+    const auto n = static_cast<std::size_t>(r.numbers[2]);
+    std::size_t at = 3, cliff_at = n;
+    for (std::size_t i = 0; i < n && at < r.numbers.size(); ++i) {
+        at += 1 + 2 * static_cast<std::size_t>(r.numbers[at]) + 2;
+        const bool has = at < r.numbers.size() && r.numbers[at] == 1;
+        ++at;
+        out.push_back(has && cliff_at < r.refs.size() ? r.refs[cliff_at++] : 0);
+    }
+    return out;
+}
+
 // The row kept with the feature; a blend made otherwise (or read from a
 // part file) has its edges and points from its record, with the rest as
 // BLEND_init_ui_data leaves it.
@@ -88,11 +107,50 @@ BlendRow row_of(tag_t feature) {
         for (std::size_t i = 0; i < row.edges.size(); ++i)
             if (row.edges[i].edge_object == 0 && !r.detached && i < r.refs.size())
                 row.edges[i].edge_object = host::kernel::object_of(r.refs[i]);
+        // The kernel's edges and cliff edges are the feature's references (a
+        // row read from a part file holds only their objects).
+        const std::vector<int> cliffs = cliffs_of(r);
+        for (std::size_t i = 0; i < row.edges.size() && i < r.refs.size(); ++i) {
+            row.edges[i].edge = r.refs[i];
+            if (i < cliffs.size()) row.edges[i].cliff = cliffs[i];
+        }
         return row;
     }
     BlendRow row;
     row.options = {1, 1, 1};
     row.tolerance = srfc1_[0];
+    const auto text_of_value = [](double v) {
+        char text[EXP_VALUE_CHARS];
+        EXP_format_value(v, text);
+        return std::string(text);
+    };
+    if (!r.numbers.empty() && r.numbers[0] == kBounded && r.numbers.size() >= 3) {
+        // Tolerance, edges with their points, limits and cliff edges.
+        row.tolerance = r.numbers[1];
+        row.limits_active = 0;
+        const auto n = static_cast<std::size_t>(r.numbers[2]);
+        std::size_t at = 3, cliff_at = n;
+        for (std::size_t i = 0; i < n && i < r.refs.size() && at < r.numbers.size(); ++i) {
+            EdgeRow er;
+            er.edge = r.refs[i];
+            er.edge_object = host::kernel::object_of(er.edge);
+            const auto k = static_cast<std::size_t>(r.numbers[at++]);
+            for (std::size_t j = 0; j < k && at + 1 < r.numbers.size(); ++j, at += 2)
+                er.points.emplace_back(r.numbers[at], text_of_value(r.numbers[at + 1]));
+            if (at + 2 >= r.numbers.size()) break;
+            for (std::string* limit : {&er.limit_1, &er.limit_2}) {
+                const double v = r.numbers[at++];
+                if (v != -1) *limit = text_of_value(v), row.limits_active = 1;
+            }
+            if (r.numbers[at++] == 1 && cliff_at < r.refs.size()) {
+                er.cliff = r.refs[cliff_at++];
+                er.cliff_object = host::kernel::object_of(er.cliff);
+                row.blend_type = 1;
+            }
+            row.edges.push_back(std::move(er));
+        }
+        return row;
+    }
     std::size_t at = 0;
     for (int edge : r.refs) {
         EdgeRow er;
@@ -100,30 +158,36 @@ BlendRow row_of(tag_t feature) {
         er.edge_object = host::kernel::object_of(edge);
         if (at < r.numbers.size()) {
             const auto k = static_cast<std::size_t>(r.numbers[at++]);
-            for (std::size_t j = 0; j < k && at + 1 < r.numbers.size(); ++j, at += 2) {
-                char text[EXP_VALUE_CHARS];
-                EXP_format_value(r.numbers[at + 1], text);
-                er.points.emplace_back(r.numbers[at], text);
-            }
+            for (std::size_t j = 0; j < k && at + 1 < r.numbers.size(); ++j, at += 2)
+                er.points.emplace_back(r.numbers[at], text_of_value(r.numbers[at + 1]));
         }
         row.edges.push_back(std::move(er));
     }
     return row;
 }
 
-// The data read into a row and the blend's fixed numbers (empty when no
-// edge has points), or a code. The radii of points are the values of
-// their texts in the part. An edit (old: the row now) keeps the edges and
-// cliff edges it was made with: they must be the same objects.
-int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, BlendRow* row, std::vector<double>* numbers) {
+// The data read into a row, the blend's fixed numbers and the cliff
+// edges that follow its edges in its references, or a code. A new blend's
+// numbers are those of the kernel's bounded blend: the tolerance, the
+// edges, and per edge its points (radii: the values of their texts in the
+// part), its limits (the values of their texts while limits are active;
+// -1: none) and whether a cliff edge follows. A blend made before keeps the
+// numbers it has (`bounded` false: points only, none when no edge has
+// any); it takes no limits and no cliff edges. An edit (old: the row now)
+// keeps the edges and cliff edges it was made with: they must be the same
+// objects.
+int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, bool bounded, BlendRow* row,
+              std::vector<double>* numbers, std::vector<int>* cliffs) {
     if (d.number_of_edges < 1 || !d.edges) return FEAT_ERR_BAD_PARAMETERS;
     row->blend_type = d.blend_type;
     row->flag = d.flag;
     row->limits_active = d.limits_active;
     row->tolerance = d.tolerance;
     std::memcpy(row->options.data(), d.options, 3);
-    bool any_points = false;
+    bool any_points = false, any_bounds = false;
     std::vector<double> layout;
+    if (bounded) layout = {kBounded, d.tolerance, static_cast<double>(d.number_of_edges)};
+    cliffs->clear();
     for (int i = 0; i < d.number_of_edges; ++i) {
         const BLEND_edge_t& e = d.edges[i];
         EdgeRow er;
@@ -137,7 +201,8 @@ int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, BlendRo
             if (!host::objects::is_alive(e.edge) || !ES_solid_is_a_edge(e.edge)) return FEAT_ERR_BAD_REFERENCE;
             er.edge = host::kernel::entity_of(e.edge);
             if (e.cliff_edge != 0) {
-                if (!host::objects::is_alive(e.cliff_edge) || !ES_solid_is_a_edge(e.cliff_edge))
+                if (!host::objects::is_alive(e.cliff_edge) || !ES_solid_is_a_edge(e.cliff_edge) ||
+                    ES_solid_ask_body(e.cliff_edge) != ES_solid_ask_body(e.edge))
                     return FEAT_ERR_BAD_REFERENCE;
                 er.cliff = host::kernel::entity_of(e.cliff_edge);
             }
@@ -159,9 +224,22 @@ int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, BlendRo
             er.points.emplace_back(p.parameter, std::move(text));
             any_points = true;
         }
+        for (const std::string* limit : {&er.limit_1, &er.limit_2}) {
+            double value = -1;
+            if (d.limits_active && *limit != kNoLimit) {
+                if (int code = EXP_ask_value_of_exp_str(part, limit->c_str(), &value)) return code;
+                if (!std::isfinite(value)) return FEAT_ERR_BAD_PARAMETERS;
+            }
+            any_bounds = any_bounds || value != -1;
+            if (bounded) layout.push_back(value);
+        }
+        any_bounds = any_bounds || er.cliff != 0;
+        if (bounded) layout.push_back(er.cliff != 0 ? 1 : 0);
+        if (er.cliff != 0) cliffs->push_back(er.cliff);
         row->edges.push_back(std::move(er));
     }
-    if (any_points) *numbers = std::move(layout);
+    if (!bounded && any_bounds) return FEAT_ERR_BAD_PARAMETERS;
+    if (bounded || any_points) *numbers = std::move(layout);
     else numbers->clear();
     return 0;
 }
@@ -205,9 +283,13 @@ void BLEND_create_feature(BLEND_ui_data_t* data, unsigned int* feature, int* err
         if (!text_of(data->radius, &radius)) fail(FEAT_ERR_BAD_PARAMETERS);
         BlendRow row;
         std::vector<double> numbers;
-        if (int code = read_data(*data, part, nullptr, &row, &numbers)) fail(code);
+        std::vector<int> cliffs;
+        if (int code = read_data(*data, part, nullptr, true, &row, &numbers, &cliffs)) fail(code);
+        // The feature's references: its edges, then the cliff edges.
         std::vector<tag_t> edges;
         for (int i = 0; i < data->number_of_edges; ++i) edges.push_back(data->edges[i].edge);
+        for (int i = 0; i < data->number_of_edges; ++i)
+            if (data->edges[i].cliff_edge != 0) edges.push_back(data->edges[i].cliff_edge);
         tag_t made = 0;
         if (int code = host::feature::create_built(part, kKind, {radius}, numbers, edges, body, FEAT_SIGN_NEW, &made))
             fail(code);
@@ -271,7 +353,9 @@ void BLEND__load_blend_parms(unsigned int feature, const BLEND_ui_data_t* data, 
         if (!text_of(data->radius, &radius)) fail(FEAT_ERR_BAD_PARAMETERS);
         BlendRow row;
         std::vector<double> numbers;
-        if (int code = read_data(*data, part, &old, &row, &numbers)) fail(code);
+        std::vector<int> cliffs;
+        const bool bounded = !r.numbers.empty() && r.numbers[0] == kBounded;
+        if (int code = read_data(*data, part, &old, bounded, &row, &numbers, &cliffs)) fail(code);
         // The blend keeps its edges and the shape of its radius law.
         if (row.edges.size() != old.edges.size() || numbers.size() != r.numbers.size()) fail(FEAT_ERR_BAD_PARAMETERS);
         for (std::size_t i = 0; i < row.edges.size(); ++i)

@@ -11,25 +11,33 @@
  * blocks) and leaves the data as BLEND_init_ui_data made it.
  *
  * BLEND_create_feature builds the feature (kind "BLEND") on the body of
- * the first edge through the solid kernel: edges without points take the
- * blend's radius (an expression of the feature: editing it and updating
- * changes the body); an edge with points takes a radius that varies along
- * it through the point radii at their edge parameters (0 at the edge's
- * start, 1 at its end). The type word, flag, limits, tolerance, options and
- * every edge's cliff edge, limits and points are kept with the feature as
- * they were given, journalled with the model. Failures are written to
- * *error (nothing is left behind): FEAT_ERR_BAD_PARAMETERS for no edges, a
- * bad count or a point parameter outside 0..1, FEAT_ERR_BAD_REFERENCE for
- * an object that is no edge or edges of different bodies, an expression's
- * code for a radius text that is no expression, the kernel's code when the
- * blend cannot be built.
+ * the first edge through the solid kernel (ZQ_BODY_blend_edges_bounded):
+ * edges without points take the blend's radius (an expression of the
+ * feature: editing it and updating changes the body); an edge with points
+ * takes a radius that varies along it through the point radii at their
+ * edge parameters (0 at the edge's start, 1 at its end). While
+ * limits_active is not 0, an edge's limit texts (expressions; "-1.0":
+ * none) are the distance from its start where its blend begins and the
+ * distance from its end where it stops; an edge with a cliff edge gets a
+ * blend tangent to the face without the cliff edge that meets the other
+ * face along the cliff edge; the tolerance is the fit of the approximated
+ * blend surfaces (0: the kernel's own). The type word, flag and options
+ * are kept with the feature as they were given, journalled with the model.
+ * Failures are written to *error (nothing is left behind):
+ * FEAT_ERR_BAD_PARAMETERS for no edges, a bad count or a point parameter
+ * outside 0..1, FEAT_ERR_BAD_REFERENCE for an object that is no edge or
+ * edges of different bodies, an expression's code for a radius or limit
+ * text that is no expression, the kernel's code when the blend cannot be
+ * built (a limit off the edge, a tolerance not below the radii, a cliff
+ * edge the blend cannot reach).
  *
- * The kept values are saved with the part (section "BLEB") and read back
- * when it is opened; the kernel's blend does not use them (it rounds each
- * edge over its whole length between its two faces). An edge whose object
- * was not saved with the part (an edge the blend took away) reads back as
- * the feature's edge in its place: the object of that edge in the body,
- * or 0 when there is none; such a cliff edge reads back as 0.
+ * The data is saved with the part (section "BLEB") and read back when it
+ * is opened. An edge whose object was not saved with the part (an edge the
+ * blend took away) reads back as the feature's edge in its place: the
+ * object of that edge in the body, or 0 when there is none; such a cliff
+ * edge reads back as 0. A blend made before limits and cliff edges were
+ * applied keeps its numbers: an edit that gives it limits or a cliff edge
+ * is refused (FEAT_ERR_BAD_PARAMETERS).
  *
  * BLEND__load_ui_data_from_parms fills data (BLEND_init_ui_data first) from
  * a blend feature, with the edge and cliff edge objects it was made with
