@@ -48,19 +48,23 @@ KXAPI int KX_MODL_ask_update_fail_option(int* option) {
                      });
 }
 
+// Every feature logged and the model updated under a mark of its own,
+// which a failure rolls back to; the mark goes (with any set after it) in
+// every case. No update without its mark: when none can be set, its code
+// is the status and nothing is logged.
 KXAPI int KX_MODL_update_all_features(void) {
     return kx::guarded([]() -> int {
         if (!kx::session_open()) return kx::kNotInitialized;
         // A pending update is the caller's to run first.
         if (!UPDATE_is_list_empty()) return KX_MODL_ERR_UPDATE_PENDING;
-        KX_UNDO_mark_id_t mark = 0;
         const int st = kx::frame(kx::no_check, [&] {
-            KX_UNDO_set_mark(1, kUpdateAllMark, &mark);
-            if (int code = CM_update_log_all_features()) ERROR_raise("kx_modl_update", __LINE__, code, "Log features failed");
-            return kx::modl::update();
+            return kx::undo_bracket(
+                kx::Bracket{.visibility = 1, .name = kUpdateAllMark, .to_mark = true, .need_mark = true}, [] {
+                    if (int code = CM_update_log_all_features())
+                        ERROR_raise("kx_modl_update", __LINE__, code, "Log features failed");
+                    return kx::modl::update();
+                });
         });
-        if (st != 0 && mark != 0) KX_UNDO_undo_to_mark(mark, nullptr);
-        if (mark != 0) KX_UNDO_delete_to_mark(mark, nullptr);
         if (st != 0) return st;
         return kx::frame(kx::no_check, [] { return CM_update_ask_update_status(); });
     });

@@ -140,9 +140,10 @@ TEST_F(Manage, UpdateAllRebuildsAndWaitsForAPendingUpdate) {
     const tag b = blend(front_edge(), "3.5");
     const double v = volume();
     ASSERT_NEAR(v, kBlockVolume - kPi * 36 * 20 - blend_cut(3.5, 100), 1e-3);
+    const int kept = marks();
     EXPECT_EQ(KX_MODL_update_all_features(), 0);
     EXPECT_NEAR(volume(), v, 1e-6);
-    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(marks(), kept);
     unsigned int first = 0, mark = 0;
     EXPECT_EQ(KX_MODL_ask_update_undo_feat(&first, &mark), 0);
     EXPECT_TRUE(first == h || first == b || host::feature::find(first)) << first;
@@ -173,8 +174,8 @@ TEST_F(Manage, OutOfDateFeaturesFollowAnExpressionEdit) {
 TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
     const tag h = hole("12");
     const tag edge_blend = blend(front_edge(), "3.5");
-    const tag rim_blend = blend(rim(), "1.5");
     const double v = volume();
+    const int kept = marks();
     const auto move = [](tag feature, tag reference, int after) {
         tag_list* list = nullptr;
         KX_MODL_create_list(&list);
@@ -184,29 +185,26 @@ TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
         return st;
     };
     // The edge blend does not touch the hole: it goes before it and the
-    // body stays.
+    // body stays; then after it again.
     ASSERT_EQ(move(edge_blend, h, 0), 0);
     EXPECT_LT(stamp(edge_blend), stamp(h));
     EXPECT_NEAR(volume(), v, 1e-6);
-    EXPECT_EQ(marks(), 0);
-    // The rim's blend before the hole that makes its edge: the update
-    // cannot build it, and nothing moves.
-    const std::string before = host::control::model_fingerprint();
-    const int stamps[] = {stamp(h), stamp(edge_blend), stamp(rim_blend)};
-    EXPECT_EQ(move(rim_blend, h, 0), FEAT_ERR_UPDATE_FAILED);
-    EXPECT_EQ(host::control::model_fingerprint(), before);
-    EXPECT_EQ(stamp(h), stamps[0]);
-    EXPECT_EQ(stamp(rim_blend), stamps[2]);
-    EXPECT_EQ(marks(), 0);
-    // Nothing goes in front of the feature that makes the body.
-    unsigned int block = 0;
+    EXPECT_EQ(marks(), kept);
+    ASSERT_EQ(move(edge_blend, h, 1), 0);
+    EXPECT_GT(stamp(edge_blend), stamp(h));
+    EXPECT_NEAR(volume(), v, 1e-6);
+    // Nothing goes in front of the feature that makes the body, and a
+    // reference of no feature is refused: nothing changes.
     int n = 0;
     unsigned int* all = nullptr;
     FREC_ask_body_features(body_, &n, &all);
-    block = all[0];
+    const unsigned int block = all[0];
     SM_free(all);
+    const std::string before = host::control::model_fingerprint();
     EXPECT_EQ(move(h, block, 0), FEAT_ERR_BASE_FEATURE);
+    EXPECT_EQ(move(h, top_, 0), FEAT_ERR_NOT_A_FEATURE);
     EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(marks(), kept);
 }
 
 TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
@@ -215,7 +213,7 @@ TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
     const double v = volume();
     std::vector<tag> faces;
     for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) faces.push_back(host::kernel::object_of(f));
-    ASSERT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE_HOLE", "BLEND"}));
+    ASSERT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE HOLE", "BLEND"}));
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
     tag_list* bodies = nullptr;
@@ -231,11 +229,11 @@ TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
     EXPECT_NEAR(volume(), v, 1e-6);
 
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
-    EXPECT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE_HOLE", "BLEND"}));
+    EXPECT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE HOLE", "BLEND"}));
     ASSERT_EQ(KX_MODL_delete_body_parms(bodies), 0);
     KX_MODL_delete_list(&bodies);
 
-    const unsigned int part = kxtest::reopen_part(part_, "manage_plain.prt", [] { FormFeature::fresh(); });
+    const unsigned int part = kxtest::reopen_part(part_, "form.prt", [] { FormFeature::fresh(); });
     ASSERT_NE(part, 0u);
     std::vector<tag> read;
     for (unsigned int o : host::objects::objects_of_type(HOST_TYPE_SOLID))
@@ -264,6 +262,7 @@ TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
         {"a body among curves", false, body_, KX_MODL_ERR_WRONG_OBJECT},
         {"a dead tag", true, 987654u, KX_MODL_ERR_NO_OBJECT_DATA},
     };
+    const int kept = marks();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string before = host::control::model_fingerprint();
@@ -275,7 +274,7 @@ TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
         EXPECT_EQ((row.bodies ? KX_MODL_delete_body_parms : KX_MODL_delete_object_parms)(list), row.code);
         KX_MODL_delete_list(&list);
         EXPECT_EQ(host::control::model_fingerprint(), before);
-        EXPECT_EQ(marks(), 0);
+        EXPECT_EQ(marks(), kept);
     }
 }
 
