@@ -29,7 +29,8 @@ protected:
         UPDATE_set_def_edu_option(0);
         FormFeature::TearDown();
     }
-    // The block's top edge along X at y = 0, or the rim of the hole.
+    // The block's top edge along X at y = 0, or the top rim of the hole of
+    // diameter 12 (a blend's ends are arcs too, of its own radius).
     tag front_edge() const { return edge(3001, 0); }
     tag rim() const { return edge(3002, 0); }
     tag edge(int type_wanted, double y) const {
@@ -38,8 +39,9 @@ protected:
             double p[3], d[3], r = 0;
             ZQ_EDGE_ask_curve_data(e, &type, p, d, &r);
             if (type != type_wanted) continue;
-            if (type == 3002 || (std::fabs(std::fabs(d[0]) - 1) < 1e-9 && std::fabs(p[1] - y) < 1e-9 &&
-                                 std::fabs(p[2] - 20) < 1e-9))
+            if ((type == 3002 && std::fabs(r - 6) < 1e-9 && std::fabs(p[2] - 20) < 1e-9) ||
+                (type == 3001 && std::fabs(std::fabs(d[0]) - 1) < 1e-9 && std::fabs(p[1] - y) < 1e-9 &&
+                 std::fabs(p[2] - 20) < 1e-9))
                 return host::kernel::object_of(e);
         }
         ADD_FAILURE() << "no edge";
@@ -193,6 +195,17 @@ TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
     ASSERT_EQ(move(edge_blend, h, 1), 0);
     EXPECT_GT(stamp(edge_blend), stamp(h));
     EXPECT_NEAR(volume(), v, 1e-6);
+    // A blend of the hole's rim before the hole that makes the rim: the
+    // update cannot build it, and nothing moves.
+    const tag rim_blend = blend(rim(), "1.5");
+    const int with_rim = marks();
+    const double rounded = volume();
+    const std::string unmoved = host::control::model_fingerprint();
+    EXPECT_EQ(move(rim_blend, h, 0), FEAT_ERR_UPDATE_FAILED);
+    EXPECT_EQ(host::control::model_fingerprint(), unmoved);
+    EXPECT_GT(stamp(rim_blend), stamp(h));
+    EXPECT_NEAR(volume(), rounded, 1e-9);
+    EXPECT_EQ(marks(), with_rim);
     // Nothing goes in front of the feature that makes the body, and a
     // reference of no feature is refused: nothing changes.
     int n = 0;
@@ -204,7 +217,7 @@ TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
     EXPECT_EQ(move(h, block, 0), FEAT_ERR_BASE_FEATURE);
     EXPECT_EQ(move(h, top_, 0), FEAT_ERR_NOT_A_FEATURE);
     EXPECT_EQ(host::control::model_fingerprint(), before);
-    EXPECT_EQ(marks(), kept);
+    EXPECT_EQ(marks(), with_rim);
 }
 
 TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
