@@ -14,6 +14,7 @@
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
 #include "host/apps/modeling/sets/feature_sets.h"
+#include "host/apps/welding/weld.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -262,7 +263,18 @@ int PROCESS_AID__ask_feat_set_type(const char* type_name, int* kind) {
 int WELD_is_object_weld_or_datum(int mode, unsigned int object, int search_links, unsigned int* feature) {
     auto call = HOST_ENTRY(mode, object, search_links, feature);
     call.need(feature, "the feature output");
-    if (mode != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "no weld search of mode %d", mode);
+    if (mode != 0 && mode != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no weld search of mode %d", mode);
+    if (mode == 1) {
+        // Weld features first, then the datums of the weld kinds.
+        if (const tag_t weld = host::welding::weld_of(object, search_links != 0)) {
+            *feature = weld;
+            return 0;
+        }
+        const tag_t datum = owning_datum(object, search_links != 0);
+        const AidRow* r = datum_of(datum);
+        *feature = r && (r->kind & (PROCESS_AID_KIND_SPOT | PROCESS_AID_KIND_ARC | PROCESS_AID_KIND_SEAM)) ? datum : 0;
+        return 0;
+    }
     *feature = owning_datum(object, search_links != 0);
     return 0;
 }

@@ -75,9 +75,12 @@ int PROCESS_AID__ask_feat_type_of_set(unsigned int set);
 /* The kind that a feature type name stands for; a name of no process-aid
  * kind: FEAT_ERR_BAD_PARAMETERS, *kind unchanged. */
 int PROCESS_AID__ask_feat_set_type(const char* type_name, int* kind);
-/* mode must be 0. *feature becomes the datum that the object is (or, with
+/* mode 0: *feature becomes the datum that the object is (or, with
  * search_links not 0, one of whose link objects it is); 0 when it is
- * none. Answers 0. */
+ * none. mode 1: the weld feature that the object is (with search_links,
+ * one of whose guide curves it is, host/apps/welding/weld.h), else a datum
+ * of a weld kind (spot, arc, seam) as mode 0 finds it. Another mode raises
+ * HOST_ERR_BAD_ARGUMENT. Answers 0. */
 int WELD_is_object_weld_or_datum(int mode, unsigned int object, int search_links, unsigned int* feature);
 
 #pragma GCC visibility pop
