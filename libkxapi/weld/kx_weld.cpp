@@ -134,9 +134,16 @@ KXAPI int KX_WELD_ask_body_id(tag weld, tag** ids, int* n_ids) {
     return kx::frame([&] { return WELD_ask_body_id(weld, ids, n_ids); });
 }
 
-// The identifiers are the host's block, given back on every way out.
+// The identifiers are the host's block, given back on every way out; a
+// call that fails (also when that release fails) hands out no list.
 KXAPI int KX_WELD_populate_attr_list(tag weld, int* n_attrs, kx_weld_attr** attrs) {
+    kx::FailureMemory memory;
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            memory.release();
+            if (n_attrs) *n_attrs = 0;
+            if (attrs) *attrs = nullptr;
+        }),
         [&] {
             if (int st = kx::check({{weld != NULL_TAG, 1}, {n_attrs, 2}, {attrs, 3}})) return st;
             *n_attrs = 0;
@@ -144,6 +151,7 @@ KXAPI int KX_WELD_populate_attr_list(tag weld, int* n_attrs, kx_weld_attr** attr
             return 0;
         },
         [&] {
+            memory.set();
             unsigned int* ids = nullptr;
             int n = 0;
             const int st = WELD_ask_body_id(weld, &ids, &n);

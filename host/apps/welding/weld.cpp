@@ -435,13 +435,20 @@ int WELD_ask_spot_face_info(unsigned int weld, double point[3], int* n_sheets, W
     if (int st = refuse(weld, WELD_KIND_SPOT, &r)) return st;
     const std::size_t n = r->near.size();
     auto* out = static_cast<WELD_spot_sheet_t*>(SM_alloc(sizeof(WELD_spot_sheet_t) * (n ? n : 1)));
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i].body = r->bodies[i];
-        out[i].n_faces = static_cast<int>(r->near[i].size());
-        out[i].faces = tag_array(r->near[i]);
-        const std::size_t m = r->near_d[i].size();
-        out[i].distances = static_cast<double*>(SM_alloc(sizeof(double) * (m ? m : 1)));
-        std::copy(r->near_d[i].begin(), r->near_d[i].end(), out[i].distances);
+    std::size_t made = 0;  // records whose arrays are made
+    try {
+        for (; made < n; ++made) {
+            WELD_spot_sheet_t& s = out[made];
+            s = WELD_spot_sheet_t{r->bodies[made], static_cast<int>(r->near[made].size()), nullptr, nullptr};
+            s.faces = tag_array(r->near[made]);
+            const std::size_t m = r->near_d[made].size();
+            s.distances = static_cast<double*>(SM_alloc(sizeof(double) * (m ? m : 1)));
+            std::copy(r->near_d[made].begin(), r->near_d[made].end(), s.distances);
+        }
+    } catch (...) {
+        // An allocation failed half way: nothing is handed out.
+        WELD_free_spot_info(static_cast<int>(made + 1 <= n ? made + 1 : n), out);
+        throw;
     }
     copy3(point, r->point.data());
     *n_sheets = static_cast<int>(n);
