@@ -24,6 +24,7 @@
 
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/apps/welding/weld.h"
 #include "kxapi.h"
 #include "part_fixture.h"
 
@@ -426,6 +427,7 @@ void add_smart_of_faces_and_curves(std::vector<Kind>& k);
 void add_more(std::vector<Kind>& k);
 void add_links(std::vector<Kind>& k);
 void add_sheet_operations(std::vector<Kind>& k);
+void add_welds(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -645,6 +647,7 @@ std::vector<Kind> kinds() {
     add_more(k);
     add_links(k);
     add_sheet_operations(k);
+    add_welds(k);
     return k;
 }
 
@@ -2584,6 +2587,101 @@ void add_sheet_operations(std::vector<Kind>& k) {
                      // The part's own attributes, read from the work part.
                      o.text("part", common_answers(KX_ASSEM_ask_work_part()));
                  }});
+}
+
+// ---- welds: two plates 100 x 50 x 2 from x 3000, the upper one on the
+// lower one, overlapping it by 40; a spot weld at the middle of the overlap
+// and a seam weld along the upper plate's edge on the lower plate (made by
+// the host's weld commands: the interface makes no welds).
+void add_welds(std::vector<Kind>& k) {
+    auto plate = [](double x, double z) {
+        double corner[3] = {x, 0, z};
+        const char* edges[3] = {"100", "50", "2"};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &t), 0);
+        return t;
+    };
+    auto plates = [](Model& m) {
+        return std::array<unsigned int, 2>{Model::body_of(m.find("WELD_LOWER_PLATE")),
+                                           Model::body_of(m.find("WELD_UPPER_PLATE"))};
+    };
+    // A body as the answers show it: where its box starts.
+    auto body_text = [](tag body) {
+        double box[6] = {};
+        KX_MODL_ask_bounding_box(body, box);
+        char t[64];
+        std::snprintf(t, sizeof t, "body from (%g, %g, %g)", box[0], box[1], box[2]);
+        return std::string(t);
+    };
+    k.push_back({"WELD_LOWER_PLATE", [plate](Model&) { return plate(3000, 0); }, [](Out&, tag) {}});
+    k.push_back({"WELD_UPPER_PLATE", [plate](Model&) { return plate(3060, 2); }, [](Out&, tag) {}});
+    k.push_back({"WELD_SPOT",
+                 [plates](Model& m) {
+                     const auto bodies = plates(m);
+                     const double at[3] = {3080, 25, 2};
+                     unsigned int t = 0;
+                     EXPECT_EQ(WELD_create_spot(m.part, "SPOT_WELD", at, 2, bodies.data(), 5.5, 0, &t), 0);
+                     return t;
+                 },
+                 [body_text](Out& o, tag t) {
+                     double point[3] = {}, axis[3] = {}, diameter = 0;
+                     int n = 0, associative = -1;
+                     tag* bodies = nullptr;
+                     o.code("info", KX_WELD_ask_spot_weld_info(t, point, axis, &diameter, &n, &bodies, &associative))(
+                         "point", point, 3)("axis", axis, 3)("diameter", diameter)("associative", associative);
+                     for (int i = 0; i < n; ++i) o.text("joins", body_text(bodies[i]));
+                     KX_free(bodies);
+                     kx_weld_spot_face* faces = nullptr;
+                     o.code("faces", KX_WELD_ask_spot_face_data(t, point, &n, &faces));
+                     for (int i = 0; i < n; ++i) {
+                         double box[6] = {};
+                         KX_MODL_ask_bounding_box(faces[i].face, box);
+                         o("face box", box, 6)("foot", faces[i].point, 3)("normal", faces[i].normal, 3);
+                     }
+                     KX_WELD_free_spot_data(n, faces);
+                 }});
+    k.back().needs = {"WELD_LOWER_PLATE", "WELD_UPPER_PLATE"};
+    k.push_back({"WELD_SEAM",
+                 [plates](Model& m) {
+                     const auto bodies = plates(m);
+                     const double a[3] = {3060, 0, 2}, b[3] = {3060, 50, 2};
+                     unsigned int t = 0;
+                     EXPECT_EQ(WELD_create_seam(m.part, "SEAM_WELD", WELD_GUIDE_EDGE, Model::edge(bodies[1], a, b),
+                                                bodies[0], 3, 4.5, 0, &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int kind = 0, n = 0;
+                     tag guide = NULL_TAG;
+                     double length = 0, start[3] = {}, end[3] = {}, spacing = 0, segment = 0;
+                     o.code("info", KX_WELD_ask_seam_weld_info(t, &kind, &guide, &length, start, end))("kind", kind)(
+                         "length", length)("start", start, 3)("end", end, 3);
+                     double p0[3] = {}, p1[3] = {};
+                     int count = 0;
+                     o.code("guide", KX_MODL_ask_edge_verts(guide, p0, p1, &count))("guide from", p0, 3)("to", p1, 3);
+                     o.code("number", KX_WELD_ask_number_of_welds(t, &n))("number", n);
+                     o.code("spacing", KX_WELD_ask_spacing_of_welds(t, &spacing))("spacing", spacing);
+                     o.code("segment", KX_WELD_ask_segment_len_of_welds(t, &segment))("segment", segment);
+                     tag* curves = nullptr;
+                     o.code("curves", KX_WELD_ask_guide_curves(t, &n, &curves))("curves", n);
+                     for (int i = 0; i < n; ++i) shape_answer(o, curves[i]);
+                     KX_free(curves);
+                 },
+                 [](Model& m, tag t) {
+                     // The upper plate made narrower: the guide follows, and
+                     // the welds spread over what is left of it.
+                     edit_feature_exp(m.find("WELD_UPPER_PLATE"), "50", "42");
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     int kind = 0;
+                     tag guide = NULL_TAG;
+                     double length = 0, start[3], end[3], spacing = 0;
+                     ASSERT_EQ(KX_WELD_ask_seam_weld_info(t, &kind, &guide, &length, start, end), 0);
+                     EXPECT_NEAR(length, 42, 1e-7);
+                     ASSERT_EQ(KX_WELD_ask_spacing_of_welds(t, &spacing), 0);
+                     EXPECT_NEAR(spacing, (42 - 3 * 4.5) / 2, 1e-7);
+                 }});
+    k.back().needs = {"WELD_LOWER_PLATE", "WELD_UPPER_PLATE"};
 }
 
 class RoundTrip : public PartApiTest {
