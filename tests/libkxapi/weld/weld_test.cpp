@@ -556,6 +556,54 @@ TEST_F(Welds, UndoTakesWeldsAndTheirFollowingBack) {
     KX_free(welds);
 }
 
+// Saved and opened again after a fresh start: the welds answer as made, a
+// frozen weld stays frozen, and the associative ones still follow.
+TEST_F(Welds, SaveAndReopenGiveTheWeldsBack) {
+    const double at[3] = {70, 40, 2};
+    const unsigned int bodies[2] = {lower_, upper_};
+    unsigned int frozen = 0;
+    ASSERT_EQ(WELD_create_spot(part_, "CLINCH_WELD_NON_ASSOCIATIVE", at, 2, bodies, 4.25, 0, &frozen), 0);
+    ASSERT_EQ(WELD_freeze(frozen, 1), 0);
+    ASSERT_EQ(KX_OBJ_set_name(spot_, "SPOT_1"), 0);
+    ASSERT_EQ(KX_OBJ_set_name(seam_, "SEAM_1"), 0);
+    ASSERT_EQ(KX_OBJ_set_name(frozen, "FROZEN_1"), 0);
+    auto answers = [&](tag spot, tag seam) {
+        std::string out;
+        for (const kx_weld_spot_face& f : spot_faces(spot)) {
+            double box[6] = {};
+            KX_MODL_ask_bounding_box(f.face, box);
+            for (double v : box) out += std::to_string(v) + " ";
+            for (double v : f.normal) out += std::to_string(v) + " ";
+        }
+        int number = 0;
+        double spacing = 0;
+        KX_WELD_ask_number_of_welds(seam, &number);
+        KX_WELD_ask_spacing_of_welds(seam, &spacing);
+        return out + std::to_string(guide_length(seam)) + " " + std::to_string(number) + " " + std::to_string(spacing);
+    };
+    const std::string made = answers(spot_, seam_);
+    ASSERT_EQ(KX_PART_save(), 0);
+    restart();
+    const tag part = open(path("welds.prt"));
+    ASSERT_NE(part, NULL_TAG);
+    tag spot = NULL_TAG, seam = NULL_TAG, kept = NULL_TAG;
+    ASSERT_EQ(KX_OBJ_cycle_by_name("SPOT_1", &spot), 0);
+    ASSERT_EQ(KX_OBJ_cycle_by_name("SEAM_1", &seam), 0);
+    ASSERT_EQ(KX_OBJ_cycle_by_name("FROZEN_1", &kept), 0);
+    int n = 0;
+    tag* welds = nullptr;
+    ASSERT_EQ(KX_WELD_locate_welds(part, 0, &n, &welds), 0);
+    EXPECT_EQ(n, 3);
+    KX_free(welds);
+    EXPECT_EQ(answers(spot, seam), made);
+    double point[3];
+    EXPECT_EQ(KX_WELD_ask_spot_face_data(kept, point, &n, nullptr), 1105004);
+    EXPECT_EQ(WELD__is_non_assoc_frozen_spot(kept), 1);
+    ASSERT_EQ(KX_MODL_edit_exp("shift=11"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(guide_length(seam), 46, 1e-7);
+}
+
 TEST_F(Welds, HostCommandsRefuseWhatCannotBeAWeld) {
     const double at[3] = {80, 25, 2}, off[3] = {80, 25, 9};
     const unsigned int bodies[2] = {lower_, upper_}, twice[2] = {lower_, lower_};
