@@ -291,14 +291,11 @@ TEST_F(Welds, AssociativeWeldsFollowThePlateMovedByAnExpressionEdit) {
     tag* curves = nullptr;
     ASSERT_EQ(KX_WELD_ask_guide_curves(seam_, &n, &curves), 0);
     ASSERT_EQ(n, 1);
-    double ends[2][3];
-    int count = 0;
     line_data l{};
     ASSERT_EQ(KX_CURVE_ask_line_data(curves[0], &l), 0);
     EXPECT_NEAR(std::min(l.start_point[1], l.end_point[1]), y0, 1e-7);
     EXPECT_NEAR(std::max(l.start_point[1], l.end_point[1]), 50, 1e-7);
     KX_free(curves);
-    (void)ends, (void)count;
     const std::vector<kx_weld_spot_face> faces = spot_faces(spot_);
     ASSERT_EQ(faces.size(), 2u);
     EXPECT_EQ(faces[1].face, upper_bottom);
@@ -310,7 +307,30 @@ TEST_F(Welds, AssociativeWeldsFollowThePlateMovedByAnExpressionEdit) {
 TEST_F(Welds, AnAssociativeWeldThatLosesItsFacesFailsTheUpdate) {
     ASSERT_EQ(KX_MODL_edit_exp("shift=40"), 0);
     EXPECT_NE(KX_MODL_update(), 0);
+    EXPECT_NE(std::string(FREC_ask_update_failure_message()).find("SPOT_WELD"), std::string::npos)
+        << FREC_ask_update_failure_message();
     EXPECT_NEAR(guide_length(seam_), 50, 1e-7);
+}
+
+// A groove guide: of the upper plate's bottom face, the edge that lies
+// longest on the lower plate (the edge at x 60, all 50 of it, against the
+// two side edges' 40).
+TEST_F(Welds, AGrooveGuideRunsAlongItsFacesEdgeOnTheOtherPlate) {
+    const tag bottom = face_of(upper_, 0, 0, -1);
+    unsigned int groove = 0;
+    ASSERT_EQ(WELD_create_seam(part_, "BEAD", WELD_GUIDE_GROOVE, bottom, lower_, 2, 5, 0, &groove), 0);
+    int kind = 0;
+    tag guide = NULL_TAG;
+    double length = 0, start[3], end[3];
+    ASSERT_EQ(KX_WELD_ask_seam_weld_info(groove, &kind, &guide, &length, start, end), 0);
+    EXPECT_EQ(kind, KX_WELD_GROOVE_GUIDE);
+    EXPECT_EQ(guide, bottom);
+    EXPECT_NEAR(length, 50, 1e-7);
+    EXPECT_NEAR(start[0], 60, 1e-9);
+    EXPECT_NEAR(end[0], 60, 1e-9);
+    double spacing = 0;
+    ASSERT_EQ(KX_WELD_ask_spacing_of_welds(groove, &spacing), 0);
+    EXPECT_NEAR(spacing, 50 - 2 * 5, 1e-7);
 }
 
 TEST_F(Welds, NonAssociativeWeldsKeepWhatTheyFoundAndAFrozenOneIsRefused) {
@@ -533,8 +553,18 @@ TEST_F(Welds, LinkedSourcesParentsAndTheWeldsThatObjectsAre) {
         EXPECT_EQ(KX_WELD_is_object_weld(c.object, c.links, &weld), 0);
         EXPECT_EQ(weld, c.weld) << c.object << " links " << c.links;
     }
-    // The leading 1 is the host's weld mode.
-    EXPECT_GE(host::control::call_count("WELD_is_object_weld_or_datum"), 6);
+    // The host is asked in its weld mode (a leading 1), with the object and
+    // the caller's value unchanged.
+    host::control::set_journal(true);
+    host::control::clear_journal();
+    tag weld = NULL_TAG;
+    ASSERT_EQ(KX_WELD_is_object_weld(curve, 7, &weld), 0);
+    EXPECT_EQ(weld, seam_);
+    const auto asked = host::control::calls("WELD_is_object_weld_or_datum");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].arg[0], 1);
+    EXPECT_EQ(asked[0].arg[1], curve);
+    EXPECT_EQ(asked[0].arg[2], 7);
 }
 
 TEST_F(Welds, UndoTakesWeldsAndTheirFollowingBack) {
