@@ -594,6 +594,9 @@ TEST_F(Welds, SaveAndReopenGiveTheWeldsBack) {
     unsigned int frozen = 0;
     ASSERT_EQ(WELD_create_spot(part_, "CLINCH_WELD_NON_ASSOCIATIVE", at, 2, bodies, 4.25, 0, &frozen), 0);
     ASSERT_EQ(WELD_freeze(frozen, 1), 0);
+    // A seam of the name that beads of the modelling library have too.
+    unsigned int bead = 0;
+    ASSERT_EQ(WELD_create_seam(part_, "BEAD", WELD_GUIDE_GROOVE, face_of(upper_, 0, 0, -1), lower_, 2, 5, 0, &bead), 0);
     ASSERT_EQ(KX_OBJ_set_name(spot_, "SPOT_1"), 0);
     ASSERT_EQ(KX_OBJ_set_name(seam_, "SEAM_1"), 0);
     ASSERT_EQ(KX_OBJ_set_name(frozen, "FROZEN_1"), 0);
@@ -622,8 +625,12 @@ TEST_F(Welds, SaveAndReopenGiveTheWeldsBack) {
     ASSERT_EQ(KX_OBJ_cycle_by_name("FROZEN_1", &kept), 0);
     int n = 0;
     tag* welds = nullptr;
+    ASSERT_EQ(KX_WELD_locate_welds(part, KX_WELD_SEAM, &n, &welds), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_NEAR(guide_length(welds[1]), 50, 1e-7);
+    KX_free(welds);
     ASSERT_EQ(KX_WELD_locate_welds(part, 0, &n, &welds), 0);
-    EXPECT_EQ(n, 3);
+    EXPECT_EQ(n, 4);
     KX_free(welds);
     EXPECT_EQ(answers(spot, seam), made);
     double point[3];
