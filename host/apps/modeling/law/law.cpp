@@ -13,6 +13,8 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/curves/curve_queries.h"
+#include "host/numeric/curves.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/kept_law.h"
 #include "host/numeric/tolerances.h"
@@ -86,15 +88,18 @@ unsigned int curve_of_cm(const Call& call, int cm) {
     return curve;
 }
 
-// An evaluator of a curve, freed on every way out.
+// A curve as the host's curve mathematics evaluates it (no journal: a law
+// samples its curves often).
 struct Evaluator {
-    unsigned int ev;
-    explicit Evaluator(unsigned int curve) : ev(evcrvu(curve)) {}
-    ~Evaluator() { evcrvf(ev); }
-    Evaluator(const Evaluator&) = delete;
-    Evaluator& operator=(const Evaluator&) = delete;
-    void range(double r[2]) const { evcrvp(ev, r); }
-    void point(double u, double p[3]) const { evcrve(ev, 0, u, p); }
+    hostnum::Curve c;
+    Evaluator(const Call& call, unsigned int curve) : c(curve_or_fail(call, curve)) {}
+    static hostnum::Curve curve_or_fail(const Call& call, unsigned int curve) {
+        auto got = host::curves::curve_of(curve);
+        if (!got) call.fail(HOST_ERR_BAD_ARGUMENT, "object %u carries no curve", curve);
+        return *got;
+    }
+    void range(double r[2]) const { hostnum::curve_limits(c.record(), r); }
+    void point(double u, double p[3]) const { hostnum::curve_evaluate(c.record(), 0, u, p, nullptr); }
 };
 
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -103,7 +108,7 @@ double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b
 // spaced t.
 void curve_heights(const Call& call, const host_law& td, MODL_law_rd_t& rd) {
     const unsigned int curve = curve_of_cm(call, td.law_curve);
-    const Evaluator e(curve);
+    const Evaluator e(call, curve);
     double r[2];
     e.range(r);
     std::vector<double> pts(3 * (kCurveSamples + 1));
@@ -150,7 +155,7 @@ void curve_heights(const Call& call, const host_law& td, MODL_law_rd_t& rd) {
 void spine_points(const Call& call, const host_law& td, MODL_law_rd_t& rd) {
     double a = 0, b = 1;
     if (td.spine != 0) {
-        const Evaluator e(curve_of_cm(call, td.spine));
+        const Evaluator e(call, curve_of_cm(call, td.spine));
         double r[2];
         e.range(r);
         a = r[0];
@@ -247,6 +252,39 @@ void evaluate(const MODL_law_ev_t& ev, double t, int order, double* out) {
     out[0] = v;
     if (order >= 1) out[1] = d1;
     if (order >= 2) out[2] = d2;
+}
+
+
+std::unique_ptr<MODL_law_rd_t> make_form(const Call& call, const host_law& td) {
+    check_td(call, td);
+    auto form = std::make_unique<MODL_law_rd_t>();
+    form->kind = td.type;
+    switch (td.type) {
+        case MODL_LAW_CONSTANT: form->v = {td.values[0]}; break;
+        case MODL_LAW_LINEAR:
+        case MODL_LAW_CUBIC: form->v = {td.values[0], td.values[1]}; break;
+        case MODL_LAW_BY_EXPRESSION:
+            form->v = {expression_value(call, td.exp_a), expression_value(call, td.exp_b)};
+            break;
+        case MODL_LAW_LINEAR_SPLINE:
+        case MODL_LAW_CUBIC_SPLINE: spine_points(call, td, *form); break;
+        case MODL_LAW_CURVE: curve_heights(call, td, *form); break;
+        default: break;
+    }
+    return form;
+}
+
+std::unique_ptr<MODL_law_ev_t> make_evaluator(const MODL_law_rd_t& rd) {
+    auto e = std::make_unique<MODL_law_ev_t>();
+    e->kind = rd.kind;
+    e->s = rd.s;
+    e->v = rd.v;
+    // A law curve's samples are interpolated by a cubic spline.
+    if (rd.kind == MODL_LAW_CUBIC_SPLINE || rd.kind == MODL_LAW_CURVE) {
+        if (rd.kind == MODL_LAW_CURVE) e->kind = MODL_LAW_CUBIC_SPLINE;
+        e->m = spline_moments(e->s, e->v);
+    }
+    return e;
 }
 
 }  // namespace
@@ -388,21 +426,7 @@ void MODL_law_td_2_rd(const host_law* td, MODL_law_rd_t** rd) {
     call.need(td, "the law record");
     call.need(rd, "the evaluator form output");
     *rd = nullptr;
-    check_td(call, *td);
-    auto form = std::make_unique<MODL_law_rd_t>();
-    form->kind = td->type;
-    switch (td->type) {
-        case MODL_LAW_CONSTANT: form->v = {td->values[0]}; break;
-        case MODL_LAW_LINEAR:
-        case MODL_LAW_CUBIC: form->v = {td->values[0], td->values[1]}; break;
-        case MODL_LAW_BY_EXPRESSION:
-            form->v = {expression_value(call, td->exp_a), expression_value(call, td->exp_b)};
-            break;
-        case MODL_LAW_LINEAR_SPLINE:
-        case MODL_LAW_CUBIC_SPLINE: spine_points(call, *td, *form); break;
-        case MODL_LAW_CURVE: curve_heights(call, *td, *form); break;
-        default: break;
-    }
+    auto form = make_form(call, *td);
     live_forms().insert(form.get());
     *rd = form.release();
 }
@@ -413,15 +437,7 @@ void MODL_law_rd_ini(const MODL_law_rd_t* rd, MODL_law_ev_t** ev) {
     call.need(ev, "the evaluator output");
     *ev = nullptr;
     if (!live_forms().count(rd)) call.fail(HOST_ERR_BAD_HANDLE, "no evaluator form");
-    auto e = std::make_unique<MODL_law_ev_t>();
-    e->kind = rd->kind;
-    e->s = rd->s;
-    e->v = rd->v;
-    // A law curve's samples are interpolated by a cubic spline.
-    if (rd->kind == MODL_LAW_CUBIC_SPLINE || rd->kind == MODL_LAW_CURVE) {
-        if (rd->kind == MODL_LAW_CURVE) e->kind = MODL_LAW_CUBIC_SPLINE;
-        e->m = spline_moments(e->s, e->v);
-    }
+    auto e = make_evaluator(*rd);
     live_forms().insert(e.get());
     *ev = e.release();
 }
@@ -452,16 +468,22 @@ void MODL_law_ev_free(MODL_law_ev_t* ev) {
 
 namespace host::law {
 
-double value_at(const host_law& td, double t) {
-    MODL_law_rd_t* rd = nullptr;
-    MODL_law_td_2_rd(&td, &rd);
-    std::unique_ptr<MODL_law_rd_t, void (*)(MODL_law_rd_t*)> form(rd, MODL_law_rd_free);
-    MODL_law_ev_t* ev = nullptr;
-    MODL_law_rd_ini(rd, &ev);
-    std::unique_ptr<MODL_law_ev_t, void (*)(MODL_law_ev_t*)> e(ev, MODL_law_ev_free);
+struct Evaluator::Impl {
+    std::unique_ptr<MODL_law_ev_t> ev;
+};
+
+Evaluator::Evaluator(const host_law& td) : impl_(std::make_unique<Impl>()) {
+    const Call call("MODL_law_evaluator", nullptr);
+    impl_->ev = make_evaluator(*make_form(call, td));
+}
+Evaluator::~Evaluator() = default;
+
+double Evaluator::at(double t) const {
     double v[1];
-    MODL_law_ev_e(ev, t, 0, v);
+    evaluate(*impl_->ev, t, 0, v);
     return v[0];
 }
+
+double value_at(const host_law& td, double t) { return Evaluator(td).at(t); }
 
 }  // namespace host::law

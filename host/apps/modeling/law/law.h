@@ -124,8 +124,25 @@ void MODL_law_ev_free(MODL_law_ev_t* ev);
 #ifdef __cplusplus
 }
 
+#include <memory>
+
 namespace host::law {
-// The value of a record at t, in one go (the three steps above).
+// The evaluator of a record, made once and evaluated at many t (the three
+// steps above without the journal: a feature samples its laws often).
+// Raises as MODL_law_td_2_rd does.
+class Evaluator {
+public:
+    explicit Evaluator(const host_law& td);
+    ~Evaluator();
+    Evaluator(const Evaluator&) = delete;
+    Evaluator& operator=(const Evaluator&) = delete;
+    double at(double t) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+// The value of a record at t, in one go.
 double value_at(const host_law& td, double t);
 }  // namespace host::law
 #endif

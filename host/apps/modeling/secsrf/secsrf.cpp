@@ -18,6 +18,9 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/curves/curve_queries.h"
+#include "host/numeric/curves.h"
+#include "host/store/entities/curve_entities.h"
+#include <memory>
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
@@ -133,23 +136,26 @@ V unit(const Call& call, V a, const char* what) {
     return mul(a, 1 / n);
 }
 
+// A curve as the host's curve mathematics evaluates it (no journal: the
+// stations sample the strings often).
 struct CurveEv {
-    unsigned int ev;
+    hostnum::Curve c;
     double r[2];
-    explicit CurveEv(tag_t curve) : ev(evcrvu(curve)) { evcrvp(ev, r); }
-    ~CurveEv() { evcrvf(ev); }
-    CurveEv(const CurveEv&) = delete;
-    CurveEv& operator=(const CurveEv&) = delete;
+    explicit CurveEv(const Call& call, tag_t curve) : c(curve_or_fail(call, curve)) {
+        hostnum::curve_limits(c.record(), r);
+    }
+    static hostnum::Curve curve_or_fail(const Call& call, tag_t curve) {
+        auto got = host::curves::curve_of(curve);
+        if (!got) call.fail(FEAT_ERR_BAD_REFERENCE, "object %u of a string carries no curve", curve);
+        return *got;
+    }
     V point(double u) const {
         V p;
-        evcrve(ev, 0, u, p.data());
+        hostnum::curve_evaluate(c.record(), 0, u, p.data(), nullptr);
         return p;
     }
     void point_and_tangent(double u, V& p, V& t) const {
-        double d[6];
-        evcrve(ev, 1, u, d);
-        p = {d[0], d[1], d[2]};
-        t = {d[3], d[4], d[5]};
+        hostnum::curve_evaluate(c.record(), 1, u, p.data(), t.data());
     }
 };
 
@@ -159,7 +165,7 @@ void spine_at(const Call& call, const std::vector<tag_t>& spine, double t, V& p,
     const int n = static_cast<int>(spine.size());
     const int k = std::min(n - 1, static_cast<int>(t * n));
     const double f = t * n - k;
-    const CurveEv e(spine[static_cast<std::size_t>(k)]);
+    const CurveEv e(call, spine[static_cast<std::size_t>(k)]);
     e.point_and_tangent(e.r[0] + f * (e.r[1] - e.r[0]), p, tangent);
     tangent = unit(call, tangent, "spine direction");
 }
@@ -171,7 +177,7 @@ V crossing(const Call& call, const std::vector<tag_t>& curves, V p, V n, int slo
     V best{};
     double best_d = 0;
     for (tag_t c : curves) {
-        const CurveEv e(c);
+        const CurveEv e(call, c);
         const auto f = [&](double u) { return dot(sub(e.point(u), p), n); };
         double u0 = e.r[0], f0 = f(u0);
         for (int i = 1; i <= kSamples; ++i) {
@@ -346,27 +352,37 @@ Section line(V s, V e) {
     return out;
 }
 
+// The evaluators of the row's laws (rho, radius, angle), made once a grid.
+struct Laws {
+    std::array<std::unique_ptr<host::law::Evaluator>, 3> e;
+    explicit Laws(const Row& row) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const hf::KeptLaw& k = row.laws[i].law;
+            if (!k.present) continue;
+            host_law td = k.head;
+            td.positions = const_cast<double*>(k.positions.data());
+            td.parameters = const_cast<double*>(k.parameters.data());
+            td.values = const_cast<double*>(k.values.data());
+            td.expressions = const_cast<unsigned int*>(k.expressions.data());
+            e[i] = std::make_unique<host::law::Evaluator>(td);
+        }
+    }
+};
+
 struct Station {
     double t;
     V p, n;              // spine point and tangent (the plane's normal)
     std::vector<V> at;   // each string's point
+    const Laws* laws;
 };
 
-double law_at(const Call& call, const LawSlot& s, double t, const char* what) {
-    if (!s.law.present) call.fail(FEAT_ERR_BAD_PARAMETERS, "the section has no %s", what);
-    host_law* td = hf::give_law(s.law);
-    double v = 0;
-    try {
-        v = host::law::value_at(*td, t);
-    } catch (...) {
-        hf::free_law(td);
-        throw;
-    }
-    hf::free_law(td);
-    return v;
+double law_at(const Call& call, const Station& st, int which, const char* what) {
+    const auto& e = st.laws->e[static_cast<std::size_t>(which)];
+    if (!e) call.fail(FEAT_ERR_BAD_PARAMETERS, "the section has no %s", what);
+    return e->at(st.t);
 }
 
-double rho_at(const Call& call, const Row& row, double t, V s, V a, V e) {
+double rho_at(const Call& call, const Row& row, const Station& st, V s, V a, V e) {
     switch (row.rho_method) {
         case SECSRF_RHO_EXP: {
             double v = 0;
@@ -374,7 +390,7 @@ double rho_at(const Call& call, const Row& row, double t, V s, V a, V e) {
             return row.form == 1 ? std::min(v, 0.75) : v;
         }
         case SECSRF_RHO_LAW: {
-            const double v = law_at(call, row.laws[0], t, "rho law");
+            const double v = law_at(call, st, 0, "rho law");
             return row.form == 1 ? std::min(v, 0.75) : v;
         }
         default: return circle_rho(call, s, a, e);
@@ -420,10 +436,10 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
             }
             return out;
         }
-        case 5: return conic(call, q[0], q[1], q[2], rho_at(call, row, st.t, q[0], q[1], q[2]));
+        case 5: return conic(call, q[0], q[1], q[2], rho_at(call, row, st, q[0], q[1], q[2]));
         case 6: {
             const V a = meet(call, q[0], sub(q[1], q[0]), q[2], sub(q[3], q[2]));
-            return conic(call, q[0], a, q[2], rho_at(call, row, st.t, q[0], a, q[2]));
+            return conic(call, q[0], a, q[2], rho_at(call, row, st, q[0], a, q[2]));
         }
         case 7: return conic(call, q[0], q[1], q[2], 0.5);
         case 8: return polynomial({q[0], q[1], q[2], q[3]}, {0, 1.0 / 3, 2.0 / 3, 1});
@@ -433,7 +449,7 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
             face_line(0, q[0], p1, d1, n1);
             face_line(1, q[1], p2, d2, n2);
             const V a = meet(call, q[0], d1, q[1], d2);
-            const double rho = row.type == 9 ? circle_rho(call, q[0], a, q[1]) : rho_at(call, row, st.t, q[0], a, q[1]);
+            const double rho = row.type == 9 ? circle_rho(call, q[0], a, q[1]) : rho_at(call, row, st, q[0], a, q[1]);
             return conic(call, q[0], a, q[1], rho);
         }
         case 11: {
@@ -465,7 +481,7 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
         }
         case 14:
         case 20: {
-            const double r = law_at(call, row.laws[1], st.t, "radius");
+            const double r = law_at(call, st, 1, "radius");
             V side = cross(st.n, sub(q[1], q[0]));
             if (row.sense == -1) side = mul(side, -1);
             if (row.type == 20 && q.size() > 2) side = sub(q[2], mul(add(q[0], q[1]), 0.5));
@@ -488,8 +504,8 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
         case 17: {
             V p1, d1, n1;
             face_line(0, q[0], p1, d1, n1);
-            const double r = law_at(call, row.laws[1], st.t, "length");
-            const double g = law_at(call, row.laws[2], st.t, "angle") * std::numbers::pi / 180;
+            const double r = law_at(call, st, 1, "length");
+            const double g = law_at(call, st, 2, "angle") * std::numbers::pi / 180;
             const V dir = add(mul(d1, std::cos(g)), mul(n1, std::sin(g)));
             return line(q[0], add(q[0], mul(dir, r)));
         }
@@ -509,10 +525,12 @@ std::vector<double> grid_of(const Call& call, const Row& row) {
     for (const auto& s : strings)
         if (s.empty()) call.fail(FEAT_ERR_BAD_PARAMETERS, "a string of the section is empty");
     const std::vector<tag_t>& spine = row.spine.objects.empty() ? strings[0] : row.spine.objects;
+    const Laws laws(row);
     std::vector<double> grid;
     grid.reserve(3 * SECSRF_SAMPLES * SECSRF_STATIONS);
     for (int k = 0; k < SECSRF_STATIONS; ++k) {
         Station st;
+        st.laws = &laws;
         st.t = static_cast<double>(k) / (SECSRF_STATIONS - 1);
         spine_at(call, spine, st.t, st.p, st.n);
         for (std::size_t i = 0; i < strings.size(); ++i)
