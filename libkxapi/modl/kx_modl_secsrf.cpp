@@ -123,7 +123,9 @@ int law_check(int kind, const KX_MODL_parm* parm, int form) {
 // profile of a valid string is handed back (else freed).
 int string_check(const string_list* strings, int* kept = nullptr) {
     if (kept) *kept = 0;
-    if (!strings) return 0;
+    // No list, or one of no strings (what a query hands out for a feature
+    // without a spine): no string.
+    if (!strings || strings->count == 0) return 0;
     int result = 0;
     const int raised = under_frame([&]() -> int {
         int profile = 0;

@@ -849,3 +849,99 @@ void SECSRF_ask_string(unsigned int feature, int i, CMP_strings_t* strings) {
 }
 
 }  // extern "C"
+
+// ---- part-file section "SSRF": the rows of the section surfaces -------------------
+//
+// Payload: rows (part_file::write_rows), one per section surface:
+//   4 x i32   type, form, sense, rho method
+//   2 x u32   objects: the rho and the tolerance expressions
+//   3 x (kept law, u32 start object, u32 end object)   rho, radius, angle
+//   2 x u32   the tangent faces (objects)
+//   u32 count of strings, then each string and last the spine: u32 count
+//             of strings in it, that many i32 objects per string and i32
+//             direction flags, then its objects (u32 count + objects)
+// An object not saved with the part is written as 0xFFFFFFFF and read back
+// as 0. The reader refuses a type of no section, more strings than six and
+// strings whose counts do not agree. The sheet is made again at the first
+// update after reading.
+namespace {
+
+namespace pf = host::part_file;
+namespace fl = host::part_file::fields;
+constexpr std::string_view kWhat = "a section surface";
+
+void put_strings(pf::Writer& out, const pf::SaveContext& ctx, const hp::Strings& s) {
+    out.u32(static_cast<std::uint32_t>(s.per_string.size()));
+    for (int n : s.per_string) out.i32(n);
+    for (std::size_t i = 0; i < s.per_string.size(); ++i) out.i32(i < s.dir.size() ? s.dir[i] : 1);
+    fl::put_objects(out, ctx, s.objects);
+}
+
+hp::Strings get_strings(pf::Reader& in, const pf::LoadContext& ctx) {
+    hp::Strings s;
+    const std::uint32_t n = fl::get_count(in, 8, kWhat);
+    long total = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        s.per_string.push_back(in.i32());
+        if (s.per_string.back() < 0) throw pf::FormatError("a section surface's string has a negative count");
+        total += s.per_string.back();
+    }
+    for (std::uint32_t i = 0; i < n; ++i) s.dir.push_back(in.i32());
+    s.objects = fl::get_objects(in, ctx, kWhat);
+    if (static_cast<long>(s.objects.size()) != total)
+        throw pf::FormatError("a section surface's strings hold other objects than they count");
+    return s;
+}
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> features;
+    for (tag_t f : hf::features_of_part(ctx.part))
+        if (is_secsrf(f)) features.push_back(f);
+    pf::write_rows(out, ctx, features, [&](pf::Writer& row, tag_t f) {
+        const Row& r = *rows().find(f);
+        for (int v : {r.type, r.form, r.sense, r.rho_method}) row.i32(v);
+        fl::put_object(row, ctx, r.rho_exp);
+        fl::put_object(row, ctx, r.tol_exp);
+        for (const LawSlot& s : r.laws) {
+            hf::write_kept_law(row, ctx, s.law);
+            fl::put_object(row, ctx, s.start);
+            fl::put_object(row, ctx, s.end);
+        }
+        for (int i = 0; i < 2; ++i) fl::put_object(row, ctx, face_now(r, i));
+        row.u32(static_cast<std::uint32_t>(r.strings.size()));
+        for (const hp::Strings& s : r.strings) put_strings(row, ctx, s);
+        put_strings(row, ctx, r.spine);
+    });
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Row>> read;
+    pf::read_rows(in, ctx, {"section surface row", 8, false}, [&](tag_t t, pf::Reader& row) {
+        if (host::objects::require(t).cls != OM_CLASS_FEATURE)
+            throw pf::FormatError("a section surface row of an object that is no feature");
+        Row r;
+        for (int* v : {&r.type, &r.form, &r.sense, &r.rho_method}) *v = row.i32();
+        r.rho_exp = fl::get_object(row, ctx, kWhat);
+        r.tol_exp = fl::get_object(row, ctx, kWhat);
+        for (LawSlot& s : r.laws) {
+            s.law = hf::read_kept_law(row, ctx);
+            s.start = fl::get_object(row, ctx, kWhat);
+            s.end = fl::get_object(row, ctx, kWhat);
+        }
+        r.faces_read = true;
+        for (tag_t& face : r.faces) face = fl::get_object(row, ctx, kWhat);
+        const std::uint32_t n = row.u32();
+        if (n > SECSRF_MAX_STRINGS) throw pf::FormatError("a section surface of more than six strings");
+        for (std::uint32_t i = 0; i < n; ++i) r.strings.push_back(get_strings(row, ctx));
+        r.spine = get_strings(row, ctx);
+        if (spec_of(r.type).strings == 0 || (r.form != 0 && r.form != 1) || r.sense < -1 || r.sense > 1)
+            throw pf::FormatError("a section surface's record is not one the host makes");
+        read.emplace_back(t, std::move(r));
+    });
+    start_following();
+    for (auto& [t, r] : read) rows()[t] = std::move(r);
+}
+
+const bool section_registered = (pf::register_section({{'S', 'S', 'R', 'F'}, write_section, read_section}), true);
+
+}  // namespace

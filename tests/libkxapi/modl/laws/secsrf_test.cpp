@@ -578,6 +578,19 @@ TEST_F(SectionSurfaces, AskedRecordsAreReleasedWithTheInterfaceFunctions) {
     EXPECT_EQ(got.spine->count, 1);
     release(got);
     EXPECT_EQ(hc::live_blocks(), blocks);
+    // A record read back edits the feature as it is; a feature without a
+    // spine reads back an empty one, which edits as none.
+    KX_MODL_section_surface plain_r = conic(0.5);
+    tag plain = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&plain_r, &plain), 0);
+    for (tag f : {feature, plain}) {
+        ASSERT_EQ(KX_MODL_ask_section_surface(f, &got), 0);
+        EXPECT_EQ(KX_MODL_edit_section_surface(&got, f), 0);
+        release(got);
+    }
+    const double area = area_of(plain);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(plain), area, 1e-9);
 }
 
 }  // namespace
