@@ -81,6 +81,33 @@ typedef struct KX_MODL_vector_s {
     } u;
 } KX_MODL_vector;
 
+/* A law handle: a law object of the host, opaque to the caller. */
+typedef struct KX_MODL_law_object_s* KX_MODL_law_handle;
+
+/* A standalone law. law_type 1 constant (start text), 2 linear and 3 cubic
+ * from the start to the end text, 4 linear and 6 cubic through the values at
+ * the points (three doubles each, placed on the spine, which they need), 5
+ * between the expressions of the variables named by the start and end
+ * texts, 7 the height of the law curve over its base line (base object and
+ * base flag: the base direction and its sense, 1 or -1). Texts of types 1
+ * to 3 are formulas evaluated in the work part. Answers 0, 1 for a type
+ * outside 1 to 7, 2 for types 4 and 6 without a usable spine, 3 for a law
+ * curve that is no valid string, an expression's code when a text does not
+ * evaluate; 1105005 or 1105006 for a missing text, 1105014 to 1105016 for
+ * fewer than one point or missing points or values (types 4 and 6), 1105028
+ * for no output (the interface's parameter codes end at the tenth). *law
+ * is null after a failure; free a law with KX_MODL_free_law. */
+KXAPI int KX_MODL_create_law(int law_type, const char* start, const char* end, string_list spine,
+                             string_list law_curve, int n_points, const double* points, const double* values,
+                             tag base_object, int base_flag, KX_MODL_law_handle* law);
+/* Frees a law (null: nothing). */
+KXAPI void KX_MODL_free_law(KX_MODL_law_handle law);
+/* The value of a feature parameter at t (0 to 1): an expression's value
+ * whatever t, or the law's value at t. Leaves the model and the undo list
+ * as they were. 1105004 for no parameter, 1105005 for t outside 0 to 1
+ * (NaN too), 1105006 for no output. */
+KXAPI int KX_MODL_evaluate_parm(const KX_MODL_parm* parm, double t, double* value);
+
 KX_END_DECLS
 
 #endif

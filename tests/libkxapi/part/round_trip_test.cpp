@@ -26,6 +26,7 @@
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
 #include "kxapi.h"
+#include "kx_modl_secsrf.h"
 #include "part_fixture.h"
 
 namespace {
@@ -2586,6 +2587,66 @@ void add_sheet_operations(std::vector<Kind>& k) {
                  [](Out& o, tag) {
                      // The part's own attributes, read from the work part.
                      o.text("part", common_answers(KX_ASSEM_ask_work_part()));
+                 }});
+    // A parabolic section surface: conics of rho 0.5 from (10, y, -300) over
+    // the apex line (0, y, -300) to (0, y, -290), y from 0 to 100.
+    k.push_back({"SECTION_SURFACE",
+                 [](Model&) {
+                     tag lines[3] = {Model::line("SECSRF_START", 10, 0, -300, 10, 100, -300),
+                                     Model::line("SECSRF_APEX", 0, 0, -300, 0, 100, -300),
+                                     Model::line("SECSRF_END", 0, 0, -290, 0, 100, -290)};
+                     int per[3] = {1, 1, 1}, dir[3] = {1, 1, 1};
+                     string_list strings[3];
+                     KX_MODL_section_surface r;
+                     KX_MODL_init_section_surface(&r);
+                     r.type = 5;
+                     r.form = 0;
+                     r.rho.value_type = 1;
+                     r.rho.value = 0.5;
+                     for (int i = 0; i < 3; ++i) {
+                         strings[i] = string_list{1, &per[i], &dir[i], &lines[i]};
+                         r.control_curves[i] = &strings[i];
+                     }
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_section_surface(&r, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_section_surface r;
+                     o.code("ask", KX_MODL_ask_section_surface(t, &r))("type", r.type)("form", r.form)(
+                         "rho", r.rho.value_type)("value", r.rho.value);
+                     int strings = 0;
+                     for (string_list* s : r.control_curves)
+                         if (s) {
+                             ++strings;
+                             o("string", static_cast<int>(s->objects[0] != NULL_TAG));
+                             KX_MODL_free_string_list(s);
+                             KX_free(s);
+                         }
+                     o("strings", strings);
+                     if (r.spine) {
+                         KX_MODL_free_string_list(r.spine);
+                         KX_free(r.spine);
+                     }
+                     o("area", std::round(area_of(Model::body_of(t)) * 100) / 100);
+                 },
+                 [](Model&, tag t) {
+                     // It edits as before: a fuller rho passes nearer the apex
+                     // and makes the sheet larger once updated.
+                     KX_MODL_section_surface r;
+                     ASSERT_EQ(KX_MODL_ask_section_surface(t, &r), 0);
+                     const double before = area_of(Model::body_of(t));
+                     r.rho.value = 0.8;
+                     EXPECT_EQ(KX_MODL_edit_section_surface(&r, t), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_GT(area_of(Model::body_of(t)), before + 1);
+                     for (string_list* s : r.control_curves)
+                         if (s) {
+                             KX_MODL_free_string_list(s);
+                             KX_free(s);
+                         }
+                     KX_MODL_free_string_list(r.spine);
+                     KX_free(r.spine);
                  }});
 }
 
