@@ -495,6 +495,29 @@ TEST_F(Welds, NullArgumentsGiveTheirPositionalCodesBeforeTheHostRoutine) {
     EXPECT_EQ(KX_WELD_ask_body_id(lower_, &ts, &n), WELD_ERR_NOT_A_WELD);
 }
 
+// A host error on the way (in the kind check, in the weld routine) is
+// the status, and nothing is handed out.
+TEST_F(Welds, AHostFailureIsTheHostsCode) {
+    const std::size_t blocks = host::control::live_blocks();
+    double point[3], axis[3], diameter = 0, spacing = 0;
+    int n = 0, associative = 0;
+    tag* bodies = nullptr;
+    host::control::raise_on("FREC_ask_feature_type", 670212);
+    EXPECT_EQ(KX_WELD_ask_spot_weld_info(spot_, point, axis, &diameter, &n, &bodies, &associative), 670212);
+    host::control::clear_scripts();
+    host::control::raise_on("WELD_ask_spacing_of_welds", 670213);
+    EXPECT_EQ(KX_WELD_ask_spacing_of_welds(seam_, &spacing), 670213);
+    host::control::clear_scripts();
+    host::control::raise_on("WELD__is_non_assoc_frozen_seam", 670214);
+    int kind = 0;
+    tag guide = NULL_TAG;
+    EXPECT_EQ(KX_WELD_ask_seam_weld_info(seam_, &kind, &guide, &diameter, point, axis), 670214);
+    host::control::clear_scripts();
+    EXPECT_EQ(bodies, nullptr);
+    EXPECT_EQ(host::control::live_blocks(), blocks);
+    EXPECT_EQ(host::control::frame_depth(), 0);
+}
+
 TEST_F(Welds, NotInitialisedRefusesEveryExport) {
     fresh();
     int n = 0;
