@@ -103,14 +103,16 @@ int seam_queries() {
 }
 
 TEST(WeldFaultSimulation, SpotQueriesAndFreesEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"weld_spot_queries", spot_queries, plates_with_welds});
+    const faultsim::Report r =
+        faultsim::simulate(faultsim::Story{"weld_spot_queries", spot_queries, plates_with_welds});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");
 }
 
 TEST(WeldFaultSimulation, SeamQueriesEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"weld_seam_queries", seam_queries, plates_with_welds});
+    const faultsim::Report r =
+        faultsim::simulate(faultsim::Story{"weld_seam_queries", seam_queries, plates_with_welds});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");

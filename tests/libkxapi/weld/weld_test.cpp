@@ -103,9 +103,8 @@ protected:
         ASSERT_EQ(WELD_create_spot(part_, "SPOT_WELD", spot_at, 2, bodies, 5.5, 0, &spot_), 0);
         seam_edge_ = edge_along_y(upper_, 60, 2);
         ASSERT_NE(seam_edge_, NULL_TAG);
-        ASSERT_EQ(WELD_create_seam(part_, "SEAM_WELD", WELD_GUIDE_EDGE, seam_edge_, lower_, kNumber, kSegment, 0,
-                                   &seam_),
-                  0);
+        ASSERT_EQ(
+            WELD_create_seam(part_, "SEAM_WELD", WELD_GUIDE_EDGE, seam_edge_, lower_, kNumber, kSegment, 0, &seam_), 0);
     }
 
     double guide_length(tag seam) {
@@ -364,7 +363,7 @@ TEST_F(Welds, NonAssociativeWeldsKeepWhatTheyFoundAndAFrozenOneIsRefused) {
 TEST_F(Welds, SpotAndSeamChecksTakeTheWholeNameInItsCase) {
     struct Case {
         const char* name;
-        int kind;    // WELD_KIND_*: made as such a weld; 0: a plain feature of the name
+        int kind;  // WELD_KIND_*: made as such a weld; 0: a plain feature of the name
         bool freeze;
         int spot, seam;  // the spot and seam queries' answers
     };
@@ -446,32 +445,57 @@ TEST_F(Welds, NullArgumentsGiveTheirPositionalCodesBeforeTheHostRoutine) {
     };
     const tag spot = spot_, seam = seam_;
     const std::vector<Case> cases = {
-        {"face data, no weld", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(NULL_TAG, p, &n, &faces); }, 1105004},
-        {"face data, point", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, nullptr, &n, &faces); }, 1105005},
-        {"face data, count", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, p, nullptr, &faces); }, 1105006},
-        {"face data, faces", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, p, &n, nullptr); }, 1105007},
-        {"face info, no weld", "WELD_ask_spot_face_info", [&] { return KX_WELD_ask_spot_face_info(NULL_TAG, p, &n, &sheets); }, 1105004},
-        {"face info, sheets", "WELD_ask_spot_face_info", [&] { return KX_WELD_ask_spot_face_info(spot, p, &n, nullptr); }, 1105007},
-        {"spot info, no weld", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(NULL_TAG, p, a, &d, &n, &ts, &i); }, 1105004},
-        {"spot info, point", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, nullptr, a, &d, &n, &ts, &i); }, 1105005},
-        {"spot info, axis", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, nullptr, &d, &n, &ts, &i); }, 1105006},
-        {"spot info, diameter", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, nullptr, &n, &ts, &i); }, 1105007},
-        {"spot info, count", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, nullptr, &ts, &i); }, 1105013},
-        {"spot info, bodies", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, nullptr, &i); }, 1105014},
-        {"spot info, associative", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, &ts, nullptr); }, 1105015},
-        {"spot info of a seam", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(seam, p, a, &d, &n, &ts, &i); }, 1105004},
-        {"seam info, no weld", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(NULL_TAG, &i, &t, &d, p, a); }, 1105004},
-        {"seam info, kind", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, nullptr, &t, &d, p, a); }, 1105005},
-        {"seam info, guide", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, nullptr, &d, p, a); }, 1105006},
-        {"seam info, length", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, nullptr, p, a); }, 1105007},
-        {"seam info, start", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, nullptr, a); }, 1105013},
-        {"seam info, end", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, p, nullptr); }, 1105014},
-        {"populate, no weld", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(NULL_TAG, &n, &attrs); }, 1105004},
-        {"populate, count", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, nullptr, &attrs); }, 1105005},
+        {"face data, no weld", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(NULL_TAG, p, &n, &faces); }, 1105004},
+        {"face data, point", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, nullptr, &n, &faces); }, 1105005},
+        {"face data, count", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, p, nullptr, &faces); }, 1105006},
+        {"face data, faces", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, p, &n, nullptr); }, 1105007},
+        {"face info, no weld", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(NULL_TAG, p, &n, &sheets); }, 1105004},
+        {"face info, sheets", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(spot, p, &n, nullptr); }, 1105007},
+        {"spot info, no weld", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(NULL_TAG, p, a, &d, &n, &ts, &i); }, 1105004},
+        {"spot info, point", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, nullptr, a, &d, &n, &ts, &i); }, 1105005},
+        {"spot info, axis", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, nullptr, &d, &n, &ts, &i); }, 1105006},
+        {"spot info, diameter", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, nullptr, &n, &ts, &i); }, 1105007},
+        {"spot info, count", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, nullptr, &ts, &i); }, 1105013},
+        {"spot info, bodies", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, nullptr, &i); }, 1105014},
+        {"spot info, associative", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, &ts, nullptr); }, 1105015},
+        {"spot info of a seam", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(seam, p, a, &d, &n, &ts, &i); }, 1105004},
+        {"seam info, no weld", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(NULL_TAG, &i, &t, &d, p, a); }, 1105004},
+        {"seam info, kind", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, nullptr, &t, &d, p, a); }, 1105005},
+        {"seam info, guide", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, nullptr, &d, p, a); }, 1105006},
+        {"seam info, length", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, nullptr, p, a); }, 1105007},
+        {"seam info, start", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, nullptr, a); }, 1105013},
+        {"seam info, end", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, p, nullptr); }, 1105014},
+        {"populate, no weld", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(NULL_TAG, &n, &attrs); },
+         1105004},
+        {"populate, count", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, nullptr, &attrs); },
+         1105005},
         {"populate, list", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, &n, nullptr); }, 1105006},
-        {"is weld, no object", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(NULL_TAG, 0, &t); }, 1105004},
-        {"is weld, output", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(spot, 0, nullptr); }, 1105006},
-        {"face parent, no face", "WELD_ask_linked_face_parent", [&] { return KX_WELD_ask_linked_face_parent(NULL_TAG, &t); }, 1105004},
+        {"is weld, no object", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(NULL_TAG, 0, &t); },
+         1105004},
+        {"is weld, output", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(spot, 0, nullptr); },
+         1105006},
+        {"face parent, no face", "WELD_ask_linked_face_parent",
+         [&] { return KX_WELD_ask_linked_face_parent(NULL_TAG, &t); }, 1105004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,7 +593,7 @@ TEST_F(Welds, LinkedSourcesParentsAndTheWeldsThatObjectsAre) {
         int links;
         tag weld;
     };
-    const Case cases[] = {{spot_, 0, spot_}, {curve, 1, seam_}, {curve, 0, NULL_TAG},
+    const Case cases[] = {{spot_, 0, spot_}, {curve, 1, seam_},  {curve, 0, NULL_TAG},
                           {datum, 0, datum}, {upper_, 1, datum}, {lower_, 1, NULL_TAG}};
     for (const Case& c : cases) {
         tag weld = 999;
@@ -684,15 +708,26 @@ TEST_F(Welds, HostCommandsRefuseWhatCannotBeAWeld) {
     (void)caught;
     const tag far_edge = edge_along_y(upper_, 160, 4);
     const std::vector<Case> cases = {
-        {"a seam name for a spot", [&] { return WELD_create_spot(part_, "SEAM_WELD", at, 2, bodies, 3, 0, &w); }, WELD_ERR_BAD_DATA},
+        {"a seam name for a spot", [&] { return WELD_create_spot(part_, "SEAM_WELD", at, 2, bodies, 3, 0, &w); },
+         WELD_ERR_BAD_DATA},
         {"one body", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 1, bodies, 3, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a body twice", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, twice, 3, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"no diameter", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, bodies, 0, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a point off the plates", [&] { return WELD_create_spot(part_, "SPOT_WELD", off, 2, bodies, 3, 0, &w); }, WELD_ERR_NO_CONTACT},
-        {"no welds", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 0, 2, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"welds longer than the guide", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 5, 10.5, 0, &w); }, WELD_ERR_NO_CONTACT},
-        {"a guide on the other body", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, upper_, 1, 2, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a guide off the other body", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, far_edge, lower_, 1, 2, 0, &w); }, WELD_ERR_NO_CONTACT},
+        {"a body twice", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, twice, 3, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"no diameter", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, bodies, 0, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"a point off the plates", [&] { return WELD_create_spot(part_, "SPOT_WELD", off, 2, bodies, 3, 0, &w); },
+         WELD_ERR_NO_CONTACT},
+        {"no welds", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 0, 2, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"welds longer than the guide",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 5, 10.5, 0, &w); },
+         WELD_ERR_NO_CONTACT},
+        {"a guide on the other body",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, upper_, 1, 2, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"a guide off the other body",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, far_edge, lower_, 1, 2, 0, &w); },
+         WELD_ERR_NO_CONTACT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

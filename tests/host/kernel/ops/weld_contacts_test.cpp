@@ -112,7 +112,8 @@ TEST_F(WeldContacts, BadArgumentsAreRefused) {
         {"a body for the edge", [&] { ZQ_EDGE_ask_contact(upper, lower, 1e-4, &n, &ends); }, KERNEL_ERR_WRONG_ENTITY},
         {"an edge for the body", [&] { ZQ_EDGE_ask_contact(edge, edge, 1e-4, &n, &ends); }, KERNEL_ERR_WRONG_ENTITY},
         {"no count output", [&] { ZQ_EDGE_ask_contact(edge, lower, 1e-4, nullptr, &ends); }, HOST_ERR_NULL_ARGUMENT},
-        {"an edge for the face", [&] { ZQ_FACE_ask_point_distance(edge, at, &d, foot, normal); }, KERNEL_ERR_WRONG_ENTITY},
+        {"an edge for the face", [&] { ZQ_FACE_ask_point_distance(edge, at, &d, foot, normal); },
+         KERNEL_ERR_WRONG_ENTITY},
         {"no entity", [&] { ZQ_FACE_ask_point_distance(987654, at, &d, foot, normal); }, KERNEL_ERR_NO_ENTITY},
     };
     for (const Case& c : cases) {
