@@ -18,6 +18,8 @@
 #include "host/control/faultsim.h"
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/core/frame.h"
 #include "tests/libkxapi/part/part_fixture.h"
@@ -686,6 +688,47 @@ TEST_F(Welds, SaveAndReopenGiveTheWeldsBack) {
     ASSERT_EQ(KX_MODL_edit_exp("shift=11"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(guide_length(seam), 46, 1e-7);
+}
+
+// The reader takes only weld rows that the host's commands make: a row of
+// another kind than it holds, or one whose feature's type names another
+// kind of weld, makes the file corrupt (and nothing is read).
+TEST_F(Welds, APartFileWhoseWeldRowsDisagreeWithTheirFeaturesIsCorrupt) {
+    namespace pf = host::part_file;
+    // Offsets in the section: the row count, the first row's number and
+    // size, then its kind and its associative flag.
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+        int code;
+    };
+    const Case cases[] = {
+        {"as written", 0, 0, 0},
+        {"a spot row read as a seam", 12, WELD_KIND_SEAM, PART_ERR_CORRUPT},
+        {"a row of no weld kind", 12, 7, PART_ERR_CORRUPT},
+        {"an associative weld's row saying it is not", 16, 0, PART_ERR_CORRUPT},
+    };
+    const std::string bytes = pf::encode(part_, nullptr, true);
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Image image;
+        ASSERT_EQ(pf::decode(bytes, image), 0);
+        bool patched = false;
+        for (auto& [id, payload] : image.sections)
+            if (id == "WELD" && c.at > 0) {
+                ASSERT_GE(payload.size(), c.at + 4);
+                for (int i = 0; i < 4; ++i)
+                    payload[c.at + i] = static_cast<char>((static_cast<std::uint32_t>(c.value) >> (8 * i)) & 0xFF);
+                patched = true;
+            }
+        EXPECT_EQ(patched, c.at > 0);
+        int code = 0;
+        const unsigned int read = pf::apply(image, path("read" + std::to_string(++file) + ".prt"), &code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(read != 0, c.code == 0);
+    }
 }
 
 TEST_F(Welds, HostCommandsRefuseWhatCannotBeAWeld) {
