@@ -102,8 +102,7 @@ KXAPI int KX_WELD_ask_spot_weld_info(tag weld, double point[3], double axis[3], 
                                      tag** bodies, int* associative) {
     return kx::frame([&] {
         if (int st = check_spot(weld)) return st;
-        if (int st = kx::check(
-                {{point, 2}, {axis, 3}, {diameter, 4}, {n_bodies, 5}, {bodies, 6}, {associative, 7}}))
+        if (int st = kx::check({{point, 2}, {axis, 3}, {diameter, 4}, {n_bodies, 5}, {bodies, 6}, {associative, 7}}))
             return st;
         return WELD_ask_spot_weld_info(weld, point, axis, diameter, n_bodies, bodies, associative);
     });
@@ -162,8 +161,11 @@ KXAPI int KX_WELD_populate_attr_list(tag weld, int* n_attrs, kx_weld_attr** attr
 }
 
 KXAPI int KX_WELD_is_object_weld(tag object, int search_links, tag* feature) {
-    return kx::frame([&] { return kx::check({{object != NULL_TAG, 1}, {feature, 3}}); },
-                     [&] { return WELD_is_object_weld_or_datum(1, object, search_links, feature); });
+    return kx::frame(
+        [&] {
+            return kx::check({{object != NULL_TAG, 1}, {feature, 3}});
+        },
+        [&] { return WELD_is_object_weld_or_datum(1, object, search_links, feature); });
 }
 
 KXAPI int KX_WELD_ask_linked_feat_source(tag weld, tag* source) {

@@ -41,8 +41,8 @@ using tag_t = unsigned int;
 namespace hf = host::feature;
 namespace ho = host::objects;
 
-constexpr std::array<std::string_view, 6> kSpotNames = {"SPOT_WELD", "ARC_SPOT_WELD", "DOLLOP",
-                                                        "DOLLOP_WELD", "CLINCH", "CLINCH_WELD"};
+constexpr std::array<std::string_view, 6> kSpotNames = {"SPOT_WELD",   "ARC_SPOT_WELD", "DOLLOP",
+                                                        "DOLLOP_WELD", "CLINCH",        "CLINCH_WELD"};
 constexpr std::array<std::string_view, 3> kSeamNames = {"SEAM_WELD", "BEAD", "BEAD_WELD"};
 constexpr std::string_view kNonAssociative = "_NON_ASSOCIATIVE";
 
@@ -75,10 +75,10 @@ struct WeldRow {
     // Spot welds.
     std::array<double, 3> point{};
     double diameter = 0;
-    std::vector<tag_t> faces;                // nearest face per body
-    std::vector<double> feet, normals;       // 3 per body
-    std::vector<std::vector<tag_t>> near;    // faces within the tolerance, per body
-    std::vector<std::vector<double>> near_d; // their distances
+    std::vector<tag_t> faces;                 // nearest face per body
+    std::vector<double> feet, normals;        // 3 per body
+    std::vector<std::vector<tag_t>> near;     // faces within the tolerance, per body
+    std::vector<std::vector<double>> near_d;  // their distances
     // Seam welds.
     int guide_kind = 0;
     tag_t guide = 0;       // the edge or the groove face
@@ -735,8 +735,7 @@ void read_welds(pf::Reader& in, pf::LoadContext& ctx) {
         ctx.after_sections([feature, kind, associative]() -> const char* {
             const hf::Record* rec = hf::find(feature);
             const NameKind k = rec ? kind_of_name(rec->kind) : NameKind{};
-            return k.kind == kind && k.associative == associative ? nullptr
-                                                                  : "a weld row of a feature of no weld type";
+            return k.kind == kind && k.associative == associative ? nullptr : "a weld row of a feature of no weld type";
         });
     }
     for (auto& [t, r] : read) rows()[t] = std::move(r);

@@ -54,12 +54,12 @@
 
 #include "host/base/services/codes.h"
 
-#define HOST_WELD_CODES(X)                                                                   \
-    X(WELD_ERR_NULL_OUTPUT, 3240001, "An output of the weld query is null")                  \
-    X(WELD_ERR_NOT_A_WELD, 3240002, "The object is not a weld feature")                      \
-    X(WELD_ERR_WRONG_KIND, 3240003, "The weld is not of the kind the query asks for")        \
-    X(WELD_ERR_BAD_DATA, 3240004, "The weld cannot be made of these values")                 \
-    X(WELD_ERR_NO_CONTACT, 3240005, "The bodies do not meet where the weld is to be made")   \
+#define HOST_WELD_CODES(X)                                                                 \
+    X(WELD_ERR_NULL_OUTPUT, 3240001, "An output of the weld query is null")                \
+    X(WELD_ERR_NOT_A_WELD, 3240002, "The object is not a weld feature")                    \
+    X(WELD_ERR_WRONG_KIND, 3240003, "The weld is not of the kind the query asks for")      \
+    X(WELD_ERR_BAD_DATA, 3240004, "The weld cannot be made of these values")               \
+    X(WELD_ERR_NO_CONTACT, 3240005, "The bodies do not meet where the weld is to be made") \
     X(WELD_ERR_BAD_MODE, 3240006, "The weld search mode is not one the host knows")
 HOST_CODE_CONSTANTS(HOST_WELD_CODES);
 
@@ -80,10 +80,10 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 typedef struct WELD_spot_face_s {
-    unsigned int face;  /* the face under the point */
-    unsigned int body;  /* its body */
-    double point[3];    /* the face's point nearest to the weld point */
-    double normal[3];   /* the face's outward normal there */
+    unsigned int face; /* the face under the point */
+    unsigned int body; /* its body */
+    double point[3];   /* the face's point nearest to the weld point */
+    double normal[3];  /* the face's outward normal there */
 } WELD_spot_face_t;
 
 typedef struct WELD_spot_sheet_s {
@@ -134,8 +134,8 @@ int WELD_ask_spot_weld_info(unsigned int weld, double point[3], double axis[3], 
                             unsigned int** bodies, int* associative);
 /* The guide's kind and object, the guide curves' total length, the
  * guide's start and end (of its first and last curve). */
-int WELD_ask_seam_weld_info(unsigned int weld, int* guide_kind, unsigned int* guide, double* length,
-                            double start[3], double end[3]);
+int WELD_ask_seam_weld_info(unsigned int weld, int* guide_kind, unsigned int* guide, double* length, double start[3],
+                            double end[3]);
 int WELD_ask_number_of_welds(unsigned int weld, int* number);
 int WELD_ask_spacing_of_welds(unsigned int weld, double* spacing);
 int WELD_ask_segment_len_of_welds(unsigned int weld, double* segment);

@@ -43,8 +43,7 @@ struct Stretch {
 
 extern "C" {
 
-void ZQ_FACE_ask_point_distance(int face, const double point[3], double* distance, double foot[3],
-                                double normal[3]) {
+void ZQ_FACE_ask_point_distance(int face, const double point[3], double* distance, double foot[3], double normal[3]) {
     auto call = HOST_ENTRY(face, point, distance);
     call.need(point, "the point");
     call.need(distance, "the distance output");
@@ -116,7 +115,8 @@ void ZQ_EDGE_ask_contact(int edge, int body, double tolerance, int* n, double** 
         common.SetNonDestructive(Standard_True);
         common.SetRunParallel(Standard_False);
         common.Build();
-        if (common.HasErrors() || !common.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the contact of edge %d failed", edge);
+        if (common.HasErrors() || !common.IsDone())
+            call.fail(KERNEL_ERR_NOT_DONE, "the contact of edge %d failed", edge);
         for (TopExp_Explorer x(common.Shape(), TopAbs_EDGE); x.More(); x.Next()) {
             const TopoDS_Edge piece = TopoDS::Edge(x.Current());
             TopoDS_Vertex v0, v1;
@@ -131,10 +131,10 @@ void ZQ_EDGE_ask_contact(int edge, int body, double tolerance, int* n, double** 
                 if (d.SupportTypeShape2(1) == BRepExtrema_IsOnEdge) d.ParOnEdgeS2(1, t[i]);
                 else {
                     const gp_Pnt p = BRep_Tool::Pnt(vs[i]);
-                    t[i] = p.Distance(curve.Value(curve.FirstParameter())) <
-                                   p.Distance(curve.Value(curve.LastParameter()))
-                               ? curve.FirstParameter()
-                               : curve.LastParameter();
+                    t[i] =
+                        p.Distance(curve.Value(curve.FirstParameter())) < p.Distance(curve.Value(curve.LastParameter()))
+                            ? curve.FirstParameter()
+                            : curve.LastParameter();
                 }
             }
             if (std::abs(t[1] - t[0]) < hd::kLinear) continue;
@@ -148,8 +148,7 @@ void ZQ_EDGE_ask_contact(int edge, int body, double tolerance, int* n, double** 
     for (const Stretch& s : found) {
         if (!joined.empty() && curve.Value(joined.back().t1).Distance(curve.Value(s.t0)) <= tolerance)
             joined.back().t1 = std::max(joined.back().t1, s.t1);
-        else
-            joined.push_back(s);
+        else joined.push_back(s);
     }
     *n = static_cast<int>(joined.size());
     *ends = nullptr;

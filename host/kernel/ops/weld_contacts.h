@@ -14,8 +14,7 @@ extern "C" {
 
 /* The distance from the point to the face, the face's point nearest to it
  * and the face's outward normal there. */
-void ZQ_FACE_ask_point_distance(int face, const double point[3], double* distance, double foot[3],
-                                double normal[3]);
+void ZQ_FACE_ask_point_distance(int face, const double point[3], double* distance, double foot[3], double normal[3]);
 /* The stretches of the edge that lie on the body (in it or on its faces,
  * within the tolerance), joined where they meet end to end, in the edge's
  * direction: *n stretches, *ends 6 doubles each (start, end), SM_alloc

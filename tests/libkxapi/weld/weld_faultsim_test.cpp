@@ -4,7 +4,9 @@
 // not free.
 #include <gtest/gtest.h>
 
+#include "host/apps/modeling/process_aid/process_aid.h"
 #include "host/apps/welding/weld.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
@@ -16,7 +18,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_part = 0, g_spot = 0, g_seam = 0;
+unsigned int g_part = 0, g_spot = 0, g_seam = 0, g_linked_face = 0;
 
 unsigned int body_of(unsigned int feature) { return FREC_ask_body(feature); }
 
@@ -45,6 +47,13 @@ void plates_with_welds() {
         if (p0[0] == 60 && p1[0] == 60 && p0[2] == 2 && p1[2] == 2) edge = object;
     }
     WELD_create_seam(g_part, "BEAD_WELD", WELD_GUIDE_EDGE, edge, bodies[0], 3, 4.5, 0, &g_seam);
+    // A weld datum whose link object is the upper plate: its faces have the
+    // datum's source as their linked parent.
+    unsigned int source = 0, datum = 0;
+    ES_create_point(at, &source);
+    PROCESS_AID_datum_t data{PROCESS_AID_KIND_SPOT, source, 1, &bodies[1], 0, {80, 25, 2}, 0, nullptr};
+    PROCESS_AID_create_datum(g_part, &data, &datum);
+    g_linked_face = host::kernel::object_of(host::kernel::faces_of(host::kernel::entity_of(bodies[1]))[0]);
 }
 
 int spot_queries() {
@@ -71,6 +80,7 @@ int spot_queries() {
     tag found = NULL_TAG;
     STEP(KX_WELD_is_object_weld(g_spot, 1, &found));
     STEP(KX_WELD_ask_linked_feat_source(g_spot, &found));
+    STEP(KX_WELD_ask_linked_face_parent(g_linked_face, &found));
     tag* parts = nullptr;
     STEP(KX_WELD_ask_connected_parts(g_spot, &parts));
     KX_free(parts);
@@ -93,14 +103,16 @@ int seam_queries() {
 }
 
 TEST(WeldFaultSimulation, SpotQueriesAndFreesEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"weld_spot_queries", spot_queries, plates_with_welds});
+    const faultsim::Report r =
+        faultsim::simulate(faultsim::Story{"weld_spot_queries", spot_queries, plates_with_welds});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");
 }
 
 TEST(WeldFaultSimulation, SeamQueriesEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"weld_seam_queries", seam_queries, plates_with_welds});
+    const faultsim::Report r =
+        faultsim::simulate(faultsim::Story{"weld_seam_queries", seam_queries, plates_with_welds});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");

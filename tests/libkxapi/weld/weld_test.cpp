@@ -18,6 +18,8 @@
 #include "host/control/faultsim.h"
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/core/frame.h"
 #include "tests/libkxapi/part/part_fixture.h"
@@ -103,9 +105,8 @@ protected:
         ASSERT_EQ(WELD_create_spot(part_, "SPOT_WELD", spot_at, 2, bodies, 5.5, 0, &spot_), 0);
         seam_edge_ = edge_along_y(upper_, 60, 2);
         ASSERT_NE(seam_edge_, NULL_TAG);
-        ASSERT_EQ(WELD_create_seam(part_, "SEAM_WELD", WELD_GUIDE_EDGE, seam_edge_, lower_, kNumber, kSegment, 0,
-                                   &seam_),
-                  0);
+        ASSERT_EQ(
+            WELD_create_seam(part_, "SEAM_WELD", WELD_GUIDE_EDGE, seam_edge_, lower_, kNumber, kSegment, 0, &seam_), 0);
     }
 
     double guide_length(tag seam) {
@@ -364,7 +365,7 @@ TEST_F(Welds, NonAssociativeWeldsKeepWhatTheyFoundAndAFrozenOneIsRefused) {
 TEST_F(Welds, SpotAndSeamChecksTakeTheWholeNameInItsCase) {
     struct Case {
         const char* name;
-        int kind;    // WELD_KIND_*: made as such a weld; 0: a plain feature of the name
+        int kind;  // WELD_KIND_*: made as such a weld; 0: a plain feature of the name
         bool freeze;
         int spot, seam;  // the spot and seam queries' answers
     };
@@ -446,32 +447,57 @@ TEST_F(Welds, NullArgumentsGiveTheirPositionalCodesBeforeTheHostRoutine) {
     };
     const tag spot = spot_, seam = seam_;
     const std::vector<Case> cases = {
-        {"face data, no weld", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(NULL_TAG, p, &n, &faces); }, 1105004},
-        {"face data, point", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, nullptr, &n, &faces); }, 1105005},
-        {"face data, count", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, p, nullptr, &faces); }, 1105006},
-        {"face data, faces", "WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot, p, &n, nullptr); }, 1105007},
-        {"face info, no weld", "WELD_ask_spot_face_info", [&] { return KX_WELD_ask_spot_face_info(NULL_TAG, p, &n, &sheets); }, 1105004},
-        {"face info, sheets", "WELD_ask_spot_face_info", [&] { return KX_WELD_ask_spot_face_info(spot, p, &n, nullptr); }, 1105007},
-        {"spot info, no weld", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(NULL_TAG, p, a, &d, &n, &ts, &i); }, 1105004},
-        {"spot info, point", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, nullptr, a, &d, &n, &ts, &i); }, 1105005},
-        {"spot info, axis", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, nullptr, &d, &n, &ts, &i); }, 1105006},
-        {"spot info, diameter", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, nullptr, &n, &ts, &i); }, 1105007},
-        {"spot info, count", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, nullptr, &ts, &i); }, 1105013},
-        {"spot info, bodies", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, nullptr, &i); }, 1105014},
-        {"spot info, associative", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, &ts, nullptr); }, 1105015},
-        {"spot info of a seam", "WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(seam, p, a, &d, &n, &ts, &i); }, 1105004},
-        {"seam info, no weld", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(NULL_TAG, &i, &t, &d, p, a); }, 1105004},
-        {"seam info, kind", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, nullptr, &t, &d, p, a); }, 1105005},
-        {"seam info, guide", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, nullptr, &d, p, a); }, 1105006},
-        {"seam info, length", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, nullptr, p, a); }, 1105007},
-        {"seam info, start", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, nullptr, a); }, 1105013},
-        {"seam info, end", "WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, p, nullptr); }, 1105014},
-        {"populate, no weld", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(NULL_TAG, &n, &attrs); }, 1105004},
-        {"populate, count", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, nullptr, &attrs); }, 1105005},
+        {"face data, no weld", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(NULL_TAG, p, &n, &faces); }, 1105004},
+        {"face data, point", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, nullptr, &n, &faces); }, 1105005},
+        {"face data, count", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, p, nullptr, &faces); }, 1105006},
+        {"face data, faces", "WELD_ask_spot_face_data",
+         [&] { return KX_WELD_ask_spot_face_data(spot, p, &n, nullptr); }, 1105007},
+        {"face info, no weld", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(NULL_TAG, p, &n, &sheets); }, 1105004},
+        {"face info, sheets", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(spot, p, &n, nullptr); }, 1105007},
+        {"spot info, no weld", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(NULL_TAG, p, a, &d, &n, &ts, &i); }, 1105004},
+        {"spot info, point", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, nullptr, a, &d, &n, &ts, &i); }, 1105005},
+        {"spot info, axis", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, nullptr, &d, &n, &ts, &i); }, 1105006},
+        {"spot info, diameter", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, nullptr, &n, &ts, &i); }, 1105007},
+        {"spot info, count", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, nullptr, &ts, &i); }, 1105013},
+        {"spot info, bodies", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, nullptr, &i); }, 1105014},
+        {"spot info, associative", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(spot, p, a, &d, &n, &ts, nullptr); }, 1105015},
+        {"spot info of a seam", "WELD_ask_spot_weld_info",
+         [&] { return KX_WELD_ask_spot_weld_info(seam, p, a, &d, &n, &ts, &i); }, 1105004},
+        {"seam info, no weld", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(NULL_TAG, &i, &t, &d, p, a); }, 1105004},
+        {"seam info, kind", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, nullptr, &t, &d, p, a); }, 1105005},
+        {"seam info, guide", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, nullptr, &d, p, a); }, 1105006},
+        {"seam info, length", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, nullptr, p, a); }, 1105007},
+        {"seam info, start", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, nullptr, a); }, 1105013},
+        {"seam info, end", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(seam, &i, &t, &d, p, nullptr); }, 1105014},
+        {"populate, no weld", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(NULL_TAG, &n, &attrs); },
+         1105004},
+        {"populate, count", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, nullptr, &attrs); },
+         1105005},
         {"populate, list", "WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot, &n, nullptr); }, 1105006},
-        {"is weld, no object", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(NULL_TAG, 0, &t); }, 1105004},
-        {"is weld, output", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(spot, 0, nullptr); }, 1105006},
-        {"face parent, no face", "WELD_ask_linked_face_parent", [&] { return KX_WELD_ask_linked_face_parent(NULL_TAG, &t); }, 1105004},
+        {"is weld, no object", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(NULL_TAG, 0, &t); },
+         1105004},
+        {"is weld, output", "WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(spot, 0, nullptr); },
+         1105006},
+        {"face parent, no face", "WELD_ask_linked_face_parent",
+         [&] { return KX_WELD_ask_linked_face_parent(NULL_TAG, &t); }, 1105004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -493,6 +519,29 @@ TEST_F(Welds, NullArgumentsGiveTheirPositionalCodesBeforeTheHostRoutine) {
     // A seam query of a spot weld, a weld query of no weld: the host's codes.
     EXPECT_EQ(KX_WELD_ask_number_of_welds(spot_, &n), WELD_ERR_WRONG_KIND);
     EXPECT_EQ(KX_WELD_ask_body_id(lower_, &ts, &n), WELD_ERR_NOT_A_WELD);
+}
+
+// A host error on the way (in the kind check, in the weld routine) is
+// the status, and nothing is handed out.
+TEST_F(Welds, AHostFailureIsTheHostsCode) {
+    const std::size_t blocks = host::control::live_blocks();
+    double point[3], axis[3], diameter = 0, spacing = 0;
+    int n = 0, associative = 0;
+    tag* bodies = nullptr;
+    host::control::raise_on("FREC_ask_feature_type", 670212);
+    EXPECT_EQ(KX_WELD_ask_spot_weld_info(spot_, point, axis, &diameter, &n, &bodies, &associative), 670212);
+    host::control::clear_scripts();
+    host::control::raise_on("WELD_ask_spacing_of_welds", 670213);
+    EXPECT_EQ(KX_WELD_ask_spacing_of_welds(seam_, &spacing), 670213);
+    host::control::clear_scripts();
+    host::control::raise_on("WELD__is_non_assoc_frozen_seam", 670214);
+    int kind = 0;
+    tag guide = NULL_TAG;
+    EXPECT_EQ(KX_WELD_ask_seam_weld_info(seam_, &kind, &guide, &diameter, point, axis), 670214);
+    host::control::clear_scripts();
+    EXPECT_EQ(bodies, nullptr);
+    EXPECT_EQ(host::control::live_blocks(), blocks);
+    EXPECT_EQ(host::control::frame_depth(), 0);
 }
 
 TEST_F(Welds, NotInitialisedRefusesEveryExport) {
@@ -546,7 +595,7 @@ TEST_F(Welds, LinkedSourcesParentsAndTheWeldsThatObjectsAre) {
         int links;
         tag weld;
     };
-    const Case cases[] = {{spot_, 0, spot_}, {curve, 1, seam_}, {curve, 0, NULL_TAG},
+    const Case cases[] = {{spot_, 0, spot_}, {curve, 1, seam_},  {curve, 0, NULL_TAG},
                           {datum, 0, datum}, {upper_, 1, datum}, {lower_, 1, NULL_TAG}};
     for (const Case& c : cases) {
         tag weld = 999;
@@ -641,6 +690,47 @@ TEST_F(Welds, SaveAndReopenGiveTheWeldsBack) {
     EXPECT_NEAR(guide_length(seam), 46, 1e-7);
 }
 
+// The reader takes only weld rows that the host's commands make: a row of
+// another kind than it holds, or one whose feature's type names another
+// kind of weld, makes the file corrupt (and nothing is read).
+TEST_F(Welds, APartFileWhoseWeldRowsDisagreeWithTheirFeaturesIsCorrupt) {
+    namespace pf = host::part_file;
+    // Offsets in the section: the row count, the first row's number and
+    // size, then its kind and its associative flag.
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+        int code;
+    };
+    const Case cases[] = {
+        {"as written", 0, 0, 0},
+        {"a spot row read as a seam", 12, WELD_KIND_SEAM, PART_ERR_CORRUPT},
+        {"a row of no weld kind", 12, 7, PART_ERR_CORRUPT},
+        {"an associative weld's row saying it is not", 16, 0, PART_ERR_CORRUPT},
+    };
+    const std::string bytes = pf::encode(part_, nullptr, true);
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Image image;
+        ASSERT_EQ(pf::decode(bytes, image), 0);
+        bool patched = false;
+        for (auto& [id, payload] : image.sections)
+            if (id == "WELD" && c.at > 0) {
+                ASSERT_GE(payload.size(), c.at + 4);
+                for (int i = 0; i < 4; ++i)
+                    payload[c.at + i] = static_cast<char>((static_cast<std::uint32_t>(c.value) >> (8 * i)) & 0xFF);
+                patched = true;
+            }
+        EXPECT_EQ(patched, c.at > 0);
+        int code = 0;
+        const unsigned int read = pf::apply(image, path("read" + std::to_string(++file) + ".prt"), &code);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(read != 0, c.code == 0);
+    }
+}
+
 TEST_F(Welds, HostCommandsRefuseWhatCannotBeAWeld) {
     const double at[3] = {80, 25, 2}, off[3] = {80, 25, 9};
     const unsigned int bodies[2] = {lower_, upper_}, twice[2] = {lower_, lower_};
@@ -661,15 +751,26 @@ TEST_F(Welds, HostCommandsRefuseWhatCannotBeAWeld) {
     (void)caught;
     const tag far_edge = edge_along_y(upper_, 160, 4);
     const std::vector<Case> cases = {
-        {"a seam name for a spot", [&] { return WELD_create_spot(part_, "SEAM_WELD", at, 2, bodies, 3, 0, &w); }, WELD_ERR_BAD_DATA},
+        {"a seam name for a spot", [&] { return WELD_create_spot(part_, "SEAM_WELD", at, 2, bodies, 3, 0, &w); },
+         WELD_ERR_BAD_DATA},
         {"one body", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 1, bodies, 3, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a body twice", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, twice, 3, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"no diameter", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, bodies, 0, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a point off the plates", [&] { return WELD_create_spot(part_, "SPOT_WELD", off, 2, bodies, 3, 0, &w); }, WELD_ERR_NO_CONTACT},
-        {"no welds", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 0, 2, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"welds longer than the guide", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 5, 10.5, 0, &w); }, WELD_ERR_NO_CONTACT},
-        {"a guide on the other body", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, upper_, 1, 2, 0, &w); }, WELD_ERR_BAD_DATA},
-        {"a guide off the other body", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, far_edge, lower_, 1, 2, 0, &w); }, WELD_ERR_NO_CONTACT},
+        {"a body twice", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, twice, 3, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"no diameter", [&] { return WELD_create_spot(part_, "SPOT_WELD", at, 2, bodies, 0, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"a point off the plates", [&] { return WELD_create_spot(part_, "SPOT_WELD", off, 2, bodies, 3, 0, &w); },
+         WELD_ERR_NO_CONTACT},
+        {"no welds", [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 0, 2, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"welds longer than the guide",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, lower_, 5, 10.5, 0, &w); },
+         WELD_ERR_NO_CONTACT},
+        {"a guide on the other body",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, seam_edge_, upper_, 1, 2, 0, &w); },
+         WELD_ERR_BAD_DATA},
+        {"a guide off the other body",
+         [&] { return WELD_create_seam(part_, "BEAD", WELD_GUIDE_EDGE, far_edge, lower_, 1, 2, 0, &w); },
+         WELD_ERR_NO_CONTACT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
