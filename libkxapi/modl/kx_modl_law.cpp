@@ -233,7 +233,8 @@ KXAPI int KX_MODL_evaluate_parm(const KX_MODL_parm* parm, double t, double* valu
             int result = 0;
             const int st =
                 kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
-                    result = evaluate(*parm, t, value);
+                    // A release that failed in the evaluation fails it.
+                    result = kx::detail::merge_release_failure(evaluate(*parm, t, value));
                     return kRolledBack;
                 });
             return st == kRolledBack ? result : st;

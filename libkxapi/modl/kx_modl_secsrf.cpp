@@ -52,7 +52,8 @@ int traceless(F&& f) {
     constexpr int kRolledBack = -1105999;
     int result = 0;
     const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
-        result = f();
+        // A release that failed inside f fails it.
+        result = kx::detail::merge_release_failure(f());
         return kRolledBack;
     });
     return st == kRolledBack ? result : st;
