@@ -9,6 +9,7 @@
 #include "host/apps/modeling/secsrf/secsrf.h"
 #include "host/control/faultsim.h"
 #include "host/kernel/engine/checks.h"
+#include "host/model/expr/expr.h"
 #include "host/numeric/tolerances.h"
 #include "secsrf_fixture.h"
 
@@ -591,6 +592,30 @@ TEST_F(SectionSurfaces, AskedRecordsAreReleasedWithTheInterfaceFunctions) {
     const double area = area_of(plain);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(plain), area, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit writes the tolerance's formatted value into the feature's
+// tolerance expression, also when it is the same value.
+TEST_F(SectionSurfaceTest, AnEditRewritesTheToleranceExpression) {
+    KX_MODL_section_surface r = record(1);
+    r.control_curves[0] = along_y(0, 0);
+    r.control_curves[1] = along_y(10, 5);
+    r.tolerance = 0.0125;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    unsigned int rho = 0, tolerance = 0;
+    SECSRF_ask_exps(feature, &rho, &tolerance);
+    ASSERT_NE(tolerance, 0u);
+    ASSERT_EQ(EXP_edit_exp(part, tolerance, "0.5"), 0);  // changed behind the feature's back
+    ASSERT_EQ(KX_MODL_edit_section_surface(&r, feature), 0);
+    double v = 0;
+    ASSERT_EQ(EXP_ask_value_of_exp(tolerance, &v), 0);
+    EXPECT_DOUBLE_EQ(v, 0.0125);
+    EXPECT_EQ(rho, 0u);  // a line takes no rho
 }
 
 }  // namespace
