@@ -67,5 +67,6 @@
 #include "kx_modl_cre_ff.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_weld.h"
+#include "kx_modl_secsrf.h"
 
 #endif

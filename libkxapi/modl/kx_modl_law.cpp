@@ -150,25 +150,7 @@ int create_law(int type, const char* start, const char* end, const string_list& 
     return 0;
 }
 
-// Rolls the model back to a mark and removes the mark, on every way out.
-struct Trace {
-    kx::mark_id mark = 0;
-    ~Trace() {
-        if (mark == 0) return;
-        kx::release([m = mark] {
-            kx::UndoService& undo = kx::undo_service();
-            undo.undo_to_mark(m, nullptr);
-            undo.delete_mark(m, nullptr);
-        });
-    }
-};
-
 int evaluate(const KX_MODL_parm& parm, double t, double* value) {
-    kx::MemoryMark memory;
-    Trace trace;
-    int set_status = 0;
-    trace.mark = kx::undo_service().try_set_mark(1, nullptr, &set_status);
-    if (set_status != 0) return set_status;
     char text[KX_MODL_VALUE_TEXT];
     host_law* law = nullptr;
     kx::law::create_law_from_parm(&parm, text, &law);
@@ -242,5 +224,19 @@ KXAPI int KX_MODL_evaluate_parm(const KX_MODL_parm* parm, double t, double* valu
             // NaN fails the range test too.
             return kx::check({{parm, 1}, {t >= 0.0 && t <= 1.0, 2}, {value, 3}});
         },
-        [&] { return evaluate(*parm, t, value); });
+        [&] {
+            // No trace: the host memory goes back to its mark and the model
+            // to an undo mark that is always rolled back (the conversion may
+            // make expressions of the law's texts).
+            kx::MemoryMark memory;
+            constexpr int kRolledBack = -1105999;
+            int result = 0;
+            const int st =
+                kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+                    // A release that failed in the evaluation fails it.
+                    result = kx::detail::merge_release_failure(evaluate(*parm, t, value));
+                    return kRolledBack;
+                });
+            return st == kRolledBack ? result : st;
+        });
 }

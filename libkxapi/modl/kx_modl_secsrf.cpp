@@ -45,6 +45,20 @@ int under_frame(F&& f) {
     }
 }
 
+// Runs f inside an undo mark that is always rolled back: what it made in
+// the model (expressions of the law texts) goes; answers f's result.
+template <class F>
+int traceless(F&& f) {
+    constexpr int kRolledBack = -1105999;
+    int result = 0;
+    const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+        // A release that failed inside f fails it.
+        result = kx::detail::merge_release_failure(f());
+        return kRolledBack;
+    });
+    return st == kRolledBack ? result : st;
+}
+
 double work_value(const char* text, int* status) {
     double v = 0;
     *status = EXP_ask_value_of_exp_str(CONTEXT_ask_work_part(), text, &v);
@@ -395,47 +409,55 @@ KXAPI int KX_MODL_init_section_surface(KX_MODL_section_surface* record) {
 }
 
 KXAPI int KX_MODL_create_section_surface(KX_MODL_section_surface* record, tag* feature) {
+    // A failure gives back every block of the call, also those that a
+    // failed release left behind.
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging,
+        kx::acknowledging, kx::on_error([&] { memory.release(); }),
         [&]() -> int {
             if (!record) return kx::param(1);
             if (!feature) return kx::param(2);
-            if (int st = validate(*record)) return st;
-            *feature = NULL_TAG;
             return 0;
         },
         [&] {
-            return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
-                tag made = NULL_TAG;
-                int error = 0;
-                const int raised = under_frame([&]() -> int {
-                    HostInputs in;
-                    if (record->type == 15 || record->type == 16) record->form = 1;
-                    to_host(*record, in);
-                    int work[3] = {0, 0, 0};
-                    double params[SECSRF_PARAMS];
-                    for (double& p : params) p = 0.5;
-                    int work2 = 0;
-                    SECSRF_create_frec(record->type, record->form, in.tolerance, in.rho_kind, in.rho_text, in.laws[0],
-                                       in.laws[1], in.laws[2], in.profiles, record->tangent_face1,
-                                       record->tangent_face1 != NULL_TAG, record->tangent_face2,
-                                       record->tangent_face2 != NULL_TAG, record->sense, in.spine, work, params, &made,
-                                       &work2, &error);
+            return memory.run([&]() -> int {
+                // The checks change nothing: neither the model nor the output.
+                if (int st = traceless([&] { return validate(*record); })) return st;
+                *feature = NULL_TAG;
+                return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+                    tag made = NULL_TAG;
+                    int error = 0;
+                    const int raised = under_frame([&]() -> int {
+                        HostInputs in;
+                        if (record->type == 15 || record->type == 16) record->form = 1;
+                        to_host(*record, in);
+                        int work[3] = {0, 0, 0};
+                        double params[SECSRF_PARAMS];
+                        for (double& p : params) p = 0.5;
+                        int work2 = 0;
+                        SECSRF_create_frec(record->type, record->form, in.tolerance, in.rho_kind, in.rho_text,
+                                           in.laws[0], in.laws[1], in.laws[2], in.profiles, record->tangent_face1,
+                                           record->tangent_face1 != NULL_TAG, record->tangent_face2,
+                                           record->tangent_face2 != NULL_TAG, record->sense, in.spine, work, params,
+                                           &made, &work2, &error);
+                        return 0;
+                    });
+                    if (raised != 0) return static_cast<int>(KX_MODL_ERR_SECSRF_FAILED);
+                    if (error != 0) return error;
+                    *feature = made;
                     return 0;
                 });
-                if (raised != 0) return static_cast<int>(KX_MODL_ERR_SECSRF_FAILED);
-                if (error != 0) return error;
-                *feature = made;
-                return 0;
             });
         });
 }
 
 KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, tag feature) {
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging,
-        [&]() -> int {
-            if (!record) return kx::param(1);
+        kx::acknowledging, kx::on_error([&] { memory.release(); }),
+        [&]() -> int { return record ? 0 : kx::param(1); },
+        [&] {
+            return memory.run([&]() -> int {
             int is_a = 0;
             if (int st = under_frame([&]() -> int {
                     is_a = SECSRF_is_a(feature);
@@ -443,9 +465,7 @@ KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, ta
                 }))
                 return st;
             if (!is_a) return kx::param(2);
-            return validate(*record);
-        },
-        [&] {
+            if (int st = traceless([&] { return validate(*record); })) return st;
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
                 const int raised = under_frame([&]() -> int {
                     const KX_MODL_section_surface& r = *record;
@@ -470,6 +490,7 @@ KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, ta
                 });
                 return raised != 0 ? static_cast<int>(KX_MODL_ERR_SECSRF_FAILED) : 0;
             });
+            });
         });
 }
 
@@ -477,18 +498,16 @@ KXAPI int KX_MODL_ask_section_surface(tag feature, KX_MODL_section_surface* reco
     kx::FailureMemory memory;
     return kx::frame(
         kx::acknowledging, kx::on_error([&] { memory.release(); }),
-        [&]() -> int {
-            if (!record) return kx::param(2);
-            int is_a = 0;
-            if (int st = under_frame([&]() -> int {
-                    is_a = SECSRF_is_a(feature);
-                    return 0;
-                }))
-                return st;
-            return is_a ? 0 : kx::param(1);
-        },
+        [&]() -> int { return record ? 0 : kx::param(2); },
         [&] {
-            return memory.run([&] {
+            return memory.run([&]() -> int {
+                int is_a = 0;
+                if (int st = under_frame([&]() -> int {
+                        is_a = SECSRF_is_a(feature);
+                        return 0;
+                    }))
+                    return st;
+                if (!is_a) return kx::param(1);
                 ask(feature, *record);
                 return 0;
             });

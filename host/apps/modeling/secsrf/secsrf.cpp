@@ -22,6 +22,7 @@
 #include "host/store/entities/curve_entities.h"
 #include <memory>
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/face_point.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/kept_law.h"
@@ -208,18 +209,11 @@ V crossing(const Call& call, const std::vector<tag_t>& curves, V p, V n, int slo
     return best;
 }
 
-// A face's point nearest q and its unit normal there.
-void face_at(const Call& call, tag_t face, V q, V& point, V& normal) {
-    if (face == 0 || !ES_solid_is_a_face(face)) call.fail(FEAT_ERR_BAD_REFERENCE, "a tangent face is gone");
-    const int entity = ES_solid_ask_fermalith_tag(face);
-    int surface = 0, reversed = 0;
-    KI_idsoff(entity, &surface, &reversed);
-    double uv[2] = {0, 0};
-    int found = 0;
-    KI_clpten(q.data(), entity, uv, &found);
-    if (!found) call.fail(FEAT_ERR_BAD_REFERENCE, "no point of a tangent face is near the section");
-    KI_enpops(surface, uv[0], uv[1], point.data(), normal.data());
-    if (reversed) normal = mul(normal, -1);
+// A face's point nearest q and its unit normal there (face: its kernel tag).
+void face_at(const Call& call, int face, V q, V& point, V& normal) {
+    if (face == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "a tangent face is gone");
+    if (!host::kernel::face_point_and_normal(face, q.data(), point.data(), normal.data()))
+        call.fail(FEAT_ERR_BAD_REFERENCE, "no point of a tangent face is near the section");
 }
 
 // The middle of the closest points of two lines.
@@ -355,6 +349,7 @@ Section line(V s, V e) {
 // The evaluators of the row's laws (rho, radius, angle), made once a grid.
 struct Laws {
     std::array<std::unique_ptr<host::law::Evaluator>, 3> e;
+    double rho = 0;  // the rho expression's value
     explicit Laws(const Row& row) {
         for (std::size_t i = 0; i < 3; ++i) {
             const hf::KeptLaw& k = row.laws[i].law;
@@ -370,6 +365,7 @@ struct Laws {
 };
 
 struct Station {
+    std::array<int, 2> faces{};  // the tangent faces' kernel tags
     double t;
     V p, n;              // spine point and tangent (the plane's normal)
     std::vector<V> at;   // each string's point
@@ -384,11 +380,7 @@ double law_at(const Call& call, const Station& st, int which, const char* what) 
 
 double rho_at(const Call& call, const Row& row, const Station& st, V s, V a, V e) {
     switch (row.rho_method) {
-        case SECSRF_RHO_EXP: {
-            double v = 0;
-            if (int st = EXP_ask_value_of_exp(row.rho_exp, &v)) call.fail(st, "the rho has no value");
-            return row.form == 1 ? std::min(v, 0.75) : v;
-        }
+        case SECSRF_RHO_EXP: return row.form == 1 ? std::min(st.laws->rho, 0.75) : st.laws->rho;
         case SECSRF_RHO_LAW: {
             const double v = law_at(call, st, 0, "rho law");
             return row.form == 1 ? std::min(v, 0.75) : v;
@@ -400,7 +392,7 @@ double rho_at(const Call& call, const Row& row, const Station& st, V s, V a, V e
 Section section_at(const Call& call, const Row& row, const Station& st) {
     const auto& q = st.at;
     const auto face_line = [&](int i, V near, V& point, V& dir, V& normal) {
-        face_at(call, face_now(row, i), near, point, normal);
+        face_at(call, st.faces[static_cast<std::size_t>(i)], near, point, normal);
         dir = unit(call, cross(normal, st.n), "face line");
     };
     switch (row.type) {
@@ -467,7 +459,7 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
         case 13: {
             V p1, d1, n1, p2, n2;
             face_line(0, q[0], p1, d1, n1);
-            face_at(call, face_now(row, 1), q[0], p2, n2);
+            face_at(call, st.faces[1], q[0], p2, n2);
             // Centre c = S + r n1 at distance r from face 2's plane.
             const double h = dot(sub(q[0], p2), n2), k = dot(n1, n2);
             double r = 0;
@@ -494,8 +486,8 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
         }
         case 16: {
             V p1, n1, p2, n2;
-            face_at(call, face_now(row, 0), q[0], p1, n1);
-            face_at(call, face_now(row, 1), q[0], p2, n2);
+            face_at(call, st.faces[0], q[0], p1, n1);
+            face_at(call, st.faces[1], q[0], p2, n2);
             const double r = 0.5 * (norm(sub(q[0], p1)) + norm(sub(q[0], p2)));
             const V s = add(q[0], mul(unit(call, sub(p1, q[0]), "face 1 side"), r));
             const V e = add(q[0], mul(unit(call, sub(p2, q[0]), "face 2 side"), r));
@@ -525,12 +517,21 @@ std::vector<double> grid_of(const Call& call, const Row& row) {
     for (const auto& s : strings)
         if (s.empty()) call.fail(FEAT_ERR_BAD_PARAMETERS, "a string of the section is empty");
     const std::vector<tag_t>& spine = row.spine.objects.empty() ? strings[0] : row.spine.objects;
-    const Laws laws(row);
+    Laws laws(row);
+    if (row.rho_method == SECSRF_RHO_EXP)
+        if (int st = EXP_ask_value_of_exp(row.rho_exp, &laws.rho)) call.fail(st, "the rho has no value");
+    std::array<int, 2> faces{};
+    for (int i = 0; i < spec.faces; ++i) {
+        const tag_t face = face_now(row, i);
+        if (face == 0 || !ES_solid_is_a_face(face)) call.fail(FEAT_ERR_BAD_REFERENCE, "tangent face %d is gone", i + 1);
+        faces[static_cast<std::size_t>(i)] = ES_solid_ask_fermalith_tag(face);
+    }
     std::vector<double> grid;
     grid.reserve(3 * SECSRF_SAMPLES * SECSRF_STATIONS);
     for (int k = 0; k < SECSRF_STATIONS; ++k) {
         Station st;
         st.laws = &laws;
+        st.faces = faces;
         st.t = static_cast<double>(k) / (SECSRF_STATIONS - 1);
         spine_at(call, spine, st.t, st.p, st.n);
         for (std::size_t i = 0; i < strings.size(); ++i)

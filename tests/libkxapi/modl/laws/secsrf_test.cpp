@@ -9,8 +9,10 @@
 #include "host/apps/modeling/secsrf/secsrf.h"
 #include "host/control/faultsim.h"
 #include "host/kernel/engine/checks.h"
+#include "host/model/expr/expr.h"
 #include "host/numeric/tolerances.h"
 #include "secsrf_fixture.h"
+#include "tests/libkxapi/modl/damaged_rows.h"
 
 namespace {
 
@@ -591,6 +593,55 @@ TEST_F(SectionSurfaces, AskedRecordsAreReleasedWithTheInterfaceFunctions) {
     const double area = area_of(plain);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(plain), area, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit writes the tolerance's formatted value into the feature's
+// tolerance expression, also when it is the same value.
+TEST_F(SectionSurfaceTest, AnEditRewritesTheToleranceExpression) {
+    KX_MODL_section_surface r = record(1);
+    r.control_curves[0] = along_y(0, 0);
+    r.control_curves[1] = along_y(10, 5);
+    r.tolerance = 0.0125;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    unsigned int rho = 0, tolerance = 0;
+    SECSRF_ask_exps(feature, &rho, &tolerance);
+    ASSERT_NE(tolerance, 0u);
+    ASSERT_EQ(EXP_edit_exp(part, tolerance, "0.5"), 0);  // changed behind the feature's back
+    ASSERT_EQ(KX_MODL_edit_section_surface(&r, feature), 0);
+    double v = 0;
+    ASSERT_EQ(EXP_ask_value_of_exp(tolerance, &v), 0);
+    EXPECT_DOUBLE_EQ(v, 0.0125);
+    EXPECT_EQ(rho, 0u);  // a line takes no rho
+}
+
+}  // namespace
+
+namespace {
+
+// The part file's reader refuses a section surface's row that the host
+// would not make.
+TEST_F(SectionSurfaceTest, DamagedRowsAreRefusedAsACorruptFile) {
+    KX_MODL_section_surface r = record(5);
+    r.rho.value_type = 1;
+    r.rho.value = 0.5;
+    r.control_curves[0] = along_y(10, 0);
+    r.control_curves[1] = along_y(0, 0);
+    r.control_curves[2] = along_y(0, 10);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    using kxtest::le32;
+    // The row starts at byte 12 of the payload: type, form, sense.
+    const kxtest::RowDamage damages[] = {
+        {"a type of no section", "SSRF", 12, le32(5), le32(18)},
+        {"a form of 2", "SSRF", 16, le32(0), le32(2)},
+        {"a sense of 3", "SSRF", 20, le32(0), le32(3)},
+    };
+    kxtest::expect_damaged_rows_refused(part, damages);
 }
 
 }  // namespace
