@@ -182,7 +182,7 @@ void ZQ_BODY_blend_edges_varying(int body, int n, const int edges[], int n_numbe
  * parallel edge of one of them within the radius' reach) is tangent to the
  * face without the cliff edge and meets the other along the cliff edge.
  * A limited blend ends on the planes normal to the edge at its limits.
- * Step parameters are the numbers in this order. */
+ * Step parameters are the numbers in this order, switches after (edge_blend.cpp). */
 void ZQ_BODY_blend_edges_bounded(int body, int n, const int refs[], int n_numbers, const double numbers[]);
 /* The parameter (0 at the edge's start, 1 at its end) and distance of the
  * edge's point nearest to the point. */

@@ -132,10 +132,21 @@ struct BoundedEdge {
 // The numbers of a bounded blend step: the default radius, the tolerance
 // (0: the kernel's own), the edge count n, and per edge its count k of
 // points, k pairs (parameter, radius), the two limits and 1 when a cliff
-// edge follows the edges in the step's references (0 otherwise).
+// edge follows the edges in the step's references (0 otherwise). Four
+// switches may follow the edges: the chain switch (1: a blend runs on
+// along the edges that continue its edge tangentially, as the fillet does;
+// 0: a tangent chain beyond the given edges is refused) and the three
+// overflow switches (smooth, cliff, notch; 1 allowed, 0 not): with the
+// smooth one 0, a built blend that meets a face beyond the faces of its
+// edges is refused; the fillet itself carries no blend over onto other
+// faces, so a blend that needs an overflow fails whatever the switches say.
+// Without them (a step made before they were kept) the chain is followed
+// and overflows are allowed.
 struct Bounded {
     double radius = 0, tolerance = 0;
     std::vector<BoundedEdge> edges;
+    bool chain = true;           // the blend runs on along tangent chains
+    bool smooth_overflow = true; // the blend may run onto a face beyond its own
 };
 
 Bounded read_bounded(const Call& call, const Step& step) {
@@ -166,6 +177,14 @@ Bounded read_bounded(const Call& call, const Step& step) {
             e.cliff = step.refs[cliff_at++];
         }
         b.edges.push_back(std::move(e));
+    }
+    if (at + 4 == p.size()) {
+        // The chain switch and the three overflow switches.
+        for (std::size_t k = at; k < p.size(); ++k)
+            if (p[k] != 0 && p[k] != 1) bad();
+        b.chain = p[at] == 1;
+        b.smooth_overflow = p[at + 1] == 1;
+        at += 4;
     }
     if (at != p.size() || cliff_at != step.refs.size()) bad();
     return b;
@@ -216,6 +235,73 @@ void set_tolerance(BRepFilletAPI_MakeFillet& algo, double tolerance) {
     // sag allowed in their walk; 0 keeps the kernel's own values.
     if (tolerance > 0)
         algo.SetParams(1e-2, 1e-4, 1e-5, tolerance, 1e-5, 1e-6);
+}
+
+// A fillet given its edges takes only those when the blend does not follow
+// tangent chains: an edge of a contour that is none of them is refused.
+void check_chain(const Call& call, const BRepFilletAPI_MakeFillet& algo, const std::vector<TopoDS_Edge>& given) {
+    for (int c = 1; c <= algo.NbContours(); ++c)
+        for (int j = 1; j <= algo.NbEdges(c); ++j) {
+            const TopoDS_Edge& e = algo.Edge(c, j);
+            if (std::none_of(given.begin(), given.end(), [&](const TopoDS_Edge& g) { return g.IsSame(e); }))
+                call.fail(KERNEL_ERR_BLEND_FAILED,
+                          "the blend would run on along a tangent chain beyond its edges, which it does not follow");
+        }
+}
+
+// A built fillet whose new faces (blends and their corners) meet only the
+// faces of its edges, the faces at their ends and each other: with smooth
+// overflows not allowed, a new face that meets any other face of the body
+// ran off the faces it rolls on.
+void check_no_overflow(const Call& call, BRepFilletAPI_MakeFillet& algo, const TopoDS_Shape& before) {
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces, vertex_faces;
+    TopExp::MapShapesAndAncestors(before, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    TopExp::MapShapesAndAncestors(before, TopAbs_VERTEX, TopAbs_FACE, vertex_faces);
+    TopTools_IndexedMapOfShape own;  // in the body before the blend
+    const auto add_faces = [&](const TopTools_IndexedDataMapOfShapeListOfShape& m, const TopoDS_Shape& key) {
+        if (m.Contains(key))
+            for (const TopoDS_Shape& f : m.FindFromKey(key)) own.Add(f);
+    };
+    for (int c = 1; c <= algo.NbContours(); ++c)
+        for (int j = 1; j <= algo.NbEdges(c); ++j) {
+            const TopoDS_Edge& e = algo.Edge(c, j);
+            add_faces(edge_faces, e);
+            add_faces(vertex_faces, TopExp::FirstVertex(e));
+            add_faces(vertex_faces, TopExp::LastVertex(e));
+        }
+    // The images of the body's faces: of its own faces, and of the others.
+    TopTools_IndexedMapOfShape old_images, foreign;
+    for (TopExp_Explorer x(before, TopAbs_FACE); x.More(); x.Next()) {
+        if (algo.IsDeleted(x.Current())) continue;
+        TopTools_ListOfShape images = algo.Modified(x.Current());
+        if (images.IsEmpty()) images.Append(x.Current());
+        for (const TopoDS_Shape& f : images) {
+            old_images.Add(f);
+            if (!own.Contains(x.Current())) foreign.Add(f);
+        }
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape result_faces;
+    TopExp::MapShapesAndAncestors(algo.Shape(), TopAbs_EDGE, TopAbs_FACE, result_faces);
+    for (TopExp_Explorer x(algo.Shape(), TopAbs_FACE); x.More(); x.Next()) {
+        if (old_images.Contains(x.Current())) continue;  // no face the blend made
+        for (TopExp_Explorer y(x.Current(), TopAbs_EDGE); y.More(); y.Next()) {
+            if (!result_faces.Contains(y.Current())) continue;
+            for (const TopoDS_Shape& g : result_faces.FindFromKey(y.Current()))
+                if (foreign.Contains(g))
+                    call.fail(KERNEL_ERR_BLEND_FAILED,
+                              "the blend runs off the faces of its edges, and smooth overflows are not allowed");
+        }
+    }
+}
+
+// The switches applied to a fillet: before the build its contours, after
+// it its faces.
+void check_before_build(const Call& call, const Bounded& b, const BRepFilletAPI_MakeFillet& algo,
+                        const std::vector<TopoDS_Edge>& given) {
+    if (!b.chain) check_chain(call, algo, given);
+}
+void check_after_build(const Call& call, const Bounded& b, BRepFilletAPI_MakeFillet& algo, const TopoDS_Shape& before) {
+    if (!b.smooth_overflow) check_no_overflow(call, algo, before);
 }
 
 // The one image of an edge of the step's input in the shape the chain has
@@ -445,8 +531,10 @@ void bounded_blend(const Call& call, Step& step, const TopoDS_Shape& before, con
                 BRepFilletAPI_MakeFillet alone(shape);
                 set_tolerance(alone, b.tolerance);
                 add_edge(call, alone, edge, b.radius, e.points);
+                check_before_build(call, b, alone, {edge});
                 alone.Build();
                 need_done(call, alone, KERNEL_ERR_BLEND_FAILED);
+                check_after_build(call, b, alone, shape);
                 cut = boolean(call, shape, alone.Shape(), false)->Shape();
                 const BRepAdaptor_Curve curve(edge);
                 const gp_Dir d = curve.Line().Direction();
@@ -466,11 +554,16 @@ void bounded_blend(const Call& call, Step& step, const TopoDS_Shape& before, con
         if (std::find(whole.begin(), whole.end(), true) != whole.end()) {
             auto algo = std::make_unique<BRepFilletAPI_MakeFillet>(shape);
             set_tolerance(*algo, b.tolerance);
+            std::vector<TopoDS_Edge> given;
             for (std::size_t i = 0; i < n; ++i)
-                if (whole[i])
-                    add_edge(call, *algo, image_of(call, history, edges[i], "blended edge"), b.radius, b.edges[i].points);
+                if (whole[i]) {
+                    given.push_back(image_of(call, history, edges[i], "blended edge"));
+                    add_edge(call, *algo, given.back(), b.radius, b.edges[i].points);
+                }
+            check_before_build(call, b, *algo, given);
             algo->Build();
             need_done(call, *algo, KERNEL_ERR_BLEND_FAILED);
+            check_after_build(call, b, *algo, shape);
             shape = algo->Shape();
             history.add(std::move(algo));
         }

@@ -369,6 +369,16 @@ void check_ends(const Call& call, const std::vector<double>& p) {
     if (!std::isfinite(p[ZQ_BEAD_OFFSET])) call.fail(KERNEL_ERR_DEGENERATE, "a bead's offset that is no number");
 }
 
+// The sizes a bead's section is made of: width and depth above 0, its
+// ends, and an outline that its radii and side angle let close.
+void check_sizes(const Call& call, const std::vector<double>& p) {
+    if (!(p[ZQ_BEAD_WIDTH] > 0) || !(p[ZQ_BEAD_DEPTH] > 0))
+        call.fail(KERNEL_ERR_DEGENERATE, "the bead's width %g and depth %g must be above 0", p[ZQ_BEAD_WIDTH],
+                  p[ZQ_BEAD_DEPTH]);
+    check_ends(call, p);
+    outline(call, p, half_width(call, p), std::min(p[ZQ_BEAD_DEPTH], p[ZQ_BEAD_WIDTH]) / 4);
+}
+
 }  // namespace
 
 void bead_step(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
@@ -378,10 +388,7 @@ void bead_step(const Call& call, Step& step, const TopoDS_Shape& before, const N
     p.resize(ZQ_BEAD_NUMBERS, 0.0);
     const auto n_place = static_cast<std::size_t>(p[ZQ_BEAD_N_PLACEMENT]);
     if (n_place < 1 || n_place > step.refs.size()) call.fail(KERNEL_ERR_NO_ENTITY, "a bead needs a placement face");
-    if (!(p[ZQ_BEAD_WIDTH] > 0) || !(p[ZQ_BEAD_DEPTH] > 0))
-        call.fail(KERNEL_ERR_DEGENERATE, "the bead's width %g and depth %g must be above 0", p[ZQ_BEAD_WIDTH],
-                  p[ZQ_BEAD_DEPTH]);
-    check_ends(call, p);
+    check_sizes(call, p);
     const TopoDS_Wire guide = TopoDS::Wire(step.other);
     BRepAdaptor_CompCurve path(guide);
     gp_Pnt o;
@@ -550,6 +557,13 @@ extern "C" void ZQ_BODY_bead_again(int body, int from, int step, int n_refs, con
     const hd::Body old = checked_inputs(call, body, 1, &no_curve, n_refs, refs, numbers);
     const hd::Body saved = hd::require_body(call, from);
     add_bead(call, old, bead_of(call, saved, step).other, n_refs, refs, numbers);
+}
+
+extern "C" void ZQ_BEAD_check_numbers(const double numbers[ZQ_BEAD_NUMBERS]) {
+    auto call = HOST_ENTRY(numbers);
+    call.need(numbers, "the bead's numbers");
+    hd::guarded(call, KERNEL_ERR_EXCEPTION,
+                [&] { hd::check_sizes(call, std::vector<double>(numbers, numbers + ZQ_BEAD_NUMBERS)); });
 }
 
 extern "C" void ZQ_BODY_set_bead_inputs(int body, int step, int n_curves, const unsigned int curves[], int n_refs,

@@ -97,6 +97,11 @@ void ZQ_BODY_bead(int body, int n_curves, const unsigned int curves[], int n_ref
  * again on `body` with the faces and numbers: the same guide. */
 void ZQ_BODY_bead_again(int body, int from, int step, int n_refs, const int refs[],
                         const double numbers[ZQ_BEAD_NUMBERS]);
+/* Raises what a bead step raises for numbers whose sizes make no section
+ * (width or depth not above 0, a radius below 0, radii or a side angle
+ * that do not let the outline close, an end out of range), before any
+ * body is touched. */
+void ZQ_BEAD_check_numbers(const double numbers[ZQ_BEAD_NUMBERS]);
 /* Gives the body's bead step `step` new curves, faces and numbers; the
  * body follows at its next regeneration (ZQ_BODY_regenerate). */
 void ZQ_BODY_set_bead_inputs(int body, int step, int n_curves, const unsigned int curves[], int n_refs,

@@ -737,6 +737,54 @@ TEST_F(Bead, EditReadsBackTheNewRecords) {
     EXPECT_EQ(KX_MODL_update(), 0);
 }
 
+// An edit whose sizes make no section is refused by the edit itself, with
+// the code a creation of them gets, and the bead stays as it was; at the
+// limit the edit is taken and the update builds it.
+TEST_F(Bead, EditRefusesSizesThatMakeNoSection) {
+    Request r;
+    r.set(across(50), top());
+    r.shape.shape_type = 1;  // U: 10 wide at the face, 4 deep, sides at 20 degrees
+    tag bead = NULL_TAG;
+    ASSERT_EQ(r.create(&bead), 0);
+    const double made = volume();
+    const struct {
+        const char* what;
+        int slot;
+        const char* value;
+        int expect;
+    } cases[] = {
+        {"depth 0", 0, "0", 670404},
+        {"width below 0", 1, "-2.5", 670404},
+        // The U's sides meet at its top when tan(angle) reaches 5 / 4
+        // (51.34 degrees).
+        {"sides that meet", 4, "51.5", 670404},
+        {"bottom radius below 0", 3, "-0.5", 670404},
+        {"sides just apart", 4, "51.2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t marks = host::undo::marks().size();
+        const KX_MODL_parm kept = r.parms[static_cast<std::size_t>(c.slot)];
+        r.parms[static_cast<std::size_t>(c.slot)] = expression(c.value);
+        EXPECT_EQ(r.edit(bead), c.expect);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+        Answer a;
+        ASSERT_EQ(a.ask(bead), 0);
+        const KX_MODL_parm* got[5] = {a.shape.depth, a.shape.width, a.shape.top_radius, a.shape.bottom_radius,
+                                      a.shape.side_angle};
+        if (c.expect != 0) {
+            EXPECT_EQ(formula(got[c.slot]->u.expression), formula(kept.u.expression));
+            EXPECT_EQ(KX_MODL_update(), 0);
+            EXPECT_EQ(volume(), made);
+        } else {
+            EXPECT_EQ(formula(got[c.slot]->u.expression), c.value);
+            EXPECT_EQ(KX_MODL_update(), 0);
+            EXPECT_LT(volume(), made);  // steeper sides: a narrower top on the same foot
+        }
+        r.parms[static_cast<std::size_t>(c.slot)] = kept;
+    }
+}
+
 TEST_F(Bead, RefusalsLeaveTheModelAndNoMark) {
     const double y_dir[3] = {0, 1, 0};
     const tag plane = direction_object(HOST_TYPE_PLANE, 30, y_dir);

@@ -611,6 +611,209 @@ TEST_F(BoundedBlend, OutOfRangeValuesAreRefused) {
     EXPECT_NEAR(removed(), 0, 1e-6);
 }
 
+// ---- the type word, the chain flag and the overflow options ------------------
+
+// A record of the edges with the flag and options given (rolling ball, no
+// limits, the kernel's own tolerance).
+struct Switched {
+    std::vector<edge_blend_edge> entries;
+    edge_blend_data data{};
+    Switched(const std::vector<tag>& edges, const char* radius, unsigned char flag, unsigned char smooth) {
+        for (tag e : edges) {
+            edge_blend_edge entry{};
+            entry.edge = e;
+            std::strcpy(entry.limit_1, "-1.0");
+            std::strcpy(entry.limit_2, "-1.0");
+            entries.push_back(entry);
+        }
+        data.flag = flag;
+        data.options[0] = smooth;
+        data.options[1] = data.options[2] = 1;
+        std::strcpy(data.default_radius, radius);
+        data.number_of_edges = static_cast<int>(entries.size());
+        data.edges = entries.data();
+    }
+};
+
+// The spandrel a blend of radius r takes off a right-angled edge, its
+// centroid r (10 - 3 pi) / (3 (4 - pi)) from either face.
+double spandrel_centroid(double r) { return r * (10 - 3 * kPi) / (3 * (4 - kPi)); }
+
+// The block's front left vertical edge rounded with R = 5: the top front
+// edge, the arc over the round and the top left edge make one tangent
+// chain. Blending the top front edge alone with the chain followed blends
+// all three: (1 - pi/4) r^2 along the straight 95 and 45, and the spandrel
+// turned a quarter about the round's axis at R less its centroid (Pappus).
+// Not following the chain, the edge alone is refused and the model stays;
+// given the whole chain the same body is made.
+TEST_F(EdgeBlend, ChainFlagFollowsOrRefusesTheTangentChain) {
+    tag round = NULL_TAG;
+    tag vertical = NULL_TAG;
+    for (tag e : edges()) {
+        double box[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(e), box);
+        if (box[5] - box[2] > 19 && std::abs(box[0]) < 1e-6 && std::abs(box[1]) < 1e-6) vertical = e;
+    }
+    ASSERT_NE(vertical, NULL_TAG);
+    ASSERT_EQ(blend("5", {vertical}, &round), 0);
+    const double rounded = 100000 - removed(5, 20);
+    ASSERT_NEAR(volume(), rounded, 1e-6 * rounded);
+    // The chain's edges on the top face z = 20.
+    tag front = NULL_TAG, left = NULL_TAG, arc = NULL_TAG;
+    for (tag e : edges()) {
+        double box[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(e), box);
+        if (std::abs(box[2] - 20) > 1e-6 || std::abs(box[5] - 20) > 1e-6) continue;
+        if (std::abs(box[1]) < 1e-6 && std::abs(box[4]) < 1e-6 && box[3] - box[0] > 94) front = e;
+        if (std::abs(box[0]) < 1e-6 && std::abs(box[3]) < 1e-6 && box[4] - box[1] > 44) left = e;
+        if (box[3] - box[0] > 4.9 && box[3] - box[0] < 5.1 && box[4] - box[1] > 4.9 && box[4] - box[1] < 5.1) arc = e;
+    }
+    ASSERT_NE(front, NULL_TAG);
+    ASSERT_NE(left, NULL_TAG);
+    ASSERT_NE(arc, NULL_TAG);
+    const double r = 1.5, a = removed(r, 1);
+    const double chain = rounded - a * (95 + 45) - a * kPi / 2 * (5 - spandrel_centroid(r));
+    const int n_features = features();
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    {
+        Switched alone({front}, "1.5", 0, 1);
+        tag feature = 77;
+        EXPECT_EQ(KX_MODL_create_edge_blend(&alone.data, &feature), 875361);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), n_features);
+        EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+        EXPECT_NEAR(volume(), rounded, 1e-9 * rounded);
+    }
+    {
+        Switched followed({front}, "1.5", 1, 1);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&followed.data, &feature), 0);
+        EXPECT_NEAR(volume(), chain, 2e-3);
+        edge_blend_data out{};
+        ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
+        EXPECT_EQ(out.flag, 1);
+        KX_free(out.edges);
+        // Turned to the edge alone, the blend is refused at the update,
+        // and the body keeps the chain's blend.
+        followed.data.flag = 0;
+        ASSERT_EQ(KX_MODL_edit_edge_blend(feature, &followed.data), 0);
+        EXPECT_NE(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), chain, 2e-3);
+    }
+}
+
+TEST_F(EdgeBlend, WholeChainGivenWithoutFollowing) {
+    tag vertical = NULL_TAG, round = NULL_TAG;
+    for (tag e : edges()) {
+        double box[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(e), box);
+        if (box[5] - box[2] > 19 && std::abs(box[0]) < 1e-6 && std::abs(box[1]) < 1e-6) vertical = e;
+    }
+    ASSERT_EQ(blend("5", {vertical}, &round), 0);
+    std::vector<tag> chain;
+    for (tag e : edges()) {
+        double box[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(e), box);
+        if (std::abs(box[2] - 20) > 1e-6 || std::abs(box[5] - 20) > 1e-6) continue;
+        const bool front = std::abs(box[1]) < 1e-6 && std::abs(box[4]) < 1e-6 && box[3] - box[0] > 94;
+        const bool left = std::abs(box[0]) < 1e-6 && std::abs(box[3]) < 1e-6 && box[4] - box[1] > 44;
+        const bool arc = std::abs(box[3] - box[0] - 5) < 0.1 && std::abs(box[4] - box[1] - 5) < 0.1;
+        if (front || left || arc) chain.push_back(e);
+    }
+    ASSERT_EQ(chain.size(), 3u);
+    const double rounded = 100000 - removed(5, 20), r = 1.5, a = removed(r, 1);
+    Switched whole(chain, "1.5", 0, 1);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_edge_blend(&whole.data, &feature), 0);
+    EXPECT_NEAR(volume(), rounded - a * (95 + 45) - a * kPi / 2 * (5 - spandrel_centroid(r)), 2e-3);
+}
+
+// The block's top front edge rounded with R = 5 leaves the front face 15
+// high, continued smoothly by the round. A blend along the bottom front
+// edge reaches its radius up the front: up to 15 it stays on its faces,
+// whatever the overflow options say ((1 - pi/4) r^2 100 off at 14.99, the
+// limit); from 15 on it would run onto the round, which the kernel does
+// not do: refused with the options allowing it or not, the model as it was.
+TEST_F(EdgeBlend, OverflowOptions) {
+    const double rounded = 100000 - removed(5, 100);
+    for (unsigned char smooth : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(smooth));
+        for (const char* radius : {"15", "15.01", "14.99"}) {
+            SCOPED_TRACE(radius);
+            SetUp();
+            tag round = NULL_TAG;
+            ASSERT_EQ(blend("5", {along_x(0, 20)}, &round), 0);
+            const int n_features = features();
+            const int marks = UNDO_JQ_ask_number_of_marks(1);
+            Switched rec({bottom_front_edge()}, radius, 0, smooth);
+            rec.data.options[1] = rec.data.options[2] = smooth;
+            tag feature = 77;
+            const int st = KX_MODL_create_edge_blend(&rec.data, &feature);
+            if (std::string(radius) == "14.99") {
+                ASSERT_EQ(st, 0);
+                EXPECT_NEAR(volume(), rounded - removed(14.99, 100), 1e-6 * rounded);
+                edge_blend_data out{};
+                ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
+                EXPECT_EQ(out.options[0], smooth);
+                EXPECT_EQ(out.options[2], smooth);
+                KX_free(out.edges);
+            } else {
+                EXPECT_EQ(st, 875361);
+                EXPECT_EQ(feature, NULL_TAG);
+                EXPECT_EQ(features(), n_features);
+                EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+                EXPECT_NEAR(volume(), rounded, 1e-9 * rounded);
+            }
+        }
+    }
+}
+
+// The type word, flag and options are switches: any other value is refused
+// by the creation and by the edit, the model and the feature as they were.
+TEST_F(EdgeBlend, SwitchesOutOfRangeAreRefused) {
+    const tag edge = bottom_front_edge();
+    Switched good({edge}, "2.5", 1, 1);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_edge_blend(&good.data, &feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double made = volume();
+    const int n_features = features();
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    const struct {
+        const char* what;
+        void (*spoil)(edge_blend_data&);
+    } rows[] = {
+        {"type 2", [](edge_blend_data& d) { d.blend_type = 2; }},
+        {"type -1", [](edge_blend_data& d) { d.blend_type = -1; }},
+        {"flag 2", [](edge_blend_data& d) { d.flag = 2; }},
+        {"smooth option 2", [](edge_blend_data& d) { d.options[0] = 2; }},
+        {"cliff option 255", [](edge_blend_data& d) { d.options[1] = 255; }},
+        {"notch option 3", [](edge_blend_data& d) { d.options[2] = 3; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Switched bad({along_x(50, 20)}, "2.5", 1, 1);
+        row.spoil(bad.data);
+        tag made_now = 77;
+        EXPECT_EQ(KX_MODL_create_edge_blend(&bad.data, &made_now), 875361);
+        EXPECT_EQ(made_now, NULL_TAG);
+        Switched edit({edge}, "3.5", 1, 1);
+        row.spoil(edit.data);
+        EXPECT_EQ(KX_MODL_edit_edge_blend(feature, &edit.data), 875361);
+        EXPECT_EQ(features(), n_features);
+        EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+        EXPECT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), made, 1e-9 * made);
+        edge_blend_data out{};
+        ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
+        EXPECT_STREQ(out.default_radius, "2.5");
+        EXPECT_EQ(out.blend_type, 0);
+        EXPECT_EQ(out.flag, 1);
+        EXPECT_EQ(out.options[0], 1);
+        KX_free(out.edges);
+    }
+}
+
 // ---- the registered routines ------------------------------------------------
 
 struct Seen {

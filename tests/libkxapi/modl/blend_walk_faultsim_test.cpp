@@ -93,8 +93,9 @@ int edge_blend() {
 }
 
 // A blend stopped 30 short of the top back edge's end, and one that
-// rolls over the front top edge from the bottom front edge; then the
-// limit edited and the model updated.
+// rolls over the front top edge from the bottom front edge, given edges
+// only and no overflow; then the limit, chain flag and smooth overflow
+// option edited and the model updated.
 int bounded_blend() {
     edge_blend_edge entries[2] = {};
     entries[0].edge = g_edge;
@@ -118,6 +119,9 @@ int bounded_blend() {
     tag feature = NULL_TAG;
     STEP(KX_MODL_create_edge_blend(&in, &feature));
     std::strcpy(entries[0].limit_2, "45");
+    // The chain followed and smooth overflows allowed from now on.
+    in.flag = 1;
+    in.options[0] = 1;
     STEP(KX_MODL_edit_edge_blend(feature, &in));
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }

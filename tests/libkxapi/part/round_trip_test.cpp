@@ -1000,6 +1000,9 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      o.code("ask", KX_MODL_ask_edge_blend(t, &data))("limits", data.limits_active)(
                           "tolerance", data.tolerance)
                          .text("radius", data.default_radius);
+                     // The given edges only, no overflow: kept and applied at every update.
+                     o("type", data.blend_type)("flag", data.flag)("smooth", data.options[0])(
+                         "cliff", data.options[1])("notch", data.options[2]);
                      if (data.number_of_edges == 1)
                          o.text("limit 1", data.edges[0].limit_1).text("limit 2", data.edges[0].limit_2);
                      KX_free(data.edges);

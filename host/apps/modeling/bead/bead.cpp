@@ -356,6 +356,18 @@ void BEAD_update_frec(BEAD_data_t* data, int mode, unsigned int feature) {
     hf::Record next = r;
     next.numbers = b.numbers;
     const std::vector<double> n = step_numbers(next, values);
+    {
+        // The sizes the record gives are checked now, before anything
+        // changes, as the next update would find them: a formula that
+        // reads as a value gives it (others are refused where the
+        // expression takes its text, below).
+        std::vector<double> given = values;
+        for (std::size_t i = 0; i < formulas.size() && i < given.size(); ++i) {
+            double v = 0;
+            if (EXP_ask_value_of_exp_str(b.part, formulas[i].c_str(), &v) == 0) given[i] = v;
+        }
+        ZQ_BEAD_check_numbers(step_numbers(next, given).data());
+    }
     const std::vector<tag_t> curves = curves_of(b.numbers);
     ZQ_BODY_set_bead_inputs(entity, r.step, static_cast<int>(curves.size()), curves.data(),
                             static_cast<int>(refs.size()), refs.data(), n.data());

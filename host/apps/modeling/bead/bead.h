@@ -111,7 +111,9 @@ void BEAD_construct_frec(BEAD_data_t* data, unsigned int* feature);
 /* The record of a bead feature (the record is initialised first). */
 void BEAD_read_frec(unsigned int feature, BEAD_data_t* data);
 /* Gives the feature the record's values (mode 2: all of them); the body
- * follows at the next update. */
+ * follows at the next update. Sizes that make no section (as the kernel
+ * would find them at the update: ZQ_BEAD_check_numbers) are refused with
+ * the kernel's code before anything changes. */
 void BEAD_update_frec(BEAD_data_t* data, int mode, unsigned int feature);
 /* Raises FEAT_ERR_BAD_PARAMETERS when the record cannot make a bead. */
 void BEAD_check_data(const BEAD_data_t* data);

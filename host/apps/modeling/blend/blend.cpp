@@ -117,6 +117,7 @@ BlendRow row_of(tag_t feature) {
         return row;
     }
     BlendRow row;
+    row.flag = 1;  // the kernel follows tangent chains
     row.options = {1, 1, 1};
     row.tolerance = srfc1_[0];
     const auto text_of_value = [](double v) {
@@ -149,6 +150,12 @@ BlendRow row_of(tag_t feature) {
             }
             row.edges.push_back(std::move(er));
         }
+        // The switches after the edges (a blend made before they were kept
+        // has none: it follows chains and lets overflows be resolved).
+        if (at + 4 == r.numbers.size() && row.edges.size() == n) {
+            row.flag = static_cast<unsigned char>(r.numbers[at]);
+            for (std::size_t k = 0; k < 3; ++k) row.options[k] = static_cast<unsigned char>(r.numbers[at + 1 + k]);
+        }
         return row;
     }
     std::size_t at = 0;
@@ -179,6 +186,10 @@ BlendRow row_of(tag_t feature) {
 int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, bool bounded, BlendRow* row,
               std::vector<double>* numbers, std::vector<int>* cliffs) {
     if (d.number_of_edges < 1 || !d.edges) return FEAT_ERR_BAD_PARAMETERS;
+    // The type, the chain flag and the overflow options are switches: any
+    // other value has no meaning the kernel can build.
+    if (d.blend_type != BLEND_TYPE_ROLLING_BALL && d.blend_type != BLEND_TYPE_CLIFF) return FEAT_ERR_BAD_PARAMETERS;
+    if (d.flag > 1 || d.options[0] > 1 || d.options[1] > 1 || d.options[2] > 1) return FEAT_ERR_BAD_PARAMETERS;
     row->blend_type = d.blend_type;
     row->flag = d.flag;
     row->limits_active = d.limits_active;
@@ -239,6 +250,13 @@ int read_data(const BLEND_ui_data_t& d, tag_t part, const BlendRow* old, bool bo
         row->edges.push_back(std::move(er));
     }
     if (!bounded && any_bounds) return FEAT_ERR_BAD_PARAMETERS;
+    // A blend made before the switches were applied blends its tangent
+    // chains and lets the kernel resolve overflows: it takes no others.
+    if (!bounded && (d.flag != 1 || d.options[0] != 1)) return FEAT_ERR_BAD_PARAMETERS;
+    if (bounded) {
+        layout.push_back(d.flag);
+        for (unsigned char o : d.options) layout.push_back(o);
+    }
     if (bounded || any_points) *numbers = std::move(layout);
     else numbers->clear();
     return 0;
@@ -357,7 +375,12 @@ void BLEND__load_blend_parms(unsigned int feature, const BLEND_ui_data_t* data, 
         const bool bounded = !r.numbers.empty() && r.numbers[0] == kBounded;
         if (int code = read_data(*data, part, &old, bounded, &row, &numbers, &cliffs)) fail(code);
         // The blend keeps its edges and the shape of its radius law.
-        if (row.edges.size() != old.edges.size() || numbers.size() != r.numbers.size()) fail(FEAT_ERR_BAD_PARAMETERS);
+        // (A bounded blend made before the switches were kept has its
+        // numbers without them: it takes them now.)
+        const std::size_t switches = bounded ? 4 : 0;
+        if (row.edges.size() != old.edges.size() ||
+            (numbers.size() != r.numbers.size() && numbers.size() != r.numbers.size() + switches))
+            fail(FEAT_ERR_BAD_PARAMETERS);
         for (std::size_t i = 0; i < row.edges.size(); ++i)
             if (row.edges[i].edge != old.edges[i].edge || row.edges[i].points.size() != old.edges[i].points.size())
                 fail(FEAT_ERR_BAD_PARAMETERS);

@@ -21,11 +21,26 @@
  * distance from its end where it stops; an edge with a cliff edge gets a
  * blend tangent to the face without the cliff edge that meets the other
  * face along the cliff edge; the tolerance is the fit of the approximated
- * blend surfaces (0: the kernel's own). The type word, flag and options
- * are kept with the feature as they were given, journalled with the model.
+ * blend surfaces (0: the kernel's own). The type word is
+ * BLEND_TYPE_ROLLING_BALL (0: the edges' cliff edges are not given) or
+ * BLEND_TYPE_CLIFF (1: they are). The flag is BLEND_FLAG_CHAIN (1: an
+ * edge's blend runs on along the edges that continue it tangentially, as
+ * the kernel's fillet does) or 0 (the blend takes the given edges only: a
+ * tangent chain that goes on beyond them is refused, the kernel's
+ * KERNEL_ERR_BLEND_FAILED at the build). The options allow the overflow
+ * resolutions (1 allowed, 0 not) of a blend that runs off the faces it
+ * rolls on: options[BLEND_OPTION_SMOOTH] onto a face that continues one
+ * smoothly, options[BLEND_OPTION_CLIFF] over a sharp edge of one,
+ * options[BLEND_OPTION_NOTCH] notching the faces at its ends. With the
+ * smooth one 0 the built blend is checked to meet no face beyond its own
+ * (KERNEL_ERR_BLEND_FAILED); the kernel carries no blend over onto other
+ * faces, so a blend that needs an overflow is refused whatever the
+ * options say. The type, flag and options take no other values
+ * (FEAT_ERR_BAD_PARAMETERS).
  * Failures are written to *error (nothing is left behind):
- * FEAT_ERR_BAD_PARAMETERS for no edges, a bad count or a point parameter
- * outside 0..1, FEAT_ERR_BAD_REFERENCE for an object that is no edge or
+ * FEAT_ERR_BAD_PARAMETERS for no edges, a bad count, a point parameter
+ * outside 0..1 or a switch out of range, FEAT_ERR_BAD_REFERENCE for an
+ * object that is no edge or
  * edges of different bodies, an expression's code for a radius or limit
  * text that is no expression, the kernel's code when the blend cannot be
  * built (a limit off the edge, a tolerance not below the radii, a cliff
@@ -36,8 +51,9 @@
  * blend took away) reads back as the feature's edge in its place: the
  * object of that edge in the body, or 0 when there is none; such a cliff
  * edge reads back as 0. A blend made before limits and cliff edges were
- * applied keeps its numbers: an edit that gives it limits or a cliff edge
- * is refused (FEAT_ERR_BAD_PARAMETERS).
+ * applied keeps its numbers: an edit that gives it limits, a cliff edge, a
+ * flag of 0 or a smooth overflow option of 0 is refused
+ * (FEAT_ERR_BAD_PARAMETERS).
  *
  * BLEND__load_ui_data_from_parms fills data (BLEND_init_ui_data first) from
  * a blend feature, with the edge and cliff edge objects it was made with
@@ -54,6 +70,13 @@
 #define HOST_BLEND_BLEND_H
 
 #define BLEND_TEXT_CHARS 256
+
+#define BLEND_TYPE_ROLLING_BALL 0
+#define BLEND_TYPE_CLIFF        1
+#define BLEND_FLAG_CHAIN        1
+#define BLEND_OPTION_SMOOTH     0
+#define BLEND_OPTION_CLIFF      1
+#define BLEND_OPTION_NOTCH      2
 
 #ifdef __cplusplus
 extern "C" {
