@@ -34,32 +34,12 @@
 #ifndef KX_MODL_SECSRF_H
 #define KX_MODL_SECSRF_H
 
+#include "kx_codes.h"
 #include "kx_modl.h"
 #include "kx_modl_law.h"
 #include "kx_types.h"
 
 KX_BEGIN_DECLS
-
-/* Codes of section surfaces: their record's checks and their creation. */
-#define KX_MODL_SECSRF_CODES(X)               \
-    X(KX_MODL_ERR_SECSRF_TYPE, 875207)        \
-    X(KX_MODL_ERR_SECSRF_FORM, 875208)        \
-    X(KX_MODL_ERR_SECSRF_RHO_TYPE, 875209)    \
-    X(KX_MODL_ERR_SECSRF_RHO, 875210)         \
-    X(KX_MODL_ERR_SECSRF_FACE_1, 875212)      \
-    X(KX_MODL_ERR_SECSRF_FACE_2, 875213)      \
-    X(KX_MODL_ERR_SECSRF_FAILED, 875215)      \
-    X(KX_MODL_ERR_SECSRF_TOLERANCE, 875216)   \
-    X(KX_MODL_ERR_SECSRF_STRING_1, 875217)    \
-    X(KX_MODL_ERR_SECSRF_SPINE_1, 875223)     \
-    X(KX_MODL_ERR_SECSRF_SPINE_OTHER, 875230) \
-    X(KX_MODL_ERR_SECSRF_SPINE_RAISED, 875231) \
-    X(KX_MODL_ERR_SECSRF_VALUE_TYPE, 875236)  \
-    X(KX_MODL_ERR_SECSRF_ANGLE, 875237)       \
-    X(KX_MODL_ERR_SECSRF_SENSE, 875239)       \
-    X(KX_MODL_ERR_SECSRF_RADIUS, 875191)
-#define KX_MODL_SECSRF_CODE_CONSTANT(name, code) name = code,
-enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_MODL_SECSRF_CODE_CONSTANT) };
 
 /* A rho, radius or angle. */
 typedef struct KX_MODL_section_value_s {
