@@ -99,10 +99,10 @@ void turn_about(const double p[3], const double d[3], double degrees, const doub
 
 // The unit direction square to a circular set's axis from the axis to its
 // initial master's location; raises when the master stands on the axis.
-void radial_of(const Call& call, const Record& r, const double d[3], double u[3]) {
-    if (r.numbers.size() <= kCircularHead) call.fail(FEAT_ERR_BAD_PARAMETERS, "the set copies no feature");
+void radial_of(const Call& call, const Record& r, tag_t master, const double d[3], double u[3]) {
+    if (!find(master)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the set copies no feature");
     double at[3];
-    FPARMS_ask_location(static_cast<tag_t>(r.numbers[kCircularHead]), at);
+    FPARMS_ask_location(master, at);
     double w[3], along = 0;
     for (int i = 0; i < 3; ++i) along += (at[i] - r.numbers[static_cast<std::size_t>(i)]) * d[i];
     for (int i = 0; i < 3; ++i) w[i] = at[i] - r.numbers[static_cast<std::size_t>(i)] - along * d[i];
@@ -114,15 +114,15 @@ void radial_of(const Call& call, const Record& r, const double d[3], double u[3]
 // The place (row, column) of a circular set turned about its axis by its
 // angle times the column plus the clock's angle, then moved along the
 // radial (turned with it) by the clock's distance.
-void circular_motion(const Call& call, const Record& r, double angle, int column, const std::array<double, 2>& clock,
-                     double out[12]) {
+void circular_motion(const Call& call, const Record& r, tag_t master, double angle, int column,
+                     const std::array<double, 2>& clock, double out[12]) {
     double d[3];
     axis_of(call, r, d);
     const double none[3] = {0, 0, 0};
     turn_about(r.numbers.data(), d, angle * column + clock[0], none, out);
     if (clock[1] == 0) return;
     double u[3];
-    radial_of(call, r, d, u);
+    radial_of(call, r, master, d, u);
     for (int i = 0; i < 3; ++i)
         out[4 * i + 3] += clock[1] * (out[4 * i] * u[0] + out[4 * i + 1] * u[1] + out[4 * i + 2] * u[2]);
 }
@@ -132,14 +132,16 @@ std::array<double, 2> clock_at(const PlaceClocks& clocks, int row, int column) {
     return it == clocks.end() ? std::array<double, 2>{0, 0} : it->second;
 }
 
-// Turns about the axis by k * angle, k from 1, each place with its clock.
+// Turns about the axis by k * angle, k from 1, each place with its clock
+// (the set's sources as they are now among its numbers).
 std::vector<double> circular_moves(const Call& call, const Record& r, const std::vector<double>& v,
                                    const PlaceClocks& clocks) {
     const int n = whole(call, v[0], 2, "the number of instances");
+    const tag_t master = r.numbers.size() > kCircularHead ? static_cast<tag_t>(r.numbers[kCircularHead]) : 0;
     std::vector<double> moves;
     for (int k = 1; k < n; ++k) {
         double m[12];
-        circular_motion(call, r, v[1], k, clock_at(clocks, 0, k), m);
+        circular_motion(call, r, master, v[1], k, clock_at(clocks, 0, k), m);
         moves.insert(moves.end(), m, m + 12);
     }
     return moves;
@@ -296,8 +298,8 @@ tag_t set_of_master(tag_t master) {
 
 // The move of place (row, column) of the set with the clock its copies
 // were made with, as the set was last built.
-void motion_of(const Call& call, const Record& set, int row, int column, const std::array<double, 2>& clock,
-               double m[16]) {
+void motion_of(const Call& call, tag_t set_tag, const Record& set, int row, int column,
+               const std::array<double, 2>& clock, double m[16]) {
     std::fill(m, m + 16, 0.0);
     m[0] = m[5] = m[10] = m[15] = 1.0;
     if (set.built.size() != set.exps.size())
@@ -307,7 +309,9 @@ void motion_of(const Call& call, const Record& set, int row, int column, const s
         m[7] = row * set.built[3] + clock[1];
         return;
     }
-    circular_motion(call, set, set.built[1], column, clock, m);
+    // A set read from a file finds its sources by the rows saved with it.
+    const std::vector<tag_t> sources = instance_set_sources(set_tag);
+    circular_motion(call, set, sources.empty() ? 0 : sources.front(), set.built[1], column, clock, m);
 }
 
 }  // namespace
@@ -503,7 +507,8 @@ void ISET_ask_composite_motion(unsigned int instance, double motion[16]) {
     // An instance a set made belongs to it, with its clock.
     hf::tag_t set = hf::set_of_instance(instance);
     if (set == 0) set = hf::set_of_master(ISET_ask_initial_master_of_ins(instance));
-    if (const hf::Record* r = hf::find(set)) hf::motion_of(call, *r, row, column, hf::applied_clock(instance), m);
+    if (const hf::Record* r = hf::find(set))
+        hf::motion_of(call, set, *r, row, column, hf::applied_clock(instance), m);
     std::copy(m, m + 16, motion);
 }
 
