@@ -132,6 +132,18 @@ KXAPI int KX_MODL_ask_update_undo_feat(tag* feature, unsigned int* mark);
  * build (670531) or that puts a feature before its parent (670536) changes
  * nothing. */
 KXAPI int KX_MODL_move_feature(tag_list* features, tag reference, int after);
+/* Clocks an instance of an instance set (not the one at the set's own
+ * place): for a circular set value1 is an angle in degrees added to its
+ * turn about the set's axis and value2 a distance away from the axis; for
+ * a linear set value1 and value2 are distances along the set's first (X)
+ * and second (Y) directions. unclock_instance takes an instance's clock
+ * away, unclock_iset the clocks of all the set's instances. The next
+ * KX_MODL_update places the instances. 1105004 for NULL_TAG; 671249 for an
+ * instance that cannot be clocked, 671250 for one that is not clocked,
+ * 671251 for a set without clocks: nothing changes then. */
+KXAPI int KX_MODL_clock_instance(tag instance, double value1, double value2);
+KXAPI int KX_MODL_unclock_instance(tag instance);
+KXAPI int KX_MODL_unclock_iset(tag iset);
 /* Removes the parameters of bodies (each keeps its shape, faces and edges
  * and loses its features) or of curves and points (each loses its
  * feature). Codes: 875027 a dead tag, 875161 an occurrence, 641074 an

@@ -12,6 +12,7 @@
 #include "host/model/feature/queries.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/manage.h"
+#include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/model/feature/undo.h"
 #include "host/base/services/error.h"
 
@@ -73,4 +74,41 @@ KXAPI int KX_MODL_move_feature(tag_list* features, tag reference, int after) {
             });
         });
     });
+}
+
+namespace {
+
+namespace km = kx::modl;
+
+// Clocking and unclocking: under a frame armed first and a mark of the
+// action's name, the host's test of the feature; a refusal is its code
+// (the mark goes, nothing changed); else the feature is logged for the
+// next update and the host's action runs. The model is not updated here.
+template <class Test, class Action>
+int clocking(tag feature, const char* mark, int refused, Test&& test, Action&& action) {
+    return km::edit_frame(
+        km::EditFrame{.opts = kx::arm_first, .mark = mark}, [&] { return kx::check({{feature != NULL_TAG, 1}}); },
+        [&] {
+            if (!test(feature)) return refused;
+            UPDATE_log_object_to_update(feature);
+            action(feature);
+            return 0;
+        });
+}
+
+}  // namespace
+
+KXAPI int KX_MODL_clock_instance(tag instance, double value1, double value2) {
+    return clocking(instance, km::marks::kClockInstance, KX_MODL_ERR_NOT_CLOCKABLE, ISET_is_instance_clockable,
+                    [&](tag t) { clock_instance(t, value1, value2); });
+}
+
+KXAPI int KX_MODL_unclock_instance(tag instance) {
+    return clocking(instance, km::marks::kUnclockInstance, KX_MODL_ERR_NOT_CLOCKED, ISET_is_instance_clocked,
+                    unclock_instance);
+}
+
+KXAPI int KX_MODL_unclock_iset(tag iset) {
+    return clocking(iset, km::marks::kUnclockInstanceSet, KX_MODL_ERR_ISET_NOT_CLOCKED, ISET_is_iset_clocked,
+                    unclock_iset);
 }

@@ -117,6 +117,15 @@ int CM__flatten_recipe_of_bodies(int n, const int bodies[]) {
                 const hf::Record& r = *hf::find(f);
                 if (r.body == body) dropped.insert(f);
             }
+            // Records kept off the time order (the instances of a set) go
+            // with the feature they build on.
+            const std::vector<unsigned int> listed = hf::features_of_part(part);
+            for (unsigned int o : host::objects::objects_of_part(part)) {
+                const hf::Record* r = hf::find(o);
+                if (r && std::find(listed.begin(), listed.end(), o) == listed.end() &&
+                    std::any_of(r->parents.begin(), r->parents.end(), [&](unsigned int p) { return dropped.count(p); }))
+                    dropped.insert(o);
+            }
             ZQ_BODY_flatten(bodies[i]);
             for (unsigned int f : dropped) drop_record(f);
             forget_parents(part, dropped);

@@ -3,14 +3,18 @@
 // every feature; the out-of-date features; moving features; removing the
 // parameters of bodies and of curves.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "host/store/entities/entity_types.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/entities/occurrences.h"
 #include "host/model/feature/update_control.h"
 #include "kx_curve.h"
+#include "kx_part.h"
 #include "kx_modl_blend.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 #include "tests/support/part_files.h"
@@ -262,6 +266,40 @@ TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
     tag line = NULL_TAG;
     line_data ends{{0, 0, 0}, {12.5, 7, 3}};
     ASSERT_EQ(KX_CURVE_create_line(&ends, &line), 0);
+    // Occurrences of the body and of the line, turned and moved.
+    const double turned[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1}, moved[3] = {250, -40, 15};
+    const tag body_occurrence = host::occurrences::make_occurrence_of(part_, body_, turned, moved);
+    const tag line_occurrence = host::occurrences::make_occurrence_of(part_, line, turned, moved);
+    ASSERT_TRUE(OCC_is_occurrence(body_occurrence));
+    // A part that lists a component no longer there is read only partly:
+    // a body and a line of it.
+    const std::string partial_file =
+        (std::filesystem::temp_directory_path() / "kx_manage_partial.prt").string();
+    std::filesystem::remove(partial_file);
+    tag partial_body = NULL_TAG, partial_line = NULL_TAG;
+    {
+        tag partial = host::parts::create(partial_file);
+        host::parts::add_component(partial, "kx_manage_gone_component.prt");
+        CONTEXT_set_work_part(partial);
+        const char* sizes[] = {"30", "20", "10"};
+        const double origin[] = {5, 5, 5};
+        unsigned int block = 0;
+        ASSERT_EQ(FEAT_create(partial, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+        line_data other{{1, 1, 1}, {7.5, -3, 2}};
+        tag made = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_line(&other, &made), 0);
+        ASSERT_EQ(kxtest::save_part(partial), 0);
+        ASSERT_EQ(KX_PART_close(partial, 1, 0), 0);
+        ASSERT_EQ(kxtest::open_part(partial_file, &partial), 0);
+        ASSERT_EQ(KX_PART_is_loaded(partial_file.c_str()), PART_PARTIALLY_LOADED);
+        for (unsigned int o : host::objects::objects_of_part(partial)) {
+            if (ES_solid_is_a_body(o)) partial_body = o;
+            if (host::objects::require(o).type == HOST_TYPE_LINE) partial_line = o;
+        }
+        ASSERT_NE(partial_body, NULL_TAG);
+        ASSERT_NE(partial_line, NULL_TAG);
+        CONTEXT_set_work_part(part_);
+    }
     struct Row {
         const char* name;
         bool bodies;
@@ -274,6 +312,10 @@ TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
         {"a line among bodies", true, line, KX_MODL_ERR_NOT_A_BODY},
         {"a body among curves", false, body_, KX_MODL_ERR_WRONG_OBJECT},
         {"a dead tag", true, 987654u, KX_MODL_ERR_NO_OBJECT_DATA},
+        {"an occurrence of a body", true, body_occurrence, KX_MODL_ERR_OCCURRENCE},
+        {"an occurrence of a curve", false, line_occurrence, KX_MODL_ERR_OCCURRENCE},
+        {"a body of a part read partly", true, partial_body, KX_MODL_ERR_NOT_LOADED},
+        {"a curve of a part read partly", false, partial_line, KX_MODL_ERR_NOT_LOADED},
     };
     const int kept = marks();
     for (const Row& row : rows) {
@@ -289,6 +331,7 @@ TEST_F(Manage, ParameterRemovalRefusesAndChangesNothing) {
         EXPECT_EQ(host::control::model_fingerprint(), before);
         EXPECT_EQ(marks(), kept);
     }
+    std::filesystem::remove(partial_file);
 }
 
 TEST_F(Manage, RemovedCurveParametersKeepTheCurves) {

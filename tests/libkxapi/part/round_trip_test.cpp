@@ -25,6 +25,8 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
+#include "host/apps/modeling/sets/instance_clocks.h"
+#include "host/base/services/memory.h"
 #include "kxapi.h"
 #include "kx_modl_secsrf.h"
 #include "part_fixture.h"
@@ -2746,6 +2748,50 @@ void add_welds(std::vector<Kind>& k) {
                      EXPECT_NEAR(spacing, (42 - 3 * 4.5) / 2, 1e-7);
                  }});
     k.back().needs = {"WELD_LOWER_PLATE", "WELD_UPPER_PLATE"};
+    // A circular set of five holes at 72 degrees on a box of its own, two
+    // instances clocked and placed, a third clocked and waiting for the
+    // update.
+    k.push_back({"CLOCKED_ISET",
+                 [](Model& m) {
+                     const tag body = Model::body_of(ruled_box(m, "CLOCK_BOX", 1900, 0, 0, 1960, 60, 20));
+                     EXPECT_EQ(KX_MODL_active_part(body, 0), 0);
+                     double at[3] = {1945, 30, 20}, down[3] = {0, 0, -1};
+                     tag hole = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_simple_hole(at, down, "6", "8", "0", Model::face(body, 0, 0, 1),
+                                                          NULL_TAG, &hole),
+                               0);
+                     Model::named(hole, "CLOCK_HOLE");
+                     tag_list* of = Model::list_of({hole});
+                     double origin[3] = {1930, 30, 0}, axis[3] = {0, 0, 1};
+                     EXPECT_EQ(KX_MODL_create_circular_iset(0, origin, "5", "72", axis, of, &t), 0);
+                     KX_MODL_delete_list(&of);
+                     int n = 0;
+                     unsigned int* raw = nullptr;
+                     ISET_ask_instances_of_iset(t, &n, &raw);
+                     const std::vector<tag> instances(raw, raw + n);
+                     SM_free(raw);
+                     EXPECT_EQ(n, 5);
+                     if (n != 5) return t;
+                     EXPECT_EQ(KX_MODL_clock_instance(instances[2], 9.5, -2.75), 0);
+                     EXPECT_EQ(KX_MODL_clock_instance(instances[4], -4, 1.5), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_EQ(KX_MODL_clock_instance(instances[1], 6, 0), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     unsigned int* raw = nullptr;
+                     ISET_ask_instances_of_iset(t, &n, &raw);
+                     o("instances", n);
+                     for (int i = 0; i < n; ++i) {
+                         double values[2] = {}, at[3] = {};
+                         o("clocked", ISET_is_instance_clocked(raw[i]))("clock", values, ISET_ask_instance_clock(raw[i], values) ? 2 : 0);
+                         o.code("location", KX_MODL_ask_feat_location(raw[i], at))("at", at, 3);
+                     }
+                     SM_free(raw);
+                     o("set clocked", ISET_is_iset_clocked(t));
+                     body_measures(o, Model::body_of(t));
+                 }});
 }
 
 class RoundTrip : public PartApiTest {

@@ -48,20 +48,25 @@ void follow_copied_tools() {
             if (body == 0) continue;
             std::vector<int> steps;
             std::vector<double> moves;
-            if (head > 0) {
-                Record copy = r;
-                steps = instance_source_steps(call, copy, head);
-            } else {
-                mirror_set_copies(call, f, &steps, &moves);
-            }
+            Record copy = r;
+            if (head > 0) steps = instance_source_steps(call, copy, head);
+            else mirror_set_copies(call, f, &steps, &moves);
             std::string text;
             if (const int code = caught(
                     [&] {
-                        // An instance set's own numbers give its moves now.
-                        if (head > 0) moves = instance_set_moves(call, r, detail::values_of(r));
+                        // An instance set's own numbers and its instances'
+                        // clocks give its moves now; its instances follow
+                        // its numbers.
+                        if (head > 0) {
+                            const std::vector<double> values = detail::values_of(copy);
+                            moves = instance_set_moves(call, copy, values, instance_clocks(f, false));
+                            const auto [rows, columns] = instance_set_places(call, copy, values);
+                            keep_instances(f, rows, columns);
+                        }
                         if (renew_copies(call, f, steps, moves) &&
                             std::find(bodies.begin(), bodies.end(), body) == bodies.end())
                             bodies.push_back(body);
+                        if (head > 0) clocks_applied(f);
                     },
                     &text))
                 detail::fail_naming(call, f, code, "cannot copy its tools again: " + text);

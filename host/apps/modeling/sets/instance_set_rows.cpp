@@ -33,14 +33,6 @@ TagTable<std::vector<tag_t>>& saved_sources() {
 }
 const bool saved_made = (saved_sources(), true);
 
-// The set whose record r is (its expressions are its own), or 0.
-tag_t set_of_record(const Record& r) {
-    if (r.exps.empty() || !objects::is_alive(r.exps[0])) return 0;
-    for (tag_t f : features_of_part(objects::require(r.exps[0]).part))
-        if (find(f)->exps == r.exps) return f;
-    return 0;
-}
-
 std::vector<tag_t> sources_in_numbers(const Record& r) {
     std::vector<tag_t> out;
     for (std::size_t i = instance_set_head(r.kind); i < r.numbers.size(); ++i)
@@ -49,6 +41,13 @@ std::vector<tag_t> sources_in_numbers(const Record& r) {
 }
 
 }  // namespace
+
+tag_t set_of_record(const Record& r) {
+    if (r.exps.empty() || !objects::is_alive(r.exps[0])) return 0;
+    for (tag_t f : features_of_part(objects::require(r.exps[0]).part))
+        if (find(f)->exps == r.exps) return f;
+    return 0;
+}
 
 bool on_same_body(const Record& x, const Record& r) {
     return x.body == r.body || (x.detached && x.body != 0 && x.body == detail::attaching_body());

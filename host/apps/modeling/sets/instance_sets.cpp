@@ -3,6 +3,7 @@
 #include "host/apps/modeling/sets/instance_sets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/model/feature/positioning.h"
 #include "host/apps/modeling/sets/instance_set_rows.h"
+#include "host/model/feature/feature_parms.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/queries.h"
 #include "host/model/feature/records.h"
@@ -62,11 +64,10 @@ int whole(const Call& call, double v, int least, const char* what) {
     return static_cast<int>(v);
 }
 
-// Copies the sources' tools by the moves and applies them to the body in
-// one step.
-void build_copies(const Call& call, Record& r, std::size_t head, const std::vector<double>& moves) {
+// Copies the sources' tools (their steps) by the moves and applies them to
+// the body in one step.
+void build_copies(const Call& call, Record& r, const std::vector<int>& steps, const std::vector<double>& moves) {
     const int body = body_of(call, r);
-    const std::vector<int> steps = instance_source_steps(call, r, head);
     int tool = 0, operation = 0;
     ZQ_BODY_make_instance_tool(body, static_cast<int>(steps.size()), steps.data(), static_cast<int>(moves.size() / 12),
                                moves.data(), &tool, &operation);
@@ -75,45 +76,102 @@ void build_copies(const Call& call, Record& r, std::size_t head, const std::vect
     r.step = step_count(body) - 1;
 }
 
-// Turns about the axis (point p, unit direction d) by k * angle, k from 1.
-std::vector<double> circular_moves(const Call& call, const Record& r, const std::vector<double>& v) {
-    const int n = whole(call, v[0], 2, "the number of instances");
-    const double* p = r.numbers.data();
-    double d[3] = {r.numbers[3], r.numbers[4], r.numbers[5]};
+// The unit direction of a circular set's axis.
+void axis_of(const Call& call, const Record& r, double d[3]) {
+    for (int i = 0; i < 3; ++i) d[i] = r.numbers[3 + static_cast<std::size_t>(i)];
     const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     if (!(len > 1e-12)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the axis has no direction");
-    for (double& c : d) c /= len;
+    for (int i = 0; i < 3; ++i) d[i] /= len;
+}
+
+// The turn by `degrees` about the axis (point p, unit direction d) with a
+// shift after it, as the rows of a 4 x 4 matrix (3 x 4 written).
+void turn_about(const double p[3], const double d[3], double degrees, const double shift[3], double out[12]) {
+    const double a = degrees * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a), t = 1 - c;
+    const double m[3][3] = {{t * d[0] * d[0] + c, t * d[0] * d[1] - s * d[2], t * d[0] * d[2] + s * d[1]},
+                            {t * d[0] * d[1] + s * d[2], t * d[1] * d[1] + c, t * d[1] * d[2] - s * d[0]},
+                            {t * d[0] * d[2] - s * d[1], t * d[1] * d[2] + s * d[0], t * d[2] * d[2] + c}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) out[4 * i + j] = m[i][j];
+        out[4 * i + 3] = p[i] - (m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2]) + shift[i];
+    }
+}
+
+// The unit direction square to a circular set's axis from the axis to its
+// initial master's location; raises when the master stands on the axis.
+void radial_of(const Call& call, const Record& r, tag_t master, const double d[3], double u[3]) {
+    if (!find(master)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the set copies no feature");
+    double at[3];
+    FPARMS_ask_location(master, at);
+    double w[3], along = 0;
+    for (int i = 0; i < 3; ++i) along += (at[i] - r.numbers[static_cast<std::size_t>(i)]) * d[i];
+    for (int i = 0; i < 3; ++i) w[i] = at[i] - r.numbers[static_cast<std::size_t>(i)] - along * d[i];
+    const double len = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    if (!(len > 1e-9)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the set's master stands on its axis: it has no radial");
+    for (int i = 0; i < 3; ++i) u[i] = w[i] / len;
+}
+
+// The place (row, column) of a circular set turned about its axis by its
+// angle times the column plus the clock's angle, then moved along the
+// radial (turned with it) by the clock's distance.
+void circular_motion(const Call& call, const Record& r, tag_t master, double angle, int column,
+                     const std::array<double, 2>& clock, double out[12]) {
+    double d[3];
+    axis_of(call, r, d);
+    const double none[3] = {0, 0, 0};
+    turn_about(r.numbers.data(), d, angle * column + clock[0], none, out);
+    if (clock[1] == 0) return;
+    double u[3];
+    radial_of(call, r, master, d, u);
+    for (int i = 0; i < 3; ++i)
+        out[4 * i + 3] += clock[1] * (out[4 * i] * u[0] + out[4 * i + 1] * u[1] + out[4 * i + 2] * u[2]);
+}
+
+std::array<double, 2> clock_at(const PlaceClocks& clocks, int row, int column) {
+    const auto it = clocks.find({row, column});
+    return it == clocks.end() ? std::array<double, 2>{0, 0} : it->second;
+}
+
+// Turns about the axis by k * angle, k from 1, each place with its clock
+// (the set's sources as they are now among its numbers).
+std::vector<double> circular_moves(const Call& call, const Record& r, const std::vector<double>& v,
+                                   const PlaceClocks& clocks) {
+    const int n = whole(call, v[0], 2, "the number of instances");
+    const tag_t master = r.numbers.size() > kCircularHead ? static_cast<tag_t>(r.numbers[kCircularHead]) : 0;
     std::vector<double> moves;
     for (int k = 1; k < n; ++k) {
-        const double a = v[1] * k * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a), t = 1 - c;
-        const double m[3][3] = {{t * d[0] * d[0] + c, t * d[0] * d[1] - s * d[2], t * d[0] * d[2] + s * d[1]},
-                                {t * d[0] * d[1] + s * d[2], t * d[1] * d[1] + c, t * d[1] * d[2] - s * d[0]},
-                                {t * d[0] * d[2] - s * d[1], t * d[1] * d[2] + s * d[0], t * d[2] * d[2] + c}};
-        for (int i = 0; i < 3; ++i) {
-            moves.insert(moves.end(), {m[i][0], m[i][1], m[i][2]});
-            moves.push_back(p[i] - (m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2]));
-        }
+        double m[12];
+        circular_motion(call, r, master, v[1], k, clock_at(clocks, 0, k), m);
+        moves.insert(moves.end(), m, m + 12);
     }
     return moves;
 }
 
-// Shifts by i * spacing X and j * spacing Y, all but the first place.
-std::vector<double> linear_moves(const Call& call, const std::vector<double>& v) {
+// Shifts by i * spacing X and j * spacing Y, all but the first place, each
+// place with its clock.
+std::vector<double> linear_moves(const Call& call, const std::vector<double>& v, const PlaceClocks& clocks) {
     const int nx = whole(call, v[0], 1, "the number along X"), ny = whole(call, v[2], 1, "the number along Y");
     if (nx * ny < 2) call.fail(FEAT_ERR_BAD_PARAMETERS, "a linear set of one instance");
     std::vector<double> moves;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i)
-            if (i != 0 || j != 0) moves.insert(moves.end(), {1, 0, 0, i * v[1], 0, 1, 0, j * v[3], 0, 0, 1, 0});
+            if (i != 0 || j != 0) {
+                const std::array<double, 2> c = clock_at(clocks, j, i);
+                moves.insert(moves.end(), {1, 0, 0, i * v[1] + c[0], 0, 1, 0, j * v[3] + c[1], 0, 0, 1, 0});
+            }
     return moves;
 }
 
+// A set made again from its definition (a part read from a file) takes
+// the clocks its copies were made with.
 void build_circular(const Call& call, Record& r, const std::vector<double>& v) {
-    build_copies(call, r, kCircularHead, circular_moves(call, r, v));
+    const std::vector<int> steps = instance_source_steps(call, r, kCircularHead);
+    build_copies(call, r, steps, circular_moves(call, r, v, instance_clocks(set_of_record(r), true)));
 }
 
 void build_linear(const Call& call, Record& r, const std::vector<double>& v) {
-    build_copies(call, r, kLinearHead, linear_moves(call, v));
+    const std::vector<int> steps = instance_source_steps(call, r, kLinearHead);
+    build_copies(call, r, steps, linear_moves(call, v, instance_clocks(set_of_record(r), true)));
 }
 
 std::vector<std::pair<int, double>> no_numbers(const Record&, const std::vector<double>&) { return {}; }
@@ -192,6 +250,9 @@ int make_set(tag_t body, const char* kind, const std::vector<std::string>& formu
     Record* r = detail::edit(made);
     for (tag_t f : sources)
         if (std::find(r->parents.begin(), r->parents.end(), f) == r->parents.end()) r->parents.push_back(f);
+    const Call call("host::feature::make_set", nullptr);
+    const auto [rows, columns] = instance_set_places(call, *r, r->built);
+    keep_instances(made, rows, columns);
     g_created = made;
     return 0;
 }
@@ -235,30 +296,22 @@ tag_t set_of_master(tag_t master) {
     return 0;
 }
 
-// The move of place (row, column) of the set, as the set was last built.
-void motion_of(const Call& call, const Record& set, int row, int column, double m[16]) {
+// The move of place (row, column) of the set with the clock its copies
+// were made with, as the set was last built.
+void motion_of(const Call& call, tag_t set_tag, const Record& set, int row, int column,
+               const std::array<double, 2>& clock, double m[16]) {
     std::fill(m, m + 16, 0.0);
     m[0] = m[5] = m[10] = m[15] = 1.0;
     if (set.built.size() != set.exps.size())
         call.fail(FEAT_ERR_BAD_PARAMETERS, "the set has not been built");
     if (set.kind == kLinear) {
-        m[3] = column * set.built[1];
-        m[7] = row * set.built[3];
+        m[3] = column * set.built[1] + clock[0];
+        m[7] = row * set.built[3] + clock[1];
         return;
     }
-    const double* p = set.numbers.data();
-    double d[3] = {set.numbers[3], set.numbers[4], set.numbers[5]};
-    const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    if (!(len > 1e-12)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the axis has no direction");
-    for (double& c : d) c /= len;
-    const double a = set.built[1] * column * std::numbers::pi / 180.0, c = std::cos(a), s = std::sin(a), t = 1 - c;
-    const double r[3][3] = {{t * d[0] * d[0] + c, t * d[0] * d[1] - s * d[2], t * d[0] * d[2] + s * d[1]},
-                            {t * d[0] * d[1] + s * d[2], t * d[1] * d[1] + c, t * d[1] * d[2] - s * d[0]},
-                            {t * d[0] * d[2] - s * d[1], t * d[1] * d[2] + s * d[0], t * d[2] * d[2] + c}};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) m[4 * i + j] = r[i][j];
-        m[4 * i + 3] = p[i] - (r[i][0] * p[0] + r[i][1] * p[1] + r[i][2] * p[2]);
-    }
+    // A set read from a file finds its sources by the rows saved with it.
+    const std::vector<tag_t> sources = instance_set_sources(set_tag);
+    circular_motion(call, set, sources.empty() ? 0 : sources.front(), set.built[1], column, clock, m);
 }
 
 }  // namespace
@@ -433,6 +486,7 @@ unsigned int ISET_ask_master_instance(unsigned int set) {
 unsigned int ui_get_iset_feature(unsigned int instance) {
     auto call = HOST_ENTRY(instance);
     hf::looked_up(call, instance);
+    if (const hf::tag_t own = hf::set_of_instance(instance)) return own;
     return hf::set_of_master(ISET_ask_initial_master_of_ins(instance));
 }
 
@@ -450,8 +504,11 @@ void ISET_ask_composite_motion(unsigned int instance, double motion[16]) {
     if (!ISET_ask_instance_position(instance, &row, &column))
         call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no instance", instance);
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (const hf::Record* set = hf::find(hf::set_of_master(ISET_ask_initial_master_of_ins(instance))))
-        hf::motion_of(call, *set, row, column, m);
+    // An instance a set made belongs to it, with its clock.
+    hf::tag_t set = hf::set_of_instance(instance);
+    if (set == 0) set = hf::set_of_master(ISET_ask_initial_master_of_ins(instance));
+    if (const hf::Record* r = hf::find(set))
+        hf::motion_of(call, set, *r, row, column, hf::applied_clock(instance), m);
     std::copy(m, m + 16, motion);
 }
 
@@ -460,8 +517,16 @@ std::size_t host::feature::instance_set_head(const std::string& kind) {
 }
 
 std::vector<double> host::feature::instance_set_moves(const Call& call, const Record& r,
-                                                      const std::vector<double>& values) {
+                                                      const std::vector<double>& values, const PlaceClocks& clocks) {
     if (values.size() != (r.kind == kCircular ? 2u : 4u))
         call.fail(FEAT_ERR_BAD_PARAMETERS, "the set has %zu parameters", values.size());
-    return r.kind == kCircular ? circular_moves(call, r, values) : linear_moves(call, values);
+    return r.kind == kCircular ? circular_moves(call, r, values, clocks) : linear_moves(call, values, clocks);
+}
+
+std::pair<int, int> host::feature::instance_set_places(const Call& call, const Record& r,
+                                                       const std::vector<double>& values) {
+    if (values.size() != (r.kind == kCircular ? 2u : 4u))
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "the set has %zu parameters", values.size());
+    if (r.kind == kCircular) return {1, whole(call, values[0], 2, "the number of instances")};
+    return {whole(call, values[2], 1, "the number along Y"), whole(call, values[0], 1, "the number along X")};
 }

@@ -81,7 +81,8 @@ unsigned int CM_GBL_ask_created_frec(void);
  * ISET_ask_master_instance  the instance that stands at the set's own
  *                        place (row 0, column 0) of its first member, 0
  *                        for none: the set holds it apart from its members
- * ui_get_iset_feature    the set of the instance, 0 for none
+ * ui_get_iset_feature    the set of the instance (the set that made it,
+ *                        else the set that copies its master), 0 for none
  * ISET_is_iset_deleted   1 for an instance whose set is deleted, else 0
  * ISET_ask_composite_motion  the motion that carries the master onto the
  *                        instance: a 4 x 4 matrix, rows first, that maps
@@ -89,7 +90,9 @@ unsigned int CM_GBL_ask_created_frec(void);
  *                        Spacing X along the part's X axis and row times
  *                        Spacing Y along its Y axis, a circular set turns
  *                        column times the angle about its axis (values as
- *                        the set was last built). The identity for the
+ *                        the set was last built), then by the clock the
+ *                        instance's copies were made with (a set's own
+ *                        instances, instance_clocks.h). The identity for the
  *                        instance at (0, 0) and for an instance whose set
  *                        is deleted; a feature that is no instance raises
  *                        FEAT_ERR_BAD_PARAMETERS. */
