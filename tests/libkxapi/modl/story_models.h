@@ -116,19 +116,21 @@ struct LawBlendRecord {
     }
     ~LawBlendRecord() {
         for (char* p : own) KX_free(p);
+        for (tag* p : results)
+            if (p) KX_free(p);
     }
     LawBlendRecord(const LawBlendRecord&) = delete;
     LawBlendRecord& operator=(const LawBlendRecord&) = delete;
 
-    // The blend made (the result arrays freed); its status.
+    // The blend made; its status. The result sets (of a blend made as
+    // faces) are kept in counts and results, and freed with the record.
     int create(tag* feature, const face_blend_limits* limits = nullptr) {
-        int n1 = 0, n2 = 0;
-        tag *r1 = nullptr, *r2 = nullptr;
-        const int st = KX_MODL_create_face_blend(&d, limits, feature, &n1, &r1, &n2, &r2);
-        KX_free(r1);
-        KX_free(r2);
-        return st;
+        for (tag*& p : results)
+            if (p) KX_free(std::exchange(p, nullptr));
+        return KX_MODL_create_face_blend(&d, limits, feature, &counts[0], &results[0], &counts[1], &results[1]);
     }
+    int counts[2] = {};
+    tag* results[2] = {};
 };
 
 // Frees a face-blend record read back: arrays, texts, each law's data,
