@@ -115,9 +115,9 @@ KXAPI int KX_MODL_ask_blend_parms(tag feature, int unused, char** radius);
  * blend takes as its radius the distance of the middle of the first curve
  * from the nearest edge it runs along, so that on faces that meet at right
  * angles its edge runs along the curve. The flags, options, trim option,
- * auxiliary objects, tolerance and limits are kept with the blend, saved
- * with its part and read back as given; the kernel's blend does not use
- * them.
+ * tolerance and limits are kept with the blend, saved with its part and
+ * read back as given; the kernel's blend does not use them. Auxiliary
+ * objects are refused (671033).
  *
  * Codes: 671032 radius type out of range; 671033 a trim option or radius
  * data that does not fit the type; 671034 an empty (or null) face set or a

@@ -442,6 +442,11 @@ TEST_F(FaceBlendRecord, OlderCreator) {
         {"trim option 6", 671033, [](blend_faces_data& d) { d.trim_option = 6; }},
         {"empty second set", 671034, [](blend_faces_data& d) { d.number_of_faces_2 = 0; }},
         {"aux objects, count 0", 671037, [](blend_faces_data& d) { d.aux_objects = &curve; }},
+        {"aux objects (refused)", 671033,
+         [](blend_faces_data& d) {
+             d.aux_objects = &curve;
+             d.number_of_aux_objects = 1;
+         }},
         {"type 2 without curves", 671036, [](blend_faces_data& d) { d.radius_type = 2; }},
         {"type 0, curves with count 0", 671036, [](blend_faces_data& d) { d.curves = &curve; }},
         {"type 1 without law tags", 671033, [](blend_faces_data& d) { d.radius_type = 1; }},

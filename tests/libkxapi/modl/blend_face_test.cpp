@@ -90,6 +90,13 @@ TEST_F(FaceBlend, Refusals) {
         {"law type without law", 671035, [](face_blend_data& d) { d.radius_type = 1; }},
         {"laws without curves", 671033, [](face_blend_data& d) { d.radius_type = 2; }},
         {"negative tolerance", 670403, [](face_blend_data& d) { d.tolerance = const_cast<char*>("-1"); }},
+        {"auxiliary objects", 671033,
+         [](face_blend_data& d) {
+             static tag aux[1] = {0};
+             aux[0] = d.faces_1[0];
+             d.aux_objects = aux;
+             d.number_of_aux_objects = 1;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
