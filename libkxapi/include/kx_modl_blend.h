@@ -98,15 +98,26 @@ KXAPI int KX_MODL_ask_blend_parms(tag feature, int unused, char** radius);
  *   3 laws[2], laws[0], laws[1]        4 laws[0], laws[1]
  *   5, 6 laws[0]                       7 laws[0], radius objects, curves
  *   8 laws[0], laws[1], radius objects, curves
- * A blend made by laws takes its radius from the first value of its main
- * law; KX_MODL_set_face_blend_law_radii and the range variants change the
- * values and the body follows at the next KX_MODL_update. A curve-driven
+ * A blend made by laws follows its main law (else the first range law
+ * that gives a radius above 0 at the blend's start) along each edge, from
+ * the edge's end that comes first by x, then y, then z: constant; linear
+ * or cubic (3t^2 - 2t^3) from the start value to the end value; linear or
+ * cubic (the same within each piece) through the values at points along
+ * the law's spine, each at the fraction of the spine's length where its
+ * point lies; linear from the value of the first of two expressions to
+ * that of the second; or by a law curve, the radius at a fraction of the
+ * blend being the distance of the curve's point at that fraction of its
+ * length from the base line (a datum axis or straight curve; the x axis
+ * when none is given), read from the curve's end for a base sense of -1.
+ * KX_MODL_set_face_blend_law_radii and the range variants change the
+ * values (the two expressions' values of a law by expressions; a law
+ * curve has none) and the body follows at the next KX_MODL_update. A curve-driven
  * blend takes as its radius the distance of the middle of the first curve
  * from the nearest edge it runs along, so that on faces that meet at right
  * angles its edge runs along the curve. The flags, options, trim option,
- * auxiliary objects, tolerance and limits are kept with the blend, saved
- * with its part and read back as given; the kernel's blend does not use
- * them.
+ * tolerance and limits are kept with the blend, saved with its part and
+ * read back as given; the kernel's blend does not use them. Auxiliary
+ * objects are refused (671033).
  *
  * Codes: 671032 radius type out of range; 671033 a trim option or radius
  * data that does not fit the type; 671034 an empty (or null) face set or a

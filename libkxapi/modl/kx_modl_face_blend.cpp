@@ -152,12 +152,9 @@ int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BL
     BLEF_fill_faces_set(h, 0, d.number_of_faces_1, d.faces_1);
     BLEF_fill_faces_set(h, 1, d.number_of_faces_2, d.faces_2);
     if (!BLEF_is_trim_option_valid(h->trim_option, h)) return KX_MODL_ERR_BLEND_FACE_DATA;
-    if (d.number_of_aux_objects != 0) {
-        const auto n = static_cast<std::size_t>(d.number_of_aux_objects);
-        h->aux_objects = static_cast<unsigned int*>(SM_alloc(n * sizeof(unsigned int)));
-        std::memcpy(h->aux_objects, d.aux_objects, n * sizeof(unsigned int));
-        h->number_of_aux_objects = d.number_of_aux_objects;
-    }
+    // Auxiliary objects would steer a choice the kernel's blend never has to
+    // make (it has one blend on each edge): refused, not kept unused.
+    if (d.number_of_aux_objects != 0) return KX_MODL_ERR_BLEND_FACE_DATA;
     if (d.number_of_curves == 0) {
         if (t.kind == 1 || t.kind == 5 || t.kind == 6) return KX_MODL_ERR_BLEND_FACE_DATA;
     } else {
@@ -309,13 +306,9 @@ int older_record_to_host(const blend_faces_data& d, const face_blend_limits* lim
     BLEF_fill_faces_set(h, 0, d.number_of_faces_1, d.faces_1);
     BLEF_fill_faces_set(h, 1, d.number_of_faces_2, d.faces_2);
     if (!BLEF_is_trim_option_valid(h->trim_option, h)) return KX_MODL_ERR_BLEND_FACE_DATA;
-    if (d.aux_objects) {
-        if (d.number_of_aux_objects == 0) return KX_MODL_ERR_BLEND_AUX_COUNT;
-        const auto n = static_cast<std::size_t>(d.number_of_aux_objects);
-        h->aux_objects = static_cast<unsigned int*>(SM_alloc(n * sizeof(unsigned int)));
-        std::memcpy(h->aux_objects, d.aux_objects, n * sizeof(unsigned int));
-        h->number_of_aux_objects = d.number_of_aux_objects;
-    }
+    // Auxiliary objects are refused as by the newer creator (after the
+    // check of their count).
+    if (d.aux_objects) return d.number_of_aux_objects == 0 ? KX_MODL_ERR_BLEND_AUX_COUNT : KX_MODL_ERR_BLEND_FACE_DATA;
     // Curves: required by type 2, refused when given with count 0 to types
     // 0 and 1 (type 2 counts them as missing), not taken by types 3 and 4.
     if (d.radius_type == 2 && (!d.curves || d.number_of_curves == 0)) return KX_MODL_ERR_BLEND_NO_CURVES;
@@ -547,6 +540,9 @@ KX_MODL_parm* law_parm(const host_law* law, const host_law* lender, bool plain_t
     // A law by points needs its spine (one read from a part file has none).
     if ((lent.type == 4 || lent.type == 6) && lent.spine == 0)
         ERROR_raise("kx_modl_face_blend", __LINE__, kx::law::kBadLaw, "Bad spine in KX_MODL_parm");
+    // A law curve needs its curve (one read from a part file has none).
+    if (lent.type == 7 && lent.law_curve == 0)
+        ERROR_raise("kx_modl_face_blend", __LINE__, kx::law::kBadLaw, "Bad law curve in KX_MODL_law");
     auto* parm = static_cast<KX_MODL_parm*>(SM_alloc(sizeof(KX_MODL_parm)));
     std::memset(parm, 0, sizeof *parm);
     try {

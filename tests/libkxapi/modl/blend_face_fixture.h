@@ -17,6 +17,7 @@
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
 #include "tests/libkxapi/modl/host_block.h"
+#include "tests/libkxapi/modl/story_models.h"
 
 inline constexpr double kPi = std::numbers::pi;
 
@@ -25,21 +26,7 @@ inline constexpr double kPi = std::numbers::pi;
 inline double removed(double r, double l) { return r * r * l * (1 - kPi / 4); }
 
 // Frees a record read back: arrays, texts, each law's data, the laws.
-inline void free_back(face_blend_data& d) {
-    for (void* p : {static_cast<void*>(d.faces_1), static_cast<void*>(d.faces_2), static_cast<void*>(d.aux_objects),
-                    static_cast<void*>(d.curves), static_cast<void*>(d.radius_objects), static_cast<void*>(d.tolerance),
-                    static_cast<void*>(d.radius)})
-        KX_free(p);
-    if (d.laws) {
-        for (int i = 0; i < 3; ++i)
-            if (d.laws[i]) {
-                if (d.laws[i]->method != 0) KX_free(d.laws[i]->u.law);
-                KX_free(d.laws[i]);
-            }
-        KX_free(d.laws);
-    }
-    std::memset(&d, 0, sizeof d);
-}
+inline void free_back(face_blend_data& d) { kxtest::free_face_blend_record(d); }
 
 class FaceBlend : public ::testing::Test {
 protected:

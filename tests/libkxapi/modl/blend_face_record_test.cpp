@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/libkxapi/modl/blend_face_fixture.h"
+#include "tests/libkxapi/modl/story_models.h"
 #include "host/apps/modeling/blend/face_blend.h"
 #include "host/control/control.h"
 #include "host/store/parts/part_file.h"
@@ -25,25 +26,14 @@ namespace {
 // (a constant law of "5") or a plain expression text "5".
 enum Law { kNone, kLaw, kText };
 
-struct Laws {
-    KX_MODL_law law{};
-    std::array<KX_MODL_parm, 3> parms{};
-    std::array<KX_MODL_parm*, 3> pointers{};
-    explicit Laws(const std::array<Law, 3>& given) {
-        law.method = 0;
-        std::strcpy(law.u.values.start_value, "5");
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (given[i] == kLaw) {
-                parms[i].method = 2;
-                parms[i].u.law = &law;
-            } else if (given[i] == kText) {
-                parms[i].method = 0;
-                std::strcpy(parms[i].u.expression, "5");
-            }
-            pointers[i] = given[i] == kNone ? nullptr : &parms[i];
-        }
-    }
-};
+// The record's laws as given: a law record of the constant law "5" or
+// the plain text "5".
+std::array<kxtest::BlendLaw, 3> blend_laws(const std::array<Law, 3>& given) {
+    std::array<kxtest::BlendLaw, 3> out{};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (given[i] != kNone) out[i] = {given[i] == kLaw ? kxtest::BlendLaw::law : kxtest::BlendLaw::text, 0, "5"};
+    return out;
+}
 
 void expect_law(const KX_MODL_parm* parm, Law expected, int i) {
     SCOPED_TRACE("laws[" + std::to_string(i) + "]");
@@ -115,11 +105,9 @@ TEST_F(FaceBlendRecord, RadiusTypesRoundTrip) {
     for (const Row& row : rows) {
         SCOPED_TRACE("radius type " + std::to_string(row.type));
         SetUp();
-        std::vector<tag> first{bottom()}, second{front()};
-        face_blend_data d = record(first, second, "5");
-        d.radius_type = row.type;
-        Laws laws(row.given);
-        d.laws = laws.pointers.data();
+        kxtest::LawBlendRecord r({bottom()}, {front()}, row.type, blend_laws(row.given));
+        face_blend_data& d = r.d;
+        d.radius = const_cast<char*>("5");
         tag curve = NULL_TAG, object = NULL_TAG;
         if (row.curves) {
             curve = hold_line();
@@ -132,7 +120,7 @@ TEST_F(FaceBlendRecord, RadiusTypesRoundTrip) {
             d.number_of_radius_objects = 1;
         }
         tag feature = NULL_TAG;
-        ASSERT_EQ(create(d, &feature), 0);
+        ASSERT_EQ(r.create(&feature), 0);
         EXPECT_EQ(faces(), 7);
         EXPECT_NEAR(volume(), 100000 - removed(5, 100), 0.01);
         face_blend_data back{};
@@ -151,8 +139,8 @@ TEST_F(FaceBlendRecord, RadiusTypesRoundTrip) {
         EXPECT_STREQ(back.radius, row.type == 0 ? "5" : "0.25");
         ASSERT_EQ(back.number_of_faces_1, 1);
         ASSERT_EQ(back.number_of_faces_2, 1);
-        EXPECT_EQ(back.faces_1[0], first[0]);
-        EXPECT_EQ(back.faces_2[0], second[0]);
+        EXPECT_EQ(back.faces_1[0], r.first[0]);
+        EXPECT_EQ(back.faces_2[0], r.second[0]);
         free_back(back);
     }
 }
@@ -454,6 +442,11 @@ TEST_F(FaceBlendRecord, OlderCreator) {
         {"trim option 6", 671033, [](blend_faces_data& d) { d.trim_option = 6; }},
         {"empty second set", 671034, [](blend_faces_data& d) { d.number_of_faces_2 = 0; }},
         {"aux objects, count 0", 671037, [](blend_faces_data& d) { d.aux_objects = &curve; }},
+        {"aux objects (refused)", 671033,
+         [](blend_faces_data& d) {
+             d.aux_objects = &curve;
+             d.number_of_aux_objects = 1;
+         }},
         {"type 2 without curves", 671036, [](blend_faces_data& d) { d.radius_type = 2; }},
         {"type 0, curves with count 0", 671036, [](blend_faces_data& d) { d.curves = &curve; }},
         {"type 1 without law tags", 671033, [](blend_faces_data& d) { d.radius_type = 1; }},
@@ -581,22 +574,18 @@ std::map<tag, tag> reopen() {
 // same after its part is saved and opened again, and after the update that
 // makes its body again.
 TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
-    std::vector<tag> first{bottom()}, second{front()};
-    face_blend_data d = record(first, second, nullptr);
-    KX_free(d.tolerance);
+    kxtest::LawBlendRecord r({bottom()}, {front()}, 3, blend_laws({kLaw, kText, kText}));
+    const std::vector<tag>& first = r.first;
+    const std::vector<tag>& second = r.second;
+    face_blend_data& d = r.d;
     d.tolerance = const_cast<char*>("0.03");
-    d.radius_type = 3;
     d.trim_option = 4;
     d.flag_2 = 1;
-    Laws laws({kLaw, kText, kText});
-    d.laws = laws.pointers.data();
     tag curve = hold_line();
     d.curves = &curve;
     d.number_of_curves = 1;
     tag feature = NULL_TAG;
-    int n1 = 0, n2 = 0;
-    tag *r1 = nullptr, *r2 = nullptr;
-    ASSERT_EQ(KX_MODL_create_face_blend(&d, nullptr, &feature, &n1, &r1, &n2, &r2), 0);
+    ASSERT_EQ(r.create(&feature), 0);
     const double made = volume();
     const std::map<tag, tag> now = reopen();
     const tag again = now.at(feature);
@@ -633,20 +622,9 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
 // the body the update makes are as made, and new values still move the
 // radius.
 TEST_F(FaceBlendRecord, LawRadiusKeptThroughReopen) {
-    std::vector<tag> first{bottom()}, second{front()};
-    face_blend_data d = record(first, second, nullptr);
-    d.radius_type = 1;
-    KX_MODL_law law{};
-    law.method = 2;
-    std::strcpy(law.u.values.start_value, "2.5");
-    std::strcpy(law.u.values.end_value, "6");
-    KX_MODL_parm parm{};
-    parm.method = 2;
-    parm.u.law = &law;
-    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
-    d.laws = laws;
+    kxtest::LawBlendRecord r({bottom()}, {front()}, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, 2, "2.5", "6"}});
     tag feature = NULL_TAG;
-    ASSERT_EQ(create(d, &feature), 0);
+    ASSERT_EQ(r.create(&feature), 0);
     // The cubic law's integral of r^2: 100 (2.5^2 + 2.5 * 3.5 + 13/35 * 3.5^2).
     const double made = 100000 - (1 - kPi / 4) * 100 * (6.25 + 8.75 + 13.0 / 35 * 12.25);
     EXPECT_NEAR(volume(), made, 0.5);

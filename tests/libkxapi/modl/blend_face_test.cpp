@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "tests/libkxapi/modl/blend_face_fixture.h"
+#include "tests/libkxapi/modl/story_models.h"
+#include "host/store/entities/wcs.h"
 
 namespace {
 
@@ -87,6 +90,13 @@ TEST_F(FaceBlend, Refusals) {
         {"law type without law", 671035, [](face_blend_data& d) { d.radius_type = 1; }},
         {"laws without curves", 671033, [](face_blend_data& d) { d.radius_type = 2; }},
         {"negative tolerance", 670403, [](face_blend_data& d) { d.tolerance = const_cast<char*>("-1"); }},
+        {"auxiliary objects", 671033,
+         [](face_blend_data& d) {
+             static tag aux[1] = {0};
+             aux[0] = d.faces_1[0];
+             d.aux_objects = aux;
+             d.number_of_aux_objects = 1;
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -114,19 +124,9 @@ namespace {
 // A blend whose radius is a constant law: its value is the radius, and
 // setting it changes the body at the next update.
 TEST_F(FaceBlend, LawRadiiSetTheRadius) {
-    std::vector<tag> first{bottom()}, second{front()};
-    face_blend_data d = record(first, second, nullptr);
-    d.radius_type = 1;
-    KX_MODL_law law{};
-    law.method = 0;
-    std::strcpy(law.u.values.start_value, "5");
-    KX_MODL_parm parm{};
-    parm.method = 2;
-    parm.u.law = &law;
-    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
-    d.laws = laws;
+    kxtest::LawBlendRecord r({bottom()}, {front()}, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, 0, "5"}});
     tag feature = NULL_TAG;
-    ASSERT_EQ(create(d, &feature), 0);
+    ASSERT_EQ(r.create(&feature), 0);
     EXPECT_NEAR(volume(), 100000 - removed(5, 100), 0.01);
     double* radii = nullptr;
     int count = 0;
@@ -174,20 +174,6 @@ TEST_F(FaceBlend, EachCodeReadsAsWhatHappened) {
 
 namespace {
 
-// A radius law from a to b: method 1 linear, 2 cubic.
-struct LawRecord {
-    KX_MODL_law law{};
-    KX_MODL_parm parm{};
-    KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
-    LawRecord(int method, const char* a, const char* b) {
-        law.method = method;
-        std::strcpy(law.u.values.start_value, a);
-        std::strcpy(law.u.values.end_value, b);
-        parm.method = 2;
-        parm.u.law = &law;
-    }
-};
-
 // The radius of a law at t: linear a + (b - a) t, cubic a + (b - a)(3t^2 -
 // 2t^3).
 double law_radius(int method, double a, double b, double t) {
@@ -212,10 +198,15 @@ protected:
     double contact_miss(int method, double a, double b) const { return contact_miss(entity(), method, a, b); }
     // The same on the edges of another body (a sheet of blend faces).
     static double contact_miss(int body, int method, double a, double b) {
+        return contact_miss(body, [&](double t) { return law_radius(method, a, b, t); });
+    }
+    // The same for any radius r(t), t from 0 at x = 0 to 1 at x = 100.
+    template <class Radius>
+    static double contact_miss(int body, Radius&& radius) {
         double worst = 0;
         for (int j = 0; j <= 10; ++j) {
             const double t = (j + 0.5) / 11;
-            const double r = law_radius(method, a, b, t);
+            const double r = radius(t);
             for (const auto& p : {std::array<double, 3>{100 * t, r, 0}, std::array<double, 3>{100 * t, 0, r}}) {
                 double best = 1e9;
                 for (int e : host::kernel::edges_of(body)) {
@@ -244,12 +235,9 @@ TEST_F(FaceBlendLaw, RadiusFollowsTheLaw) {
         SCOPED_TRACE(std::string(row.method == 1 ? "linear " : "cubic ") + row.a + " to " + row.b);
         SetUp();
         std::vector<tag> first{bottom()}, second{front()};
-        face_blend_data d = record(first, second, nullptr);
-        d.radius_type = 1;
-        LawRecord law(row.method, row.a, row.b);
-        d.laws = law.laws;
+        kxtest::LawBlendRecord r(first, second, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, row.method, row.a, row.b}});
         tag feature = NULL_TAG;
-        ASSERT_EQ(create(d, &feature), 0);
+        ASSERT_EQ(r.create(&feature), 0);
         const double expected = 100000 - removed_by_law(row.method, row.va, row.vb, 100);
         EXPECT_NEAR(volume(), expected, 0.5);
         // A constant radius of either end or their mean would be far off.
@@ -272,11 +260,9 @@ TEST_F(FaceBlendLaw, RadiusFollowsTheLaw) {
 // the contact lines, and the solid is as it was.
 TEST_F(FaceBlendLaw, AsFacesFollowsTheLaw) {
     std::vector<tag> first{bottom()}, second{front()};
-    face_blend_data d = record(first, second, nullptr);
-    d.radius_type = 1;
+    kxtest::LawBlendRecord law(first, second, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, 2, "2.5", "6.0"}});
+    face_blend_data& d = law.d;
     d.trim_option = 2;
-    LawRecord law(2, "2.5", "6.0");
-    d.laws = law.laws;
     face_blend_limits limits{};
     limits.active_3 = 1;
     limits.values_3[0] = 50;
@@ -284,7 +270,6 @@ TEST_F(FaceBlendLaw, AsFacesFollowsTheLaw) {
     int n1 = 0, n2 = 0;
     tag *r1 = nullptr, *r2 = nullptr;
     ASSERT_EQ(KX_MODL_create_face_blend(&d, &limits, &feature, &n1, &r1, &n2, &r2), 0);
-    KX_free(d.tolerance);
     EXPECT_EQ(feature, NULL_TAG);
     EXPECT_NEAR(volume(), 100000, 1e-6);
     ASSERT_EQ(n1, 1);
@@ -297,12 +282,9 @@ TEST_F(FaceBlendLaw, AsFacesFollowsTheLaw) {
 // survive the query.
 TEST_F(FaceBlendLaw, SetValuesMoveTheRadius) {
     std::vector<tag> first{bottom()}, second{front()};
-    face_blend_data d = record(first, second, nullptr);
-    d.radius_type = 1;
-    LawRecord law(1, "2.5", "6.0");
-    d.laws = law.laws;
+    kxtest::LawBlendRecord r(first, second, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, 1, "2.5", "6.0"}});
     tag feature = NULL_TAG;
-    ASSERT_EQ(create(d, &feature), 0);
+    ASSERT_EQ(r.create(&feature), 0);
     const double made = volume();
     const double one[1] = {3};
     EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, one, 1), 671128);
@@ -319,8 +301,7 @@ TEST_F(FaceBlendLaw, SetValuesMoveTheRadius) {
 }
 
 // Laws the blend cannot follow are refused with 671033, the model as it
-// was: a radius not above 0 somewhere along the edge, a law by two
-// expressions.
+// was: a radius not above 0 somewhere along the edge.
 TEST_F(FaceBlendLaw, LawsItCannotFollow) {
     struct Row {
         const char* what;
@@ -328,20 +309,265 @@ TEST_F(FaceBlendLaw, LawsItCannotFollow) {
         const char *a, *b;
     };
     for (const Row& row : {Row{"linear through 0", 1, "2", "-1"}, Row{"cubic ending at 0", 2, "3", "0"},
-                           Row{"by two expressions", 5, "1", "2"}}) {
+                           Row{"by two expressions through 0", 5, "1", "-2"}}) {
         SCOPED_TRACE(row.what);
         std::vector<tag> first{bottom()}, second{front()};
-        face_blend_data d = record(first, second, nullptr);
-        d.radius_type = 1;
-        LawRecord law(row.method, row.a, row.b);
-        d.laws = law.laws;
+        kxtest::LawBlendRecord r(first, second, 1, {kxtest::BlendLaw{kxtest::BlendLaw::law, row.method, row.a, row.b}});
         const int before = features();
         tag feature = 99;
-        EXPECT_EQ(create(d, &feature), 671033);
+        EXPECT_EQ(r.create(&feature), 671033);
         EXPECT_EQ(feature, NULL_TAG);
         EXPECT_EQ(features(), before);
         EXPECT_NEAR(volume(), 100000, 1e-6);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using kxtest::BlendLaw;
+using kxtest::LawBlendRecord;
+
+// A law through values at points along a spine (x = 0, 40 and 100 on a
+// line beside the edge, so the values stand at 0, 0.4 and 1 of the
+// blend): linear joins them straight, cubic by 3u^2 - 2u^3 within each
+// piece. The radius at stations along the edge is the law's, the volume
+// taken off its integral of r^2, and the update builds the same.
+TEST_F(FaceBlendLaw, LawThroughPointsAlongTheSpine) {
+    const double at[3] = {0, 0.4, 1}, value[3] = {3, 6, 4};
+    const auto piecewise = [&](bool cubic, double t) {
+        const int i = t < at[1] ? 0 : 1;
+        const double u = (t - at[i]) / (at[i + 1] - at[i]);
+        return value[i] + (value[i + 1] - value[i]) * (cubic ? u * u * (3 - 2 * u) : u);
+    };
+    // Per piece of length l from a to b: linear l (a^2 + ab + b^2) / 3,
+    // cubic l (a^2 + a (b - a) + 13/35 (b - a)^2).
+    const auto integral = [&](bool cubic) {
+        double sum = 0;
+        for (int i = 0; i < 2; ++i) {
+            const double a = value[i], b = value[i + 1], d = b - a, l = 100 * (at[i + 1] - at[i]);
+            sum += l * (cubic ? a * a + a * d + 13.0 / 35 * d * d : (a * a + a * b + b * b) / 3);
+        }
+        return sum;
+    };
+    for (const bool cubic : {false, true}) {
+        SCOPED_TRACE(cubic ? "cubic" : "linear");
+        SetUp();
+        line_data spine_line{{0, -5, -5}, {100, -5, -5}};
+        tag spine = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_line(&spine_line, &spine), 0);
+        KX_MODL_law_point points[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            points[i].position[0] = 100 * at[i];
+            std::snprintf(points[i].value, sizeof points[i].value, "%g", value[i]);
+        }
+        KX_MODL_spine_law law{};
+        KX_MODL_create_string_list(1, 1, &law.spine);
+        law.spine.per_string[0] = 1;
+        law.spine.dir[0] = 1;
+        law.spine.objects[0] = spine;
+        law.law.method = cubic ? 4 : 3;
+        law.law.u.spine_points.count = 3;
+        law.law.u.spine_points.points = points;
+        LawBlendRecord r({bottom()}, {front()}, 1, {});
+        r.parms[0].method = 1;
+        r.parms[0].u.law = &law;
+        r.of[0] = &r.parms[0];
+        r.d.laws = r.of;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(r.create(&feature), 0);
+        KX_MODL_free_string_list(&law.spine);
+        // The kernel's law runs smoothly through the kink of the linear
+        // law at 0.4: there the blend rounds it, and the volume taken off
+        // is 1% short of the law's (the contact lines keep within 0.005 of
+        // it at every station; the cubic law's within 1e-4).
+        const double expected = 100000 - (1 - kPi / 4) * integral(cubic);
+        const double volume_within = cubic ? 0.5 : 5;
+        EXPECT_NEAR(volume(), expected, volume_within);
+        EXPECT_LT(contact_miss(entity(), [&](double t) { return piecewise(cubic, t); }), cubic ? 1e-4 : 5e-3);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), expected, volume_within);
+        // The values move the radius at the next update; two values for
+        // three points are refused.
+        double* radii = nullptr;
+        int count = 0;
+        ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count), 0);
+        ASSERT_EQ(count, 3);
+        EXPECT_DOUBLE_EQ(radii[1], 6);
+        KX_free(radii);
+        const double two[2] = {2, 2};
+        EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, two, 2), 671128);
+        const double even[3] = {3.5, 3.5, 3.5};
+        ASSERT_EQ(KX_MODL_set_face_blend_law_radii(feature, even, 3), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), 100000 - removed(3.5, 100), 0.5);
+    }
+}
+
+// A law by two expressions runs linearly from the value of the first to
+// that of the second; the law's radii are the expressions' values, and
+// setting them edits the expressions.
+TEST_F(FaceBlendLaw, LawByTwoExpressions) {
+    ASSERT_EQ(KX_MODL_create_exp("fb_start=2.5"), 0);
+    ASSERT_EQ(KX_MODL_create_exp("fb_end=6"), 0);
+    LawBlendRecord r({bottom()}, {front()}, 1, {BlendLaw{BlendLaw::law, 5, "fb_start", "fb_end"}});
+    tag feature = NULL_TAG;
+    ASSERT_EQ(r.create(&feature), 0);
+    EXPECT_NEAR(volume(), 100000 - removed_by_law(1, 2.5, 6, 100), 0.5);
+    EXPECT_LT(contact_miss(1, 2.5, 6), 1e-4);
+    double* radii = nullptr;
+    int count = 0;
+    ASSERT_EQ(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_DOUBLE_EQ(radii[0], 2.5);
+    EXPECT_DOUBLE_EQ(radii[1], 6);
+    KX_free(radii);
+    const double ends[2] = {5.5, 3};
+    ASSERT_EQ(KX_MODL_set_face_blend_law_radii(feature, ends, 2), 0);
+    double value = 0;
+    ASSERT_EQ(KX_MODL_eval_exp("fb_end", &value), 0);
+    EXPECT_DOUBLE_EQ(value, 3);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), 100000 - removed_by_law(1, 5.5, 3, 100), 0.5);
+    EXPECT_LT(contact_miss(1, 5.5, 3), 1e-4);
+}
+
+// A law curve: at fraction t of the blend the radius is the distance of
+// the curve's point at fraction t of its length from the base line (the
+// x axis when none is given); a base sense of -1 reads it from its end.
+TEST_F(FaceBlendLaw, LawCurveGivesTheRadius) {
+    struct Row {
+        const char* what;
+        double y0, y1;  // the law line from (0, y0, 0) to (100, y1, 0)
+        bool base;      // a base line along y = 1
+        int sense;
+        double a, b;  // the radius at the start and the end
+    };
+    for (const Row& row : {Row{"from the x axis", 2.5, 6, false, 0, 2.5, 6},
+                           Row{"from a base line", 3.5, 7, true, 1, 2.5, 6},
+                           Row{"read from its end", 3.5, 7, true, -1, 6, 2.5}}) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        line_data l{{0, row.y0, 0}, {100, row.y1, 0}};
+        tag curve = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_line(&l, &curve), 0);
+        tag base = NULL_TAG;
+        if (row.base) {
+            line_data b{{0, 1, 0}, {100, 1, 0}};
+            ASSERT_EQ(KX_CURVE_create_line(&b, &base), 0);
+        }
+        LawBlendRecord r({bottom()}, {front()}, 1, {BlendLaw{BlendLaw::law, 6}});
+        KX_MODL_create_string_list(1, 1, &r.laws[0].u.curve.law_curve);
+        r.laws[0].u.curve.law_curve.per_string[0] = 1;
+        r.laws[0].u.curve.law_curve.dir[0] = 1;
+        r.laws[0].u.curve.law_curve.objects[0] = curve;
+        r.laws[0].u.curve.base_direction = base;
+        r.laws[0].u.curve.base_sense = row.sense;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(r.create(&feature), 0);
+        KX_MODL_free_string_list(&r.laws[0].u.curve.law_curve);
+        EXPECT_NEAR(volume(), 100000 - removed_by_law(1, row.a, row.b, 100), 0.5);
+        EXPECT_LT(contact_miss(1, row.a, row.b), 1e-3);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), 100000 - removed_by_law(1, row.a, row.b, 100), 0.5);
+        // A law curve holds no values to set.
+        double* radii = nullptr;
+        int count = 0;
+        EXPECT_EQ(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count), 671128);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using kxtest::BlendLaw;
+using kxtest::LawBlendRecord;
+
+// The new laws refused, the model as it was: points at one place of the
+// spine, a radius not above 0 between the points, a law curve whose base
+// is a curve that is not straight, one that comes to the base line; 671033
+// each.
+TEST_F(FaceBlendLaw, NewLawsItCannotFollow) {
+    line_data spine_line{{0, -5, -5}, {100, -5, -5}}, law_line{{0, 3, 0}, {100, 1, 0}};
+    tag spine = NULL_TAG, line = NULL_TAG, bent = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_line(&spine_line, &spine), 0);
+    ASSERT_EQ(KX_CURVE_create_line(&law_line, &line), 0);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    unsigned int matrix = 0;
+    ES_create_matrix_in_part(host::parts::work_part(), identity, 3, &matrix);
+    arc_data arc{};
+    arc.matrix_tag = matrix;
+    arc.start_angle = 0;
+    arc.end_angle = kPi / 2;
+    arc.arc_center[0] = 50;
+    arc.radius = 10;
+    ASSERT_EQ(KX_CURVE_create_arc(&arc, &bent), 0);
+    struct Row {
+        const char* what;
+        bool by_points;
+        double x[2];
+        const char* value[2];
+        tag base;
+    };
+    const Row rows[] = {
+        {"two points at one place", true, {30, 30}, {"2", "3"}, NULL_TAG},
+        {"a value not above 0", true, {10, 90}, {"2", "-0.5"}, NULL_TAG},
+        {"a base that is not straight", false, {}, {}, bent},
+        {"a law curve that meets its base line", false, {}, {}, line},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KX_MODL_law_point points[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            points[i].position[0] = row.x[i];
+            if (row.value[i]) std::strcpy(points[i].value, row.value[i]);
+        }
+        tag spine_objects[1] = {spine}, curve_objects[1] = {line};
+        int per_string[1] = {1}, dir[1] = {1};
+        KX_MODL_spine_law along{};
+        along.spine = {1, per_string, dir, spine_objects};
+        along.law.method = 3;
+        along.law.u.spine_points.count = 2;
+        along.law.u.spine_points.points = points;
+        LawBlendRecord r({bottom()}, {front()}, 1, {BlendLaw{BlendLaw::law, 6}});
+        if (row.by_points) {
+            r.parms[0].method = 1;
+            r.parms[0].u.law = &along;
+        } else {
+            r.laws[0].u.curve.law_curve = {1, per_string, dir, curve_objects};
+            r.laws[0].u.curve.base_direction = row.base;
+            r.laws[0].u.curve.base_sense = 1;
+        }
+        const int before = features();
+        tag feature = 99;
+        EXPECT_EQ(r.create(&feature), 671033);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), before);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+    }
+}
+
+// A law by two expressions takes exactly two values; a law through three
+// points three. The blend is as it was.
+TEST_F(FaceBlendLaw, NewLawsTakeTheirCountOfValues) {
+    ASSERT_EQ(KX_MODL_create_exp("fb_low=2"), 0);
+    LawBlendRecord r({bottom()}, {front()}, 1, {BlendLaw{BlendLaw::law, 5, "fb_low", "4"}});
+    tag feature = NULL_TAG;
+    ASSERT_EQ(r.create(&feature), 0);
+    const double made = volume();
+    const double three[3] = {2, 3, 4};
+    EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, three, 3), 671128);
+    EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, three, 1), 671128);
+    const double through_zero[2] = {2, -1};
+    EXPECT_EQ(KX_MODL_set_face_blend_law_radii(feature, through_zero, 2), 671128);
+    double value = 0;
+    ASSERT_EQ(KX_MODL_eval_exp("fb_low", &value), 0);
+    EXPECT_DOUBLE_EQ(value, 2);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), made, 1e-6);
+    EXPECT_NEAR(made, 100000 - removed_by_law(1, 2, 4, 100), 0.5);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "kxapi.h"
 #include "kx_modl_secsrf.h"
 #include "part_fixture.h"
+#include "tests/libkxapi/modl/story_models.h"
 
 namespace {
 
@@ -1039,29 +1040,10 @@ void add_sheets_and_features(std::vector<Kind>& k) {
     k.push_back({"FACE_BLEND_LAW",
                  [](Model& m) {
                      const tag box = Model::body_of(ruled_box(m, "FACE_BLEND_BOX", 1700, 0, 0, 1800, 50, 20));
-                     tag first[1] = {Model::face(box, 0, 0, -1)}, second[1] = {Model::face(box, 0, 1, 0)};
-                     face_blend_data d{};
-                     EXPECT_EQ(KX_MODL_init_face_blend_data(&d), 0);
-                     char* own[2] = {d.tolerance, d.radius};
-                     d.faces_1 = first;
-                     d.number_of_faces_1 = 1;
-                     d.faces_2 = second;
-                     d.number_of_faces_2 = 1;
-                     d.radius_type = 1;
-                     KX_MODL_law law{};
-                     law.method = 1;
-                     std::strcpy(law.u.values.start_value, "2.5");
-                     std::strcpy(law.u.values.end_value, "6");
-                     KX_MODL_parm parm{};
-                     parm.method = 2;
-                     parm.u.law = &law;
-                     KX_MODL_parm* laws[3] = {&parm, nullptr, nullptr};
-                     d.laws = laws;
+                     kxtest::LawBlendRecord r({Model::face(box, 0, 0, -1)}, {Model::face(box, 0, 1, 0)}, 1,
+                                              {kxtest::BlendLaw{kxtest::BlendLaw::law, 1, "2.5", "6"}});
                      tag t = NULL_TAG;
-                     int n1 = 0, n2 = 0;
-                     tag *r1 = nullptr, *r2 = nullptr;
-                     EXPECT_EQ(KX_MODL_create_face_blend(&d, nullptr, &t, &n1, &r1, &n2, &r2), 0);
-                     for (char* p : own) KX_free(p);
+                     EXPECT_EQ(r.create(&t), 0);
                      return t;
                  },
                  [](Out& o, tag t) {
@@ -1077,6 +1059,85 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, two, 2), 0); }),
                                  -(1 - kPi / 4) * 100 * ((9 + 15 + 25) - (6.25 + 15 + 36)) / 3, 0.5);
                  }});
+    // A face blend along the top back edge of the face-blend box whose
+    // radius runs linearly from the value of one expression (2.5) to that
+    // of another (6): the law keeps the two expressions.
+    k.push_back({"FACE_BLEND_BY_EXPRESSIONS",
+                 [](Model& m) {
+                     EXPECT_EQ(KX_MODL_create_exp("fbx_start=2.5"), 0);
+                     EXPECT_EQ(KX_MODL_create_exp("fbx_end=6"), 0);
+                     const tag box = Model::body_of(m.find("FACE_BLEND_BOX"));
+                     kxtest::LawBlendRecord r({Model::face(box, 0, 0, 1)}, {Model::face(box, 0, 1, 0)}, 1,
+                                              {kxtest::BlendLaw{kxtest::BlendLaw::law, 5, "fbx_start", "fbx_end"}});
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(r.create(&t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     double* radii = nullptr;
+                     int count = 0;
+                     o.code("ask", KX_MODL_ask_face_blend_law_radii(t, &radii, &count))("radii", radii, count);
+                     KX_free(radii);
+                 },
+                 [](Model&, tag t) {
+                     // The expressions' values set to 3 and 5: (1 - pi/4) 100 (a^2 + ab + b^2) / 3
+                     // from 2.5 to 6, then from 3 to 5.
+                     const double two[2] = {3, 5};
+                     EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, two, 2), 0); }),
+                                 -(1 - kPi / 4) * 100 * ((9 + 15 + 25) - (6.25 + 15 + 36)) / 3, 0.5);
+                 }});
+    k.back().needs = {"FACE_BLEND_LAW"};
+    // A face blend along the bottom front edge of the face-blend box whose
+    // radius runs by cubic pieces through 2, 5 and 3 at points 0, 40 and
+    // 100 along a spine line beside the edge: the law keeps its spine.
+    k.push_back({"FACE_BLEND_BY_POINTS",
+                 [](Model& m) {
+                     const tag box = Model::body_of(m.find("FACE_BLEND_BOX"));
+                     const tag spine = Model::line("FACE_BLEND_SPINE", 1700, -4, -4, 1800, -4, -4);
+                     KX_MODL_law_point points[3] = {{{1700, 0, 0}, "2"}, {{1740, 0, 0}, "5"}, {{1800, 0, 0}, "3"}};
+                     KX_MODL_spine_law law{};
+                     tag objects[1] = {spine};
+                     int per_string[1] = {1}, dir[1] = {1};
+                     law.spine = {1, per_string, dir, objects};
+                     law.law.method = 4;
+                     law.law.u.spine_points.count = 3;
+                     law.law.u.spine_points.points = points;
+                     kxtest::LawBlendRecord r({Model::face(box, 0, 0, -1)}, {Model::face(box, 0, -1, 0)}, 1, {});
+                     r.parms[0].method = 1;
+                     r.parms[0].u.law = &law;
+                     r.of[0] = &r.parms[0];
+                     r.d.laws = r.of;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(r.create(&t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     double* radii = nullptr;
+                     int count = 0;
+                     o.code("ask", KX_MODL_ask_face_blend_law_radii(t, &radii, &count))("radii", radii, count);
+                     KX_free(radii);
+                     face_blend_data d{};
+                     o.code("record", KX_MODL_ask_blend_face_data(t, &d, nullptr));
+                     if (d.laws && d.laws[0] && d.laws[0]->method == 1) {
+                         auto* law = static_cast<KX_MODL_spine_law*>(d.laws[0]->u.law);
+                         o("law", law->law.method)("points", law->law.u.spine_points.count)(
+                             "spine objects", law->spine.count == 1 ? law->spine.per_string[0] : 0);
+                         KX_free(law->law.u.spine_points.points);
+                         KX_MODL_free_string_list(&law->spine);
+                     }
+                     kxtest::free_face_blend_record(d);
+                 },
+                 [](Model&, tag t) {
+                     // Cubic pieces from a to b over l: l (a^2 + a (b - a) + 13/35 (b - a)^2): 40 from 2
+                     // to 5 and 60 from 5 to 3, then a constant 3 over the 100 long edge (the
+                     // kernel's law runs smoothly through the join at 40: within 1).
+                     const double three[3] = {3, 3, 3};
+                     const double before = 40 * (4 + 6 + 13.0 / 35 * 9) + 60 * (25 - 10 + 13.0 / 35 * 4);
+                     EXPECT_NEAR(
+                         volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, three, 3), 0); }),
+                         -(1 - kPi / 4) * (900 - before), 1.0);
+                 }});
+    k.back().needs = {"FACE_BLEND_LAW"};
     // A U bead 8 wide and 3 deep with square sides, its top corners blended
     // by 0.75 and its feet by 1, moved 1.5 off its curve (x = 8 to 48 at
     // y = 20 on the top), its section in a turned plane, with round ends.

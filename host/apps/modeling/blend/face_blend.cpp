@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -26,6 +27,8 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/ops/face_blend.h"
 #include "host/base/model.h"
+#include "host/numeric/curves.h"
+#include "host/numeric/evc.h"
 #include "host/numeric/tolerances.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -97,51 +100,228 @@ tag_t face_of(tag_t feature, const FaceBlendRow& row, std::size_t i) {
     return host::kernel::object_of(r->refs[i]);
 }
 
-// The radius a law gives the kernel's blend at its start: its first value.
-bool law_radius(const Law& law, double* radius) {
-    if (!law.present || law.values.empty()) return false;
-    *radius = law.values[0];
-    return std::isfinite(*radius) && *radius > 0;
-}
-
-// Laws whose value varies along the blend: linear (type 2) and cubic
-// (type 3) from the first value to the second. A constant law (type 1)
-// gives the radius expression alone.
-constexpr int kLinearLaw = 2, kCubicLaw = 3;
+// Law types the blend follows: constant, linear and cubic from a first
+// value to a second, linear and cubic through values at points along a
+// spine, linear from the value of one expression to that of another, and
+// a law curve.
+constexpr int kConstantLaw = 1, kLinearLaw = 2, kCubicLaw = 3, kLinearPoints = 4, kByExpressions = 5,
+              kCubicPoints = 6, kLawCurve = 7;
 // Stations at which a varying law is handed to the kernel, evenly along
-// each edge; the kernel's law runs smoothly through them (with 65 the
-// blend's contact lines on a 100 long edge lie within 1e-5 of the law's).
+// each edge (and at every point a law by points gives a value); the
+// kernel's law runs smoothly through them (with 65 the blend's contact
+// lines on a 100 long edge lie within 1e-5 of the law's).
 constexpr int kStations = 65;
+// Pieces in which a spine or law curve is walked to measure its length.
+constexpr int kLengthPieces = 256;
 
-bool varies(const Law& law) { return law.head.type == kLinearLaw || law.head.type == kCubicLaw; }
+// A law as the blend runs it: values at places from 0 (the blend's start)
+// to 1 (its end), joined linearly or, when smooth, by a cubic level at
+// both places of each piece (3u^2 - 2u^3); before the first place and
+// after the last the value stays. dense: places of a law curve, not worth
+// a station each.
+struct Profile {
+    std::vector<double> at, value;
+    bool smooth = false, dense = false, constant = false;
+};
 
-// 1 when the blend can follow the law: a constant, linear or cubic law of
-// at least two values (a constant law holds its one value twice).
-bool law_followed(const Law& law) {
-    return law.values.size() >= 2 && (law.head.type == 1 || varies(law)) && std::isfinite(law.values[0]) &&
-           std::isfinite(law.values[1]);
+double profile_at(const Profile& p, double t) {
+    if (p.at.size() == 1 || t <= p.at.front()) return p.value.front();
+    if (t >= p.at.back()) return p.value.back();
+    const auto i = static_cast<std::size_t>(std::upper_bound(p.at.begin(), p.at.end(), t) - p.at.begin()) - 1;
+    const double u = (t - p.at[i]) / (p.at[i + 1] - p.at[i]);
+    const double w = p.smooth ? u * u * (3 - 2 * u) : u;
+    return p.value[i] + (p.value[i + 1] - p.value[i]) * w;
 }
 
-// The law's value at t (0 at the blend's start, 1 at its end): linear
-// a + (b - a) t; cubic a + (b - a)(3t^2 - 2t^3), level at both ends.
-double law_at(const Law& law, double t) {
-    const double a = law.values[0], b = law.values[1];
-    if (law.head.type == kLinearLaw) return a + (b - a) * t;
-    if (law.head.type == kCubicLaw) return a + (b - a) * t * t * (3 - 2 * t);
-    return a;
+// The one curve a curve-manager object keeps (0 for none or several).
+tag_t curve_of_cm(int cm) {
+    if (cm == 0) return 0;
+    const std::vector<tag_t> objects = host::profiles::objects_of_cm(cm);
+    return objects.size() == 1 && host::objects::is_alive(objects[0]) ? objects[0] : 0;
+}
+
+// A curve walked in kLengthPieces even steps of its parameter: the
+// parameters, the points and the length up to each.
+struct Walk {
+    std::vector<double> t, length;
+    std::vector<std::array<double, 3>> point;
+};
+
+bool walk(tag_t curve, Walk* w) {
+    const unsigned int ev = evcrvu_p(curve);
+    if (ev == 0) return false;
+    double range[2] = {0, 0};
+    evcrvp(ev, range);
+    // The points come from the evaluator's record, without a host call each.
+    const curve_struct* record = host::evc::record(ev);
+    bool ok = record != nullptr;
+    for (int j = 0; ok && j <= kLengthPieces; ++j) {
+        const double t = range[0] + (range[1] - range[0]) * j / kLengthPieces;
+        std::array<double, 3> p{};
+        ok = hostnum::curve_evaluate(*record, 0, t, p.data(), nullptr) == hostnum::CurveError::ok;
+        const double step =
+            j == 0 ? 0 : std::hypot(p[0] - w->point.back()[0], p[1] - w->point.back()[1], p[2] - w->point.back()[2]);
+        w->t.push_back(t);
+        w->point.push_back(p);
+        w->length.push_back(j == 0 ? 0 : w->length.back() + step);
+    }
+    evcrvf(ev);
+    return ok && w->length.back() > 0 && std::isfinite(w->length.back());
+}
+
+// The fraction of the walked curve's length up to parameter t.
+double fraction_at(const Walk& w, double t) {
+    const bool rising = w.t.back() >= w.t.front();
+    if (rising ? t <= w.t.front() : t >= w.t.front()) return 0;
+    for (std::size_t j = 1; j < w.t.size(); ++j)
+        if (rising ? t <= w.t[j] : t >= w.t[j]) {
+            const double u = (t - w.t[j - 1]) / (w.t[j] - w.t[j - 1]);
+            return (w.length[j - 1] + u * (w.length[j] - w.length[j - 1])) / w.length.back();
+        }
+    return 1;
+}
+
+// The point of the walked curve at fraction f of its length.
+std::array<double, 3> point_at_fraction(const Walk& w, double f) {
+    const double l = f * w.length.back();
+    for (std::size_t j = 1; j < w.length.size(); ++j)
+        if (l <= w.length[j] || j + 1 == w.length.size()) {
+            const double piece = w.length[j] - w.length[j - 1];
+            const double u = piece > 0 ? std::clamp((l - w.length[j - 1]) / piece, 0.0, 1.0) : 0;
+            std::array<double, 3> p{};
+            for (int k = 0; k < 3; ++k) p[k] = w.point[j - 1][k] + u * (w.point[j][k] - w.point[j - 1][k]);
+            return p;
+        }
+    return w.point.back();
+}
+
+// The base line a law curve is read from: a datum axis (its point and
+// direction), a straight curve (through its ends), else (no object) the
+// absolute x axis.
+bool base_line(tag_t base, std::array<double, 3>* at, std::array<double, 3>* along) {
+    *at = {0, 0, 0};
+    *along = {1, 0, 0};
+    if (base == 0) return true;
+    if (host::objects::is_alive(base) && host::profiles::direction_data(base, at->data(), along->data())) return true;
+    Walk w;
+    if (!host::objects::is_alive(base) || !walk(base, &w)) return false;
+    const auto& a = w.point.front();
+    const auto& b = w.point.back();
+    const double l = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    // Only a straight curve is a base line.
+    if (std::abs(l - w.length.back()) > 1e-9 * std::max(1.0, l)) return false;
+    *at = a;
+    for (int k = 0; k < 3; ++k) (*along)[k] = (b[k] - a[k]) / l;
+    return true;
+}
+
+double distance_from_line(const std::array<double, 3>& p, const std::array<double, 3>& at,
+                          const std::array<double, 3>& along) {
+    std::array<double, 3> d{};
+    for (int k = 0; k < 3; ++k) d[k] = p[k] - at[k];
+    const double n = std::hypot(along[0], along[1], along[2]);
+    const double s = (d[0] * along[0] + d[1] * along[1] + d[2] * along[2]) / (n * n);
+    return std::hypot(d[0] - s * along[0], d[1] - s * along[1], d[2] - s * along[2]);
+}
+
+// How the blend runs a law (false for a law it cannot follow):
+// - constant (type 1): its value;
+// - linear (2) and cubic (3): from the first value at the start to the
+//   second at the end;
+// - through points along a spine, linear (4) or cubic (6): each value at
+//   the fraction of the spine's length where its point lies, the blend's
+//   start and end standing for the spine's;
+// - by two expressions (5): linear from the value of the first (ends,
+//   when given, stands for the two values) to that of the second;
+// - a law curve (7): at fraction t of the blend the distance of the law
+//   curve's point at fraction t of its length from its base line (its
+//   base object, else the x axis); a base sense of -1 reads the curve from
+//   its end.
+bool profile_of(const Law& law, Profile* out, const double* ends = nullptr) {
+    Profile p;
+    const host_law& h = law.head;
+    switch (h.type) {
+        case kConstantLaw:
+        case kLinearLaw:
+        case kCubicLaw:
+            if (law.values.size() < 2) return false;
+            p.at = {0, 1};
+            p.value = {law.values[0], h.type == kConstantLaw ? law.values[0] : law.values[1]};
+            p.smooth = h.type == kCubicLaw;
+            p.constant = h.type == kConstantLaw;
+            break;
+        case kLinearPoints:
+        case kCubicPoints: {
+            const tag_t spine = curve_of_cm(h.spine);
+            Walk w;
+            if (law.values.empty() || law.parameters.size() != law.values.size() || spine == 0 || !walk(spine, &w))
+                return false;
+            for (std::size_t i = 0; i < law.values.size(); ++i) {
+                const double f = fraction_at(w, law.parameters[i]);
+                // Two values at one place give no law.
+                if (!p.at.empty() && f - p.at.back() < 1e-9) return false;
+                p.at.push_back(f);
+                p.value.push_back(law.values[i]);
+            }
+            p.smooth = h.type == kCubicPoints;
+            break;
+        }
+        case kByExpressions: {
+            double a = 0, b = 0;
+            if (ends) {
+                a = ends[0];
+                b = ends[1];
+            } else if (h.exp_a == 0 || h.exp_b == 0 || EXP_ask_value_of_exp(h.exp_a, &a) != 0 ||
+                       EXP_ask_value_of_exp(h.exp_b, &b) != 0) {
+                return false;
+            }
+            p.at = {0, 1};
+            p.value = {a, b};
+            break;
+        }
+        case kLawCurve: {
+            const tag_t curve = curve_of_cm(h.law_curve);
+            Walk w;
+            std::array<double, 3> at{}, along{};
+            if (curve == 0 || !walk(curve, &w) || !base_line(h.base_direction, &at, &along)) return false;
+            for (int j = 0; j < kStations; ++j) {
+                const double t = static_cast<double>(j) / (kStations - 1);
+                p.at.push_back(t);
+                p.value.push_back(distance_from_line(point_at_fraction(w, h.base_sense == -1 ? 1 - t : t), at, along));
+            }
+            p.dense = true;
+            break;
+        }
+        default: return false;
+    }
+    for (double v : p.value)
+        if (!std::isfinite(v)) return false;
+    *out = std::move(p);
+    return true;
 }
 
 // The fixed numbers of the blend's feature: the size of the first set and,
-// for a varying law, the count of the stations and their (t, radius)
-// pairs. Empty stations and false for a law that gives no positive radius
-// at every station.
-bool feature_numbers(int n_first, const Law* law, std::vector<double>* numbers) {
+// for a law of any type but constant, the count of the stations and their
+// (t, radius) pairs; *start the radius at the start. False for a law
+// that gives no positive radius at every station.
+bool feature_numbers(int n_first, const Profile& law, std::vector<double>* numbers, double* start) {
     *numbers = {static_cast<double>(n_first)};
-    if (!law || !varies(*law)) return true;
-    numbers->push_back(kStations);
-    for (int j = 0; j < kStations; ++j) {
-        const double t = static_cast<double>(j) / (kStations - 1);
-        const double r = law_at(*law, t);
+    *start = profile_at(law, 0);
+    if (!(*start > 0)) return false;
+    if (law.constant) return true;
+    std::vector<double> places;
+    for (int j = 0; j < kStations; ++j) places.push_back(static_cast<double>(j) / (kStations - 1));
+    if (!law.dense)
+        for (double a : law.at)
+            if (a > 0 && a < 1) places.push_back(a);
+    std::sort(places.begin(), places.end());
+    std::vector<double> kept;
+    for (double t : places)
+        if (kept.empty() || t - kept.back() > 1e-6) kept.push_back(t);
+    if (kept.back() < 1) kept.back() = 1;
+    numbers->push_back(static_cast<double>(kept.size()));
+    for (double t : kept) {
+        const double r = profile_at(law, t);
         if (!std::isfinite(r) || r <= 0) return false;
         numbers->push_back(t);
         numbers->push_back(r);
@@ -235,15 +415,15 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         EXP_format_value(r, text);
         p.radius = text;
     } else if (d.kind != 0) {
-        // The laws give the radius: the main law, else a range law.
+        // The laws give the radius: the main law, else a range law, the
+        // first that gives a radius above 0 at its start; the radius
+        // follows it along the blend's edges.
         double r = 0;
+        Profile law;
         for (int i = 0; i < 3 && row.radius_slot < 0; ++i)
-            if (law_radius(row.laws[i], &r)) row.radius_slot = i;
+            if (row.laws[i].present && profile_of(row.laws[i], &law) && profile_at(law, 0) > 0) row.radius_slot = i;
         if (row.radius_slot < 0) fail(FEAT_ERR_BAD_PARAMETERS);
-        // The radius follows the law along the blend's edges.
-        const Law& law = row.laws[row.radius_slot];
-        if (!law_followed(law)) fail(FEAT_ERR_BAD_PARAMETERS);
-        if (!feature_numbers(d.number_of_faces[0], &law, &p.numbers)) fail(FEAT_ERR_BAD_PARAMETERS);
+        if (!feature_numbers(d.number_of_faces[0], law, &p.numbers, &r)) fail(FEAT_ERR_BAD_PARAMETERS);
         char text[EXP_VALUE_CHARS];
         EXP_format_value(r, text);
         p.radius = text;
@@ -443,9 +623,16 @@ int BLEF_ask_law_reals(unsigned int feature, int slot, int* n, double** reals) {
     if (slot < 0 || slot > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no law slot %d", slot);
     const Law& law = rows().find(feature)->laws[slot];
     if (!law.present || law.values.empty()) return 0;
-    const std::size_t count = law.head.type == 1 ? 1 : law.values.size();
-    *reals = copy_out(std::vector<double>(law.values.begin(), law.values.begin() + static_cast<std::ptrdiff_t>(count)));
-    *n = static_cast<int>(count);
+    std::vector<double> out(law.values.begin(), law.values.end());
+    if (law.head.type == kConstantLaw) out.resize(1);
+    // A law by two expressions holds their values.
+    if (law.head.type == kByExpressions) {
+        out.assign(2, 0.0);
+        for (int i = 0; i < 2; ++i)
+            if (int code = EXP_ask_value_of_exp(i == 0 ? law.head.exp_a : law.head.exp_b, &out[i])) return code;
+    }
+    *reals = copy_out(out);
+    *n = static_cast<int>(out.size());
     return 0;
 }
 
@@ -456,38 +643,64 @@ int BLEF_set_law_reals(unsigned int feature, int slot, int n, const double reals
     const FaceBlendRow& now = *rows().find(feature);
     const Law& law = now.laws[slot];
     if (!law.present || law.values.empty() || n < 1 || !reals) return FEAT_ERR_BAD_PARAMETERS;
-    const bool constant = law.head.type == 1;
+    const bool constant = law.head.type == kConstantLaw;
     if (constant ? n != 1 : static_cast<std::size_t>(n) != law.values.size()) return FEAT_ERR_BAD_PARAMETERS;
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(reals[i])) return FEAT_ERR_BAD_PARAMETERS;
+    const bool by_expressions = law.head.type == kByExpressions;
     std::vector<double> values(reals, reals + n);
     if (constant) values.push_back(reals[0]);
     Law edited = law;
-    edited.values = values;
+    // A law by two expressions takes the values into its expressions; its
+    // own reals stay as they were.
+    if (!by_expressions) edited.values = values;
+    const unsigned int part = host::objects::require(feature).part;
+    // Steps made, undone in reverse when a later one fails.
+    std::vector<std::function<void()>> made;
+    const auto undo = [&] {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)();
+    };
+    const auto edit_exp = [&](unsigned int exp, double value) {
+        const host::expr::Expression* e = host::expr::find(exp);
+        if (!e) return static_cast<int>(FEAT_ERR_BAD_PARAMETERS);
+        const std::string old = e->formula;
+        char text[EXP_VALUE_CHARS];
+        EXP_format_value(value, text);
+        if (int code = EXP_edit_exp(part, exp, text)) return code;
+        made.emplace_back([=] { EXP_edit_exp(part, exp, old.c_str()); });
+        return 0;
+    };
     if (now.radius_slot == slot) {
-        if (!law_followed(edited)) return FEAT_ERR_BAD_PARAMETERS;
+        // The law gives the feature its radius stations again (the blend
+        // follows at the next update), then the radius expression its
+        // value at the start.
+        Profile profile;
+        if (!profile_of(edited, &profile, by_expressions ? values.data() : nullptr)) return FEAT_ERR_BAD_PARAMETERS;
         const hf::Record& r = *hf::find(feature);
-        // A varying law gives the feature its radius stations again (the
-        // blend follows at the next update), then the radius expression
-        // its first value: the last step that can fail, after which the
-        // stations are put back as they were.
         const std::vector<double> old_numbers = r.numbers;
-        if (varies(edited)) {
-            std::vector<double> numbers;
-            const auto n_first = static_cast<int>(old_numbers.empty() ? now.faces[0].size() : old_numbers[0]);
-            if (!feature_numbers(n_first, &edited, &numbers)) return FEAT_ERR_BAD_PARAMETERS;
+        std::vector<double> numbers;
+        double start = 0;
+        const auto n_first = static_cast<int>(old_numbers.empty() ? now.faces[0].size() : old_numbers[0]);
+        if (!feature_numbers(n_first, profile, &numbers, &start)) return FEAT_ERR_BAD_PARAMETERS;
+        if (numbers != old_numbers) {
             if (int code = FEAT_redefine(feature, 0, nullptr, static_cast<int>(numbers.size()), numbers.data()))
                 return code;
-        }
-        char text[EXP_VALUE_CHARS];
-        EXP_format_value(values[0], text);
-        if (int code = EXP_edit_exp(host::objects::require(feature).part, r.exps[0], text)) {
-            if (varies(edited))
+            made.emplace_back([=] {
                 FEAT_redefine(feature, 0, nullptr, static_cast<int>(old_numbers.size()), old_numbers.data());
+            });
+        }
+        if (int code = edit_exp(r.exps[0], start)) {
+            undo();
             return code;
         }
     }
-    rows()[feature].laws[slot].values = std::move(values);
+    if (by_expressions)
+        for (int i = 0; i < 2; ++i)
+            if (int code = edit_exp(i == 0 ? law.head.exp_a : law.head.exp_b, values[i])) {
+                undo();
+                return code;
+            }
+    if (!by_expressions) rows()[feature].laws[slot].values = std::move(values);
     return 0;
 }
 
@@ -504,6 +717,10 @@ int BLEF_set_law_reals(unsigned int feature, int slot, int n, const double reals
 //   str tolerance text
 //   3 laws, each as write_kept_law writes a kept law
 //   3 x u8 limits active, 15 x f64 limits
+//   then, for each of the 3 laws, its spine and its law curve, each as
+//   u32 string count + i32 objects per string + i32 direction per string
+//   + the objects (u32 count + u32 object numbers); 0 strings: none
+//   (rows written before these fields read back without them)
 // An object that was not saved with the part is written as 0xFFFFFFFF and
 // read back as 0.
 namespace {
@@ -516,6 +733,32 @@ using fl::put_reals;
 constexpr std::string_view kWhat = "a face blend";
 
 
+
+void put_strings(pf::Writer& out, const pf::SaveContext& ctx, const host::profiles::Strings& strings) {
+    const bool whole = strings.per_string.size() == strings.dir.size();
+    out.u32(whole ? static_cast<std::uint32_t>(strings.per_string.size()) : 0);
+    if (!whole) return;
+    for (int n : strings.per_string) out.i32(n);
+    for (int d : strings.dir) out.i32(d);
+    put_objects(out, ctx, strings.objects);
+}
+
+host::profiles::Strings get_strings(pf::Reader& in, const pf::LoadContext& ctx) {
+    host::profiles::Strings strings;
+    const std::uint32_t n = in.u32();
+    if (n == 0) return strings;
+    if (n > in.left() / 8) throw pf::FormatError("a face blend law's strings are longer than the row");
+    for (std::uint32_t i = 0; i < n; ++i) strings.per_string.push_back(in.i32());
+    for (std::uint32_t i = 0; i < n; ++i) strings.dir.push_back(in.i32());
+    strings.objects = fl::get_objects(in, ctx, kWhat);
+    std::size_t total = 0;
+    for (int k : strings.per_string) {
+        if (k < 0) throw pf::FormatError("a face blend law's string of fewer than no objects");
+        total += static_cast<std::size_t>(k);
+    }
+    if (total != strings.objects.size()) throw pf::FormatError("a face blend law's strings do not hold their objects");
+    return strings;
+}
 
 void write_face_blends(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> blends;
@@ -534,6 +777,9 @@ void write_face_blends(pf::Writer& out, const pf::SaveContext& ctx) {
         for (const Law& law : r.laws) hf::write_kept_law(row, ctx, law);
         for (unsigned char a : r.limits_active) row.u8(a);
         for (double d : r.limits) row.f64(d);
+        for (const Law& law : r.laws)
+            for (int cm : {law.present ? law.head.spine : 0, law.present ? law.head.law_curve : 0})
+                put_strings(row, ctx, host::profiles::strings_of_cm(cm));
     });
 }
 
@@ -557,6 +803,14 @@ void read_face_blends(pf::Reader& in, pf::LoadContext& ctx) {
         for (Law& law : r.laws) law = hf::read_kept_law(row, ctx);
         for (unsigned char& a : r.limits_active) a = row.u8();
         for (double& d : r.limits) d = row.f64();
+        // The laws' spines and law curves, as curve-manager objects again.
+        for (Law& law : r.laws)
+            for (int* cm : {&law.head.spine, &law.head.law_curve}) {
+                *cm = 0;
+                if (row.done()) continue;
+                const host::profiles::Strings strings = get_strings(row, ctx);
+                if (law.present && !strings.objects.empty()) *cm = host::profiles::make_cm(strings);
+            }
         read.emplace_back(t, std::move(r));
     });
     for (auto& [t, r] : read) rows()[t] = std::move(r);

@@ -21,22 +21,35 @@
  * and updating changes the body); kind 1 (curve-driven) the distance of
  * the middle of the first curve from the nearest of those edges, so that
  * the blend's edge runs along the curve where the faces meet at right
- * angles; kinds 2 to 6 take the law of the first law slot that holds one
- * (the main law before the range laws): a constant law (type 1) gives the
- * radius expression its value; a linear (type 2) or cubic (type 3) law
- * from its first value a to its second b gives the radius along each edge
- * the blend runs along, a + (b - a) t or a + (b - a)(3t^2 - 2t^3), t from 0
- * at the edge's end that comes first by x, then y, then z, to 1 at its
- * other end (the radius expression holds a; the feature's fixed numbers
- * hold the radius at evenly spread stations, which the kernel's blend runs
- * through). Another law type, or a law that is not above 0 all along,
+ * angles; kinds 2 to 6 take the law of the first law slot that gives a
+ * radius above 0 at its start (the main law before the range laws): a
+ * constant law (type 1) gives the radius expression its value; the other
+ * laws give the radius along each edge the blend runs along, t from 0 at
+ * the edge's end that comes first by x, then y, then z, to 1 at its other
+ * end (the radius expression holds the radius at t = 0; the feature's
+ * fixed numbers hold the radius at evenly spread stations, and at each
+ * point of a law by points, which the kernel's blend runs through):
+ * linear (type 2) or cubic (type 3) from the first value a to the second
+ * b, a + (b - a) t or a + (b - a)(3t^2 - 2t^3); linear (type 4) or cubic
+ * (type 6, the same cubic within each piece) through the values at
+ * points along the law's spine, each at the fraction of the spine's
+ * length where its point lies; linear from the value of the first
+ * expression to that of the second (type 5: its law radii are the
+ * expressions' values, and setting them edits the expressions); a law
+ * curve (type 7): at t the distance of the curve's point at fraction t of
+ * its length from the base line (a datum axis or straight curve, else the
+ * x axis), read from the curve's end for a base sense of -1 (it holds no
+ * law radii). A law of another type, a law by points or law curve whose
+ * curve is gone, or a law that is not above 0 all along,
  * gives FEAT_ERR_BAD_PARAMETERS. Every other value (flags, options,
  * curves, trim option, the further laws, tolerance, limits) is kept with
  * the feature as given, saved with its part (section "BLFB") and read back
  * by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
- * (BLEF_create_blend cuts its faces at the limits). A law's spine and law curve are not saved (they read back as 0
- * after the part is opened again), nor are objects that were not saved
- * with the part (0; the faces then read back as the feature's faces). Failures are written to *error (nothing is
+ * (BLEF_create_blend cuts its faces at the limits). A law's spine and law
+ * curve are saved as the strings of their curves; objects that were not
+ * saved with the part read back as 0 (faces then read back as the
+ * feature's faces; a law by points or law curve whose curve is gone keeps
+ * the blend's radius stations, but new values for it are refused). Failures are written to *error (nothing is
  * left behind): FEAT_ERR_BAD_PARAMETERS for an empty face set or a kind
  * without a radius, FEAT_ERR_BAD_REFERENCE for an object that is no face or
  * faces of different bodies, an expression's code for a text that is no
