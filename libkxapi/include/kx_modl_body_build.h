@@ -139,10 +139,10 @@ typedef struct kx_modl_thicken_result_s {
  *   stop     1: the first sheet that fails ends the call;
  *   result   null, or the record of the sheets tried (filled on every
  *            answer of the host, empty on a refusal).
- * Answers 0, a code above, 671401 when a sheet was not thickened (the
- * features of the others stay), or the host's code. No initialisation
- * check; a host error reaches the caller's handler with the model as it
- * was. */
+ * Answers 0, a code above, 671401 when a sheet was not thickened, or the
+ * host's code; on any failure the model is as it was (the record, when
+ * the host filled one, tells which sheets failed and on what faces, with
+ * no features). No initialisation check. */
 KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double first, double second, double tolerance,
                                        int boolean, tag target, int unite, int stop,
                                        kx_modl_thicken_result_t* result);

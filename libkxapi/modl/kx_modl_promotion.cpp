@@ -25,8 +25,13 @@ int with_traceback(Check&& check, Work&& work) {
         ERROR_set_traceback(1);
         return work();
     });
-    ERROR_set_traceback(was);
-    return st;
+    // Put back under a frame of its own: a failure to put it back is the
+    // status of a call that went through.
+    const int restored = kx::frame(kx::no_check, [&] {
+        ERROR_set_traceback(was);
+        return 0;
+    });
+    return st != 0 ? st : restored;
 }
 
 // Loads the component part fully when only some of it is loaded: 0, or the

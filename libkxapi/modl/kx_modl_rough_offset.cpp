@@ -3,6 +3,7 @@
 // mark, and read back.
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/apps/modeling/bodybuild/rough_offset.h"
 #include "host/apps/modeling/boolean/booleans.h"
@@ -35,29 +36,39 @@ int check_record(const rough_offset_data* data, int arg) {
     return 0;
 }
 
-// The host's data from the caller's record; what it allocates goes with
-// RSO_reset_data (or with the holder when a host error ends the edit).
+// The host's data from the caller's record. Its arrays are held by the
+// library's holders, which release them whichever way the edit ends; the
+// host's reset then finds none left to free.
 struct HostData {
     RSO_data_t d{};
-    ~HostData() {
-        SM_free(d.entities);
-        SM_free(d.refs);
+    kx::host_ptr<unsigned int> entities, refs;
+    // Takes over the arrays that the host put in the data.
+    void hold() {
+        entities.reset(std::exchange(d.entities, nullptr));
+        refs.reset(std::exchange(d.refs, nullptr));
+        d.entities = entities.get();
+        d.refs = refs.get();
     }
     void reset() {
-        RSO_reset_data(&d);
+        entities.reset();
+        refs.reset();
         d.entities = d.refs = nullptr;
+        RSO_reset_data(&d);
     }
 };
 
 int build_data(tag feature, int mode, const rough_offset_data& in, HostData& out) {
-    if (int st = RSO_init_data(feature, mode, &out.d)) return st;
-    SM_free(out.d.entities);
-    SM_free(out.d.refs);
-    out.d.entities = out.d.refs = nullptr;
+    const int init = RSO_init_data(feature, mode, &out.d);
+    out.hold();
+    if (init != 0) return init;
+    out.entities.reset();
+    out.refs.reset();
     const int n = in.num_entities;
     out.d.n = n;
-    out.d.entities = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * static_cast<std::size_t>(n)));
-    out.d.refs = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * static_cast<std::size_t>(n)));
+    out.entities.reset(static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * static_cast<std::size_t>(n))));
+    out.refs.reset(static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * static_cast<std::size_t>(n))));
+    out.d.entities = out.entities.get();
+    out.d.refs = out.refs.get();
     for (int i = 0; i < n; ++i) {
         const tag e = in.entities[i];
         int type = 0, subtype = 0;
@@ -121,7 +132,9 @@ KXAPI int KX_MODL_ask_rough_offset(tag feature, rough_offset_data* data) {
         [&] {
             if (!RSO_is_rough_offset(feature)) return 1;
             HostData host;
-            if (int st = RSO_read_frec_data(feature, &host.d)) return st;
+            const int read = RSO_read_frec_data(feature, &host.d);
+            host.hold();
+            if (read != 0) return read;
             rough_offset_data out{};
             out.num_entities = host.d.n;
             kx::host_ptr<tag> entities(static_cast<tag*>(SM_alloc(sizeof(tag) * static_cast<std::size_t>(host.d.n))));

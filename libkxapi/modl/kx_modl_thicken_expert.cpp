@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "host/apps/modeling/bodybuild/thicken_expert.h"
 #include "host/base/services/memory.h"
@@ -13,6 +14,7 @@
 #include "kx_codes.h"
 #include "kx_modl_body_build.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 
 namespace {
 
@@ -42,10 +44,11 @@ int sheet_code(tag sheet) {
 KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double first, double second, double tolerance,
                                        int boolean, tag target, int unite, int stop,
                                        kx_modl_thicken_result_t* result) {
-    // No initialisation check and no frame of its own: a host error goes to
-    // the caller's handler (the host's service leaves the model as it was).
+    // No initialisation check. A sheet that cannot be thickened, or a host
+    // error on the way, leaves the model as it was (the unnamed mark): the
+    // record still tells which sheets failed and on what faces.
     return kx::frame(
-        kx::bare,
+        kx::no_check,
         [&] {
             if (result) *result = kx_modl_thicken_result_t{0, nullptr};
             if (n < 0) return kx::param(2);
@@ -59,15 +62,26 @@ KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double fir
             return 0;
         },
         [&] {
-            return SSW_thicken_sheet_expert(sheet, n, sheets, first, second, tolerance, boolean, target, unite, stop,
-                                            reinterpret_cast<SSW_thicken_result_t*>(result));
+            SSW_thicken_result_t made{0, nullptr};
+            const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr}, [&] {
+                return SSW_thicken_sheet_expert(sheet, n, sheets, first, second, tolerance, boolean, target, unite, stop,
+                                                result ? &made : nullptr);
+            });
+            if (st != 0)
+                for (int i = 0; i < made.count; ++i) made.entries[i].feature = 0;
+            if (result) *result = kx_modl_thicken_result_t{made.count, reinterpret_cast<kx_modl_thicken_entry_t*>(made.entries)};
+            return st;
         });
 }
 
 KXAPI int KX_MODL_thicken_return_free(kx_modl_thicken_result_t* result) {
-    if (!result) return 0;
-    for (int i = 0; i < result->count; ++i) SM_free(result->entries[i].faces);
-    SM_free(result->entries);
-    *result = kx_modl_thicken_result_t{0, nullptr};
-    return 0;
+    return kx::frame(kx::no_check, [&] {
+        if (!result) return 0;
+        // The record is emptied first: a failure on the way leaves no
+        // pointer to a block already freed.
+        const kx_modl_thicken_result_t held = std::exchange(*result, kx_modl_thicken_result_t{0, nullptr});
+        for (int i = 0; i < held.count; ++i) SM_free(held.entries[i].faces);
+        SM_free(held.entries);
+        return 0;
+    });
 }

@@ -119,30 +119,26 @@ TEST_F(ThickenExpert, SubtractedFromATargetCutsTheBlock) {
     EXPECT_NEAR(volume(), 100000 - 100 * 50 * 2.5, 1e-6);
 }
 
-jmp_buf g_caller;
-
-TEST_F(ThickenExpert, HostErrorLeavesTheModelAsItWasAndReachesTheCallersHandler) {
+TEST_F(ThickenExpert, HostErrorIsTheStatusAndLeavesTheModelAsItWas) {
     const tag a = sheet(0, 0, 100, 50, 200);
     tag more[1] = {sheet(0, 0, 100, 50, 300)};
-    static int before;
-    before = features();
+    const int before = features();
     ctl::raise_on("THICKEN_SHEET_construct", 670088, 2);
-    static int handler;
-    handler = KX_ERROR_set_handler(g_caller);
-    ASSERT_GE(handler, 0);
-    static kx_modl_thicken_result_t result;
-    result = {};
-    if (setjmp(g_caller) == 0) {
-        KX_MODL_thicken_sheet_expert(a, 1, more, 2, 1, 0.01, 0, NULL_TAG, 0, 0, &result);
-        KX_ERROR_cancel_handler(handler);
-        ADD_FAILURE() << "no error reached the handler";
-    } else {
-        EXPECT_EQ(KX_ERROR_ask_failure_code(), 670088);
-    }
+    kx_modl_thicken_result_t result{};
+    EXPECT_EQ(KX_MODL_thicken_sheet_expert(a, 1, more, 2, 1, 0.01, 0, NULL_TAG, 0, 0, &result), 670088);
     ctl::clear_script("THICKEN_SHEET_construct");
     EXPECT_EQ(ctl::frame_depth(), 0);
     EXPECT_EQ(features(), before);
     EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(marks(), 0);
+    // A sheet that fails takes the others back with it.
+    tag both[1] = {sheet(0, 0, 100, 50, 400)};
+    EXPECT_EQ(KX_MODL_thicken_sheet_expert(a, 1, both, 1e-9, 0, 0.01, 0, NULL_TAG, 0, 0, &result),
+              SSW_ERR_NOT_THICKENED);
+    ASSERT_EQ(result.count, 2);
+    EXPECT_EQ(result.entries[0].feature, NULL_TAG);
+    EXPECT_EQ(features(), before + 1);
+    EXPECT_EQ(KX_MODL_thicken_return_free(&result), 0);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
  *   result           null, or the record of the sheets tried (below).
  * Answers 0 when every sheet was thickened, SSW_ERR_NOT_THICKENED when one
  * was not (the features of the sheets thickened stay: the caller rolls back
- * to its mark when it wants none of them), HOST_ERR_BAD_ARGUMENT for a
+ * to its mark when it wants none of them, as the interface does),
+ * HOST_ERR_BAD_ARGUMENT for a
  * boolean, unite or stop setting it does not take, a count below 0 or a
  * positive count with no array. A host error raised on the way leaves the
  * model as it was before the call.
