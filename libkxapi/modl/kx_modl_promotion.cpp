@@ -17,21 +17,23 @@
 
 namespace {
 
-// Runs the export's frame with traceback on and puts the setting back.
+// Runs the export's frame with traceback on. The work puts the setting
+// back itself (restore()) as its last step that can fail, before it hands
+// anything out, so that a failure there fails the call cleanly; a call
+// that failed before puts it back after its frame.
 template <class Check, class Work>
 int with_traceback(Check&& check, Work&& work) {
     const int was = ERROR_ask_traceback();
+    const auto restore = [was] { ERROR_set_traceback(was); };
     const int st = kx::frame(kx::no_check, std::forward<Check>(check), [&] {
         ERROR_set_traceback(1);
-        return work();
+        return work(restore);
     });
-    // Put back under a frame of its own: a failure to put it back is the
-    // status of a call that went through.
-    const int restored = kx::frame(kx::no_check, [&] {
-        ERROR_set_traceback(was);
-        return 0;
-    });
-    return st != 0 ? st : restored;
+    if (st != 0 && ERROR_ask_traceback() != was) kx::frame(kx::no_check, [&] {
+            restore();
+            return 0;
+        });
+    return st;
 }
 
 // Loads the component part fully when only some of it is loaded: 0, or the
@@ -56,7 +58,7 @@ KXAPI int KX_MODL_create_promotion(tag occurrence, tag* feature) {
             kx::clear(feature);
             return feature ? 0 : kx::param(2);
         },
-        [&] {
+        [&](auto restore) {
             const tag prototype = OCC_ask_prototype_of_occ(occurrence);
             if (prototype != NULL_TAG)
                 if (int code = load_component(OCC_ask_part_of_occ_part(prototype))) return code;
@@ -67,6 +69,7 @@ KXAPI int KX_MODL_create_promotion(tag occurrence, tag* feature) {
                 if (!PROM_create_promotion(occurrence, CONTEXT_ask_work_part(), &body, &status))
                     return status != 0 ? status : static_cast<int>(KX_ERR_BAD_PARAM_1);
                 made = PROM_FEAT_ask_frec_of_object(body);
+                restore();
                 return 0;
             });
             if (st == 0) *feature = made;
@@ -80,10 +83,11 @@ KXAPI int KX_MODL_prom_map_object_up(tag object, tag feature, tag* promoted) {
             kx::clear(promoted);
             return promoted ? 0 : kx::param(3);
         },
-        [&] {
+        [&](auto restore) {
             const tag body = PROM_FEAT_ask_body(feature);
             unsigned int out = 0;
             if (body != NULL_TAG) PROM_find_prom_of_base(object, body, &out);
+            restore();
             *promoted = out;
             return 0;
         });
@@ -95,8 +99,10 @@ KXAPI int KX_MODL_prom_map_object_down(tag object, tag* base) {
             kx::clear(base);
             return base ? 0 : kx::param(2);
         },
-        [&] {
-            if (PROM_is_promoted_geometry(object)) *base = PROM_find_base_of_prom(object);
+        [&](auto restore) {
+            const tag out = PROM_is_promoted_geometry(object) ? PROM_find_base_of_prom(object) : NULL_TAG;
+            restore();
+            *base = out;
             return 0;
         });
 }
@@ -107,8 +113,10 @@ KXAPI int KX_MODL_ask_prom_feat_of_solid(tag body, tag* feature) {
             kx::clear(feature);
             return feature ? 0 : kx::param(2);
         },
-        [&] {
-            if (PROM_is_promoted_geometry(body)) *feature = PROM_FEAT_ask_frec_of_object(body);
+        [&](auto restore) {
+            const tag out = PROM_is_promoted_geometry(body) ? PROM_FEAT_ask_frec_of_object(body) : NULL_TAG;
+            restore();
+            *feature = out;
             return 0;
         });
 }
@@ -119,8 +127,10 @@ KXAPI int KX_MODL_ask_solid_of_prom_feat(tag feature, tag* body) {
             kx::clear(body);
             return body ? 0 : kx::param(2);
         },
-        [&] {
-            if (PROM_FEAT_is_prom_frec(feature)) *body = PROM_FEAT_ask_body(feature);
+        [&](auto restore) {
+            const tag out = PROM_FEAT_is_prom_frec(feature) ? PROM_FEAT_ask_body(feature) : NULL_TAG;
+            restore();
+            *body = out;
             return 0;
         });
 }
@@ -133,14 +143,18 @@ KXAPI int KX_MODL_ask_promotion_path(tag object, logical full, tag** instances, 
             if (!instances) return kx::param(3);
             return count ? 0 : kx::param(4);
         },
-        [&] {
-            if (!PROM_is_promoted_geometry(object)) return 0;
+        [&](auto restore) {
+            if (!PROM_is_promoted_geometry(object)) {
+                restore();
+                return 0;
+            }
             const unsigned int path = full ? PROM_ask_full_prom_path_of_obj(object) : PROM_ask_prom_path_of_object(object);
             const int n = OCC_ask_ipath_size(path);
             kx::host_ptr<tag> out(n > 0 ? static_cast<tag*>(SM_alloc(sizeof(tag) * static_cast<std::size_t>(n)))
                                         : nullptr);
             for (int i = 0; i < n; ++i) out.get()[i] = OCC_ask_nth_ipath_instance(path, i);
             OCC_delete_instance_path(path);
+            restore();
             *instances = out.release();
             *count = n;
             return 0;

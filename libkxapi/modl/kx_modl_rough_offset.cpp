@@ -3,7 +3,9 @@
 // mark, and read back.
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "host/apps/modeling/bodybuild/rough_offset.h"
 #include "host/apps/modeling/boolean/booleans.h"
@@ -135,10 +137,10 @@ KXAPI int KX_MODL_ask_rough_offset(tag feature, rough_offset_data* data) {
             const int read = RSO_read_frec_data(feature, &host.d);
             host.hold();
             if (read != 0) return read;
+            // What the host read, kept here while its arrays go back.
+            std::vector<tag> entities(host.d.entities, host.d.entities + host.d.n);
             rough_offset_data out{};
             out.num_entities = host.d.n;
-            kx::host_ptr<tag> entities(static_cast<tag*>(SM_alloc(sizeof(tag) * static_cast<std::size_t>(host.d.n))));
-            for (int i = 0; i < host.d.n; ++i) entities.get()[i] = host.d.entities[i];
             out.csys = host.d.csys;
             std::memcpy(out.expression_1, host.d.texts[0], RSO_TEXT_CHARS);
             std::memcpy(out.expression_2, host.d.texts[1], RSO_TEXT_CHARS);
@@ -148,7 +150,10 @@ KXAPI int KX_MODL_ask_rough_offset(tag feature, rough_offset_data* data) {
             out.option_3 = host.d.options[2];
             out.option_4 = host.d.options[3];
             host.reset();
-            out.entities = entities.release();
+            // A release that failed fails the call before the caller's
+            // array is made.
+            kx::detail::raise_pending_release_failure();
+            out.entities = kx::copy_array<tag>(std::span<const tag>(entities));
             *data = out;
             return 0;
         });
@@ -156,6 +161,7 @@ KXAPI int KX_MODL_ask_rough_offset(tag feature, rough_offset_data* data) {
 
 KXAPI void KX_MODL_free_rough_offset_data(rough_offset_data* data) {
     if (!data || !data->entities) return;
-    SM_free(data->entities);
-    data->entities = nullptr;
+    // As KX_free: a host error here is the host's, handled in the call.
+    tag* entities = std::exchange(data->entities, nullptr);
+    kx::guarded([&] { SM_free(entities); });
 }

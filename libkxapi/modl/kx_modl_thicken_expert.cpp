@@ -15,6 +15,7 @@
 #include "kx_modl_body_build.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
+#include "libkxapi/core/kx_util.h"
 
 namespace {
 
@@ -39,6 +40,21 @@ int sheet_code(tag sheet) {
     return body_type == ZQ_BODY_SHEET ? 0 : KX_MODL_ERR_NOT_REVERSIBLE;
 }
 
+// The host's record until it is handed out: a host error on the way
+// releases it through the library's holders.
+struct HeldRecord {
+    SSW_thicken_result_t r{0, nullptr};
+    HeldRecord() = default;
+    HeldRecord(const HeldRecord&) = delete;
+    HeldRecord& operator=(const HeldRecord&) = delete;
+    ~HeldRecord() {
+        if (!r.entries) return;
+        for (int i = 0; i < r.count; ++i) kx::host_ptr<unsigned int> faces(r.entries[i].faces);
+        kx::host_ptr<SSW_thicken_entry_t> entries(r.entries);
+    }
+    SSW_thicken_result_t take() { return std::exchange(r, SSW_thicken_result_t{0, nullptr}); }
+};
+
 }  // namespace
 
 KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double first, double second, double tolerance,
@@ -62,14 +78,15 @@ KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double fir
             return 0;
         },
         [&] {
-            SSW_thicken_result_t made{0, nullptr};
+            HeldRecord made;
             const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr}, [&] {
                 return SSW_thicken_sheet_expert(sheet, n, sheets, first, second, tolerance, boolean, target, unite, stop,
-                                                result ? &made : nullptr);
+                                                result ? &made.r : nullptr);
             });
+            const SSW_thicken_result_t out = made.take();
             if (st != 0)
-                for (int i = 0; i < made.count; ++i) made.entries[i].feature = 0;
-            if (result) *result = kx_modl_thicken_result_t{made.count, reinterpret_cast<kx_modl_thicken_entry_t*>(made.entries)};
+                for (int i = 0; i < out.count; ++i) out.entries[i].feature = 0;
+            if (result) *result = kx_modl_thicken_result_t{out.count, reinterpret_cast<kx_modl_thicken_entry_t*>(out.entries)};
             return st;
         });
 }
