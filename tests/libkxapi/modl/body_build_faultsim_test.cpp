@@ -124,7 +124,10 @@ int rough_offset_story() {
     STEP(KX_MODL_edit_rough_offset(feature, &d));
     rough_offset_data back{};
     STEP(KX_MODL_ask_rough_offset(feature, &back));
-    KX_MODL_free_rough_offset_data(&back);
+    faultsim::step("KX_MODL_free_rough_offset_data", [&] {
+        KX_MODL_free_rough_offset_data(&back);
+        return 0;
+    });
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
