@@ -66,5 +66,6 @@
 #include "kx_modl_a_sweep.h"
 #include "kx_modl_cre_ff.h"
 #include "kx_modl_cre_prim.h"
+#include "kx_modl_body_build.h"
 
 #endif
