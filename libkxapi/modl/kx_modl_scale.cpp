@@ -1,11 +1,13 @@
 // Scale features: the host's scale record filled from the caller's factor
 // texts, the host's scale made under the "Create Scale" mark, and the two
 // retired entry points that scale one body.
+#include <cstdio>
 #include <cstring>
 #include <span>
 
 #include "host/apps/modeling/bodyops/scale.h"
 #include "host/base/services/memory.h"
+#include "kx_modl_body_build.h"
 #include "kx_modl_body_ops.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_session.h"
@@ -140,4 +142,82 @@ KXAPI int KX_MODL_create_uniform_scale(tag body, tag, const char* factor, tag* f
 
 KXAPI int KX_MODL_create_non_uni_scale(tag body, tag, const char* factors[3], tag* feature) {
     return scale_one("KX_MODL_create_non_uni_scale", 2, body, factors, 3, feature);
+}
+
+namespace {
+
+// Host record slots and tags that each type takes from the caller.
+constexpr int kTags[3] = {1, 2, 3};
+
+// The factor texts of the type, each within the host's slot; false for
+// one that does not fit (refused before the mark).
+bool edit_texts_fit(int type, const char (*texts)[KX_MODL_SCALE_SLOT_CHARS]) {
+    for (int i = 0; i < kTexts[type]; ++i)
+        if (!std::memchr(texts[i], '\0', kFactorChars + 1)) return false;
+    return true;
+}
+
+}  // namespace
+
+KXAPI int KX_MODL_edit_scale(int type, tag feature, tag tag1, tag tag2, tag tag3,
+                             char texts[3][KX_MODL_SCALE_SLOT_CHARS]) {
+    // No frame of its own: a host error goes to the caller's handler, after
+    // the bracket has rolled back to its mark and deleted it.
+    return kx::frame(
+        kx::bare,
+        [&] {
+            if (type < 0 || type > 2) return kx::param(1);
+            if (!texts) return kx::param(6);
+            return edit_texts_fit(type, texts) ? 0 : kx::param(6);
+        },
+        [&] {
+            return kx::undo_bracket(1, kx::modl::marks::kEditScale, [&] {
+                SCALE_record_t record;
+                std::memset(&record, 0, sizeof record);
+                for (auto& text : record.factors) std::strcpy(text, kUnused);
+                const int read_st = SCALE_read_frec_data(feature, &record);
+                kx::host_ptr<unsigned int> bodies(record.bodies);
+                if (read_st != 0) return read_st;
+                record.type = type;
+                record.type_again = type;
+                const tag given[3] = {tag1, tag2, tag3};
+                unsigned int* slots[3] = {&record.point, &record.axis, &record.csys};
+                for (int i = 0; i < kTags[type]; ++i) *slots[i] = given[i];
+                for (int i = 0; i < kTexts[type]; ++i) std::strcpy(record.factors[kFirstText[type] + i], texts[i]);
+                unsigned int* made = nullptr;
+                int n = 0;
+                const int st = SCALE_make_scale(&record, &made, &n);
+                kx::host_ptr<unsigned int> held(made);
+                return st;
+            });
+        });
+}
+
+KXAPI int KX_MODL_ask_scale(tag feature, int* type, tag* tag1, tag* tag2, tag* tag3,
+                            char texts[3][KX_MODL_SCALE_SLOT_CHARS]) {
+    return kx::frame(
+        kx::bare,
+        [&] {
+            const void* outs[5] = {type, tag1, tag2, tag3, texts};
+            for (int i = 0; i < 5; ++i)
+                if (!outs[i]) return kx::param(i + 2);
+            return 0;
+        },
+        [&] {
+            SCALE_record_t record;
+            std::memset(&record, 0, sizeof record);
+            for (auto& text : record.factors) std::strcpy(text, kUnused);
+            const int st = SCALE_read_frec_data(feature, &record);
+            kx::host_ptr<unsigned int> bodies(record.bodies);
+            if (st != 0) return 1;
+            const int t = record.type;
+            *type = t;
+            for (int i = 0; i < 3; ++i) texts[i][0] = '\0';
+            for (int i = 0; i < kTexts[t]; ++i)
+                std::snprintf(texts[i], KX_MODL_SCALE_SLOT_CHARS, "%s", record.factors[kFirstText[t] + i]);
+            *tag1 = t == 2 ? NULL_TAG : record.point;
+            *tag2 = t == 1 ? record.axis : NULL_TAG;
+            *tag3 = t == 2 ? record.csys : NULL_TAG;
+            return 0;
+        });
 }

@@ -1,5 +1,7 @@
 // Bodies cut by a plane or a sheet: split in two, or trimmed to the side
 // behind (mode 0) or in front (mode 1).
+#include "host/kernel/ops/sheet_sides.h"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -25,7 +27,7 @@ namespace host::kernel::detail {
 namespace hd = host::kernel::detail;
 
 namespace steps {
-extern const StepKind split, trim, cut_sheet;
+extern const StepKind split, trim, cut_sheet, cut_sheet_side;
 }  // namespace steps
 
 namespace {
@@ -123,6 +125,16 @@ void cut_by_sheet(const Call& call, Step& step, const TopoDS_Shape& before, cons
     finish_step(step, result, {before_named}, &split);
 }
 
+// The same with the side as the step's number (0 behind, 1 in front), so
+// that an edit of the number turns the side; the body keeps the tags of its
+// faces and edges whichever side it keeps.
+void cut_by_sheet_side(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+    const double side = step.p.empty() ? -1 : step.p[0];
+    if (side != 0 && side != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "no side %g of a sheet", side);
+    step.mode = static_cast<int>(side);
+    cut_by_sheet(call, step, before, before_named);
+}
+
 // Splits a body in two by the step's plane or sheet: the body keeps what
 // lies behind, the new body *front takes the rest.
 void split_body(const Call& call, int body, hd::Step back, int* front) {
@@ -171,9 +183,10 @@ namespace steps {
 const StepKind split = {17, "split", hd::cut_by_plane, kStepFrontByMode};
 const StepKind trim = {18, "trim", hd::cut_by_plane, 0};
 const StepKind cut_sheet = {30, "cut_sheet", hd::cut_by_sheet, kStepFrontByMode};
+const StepKind cut_sheet_side = {64, "cut_sheet_side", hd::cut_by_sheet_side, 0};
 }  // namespace steps
 
-const StepKindRegistration registered{steps::split, steps::trim, steps::cut_sheet};
+const StepKindRegistration registered{steps::split, steps::trim, steps::cut_sheet, steps::cut_sheet_side};
 
 }  // namespace host::kernel::detail
 
@@ -198,6 +211,32 @@ void ZQ_BODY_split_by_sheet(int body, int sheet, int* front) {
 void ZQ_BODY_trim_by_sheet(int body, int sheet) {
     auto call = HOST_ENTRY(body, sheet);
     edit_body(call, body, sheet_step(call, body, sheet));
+}
+
+void ZQ_BODY_trim_by_sheet_side(int body, int sheet, int side) {
+    auto call = HOST_ENTRY(body, sheet, side);
+    if (side != 0 && side != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no side %d of a sheet", side);
+    hd::Step s = sheet_step(call, body, sheet);
+    s.kind = &steps::cut_sheet_side;
+    s.p = {static_cast<double>(side)};
+    edit_body(call, body, std::move(s));
+}
+
+void ZQ_BODY_replace_step_sheet(int body, int step, int sheet) {
+    auto call = HOST_ENTRY(body, step, sheet);
+    if (sheet == body) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d cuts itself", body);
+    const hd::Body old = hd::require_body(call, body);
+    const hd::Body t = hd::require_body(call, sheet);
+    if (hd::body_type(t->shape) != ZQ_BODY_SHEET) call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", sheet);
+    if (step < 1 || step >= static_cast<int>(old->steps.size()) || !old->steps[step]->is(steps::cut_sheet_side))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no cut by a sheet's side", step, body);
+    hd::BodyState b = *old;
+    auto edited = std::make_shared<hd::Step>(*b.steps[step]);
+    edited->other = t->shape;
+    edited->other_named = t->shared_named();
+    edited->edited = true;
+    b.steps[step] = std::move(edited);
+    hd::commit({std::move(b)}, {});
 }
 
 void ZQ_BODY_trim_by_plane(int body, const double point[3], const double normal[3]) {

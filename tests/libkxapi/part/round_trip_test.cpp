@@ -29,6 +29,7 @@
 #include "host/base/services/memory.h"
 #include "kxapi.h"
 #include "kx_modl_secsrf.h"
+#include "kx_modl_body_build.h"
 #include "part_fixture.h"
 #include "tests/libkxapi/modl/story_models.h"
 
@@ -432,6 +433,7 @@ void add_more(std::vector<Kind>& k);
 void add_links(std::vector<Kind>& k);
 void add_sheet_operations(std::vector<Kind>& k);
 void add_welds(std::vector<Kind>& k);
+void add_body_building(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -652,6 +654,7 @@ std::vector<Kind> kinds() {
     add_links(k);
     add_sheet_operations(k);
     add_welds(k);
+    add_body_building(k);
     return k;
 }
 
@@ -2852,6 +2855,95 @@ void add_welds(std::vector<Kind>& k) {
                      SM_free(raw);
                      o("set clocked", ISET_is_iset_clocked(t));
                      body_measures(o, Model::body_of(t));
+                 }});
+}
+
+// ---- rough offsets, patches and edited scales, each on a block of its own ------
+
+// A block of the corner's place and sizes 10 x 8 x 6; its body.
+tag small_block(double x, double y, double z) {
+    double corner[3] = {x, y, z};
+    const char* sizes[3] = {"10", "8", "6"};
+    tag f = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &f), 0);
+    return Model::body_of(f);
+}
+
+void add_body_building(std::vector<Kind>& k) {
+    k.push_back({"ROUGH_OFFSET",
+                 [](Model&) {
+                     tag entities[1] = {small_block(0, 0, -1000)};
+                     rough_offset_data d{};
+                     d.entities = entities;
+                     d.num_entities = 1;
+                     std::strcpy(d.expression_1, "1.5");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_rough_offset(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     rough_offset_data d{};
+                     o.code("ask", KX_MODL_ask_rough_offset(t, &d))("entities", d.num_entities)
+                         .text("distance", d.expression_1)("options", d.option_1 * 10 + d.option_2)(
+                             "csys", d.csys != NULL_TAG);
+                     KX_MODL_free_rough_offset_data(&d);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // 13 x 11 x 9, then 14 x 12 x 10 once the distance is 2.
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 13.0 * 11 * 9, 1e-6);
+                     rough_offset_data d{};
+                     ASSERT_EQ(KX_MODL_ask_rough_offset(t, &d), 0);
+                     std::strcpy(d.expression_1, "2");
+                     EXPECT_EQ(KX_MODL_edit_rough_offset(t, &d), 0);
+                     KX_MODL_free_rough_offset_data(&d);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 14.0 * 12 * 10, 1e-6);
+                 }});
+    k.push_back({"PATCH_BODY",
+                 [](Model& m) {
+                     const tag body = small_block(0, 0, -1100);
+                     tag sheet = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("PATCH_SHEET", -1, -1, 11, 9, -1096)}),
+                                                     tol3, &sheet),
+                               0);
+                     EXPECT_EQ(KX_MODL_patch_body(body, Model::body_of(sheet), 0, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag target = NULL_TAG, tool = NULL_TAG;
+                     int mode = -1;
+                     o.code("ask", KX_MODL_ask_patch_body_parms(t, &target, &tool, &mode))("mode", mode);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // 4 of the 6 below the sheet, then the 2 above it.
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10.0 * 8 * 4, 1e-6);
+                     EXPECT_EQ(KX_MODL_edit_patch_body_parms(t, NULL_TAG, NULL_TAG, NULL_TAG, 1), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10.0 * 8 * 2, 1e-6);
+                 }});
+    k.push_back({"SCALE_EDITED",
+                 [](Model&) {
+                     tag body = small_block(0, 0, -1200);
+                     char factors[3][KX_MODL_SCALE_SLOT_CHARS] = {"2", "2", "2"};
+                     tag* made = nullptr;
+                     EXPECT_EQ(KX_MODL_create_scale(2, &body, 1, NULL_TAG, NULL_TAG, NULL_TAG, factors, &made), 0);
+                     const tag t = made ? made[0] : NULL_TAG;
+                     KX_free(made);
+                     char edited[3][KX_MODL_SCALE_SLOT_CHARS] = {"1", "2", "3"};
+                     EXPECT_EQ(KX_MODL_edit_scale(2, t, NULL_TAG, NULL_TAG, NULL_TAG, edited), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int type = -1;
+                     tag t1 = NULL_TAG, t2 = NULL_TAG, t3 = NULL_TAG;
+                     char texts[3][KX_MODL_SCALE_SLOT_CHARS] = {};
+                     o.code("ask", KX_MODL_ask_scale(t, &type, &t1, &t2, &t3, texts))("type", type)
+                         .text("x", texts[0])
+                         .text("y", texts[1])
+                         .text("z", texts[2]);
                  }});
 }
 

@@ -3,6 +3,7 @@
 #include "host/apps/modeling/bodyops/scale.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "host/store/parts/rm.h"
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/kind_check.h"
+#include "host/model/feature/records.h"
+#include "host/model/expr/expr.h"
+#include "host/store/parts/part_file.h"
+#include "host/base/model.h"
 #include "host/base/hook.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/services/error.h"
@@ -159,7 +165,142 @@ std::vector<double> numbers_of(const Call& call, const SCALE_record_t& rec) {
     return n;
 }
 
+// The point, axis and coordinate system a scale was made or last edited
+// with, by feature: an edit that leaves them as they were keeps the place
+// and axes the feature has.
+struct ScaleTags {
+    tag_t point = 0, axis = 0, csys = 0;
+    bool operator==(const ScaleTags&) const = default;
+};
+host::TagTable<ScaleTags>& tag_rows() {
+    static auto* const t = new host::TagTable<ScaleTags>("scale placements");
+    return *t;
+}
+const bool tags_registered = (tag_rows(), true);
+
+ScaleTags tags_of(tag_t feature) {
+    const ScaleTags* t = tag_rows().find(feature);
+    return t ? *t : ScaleTags{};
+}
+
+// Section "SCLT", a row per scale feature that has placement objects: the
+// numbers of its point, axis and coordinate system (u32 each; objects not
+// written, or none, as the not-written number).
+namespace pf = host::part_file;
+
+void write_tags(pf::Writer& out, const pf::SaveContext& ctx) {
+    pf::write_object_rows(out, ctx, false, [&](pf::Writer& row, tag_t f) {
+        const ScaleTags* t = tag_rows().find(f);
+        if (!t || !hf::find(f)) return;
+        for (tag_t o : {t->point, t->axis, t->csys})
+            row.u32(o != 0 && host::objects::find(o) ? ctx.index(o) : pf::SaveContext::kNotWritten);
+    });
+}
+
+void read_tags(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, ScaleTags>> made;
+    pf::read_rows(in, ctx, {"scale placements", 4 * 3, false}, [&](tag_t f, pf::Reader& row) {
+        hf::expect_kind_when_read(ctx, f, {kKinds[0], kKinds[1], kKinds[2]}, "a scale placement of no scale feature");
+        ScaleTags t;
+        for (tag_t* o : {&t.point, &t.axis, &t.csys}) {
+            const std::uint32_t n = row.u32();
+            *o = n == pf::SaveContext::kNotWritten ? 0 : ctx.tag_of(n);
+        }
+        made.emplace_back(f, t);
+    });
+    for (auto& [f, t] : made) tag_rows()[f] = t;
+}
+
+const bool section_registered = (pf::register_section({{'S', 'C', 'L', 'T'}, write_tags, read_tags}), true);
+
+int type_of_kind(const std::string& kind) {
+    for (int t = 0; t < 3; ++t)
+        if (kind == kKinds[t]) return t;
+    return -1;
+}
+
+// Changes the scale feature named by record->editing (see scale.h).
+int edit_scale(const Call& call, const SCALE_record_t& rec, const std::vector<std::string>& texts, unsigned int** features,
+               int* n) {
+    const tag_t feature = rec.editing;
+    const hf::Record* r = hf::find(feature);
+    if (!r || type_of_kind(r->kind) < 0) return HOST_ERR_BAD_ARGUMENT;
+    // A uniform scale is one factor of the kernel's scale, the others a map
+    // of the body: an edit keeps to its side.
+    if ((type_of_kind(r->kind) == 0) != (rec.type == 0)) return HOST_ERR_BAD_ARGUMENT;
+    // A feature read from a file is made again first, as it was saved.
+    if (int code = hf::caught([&] { hf::attach(host::objects::find(feature)->part); })) return code;
+    r = hf::find(feature);
+    const ScaleTags tags{rec.point, rec.axis, rec.csys};
+    std::vector<double> numbers = r->numbers;
+    if (tags != tags_of(feature)) numbers = numbers_of(call, rec);
+    numbers[kType] = rec.type;
+    const tag_t part = host::objects::find(feature)->part;
+    std::vector<tag_t> exps = r->exps;
+    std::vector<tag_t> dropped;
+    if (exps.size() == texts.size()) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (int code = host::expr::edit(exps[i], texts[i])) return code;
+    } else {
+        dropped = exps;
+        exps.clear();
+        for (const std::string& t : texts) {
+            tag_t e = 0;
+            if (int code = host::expr::create_system(part, t, &e)) return code;
+            exps.push_back(e);
+        }
+    }
+    hf::Record& w = *hf::detail::edit(feature);
+    w.kind = kKinds[rec.type];
+    w.exps = exps;
+    w.numbers = std::move(numbers);
+    // Made again at the update from the new values.
+    w.built = hf::detail::values_of(w);
+    w.out_of_date = true;
+    for (tag_t e : dropped)
+        if (host::expr::find(e)) EXP_delete_exp(e);
+    if (tags == ScaleTags{}) {
+        if (tag_rows().find(feature)) tag_rows().erase(feature);
+    } else {
+        tag_rows()[feature] = tags;
+    }
+    UPDATE_log_object_to_update(feature);
+    auto* out = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+    out[0] = feature;
+    *features = out;
+    *n = 1;
+    return 0;
+}
+
 }  // namespace
+
+extern "C" int SCALE_read_frec_data(unsigned int feature, SCALE_record_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    int status;
+    if (call.status(status)) return status;
+    call.need(record, "the scale record");
+    const hf::Record* r = hf::find(feature);
+    const int type = r ? type_of_kind(r->kind) : -1;
+    if (type < 0) return HOST_ERR_BAD_ARGUMENT;
+    const ScaleTags tags = tags_of(feature);
+    record->type = type;
+    record->type_again = type;
+    record->point = tags.point;
+    record->axis = tags.axis;
+    record->csys = tags.csys;
+    for (int i = 0; i < kTexts[type] && static_cast<std::size_t>(i) < r->exps.size(); ++i) {
+        char* formula = nullptr;
+        if (int code = EXP_ask_exp_str_of_exp(r->exps[static_cast<std::size_t>(i)], &formula)) return code;
+        std::snprintf(record->factors[kFirstText[type] + i], SCALE_FACTOR_CHARS, "%s", formula);
+        SM_free(formula);
+    }
+    auto* bodies = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+    bodies[0] = r->body;
+    record->bodies = bodies;
+    record->n_bodies = 1;
+    record->editing = feature;
+    return 0;
+}
 
 extern "C" int SCALE_make_scale(const SCALE_record_t* record, unsigned int** features, int* n) {
     auto call = HOST_ENTRY(record, features, n);
@@ -174,13 +315,14 @@ extern "C" int SCALE_make_scale(const SCALE_record_t* record, unsigned int** fea
     if (type < 0 || type > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no scale of type %d", type);
     if (record->n_bodies < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no bodies to scale");
     call.need(record->bodies, "the bodies");
-    const std::vector<double> numbers = numbers_of(call, *record);
     std::vector<std::string> texts;
     for (int i = 0; i < kTexts[type]; ++i) {
         const char* t = record->factors[kFirstText[type] + i];
         if (!std::memchr(t, '\0', SCALE_FACTOR_CHARS)) call.fail(HOST_ERR_BAD_ARGUMENT, "a factor text is too long");
         texts.emplace_back(t);
     }
+    if (record->editing != 0) return edit_scale(call, *record, texts, features, n);
+    const std::vector<double> numbers = numbers_of(call, *record);
     std::vector<tag_t> made;
     for (int i = 0; i < record->n_bodies; ++i) {
         const tag_t body = record->bodies[i];
@@ -188,6 +330,7 @@ extern "C" int SCALE_make_scale(const SCALE_record_t* record, unsigned int** fea
         tag_t f = 0;
         if (int code = hf::create_built(part, kKinds[type], texts, numbers, {}, body, FEAT_SIGN_NEW, &f)) return code;
         made.push_back(f);
+        if (const ScaleTags t{record->point, record->axis, record->csys}; t != ScaleTags{}) tag_rows()[f] = t;
     }
     auto* out = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * made.size()));
     for (std::size_t i = 0; i < made.size(); ++i) out[i] = made[i];

@@ -21,6 +21,20 @@
  * tag it does not take, the code of a factor that is no expression or
  * body that cannot be scaled. The features made for the bodies before a
  * failing one stay: the caller rolls back to its undo mark.
+ *
+ * Editing: SCALE_read_frec_data fills a record from a scale feature: its
+ * type, its point, axis and coordinate system (as the scale was made or
+ * last edited; 0 for none), the factor texts its type reads (the formulas
+ * of its expressions; the other slots are left as they were), its body as
+ * the one entry of bodies (SM_alloc, the caller frees it) and the feature
+ * in `editing`. SCALE_make_scale with `editing` set changes that feature
+ * instead of making one: its type (a uniform scale stays uniform, an
+ * axial or general one may become the other: HOST_ERR_BAD_ARGUMENT
+ * otherwise), its factors (the texts the new type reads) and, when the
+ * tags differ from those it has, its place and axes;
+ * the feature is logged for the next update, which scales its body again,
+ * and *features holds it alone. SCALE_read_frec_data answers 0, or
+ * HOST_ERR_BAD_ARGUMENT for an object that is no scale feature.
  */
 #ifndef HOST_BODYOPS_SCALE_H
 #define HOST_BODYOPS_SCALE_H
@@ -46,10 +60,12 @@ typedef struct SCALE_record_s {
     unsigned int* bodies; /* SM_alloc, count entries */
     int n_bodies;
     char factors[SCALE_TEXTS][SCALE_FACTOR_CHARS];
-    int tail[2];
+    unsigned int editing; /* 0: make features; else the scale feature to change */
+    int tail;
 } SCALE_record_t;
 
 int SCALE_make_scale(const SCALE_record_t* record, unsigned int** features, int* n);
+int SCALE_read_frec_data(unsigned int feature, SCALE_record_t* record);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
