@@ -67,4 +67,16 @@ void OM_delete_set(int set) {
     sets().sets.erase(set);
 }
 
+int OM_is_in_set(int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    const std::vector<unsigned int>& s = require(call, set);
+    return std::find(s.begin(), s.end(), object) != s.end() ? 1 : 0;
+}
+
+void OM_remove_from_set(int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    std::vector<unsigned int>& s = require(call, set);
+    s.erase(std::remove(s.begin(), s.end(), object), s.end());
+}
+
 }  // extern "C"
