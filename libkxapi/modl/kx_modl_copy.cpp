@@ -96,8 +96,18 @@ KXAPI int KX_MODL_ask_references_of_features(tag* features, int n_features, tag*
             CMCP_parent_t* entries = nullptr;
             int n = 0, set = 0;
             CMCP_ask_ext_parents_of_frec(features, n_features, 1, 0, &entries, &n, &set);
-            kx::host_ptr<CMCP_parent_t> held(entries);
+            // The host's list goes before anything is handed out.
+            std::vector<CMCP_parent_t> list;
+            {
+                kx::host_ptr<CMCP_parent_t> held(entries);
+                list.assign(entries, entries + n);
+            }
+            if (const int st = kx::detail::merge_release_failure(0); st != 0) {
+                OM_delete_set(set);
+                return st;
+            }
             OM_delete_set(set);
+            entries = list.data();
             if (n == 0) return 0;
             auto* refs = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag)));
             auto* texts = static_cast<char**>(SM_alloc(static_cast<std::size_t>(n) * sizeof(char*)));
@@ -129,6 +139,10 @@ KXAPI int KX_MODL_paste_features(tag* features, int n_features, tag* old_referen
             for (int i = 0; i < n_features; ++i)
                 if (!host::objects::is_alive(features[i]) || !km::feature_copyable(features[i]))
                     return static_cast<int>(KX_MODL_ERR_CANNOT_COPY_FEATURE);
+            static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            // The map and set go inside the mark: a failure to delete them
+            // takes the paste back.
+            return kx::undo_bracket(1, nullptr, [&] {
             km::TagMap maps;
             for (int i = 0; i < n_references; ++i) {
                 const tag old_ref = old_references[i];
@@ -143,8 +157,6 @@ KXAPI int KX_MODL_paste_features(tag* features, int n_features, tag* old_referen
                 if (const tag ref = MOD_UI_ask_ref_of_disp_entity(old_ref); ref != NULL_TAG)
                     CMCP_add_imply_object_to_map(ref, new_ref, maps.map, maps.set);
             }
-            static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            return kx::undo_bracket(1, nullptr, [&] {
                 return FREC_copy_features(option1, option2, kIdentity, features, n_features, maps.map, maps.set,
                                           paste_position, nullptr, nullptr);
             });

@@ -232,6 +232,15 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
         const tag work = CONTEXT_ask_work_part();
         if (work == NULL_TAG || PART_ask_units(host::objects::require(definition).part) != PART_ask_units(work))
             return static_cast<int>(KX_MODL_ERR_UDF_UNITS_DIFFER);
+        int n = 0;
+        unsigned int* records = nullptr;
+        if (int st = UDFS_ask_udf_features(definition, &n, &records)) return st;
+        kx::host_ptr<unsigned int> held(records);
+        UDFS_change_data_t data{expressions, copied.data(), n_expressions};
+        static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // The map and set go inside the mark: a failure to delete them
+        // takes the instance back.
+        return kx::undo_bracket(1, nullptr, [&] {
         km::TagMap maps;
         for (int i = 0; i < n_references; ++i) {
             const tag old_ref = old_references[i];
@@ -247,13 +256,6 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
                 CMCP_map_insert(maps.map, old_ref, new_ref);
             }
         }
-        int n = 0;
-        unsigned int* records = nullptr;
-        if (int st = UDFS_ask_udf_features(definition, &n, &records)) return st;
-        kx::host_ptr<unsigned int> held(records);
-        UDFS_change_data_t data{expressions, copied.data(), n_expressions};
-        static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        return kx::undo_bracket(1, nullptr, [&] {
             int previous = 0;
             UPDATE_disable_edu_options(kDefinitionMask, &previous);
             struct Restore {

@@ -420,10 +420,11 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
     const host::ModelSnapshot before = host::snapshot_model();
     std::vector<std::pair<hc::tag_t, hc::tag_t>> made;
     bool positioned = false;
-    const auto failed = [&](int code) {
-        host::restore_model(before);
-        return code;
-    };
+    int answer = 0;
+    // The copy's own failures and the errors raised in it (its callbacks'
+    // included) are its answer; the model is then as before.
+    const int raised = hf::caught([&] { answer = [&]() -> int {
+    const auto failed = [&](int code) { return code; };
     for (hc::tag_t f : group) {
         const hf::Record r = *hf::find(f);
         std::vector<std::string> formulas;
@@ -530,8 +531,14 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
             if (result == FREC_COPY_POSITIONED) positioned = true;
         }
     }
-    if (positioned)
-        if (int code = hf::caught([] { hf::update(); })) return failed(code);
+    if (positioned) hf::update();
+    return 0;
+    }(); });
+    const int code = raised != 0 ? raised : answer;
+    if (code != 0) {
+        host::restore_model(before);
+        return code;
+    }
     hc::maps().last = std::move(made);
     return 0;
 }
