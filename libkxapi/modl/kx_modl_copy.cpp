@@ -109,16 +109,19 @@ KXAPI int KX_MODL_ask_references_of_features(tag* features, int n_features, tag*
             OM_delete_set(set);
             entries = list.data();
             if (n == 0) return 0;
-            auto* refs = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag)));
-            auto* texts = static_cast<char**>(SM_alloc(static_cast<std::size_t>(n) * sizeof(char*)));
+            // Held until all are made: a failing allocation leaves nothing.
+            kx::host_ptr<tag> refs(static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag))));
+            kx::host_ptr<char*> texts(static_cast<char**>(SM_alloc(static_cast<std::size_t>(n) * sizeof(char*))));
+            std::vector<kx::host_ptr<char>> blocks;
             for (int i = 0; i < n; ++i) {
-                refs[i] = entries[i].ref;
-                texts[i] = static_cast<char*>(SM_alloc(256));
-                std::memcpy(texts[i], entries[i].description, 255);
-                texts[i][255] = '\0';
+                refs.get()[i] = entries[i].ref;
+                blocks.emplace_back(static_cast<char*>(SM_alloc(256)));
+                std::memcpy(blocks.back().get(), entries[i].description, 255);
+                blocks.back().get()[255] = '\0';
             }
-            *references = refs;
-            *descriptions = texts;
+            for (int i = 0; i < n; ++i) texts.get()[i] = blocks[static_cast<std::size_t>(i)].release();
+            *references = refs.release();
+            *descriptions = texts.release();
             *n_references = n;
             return 0;
         });

@@ -109,9 +109,8 @@ int convert(const udf_definition_record& record, std::vector<tag>& features, Hos
         if (!e || !e->expression || e->kind < 0 || e->kind > 2) return KX_MODL_ERR_BAD_FLAG;
         char *name = nullptr, *formula = nullptr;
         EXP_dissect_assignment(e->expression, &name, &formula);
+        kx::host_ptr<char> held_name(name), held_formula(formula);
         const tag exp = name ? EXP_ask_exp_of_var(part, name) : NULL_TAG;
-        SM_free(name);
-        SM_free(formula);
         if (exp == NULL_TAG || std::find(candidates, candidates + n, exp) == candidates + n)
             return KX_MODL_ERR_BAD_FLAG;
         auto* h = static_cast<UDFS_entry_t*>(SM_alloc(sizeof(UDFS_entry_t)));
@@ -334,10 +333,12 @@ KXAPI int KX_MODL_udfs_create_def(tag* definition, udf_definition_record* record
         },
         [&] {
             *definition = NULL_TAG;
-            std::vector<tag> features;
-            HostEntries entries;
-            if (int st = convert(*record, features, entries)) return st;
+            // Everything under the mark: a failure to give back what the
+            // conversion made takes the definition back.
             return kx::undo_bracket(1, nullptr, [&] {
+                std::vector<tag> features;
+                HostEntries entries;
+                if (int st = convert(*record, features, entries)) return st;
                 return UDFS_create_def(features.data(), record->feature_count, entries.entries, entries.count,
                                        record->references,
                                        record->reference_data, record->reference_count, record->host_tail,
@@ -353,10 +354,10 @@ KXAPI int KX_MODL_udfs_redefine_def(tag definition, udf_definition_record* recor
             return kx::check({{record, 2}});
         },
         [&] {
-            std::vector<tag> features;
-            HostEntries entries;
-            if (int st = convert(*record, features, entries)) return st;
             return kx::undo_bracket(1, nullptr, [&] {
+                std::vector<tag> features;
+                HostEntries entries;
+                if (int st = convert(*record, features, entries)) return st;
                 if (int st = FREC_reorder_frec_as_youngest_in_part(definition)) return st;
                 return UDFS_redefine_def(definition, features.data(), record->feature_count, entries.entries,
                                          entries.count,

@@ -328,3 +328,24 @@ TEST_F(UdfDefinition, CandidatesReachEveryDepthOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo takes a definition and an instance back with what they made.
+TEST_F(UdfDefinition, UndoTakesDefinitionAndInstanceBack) {
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
+    const tag def = make_definition();
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    tag instance = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &instance), 0);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume + grown(10), 1e-3);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+    tag* features = nullptr;
+    int count = 0;
+    EXPECT_EQ(KX_MODL_ask_features_of_udf(def, &features, &count), 875008);
+    EXPECT_EQ(KX_MODL_ask_features_of_udf(instance, &features, &count), 875008);
+    ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+}
+
+}  // namespace

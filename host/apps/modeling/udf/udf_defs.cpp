@@ -359,60 +359,50 @@ void UDFS_ask_candidate_exps(const unsigned int* features, int n_features, const
     };
     for (int i = 0; i < n_features; ++i) {
         const hu::tag_t f = features[i];
-        const hf::Record* r = hf::find(f);
-        if (!r) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no feature", f);
-        if (r->suppress_exp != 0) add(r->suppress_exp);
-        const int children = OM_create_set();
-        struct Drop {
-            int s;
-            ~Drop() { OM_delete_set(s); }
-        } drop{children};
-        FMI_invoke_ask_rm_children(f, children);
+        if (!hf::find(f)) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no feature", f);
+        const hf::Record r = *hf::find(f);
+        if (r.suppress_exp != 0) add(r.suppress_exp);
+        // Removable children (the points of a points feature) are never
+        // candidates.
+        std::vector<hu::tag_t> children;
+        if (POINT_is_points_frec(f)) {
+            const int set_of_children = OM_create_set();
+            int n = 0;
+            unsigned int* objects = nullptr;
+            const int code = hf::caught([&] {
+                FMI_invoke_ask_rm_children(f, set_of_children);
+                OM_flatten_set(set_of_children, &n, &objects);
+            });
+            if (objects) children.assign(objects, objects + n);
+            hf::caught([&] { SM_free(objects); });
+            hf::caught([&] { OM_delete_set(set_of_children); });
+            if (code != 0) call.fail(code, "the removable children of feature %u", f);
+        }
+        const auto usable = [&](hu::tag_t e) {
+            const host::expr::Expression* x = host::expr::find(e);
+            return x && !x->constant && std::find(children.begin(), children.end(), e) == children.end();
+        };
+        // Its expressions: of an instance, those of its initial master.
         hu::tag_t source = f;
         int row = 0, column = 0;
         if (ISET_ask_instance_position(f, &row, &column)) source = ISET_ask_initial_master_of_ins(f);
-        unsigned int* objects = nullptr;
-        char** descriptors = nullptr;
-        int n = 0;
-        if (source != 0) FMI_invoke_ask_exps(source, &objects, &descriptors, &n);
-        for (int k = 0; k < n; ++k) SM_free(descriptors[k]);
-        SM_free(descriptors);
-        const auto usable = [&](hu::tag_t e) {
-            const host::expr::Expression* x = host::expr::find(e);
-            return x && !x->constant && !OM_is_in_set(children, e);
-        };
-        if (n == 0) {
-            // Without expressions of its own: the expressions it stands on.
-            for (hu::tag_t e : r->exps)
-                if (usable(e)) add(e);
+        const hf::Record* s_rec = source != 0 ? hf::find(source) : nullptr;
+        const std::vector<hu::tag_t> parameters = s_rec ? s_rec->exps : std::vector<hu::tag_t>{};
+        for (hu::tag_t e : parameters)
+            if (usable(e)) add(e);
+        if (source == 0) continue;
+        // Its positioning dimensions, unless it is placed on a face among
+        // the references: the first expression of each that is no constant.
+        const unsigned int link = RPO_ask_link_face_of_frec(f, 0);
+        if (link != 0 && std::find(refs, refs + n_refs, link) != refs + n_refs) continue;
+        for (const auto& [object, descriptor] : hf::positioning_objects(source)) {
+            (void)descriptor;
+            if (host::expr::find(object)) continue;  // a value the feature keeps: a constant
+            int kind = 0, side_flags[2] = {};
+            unsigned int exp = 0, target = 0, tool = 0;
+            RPO_ask_dimension(object, &kind, &exp, &target, &tool, side_flags);
+            if (exp != 0 && usable(exp)) add(exp);
         }
-        for (int k = 0; k < n; ++k) {
-            const hu::tag_t o = objects[k];
-            if (host::expr::find(o)) {
-                if (usable(o)) add(o);
-                continue;
-            }
-            if (RPO_ask_constraint_class(o) == nullptr && RPO_ask_frec_of_rpo_dim(o) == 0) continue;
-            // A positioning constraint: its first expression that is no constant.
-            const unsigned int link = RPO_ask_link_face_of_frec(f, 0);
-            if (link != 0 && std::find(refs, refs + n_refs, link) != refs + n_refs) continue;
-            const int exps = OM_create_set();
-            struct DropExps {
-                int s;
-                ~DropExps() { OM_delete_set(s); }
-            } drop_exps{exps};
-            extract_system_exp_from_parm_constraint(o, exps);
-            int m = 0;
-            unsigned int* es = nullptr;
-            OM_flatten_set(exps, &m, &es);
-            for (int j = 0; j < m; ++j)
-                if (usable(es[j])) {
-                    add(es[j]);
-                    break;
-                }
-            SM_free(es);
-        }
-        SM_free(objects);
     }
 }
 
