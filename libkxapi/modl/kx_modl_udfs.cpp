@@ -68,12 +68,36 @@ struct HostEntries {
     int count = 0;
     ~HostEntries() {
         if (!entries) return;
-        kx::release([e = entries, n = count] {
-            for (int i = 0; i < n; ++i) UDFS_free_entry(e[i]);
-            SM_free(e);
-        });
+        for (int i = 0; i < count; ++i) kx::release([e = entries[i]] { UDFS_free_entry(e); });
+        kx::release([e = entries] { SM_free(e); });
     }
 };
+
+
+// Gives back what an ask handed out before it failed.
+void release_block(void* block) {
+    if (block) kx::release([block] { SM_free(block); });
+}
+void release_record(udf_definition_record& r) {
+    for (int i = 0; r.expression_entries && i < r.expression_count; ++i) {
+        udf_expression_entry* e = r.expression_entries[i];
+        if (!e) continue;
+        release_block(e->expression);
+        for (int k = 0; e->list_texts && k < e->list_count; ++k) release_block(e->list_texts[k]);
+        release_block(e->list_texts);
+        release_block(e);
+    }
+    release_block(r.expression_entries);
+    for (int i = 0; r.reference_data && i < r.reference_count; ++i) release_block(r.reference_data[i]);
+    release_block(r.reference_data);
+    release_block(r.references);
+    release_block(r.features);
+    r.expression_entries = nullptr;
+    r.reference_data = nullptr;
+    r.references = nullptr;
+    r.features = nullptr;
+    r.expression_count = r.reference_count = r.feature_count = 0;
+}
 
 // Converts the caller's record into feature records and host entries:
 // 0 or 875179.
@@ -171,7 +195,20 @@ KXAPI int KX_MODL_ask_features_of_udf(tag udf, tag** features, int* count) {
 KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** reference_data, int* n_references,
                                      tag** expressions, char*** names, int* n_expressions) {
     return kx::frame(
-        kx::no_frame,
+        kx::no_frame, kx::before_check([] { return 0; }), kx::on_error([&] {
+            // A release that failed once all was handed out: nothing stays out.
+            for (int i = 0; *reference_data && i < *n_references; ++i) release_block((*reference_data)[i]);
+            release_block(*reference_data);
+            release_block(*references);
+            for (int i = 0; *names && i < *n_expressions; ++i) release_block((*names)[i]);
+            release_block(*names);
+            release_block(*expressions);
+            *references = nullptr;
+            *reference_data = nullptr;
+            *expressions = nullptr;
+            *names = nullptr;
+            *n_references = *n_expressions = 0;
+        }),
         [&] {
             return kx::check({{references, 2}, {reference_data, 3}, {n_references, 4}, {expressions, 5},
                               {names, 6}, {n_expressions, 7}});
@@ -231,15 +268,15 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
         const tag work = CONTEXT_ask_work_part();
         if (work == NULL_TAG || PART_ask_units(host::objects::require(definition).part) != PART_ask_units(work))
             return static_cast<int>(KX_MODL_ERR_UDF_UNITS_DIFFER);
+        static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // The map, the set and the host's blocks go inside the mark: a
+        // failure to give them back takes the instance back.
+        return kx::undo_bracket(1, nullptr, [&] {
         int n = 0;
         unsigned int* records = nullptr;
         if (int st = UDFS_ask_udf_features(definition, &n, &records)) return st;
         kx::host_ptr<unsigned int> held(records);
         UDFS_change_data_t data{expressions, copied.data(), n_expressions};
-        static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        // The map and set go inside the mark: a failure to delete them
-        // takes the instance back.
-        return kx::undo_bracket(1, nullptr, [&] {
         km::TagMap maps;
         for (int i = 0; i < n_references; ++i) {
             const tag old_ref = old_references[i];
@@ -265,6 +302,7 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
             } restore{previous};
             const int st = FREC_copy_features(0, 0, kIdentity, records, n, maps.map, maps.set, udf_position,
                                               UDFS_change_expression_cb, &data);
+            copies.clear();  // the host keeps its own texts
             if (st != 0) return st;
             if (const tag made = UDFS_create_inst_feature(definition, pass_through, maps.map)) *instance = made;
             return 0;
@@ -273,7 +311,11 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
 }
 
 KXAPI int KX_MODL_udfs_ask_def_data(tag definition, udf_definition_record* record) {
+    bool filling = false;
     return kx::frame(
+        kx::standard, kx::before_check([] { return 0; }), kx::on_error([&] {
+            if (filling) release_record(*record);
+        }),
         [&] {
             if (int st = check_definition(definition)) return st;
             return kx::check({{record, 2}});
@@ -284,6 +326,10 @@ KXAPI int KX_MODL_udfs_ask_def_data(tag definition, udf_definition_record* recor
             int n_entries = 0;
             record->features = nullptr;
             record->expression_entries = nullptr;
+            record->references = nullptr;
+            record->reference_data = nullptr;
+            record->expression_count = record->reference_count = record->feature_count = 0;
+            filling = true;
             UDFS_get_def_info(definition, &record->feature_count, &n_entries, &record->references,
                               &record->reference_data, &record->reference_count, record->host_tail, &features,
                               &entries);
@@ -299,6 +345,9 @@ KXAPI int KX_MODL_udfs_ask_def_data(tag definition, udf_definition_record* recor
                 record->expression_entries = static_cast<udf_expression_entry**>(
                     SM_alloc(static_cast<std::size_t>(n_entries) * sizeof(udf_expression_entry*)));
                 for (int i = 0; i < n_entries; ++i) {
+                    record->expression_entries[i] = nullptr;
+                }
+                for (int i = 0; i < n_entries; ++i) {
                     const UDFS_entry_t* h = entries[i];
                     auto* e = static_cast<udf_expression_entry*>(SM_alloc(sizeof(udf_expression_entry)));
                     std::memset(e, 0, sizeof(*e));
@@ -309,9 +358,13 @@ KXAPI int KX_MODL_udfs_ask_def_data(tag definition, udf_definition_record* recor
                     if (h->kind == 1) {
                         e->list_count = h->list_count;
                         if (h->list_count > 0) {
+                            e->list_count = 0;
                             e->list_texts =
                                 static_cast<char**>(SM_alloc(static_cast<std::size_t>(h->list_count) * sizeof(char*)));
-                            for (int k = 0; k < h->list_count; ++k) e->list_texts[k] = sm_copy(h->list_texts[k]);
+                            for (int k = 0; k < h->list_count; ++k) {
+                                e->list_texts[k] = sm_copy(h->list_texts[k]);
+                                e->list_count = k + 1;
+                            }
                         }
                     }
                     if (h->kind == 2) {
