@@ -173,7 +173,12 @@ int udf_position(unsigned int feature, int* result) {
 
 KXAPI int KX_MODL_ask_features_of_udf(tag udf, tag** features, int* count) {
     return kx::frame(
-        kx::no_frame, [&] { return kx::check({{features, 2}, {count, 3}}); },
+        kx::no_frame, kx::before_check([] { return 0; }), kx::on_error([&] {
+            release_block(*features);
+            *features = nullptr;
+            *count = 0;
+        }),
+        [&] { return kx::check({{features, 2}, {count, 3}}); },
         [&] {
             *features = nullptr;
             *count = 0;

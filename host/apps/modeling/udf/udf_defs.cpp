@@ -109,25 +109,28 @@ void take(const Call& call, Row& row, const unsigned int* features, int n_featur
     for (int i = 0; i < n_refs; ++i) row.ref_texts.push_back(ref_data && ref_data[i] ? ref_data[i] : "");
 }
 
-UDFS_entry_t* entry_out(const Entry& x) {
+// Made into *slot at once, so that a failure half way leaves it to free.
+void entry_out(const Entry& x, UDFS_entry_t** slot) {
     auto* e = static_cast<UDFS_entry_t*>(SM_alloc(sizeof(UDFS_entry_t)));
     std::memset(e, 0, sizeof(*e));
-    e->kind = x.kind;
+    *slot = e;
+    // Kind 0 until its list is whole, so that freeing it frees what it has.
+    e->kind = 0;
     e->exp = x.exp;
     copy256(e->caption, x.caption);
-    if (x.kind == 1) {
-        e->list_count = static_cast<int>(x.list.size());
-        if (!x.list.empty()) {
-            e->list_texts = static_cast<char**>(SM_alloc(x.list.size() * sizeof(char*)));
-            for (std::size_t i = 0; i < x.list.size(); ++i) e->list_texts[i] = sm_text(x.list[i]);
+    if (x.kind == 1 && !x.list.empty()) {
+        e->list_texts = static_cast<char**>(SM_alloc(x.list.size() * sizeof(char*)));
+        for (std::size_t i = 0; i < x.list.size(); ++i) {
+            e->list_texts[i] = sm_text(x.list[i]);
+            e->list_count = static_cast<int>(i + 1);
         }
     }
+    e->kind = x.kind;
     if (x.kind == 2) {
         copy256(e->pair_text_1, x.pair1);
         copy256(e->pair_text_2, x.pair2);
         e->pair_value = x.pair_value;
     }
-    return e;
 }
 
 template <class T>
@@ -222,22 +225,49 @@ void UDFS_get_def_info(unsigned int definition, int* n_features, int* n_entries,
         call.need(p, "an output");
     const hu::Row* r = hu::row_of(definition);
     if (!r || r->instance) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no definition", definition);
+    // Made whole before anything is handed out: a failure gives back what
+    // was made.
     const std::vector<hu::tag_t> fs = hu::live(r->features);
+    const hu::Row row = *r;
+    std::vector<void*> made;
+    unsigned int* out_features = nullptr;
+    unsigned int* out_refs = nullptr;
+    char** out_texts = nullptr;
+    UDFS_entry_t** out_entries = nullptr;
+    const int code = hf::caught([&] {
+        out_features = hu::array_out(fs);
+        made.push_back(out_features);
+        out_refs = hu::array_out(row.refs);
+        made.push_back(out_refs);
+        if (!row.refs.empty()) {
+            out_texts = static_cast<char**>(SM_alloc(row.refs.size() * sizeof(char*)));
+            made.push_back(out_texts);
+            for (std::size_t i = 0; i < row.refs.size(); ++i) {
+                out_texts[i] = hu::sm_text(row.ref_texts[i]);
+                made.push_back(out_texts[i]);
+            }
+        }
+        if (!row.entries.empty()) {
+            out_entries = static_cast<UDFS_entry_t**>(SM_alloc(row.entries.size() * sizeof(UDFS_entry_t*)));
+            made.push_back(out_entries);
+            for (std::size_t i = 0; i < row.entries.size(); ++i) out_entries[i] = nullptr;
+            for (std::size_t i = 0; i < row.entries.size(); ++i) hu::entry_out(row.entries[i], &out_entries[i]);
+        }
+    });
+    if (code != 0) {
+        for (std::size_t i = 0; out_entries && i < row.entries.size(); ++i)
+            if (out_entries[i]) hf::caught([&] { UDFS_free_entry(out_entries[i]); });
+        for (void* block : made)
+            if (block) hf::caught([&] { SM_free(block); });
+        call.fail(code, "the definition's data of %u", definition);
+    }
     *n_features = static_cast<int>(fs.size());
-    *features = hu::array_out(fs);
-    *n_entries = static_cast<int>(r->entries.size());
-    *entries = nullptr;
-    if (!r->entries.empty()) {
-        *entries = static_cast<UDFS_entry_t**>(SM_alloc(r->entries.size() * sizeof(UDFS_entry_t*)));
-        for (std::size_t i = 0; i < r->entries.size(); ++i) (*entries)[i] = hu::entry_out(r->entries[i]);
-    }
-    *n_refs = static_cast<int>(r->refs.size());
-    *refs = hu::array_out(r->refs);
-    *ref_data = nullptr;
-    if (!r->refs.empty()) {
-        *ref_data = static_cast<char**>(SM_alloc(r->refs.size() * sizeof(char*)));
-        for (std::size_t i = 0; i < r->refs.size(); ++i) (*ref_data)[i] = hu::sm_text(r->ref_texts[i]);
-    }
+    *features = out_features;
+    *n_entries = static_cast<int>(row.entries.size());
+    *entries = out_entries;
+    *n_refs = static_cast<int>(row.refs.size());
+    *refs = out_refs;
+    *ref_data = out_texts;
     if (tail) std::memcpy(tail, r->tail.data(), UDFS_TAIL_BYTES);
 }
 
