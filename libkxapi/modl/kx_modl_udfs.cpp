@@ -227,24 +227,38 @@ KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** r
             *n_expressions = 0;
             if (int st = check_udf(definition, false)) return st;
             UDFS_entry_t** entries = nullptr;
-            int n_entries = 0;
-            if (int st = UDFS_ask_definition(definition, references, reference_data, n_references, &n_entries,
-                                             &entries))
+            int n_entries = 0, n_refs = 0;
+            tag* refs_out = nullptr;
+            char** data_out = nullptr;
+            if (int st = UDFS_ask_definition(definition, &refs_out, &data_out, &n_refs, &n_entries, &entries))
                 return st;
+            // Held until all is made: an error on the way leaves nothing out.
             HostEntries held{entries, n_entries};
+            kx::host_ptr<tag> held_refs(refs_out);
+            kx::host_ptr<char*> held_data(data_out);
+            std::vector<kx::host_ptr<char>> held_texts;
+            for (int i = 0; data_out && i < n_refs; ++i) held_texts.emplace_back(data_out[i]);
+            kx::host_ptr<tag> exps;
+            kx::host_ptr<char*> texts;
+            std::vector<kx::host_ptr<char>> blocks;
             // Faces, edges and bodies are their own entities here.
             if (n_entries > 0) {
-                auto* exps = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n_entries) * sizeof(tag)));
-                auto* texts = static_cast<char**>(SM_alloc(static_cast<std::size_t>(n_entries) * sizeof(char*)));
+                exps.reset(static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n_entries) * sizeof(tag))));
+                texts.reset(static_cast<char**>(SM_alloc(static_cast<std::size_t>(n_entries) * sizeof(char*))));
                 for (int i = 0; i < n_entries; ++i) {
-                    exps[i] = entries[i]->exp;
-                    texts[i] = static_cast<char*>(SM_alloc(256));
+                    exps.get()[i] = entries[i]->exp;
+                    blocks.emplace_back(static_cast<char*>(SM_alloc(256)));
                     const host::expr::Expression* x = host::expr::find(entries[i]->exp);
-                    copy256(texts[i], x ? x->name.c_str() : "");
+                    copy256(blocks.back().get(), x ? x->name.c_str() : "");
                 }
-                *expressions = exps;
-                *names = texts;
+                for (int i = 0; i < n_entries; ++i) texts.get()[i] = blocks[static_cast<std::size_t>(i)].release();
             }
+            for (auto& t : held_texts) t.release();
+            *references = held_refs.release();
+            *reference_data = held_data.release();
+            *n_references = n_refs;
+            *expressions = exps.release();
+            *names = texts.release();
             *n_expressions = n_entries;
             return 0;
         });

@@ -123,12 +123,15 @@ TEST(UdfDefinitionFaultSimulation, EveryRunEndsClean) {
     const faultsim::Report r = faultsim::simulate(faultsim::Story{"definitions", definitions, model});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
-    // The instantiation arms no frame of its own: a host error met after
-    // the copy goes on to the caller's handler once the mark took the
-    // instance back (the model as before).
+    // The instantiation and the definition query arm no frame of their
+    // own: a host error met after the host's services armed theirs goes on
+    // to the caller's handler, the model as before (the instantiation's
+    // mark took the instance back) and nothing handed out.
     std::vector<faultsim::Fault> by_design;
     for (const faultsim::Fault& f : r.faults)
-        if (f.check == "escaped" && f.where == "KX_MODL_create_instantiated_udf") by_design.push_back(f);
+        if (f.check == "escaped" &&
+            (f.where == "KX_MODL_create_instantiated_udf" || f.where == "KX_MODL_ask_udf_definition"))
+            by_design.push_back(f);
     EXPECT_EQ(faultsim::faults_of(r, by_design), "");
 }
 
