@@ -349,3 +349,41 @@ TEST_F(UdfDefinition, UndoTakesDefinitionAndInstanceBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A positioning dimension of the boss is a candidate unless the boss is
+// placed on a face among the definition's references.
+TEST_F(UdfDefinition, PositioningDimensionsInAndOut) {
+    tag edge = NULL_TAG;
+    for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
+        int type = 0;
+        double p[3], d[3], r = 0;
+        ZQ_EDGE_ask_curve_data(e, &type, p, d, &r);
+        if (std::fabs(std::fabs(d[1]) - 1) < 1e-9 && std::fabs(p[0]) < 1e-9 && std::fabs(p[2] - 20) < 1e-9)
+            edge = host::kernel::object_of(e);
+    }
+    ASSERT_NE(edge, NULL_TAG);
+    unsigned int constraint = 0;
+    ASSERT_EQ(RPO_create_dimension(boss_, RPO_DIM_HORIZONTAL, edge, 0, "40", &constraint), 0);
+    int kind = 0, flags[2] = {};
+    unsigned int dim_exp = 0, target = 0, tool = 0;
+    RPO_ask_dimension(constraint, &kind, &dim_exp, &target, &tool, flags);
+    ASSERT_NE(dim_exp, 0u);
+    struct Row {
+        const char* name;
+        std::vector<unsigned int> refs;
+        bool in;
+    };
+    for (const Row& row : std::vector<Row>{{"no_references", {}, true},
+                                           {"other_face", {top2_}, true},
+                                           {"its_link_face", {top_}, false}}) {
+        const int set = OM_create_set();
+        unsigned int one[] = {boss_};
+        UDFS_ask_candidate_exps(one, 1, row.refs.data(), static_cast<int>(row.refs.size()), set);
+        EXPECT_EQ(OM_is_in_set(set, dim_exp), row.in ? 1 : 0) << row.name;
+        OM_delete_set(set);
+    }
+}
+
+}  // namespace
