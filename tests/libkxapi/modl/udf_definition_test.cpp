@@ -14,6 +14,7 @@
 #include "host/base/services/sets.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/positioning.h"
+#include "host/model/feature/update_control.h"
 #include "kx_modl_udfs.h"
 
 namespace {
@@ -384,6 +385,30 @@ TEST_F(UdfDefinition, PositioningDimensionsInAndOut) {
         EXPECT_EQ(OM_is_in_set(set, dim_exp), row.in ? 1 : 0) << row.name;
         OM_delete_set(set);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Instantiation restores the update option it switched off, also when the
+// copy fails (a refusing positioning routine).
+int refuse(tag) { return 9; }
+
+TEST_F(UdfDefinition, UpdateOptionRestoredOnEveryWayOut) {
+    const tag def = make_definition();
+    UPDATE_set_def_edu_option(1024);
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    tag instance = NULL_TAG;
+    ASSERT_EQ(KX_MODL_register_rpo_routine(refuse), 0);
+    EXPECT_NE(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &instance), 0);
+    EXPECT_EQ(instance, NULL_TAG);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);  // nothing made
+    EXPECT_EQ(UPDATE_ask_def_edu_option(), 1024);
+    ASSERT_EQ(KX_MODL_unregister_rpo_routine(), 0);
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &instance), 0);
+    EXPECT_EQ(UPDATE_ask_def_edu_option(), 1024);
+    UPDATE_set_def_edu_option(0);
 }
 
 }  // namespace
