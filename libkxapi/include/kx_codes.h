@@ -863,7 +863,9 @@ enum kx_band {
     X(KX_MODL_ERR_UDF_NOT_PLACED, 670385)         \
     X(KX_MODL_ERR_NOT_A_UDF, 672034)              \
     X(KX_MODL_ERR_UDF_NEEDS_TARGET, 672039)       \
-    X(KX_MODL_ERR_NO_TOP_TARGET, 672230)
+    X(KX_MODL_ERR_NO_TOP_TARGET, 672230)          \
+    X(KX_MODL_ERR_CANNOT_COPY_FEATURE, 671254)    \
+    X(KX_MODL_ERR_UDF_UNITS_DIFFER, 641078)
 /* Codes of the free-form creators (no text in the interface's tables:
  * the host registers them). Role bands: per string role the codes of the
  * validation classes 1, 2, 4, 5, 6 and of a count out of range; FF_ codes

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/base/hook.h"
@@ -12,8 +13,12 @@
 
 namespace {
 
+// A set's objects in the order added, with an index for membership.
+struct Set : std::vector<unsigned int> {
+    std::unordered_set<unsigned int> index;
+};
 struct Sets {
-    std::map<int, std::vector<unsigned int>> sets;
+    std::map<int, Set> sets;
     int next = 1;
 };
 Sets& sets() {
@@ -22,7 +27,7 @@ Sets& sets() {
 }
 const bool registered = (host::register_service_reset("object sets", [] { sets() = Sets{}; }), true);
 
-std::vector<unsigned int>& require(const host::Call& call, int set) {
+Set& require(const host::Call& call, int set) {
     auto it = sets().sets.find(set);
     if (it == sets().sets.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "%d is no set", set);
     return it->second;
@@ -45,8 +50,8 @@ int OM_create_set(void) {
 
 void OM_add_to_set(int set, unsigned int object) {
     auto call = HOST_ENTRY(set, object);
-    std::vector<unsigned int>& s = require(call, set);
-    if (std::find(s.begin(), s.end(), object) == s.end()) s.push_back(object);
+    Set& s = require(call, set);
+    if (s.index.insert(object).second) s.push_back(object);
 }
 
 void OM_flatten_set(int set, int* count, unsigned int** objects) {
@@ -65,6 +70,17 @@ void OM_delete_set(int set) {
     auto call = HOST_ENTRY(set);
     require(call, set);
     sets().sets.erase(set);
+}
+
+int OM_is_in_set(int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    return require(call, set).index.count(object) != 0 ? 1 : 0;
+}
+
+void OM_remove_from_set(int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    Set& s = require(call, set);
+    if (s.index.erase(object) != 0) s.erase(std::remove(s.begin(), s.end(), object), s.end());
 }
 
 }  // extern "C"

@@ -20,6 +20,10 @@ void OM_add_to_set(int set, unsigned int object);
 /* The objects of the set, in order (SM_alloc, null when empty). */
 void OM_flatten_set(int set, int* count, unsigned int** objects);
 void OM_delete_set(int set);
+/* 1 when the set holds the object, else 0; removing an object it does not
+ * hold does nothing. */
+int OM_is_in_set(int set, unsigned int object);
+void OM_remove_from_set(int set, unsigned int object);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -30,6 +30,7 @@
 #include "kxapi.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_body_build.h"
+#include "kx_modl_udfs.h"
 #include "part_fixture.h"
 #include "tests/libkxapi/modl/story_models.h"
 
@@ -655,6 +656,81 @@ std::vector<Kind> kinds() {
     add_sheet_operations(k);
     add_welds(k);
     add_body_building(k);
+    // A user-defined feature definition of a hole, its diameter exposed
+    // (entry of kind 1), and an instance of it that keeps the top face.
+    k.push_back({"UDF_DEF",
+                 [](Model& m) {
+                     tag hole = m.find("SIMPLE_HOLE");
+                     tag top = Model::face(Model::body_of(m.find("BOX")), 0, 0, 1);
+                     int n = 0;
+                     tag* exps = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_exps_of_feature(hole, &n, &exps), 0);
+                     char* diameter = nullptr;
+                     if (n > 0) KX_MODL_ask_exp_tag_string(exps[0], &diameter);
+                     KX_free(exps);
+                     std::string exposed = diameter ? diameter : "";
+                     KX_free(diameter);
+                     char* list[] = {const_cast<char*>("6"), const_cast<char*>("8")};
+                     udf_expression_entry e{};
+                     e.kind = 1;
+                     e.expression = exposed.data();
+                     std::strcpy(e.caption, "Hole diameter");
+                     e.list_texts = list;
+                     e.list_count = 2;
+                     udf_expression_entry* entries[] = {&e};
+                     char* ref_texts[] = {const_cast<char*>("Top face")};
+                     udf_definition_record r{};
+                     r.features = &hole;
+                     r.feature_count = 1;
+                     r.expression_entries = entries;
+                     r.expression_count = 1;
+                     r.references = &top;
+                     r.reference_data = ref_texts;
+                     r.reference_count = 1;
+                     std::strcpy(r.host_tail, "hole");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_udfs_create_def(&t, &r), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     udf_definition_record r{};
+                     o.code("ask", KX_MODL_udfs_ask_def_data(t, &r))
+                         .text("features", labels(r.features, r.feature_count))("entries", r.expression_count)
+                         ("references", r.reference_count)
+                         .text("tail", r.host_tail);
+                     for (int i = 0; i < r.expression_count; ++i) {
+                         udf_expression_entry* e = r.expression_entries[i];
+                         o("kind", e->kind).text("caption", e->caption)("list", e->list_count);
+                         for (int j = 0; j < e->list_count; ++j) o.text("item", e->list_texts[j]), KX_free(e->list_texts[j]);
+                         KX_free(e->list_texts);
+                         KX_free(e->expression);
+                         KX_free(e);
+                     }
+                     for (int i = 0; i < r.reference_count; ++i)
+                         o.text("reference", r.reference_data[i]), KX_free(r.reference_data[i]);
+                     KX_free(r.expression_entries);
+                     KX_free(r.reference_data);
+                     KX_free(r.references);
+                     KX_free(r.features);
+                 }});
+    k.back().needs = {"BOX", "SIMPLE_HOLE"};
+    k.push_back({"UDF_INS",
+                 [](Model& m) {
+                     tag top = Model::face(Model::body_of(m.find("BOX")), 0, 0, 1);
+                     tag keep = NULL_TAG;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_instantiated_udf(m.find("UDF_DEF"), nullptr, &top, &keep, 1, nullptr,
+                                                               nullptr, 0, &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag* features = nullptr;
+                     int n = 0;
+                     o.code("ask", KX_MODL_ask_features_of_udf(t, &features, &n))("features", n);
+                     KX_free(features);
+                 }});
+    k.back().needs = {"BOX", "SIMPLE_HOLE", "UDF_DEF"};
     return k;
 }
 

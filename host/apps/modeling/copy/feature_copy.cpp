@@ -1,0 +1,578 @@
+// Copying features: copyability, outside references, tag maps and the copy
+// (see feature_copy.h).
+#include "host/apps/modeling/copy/feature_copy.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/apps/modeling/sets/feature_sets.h"
+#include "host/apps/modeling/sets/instance_sets.h"
+#include "host/apps/modeling/udf/udf.h"
+#include "host/apps/modeling/udf/udf_defs.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/base/services/sets.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/positioning.h"
+
+namespace host::feature::copy {
+namespace {
+
+using tag_t = unsigned int;
+
+struct Maps {
+    std::map<int, std::map<tag_t, tag_t>> maps;
+    int next = 1;
+    std::vector<std::pair<tag_t, tag_t>> last;  // the last copy's pairs
+    tag_t global = 0;                           // the current feature record
+};
+Maps& maps() {
+    static Maps m;
+    return m;
+}
+const bool registered = (host::register_service_reset("feature copy maps", [] { maps() = Maps{}; }), true);
+
+std::map<tag_t, tag_t>& require_map(const Call& call, int map) {
+    auto it = maps().maps.find(map);
+    if (it == maps().maps.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "%d is no tag map", map);
+    return it->second;
+}
+
+// Form features: placed on a face with a location and directions (numbers
+// 0-2 location, 3-5 direction, 6-8 X direction; references: the placement
+// face first when placed).
+bool is_form_kind(const std::string& kind) {
+    static const char* const kinds[] = {"SIMPLE HOLE", "CBORE_HOLE",     "CSUNK_HOLE",  "BOSS",        "CYL_POCKET",
+                                        "RECT_PAD",    "RECT_POCKET",    "RECT_SLOT",   "BALL_SLOT",   "U_SLOT",
+                                        "T_SLOT",      "DOVE_TAIL_SLOT", "RECT_GROOVE", "BALL_GROOVE", "U_GROOVE"};
+    for (const char* k : kinds)
+        if (kind == k) return true;
+    return false;
+}
+bool is_placed(const Record& r) { return is_form_kind(r.kind) && r.numbers.size() >= 10 && r.numbers[9] != 0; }
+
+// The object of a reference (a kernel face or edge tag), 0 while gone.
+tag_t ref_object(int ref) {
+    if (tag_t f = FREF_ask_face_of_fref(static_cast<unsigned int>(ref))) return f;
+    return EREF_ask_edge_of_eref(static_cast<unsigned int>(ref));
+}
+
+std::string cut255(std::string s) {
+    if (s.size() > 255) s.resize(255);
+    return s;
+}
+
+using Vec = std::array<double, 3>;
+double dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Vec cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Vec unit(Vec v) {
+    const double n = std::sqrt(dot(v, v));
+    if (n > 0)
+        for (double& x : v) x /= n;
+    return v;
+}
+
+// The frame of a planar face object (origin, X, Y, Z); false for a face
+// that is no plane.
+struct Frame {
+    Vec o, x, y, z;
+};
+bool face_frame(tag_t face, Frame& f) {
+    const int e = kernel::entity_of(face);
+    if (e == 0 || !ES_solid_is_a_face(face)) return false;
+    int type = 0, sense = 1;
+    double p[3], d[3], r1 = 0, r2 = 0;
+    ZQ_FACE_ask_data(e, &type, p, d, &r1, &r2, &sense);
+    if (type != ZQ_SURF_PLANE) return false;
+    f.z = unit({d[0] * sense, d[1] * sense, d[2] * sense});
+    double box[6];
+    ZQ_TOPOL_find_box(e, box);
+    Vec c{(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
+    const double h = dot({c[0] - p[0], c[1] - p[1], c[2] - p[2]}, f.z);
+    f.o = {c[0] - h * f.z[0], c[1] - h * f.z[1], c[2] - h * f.z[2]};
+    Vec x{1, 0, 0};
+    if (std::fabs(dot(x, f.z)) > 0.999) x = {0, 1, 0};
+    const double k = dot(x, f.z);
+    f.x = unit({x[0] - k * f.z[0], x[1] - k * f.z[1], x[2] - k * f.z[2]});
+    f.y = cross(f.z, f.x);
+    return true;
+}
+
+Vec carry_point(const Frame& a, const Frame& b, const Vec& q) {
+    const Vec d{q[0] - a.o[0], q[1] - a.o[1], q[2] - a.o[2]};
+    const double lx = dot(d, a.x), ly = dot(d, a.y), lz = dot(d, a.z);
+    return {b.o[0] + lx * b.x[0] + ly * b.y[0] + lz * b.z[0], b.o[1] + lx * b.x[1] + ly * b.y[1] + lz * b.z[1],
+            b.o[2] + lx * b.x[2] + ly * b.y[2] + lz * b.z[2]};
+}
+Vec carry_dir(const Frame& a, const Frame& b, const Vec& v) {
+    const double lx = dot(v, a.x), ly = dot(v, a.y), lz = dot(v, a.z);
+    return {lx * b.x[0] + ly * b.y[0] + lz * b.z[0], lx * b.x[1] + ly * b.y[1] + lz * b.z[1],
+            lx * b.x[2] + ly * b.y[2] + lz * b.z[2]};
+}
+Vec transform(const double m[16], const Vec& v, double w) {
+    Vec out{};
+    for (int i = 0; i < 3; ++i) out[i] = m[4 * i] * v[0] + m[4 * i + 1] * v[1] + m[4 * i + 2] * v[2] + m[4 * i + 3] * w;
+    return out;
+}
+
+
+// The faces of a kernel edge (or the edges of a face), kernel tags.
+std::vector<int> connected(int entity, int cls) {
+    int* out = nullptr;
+    int n = 0;
+    if (KI_idcoen_sm(entity, cls, &out, &n) != 0) return {};
+    std::vector<int> v(out, out + n);
+    SM_free(out);
+    return v;
+}
+
+// Where the copies' references come from: the faces that the group's
+// features made stand for the faces their copies made at the same place of
+// their steps; an edge between faces so mapped for the edge between their
+// new faces.
+struct GroupFaces {
+    std::vector<std::pair<tag_t, tag_t>> made;  // (old feature, its copy)
+
+    // The new face of a face a group member made, 0 for none.
+    tag_t face(int old_face) const {
+        for (const auto& [old_f, new_f] : made) {
+            const Record* a = find(old_f);
+            const Record* b = find(new_f);
+            if (!a || !b || a->body == 0 || b->body == 0) continue;
+            const std::vector<int> was = kernel::faces_made_by_step(kernel::entity_of(a->body), a->step);
+            const auto it = std::find(was.begin(), was.end(), old_face);
+            if (it == was.end()) continue;
+            const std::vector<int> now = kernel::faces_made_by_step(kernel::entity_of(b->body), b->step);
+            const auto k = static_cast<std::size_t>(it - was.begin());
+            return k < now.size() ? kernel::object_of(now[k]) : 0;
+        }
+        return 0;
+    }
+};
+
+
+// Runs f while the feature's faces or edges that the feature itself took
+// away (a chamfer's edges) are back: its step is left out of its body for
+// the time of the call, when one of them is gone.
+template <class F>
+void with_refs_back(const Record& r, F&& f) {
+    bool gone = false;
+    for (int k : r.refs) gone = gone || ref_object(k) == 0;
+    const int body = r.body != 0 && r.step > 0 ? kernel::entity_of(r.body) : 0;
+    if (!gone || body == 0) {
+        f();
+        return;
+    }
+    ZQ_BODY_skip_step(body, r.step, 1);
+    ZQ_BODY_regenerate(body);
+    f();
+    ZQ_BODY_skip_step(body, r.step, 0);
+    ZQ_BODY_regenerate(body);
+}
+
+}  // namespace
+
+bool copyable(tag_t feature) {
+    const Record* r = find(feature);
+    if (!r || r->meta || is_inactive(feature)) return false;
+    const Kind* k = find_kind(r->kind);
+    return k != nullptr && k->build != nullptr;
+}
+
+}  // namespace host::feature::copy
+
+namespace hc = host::feature::copy;
+namespace hf = host::feature;
+
+extern "C" {
+
+int FMA_can_be_copied(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    int scripted = 0;
+    if (call.status(scripted)) return scripted;
+    return hc::copyable(feature) ? 1 : 0;
+}
+
+int UDF_frec_is_a_udf_component(unsigned int feature) {
+    [[maybe_unused]] auto call = HOST_ENTRY(feature);
+    const hf::Record* r = hf::find(feature);
+    if (!r) return 0;
+    if (r->kind == "UDF" || r->kind == "UDF_TOOL") return 1;
+    if (UDF_ask_udf_of_meta_frec(feature) != 0) return 1;
+    return UDFS_frec_is_a_def_member(feature);
+}
+
+int UDFS_frec_is_a_group(unsigned int feature) {
+    [[maybe_unused]] auto call = HOST_ENTRY(feature);
+    return FSET_frec_is_a_group(feature);
+}
+
+unsigned int ISET_ask_iset_of_instance(unsigned int instance) {
+    [[maybe_unused]] auto call = HOST_ENTRY(instance);
+    if (!hf::find(instance)) return 0;
+    return ui_get_iset_feature(instance);
+}
+
+int ISET_is_a_transform_iset_frec(unsigned int set) {
+    [[maybe_unused]] auto call = HOST_ENTRY(set);
+    const hf::Record* r = hf::find(set);
+    return r && (r->kind == "CIRCULAR_ISET" || r->kind == "LINEAR_ISET") ? 1 : 0;
+}
+
+void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int flag1, int flag2,
+                                  CMCP_parent_t** entries, int* n_entries, int* set) {
+    auto call = HOST_ENTRY(features, count, entries, n_entries);
+    (void)flag1;
+    (void)flag2;
+    call.need(entries, "the entries output");
+    call.need(n_entries, "the count output");
+    call.need(set, "the set output");
+    *entries = nullptr;
+    *n_entries = 0;
+    *set = 0;
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "negative feature count %d", count);
+    if (count > 0) call.need(features, "the features");
+    std::vector<hc::tag_t> group(features, features + count);
+    for (hc::tag_t f : group)
+        if (!hf::find(f)) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no feature", f);
+    std::sort(group.begin(), group.end(), [](hc::tag_t a, hc::tag_t b) { return FREC_sort_frecs(a, b) < 0; });
+    group.erase(std::unique(group.begin(), group.end()), group.end());
+    const auto in_group = [&](hc::tag_t f) { return std::find(group.begin(), group.end(), f) != group.end(); };
+    std::vector<hc::tag_t> group_exps;
+    for (hc::tag_t f : group)
+        for (hc::tag_t e : hf::find(f)->exps) group_exps.push_back(e);
+    std::vector<CMCP_parent_t> out;
+    std::vector<std::pair<hc::tag_t, int>> seen;
+    const auto add = [&](hc::tag_t ref, int cls, const std::string& text) {
+        if (ref == 0) return;
+        if (std::find(seen.begin(), seen.end(), std::make_pair(ref, cls)) != seen.end()) return;
+        seen.emplace_back(ref, cls);
+        CMCP_parent_t e{};
+        e.ref = ref;
+        e.ref_class = cls;
+        const std::string cut = hc::cut255(text);
+        std::memcpy(e.description, cut.c_str(), cut.size() + 1);
+        out.push_back(e);
+    };
+    // The feature that made a body (its first step), 0 for none.
+    const auto maker = [](hc::tag_t body) -> hc::tag_t {
+        if (body == 0 || !host::objects::is_alive(body)) return 0;
+        int n = 0;
+        unsigned int* fs = nullptr;
+        FREC_ask_body_features(body, &n, &fs);
+        hc::tag_t m = 0;
+        for (int i = 0; i < n && m == 0; ++i)
+            if (hf::find(fs[i])->step == 0) m = fs[i];
+        SM_free(fs);
+        return m;
+    };
+    for (hc::tag_t f : group) {
+        const hf::Record r = *hf::find(f);
+        const std::string name = hf::display_name(f);
+        bool named_ref = false;
+        std::vector<hc::tag_t> objects;
+        hc::with_refs_back(r, [&] {
+            for (int k : r.refs) objects.push_back(hc::ref_object(k));
+        });
+        for (std::size_t i = 0; i < r.refs.size(); ++i) {
+            const hc::tag_t o = objects[i];
+            if (o == 0) continue;
+            const hc::tag_t made_by = maker(ES_solid_ask_body(o));
+            if (made_by != 0 && in_group(made_by)) continue;
+            named_ref = true;
+            if (ES_solid_is_a_face(o)) {
+                const char* role = !hc::is_form_kind(r.kind) ? "Face"
+                                   : (i == 0 && hc::is_placed(r)) ? "Placement face"
+                                                                  : "Through face";
+                add(o, CMCP_REF_FACE, std::string(role) + " of " + name);
+            } else {
+                add(o, CMCP_REF_EDGE, "Edge of " + name);
+            }
+        }
+        if (!named_ref && r.body != 0 && r.step != 0 && !in_group(maker(r.body)))
+            add(r.body, CMCP_REF_BODY, "Target body of " + name);
+        for (hc::tag_t e : r.exps) {
+            const host::expr::Expression* x = host::expr::find(e);
+            if (!x) continue;
+            for (hc::tag_t u : x->uses) {
+                const host::expr::Expression* y = host::expr::find(u);
+                if (!y || y->system || std::find(group_exps.begin(), group_exps.end(), u) != group_exps.end())
+                    continue;
+                add(u, CMCP_REF_OTHER, "Expression " + y->name + " used by " + name);
+            }
+        }
+    }
+    *set = OM_create_set();
+    for (const CMCP_parent_t& e : out) OM_add_to_set(*set, e.ref);
+    if (out.empty()) return;
+    *entries = static_cast<CMCP_parent_t*>(SM_alloc(out.size() * sizeof(CMCP_parent_t)));
+    std::copy(out.begin(), out.end(), *entries);
+    *n_entries = static_cast<int>(out.size());
+}
+
+int CMCP_create_map(void) {
+    [[maybe_unused]] auto call = HOST_ENTRY();
+    const int id = hc::maps().next++;
+    hc::maps().maps[id];
+    return id;
+}
+
+void CMCP_delete_map(int map) {
+    auto call = HOST_ENTRY(map);
+    hc::require_map(call, map);
+    hc::maps().maps.erase(map);
+}
+
+void CMCP_map_insert(int map, unsigned int old_ref, unsigned int new_ref) {
+    auto call = HOST_ENTRY(map, old_ref, new_ref);
+    hc::require_map(call, map)[old_ref] = new_ref;
+}
+
+void CMCP_map_remove(int map, unsigned int old_ref) {
+    auto call = HOST_ENTRY(map, old_ref);
+    hc::require_map(call, map).erase(old_ref);
+}
+
+unsigned int CMCP_map_lookup(int map, unsigned int old_ref) {
+    auto call = HOST_ENTRY(map, old_ref);
+    const auto& m = hc::require_map(call, map);
+    const auto it = m.find(old_ref);
+    return it == m.end() ? 0 : it->second;
+}
+
+int CMCP_map_count(void) { return static_cast<int>(hc::maps().maps.size()); }
+
+unsigned int MOD_UI_ask_ref_of_disp_entity(unsigned int entity) {
+    [[maybe_unused]] auto call = HOST_ENTRY(entity);
+    if (!host::objects::is_alive(entity)) return 0;
+    if (ES_solid_is_a_face(entity) || ES_solid_is_a_edge(entity) || ES_solid_is_a_body(entity)) return entity;
+    return 0;
+}
+
+void CMCP_insert_ref_object_to_map(unsigned int ref_object, unsigned int new_ref, int map) {
+    auto call = HOST_ENTRY(ref_object, new_ref, map);
+    hc::require_map(call, map)[ref_object] = new_ref;
+}
+
+void CMCP_add_imply_object_to_map(unsigned int ref_object, unsigned int new_ref, int map, int set) {
+    auto call = HOST_ENTRY(ref_object, new_ref, map, set);
+    auto& m = hc::require_map(call, map);
+    if (!host::objects::is_alive(ref_object) || !host::objects::is_alive(new_ref)) return;
+    if (!(ES_solid_is_a_face(ref_object) || ES_solid_is_a_edge(ref_object))) return;
+    const hc::tag_t body = ES_solid_ask_body(ref_object);
+    const hc::tag_t new_body = ES_solid_ask_body(new_ref);
+    if (body == 0 || new_body == 0 || m.count(body)) return;
+    if (set != 0 && OM_is_in_set(set, body)) return;
+    m[body] = new_body;
+}
+
+int FREC_copy_features(int option1, int option2, const double transform[16], const unsigned int* features, int count,
+                       int map, int keep_set, FREC_copy_position_cb_t position, FREC_copy_change_cb_t change,
+                       void* change_data) {
+    auto call = HOST_ENTRY(features, count, map, keep_set);
+    (void)option1;
+    (void)option2;
+    int scripted = 0;
+    if (call.status(scripted)) return scripted;
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "negative feature count %d", count);
+    if (count > 0) call.need(features, "the features");
+    const std::map<hc::tag_t, hc::tag_t> mapping = map != 0 ? hc::require_map(call, map) : std::map<hc::tag_t, hc::tag_t>{};
+    std::vector<unsigned int> kept;
+    if (keep_set != 0) {
+        int n = 0;
+        unsigned int* objects = nullptr;
+        OM_flatten_set(keep_set, &n, &objects);
+        kept.assign(objects, objects + n);
+        SM_free(objects);
+    }
+    std::vector<hc::tag_t> group(features, features + count);
+    hc::tag_t part = 0;
+    for (hc::tag_t f : group) {
+        if (!host::objects::is_alive(f) || !hf::find(f)) return FEAT_ERR_NOT_A_FEATURE;
+        if (!hc::copyable(f)) return FEAT_ERR_BAD_PARAMETERS;
+        const hc::tag_t p = host::objects::require(f).part;
+        if (part != 0 && p != part) return FEAT_ERR_BAD_PARAMETERS;
+        part = p;
+    }
+    std::sort(group.begin(), group.end(), [](hc::tag_t a, hc::tag_t b) { return FREC_sort_frecs(a, b) < 0; });
+    group.erase(std::unique(group.begin(), group.end()), group.end());
+    static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double* m = transform ? transform : kIdentity;
+    const auto mapped = [&](hc::tag_t o) -> hc::tag_t {
+        if (std::find(kept.begin(), kept.end(), o) != kept.end()) return o;
+        const auto it = mapping.find(o);
+        return it != mapping.end() && it->second != 0 ? it->second : o;
+    };
+
+    const host::ModelSnapshot before = host::snapshot_model();
+    std::vector<std::pair<hc::tag_t, hc::tag_t>> made;
+    bool positioned = false;
+    int answer = 0;
+    // The copy's own failures and the errors raised in it (its callbacks'
+    // included) are its answer; the model is then as before.
+    const int raised = hf::caught([&] { answer = [&]() -> int {
+    const auto failed = [&](int code) { return code; };
+    for (hc::tag_t f : group) {
+        const hf::Record r = *hf::find(f);
+        std::vector<std::string> formulas;
+        for (hc::tag_t e : r.exps) {
+            const host::expr::Expression* x = host::expr::find(e);
+            std::string text = x ? x->formula : "0";
+            if (change) {
+                char* given = nullptr;
+                if (int code = change(e, &given, change_data)) return failed(code);
+                if (given) {
+                    text = given;
+                    SM_free(given);
+                }
+            }
+            formulas.push_back(text);
+        }
+        std::vector<hc::tag_t> refs;
+        hc::GroupFaces group_faces{made};
+        // A face or edge a member made becomes the one its copy made.
+        const auto map_face = [&](hc::tag_t face) {
+            if (const hc::tag_t n = group_faces.face(host::kernel::entity_of(face))) return n;
+            return mapped(face);
+        };
+        // Faces or edges the feature itself took away (a chamfer's edges)
+        // come back while its step is left out.
+        bool gone = false;
+        for (int k : r.refs) gone = gone || hc::ref_object(k) == 0;
+        const int body_entity = r.body != 0 && r.step > 0 ? host::kernel::entity_of(r.body) : 0;
+        const bool step_left_out = gone && body_entity != 0;
+        if (step_left_out) {
+            ZQ_BODY_skip_step(body_entity, r.step, 1);
+            ZQ_BODY_regenerate(body_entity);
+        }
+        for (int k : r.refs) {
+            const hc::tag_t o = hc::ref_object(k);
+            if (o == 0) return failed(FEAT_ERR_BAD_REFERENCE);
+            hc::tag_t n = mapped(o);
+            if (n == o && ES_solid_is_a_face(o)) n = map_face(o);
+            if (n == o && ES_solid_is_a_edge(o)) {
+                const std::vector<int> faces = hc::connected(host::kernel::entity_of(o), ZQ_CLASS_FACE);
+                std::vector<hc::tag_t> new_faces;
+                bool moved = false;
+                for (int f : faces) {
+                    const hc::tag_t old_face = host::kernel::object_of(f);
+                    const hc::tag_t new_face = map_face(old_face);
+                    moved = moved || new_face != old_face;
+                    new_faces.push_back(new_face);
+                }
+                if (moved && new_faces.size() == 2) {
+                    const std::vector<int> a = hc::connected(host::kernel::entity_of(new_faces[0]), ZQ_CLASS_EDGE);
+                    const std::vector<int> b = hc::connected(host::kernel::entity_of(new_faces[1]), ZQ_CLASS_EDGE);
+                    for (int e : a)
+                        if (std::find(b.begin(), b.end(), e) != b.end()) {
+                            n = host::kernel::object_of(e);
+                            break;
+                        }
+                    if (n == o) return failed(FEAT_ERR_BAD_REFERENCE);
+                }
+            }
+            refs.push_back(n);
+        }
+        if (step_left_out) {
+            ZQ_BODY_skip_step(body_entity, r.step, 0);
+            ZQ_BODY_regenerate(body_entity);
+        }
+        std::vector<double> numbers = r.numbers;
+        if (hc::is_placed(r) && !refs.empty()) {
+            hc::Frame a, b;
+            const hc::tag_t old_face = hc::ref_object(r.refs[0]);
+            hc::Vec loc{numbers[0], numbers[1], numbers[2]}, dir{numbers[3], numbers[4], numbers[5]},
+                xd{numbers[6], numbers[7], numbers[8]};
+            if (refs[0] != old_face && hc::face_frame(old_face, a) && hc::face_frame(refs[0], b)) {
+                loc = hc::carry_point(a, b, loc);
+                dir = hc::carry_dir(a, b, dir);
+                xd = hc::carry_dir(a, b, xd);
+            }
+            loc = hc::transform(m, loc, 1);
+            dir = hc::transform(m, dir, 0);
+            xd = hc::transform(m, xd, 0);
+            for (int i = 0; i < 3; ++i) {
+                numbers[static_cast<std::size_t>(i)] = loc[static_cast<std::size_t>(i)];
+                numbers[static_cast<std::size_t>(3 + i)] = dir[static_cast<std::size_t>(i)];
+                numbers[static_cast<std::size_t>(6 + i)] = xd[static_cast<std::size_t>(i)];
+            }
+        }
+        hc::tag_t target = 0;
+        if (r.step != 0 || r.sign != FEAT_SIGN_NEW) {
+            if (!refs.empty())
+                target = ES_solid_ask_body(refs[0]);
+            else if (r.body != 0)
+                target = mapped(r.body);
+        }
+        const hc::tag_t new_part = target != 0 ? host::objects::require(target).part : part;
+        hc::tag_t copy = 0;
+        if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
+            return failed(code);
+        made.emplace_back(f, copy);
+        if (position) {
+            int result = 0;
+            const int answer = position(copy, &result);
+            if (answer != 0) return failed(answer);
+            if (result == FREC_COPY_FAILED_POSITION || result == FREC_COPY_FAILED_UDF)
+                return failed(FEAT_ERR_BAD_REFERENCE);
+            if (result == FREC_COPY_POSITIONED) positioned = true;
+        }
+    }
+    if (positioned) hf::update();
+    return 0;
+    }(); });
+    const int code = raised != 0 ? raised : answer;
+    if (code != 0) {
+        host::restore_model(before);
+        return code;
+    }
+    hc::maps().last = std::move(made);
+    return 0;
+}
+
+void FREC_ask_last_copy(int* count, unsigned int** old_features, unsigned int** new_features) {
+    auto call = HOST_ENTRY(count, old_features, new_features);
+    call.need(count, "the count output");
+    call.need(old_features, "the old features output");
+    call.need(new_features, "the new features output");
+    const auto& last = hc::maps().last;
+    *count = static_cast<int>(last.size());
+    *old_features = nullptr;
+    *new_features = nullptr;
+    if (last.empty()) return;
+    *old_features = static_cast<unsigned int*>(SM_alloc(last.size() * sizeof(unsigned int)));
+    *new_features = static_cast<unsigned int*>(SM_alloc(last.size() * sizeof(unsigned int)));
+    for (std::size_t i = 0; i < last.size(); ++i) {
+        (*old_features)[i] = last[i].first;
+        (*new_features)[i] = last[i].second;
+    }
+}
+
+unsigned int RPO_ask_link_face_of_frec(unsigned int feature, int index) {
+    [[maybe_unused]] auto call = HOST_ENTRY(feature, index);
+    const hf::Record* r = hf::find(feature);
+    if (!r || !hc::is_placed(*r) || index < 0 || static_cast<std::size_t>(index) >= r->refs.size()) return 0;
+    return hc::ref_object(r->refs[static_cast<std::size_t>(index)]);
+}
+
+void FREC_set_global_feature_record(unsigned int feature) {
+    [[maybe_unused]] auto call = HOST_ENTRY(feature);
+    hc::maps().global = feature;
+}
+
+unsigned int FREC_ask_global_feature_record(void) { return hc::maps().global; }
+
+}  // extern "C"

@@ -1,0 +1,342 @@
+// Copy and paste of features: copyability, the outside references of a
+// group of features, and the paste onto another block with the positioning
+// routine placing the new features.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "form_fixture.h"
+#include "host/apps/modeling/copy/feature_copy.h"
+#include "host/base/services/sets.h"
+#include "host/model/feature/positioning.h"
+#include "kx_modl_copy.h"
+#include "kx_modl_parms.h"
+#include "kx_modl_sets.h"
+
+namespace {
+
+using form_test::kBlockVolume;
+using form_test::kPi;
+
+// Pocket 30 x 14 x 6 and flat holes of diameters 7 and 5, depths 9 and 11.
+const double kPocket = 30.0 * 14.0 * 6.0;
+const double kHoles = kPi * 3.5 * 3.5 * 9 + kPi * 2.5 * 2.5 * 11;
+
+std::vector<tag> g_positioned;
+tag g_edge = NULL_TAG;  // the edge the positioning routine measures from
+int g_answer = 0;
+
+// Places each new hole 60 from the second block's left edge along X.
+int place_holes(tag feature) {
+    g_positioned.push_back(feature);
+    char* type = FREC_ask_feature_type(feature);
+    const bool hole = std::strcmp(type, "SIMPLE HOLE") == 0;
+    SM_free(type);
+    if (g_answer != 0) return g_answer;
+    if (!hole) return 0;
+    unsigned int c = 0;
+    return RPO_create_dimension(feature, RPO_DIM_HORIZONTAL, g_edge, 0, "60", &c);
+}
+
+class CopyPaste : public form_test::FormFeature {
+protected:
+    void SetUp() override {
+        form_test::FormFeature::SetUp();
+        g_positioned.clear();
+        g_answer = 0;
+        double at[] = {30, 25, 20}, into[] = {0, 0, -1}, along_x[] = {1, 0, 0};
+        const char* sizes[] = {"30", "14", "6"};
+        ASSERT_EQ(KX_MODL_create_rect_pocket(at, into, along_x, sizes, "0", "0", "0", top_, &pocket_), 0);
+        double h1[] = {70, 15, 20}, h2[] = {80, 38, 20};
+        ASSERT_EQ(KX_MODL_create_simple_hole(h1, into, "7", "9", "0", top_, NULL_TAG, &hole1_), 0);
+        ASSERT_EQ(KX_MODL_create_simple_hole(h2, into, "5", "11", "0", top_, NULL_TAG, &hole2_), 0);
+        const char* block_sizes[] = {"100", "50", "20"};
+        const double origin[] = {200, 0, 0};
+        unsigned int block = 0;
+        ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, block_sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+        body2_ = FREC_ask_body(block);
+        top2_ = top_of(body2_);
+        g_edge = left_top_edge(body2_);
+    }
+    void TearDown() override {
+        KX_MODL_unregister_rpo_routine();
+        form_test::FormFeature::TearDown();
+    }
+    static tag top_of(tag body) {
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+            int type = 0, sense = 0;
+            double p[3], d[3], r1 = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+            if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
+    }
+    // The edge of the top face at the body's smallest X (along Y).
+    static tag left_top_edge(tag body) {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+            int type = 0;
+            double p[3], d[3], r = 0;
+            ZQ_EDGE_ask_curve_data(e, &type, p, d, &r);
+            if (std::fabs(std::fabs(d[1]) - 1) < 1e-9 && std::fabs(p[0] - 200) < 1e-9 && std::fabs(p[2] - 20) < 1e-9)
+                return host::kernel::object_of(e);
+        }
+        return NULL_TAG;
+    }
+    static double volume_of(tag body) {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    std::vector<tag> features() const {
+        int n = 0;
+        unsigned int* fs = nullptr;
+        FREC_ask_features_of_part(part_, &n, &fs);
+        std::vector<tag> out(fs, fs + n);
+        SM_free(fs);
+        return out;
+    }
+    // The features made after the known ones.
+    std::vector<tag> new_features(const std::vector<tag>& before) const {
+        std::vector<tag> out;
+        for (tag f : features())
+            if (std::find(before.begin(), before.end(), f) == before.end()) out.push_back(f);
+        return out;
+    }
+    tag group_[3] = {};
+
+public:
+    tag* group() {
+        group_[0] = pocket_;
+        group_[1] = hole1_;
+        group_[2] = hole2_;
+        return group_;
+    }
+
+protected:
+
+    tag pocket_ = NULL_TAG, hole1_ = NULL_TAG, hole2_ = NULL_TAG, body2_ = NULL_TAG, top2_ = NULL_TAG;
+};
+
+TEST_F(CopyPaste, GroupIsListedWithItsPlacementFaceAndPastedOntoAnotherBlock) {
+    ASSERT_NEAR(volume(), kBlockVolume - kPocket - kHoles, 1e-6 * kBlockVolume);
+    tag* refs = nullptr;
+    char** texts = nullptr;
+    int n = -1;
+    ASSERT_EQ(KX_MODL_ask_references_of_features(group(), 3, &refs, &texts, &n), 0);
+    ASSERT_EQ(n, 1);  // the three stand on the top face only
+    EXPECT_EQ(refs[0], top_);
+    EXPECT_EQ(std::string(texts[0]), "Placement face of RECT_POCKET(2)");
+    KX_free(texts[0]);
+    KX_free(texts);
+    KX_free(refs);
+
+    const std::vector<tag> before = features();
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    ASSERT_EQ(KX_MODL_paste_features(group(), 3, old_refs, new_refs, 1, 0, 0), 0);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPocket - kHoles, 1e-6 * kBlockVolume);
+    EXPECT_NEAR(volume(), kBlockVolume - kPocket - kHoles, 1e-6 * kBlockVolume);  // the first block as it was
+    const std::vector<tag> made = new_features(before);
+    ASSERT_EQ(made.size(), 3u);
+    // Carried with the face: the holes stand where they stood on the first.
+    double at[3];
+    ASSERT_EQ(KX_MODL_ask_feat_location(made[1], at), 0);
+    EXPECT_NEAR(at[0], 270, 1e-9);
+    EXPECT_NEAR(at[1], 15, 1e-9);
+    EXPECT_EQ(marks(), 0);
+}
+
+TEST_F(CopyPaste, PositioningRoutinePlacesEveryNewFeature) {
+    ASSERT_NE(g_edge, NULL_TAG);
+    ASSERT_EQ(KX_MODL_register_rpo_routine(place_holes), 0);
+    const std::vector<tag> before = features();
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    ASSERT_EQ(KX_MODL_paste_features(group(), 3, old_refs, new_refs, 1, 0, 0), 0);
+    const std::vector<tag> made = new_features(before);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(g_positioned, made);
+    // Both holes now 60 from the left edge: one keeps its Y, the volume stays.
+    for (int i : {1, 2}) {
+        double at[3];
+        ASSERT_EQ(KX_MODL_ask_feat_location(made[static_cast<std::size_t>(i)], at), 0);
+        EXPECT_NEAR(at[0], 260, 1e-6) << i;
+    }
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPocket - kHoles, 1e-6 * kBlockVolume);
+}
+
+TEST_F(CopyPaste, RefusingRoutineLeavesTheModelAsBefore) {
+    g_answer = 5;
+    ASSERT_EQ(KX_MODL_register_rpo_routine(place_holes), 0);
+    const std::vector<tag> before = features();
+    const int calls_marks = marks();
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    EXPECT_EQ(KX_MODL_paste_features(group(), 3, old_refs, new_refs, 1, 0, 0), 5);
+    EXPECT_EQ(features(), before);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6 * kBlockVolume);
+    EXPECT_EQ(marks(), calls_marks);
+    EXPECT_EQ(g_positioned.size(), 1u);  // the first refusal ends the paste
+}
+
+TEST_F(CopyPaste, LaterPairOverridesEarlierAndNullKeepsTheParent) {
+    struct Row {
+        const char* name;
+        std::vector<tag> old_refs, new_refs;
+        bool onto_second;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"new_then_null", {top_, top_}, {top2_, NULL_TAG}, false},
+             {"null_then_new", {top_, top_}, {NULL_TAG, top2_}, true},
+         }) {
+        ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
+        tag one[] = {hole1_};
+        std::vector<tag> o = r.old_refs, n = r.new_refs;
+        ASSERT_EQ(KX_MODL_paste_features(one, 1, o.data(), n.data(), 2, 0, 0), 0) << r.name;
+        const double hole = kPi * 3.5 * 3.5 * 9;
+        EXPECT_NEAR(volume_of(body2_), kBlockVolume - (r.onto_second ? hole : 0), 1e-6 * kBlockVolume) << r.name;
+        // A copy left on the first block stands where the hole stands: no more is cut.
+        EXPECT_NEAR(volume(), kBlockVolume - kPocket - kHoles, 1e-6 * kBlockVolume) << r.name;
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+        ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+    }
+}
+
+TEST_F(CopyPaste, BadArgumentsRefusedBeforeAnyChange) {
+    const std::vector<tag> before = features();
+    tag refs[] = {top_};
+    struct Row {
+        const char* name;
+        int code;
+        int (*call)(CopyPaste&, tag*);
+    };
+    for (const Row& r : std::vector<Row>{
+             {"null_features", 1105004,
+              [](CopyPaste&, tag* refs) { return KX_MODL_paste_features(nullptr, 2, refs, refs, 1, 0, 0); }},
+             {"negative_features", 1105005,
+              [](CopyPaste& t, tag* refs) { return KX_MODL_paste_features(t.group(), -1, refs, refs, 1, 0, 0); }},
+             {"null_old", 1105006,
+              [](CopyPaste& t, tag* refs) { return KX_MODL_paste_features(t.group(), 3, nullptr, refs, 1, 0, 0); }},
+             {"null_new", 1105007,
+              [](CopyPaste& t, tag* refs) { return KX_MODL_paste_features(t.group(), 3, refs, nullptr, 1, 0, 0); }},
+             {"negative_refs", 1105013,
+              [](CopyPaste& t, tag* refs) { return KX_MODL_paste_features(t.group(), 3, refs, refs, -1, 0, 0); }},
+             {"ask_null_features", 1105004,
+              [](CopyPaste&, tag*) {
+                  tag* r = nullptr;
+                  char** d = nullptr;
+                  int n = 0;
+                  return KX_MODL_ask_references_of_features(nullptr, 1, &r, &d, &n);
+              }},
+             {"ask_negative", 1105005,
+              [](CopyPaste& t, tag*) {
+                  tag* r = nullptr;
+                  char** d = nullptr;
+                  int n = 0;
+                  return KX_MODL_ask_references_of_features(t.group(), -2, &r, &d, &n);
+              }},
+         }) {
+        EXPECT_EQ(r.call(*this, refs), r.code) << r.name;
+        EXPECT_EQ(features(), before) << r.name;
+    }
+    // Zero counts with null arrays are no fault: nothing to copy.
+    EXPECT_EQ(KX_MODL_paste_features(nullptr, 0, nullptr, nullptr, 0, 0, 0), 0);
+    tag* r = reinterpret_cast<tag*>(1);
+    char** d = reinterpret_cast<char**>(1);
+    int n = 7;
+    EXPECT_EQ(KX_MODL_ask_references_of_features(nullptr, 0, &r, &d, &n), 0);
+    EXPECT_EQ(r, nullptr);  // never left stale
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(CopyPaste, CopyabilityByKind) {
+    tag members[] = {hole1_};
+    tag set = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_set_of_feature("holes", members, 1, 0, &set), 0);
+    struct Row {
+        const char* name;
+        tag feature;
+        logical copyable;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"pocket", pocket_, 1},
+             {"hole_in_a_group", hole1_, 1},
+             {"group", set, 0},
+         }) {
+        logical answer = 2;
+        ASSERT_EQ(KX_MODL_feature_can_be_copied(r.feature, &answer), 0) << r.name;
+        EXPECT_EQ(answer, r.copyable) << r.name;
+    }
+    logical answer = 2;
+    EXPECT_EQ(KX_MODL_feature_can_be_copied(NULL_TAG, &answer), 1105004);
+    EXPECT_EQ(KX_MODL_feature_can_be_copied(0x7fff0001u, &answer), 1105004);  // names no object
+    EXPECT_EQ(KX_MODL_feature_can_be_copied(pocket_, nullptr), 1105005);
+    // A group among the pasted features: nothing is copied.
+    const std::vector<tag> before = features();
+    tag with_group[] = {hole2_, set};
+    EXPECT_EQ(KX_MODL_paste_features(with_group, 2, nullptr, nullptr, 0, 0, 0), 671254);
+    EXPECT_EQ(features(), before);
+}
+
+TEST_F(CopyPaste, ReferencesAnsweredAsEdgesFacesAndBodies) {
+    // A chamfer of the second block's edge, a cylinder united with it.
+    tag_list* edges = nullptr;
+    ASSERT_EQ(KX_MODL_create_list(&edges), 0);
+    ASSERT_EQ(KX_MODL_put_list_item(edges, g_edge), 0);
+    tag chamfer = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_chamfer(1, "2", "2", "45", edges, &chamfer), 0);
+    KX_MODL_delete_list(&edges);
+    const char* sizes[] = {"10", "8"};
+    const double placed[] = {250, 25, 20, 0, 0, 1};
+    unsigned int cylinder = 0;
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, sizes, 6, placed, 0, nullptr, body2_, FEAT_SIGN_UNITE, &cylinder), 0);
+    tag group[] = {hole1_, chamfer, cylinder};
+    tag* refs = nullptr;
+    char** texts = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_MODL_ask_references_of_features(group, 3, &refs, &texts, &n), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(refs[0], top_);
+    // The chamfered edge is gone from the body: it is answered as it
+    // stands while the chamfer is left out.
+    EXPECT_NE(refs[1], NULL_TAG);
+    EXPECT_EQ(refs[2], body2_);
+    EXPECT_EQ(std::string(texts[1]).rfind("Edge of CHAMFER(", 0), 0u) << texts[1];
+    EXPECT_EQ(std::string(texts[2]).rfind("Target body of CYLINDER(", 0), 0u) << texts[2];
+    for (int i = 0; i < n; ++i) KX_free(texts[i]);
+    KX_free(texts);
+    KX_free(refs);
+}
+
+// The host's copy honours the positioning callback's result word.
+int g_result = 0;
+int report(unsigned int, int* result) {
+    *result = g_result;
+    return 0;
+}
+
+TEST_F(CopyPaste, HostCopyHonoursTheCallbacksResult) {
+    struct Row {
+        int result;
+        int code;
+    };
+    for (const Row& r : std::vector<Row>{{FREC_COPY_NOT_POSITIONED, 0},
+                                         {FREC_COPY_POSITIONED, 0},
+                                         {FREC_COPY_FAILED_POSITION, FEAT_ERR_BAD_REFERENCE},
+                                         {FREC_COPY_FAILED_UDF, FEAT_ERR_BAD_REFERENCE}}) {
+        g_result = r.result;
+        const std::vector<tag> before = features();
+        const int map = CMCP_create_map();
+        CMCP_map_insert(map, top_, top2_);
+        static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        unsigned int one[] = {hole2_};
+        EXPECT_EQ(FREC_copy_features(0, 0, identity, one, 1, map, 0, report, nullptr, nullptr), r.code) << r.result;
+        EXPECT_EQ(new_features(before).size(), r.code == 0 ? 1u : 0u) << r.result;
+        CMCP_delete_map(map);
+    }
+    EXPECT_EQ(CMCP_map_count(), 0);
+}
+
+}  // namespace
