@@ -866,6 +866,11 @@ enum kx_band {
     X(KX_MODL_ERR_NO_TOP_TARGET, 672230)          \
     X(KX_MODL_ERR_CANNOT_COPY_FEATURE, 671254)    \
     X(KX_MODL_ERR_UDF_UNITS_DIFFER, 641078)
+/* Codes of patch bodies (no text in the interface's tables): the host
+ * refused the bodies or the mode; the host's cut failed. */
+#define KX_MODL_BODY_BUILD_CODES(X)               \
+    X(KX_MODL_ERR_PATCH_NOT_MADE, 875251)         \
+    X(KX_MODL_ERR_PATCH_FAILED, 875252)
 /* Codes of the free-form creators (no text in the interface's tables:
  * the host registers them). Role bands: per string role the codes of the
  * validation classes 1, 2, 4, 5, 6 and of a count out of range; FF_ codes
@@ -988,6 +993,7 @@ enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif
