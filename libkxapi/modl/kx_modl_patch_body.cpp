@@ -44,8 +44,8 @@ KXAPI int KX_MODL_patch_body(tag target, tag tool, int mode, tag* feature) {
                 unsigned int record = 0;
                 int status = 0;
                 PATCH_create_frec(target, tool, mode, NULL_TAG, &record, &status);
-                if (status == 1 || status == 2) return KX_MODL_ERR_PATCH_NOT_MADE;
-                if (status != 0) return KX_MODL_ERR_PATCH_FAILED;
+                if (status == 1 || status == 2) return static_cast<int>(KX_MODL_ERR_PATCH_NOT_MADE);
+                if (status != 0) return static_cast<int>(KX_MODL_ERR_PATCH_FAILED);
                 made = record;
                 return 0;
             });
@@ -110,7 +110,7 @@ KXAPI int KX_MODL_edit_patch_body_parms(tag feature, tag target, tag tool, tag f
                 else if (m < 0 || m > 2) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
                 int status = 0;
                 const int changed = PATCH_edit_frec(t, s, m, f, feature, &status);
-                if (status != 0) return KX_MODL_ERR_PATCH_FAILED;
+                if (status != 0) return static_cast<int>(KX_MODL_ERR_PATCH_FAILED);
                 if (changed) UPDATE_log_object_to_update(feature);
                 return 0;
             });

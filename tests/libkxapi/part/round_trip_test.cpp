@@ -28,6 +28,7 @@
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kxapi.h"
+#include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
@@ -293,23 +294,7 @@ public:
         return s;
     }
     // The planar face of the body whose outward normal is n.
-    static tag face(tag body, double nx, double ny, double nz) {
-        tag_list* faces = nullptr;
-        if (KX_MODL_ask_body_faces(body, &faces) != 0) return NULL_TAG;
-        int n = 0;
-        KX_MODL_ask_list_count(faces, &n);
-        tag found = NULL_TAG;
-        for (int i = 0; i < n && found == NULL_TAG; ++i) {
-            tag f = NULL_TAG;
-            KX_MODL_ask_list_item(faces, i, &f);
-            int type = 0, sense = 0;
-            double p[3], d[3], box[6], r1 = 0, r2 = 0;
-            if (KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense) != 0 || type != 22) continue;
-            if (sense * (d[0] * nx + d[1] * ny + d[2] * nz) > 0.999) found = f;
-        }
-        KX_MODL_delete_list(&faces);
-        return found;
-    }
+    static tag face(tag body, double nx, double ny, double nz) { return kxtest::planar_face(body, nx, ny, nz); }
     // The straight edge of the body from a to b (either way round).
     static tag edge(tag body, const double a[3], const double b[3]) {
         tag_list* edges = nullptr;

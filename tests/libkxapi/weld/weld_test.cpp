@@ -21,6 +21,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/support/planar_face.h"
 #include "libkxapi/core/frame.h"
 #include "tests/libkxapi/part/part_fixture.h"
 
@@ -30,24 +31,7 @@ constexpr double kSegment = 6.5;
 constexpr int kNumber = 4;
 constexpr double kShift = 7;  // the upper plate's first place: y from 0 to 50
 
-// The planar face of the body whose outward normal is n.
-tag face_of(tag body, double nx, double ny, double nz) {
-    tag_list* faces = nullptr;
-    if (KX_MODL_ask_body_faces(body, &faces) != 0) return NULL_TAG;
-    int n = 0;
-    KX_MODL_ask_list_count(faces, &n);
-    tag found = NULL_TAG;
-    for (int i = 0; i < n && found == NULL_TAG; ++i) {
-        tag f = NULL_TAG;
-        KX_MODL_ask_list_item(faces, i, &f);
-        int type = 0, sense = 0;
-        double p[3], d[3], box[6], r1 = 0, r2 = 0;
-        if (KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense) != 0 || type != 22) continue;
-        if (sense * (d[0] * nx + d[1] * ny + d[2] * nz) > 0.999) found = f;
-    }
-    KX_MODL_delete_list(&faces);
-    return found;
-}
+tag face_of(tag body, double nx, double ny, double nz) { return kxtest::planar_face(body, nx, ny, nz); }
 
 // The straight edge of the body at x, z that runs along Y.
 tag edge_along_y(tag body, double x, double z) {
