@@ -16,6 +16,7 @@
 #include "kx_modl_copy.h"
 #include "kx_modl_parms.h"
 #include "kx_modl_sets.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
@@ -67,13 +68,7 @@ protected:
         form_test::FormFeature::TearDown();
     }
     static tag top_of(tag body) {
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-            int type = 0, sense = 0;
-            double p[3], d[3], r1 = 0, r2 = 0;
-            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-            if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
-        }
-        return NULL_TAG;
+        return kxtest::host_planar_face(body, 0, 0, 1);
     }
     // The edge of the top face at the body's smallest X (along Y).
     static tag left_top_edge(tag body) {

@@ -23,6 +23,7 @@
 #include "kxapi.h"
 #include "tests/support/host_call_points.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ tag g_hole = NULL_TAG, g_dimension = NULL_TAG;
 tag g_top = NULL_TAG, g_front = NULL_TAG, g_front_top = NULL_TAG;
 
 tag face_up(tag body) {
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r1 = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
-    }
-    return NULL_TAG;
+    return kxtest::host_planar_face(body, 0, 0, 1);
 }
 
 tag face_front(tag body) {

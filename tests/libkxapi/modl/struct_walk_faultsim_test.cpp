@@ -28,6 +28,7 @@
 #include "tests/libkxapi/modl/holed_block_fixture.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ void expect_clean(const faultsim::Story& story) {
 
 // The planar face of the body whose outward normal is along +Z.
 tag top_face(tag body) {
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r1 = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
-    }
-    return NULL_TAG;
+    return kxtest::host_planar_face(body, 0, 0, 1);
 }
 
 // ---- positioning constraints of a hole -----------------------------------

@@ -19,6 +19,7 @@
 #include "kx_modl_udfs.h"
 #include "tests/libkxapi/modl/host_block.h"
 #include "tests/support/faultsim.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ unsigned int g_top = 0, g_top2 = 0, g_boss = 0;
 std::string g_diameter, g_new_diameter;
 
 unsigned int top_of(unsigned int body) {
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
-        int type = 0, sense = 0;
-        double p[3], d[3], r = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
-        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) return host::kernel::object_of(f);
-    }
-    return 0;
+    return kxtest::host_planar_face(body, 0, 0, 1);
 }
 
 // Two blocks; a boss of diameter 10 on the first, made through the host.
