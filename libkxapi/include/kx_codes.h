@@ -754,24 +754,23 @@ enum kx_band {
     X(KX_OBJ_ERR_BAD_DISPLAY_TYPE, 660011)
 
 /* Codes of section surfaces: their record's checks and their creation (no
- * text in the interface's tables; 875191 is also the fillet's code). */
+ * text in the interface's tables). 875191, 875210 and 875216 are also
+ * codes of other families: kx_modl_secsrf.h names them for section
+ * surfaces. */
 #define KX_MODL_SECSRF_CODES(X)               \
     X(KX_MODL_ERR_SECSRF_TYPE, 875207)        \
     X(KX_MODL_ERR_SECSRF_FORM, 875208)        \
     X(KX_MODL_ERR_SECSRF_RHO_TYPE, 875209)    \
-    X(KX_MODL_ERR_SECSRF_RHO, 875210)         \
     X(KX_MODL_ERR_SECSRF_FACE_1, 875212)      \
     X(KX_MODL_ERR_SECSRF_FACE_2, 875213)      \
     X(KX_MODL_ERR_SECSRF_FAILED, 875215)      \
-    X(KX_MODL_ERR_SECSRF_TOLERANCE, 875216)   \
     X(KX_MODL_ERR_SECSRF_STRING_1, 875217)    \
     X(KX_MODL_ERR_SECSRF_SPINE_1, 875223)     \
     X(KX_MODL_ERR_SECSRF_SPINE_OTHER, 875230) \
     X(KX_MODL_ERR_SECSRF_SPINE_RAISED, 875231) \
     X(KX_MODL_ERR_SECSRF_VALUE_TYPE, 875236)  \
     X(KX_MODL_ERR_SECSRF_ANGLE, 875237)       \
-    X(KX_MODL_ERR_SECSRF_SENSE, 875239)       \
-    X(KX_MODL_ERR_SECSRF_RADIUS, 875191)
+    X(KX_MODL_ERR_SECSRF_SENSE, 875239)
 
 /* Codes of the geometric properties, checks and measurement of the
  * modelling functions (no text in the interface's tables); the fault codes

@@ -41,6 +41,13 @@
 
 KX_BEGIN_DECLS
 
+/* Codes of section surfaces that other families answer too (the rest are
+ * in kx_codes.h): a rho value refused, a tolerance refused, a negative
+ * radius. */
+#define KX_MODL_ERR_SECSRF_RHO KX_CURVE_ERR_BRIDGE_SHAPE_RANGE         /* 875210 */
+#define KX_MODL_ERR_SECSRF_TOLERANCE KX_MODL_ERR_CURVE_POINTS          /* 875216 */
+#define KX_MODL_ERR_SECSRF_RADIUS KX_CURVE_ERR_FILLET_NO_ARC           /* 875191 */
+
 /* A rho, radius or angle. */
 typedef struct KX_MODL_section_value_s {
     int value_type; /* 0 none, 1 constant, 2 linear, 3 cubic, 4 (rho) the circle's, 5 law */

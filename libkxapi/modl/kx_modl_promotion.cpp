@@ -8,6 +8,7 @@
 #include "host/base/services/memory.h"
 #include "host/kernel/io/kernel_io.h"
 #include "host/store/entities/occurrences.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/parts/parts.h"
 #include "kx_modl_body_build.h"
 #include "libkxapi/core/frame.h"
@@ -39,7 +40,7 @@ int with_traceback(Check&& check, Work&& work) {
 // Loads the component part fully when only some of it is loaded: 0, or the
 // code of the first file that failed to load.
 int load_component(tag part) {
-    if (host::parts::load_state(part) != PART_PARTIALLY_LOADED) return 0;
+    if (!PART_partially_loaded(part)) return 0;
     PART_load_status_t status{};
     PART_ensure_parts_fully_loaded(0, 1, &part, 0, &status);
     int code = 0;

@@ -25,6 +25,7 @@
 #include "host/base/services/sets.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/parts/parts.h"
 
 namespace {
@@ -46,11 +47,18 @@ int check_udf(tag feature, bool instances_too) {
 int check_definition(tag definition) {
     if (CONTEXT_ask_work_part() == NULL_TAG) return kx::kPartNotLoaded;
     if (definition == NULL_TAG) return KX_MODL_ERR_BAD_FLAG;
-    if (!host::objects::is_alive(definition) || !host::feature::find(definition)) return KX_MODL_ERR_WRONG_OBJECT;
-    char* type = ui_get_feature_type(definition);
-    const bool is_def = type && std::strcmp(type, "UDF_DEF") == 0;
-    SM_free(type);
-    return is_def ? 0 : static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);
+    if (!host::objects::is_alive(definition)) return KX_MODL_ERR_WRONG_OBJECT;
+    const char* cls = UDFS_ask_parms_class(definition);
+    return cls && std::strcmp(cls, UDFS_DEF_PARMS_CLASS) == 0 ? 0 : static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);
+}
+
+// The name of an expression ("" for none): its assignment up to the "=".
+std::string expression_name(tag exp) {
+    char* assignment = nullptr;
+    if (exp == NULL_TAG || EXP_ask_assignment_of_exp(exp, &assignment) != 0 || !assignment) return "";
+    kx::host_ptr<char> held(assignment);
+    std::string name(assignment);
+    return name.substr(0, name.find('='));
 }
 
 void copy256(char dst[256], const char* src) {
@@ -122,7 +130,7 @@ int convert(const udf_definition_record& record, std::vector<tag>& features, Hos
     OM_flatten_set(set, &n, &candidates);
     kx::host_ptr<unsigned int> held(candidates);
     if (n == 0) return KX_MODL_ERR_BAD_FLAG;
-    const tag part = host::objects::require(features[0]).part;
+    const tag part = PART_ask_part_of_object(features[0]);
     if (record.expression_count > 0) {
         out.entries = static_cast<UDFS_entry_t**>(
             SM_alloc(static_cast<std::size_t>(record.expression_count) * sizeof(UDFS_entry_t*)));
@@ -248,8 +256,7 @@ KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** r
                 for (int i = 0; i < n_entries; ++i) {
                     exps.get()[i] = entries[i]->exp;
                     blocks.emplace_back(static_cast<char*>(SM_alloc(256)));
-                    const host::expr::Expression* x = host::expr::find(entries[i]->exp);
-                    copy256(blocks.back().get(), x ? x->name.c_str() : "");
+                    copy256(blocks.back().get(), expression_name(entries[i]->exp).c_str());
                 }
                 for (int i = 0; i < n_entries; ++i) texts.get()[i] = blocks[static_cast<std::size_t>(i)].release();
             }
@@ -285,7 +292,7 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
         }
         if (int st = check_udf(definition, false)) return st;
         const tag work = CONTEXT_ask_work_part();
-        if (work == NULL_TAG || PART_ask_units(host::objects::require(definition).part) != PART_ask_units(work))
+        if (work == NULL_TAG || PART_ask_units(PART_ask_part_of_object(definition)) != PART_ask_units(work))
             return static_cast<int>(KX_MODL_ERR_UDF_UNITS_DIFFER);
         static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         // The map, the set and the host's blocks go inside the mark: a

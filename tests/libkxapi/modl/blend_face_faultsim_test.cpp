@@ -88,11 +88,18 @@ int face_blend_story() {
     FAULTSIM_STEP(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count));
     KX_free(radii);
     const double expression_ends[2] = {2.5, 3};
-    FAULTSIM_STEP(KX_MODL_set_face_blend_law_radii(feature, expression_ends, 2));
+    return faultsim::step("KX_MODL_set_face_blend_law_radii",
+                          [&] { return KX_MODL_set_face_blend_law_radii(feature, expression_ends, 2); });
+}
 
-    // On the second block: along the bottom front edge a cubic law through
-    // points along a spine line, along the top back edge (as faces) a law
-    // curve read from a base line.
+// On the second block: along the bottom front edge a cubic law through
+// points along a spine line, along the top back edge (as faces) a law
+// curve read from a base line.
+int law_curve_story() {
+    FAULTSIM_STEP(KX_initialize());
+    using kxtest::BlendLaw;
+    tag feature = NULL_TAG;
+    int st = 0;
     line_data spine_line{{200, -4, -4}, {300, -4, -4}}, curve_line{{0, 3, 0}, {100, 5, 0}},
         base_line{{0, 1, 0}, {1, 1, 0}};
     tag spine = NULL_TAG, curve = NULL_TAG, base = NULL_TAG;
@@ -119,7 +126,6 @@ int face_blend_story() {
     FAULTSIM_STEP(KX_MODL_set_face_blend_law_radii(feature, point_values, 2));
     FAULTSIM_STEP(KX_MODL_update());
 
-    tag top[1] = {g_top};
     kxtest::LawBlendRecord by_curve({g_top_2}, {g_back_2}, 1, {BlendLaw{BlendLaw::law, 6}}, false);
     FAULTSIM_STEP(by_curve.preset());
     tag curve_objects[1] = {curve};
@@ -131,7 +137,16 @@ int face_blend_story() {
     help.active_3 = 1;
     help.values_3[0] = 250;
     st = faultsim::step("KX_MODL_create_face_blend", [&] { return by_curve.create(&feature, &help); });
-    if (st != 0) return st;
+    return st;
+}
+
+// Blends made as faces under limits, by the record and by the older
+// creator with a law tag, on the first block.
+int as_faces_story() {
+    FAULTSIM_STEP(KX_initialize());
+    tag feature = NULL_TAG;
+    int st = 0;
+    tag top[1] = {g_top};
 
     // Made as faces under limits: a sheet of the blend's faces.
     kxtest::LawBlendRecord as_faces({g_top}, {g_front}, 0, {}, false);
@@ -173,8 +188,8 @@ bool released_by_host(const faultsim::Fault& f) {
     return (f.call == "BLEF_clean_ui_data" || f.call == "BLEF_free_law") && f.check == "leak";
 }
 
-TEST(FaceBlendFaultSimulation, EveryRunEndsClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"face_blend", face_blend_story, face_blend_start});
+void expect_clean(const char* name, int (*story)()) {
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{name, story, face_blend_start});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     std::vector<faultsim::Fault> not_faults;
@@ -182,5 +197,9 @@ TEST(FaceBlendFaultSimulation, EveryRunEndsClean) {
         if (released_by_host(f)) not_faults.push_back(f);
     EXPECT_EQ(faultsim::faults_of(r, not_faults), "");
 }
+
+TEST(FaceBlendFaultSimulation, EveryRunEndsClean) { expect_clean("face_blend", face_blend_story); }
+TEST(FaceBlendFaultSimulation, LawCurveRunsEndClean) { expect_clean("face_blend_law_curve", law_curve_story); }
+TEST(FaceBlendFaultSimulation, AsFacesRunsEndClean) { expect_clean("face_blend_as_faces", as_faces_story); }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "kxapi.h"
+#include "tests/support/faultsim.h"
 
 namespace kxtest {
 
@@ -86,7 +87,7 @@ struct LawBlendRecord {
     // preset's status.
     int preset() {
         for (char*& p : own) KX_free(std::exchange(p, nullptr));
-        const int st = KX_MODL_init_face_blend_data(&d);
+        const int st = faultsim::step("KX_MODL_init_face_blend_data", [&] { return KX_MODL_init_face_blend_data(&d); });
         own[0] = d.tolerance;
         own[1] = d.radius;
         d.faces_1 = first.data();

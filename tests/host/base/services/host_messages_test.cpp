@@ -9,6 +9,7 @@
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
 #include "host/apps/modeling/dfo/dfo.h"
+#include "host/apps/welding/weld.h"
 #include "host/model/expr/display.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -92,6 +93,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_DFO_NAME(name, code, text) name,
                                   HOST_DFO_CODES(HOST_DFO_NAME)
 #undef HOST_DFO_NAME
+#define HOST_WELD_NAME(name, code, text) name,
+                                  HOST_WELD_CODES(HOST_WELD_NAME)
+#undef HOST_WELD_NAME
 };
 
 class HostMessages : public HostTest {
