@@ -321,7 +321,7 @@ void read_instances(pf::Reader& in, pf::LoadContext& ctx) {
         }
         hf::set_instances()[set].instances = std::move(order);
         // The set is a set of the time order, its instances are not.
-        ctx.after_sections([part, set, order = hf::set_instances().find(set)->instances]() -> const char* {
+        ctx.after_sections([part, set = set, order = hf::set_instances().find(set)->instances]() -> const char* {
             const hf::Record* s = hf::find(set);
             if (!s || !hf::is_set(*s)) return "instances of a feature that is no instance set";
             const std::vector<unsigned int> listed = hf::features_of_part(part);
