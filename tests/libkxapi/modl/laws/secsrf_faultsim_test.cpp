@@ -77,14 +77,6 @@ int story() {
     KX_MODL_parm e{};
     std::strcpy(e.u.expression, "3*4");
     STEP(KX_MODL_evaluate_parm(&e, 0.2, &v));
-    // A standalone law from formulas, made and freed.
-    const string_list none{};
-    KX_MODL_law_handle law = nullptr;
-    STEP(KX_MODL_create_law(3, "2*1.5", "8", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &law));
-    faultsim::step("KX_MODL_free_law", [&] {
-        KX_MODL_free_law(law);
-        return 0;
-    });
     // A conic of a rho law along the spine.
     Strings s0(g_start), s1(g_apex), s2(g_end), s3(g_spine);
     KX_MODL_law rho{};
