@@ -1,0 +1,377 @@
+// The host's sweep features (sweeps.h): their definitions, their creation,
+// and the update's follower that makes a sweep again when its curves,
+// values or trim faces changed.
+#include "host/apps/modeling/sweep/sweeps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/apps/modeling/boolean/booleans.h"
+#include "host/apps/modeling/freeform/freeform_defs.h"
+#include "host/apps/modeling/freeform/sheet_rows.h"
+#include "host/apps/modeling/sweep/sweep_rows.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/services/error.h"
+#include "host/base/services/handout.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/swept_regions.h"
+#include "host/kernel/ops/through_curves.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/records.h"
+#include "host/store/parts/parts.h"
+
+namespace host::sweep {
+
+namespace hf = host::feature;
+namespace ff = host::freeform;
+
+TagTable<SweepRow>& rows() {
+    static auto* const t = new TagTable<SweepRow>("sweep definitions");
+    return *t;
+}
+
+namespace {
+
+const bool registered = (rows(), true);
+
+std::vector<tag_t>& feature_list() {
+    static std::vector<tag_t> list;
+    return list;
+}
+
+bool is_extrusion(int kind) { return kind >= 100 && kind < 200; }
+bool is_revolution(int kind) { return kind >= 200 && kind < 300; }
+
+int trim_of(int kind) {
+    switch (kind) {
+    case SWEEP_KIND_EXTRUDE_TO:
+    case SWEEP_KIND_REVOLVE_TO: return 1;
+    case SWEEP_KIND_EXTRUDE_FROM: return 2;
+    case SWEEP_KIND_EXTRUDE_BETWEEN:
+    case SWEEP_KIND_REVOLVE_BETWEEN: return 3;
+    default: return 0;
+    }
+}
+
+bool known_kind(int kind) {
+    switch (kind) {
+    case SWEEP_KIND_EXTRUDE:
+    case SWEEP_KIND_EXTRUDE_TO:
+    case SWEEP_KIND_EXTRUDE_FROM:
+    case SWEEP_KIND_EXTRUDE_BETWEEN:
+    case SWEEP_KIND_REVOLVE:
+    case SWEEP_KIND_REVOLVE_TO:
+    case SWEEP_KIND_REVOLVE_BETWEEN:
+    case SWEEP_KIND_PATH:
+    case SWEEP_KIND_TUBE: return true;
+    default: return false;
+    }
+}
+
+double value_of(tag_t exp) {
+    double v = 0;
+    if (exp != 0) EXP_ask_value_of_exp(exp, &v);
+    return v;
+}
+
+std::vector<tag_t> objects_now(const std::vector<ff::SubRef>& subs) {
+    std::vector<tag_t> out;
+    for (const ff::SubRef& s : subs) {
+        const tag_t o = ff::object_of(s);
+        if (o != 0) out.push_back(o);
+    }
+    return out;
+}
+
+ZQ_strings_t view(const std::vector<tag_t>& objects, int* count) {
+    *count = static_cast<int>(objects.size());
+    return ZQ_strings_t{objects.empty() ? 0 : 1, count, objects.data()};
+}
+
+}  // namespace
+
+const char* type_of(int kind) {
+    if (is_extrusion(kind)) return "EXTRUDED";
+    if (is_revolution(kind)) return "REVOLVED";
+    if (kind == SWEEP_KIND_PATH) return "SWEEP_ALONG_GUIDE";
+    return "TUBE";
+}
+
+int make_body(const SweepRow& r) {
+    const std::vector<tag_t> section = objects_now(r.section), guide = objects_now(r.guide);
+    int n_section = 0, n_guide = 0;
+    const ZQ_strings_t s = view(section, &n_section), g = view(guide, &n_guide);
+    ZQ_SWEEP_spec_t spec{};
+    spec.kind = is_extrusion(r.kind)    ? ZQ_SWEEP_EXTRUDE
+                : is_revolution(r.kind) ? ZQ_SWEEP_REVOLVE
+                : r.kind == SWEEP_KIND_PATH ? ZQ_SWEEP_PATH
+                                            : ZQ_SWEEP_TUBE;
+    spec.section = &s;
+    spec.guide = &g;
+    spec.region_set = r.region_set ? 1 : 0;
+    std::copy(r.region.begin(), r.region.end(), spec.region);
+    spec.solid = r.solid ? 1 : 0;
+    std::copy(r.point.begin(), r.point.end(), spec.point);
+    std::copy(r.direction.begin(), r.direction.end(), spec.direction);
+    for (int i = 0; i < 2; ++i) {
+        spec.limits[i] = value_of(r.limits[i]);
+        spec.offsets[i] = value_of(r.offsets[i]);
+    }
+    spec.taper = value_of(r.taper);
+    spec.trim = trim_of(r.kind);
+    for (std::size_t i = 0; i < r.trims.size() && i < 2; ++i) spec.trims[i] = ff::entity_of(r.trims[i]);
+    if (spec.trim != 0 && (spec.trims[0] == 0 || (spec.trim == 3 && spec.trims[1] == 0)))
+        Call("SWEEP_make", nullptr).fail(KERNEL_ERR_NO_ENTITY, "a trim face of the sweep is gone");
+    int body = 0;
+    ZQ_SWEEP_make(&spec, &body);
+    return body;
+}
+
+std::vector<double> print_of(const SweepRow& r) {
+    std::vector<double> out;
+    for (const auto* subs : {&r.section, &r.guide}) {
+        const std::vector<tag_t> objects = objects_now(*subs);
+        int n = 0;
+        const ZQ_strings_t v = view(objects, &n);
+        const std::vector<double> p = host::kernel::skin_samples(v);
+        out.push_back(static_cast<double>(objects.size()));
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    for (const ff::SubRef& t : r.trims) ff::add_print(out, ff::entity_of(t));
+    for (tag_t e : {r.taper, r.limits[0], r.limits[1], r.offsets[0], r.offsets[1]}) out.push_back(value_of(e));
+    out.insert(out.end(), r.region.begin(), r.region.end());
+    out.insert(out.end(), r.point.begin(), r.point.end());
+    out.insert(out.end(), r.direction.begin(), r.direction.end());
+    out.push_back(r.region_set ? 1 : 0);
+    out.push_back(r.solid ? 1 : 0);
+    out.push_back(r.kind);
+    return out;
+}
+
+const SweepRow& row_of(const Call& call, tag_t feature) {
+    call.live(feature);
+    const SweepRow* r = hf::find(feature) ? rows().find(feature) : nullptr;
+    if (!r) call.fail(SWEEP_ERR_NOT_A_SWEEP, "object %u is no sweep feature", feature);
+    return *r;
+}
+
+bool is_sweep(tag_t feature) { return hf::find(feature) && rows().find(feature); }
+
+namespace {
+
+// After the bodies are made again: a sweep whose curves, values or trim
+// faces changed makes its body (or its tool of the target) again, in time
+// order.
+void follow_sweeps() {
+    for (tag_t part : parts::loaded_parts())
+        for (tag_t f : hf::features_of_part(part)) {
+            const SweepRow* r = rows().find(f);
+            const hf::Record* rec = hf::find(f);
+            if (!r || !rec || rec->detached || hf::is_inactive(f) || !hf::can_be_made_again(f, *rec)) continue;
+            std::vector<double> print = print_of(*r);
+            if (print == r->built_from) continue;
+            hf::put_made_again(f, *rec, make_body(*r));
+            rows().edit(f)->built_from = std::move(print);
+        }
+}
+
+const bool follower_added = (hf::add_follower(follow_sweeps), true);
+
+// The first string of a string list, as objects.
+std::vector<tag_t> first_string(const Call& call, const CMP_strings_t* s) {
+    std::vector<tag_t> out;
+    if (!s || s->count <= 0) return out;
+    call.need(s->per_string, "the objects per string");
+    call.need(s->objects, "the objects");
+    if (s->per_string[0] < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a string of %d objects", s->per_string[0]);
+    out.assign(s->objects, s->objects + s->per_string[0]);
+    for (tag_t o : out) call.live(o);
+    return out;
+}
+
+std::vector<ff::SubRef> subs_of(const std::vector<tag_t>& objects) {
+    std::vector<ff::SubRef> out;
+    for (tag_t o : objects) out.push_back(ff::sub_ref(o));
+    return out;
+}
+
+struct Refused {
+    int code;
+};
+
+}  // namespace
+
+}  // namespace host::sweep
+
+namespace hs = host::sweep;
+
+extern "C" {
+
+int SWEEP_create_kx_sweeps(int kind, const CMP_strings_t* section, const CMP_strings_t* guide,
+                           const unsigned int* trim_objects, int n_trim, int reserved1, int reserved2,
+                           const char* taper, const char* const limits[2], const char* const offsets[2],
+                           int region_set, int solid, const double region[3], const double axis_point[3],
+                           const double direction[3], int sign, int trim_flag, unsigned int** records, int* count) {
+    auto call = HOST_ENTRY(kind, section, sign, trim_flag);
+    int status;
+    if (call.status(status)) return status;
+    call.need(records, "the records output");
+    call.need(count, "the count output");
+    if (!hs::known_kind(kind) || sign < FEAT_SIGN_NEW || sign > FEAT_SIGN_INTERSECT || n_trim < 0)
+        return FEAT_ERR_BAD_PARAMETERS;
+    if (n_trim > 0) call.need(trim_objects, "the trim objects");
+    const std::vector<hs::tag_t> sec = hs::first_string(call, section), gde = hs::first_string(call, guide);
+    if ((kind != SWEEP_KIND_TUBE && sec.empty()) ||
+        ((kind == SWEEP_KIND_PATH || kind == SWEEP_KIND_TUBE) && gde.empty()))
+        return FEAT_ERR_BAD_PARAMETERS;
+    const hs::tag_t part = host::parts::work_part();
+    hs::tag_t target = 0;
+    if (sign != FEAT_SIGN_NEW) {
+        target = BREF_ask_current_target(part);
+        if (target == 0 || ES_solid_ask_fermalith_tag(target) == 0) return 875288;
+    }
+    // The regions of the section: the curves of each feature.
+    std::vector<std::vector<hs::tag_t>> features;
+    if (kind == SWEEP_KIND_TUBE || region_set || !solid) {
+        features.push_back(sec);
+    } else {
+        int n = 0, *of = nullptr;
+        int cnt = 0;
+        const ZQ_strings_t v = hs::view(sec, &cnt);
+        ZQ_SWEEP_regions(&v, &n, &of);
+        const std::unique_ptr<int, void (*)(void*)> held(of, SM_free);
+        if (n == 0) features.push_back(sec);
+        for (int g = 0; g < n; ++g) {
+            std::vector<hs::tag_t> mine;
+            for (std::size_t i = 0; i < sec.size(); ++i)
+                if (of[i] == g) mine.push_back(sec[i]);
+            features.push_back(std::move(mine));
+        }
+    }
+    const host::ModelSnapshot before = host::snapshot_model();
+    std::vector<hs::tag_t> made;
+    std::string text;
+    const int code = host::feature::caught(
+        [&] {
+            for (const std::vector<hs::tag_t>& curves : features) {
+                hs::SweepRow r;
+                r.kind = kind;
+                r.section = hs::subs_of(kind == SWEEP_KIND_TUBE ? std::vector<hs::tag_t>{} : curves);
+                r.guide = hs::subs_of(gde);
+                const int trims = hs::trim_of(kind) == 3 ? 2 : hs::trim_of(kind) != 0 ? 1 : 0;
+                if (n_trim < trims) call.fail(FEAT_ERR_BAD_PARAMETERS, "the sweep needs %d trim objects", trims);
+                for (int i = 0; i < trims; ++i) {
+                    if (!ES_solid_is_a_face(trim_objects[i]))
+                        call.fail(FEAT_ERR_BAD_PARAMETERS, "trim object %u is no face", trim_objects[i]);
+                    r.trims.push_back(host::freeform::sub_ref(trim_objects[i]));
+                }
+                std::vector<hs::tag_t> exps;
+                const auto exp_of = [&](const char* formula) -> hs::tag_t {
+                    if (!formula) return 0;
+                    hs::tag_t e = 0;
+                    if (int c = host::expr::create_system(part, formula, &e)) call.fail(c, "the formula \"%s\"", formula);
+                    exps.push_back(e);
+                    return e;
+                };
+                r.taper = hs::is_extrusion(kind) ? exp_of(taper) : 0;
+                for (int i = 0; i < 2; ++i) r.limits[i] = limits ? exp_of(limits[i]) : 0;
+                for (int i = 0; i < 2; ++i) r.offsets[i] = offsets ? exp_of(offsets[i]) : 0;
+                r.region_set = region_set != 0;
+                if (region) std::copy(region, region + 3, r.region.begin());
+                r.solid = solid != 0;
+                if (axis_point) std::copy(axis_point, axis_point + 3, r.point.begin());
+                if (direction) std::copy(direction, direction + 3, r.direction.begin());
+                r.sign = sign;
+                r.trim_flag = trim_flag;
+                const int body = hs::make_body(r);
+                hs::tag_t body_object = 0, tool = 0;
+                pxlook_(&body, &body_object);
+                int step = 0, placed = FEAT_SIGN_NEW;
+                if (sign != FEAT_SIGN_NEW) {
+                    int type = 0;
+                    ZQ_BODY_ask_type(body, &type);
+                    if (type != ZQ_BODY_SOLID) call.fail(FEAT_ERR_BAD_PARAMETERS, "a sheet cannot combine with the target");
+                    const int t = ES_solid_ask_fermalith_tag(target);
+                    tool = body_object;
+                    ZQ_BODY_boolean(t, body, sign);
+                    ZQ_BODY_ask_step_count(t, &step);
+                    --step;
+                    body_object = target;
+                    placed = sign;
+                }
+                const hs::tag_t f = host::feature::create(part, hs::type_of(kind));
+                host::feature::detail::edit(f)->exps = exps;
+                host::freeform::attach_body(f, body_object, tool, step, placed);
+                r.built_from = hs::print_of(r);
+                hs::rows()[f] = std::move(r);
+                made.push_back(f);
+            }
+        },
+        &text);
+    if (code != 0) {
+        host::restore_model(before);
+        return code;
+    }
+    host::memory::Handout out;
+    std::vector<unsigned int> recs;
+    for (hs::tag_t f : made) recs.push_back(CM_ask_object_of_eid(f));
+    *records = out.tags(recs);
+    out.done();
+    *count = static_cast<int>(made.size());
+    return 0;
+}
+
+void kx_clear_feature_list(void) {
+    HOST_ENTRY();
+    hs::feature_list().clear();
+}
+
+void kx_put_feature(unsigned int record) {
+    auto call = HOST_ENTRY(record);
+    const hs::tag_t f = CM_ask_eid_of_object(record);
+    call.live(f);
+    hs::feature_list().push_back(f);
+}
+
+void kx_ask_feature(int* count, unsigned int** features) {
+    auto call = HOST_ENTRY(count, features);
+    call.need(count, "the count output");
+    call.need(features, "the features output");
+    host::memory::Handout out;
+    unsigned int* t = out.tags(hs::feature_list());
+    out.done();
+    *features = t;
+    *count = static_cast<int>(hs::feature_list().size());
+}
+
+int SWEEP_is_a_sweep_frec(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    int status;
+    if (call.status(status)) return status;
+    call.live(feature);
+    return hs::is_sweep(feature) ? 1 : 0;
+}
+
+int SWEEP_ask_method(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    int status;
+    if (call.status(status)) return status;
+    return hs::row_of(call, feature).kind;
+}
+
+int SWEEP_ask_trim_flag(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    int status;
+    if (call.status(status)) return status;
+    return hs::row_of(call, feature).trim_flag;
+}
+
+}  // extern "C"

@@ -1,0 +1,352 @@
+// Sweeps through the interface: extrusions, revolutions, extrusions along a
+// path and tubes, checked against closed-form volumes; one feature per
+// region in the host's order, the array and list forms alike; trims at
+// faces; the sign with the block of the fixture (100 x 50 x 20 at the
+// origin); refusals before anything changes; the forms with the suffix 1.
+#include <array>
+#include <functional>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "host/apps/modeling/boolean/booleans.h"
+#include "host/apps/modeling/sweep/sweeps.h"
+#include "kx_modl_cre_sweep.h"
+#include "tests/libkxapi/modl/ff_fixture.h"
+#include "tests/libkxapi/modl/form_fixture.h"
+
+namespace {
+
+using namespace form_test;
+constexpr double kPi = std::numbers::pi;
+
+class Sweep : public FormFeature, protected ff_test::Curves {
+protected:
+    void SetUp() override {
+        FormFeature::SetUp();
+        use_part(part_);
+    }
+    static double volume_of(tag feature) {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(FREC_ask_body(feature)), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    static std::size_t faces_of(tag feature) {
+        return host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(feature))).size();
+    }
+    // An extrusion of the curves along z between the limits.
+    static int extrude(std::vector<tag> curves, const char* taper, const char* from, const char* to, int sign,
+                       std::vector<tag>* made, sweep_trim* trim = nullptr) {
+        char* limits[2] = {const_cast<char*>(from), const_cast<char*>(to)};
+        char* offsets[2] = {const_cast<char*>("0"), const_cast<char*>("0")};
+        double region[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+        tag* features = nullptr;
+        int n = 0;
+        const int st = KX_MODL_create_extrusion(curves.data(), static_cast<int>(curves.size()), trim,
+                                                const_cast<char*>(taper), limits, offsets, region, 0, 1, z, sign,
+                                                &features, &n);
+        if (made && st == 0) made->assign(features, features + n);
+        KX_free(features);
+        return st;
+    }
+    // The rectangle [x0,x1] x [z0,z1] in the plane y = 0.
+    std::vector<tag> xz_rectangle(double x0, double z0, double x1, double z1) {
+        return {line({x0, 0, z0, x1, 0, z0}), line({x1, 0, z0, x1, 0, z1}), line({x1, 0, z1, x0, 0, z1}),
+                line({x0, 0, z1, x0, 0, z0})};
+    }
+};
+
+// Volumes and face counts over the kinds and the signs.
+TEST_F(Sweep, VolumesByKindAndSign) {
+    const double t5 = std::tan(5 * kPi / 180);
+    struct Case {
+        const char* what;
+        std::function<int(std::vector<tag>*)> make;
+        double volume;       // of the feature's body
+        std::size_t faces;   // 0: not counted
+    };
+    const Case cases[] = {
+        {"40x20 by 30", [&](std::vector<tag>* m) { return extrude(rectangle(200, 0, 240, 20), "0", "0", "30", 0, m); },
+         24000, 6},
+        {"taper 5 degrees",
+         [&](std::vector<tag>* m) { return extrude(rectangle(200, 0, 240, 20), "5", "0", "30", 0, m); },
+         24000 - 54000 * t5 + 36000 * t5 * t5, 6},
+        {"limits 7 to 19",
+         [&](std::vector<tag>* m) { return extrude(rectangle(200, 0, 240, 20), "0", "7", "19", 0, m); },
+         40 * 20 * 12, 6},
+        {"subtracted from the block (sign 2)",
+         [&](std::vector<tag>* m) { return extrude(rectangle(80, 10, 120, 30, -5), "0", "0", "30", 2, m); },
+         100000 - 20 * 20 * 20, 0},
+        {"united with the block (sign 1)",
+         [&](std::vector<tag>* m) { return extrude(rectangle(80, 10, 120, 30, -5), "0", "0", "30", 1, m); },
+         100000 + 40 * 20 * 30 - 20 * 20 * 20, 0},
+        {"revolved about z",
+         [&](std::vector<tag>* m) {
+             std::vector<tag> c = xz_rectangle(10, 0, 20, 30);
+             char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("360")};
+             double origin[3] = {0, 0, 200}, z[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+             tag* f = nullptr;
+             int n = 0;
+             const int st = KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, origin, 0, 1, at, z, 0,
+                                                      &f, &n);
+             if (st == 0) m->assign(f, f + n);
+             KX_free(f);
+             return st;
+         },
+         9000 * kPi, 0},
+        {"revolved 0 to 90 degrees",
+         [&](std::vector<tag>* m) {
+             std::vector<tag> c = xz_rectangle(10, 0, 20, 30);
+             char* limits[2] = {const_cast<char*>("30"), const_cast<char*>("120")};
+             double z[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+             tag* f = nullptr;
+             int n = 0;
+             const int st =
+                 KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, at, 0, 1, at, z, 0, &f, &n);
+             if (st == 0) m->assign(f, f + n);
+             KX_free(f);
+             return st;
+         },
+         9000 * kPi / 4, 0},
+        {"circle r5 along a 100 line",
+         [&](std::vector<tag>* m) {
+             std::vector<tag> s = {circle(300, 0, 0, 5)}, g = {line({300, 0, 0, 300, 0, 100})};
+             double at[3] = {300, 0, 0};
+             tag* f = nullptr;
+             int n = 0;
+             const int st = KX_MODL_create_extrusion_path(s.data(), 1, g.data(), 1, nullptr, nullptr, at, 0, 1, 0, &f,
+                                                          &n);
+             if (st == 0) m->assign(f, f + n);
+             KX_free(f);
+             return st;
+         },
+         2500 * kPi, 3},
+        {"tube 10 and 6 along a 100 line",
+         [&](std::vector<tag>* m) {
+             std::vector<tag> g = {line({300, 0, 0, 300, 0, 100})};
+             char* sizes[2] = {const_cast<char*>("10"), const_cast<char*>("6")};
+             tag* f = nullptr;
+             int n = 0;
+             const int st = KX_MODL_create_trimmed_tube(g.data(), 1, nullptr, sizes, 0, &f, &n);
+             if (st == 0) m->assign(f, f + n);
+             KX_free(f);
+             return st;
+         },
+         1600 * kPi, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        ASSERT_EQ(set_boolean_target(body_), 0);
+        std::vector<tag> made;
+        ASSERT_EQ(c.make(&made), 0);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NEAR(volume_of(made[0]), c.volume, 1e-6 * c.volume);
+        if (c.faces) EXPECT_EQ(faces_of(made[0]), c.faces);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
+// Two disjoint rectangles give two features, in the order of their first
+// curves, the same through the array and the list form.
+TEST_F(Sweep, RegionsInTheHostsOrderArraysAndLists) {
+    std::vector<tag> small = rectangle(300, 0, 310, 10), large = rectangle(200, 0, 240, 20);
+    std::vector<tag> curves = small;
+    curves.insert(curves.end(), large.begin(), large.end());
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(curves, "0", "0", "3", 0, &made), 0);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(volume_of(made[0]), 300, 1e-6);
+    EXPECT_NEAR(volume_of(made[1]), 2400, 1e-6);
+    EXPECT_NE(FREC_ask_body(made[0]), FREC_ask_body(made[1]));
+
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    for (auto it = curves.rbegin(); it != curves.rend(); ++it) KX_MODL_put_list_item(list, *it);
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("3")};
+    double at[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    tag_list* features = nullptr;
+    ASSERT_EQ(KX_MODL_create_extruded(list, const_cast<char*>("0"), limits, at, z, 0, &features), 0);
+    ASSERT_EQ(count(features), 2);
+    tag first = NULL_TAG, second = NULL_TAG;
+    KX_MODL_ask_list_item(features, 0, &first);
+    KX_MODL_ask_list_item(features, 1, &second);
+    // Reversed, the large rectangle's curves come first.
+    EXPECT_NEAR(volume_of(first), 2400, 1e-6);
+    EXPECT_NEAR(volume_of(second), 300, 1e-6);
+    KX_MODL_delete_list(&features);
+    KX_MODL_delete_list(&list);
+}
+
+// A region point picks the region that holds it; a circle inside the
+// rectangle is a hole of the rectangle's region.
+TEST_F(Sweep, RegionPointAndHoles) {
+    std::vector<tag> curves = rectangle(200, 0, 240, 20);
+    curves.push_back(circle(220, 10, 0, 5));
+    curves.push_back(circle(300, 10, 0, 3));
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(curves, "0", "0", "30", 0, &made), 0);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_NEAR(volume_of(made[0]), 24000 - 750 * kPi, 1e-6 * 24000);
+    EXPECT_NEAR(volume_of(made[1]), 270 * kPi, 1e-6 * 1000);
+
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("30")};
+    double at[3] = {300, 10, 50}, z[3] = {0, 0, 1};
+    tag* f = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_MODL_create_extrusion(curves.data(), 6, nullptr, const_cast<char*>("0"), limits, nullptr, at, 1, 1,
+                                       z, 0, &f, &n),
+              0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(volume_of(f[0]), 270 * kPi, 1e-6 * 1000);
+    KX_free(f);
+}
+
+// Trim options of the extrusion: up to a face, from a face on, between
+// the first face and the second.
+TEST_F(Sweep, TrimOptionsStopAtTheFaces) {
+    const tag top = top_, bottom = bottom_;
+    struct Case {
+        int option;
+        std::vector<tag> faces;
+        const char* from;
+        const char* to;
+        double height;
+    };
+    const Case cases[] = {
+        {1, {top}, "0", "1000", 27},     // from z = -7 up to the top at 20
+        {2, {bottom}, "-1000", "40", 33},  // from the bottom at 0 to z = 33
+        {3, {bottom, top}, "0", "0", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        std::vector<tag> faces = c.faces;
+        sweep_trim trim{faces.data(), static_cast<int>(faces.size()), c.option, {7, 9}};
+        std::vector<tag> made;
+        ASSERT_EQ(extrude(rectangle(10, 10, 50, 30, -7), "0", c.from, c.to, 0, &made, &trim), 0);
+        EXPECT_EQ(trim.reserved[0], 0);
+        EXPECT_EQ(trim.reserved[1], 0);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_NEAR(volume_of(made[0]), 800 * c.height, 1e-6 * 800 * c.height);
+        EXPECT_EQ(SWEEP_ask_method(made[0]), 104 + c.option);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
+// The kinds the trim options map to, for extrusions and revolutions.
+TEST_F(Sweep, TrimOptionKinds) {
+    const struct {
+        int option;
+        int extrusion;  // 0: refused with 875165
+        int revolution;
+    } rows[] = {{0, 102, 201}, {1, 105, 202}, {2, 106, 203}, {3, 107, 201}, {4, 0, 201}, {-1, 0, 201}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.option);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        std::vector<tag> faces = {bottom_, top_};
+        sweep_trim trim{faces.data(), 2, r.option, {1, 1}};
+        std::vector<tag> made;
+        const int before = marks();
+        const int st = extrude(rectangle(10, 10, 50, 30, -7), "0", "-40", "40", 0, &made, &trim);
+        if (r.extrusion == 0) {
+            EXPECT_EQ(st, 875165);
+            EXPECT_EQ(marks(), before);
+            EXPECT_TRUE(made.empty());
+        } else {
+            ASSERT_EQ(st, 0);
+            EXPECT_EQ(SWEEP_ask_method(made[0]), r.extrusion);
+        }
+        EXPECT_EQ(trim.reserved[0], 0);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+        if (r.revolution != 201) continue;
+        // Options outside 1 and 2 revolve between the angles.
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        std::vector<tag> c = xz_rectangle(210, 0, 220, 30);
+        char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("90")};
+        double at[3] = {150, 0, 0}, z[3] = {0, 0, 1};
+        tag* f = nullptr;
+        int n = 0;
+        ASSERT_EQ(KX_MODL_create_revolution(c.data(), 4, &trim, limits, nullptr, at, 0, 1, at, z, 0, &f, &n), 0);
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(SWEEP_ask_method(f[0]), 201);
+        // Pappus: area 300 at a mean radius of 65 over a quarter turn.
+        EXPECT_NEAR(volume_of(f[0]), 300 * 65 * kPi / 2, 1e-6 * 30000);
+        KX_free(f);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
+// Refusals before anything changes: the array and its count.
+TEST_F(Sweep, BadArraysRefusedBeforeAnyMark) {
+    tag* f = reinterpret_cast<tag*>(0x1);
+    int n = 77;
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("1")};
+    double p[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    const int before = marks();
+    tag one = line({0, 0, 0, 1, 0, 0});
+    EXPECT_EQ(KX_MODL_create_extrusion(nullptr, 1, nullptr, nullptr, limits, nullptr, p, 0, 1, z, 0, &f, &n), 1105004);
+    EXPECT_EQ(KX_MODL_create_extrusion(&one, -1, nullptr, nullptr, limits, nullptr, p, 0, 1, z, 0, &f, &n), 1105005);
+    EXPECT_EQ(KX_MODL_create_revolution(nullptr, 2, nullptr, limits, nullptr, p, 0, 1, p, z, 0, &f, &n), 1105004);
+    EXPECT_EQ(KX_MODL_create_extrusion_path(&one, 1, nullptr, 1, nullptr, nullptr, p, 0, 1, 0, &f, &n), 1105006);
+    EXPECT_EQ(KX_MODL_create_extrusion_path(&one, 1, &one, -3, nullptr, nullptr, p, 0, 1, 0, &f, &n), 1105007);
+    EXPECT_EQ(KX_MODL_create_trimmed_tube(&one, -1, nullptr, limits, 0, &f, &n), 1105005);
+    EXPECT_EQ(marks(), before);
+    EXPECT_EQ(f, reinterpret_cast<tag*>(0x1));
+    EXPECT_EQ(n, 77);
+}
+
+// A sweep the kernel cannot make gives the kernel's code; the model and
+// the outputs stay as they were.
+TEST_F(Sweep, KernelRefusalLeavesTheModel) {
+    const double before = volume();
+    const std::size_t features = host::feature::features_of_part(part_).size();
+    std::vector<tag> made = {42};
+    EXPECT_EQ(extrude(rectangle(200, 0, 240, 20), "0", "30", "10", 0, &made), 670404);  // limits backwards
+    EXPECT_EQ(made, std::vector<tag>{42});
+    EXPECT_EQ(extrude(rectangle(80, 10, 120, 30, -5), "0", "0", "30", 2, &made), 875288);  // no target set
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features);
+    EXPECT_DOUBLE_EQ(volume(), before);
+}
+
+// A limit is an expression: the update follows it.
+TEST_F(Sweep, UpdateFollowsTheLimits) {
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(rectangle(200, 0, 240, 20), "0", "0", "30", 0, &made), 0);
+    const std::vector<std::string> f = formulas(made[0]);
+    ASSERT_GE(f.size(), 3u);
+    set_formula(made[0], 2, "12.5");  // taper, start, end
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(made[0]), 800 * 12.5, 1e-6);
+}
+
+// The forms with the suffix 1: the target is set for the sweep and cleared
+// after; a target that the host refuses makes nothing.
+TEST_F(Sweep, SuffixOneFormsSetAndClearTheTarget) {
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    for (tag t : rectangle(80, 10, 120, 30, -5)) KX_MODL_put_list_item(list, t);
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("30")};
+    double at[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    tag_list* features = nullptr;
+    const std::size_t n = host::feature::features_of_part(part_).size();
+    const tag curve = line({0, 0, 0, 1, 1, 1});
+    EXPECT_EQ(KX_MODL_create_extruded1(list, const_cast<char*>("0"), limits, at, z, 2, curve, &features), 875288);
+    EXPECT_EQ(features, nullptr);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), n);
+    EXPECT_EQ(BREF_ask_current_target(part_), 0u);
+
+    ASSERT_EQ(KX_MODL_create_extruded1(list, const_cast<char*>("0"), limits, at, z, 2, body_, &features), 0);
+    EXPECT_EQ(count(features), 1);
+    EXPECT_NEAR(volume(), 100000 - 8000, 1e-6);
+    EXPECT_EQ(BREF_ask_current_target(part_), 0u);
+    KX_MODL_delete_list(&features);
+
+    // Sign 0 ignores the target.
+    ASSERT_EQ(KX_MODL_create_extruded1(list, const_cast<char*>("0"), limits, at, z, 0, curve, &features), 0);
+    EXPECT_EQ(count(features), 1);
+    KX_MODL_delete_list(&features);
+    KX_MODL_delete_list(&list);
+}
+
+}  // namespace
