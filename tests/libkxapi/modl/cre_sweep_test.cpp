@@ -12,6 +12,7 @@
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/apps/modeling/sweep/sweeps.h"
 #include "kx_modl_cre_sweep.h"
+#include "kx_modl_sweep_edit.h"
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 
@@ -347,6 +348,101 @@ TEST_F(Sweep, SuffixOneFormsSetAndClearTheTarget) {
     EXPECT_EQ(count(features), 1);
     KX_MODL_delete_list(&features);
     KX_MODL_delete_list(&list);
+}
+
+}  // namespace
+
+namespace {
+
+class SweepEdit : public Sweep {
+protected:
+    void SetUp() override {
+        Sweep::SetUp();
+        std::vector<tag> made;
+        rect_ = rectangle(200, 0, 240, 20);
+        ASSERT_EQ(extrude(rect_, "0", "0", "30", 0, &made), 0);
+        feature_ = made[0];
+    }
+    std::vector<tag> rect_;
+    tag feature_ = NULL_TAG;
+};
+
+// A circle added to the section is a hole after the update; the curves
+// come back; the direction is the extrusion's; tilted by 30 degrees the
+// prism keeps its length along the direction.
+TEST_F(SweepEdit, AddCurvesAskThemTiltTheAxis) {
+    tag hole = circle(220, 10, 0, 5);
+    ASSERT_EQ(KX_MODL_edit_sweep_curves(feature_, 1, &hole, 0, nullptr, 0, nullptr, 0, nullptr), 0);
+    EXPECT_NEAR(volume_of(feature_), 24000, 1e-6) << "the body changes at the update";
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(feature_), 24000 - 750 * kPi, 1e-6 * 24000);
+
+    int ns = 0, ng = 0;
+    tag *s = nullptr, *g = nullptr;
+    ASSERT_EQ(KX_MODL_ask_sweep_curves(feature_, &ns, &s, &ng, &g), 0);
+    std::vector<tag> expected = rect_;
+    expected.push_back(hole);
+    EXPECT_EQ(std::vector<tag>(s, s + ns), expected);
+    EXPECT_EQ(ng, 0);
+    KX_free(s);
+    KX_free(g);
+
+    double p[3] = {}, d[3] = {};
+    ASSERT_EQ(KX_MODL_ask_sweep_direction(feature_, p, d), 0);
+    EXPECT_EQ(std::vector<double>(d, d + 3), (std::vector<double>{0, 0, 1}));
+    double tilted[3] = {std::sin(kPi / 6), 0, std::cos(kPi / 6)};
+    ASSERT_EQ(KX_MODL_set_sweep_axis(feature_, tilted), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(feature_), (24000 - 750 * kPi) * std::cos(kPi / 6), 1e-6 * 24000);
+    ASSERT_EQ(KX_MODL_ask_sweep_direction(feature_, p, d), 0);
+    EXPECT_NEAR(d[0], 0.5, 1e-12);
+}
+
+// Edits that would leave the sweep without its section change nothing;
+// curves of another kind are refused.
+TEST_F(SweepEdit, RefusedEditsChangeNothing) {
+    const int before = marks();
+    EXPECT_EQ(KX_MODL_edit_sweep_curves(feature_, 0, nullptr, 0, nullptr, 4, rect_.data(), 0, nullptr), 671379);
+    tag face = top_;
+    EXPECT_EQ(KX_MODL_edit_sweep_curves(feature_, 1, &face, 0, nullptr, 0, nullptr, 0, nullptr), 670049);
+    EXPECT_EQ(marks(), before);
+    int ns = 0, ng = 0;
+    tag *s = nullptr, *g = nullptr;
+    ASSERT_EQ(KX_MODL_ask_sweep_curves(feature_, &ns, &s, &ng, &g), 0);
+    EXPECT_EQ(ns, 4);
+    KX_free(s);
+    KX_free(g);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(feature_), 24000, 1e-6);
+    EXPECT_EQ(KX_MODL_ask_sweep_curves(body_, &ns, &s, &ng, &g), 670357);
+}
+
+// The tolerances: at least 0 and above 1e-10, finite; the limit passes.
+TEST_F(SweepEdit, Tolerances) {
+    const struct {
+        double t[2];
+        int status;
+    } rows[] = {{{0.001, 0}, 670403},   {{-0.001, 0.5}, 670403}, {{1e-10, 0.5}, 670403},
+                {{NAN, 0.5}, 670403},   {{0.001, 0.5}, 0},        {{2e-10, 3e-10}, 0}};
+    for (const auto& r : rows) {
+        double t[2] = {r.t[0], r.t[1]};
+        EXPECT_EQ(KX_MODL_set_sweep_tolerances(feature_, t), r.status) << r.t[0] << " " << r.t[1];
+    }
+    double now[2] = {};
+    SWEEP_ask_tolerance(feature_, now);
+    EXPECT_EQ(now[0], 2e-10);
+}
+
+// Sweeps trimmed between faces, paths and tubes have no axis.
+TEST_F(SweepEdit, NoAxisFor107) {
+    std::vector<tag> faces = {bottom_, top_};
+    sweep_trim trim{faces.data(), 2, 3, {0, 0}};
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(rectangle(10, 10, 50, 30, -7), "0", "0", "0", 0, &made, &trim), 0);
+    double p[3], d[3] = {1, 2, 3};
+    EXPECT_EQ(KX_MODL_ask_sweep_direction(made[0], p, d), 690000);
+    EXPECT_EQ(KX_MODL_set_sweep_axis(made[0], d), 690000);
+    EXPECT_EQ(KX_MODL_ask_sweep_direction(body_, p, d), 670357);
 }
 
 }  // namespace

@@ -356,8 +356,7 @@ int SWEEP_is_a_sweep_frec(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     int status;
     if (call.status(status)) return status;
-    call.live(feature);
-    return hs::is_sweep(feature) ? 1 : 0;
+    return host::objects::is_alive(feature) && hs::is_sweep(feature) ? 1 : 0;
 }
 
 int SWEEP_ask_method(unsigned int feature) {
@@ -372,6 +371,192 @@ int SWEEP_ask_trim_flag(unsigned int feature) {
     int status;
     if (call.status(status)) return status;
     return hs::row_of(call, feature).trim_flag;
+}
+
+// ---- curves ---------------------------------------------------------------------
+
+namespace {
+
+// The objects a sweep keeps stand for themselves as references.
+unsigned int* hand_out_objects(const std::vector<host::freeform::SubRef>& subs, int* n) {
+    std::vector<unsigned int> refs;
+    for (const host::freeform::SubRef& r : subs) refs.push_back(host::freeform::object_of(r));
+    host::memory::Handout out;
+    unsigned int* t = out.tags(refs);
+    out.done();
+    *n = static_cast<int>(refs.size());
+    return t;
+}
+
+// The editing data of a sweep: the feature it is hung on.
+struct EditingAp {
+    hs::tag_t feature = 0;
+};
+
+EditingAp& ap_of(const host::Call& call, void* ap) {
+    call.need(ap, "the editing data");
+    auto* e = static_cast<EditingAp*>(ap);
+    if (!hs::is_sweep(e->feature)) call.fail(SWEEP_ERR_NOT_A_SWEEP, "the editing data's sweep is gone");
+    return *e;
+}
+
+}  // namespace
+
+void SWEEP_ask_profile_guide(unsigned int feature, int* n_section, unsigned int** section, int* n_guide,
+                             unsigned int** guide) {
+    auto call = HOST_ENTRY(feature, n_section, section, n_guide);
+    call.need(n_section, "the section count");
+    call.need(section, "the section output");
+    call.need(n_guide, "the guide count");
+    call.need(guide, "the guide output");
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    int ns = 0, ng = 0;
+    unsigned int* s = hand_out_objects(r.section, &ns);
+    unsigned int* g = nullptr;
+    try {
+        g = hand_out_objects(r.guide, &ng);
+    } catch (...) {
+        SM_free(s);
+        throw;
+    }
+    *n_section = ns;
+    *section = s;
+    *n_guide = ng;
+    *guide = g;
+}
+
+void SWEEP_gref_to_jq_eids(int n, const unsigned int* refs, unsigned int** objects) {
+    auto call = HOST_ENTRY(n, refs, objects);
+    call.need(objects, "the objects output");
+    if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d references", n);
+    if (n > 0) call.need(refs, "the references");
+    std::vector<unsigned int> out;
+    for (int i = 0; i < n; ++i) out.push_back(host::objects::is_alive(refs[i]) ? refs[i] : 0);
+    host::memory::Handout h;
+    *objects = h.tags(out);
+    h.done();
+}
+
+void* SWEEP__ask_editing_ap(unsigned int feature, int* flag, int* error) {
+    auto call = HOST_ENTRY(feature, flag, error);
+    call.need(flag, "the flag output");
+    call.need(error, "the error output");
+    hs::row_of(call, feature);
+    auto* ap = static_cast<EditingAp*>(SM_alloc(sizeof(EditingAp)));
+    ap->feature = feature;
+    *flag = 1;
+    *error = 0;
+    return ap;
+}
+
+void SWEEP__set_default_profile(void* ap) {
+    auto call = HOST_ENTRY(ap);
+    ap_of(call, ap);  // the host's sweeps keep their profile: nothing to make
+}
+
+void SWEEP__check_default_ext_dir(void* ap) {
+    auto call = HOST_ENTRY(ap);
+    const hs::SweepRow& r = hs::row_of(call, ap_of(call, ap).feature);
+    const auto& d = r.direction;
+    if (!(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) > 1e-12))
+        call.fail(KERNEL_ERR_DEGENERATE, "the extrusion's direction has no length");
+}
+
+void SWEEP__edit_string_objects(void* ap, int which, int add, int count, const unsigned int* objects, int* error) {
+    auto call = HOST_ENTRY(ap, which, add, count);
+    call.need(error, "the error output");
+    const hs::tag_t feature = ap_of(call, ap).feature;
+    if (which < 0 || which > 1 || count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "string %d, %d objects", which, count);
+    if (count > 0) call.need(objects, "the objects");
+    hs::SweepRow r = hs::row_of(call, feature);
+    std::vector<host::freeform::SubRef>& subs = which == 0 ? r.section : r.guide;
+    for (int i = 0; i < count; ++i) {
+        const hs::tag_t o = objects[i];
+        call.live(o);
+        if (add) {
+            subs.push_back(host::freeform::sub_ref(o));
+            continue;
+        }
+        const auto it = std::find_if(subs.begin(), subs.end(),
+                                     [&](const host::freeform::SubRef& s) { return host::freeform::object_of(s) == o; });
+        if (it == subs.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "object %u is not in the sweep's string", o);
+        subs.erase(it);
+    }
+    *hs::rows().edit(feature) = std::move(r);
+    *error = 0;
+}
+
+int SWEEP__ask_string_count(const void* ap, int which) {
+    auto call = HOST_ENTRY(ap, which);
+    const hs::SweepRow& r = hs::row_of(call, ap_of(call, const_cast<void*>(ap)).feature);
+    return static_cast<int>((which == 0 ? r.section : r.guide).size());
+}
+
+void SWEEP__free_ap_frec(void* ap) {
+    auto call = HOST_ENTRY(ap);
+    call.need(ap, "the editing data");
+    SM_free(ap);
+}
+
+void DIM_FEAT_delete_all(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    call.live(feature);
+}
+
+int UPDATE_is_object_logged(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    int status;
+    if (call.status(status)) return status;
+    const host::feature::Record* r = host::feature::find(object);
+    return r && r->out_of_date ? 1 : 0;
+}
+
+// ---- axis and tolerances -------------------------------------------------------
+
+int SWEEP_ask_axis(unsigned int feature, double point[3], double direction[3], int* special) {
+    auto call = HOST_ENTRY(feature, point, direction, special);
+    int status;
+    if (call.status(status)) return status;
+    call.need(point, "the point output");
+    call.need(direction, "the direction output");
+    call.need(special, "the special-case output");
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    const bool axis = hs::is_extrusion(r.kind) || hs::is_revolution(r.kind);
+    const auto& p = hs::is_extrusion(r.kind) ? r.region : r.point;
+    std::copy(p.begin(), p.end(), point);
+    std::copy(r.direction.begin(), r.direction.end(), direction);
+    *special = axis ? 0 : 1;
+    return 0;
+}
+
+void SWEEP_set_axis(unsigned int feature, const double point[3], const double direction[3]) {
+    auto call = HOST_ENTRY(feature, point, direction);
+    call.need(point, "the point");
+    call.need(direction, "the direction");
+    hs::SweepRow r = hs::row_of(call, feature);
+    const double length = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    if (!(length > 1e-12) || !std::isfinite(length) || !std::isfinite(point[0] + point[1] + point[2]))
+        call.fail(KERNEL_ERR_DEGENERATE, "the axis has no direction");
+    for (int i = 0; i < 3; ++i) r.direction[i] = direction[i] / length;
+    if (hs::is_revolution(r.kind)) std::copy(point, point + 3, r.point.begin());
+    *hs::rows().edit(feature) = std::move(r);
+}
+
+void SWEEP_set_tolerance(unsigned int feature, const double tolerances[2], int* changed) {
+    auto call = HOST_ENTRY(feature, tolerances, changed);
+    call.need(tolerances, "the tolerances");
+    call.need(changed, "the changed output");
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    *changed = r.tolerances[0] != tolerances[0] || r.tolerances[1] != tolerances[1] ? 1 : 0;
+    if (*changed) hs::rows().edit(feature)->tolerances = {tolerances[0], tolerances[1]};
+}
+
+void SWEEP_ask_tolerance(unsigned int feature, double tolerances[2]) {
+    auto call = HOST_ENTRY(feature, tolerances);
+    call.need(tolerances, "the tolerances");
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    tolerances[0] = r.tolerances[0];
+    tolerances[1] = r.tolerances[1];
 }
 
 }  // extern "C"

@@ -97,11 +97,59 @@ void kx_put_feature(unsigned int record);
 void kx_ask_feature(int* count, unsigned int** features);
 
 /* ---- queries ---- */
-/* 1 when the feature is a sweep feature, else 0. */
+/* 1 when the object is a live sweep feature, else 0 (no raise). */
 int SWEEP_is_a_sweep_frec(unsigned int feature);
 /* The sweep method (kind above). */
 int SWEEP_ask_method(unsigned int feature);
 int SWEEP_ask_trim_flag(unsigned int feature);
+
+/* ---- curves ---- */
+/* The section and guide objects of the sweep as it keeps them (references:
+ * SWEEP_gref_to_jq_eids turns them into the objects now), SM_alloc. */
+void SWEEP_ask_profile_guide(unsigned int feature, int* n_section, unsigned int** section, int* n_guide,
+                             unsigned int** guide);
+/* The objects now of n references (a curve's own tag, an edge's object),
+ * SM_alloc; a reference whose object is gone answers 0. */
+void SWEEP_gref_to_jq_eids(int n, const unsigned int* refs, unsigned int** objects);
+
+/* ---- editing data ---- */
+/* The sweep's editing data (a block hung on the feature until freed):
+ * *flag 1 when the sweep has its profile (always, for the host's sweeps),
+ * *error 0. */
+void* SWEEP__ask_editing_ap(unsigned int feature, int* flag, int* error);
+/* Gives the sweep a profile made from its own curves (nothing to do when
+ * it has one); checks an extrusion's direction against its section's
+ * plane (a direction in the plane raises KERNEL_ERR_DEGENERATE). */
+void SWEEP__set_default_profile(void* ap);
+void SWEEP__check_default_ext_dir(void* ap);
+/* Adds (add 1) or removes (0) count objects to or from the section
+ * (which 0) or the guide (1) of the sweep; removing an object it does not
+ * hold raises HOST_ERR_BAD_ARGUMENT. The sweep changes at once (under the
+ * caller's mark) and its body at the next update. */
+void SWEEP__edit_string_objects(void* ap, int which, int add, int count, const unsigned int* objects, int* error);
+/* The number of section (which 0) or guide (1) objects the editing data
+ * holds now. */
+int SWEEP__ask_string_count(const void* ap, int which);
+void SWEEP__free_ap_frec(void* ap);
+/* Deletes the dimensions of the feature (the host's sweeps have none that
+ * outlive an edit: nothing is left to delete). */
+void DIM_FEAT_delete_all(unsigned int feature);
+/* 1 when the object is a feature logged for the next update. */
+int UPDATE_is_object_logged(unsigned int object);
+
+/* ---- axis and tolerances ---- */
+/* The sweep's axis: an extrusion's point (its region point) and direction,
+ * a revolution's point and axis; *special 1 for a sweep of no axis (path,
+ * tube). Answers 0. */
+int SWEEP_ask_axis(unsigned int feature, double point[3], double direction[3], int* special);
+/* Gives the sweep another axis point and direction (made unit; a
+ * direction of no length raises KERNEL_ERR_DEGENERATE); the body follows
+ * at the next update. */
+void SWEEP_set_axis(unsigned int feature, const double point[3], const double direction[3]);
+/* Sets the distance and angle tolerances; *changed 1 when they differ
+ * from those it had. */
+void SWEEP_set_tolerance(unsigned int feature, const double tolerances[2], int* changed);
+void SWEEP_ask_tolerance(unsigned int feature, double tolerances[2]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
