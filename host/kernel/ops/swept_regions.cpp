@@ -209,18 +209,23 @@ Regions regions_of(const Call& call, const ZQ_strings_t* section) {
     // Nesting: how many loops hold each loop, and the innermost one.
     std::vector<TopoDS_Face> faces;
     std::vector<double> areas;
+    std::vector<Bnd_Box> boxes;
     for (int i : closed) {
         const TopoDS_Face f = face_in(r.plane, r.wires[i], {});
         if (f.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a loop of the section bounds no face");
         faces.push_back(f);
         areas.push_back(area_of(f));
+        Bnd_Box box;
+        BRepBndLib::Add(f, box);
+        box.Enlarge(kJoin);
+        boxes.push_back(box);
     }
     const std::size_t n = closed.size();
     std::vector<int> depth(n, 0), parent(n, -1);
     for (std::size_t a = 0; a < n; ++a) {
         const gp_Pnt at = first_point(TopoDS::Edge(TopExp_Explorer(r.wires[closed[a]], TopAbs_EDGE).Current()));
         for (std::size_t o = 0; o < n; ++o) {
-            if (o == a || areas[o] <= areas[a]) continue;
+            if (o == a || areas[o] <= areas[a] || boxes[o].IsOut(at)) continue;
             BRepClass_FaceClassifier inside(faces[o], at, kJoin);
             if (inside.State() != TopAbs_IN) continue;
             ++depth[a];
