@@ -108,8 +108,10 @@ KXAPI int KX_MODL_ask_sweep_curves(tag feature, int* n_section, tag** section, i
     });
 }
 
+// The setters and the direction query arm a frame of their own: a host
+// error answers its code instead of stopping a program that armed none.
 KXAPI int KX_MODL_ask_sweep_direction(tag feature, double point[3], double direction[3]) {
-    return kx::guarded([&] {
+    return kx::frame(kx::no_check, [&] {
         double p[3] = {}, d[3] = {};
         const int st = ask_direction(feature, p, d);
         for (int i = 0; i < 3; ++i) {
@@ -121,7 +123,7 @@ KXAPI int KX_MODL_ask_sweep_direction(tag feature, double point[3], double direc
 }
 
 KXAPI int KX_MODL_set_sweep_tolerances(tag feature, double tolerances[2]) {
-    return kx::guarded([&] {
+    return kx::frame(kx::no_check, [&] {
         if (!tolerances) return static_cast<int>(SWEEP_ERR_BAD_TOLERANCE);
         for (int i = 0; i < 2; ++i)
             if (!std::isfinite(tolerances[i]) || tolerances[i] < 0 || !(std::fabs(tolerances[i]) > 1e-10))
@@ -134,7 +136,7 @@ KXAPI int KX_MODL_set_sweep_tolerances(tag feature, double tolerances[2]) {
 }
 
 KXAPI int KX_MODL_set_sweep_axis(tag feature, double direction[3]) {
-    return kx::guarded([&] {
+    return kx::frame(kx::no_check, [&] {
         // The axis is asked into locals: the caller's direction is the one set.
         if (!direction) return kx::param(2);
         if (!std::isfinite(direction[0] + direction[1] + direction[2]) ||

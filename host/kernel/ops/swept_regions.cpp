@@ -260,27 +260,34 @@ gp_Pln plane_of_face(const TopoDS_Face& f) {
     return Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(f))->Pln();
 }
 
-// The face offset by d in its plane (positive: grown), as a face whose
-// outer loop is its largest.
-TopoDS_Face offset_face(const Call& call, const TopoDS_Face& face, double d) {
-    if (d == 0) return face;
-    BRepOffsetAPI_MakeOffset make(face, GeomAbs_Intersection);
+// The loop offset by d in the plane (positive: the area it bounds grows).
+TopoDS_Wire offset_loop(const Call& call, const gp_Pln& plane, const TopoDS_Wire& loop, double d) {
+    const TopoDS_Face alone = face_in(plane, loop, {});
+    if (alone.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a loop of the section bounds no face");
+    BRepOffsetAPI_MakeOffset make(alone, GeomAbs_Intersection);
     make.Perform(d);
     if (!make.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the section cannot be offset by %g", d);
-    const gp_Pln plane = plane_of_face(face);
-    std::vector<TopoDS_Wire> wires;
-    for (TopExp_Explorer w(make.Shape(), TopAbs_WIRE); w.More(); w.Next()) wires.push_back(TopoDS::Wire(w.Current()));
-    if (wires.empty()) call.fail(KERNEL_ERR_NOT_DONE, "the section offset by %g vanishes", d);
-    std::vector<double> areas;
-    for (const TopoDS_Wire& w : wires) {
-        const TopoDS_Face f = face_in(plane, w, {});
-        areas.push_back(f.IsNull() ? 0 : area_of(f));
+    TopoDS_Wire best;
+    double largest = -1;
+    for (TopExp_Explorer w(make.Shape(), TopAbs_WIRE); w.More(); w.Next()) {
+        const TopoDS_Face f = face_in(plane, TopoDS::Wire(w.Current()), {});
+        const double a = f.IsNull() ? 0 : area_of(f);
+        if (a > largest) best = TopoDS::Wire(w.Current()), largest = a;
     }
-    const std::size_t outer = static_cast<std::size_t>(std::max_element(areas.begin(), areas.end()) - areas.begin());
+    if (best.IsNull() || !(largest > 0)) call.fail(KERNEL_ERR_NOT_DONE, "the section offset by %g vanishes", d);
+    return best;
+}
+
+// The face offset by d in its plane (positive: grown): its outer loop
+// moved out by d, its holes in by d.
+TopoDS_Face offset_face(const Call& call, const TopoDS_Face& face, double d) {
+    if (d == 0) return face;
+    const gp_Pln plane = plane_of_face(face);
+    const TopoDS_Wire outer = BRepTools::OuterWire(face);
     std::vector<TopoDS_Wire> holes;
-    for (std::size_t i = 0; i < wires.size(); ++i)
-        if (i != outer) holes.push_back(wires[i]);
-    const TopoDS_Face f = face_in(plane, wires[outer], holes);
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+        if (!w.Current().IsSame(outer)) holes.push_back(offset_loop(call, plane, TopoDS::Wire(w.Current()), -d));
+    const TopoDS_Face f = face_in(plane, offset_loop(call, plane, outer, d), holes);
     if (f.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the section offset by %g bounds no face", d);
     return f;
 }
@@ -327,8 +334,13 @@ TopoDS_Shape tapered(const Call& call, const TopoDS_Face& face, const gp_Dir& di
     const double t = std::tan(taper * kDegrees);
     const TopoDS_Face low = TopoDS::Face(moved(offset_face(call, face, -d0 * t), gp_Vec(dir) * d0));
     const TopoDS_Face high = TopoDS::Face(moved(offset_face(call, face, -d1 * t), gp_Vec(dir) * d1));
+    // Every loop runs the same way about the plane's normal, so that the
+    // ruled sides join matching corners.
+    const auto same_way = [&](const TopoDS_Face& on, const TopoDS_Wire& w) {
+        return BRepTools::OuterWire(face_in(plane_of_face(on), w, {}));
+    };
     const TopoDS_Wire low_outer = BRepTools::OuterWire(low), high_outer = BRepTools::OuterWire(high);
-    TopoDS_Shape body = loft(call, low_outer, high_outer, true);
+    TopoDS_Shape body = loft(call, same_way(low, low_outer), same_way(high, high_outer), true);
     for (TopExp_Explorer w(low, TopAbs_WIRE); w.More(); w.Next()) {
         const TopoDS_Wire hole = TopoDS::Wire(w.Current());
         if (hole.IsSame(low_outer)) continue;
@@ -343,7 +355,7 @@ TopoDS_Shape tapered(const Call& call, const TopoDS_Face& face, const gp_Dir& di
             if (best.IsNull() || d < nearest) best = h, nearest = d;
         }
         if (best.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a hole of the section closes up under the taper");
-        body = cut(call, body, loft(call, hole, best, true));
+        body = cut(call, body, loft(call, same_way(low, hole), same_way(high, best), true));
     }
     return body;
 }

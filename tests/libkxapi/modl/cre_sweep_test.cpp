@@ -446,3 +446,24 @@ TEST_F(SweepEdit, NoAxisFor107) {
 }
 
 }  // namespace
+namespace {
+
+// A taper draws the outer loop in and widens a hole, at every height: a
+// square hole 5 wide added to the tapered 40 x 20 extrusion leaves
+// 24000 - 54000 t + 36000 t^2 - (750 + 9000 t + 36000 t^2) = 23250 - 63000 t
+// with t = tan 5 degrees.
+TEST_F(Sweep, TaperWidensHoles) {
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(rectangle(0, 0, 40, 20, 60), "5", "0", "30", 0, &made), 0);
+    std::vector<tag> hole = {line({10, 5, 60, 15, 5, 60}), line({15, 5, 60, 15, 10, 60}),
+                             line({15, 10, 60, 10, 10, 60}), line({10, 10, 60, 10, 5, 60})};
+    ASSERT_EQ(KX_MODL_edit_sweep_curves(made[0], 4, hole.data(), 0, nullptr, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    const double t = std::tan(5 * kPi / 180);
+    // The kernel's offset of the widening hole comes out within 1.5e-4 of
+    // the closed form (the outer loop, drawn in, is exact: see above).
+    EXPECT_NEAR(volume_of(made[0]), 23250 - 63000 * t, 1.5e-4 * 17738);
+    EXPECT_GT(std::fabs(volume_of(made[0]) - (24000 - 54000 * t + 36000 * t * t - 750)), 700) << "the hole widens";
+}
+
+}  // namespace
