@@ -467,3 +467,30 @@ TEST_F(Sweep, TaperWidensHoles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo to a mark set before the sweep takes its features, bodies and
+// definitions away; an edit undone puts the curves back as they were.
+TEST_F(SweepEdit, UndoTakesSweepsAndEditsBack) {
+    const std::size_t features = host::feature::features_of_part(part_).size();
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(rectangle(300, 0, 330, 10), "0", "0", "4", 0, &made), 0);
+    tag hole = circle(220, 10, 0, 5);
+    ASSERT_EQ(KX_MODL_edit_sweep_curves(feature_, 1, &hole, 0, nullptr, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features);
+    EXPECT_EQ(SWEEP_is_a_sweep_frec(made[0]), 0);
+    int ns = 0, ng = 0;
+    tag *s = nullptr, *g = nullptr;
+    ASSERT_EQ(KX_MODL_ask_sweep_curves(feature_, &ns, &s, &ng, &g), 0);
+    EXPECT_EQ(std::vector<tag>(s, s + ns), rect_);
+    KX_free(s);
+    KX_free(g);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(feature_), 24000, 1e-6);
+}
+
+}  // namespace
