@@ -73,7 +73,8 @@ void copy3(const double* from, std::array<double, 3>& to) {
 int create(int kind, const char* mark, int pre, const OneString* section, const OneString* guide,
            const SweepValues& v, tag** features, int* feature_count) {
     if (pre != 0) return pre;
-    std::vector<tag> made;
+    kx::host_ptr<tag> out;
+    int n_made = 0;
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = mark, .to_mark = true}, [] { return 0; },
         [&] {
@@ -85,15 +86,14 @@ int create(int kind, const char* mark, int pre, const OneString* section, const 
                 v.direction.data(), v.sign, v.trim_flag, &records, &n);
             if (status != 0) return status;
             const kx::host_ptr<unsigned int> held(records);
-            for (int i = 0; i < n; ++i) made.push_back(CM_ask_eid_of_object(records[i]));
+            out.reset(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
+            for (int i = 0; i < n; ++i) out.get()[i] = CM_ask_eid_of_object(records[i]);
+            n_made = n;
             return 0;
         });
     if (st != 0) return st;
-    tag* out = kx::alloc_array<tag>(made.size());
-    std::copy(made.begin(), made.end(), out);
-    if (features) *features = out;
-    else kx::guarded([&] { SM_free(out); });
-    if (feature_count) *feature_count = static_cast<int>(made.size());
+    if (features) *features = out.release();
+    if (feature_count) *feature_count = n_made;
     return 0;
 }
 
@@ -229,16 +229,24 @@ int as_list(tag_list** out, ArrayForm&& array_form) {
     int n = 0;
     const int st = array_form(&made, &n);
     if (st != 0) return st;
-    const kx::host_ptr<tag> held(made);
-    kx_clear_feature_list();
-    for (int i = 0; i < n; ++i) kx_put_feature(CM_ask_object_of_eid(made[i]));
-    unsigned int* listed = nullptr;
-    int count = 0;
-    kx_ask_feature(&count, &listed);
-    const kx::host_ptr<unsigned int> held_listed(listed);
-    tag_list* list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
+    kx::host_ptr<tag> held(made);
+    tag_list* list = nullptr;
+    const int listed_st = kx::frame(kx::no_check, [&] {
+        kx_clear_feature_list();
+        for (int i = 0; i < n; ++i) kx_put_feature(CM_ask_object_of_eid(made[i]));
+        unsigned int* listed = nullptr;
+        int count = 0;
+        kx_ask_feature(&count, &listed);
+        const kx::host_ptr<unsigned int> held_listed(listed);
+        list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
+        return 0;
+    });
+    if (listed_st != 0) {
+        if (list) kx::release_list(&list, true);
+        return listed_st;
+    }
     if (out) *out = list;
-    else kx::delete_list(&list);
+    else kx::release_list(&list);
     return 0;
 }
 
@@ -282,7 +290,9 @@ int tube(tag_list* path, char* sizes[2], int sign, tag_list** features) {
 
 // The wrapper with target: the initialisation check, an unnamed mark, the
 // target set when the sign asks for one (a refusal is the status and
-// nothing is made), the plain form, the target cleared in every case.
+// nothing is made), the plain form, the target cleared in every case. The
+// plain form writes into locals; the caller's outputs are written only
+// when the whole call succeeded.
 template <class Plain>
 int with_target(int sign, tag target, Plain&& plain) {
     return km::edit_frame(km::EditFrame{.opts = kx::standard}, [] { return 0; }, [&] {
@@ -291,6 +301,33 @@ int with_target(int sign, tag target, Plain&& plain) {
         set_boolean_target(0);
         return st;
     });
+}
+
+// The same for an array form: the array handed out on success only.
+template <class Plain>
+int array_with_target(int sign, tag target, tag** features, int* feature_count, Plain&& plain) {
+    tag* made = nullptr;
+    int n = 0;
+    const int st = with_target(sign, target, [&] { return plain(&made, &n); });
+    kx::host_ptr<tag> held(made);
+    if (st != 0) return st;
+    if (features) *features = held.release();
+    if (feature_count) *feature_count = n;
+    return 0;
+}
+
+// And for a list form.
+template <class Plain>
+int list_with_target(int sign, tag target, tag_list** features, Plain&& plain) {
+    tag_list* made = nullptr;
+    const int st = with_target(sign, target, [&] { return plain(&made); });
+    if (st != 0) {
+        if (made) kx::release_list(&made, true);
+        return st;
+    }
+    if (features) *features = made;
+    else kx::release_list(&made);
+    return 0;
 }
 
 }  // namespace
@@ -365,9 +402,9 @@ KXAPI int KX_MODL_create_extrusion1(tag* objects, int count, sweep_trim* trim, c
                                     logical solid_creation, double direction[3], int sign, tag target,
                                     tag** features, int* feature_count) {
     return kx::guarded([&] {
-        return with_target(sign, target, [&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
             return extrusion(objects, count, trim, nullptr, taper, limits, offsets, region_point, region_specified,
-                             solid_creation, direction, sign, features, feature_count);
+                             solid_creation, direction, sign, f, n);
         });
     });
 }
@@ -377,9 +414,9 @@ KXAPI int KX_MODL_create_extrude_trim_opts1(tag* objects, int count, sweep_trim*
                                             logical region_specified, logical solid_creation, double direction[3],
                                             int sign, tag target, tag** features, int* feature_count) {
     return kx::guarded([&] {
-        return with_target(sign, target, [&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
             return extrusion(objects, count, trim, &trim_flag, taper, limits, offsets, region_point,
-                             region_specified, solid_creation, direction, sign, features, feature_count);
+                             region_specified, solid_creation, direction, sign, f, n);
         });
     });
 }
@@ -389,9 +426,9 @@ KXAPI int KX_MODL_create_revolution1(tag* objects, int count, sweep_trim* trim, 
                                      double axis_point[3], double axis_direction[3], int sign, tag target,
                                      tag** features, int* feature_count) {
     return kx::guarded([&] {
-        return with_target(sign, target, [&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
             return revolution(objects, count, trim, limits, offsets, region_point, region_specified, solid_creation,
-                              axis_point, axis_direction, sign, features, feature_count);
+                              axis_point, axis_direction, sign, f, n);
         });
     });
 }
@@ -401,9 +438,9 @@ KXAPI int KX_MODL_create_extrusion_path1(tag* section, int section_count, tag* p
                                          logical region_specified, logical solid_creation, int sign, tag target,
                                          tag** features, int* feature_count) {
     return kx::guarded([&] {
-        return with_target(sign, target, [&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
             return extrusion_path(section, section_count, path, path_count, trim, offsets, region_point,
-                                  region_specified, solid_creation, sign, features, feature_count);
+                                  region_specified, solid_creation, sign, f, n);
         });
     });
 }
@@ -411,39 +448,40 @@ KXAPI int KX_MODL_create_extrusion_path1(tag* section, int section_count, tag* p
 KXAPI int KX_MODL_create_trimmed_tube1(tag* path, int count, sweep_trim* trim, char* sizes[2], int sign, tag target,
                                        tag** features, int* feature_count) {
     return kx::guarded([&] {
-        return with_target(sign, target,
-                           [&] { return trimmed_tube(path, count, trim, sizes, sign, features, feature_count); });
+        return array_with_target(sign, target, features, feature_count,
+                                 [&](tag** f, int* n) { return trimmed_tube(path, count, trim, sizes, sign, f, n); });
     });
 }
 
 KXAPI int KX_MODL_create_extruded1(tag_list* curves, char* taper, char* limits[2], double point[3],
                                    double direction[3], int sign, tag target, tag_list** features) {
     return kx::guarded([&] {
-        return with_target(sign, target,
-                           [&] { return extruded(curves, taper, limits, point, direction, sign, features); });
+        return list_with_target(sign, target, features, [&](tag_list** made) {
+            return extruded(curves, taper, limits, point, direction, sign, made);
+        });
     });
 }
 
 KXAPI int KX_MODL_create_revolved1(tag_list* curves, char* limits[2], double point[3], double direction[3], int sign,
                                    tag target, tag_list** features) {
     return kx::guarded([&] {
-        return with_target(sign, target,
-                           [&] { return revolved(curves, limits, point, direction, sign, features); });
+        return list_with_target(sign, target, features, [&](tag_list** made) {
+            return revolved(curves, limits, point, direction, sign, made);
+        });
     });
 }
 
 KXAPI int KX_MODL_create_extruded_path1(tag_list* section, tag_list* path, double point[3], char* limits[2],
                                         int sign, tag target, tag_list** features) {
+    (void)limits;  // not read
     return kx::guarded([&] {
-        return with_target(sign, target, [&] {
-            (void)limits;
-            return extruded_path(section, path, point, sign, features);
-        });
+        return list_with_target(sign, target, features,
+                                [&](tag_list** made) { return extruded_path(section, path, point, sign, made); });
     });
 }
 
 KXAPI int KX_MODL_create_tube1(tag_list* path, char* sizes[2], int sign, tag target, tag_list** features) {
     return kx::guarded([&] {
-        return with_target(sign, target, [&] { return tube(path, sizes, sign, features); });
+        return list_with_target(sign, target, features, [&](tag_list** made) { return tube(path, sizes, sign, made); });
     });
 }

@@ -65,6 +65,13 @@ KXAPI int KX_MODL_edit_sweep_curves(tag feature, int n_section_add, tag* section
                         if (!g.objects || !string_object(g.objects[i])) return static_cast<int>(SWEEP_ERR_BAD_CURVE);
                 int flag = 0, error = 0;
                 void* ap = SWEEP__ask_editing_ap(feature, &flag, &error);
+                // The editing data goes back on every way out.
+                struct Held {
+                    void* ap;
+                    ~Held() {
+                        if (ap) kx::release([p = ap] { SWEEP__free_ap_frec(p); });
+                    }
+                } held{ap};
                 const int method = SWEEP_ask_method(feature);
                 if (!flag && error == 0) {
                     SWEEP__set_default_profile(ap);
@@ -77,6 +84,7 @@ KXAPI int KX_MODL_edit_sweep_curves(tag feature, int n_section_add, tag* section
                     error = SWEEP_ERR_NO_SECTION;
                 if (error == 0 && (method == 300 || method == 400) && SWEEP__ask_string_count(ap, 1) == 0)
                     error = SWEEP_ERR_NO_GUIDE;
+                held.ap = nullptr;
                 SWEEP__free_ap_frec(ap);
                 if (error != 0) return error;
                 UPDATE_log_object_to_update(feature);
@@ -87,24 +95,28 @@ KXAPI int KX_MODL_edit_sweep_curves(tag feature, int n_section_add, tag* section
 
 KXAPI int KX_MODL_ask_sweep_curves(tag feature, int* n_section, tag** section, int* n_guide, tag** guide) {
     return kx::guarded([&] {
-        return km::edit_frame(
+        kx::host_ptr<unsigned int> held_so, held_go;
+        int ns = 0, ng = 0;
+        const int st = km::edit_frame(
             km::EditFrame{.opts = kx::no_check, .mark = km::marks::kAskSweepCurves}, [] { return 0; }, [&] {
                 if (!SWEEP_is_a_sweep_frec(feature)) return static_cast<int>(SWEEP_ERR_NOT_A_SWEEP);
-                int ns = 0, ng = 0;
                 unsigned int *s = nullptr, *g = nullptr;
                 SWEEP_ask_profile_guide(feature, &ns, &s, &ng, &g);
-                const kx::host_ptr<unsigned int> held_s(s), held_g(g);
+                kx::host_ptr<unsigned int> held_s(s), held_g(g);
                 unsigned int *so = nullptr, *go = nullptr;
                 SWEEP_gref_to_jq_eids(ns, s, &so);
-                kx::host_ptr<unsigned int> held_so(so);
+                held_so.reset(so);
                 SWEEP_gref_to_jq_eids(ng, g, &go);
-                kx::host_ptr<unsigned int> held_go(go);
-                if (n_section) *n_section = ns;
-                if (section) *section = held_so.release();
-                if (n_guide) *n_guide = ng;
-                if (guide) *guide = held_go.release();
+                held_go.reset(go);
                 return 0;
             });
+        if (st != 0) return st;
+        // Handed out only when the whole query succeeded, its mark closed.
+        if (n_section) *n_section = ns;
+        if (section) *section = held_so.release();
+        if (n_guide) *n_guide = ng;
+        if (guide) *guide = held_go.release();
+        return 0;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "kxapi.h"
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
+#include "libkxapi/core/kx_list.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -23,6 +24,8 @@ constexpr int kUnsetCount = 77;
 unsigned int g_part = 0;
 std::vector<tag> g_rect;
 tag g_line = NULL_TAG;
+std::vector<tag> g_hole;
+tag_list* g_list = nullptr;
 
 tag line(double x0, double y0, double x1, double y1) {
     const double ends[6] = {x0, y0, 0, x1, y1, 0};
@@ -39,6 +42,8 @@ void model() {
     g_rect = {line(0, 0, 40, 0), line(40, 0, 40, 20), line(40, 20, 0, 20), line(0, 20, 0, 0)};
     const double up[6] = {300, 0, 0, 300, 0, 100};
     ES_create_line_in_part(g_part, up, &g_line);
+    g_list = kx::make_tag_list(g_rect);
+    g_hole = {line(10, 5, 15, 5), line(15, 5, 15, 10), line(15, 10, 10, 10), line(10, 10, 10, 5)};
 }
 
 // A failed creation leaves the caller's outputs alone.
@@ -71,23 +76,19 @@ int sweeps() {
     KX_free(features);
     tag body = NULL_TAG;
     if (int st = KX_MODL_ask_feat_body(extrusion, &body)) return st;
-    tag_list* list = nullptr;
-    KX_MODL_create_list(&list);
-    for (tag t : g_rect) KX_MODL_put_list_item(list, t);
+    tag_list* list = g_list;
     tag_list* out = nullptr;
     const int st1 = faultsim::step("KX_MODL_create_revolved1", [&] {
         char* angles[2] = {const_cast<char*>("0"), const_cast<char*>("90")};
         double axis_at[3] = {-10, 0, 0}, y[3] = {0, 1, 0};
         return KX_MODL_create_revolved1(list, angles, axis_at, y, 1, body, &out);
     });
-    KX_MODL_delete_list(&list);
     if (st1 != 0) {
         if (out) std::abort();
         return st1;
     }
     KX_MODL_delete_list(&out);
-    tag hole[4] = {line(10, 5, 15, 5), line(15, 5, 15, 10), line(15, 10, 10, 10), line(10, 10, 10, 5)};
-    FAULTSIM_STEP(KX_MODL_edit_sweep_curves(extrusion, 4, hole, 0, nullptr, 0, nullptr, 0, nullptr));
+    FAULTSIM_STEP(KX_MODL_edit_sweep_curves(extrusion, 4, g_hole.data(), 0, nullptr, 0, nullptr, 0, nullptr));
     int ns = 0, ng = 0;
     tag *s = nullptr, *g = nullptr;
     FAULTSIM_STEP(KX_MODL_ask_sweep_curves(extrusion, &ns, &s, &ng, &g));

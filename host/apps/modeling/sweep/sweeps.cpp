@@ -247,12 +247,13 @@ int SWEEP_create_kx_sweeps(int kind, const CMP_strings_t* section, const CMP_str
         int cnt = 0;
         const ZQ_strings_t v = hs::view(sec, &cnt);
         ZQ_SWEEP_regions(&v, &n, &of);
-        const std::unique_ptr<int, void (*)(void*)> held(of, SM_free);
+        const std::vector<int> region_of(of, of + (of ? sec.size() : 0));
+        SM_free(of);
         if (n == 0) features.push_back(sec);
         for (int g = 0; g < n; ++g) {
             std::vector<hs::tag_t> mine;
             for (std::size_t i = 0; i < sec.size(); ++i)
-                if (of[i] == g) mine.push_back(sec[i]);
+                if (region_of[i] == g) mine.push_back(sec[i]);
             features.push_back(std::move(mine));
         }
     }
