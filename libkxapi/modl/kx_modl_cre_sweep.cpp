@@ -24,9 +24,6 @@ namespace km = kx::modl;
 
 namespace {
 
-// An extrusion's trim option outside 0 to 3 (the modelling band's code).
-constexpr int kBadTrimOption = 875165;
-
 // One string of the caller's objects, as the host takes a string list.
 struct OneString {
     std::vector<tag> objects;
@@ -129,7 +126,7 @@ int extrusion(tag* objects, int count, sweep_trim* trim, const int* trim_flag, c
     const sweep_trim& t = cleared(trim, local);
     const int kind = extrusion_kind(t.kind);
     int pre = objects_ok(objects, count, 1);
-    if (pre == 0 && kind == 0) pre = kBadTrimOption;
+    if (pre == 0 && kind == 0) pre = KX_MODL_ERR_TRIM_OPTION;
     SweepValues v;
     v.trims = t.objects;
     v.n_trims = t.objects ? t.count : 0;
