@@ -12,7 +12,6 @@
 #include "kxapi.h"
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
-#include "libkxapi/core/kx_list.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -25,7 +24,6 @@ unsigned int g_part = 0;
 std::vector<tag> g_rect;
 tag g_line = NULL_TAG;
 std::vector<tag> g_hole;
-tag_list* g_list = nullptr;
 
 tag line(double x0, double y0, double x1, double y1) {
     const double ends[6] = {x0, y0, 0, x1, y1, 0};
@@ -42,7 +40,6 @@ void model() {
     g_rect = {line(0, 0, 40, 0), line(40, 0, 40, 20), line(40, 20, 0, 20), line(0, 20, 0, 0)};
     const double up[6] = {300, 0, 0, 300, 0, 100};
     ES_create_line_in_part(g_part, up, &g_line);
-    g_list = kx::make_tag_list(g_rect);
     g_hole = {line(10, 5, 15, 5), line(15, 5, 15, 10), line(15, 10, 10, 10), line(10, 10, 10, 5)};
 }
 
@@ -76,18 +73,14 @@ int sweeps() {
     KX_free(features);
     tag body = NULL_TAG;
     if (int st = KX_MODL_ask_feat_body(extrusion, &body)) return st;
-    tag_list* list = g_list;
-    tag_list* out = nullptr;
-    const int st1 = faultsim::step("KX_MODL_create_revolved1", [&] {
-        char* angles[2] = {const_cast<char*>("0"), const_cast<char*>("90")};
-        double axis_at[3] = {-10, 0, 0}, y[3] = {0, 1, 0};
-        return KX_MODL_create_revolved1(list, angles, axis_at, y, 1, body, &out);
-    });
-    if (st1 != 0) {
-        if (out) std::abort();
-        return st1;
-    }
-    KX_MODL_delete_list(&out);
+    char* angles[2] = {const_cast<char*>("0"), const_cast<char*>("90")};
+    double axis_at[3] = {-10, 0, 0}, y[3] = {0, 1, 0};
+    if (int st = made("KX_MODL_create_revolution1", &features, &n, [&] {
+            return KX_MODL_create_revolution1(g_rect.data(), 4, nullptr, angles, nullptr, axis_at, 0, 1, axis_at, y,
+                                              1, body, &features, &n);
+        }))
+        return st;
+    KX_free(features);
     FAULTSIM_STEP(KX_MODL_edit_sweep_curves(extrusion, 4, g_hole.data(), 0, nullptr, 0, nullptr, 0, nullptr));
     int ns = 0, ng = 0;
     tag *s = nullptr, *g = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -394,6 +395,13 @@ struct EditingAp {
     hs::tag_t feature = 0;
 };
 
+// The editing data of the sweeps being edited, by feature (process state:
+// a block per edit that no failure can leave behind).
+std::map<hs::tag_t, EditingAp>& editing_aps() {
+    static std::map<hs::tag_t, EditingAp> aps;
+    return aps;
+}
+
 EditingAp& ap_of(const host::Call& call, void* ap) {
     call.need(ap, "the editing data");
     auto* e = static_cast<EditingAp*>(ap);
@@ -443,7 +451,7 @@ void* SWEEP__ask_editing_ap(unsigned int feature, int* flag, int* error) {
     call.need(flag, "the flag output");
     call.need(error, "the error output");
     hs::row_of(call, feature);
-    auto* ap = static_cast<EditingAp*>(SM_alloc(sizeof(EditingAp)));
+    EditingAp* ap = &editing_aps()[feature];
     ap->feature = feature;
     *flag = 1;
     *error = 0;
@@ -496,7 +504,7 @@ int SWEEP__ask_string_count(const void* ap, int which) {
 void SWEEP__free_ap_frec(void* ap) {
     auto call = HOST_ENTRY(ap);
     call.need(ap, "the editing data");
-    SM_free(ap);
+    editing_aps().erase(static_cast<EditingAp*>(ap)->feature);
 }
 
 void DIM_FEAT_delete_all(unsigned int feature) {

@@ -113,7 +113,7 @@ void SWEEP_ask_profile_guide(unsigned int feature, int* n_section, unsigned int*
 void SWEEP_gref_to_jq_eids(int n, const unsigned int* refs, unsigned int** objects);
 
 /* ---- editing data ---- */
-/* The sweep's editing data (a block hung on the feature until freed):
+/* The sweep's editing data (kept by the host for the feature until freed):
  * *flag 1 when the sweep has its profile (always, for the host's sweeps),
  * *error 0. */
 void* SWEEP__ask_editing_ap(unsigned int feature, int* flag, int* error);
