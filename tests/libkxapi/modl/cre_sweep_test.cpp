@@ -6,13 +6,18 @@
 #include <array>
 #include <functional>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numbers>
 #include <vector>
 
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/apps/modeling/sweep/sweeps.h"
+#include "kx_curve.h"
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
+#include "tests/libkxapi/modl/damaged_rows.h"
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 
@@ -491,6 +496,96 @@ TEST_F(SweepEdit, UndoTakesSweepsAndEditsBack) {
     KX_free(g);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume_of(feature_), 24000, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved and read back: the sweeps keep their curves, axis and tolerances,
+// their bodies are as saved; a curve edited after reading moves the body
+// at the update, and a limit of the sweep that cut the block, edited
+// after reading, is made again on the block.
+TEST_F(SweepEdit, ReadBackAnswersEditsAndUpdates) {
+    tag hole = circle(220, 10, 0, 5);
+    ASSERT_EQ(KX_MODL_edit_sweep_curves(feature_, 1, &hole, 0, nullptr, 0, nullptr, 0, nullptr), 0);
+    std::vector<tag> cut;
+    ASSERT_EQ(set_boolean_target(body_), 0);
+    ASSERT_EQ(extrude(rectangle(80, 10, 120, 30, -5), "0", "0", "30", 2, &cut), 0);
+    double tolerances[2] = {0.02, 0.5};
+    ASSERT_EQ(KX_MODL_set_sweep_tolerances(feature_, tolerances), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    ASSERT_NEAR(volume_of(feature_), 24000 - 750 * kPi, 1e-6 * 24000);
+    ASSERT_NEAR(volume_of(cut[0]), 100000 - 20 * 20 * 20, 1e-6 * 100000);
+
+    const std::map<unsigned int, unsigned int> moved = reopen_part(part_, [] { fresh(); });
+    CONTEXT_set_work_part(part_);
+    for (tag* t : {&feature_, &hole, &cut[0], &rect_[0], &rect_[1], &rect_[2], &rect_[3]}) {
+        const auto it = moved.find(*t);
+        ASSERT_NE(it, moved.end());
+        *t = it->second;
+    }
+    EXPECT_EQ(SWEEP_is_a_sweep_frec(feature_), 1);
+    EXPECT_EQ(SWEEP_ask_method(cut[0]), SWEEP_KIND_EXTRUDE);
+    EXPECT_NEAR(volume_of(feature_), 24000 - 750 * kPi, 1e-6 * 24000);
+    EXPECT_NEAR(volume_of(cut[0]), 100000 - 20 * 20 * 20, 1e-6 * 100000);
+    int ns = 0, ng = 0;
+    tag *s = nullptr, *g = nullptr;
+    ASSERT_EQ(KX_MODL_ask_sweep_curves(feature_, &ns, &s, &ng, &g), 0);
+    std::vector<tag> expected = rect_;
+    expected.push_back(hole);
+    EXPECT_EQ(std::vector<tag>(s, s + ns), expected);
+    EXPECT_EQ(ng, 0);
+    KX_free(s);
+    KX_free(g);
+    double p[3] = {}, d[3] = {}, kept[2] = {};
+    ASSERT_EQ(KX_MODL_ask_sweep_direction(feature_, p, d), 0);
+    EXPECT_EQ(std::vector<double>(d, d + 3), (std::vector<double>{0, 0, 1}));
+    SWEEP_ask_tolerance(feature_, kept);
+    EXPECT_EQ(std::vector<double>(kept, kept + 2), (std::vector<double>{0.02, 0.5}));
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(volume_of(feature_), 24000 - 750 * kPi, 1e-6 * 24000) << "the update makes the same body";
+
+    // The hole of radius 3.5: 24000 - 30 (3.5^2) pi; the cut ends 10 above
+    // its section at z = -5, 5 into the block.
+    arc_data a{};
+    ASSERT_EQ(KX_CURVE_ask_arc_data(hole, &a), 0);
+    a.radius = 3.5;
+    ASSERT_EQ(KX_CURVE_edit_arc_data(hole, &a), 0);
+    set_formula(cut[0], 2, "10");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(volume_of(feature_), 24000 - 30 * 3.5 * 3.5 * kPi, 1e-6 * 24000);
+    EXPECT_NEAR(volume_of(cut[0]), 100000 - 20 * 20 * 5, 1e-6 * 100000);
+
+    // The section edited after reading: without the hole, the whole prism.
+    ASSERT_EQ(KX_MODL_edit_sweep_curves(feature_, 0, nullptr, 0, nullptr, 1, &hole, 0, nullptr), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(volume_of(feature_), 24000, 1e-6 * 24000);
+}
+
+// Rows of section "SWEP" changed in place are refused as a corrupt file.
+// The row of the fixture's extrusion (a rectangle of four lines, the
+// taper, limits and offsets given): kind at byte 12, the section's count
+// at 16, the guide's at 36, the trims' at 40, the five expressions from
+// 44, the region flag at 64, the solid flag at 89, the direction from 114
+// (its z at 130), the sign at 138, the tolerances from 146.
+TEST_F(SweepEdit, DamagedRowsAreRefusedAsACorruptFile) {
+    using kxtest::f64_bytes;
+    using kxtest::le32;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const kxtest::RowDamage damages[] = {
+        {"a sweep of no kind", "SWEP", 12, le32(102), le32(108)},
+        {"a revolution's row on an extrusion", "SWEP", 12, le32(102), le32(201)},
+        {"a guide of more objects than the row holds", "SWEP", 36, le32(0), le32(9)},
+        {"a trim object that is no face", "SWEP", 40, le32(0), le32(1)},
+        {"a region flag out of range", "SWEP", 64, std::string(1, '\0'), std::string(1, '\2')},
+        {"a solid flag out of range", "SWEP", 89, std::string(1, '\1'), std::string(1, '\7')},
+        {"a direction of no length", "SWEP", 130, f64_bytes(1), f64_bytes(0)},
+        {"a sign out of range", "SWEP", 138, le32(0), le32(4)},
+        {"a tolerance that is not finite", "SWEP", 146, f64_bytes(0), f64_bytes(nan)},
+        {"a negative tolerance", "SWEP", 154, f64_bytes(0), f64_bytes(-0.5)},
+    };
+    kxtest::expect_damaged_rows_refused(part_, damages);
 }
 
 }  // namespace

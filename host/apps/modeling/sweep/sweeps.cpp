@@ -27,7 +27,11 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/records.h"
+#include "host/model/feature/kind_check.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
 
 namespace host::sweep {
 
@@ -177,6 +181,15 @@ void follow_sweeps() {
             const SweepRow* r = rows().find(f);
             const hf::Record* rec = hf::find(f);
             if (!r || !rec || rec->detached || hf::is_inactive(f) || !hf::can_be_made_again(f, *rec)) continue;
+            // Read from a file: the bodies read with the part are made
+            // again by now, their edges and faces are held by reference.
+            if (ff::unsettled(r->section) || ff::unsettled(r->guide) || ff::unsettled(r->trims)) {
+                SweepRow* w = rows().edit(f);
+                ff::settle(w->section);
+                ff::settle(w->guide);
+                ff::settle(w->trims);
+                r = rows().find(f);
+            }
             std::vector<double> print = print_of(*r);
             if (print == r->built_from) continue;
             hf::put_made_again(f, *rec, make_body(*r));
@@ -185,6 +198,162 @@ void follow_sweeps() {
 }
 
 const bool follower_added = (hf::add_follower(follow_sweeps), true);
+
+// ---- the part file ------------------------------------------------------------
+// Section "SWEP", a row per sweep feature (a feature of the sweep table;
+// records of the same types made otherwise have no row): i32 kind; the
+// section's objects (curves and edges), the guide's, the trim faces (each
+// a u32 count and object numbers); the taper, the two limits and the two
+// offsets (object numbers of expressions, kNotSaved for none); u8 region
+// set, f64 x3 region point; u8 solid; f64 x3 axis point, f64 x3
+// direction; i32 sign; i32 trim flag; f64 x2 tolerances. A sweep whose
+// curves, faces or expressions did not all go into the file goes without
+// its row (and is then no sweep when read back). What the inputs were when
+// the body was made is not saved: the update after reading makes each
+// sweep's body again from its definition, once the bodies read with the
+// part are made again (so that edges and faces it keeps are the new
+// bodies').
+//
+// The feature service makes the sweeps' records again from the file as it
+// does its own kinds: the body read with the part, step by step (each
+// sweep's step copied as the file keeps it).
+
+namespace pf = host::part_file;
+namespace fields = host::part_file::fields;
+
+constexpr const char* kWhat = "a sweep definition";
+
+bool subs_saved(const pf::SaveContext& ctx, const std::vector<ff::SubRef>& subs) { return ff::all_saved(ctx, subs); }
+
+void write_sweeps(pf::Writer& out, const pf::SaveContext& ctx) {
+    pf::write_object_rows(out, ctx, false, [&](pf::Writer& row, tag_t f) {
+        const SweepRow* r = rows().find(f);
+        if (!r || !hf::find(f)) return;
+        if (!subs_saved(ctx, r->section) || !subs_saved(ctx, r->guide) || !subs_saved(ctx, r->trims)) return;
+        const std::array<tag_t, 5> exps{r->taper, r->limits[0], r->limits[1], r->offsets[0], r->offsets[1]};
+        for (tag_t e : exps)
+            if (e != 0 && !ctx.written(e)) return;
+        row.i32(r->kind);
+        ff::put_subs(row, ctx, r->section);
+        ff::put_subs(row, ctx, r->guide);
+        ff::put_subs(row, ctx, r->trims);
+        for (tag_t e : exps) fields::put_object(row, ctx, e);
+        row.u8(r->region_set ? 1 : 0);
+        for (double d : r->region) row.f64(d);
+        row.u8(r->solid ? 1 : 0);
+        for (double d : r->point) row.f64(d);
+        for (double d : r->direction) row.f64(d);
+        row.i32(r->sign);
+        row.i32(r->trim_flag);
+        for (double d : r->tolerances) row.f64(d);
+    });
+}
+
+// Curves and edges of a section or guide, read as references held by
+// their objects.
+std::vector<ff::SubRef> read_string(pf::Reader& in, const pf::LoadContext& ctx) {
+    std::vector<ff::SubRef> out;
+    for (tag_t t : fields::get_objects(in, ctx, kWhat)) {
+        const host::objects::Object* o = host::objects::find(t);
+        const bool curve = o && (o->type == HOST_TYPE_LINE || o->type == HOST_TYPE_ARC || o->type == HOST_TYPE_CONIC ||
+                                 o->type == HOST_TYPE_SPLINE);
+        const bool edge = o && o->type == HOST_TYPE_SOLID && o->subtype == HOST_SUBTYPE_EDGE;
+        if (!curve && !edge) throw pf::FormatError("a sweep's string names no curve or edge");
+        out.push_back(ff::SubRef{0, t});
+    }
+    return out;
+}
+
+std::array<double, 3> read_point(pf::Reader& in) {
+    std::array<double, 3> p{};
+    for (double& d : p) {
+        d = in.f64();
+        if (!std::isfinite(d)) throw pf::FormatError("a sweep definition with a number that is not finite");
+    }
+    return p;
+}
+
+bool read_flag(pf::Reader& in) {
+    const std::uint8_t b = in.u8();
+    if (b > 1) throw pf::FormatError("a sweep definition's flag is neither 0 nor 1");
+    return b == 1;
+}
+
+void read_sweeps(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, SweepRow>> made;
+    pf::read_rows(in, ctx, {kWhat, 4, false}, [&](tag_t f, pf::Reader& row) {
+        ff::require_feature(f, kWhat);
+        SweepRow r;
+        r.kind = row.i32();
+        if (!known_kind(r.kind)) throw pf::FormatError("a sweep definition of no sweep kind");
+        hf::expect_kind_when_read(ctx, f, {type_of(r.kind)}, "a sweep row of a feature of another kind");
+        r.section = read_string(row, ctx);
+        r.guide = read_string(row, ctx);
+        r.trims.clear();
+        for (tag_t t : fields::get_objects(row, ctx, kWhat)) {
+            const host::objects::Object* o = host::objects::find(t);
+            if (!o || o->type != HOST_TYPE_SOLID || o->subtype != HOST_SUBTYPE_FACE)
+                throw pf::FormatError("a sweep's trim object is no face");
+            r.trims.push_back(ff::SubRef{0, t});
+        }
+        const bool along = r.kind == SWEEP_KIND_PATH || r.kind == SWEEP_KIND_TUBE;
+        const std::size_t trims = trim_of(r.kind) == 3 ? 2u : trim_of(r.kind) != 0 ? 1u : 0u;
+        if ((r.kind != SWEEP_KIND_TUBE && r.section.empty()) || (r.kind == SWEEP_KIND_TUBE && !r.section.empty()) ||
+            (along && r.guide.empty()) || r.trims.size() != trims)
+            throw pf::FormatError("a sweep definition's strings or faces are not those of its kind");
+        std::array<tag_t, 5> exps{};
+        for (tag_t& e : exps) {
+            e = fields::get_object(row, ctx, kWhat);
+            const host::objects::Object* o = e ? host::objects::find(e) : nullptr;
+            if (e != 0 && (!o || o->cls != OM_CLASS_EXPRESSION))
+                throw pf::FormatError("a sweep definition names no expression for a value");
+        }
+        if (exps[0] != 0 && !is_extrusion(r.kind)) throw pf::FormatError("a taper on a sweep that is no extrusion");
+        r.taper = exps[0];
+        r.limits = {exps[1], exps[2]};
+        r.offsets = {exps[3], exps[4]};
+        r.region_set = read_flag(row);
+        r.region = read_point(row);
+        r.solid = read_flag(row);
+        r.point = read_point(row);
+        r.direction = read_point(row);
+        const double length = std::sqrt(r.direction[0] * r.direction[0] + r.direction[1] * r.direction[1] +
+                                        r.direction[2] * r.direction[2]);
+        // Paths and tubes go along their guide: their direction is unread.
+        if ((is_extrusion(r.kind) || is_revolution(r.kind)) && !(length > 1e-12))
+            throw pf::FormatError("a sweep's direction has no length");
+        r.sign = row.i32();
+        if (r.sign < FEAT_SIGN_NEW || r.sign > FEAT_SIGN_INTERSECT) throw pf::FormatError("a sweep of no boolean sign");
+        r.trim_flag = row.i32();
+        for (double& d : r.tolerances) {
+            d = row.f64();
+            if (!std::isfinite(d) || d < 0) throw pf::FormatError("a sweep tolerance that is not a distance or angle");
+        }
+        made.emplace_back(f, std::move(r));
+    });
+    for (auto& [f, r] : made) rows()[f] = std::move(r);
+}
+
+const bool section_registered = (pf::register_section({{'S', 'W', 'E', 'P'}, write_sweeps, read_sweeps}), true);
+
+// The records of the sweep types are made again from the part file as the
+// file keeps their steps; the follower then makes each sweep again from its
+// definition. Records of these types that are no sweeps (no row in the
+// table) have no body: the service never builds them.
+void build_from_file(const Call& call, hf::Record& r, const std::vector<double>&) {
+    ff::copy_step_from_file(call, r, "sweep feature");
+}
+
+std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vector<double>&) { return {}; }
+
+const bool kinds_registered = [] {
+    for (const char* type : {"EXTRUDED", "REVOLVED", "SWEEP_ALONG_GUIDE", "TUBE"}) {
+        hf::Kind k{type, {}, 0, 0, 0, false, build_from_file, no_numbers};
+        k.any_parameters = true;
+        hf::register_kind(k);
+    }
+    return true;
+}();
 
 // The first string of a string list, as objects.
 std::vector<tag_t> first_string(const Call& call, const CMP_strings_t* s) {
