@@ -141,8 +141,16 @@ KXAPI int KX_MODL_set_sweep_tolerances(tag feature, double tolerances[2]) {
             if (!std::isfinite(tolerances[i]) || tolerances[i] < 0 || !(std::fabs(tolerances[i]) > 1e-10))
                 return static_cast<int>(SWEEP_ERR_BAD_TOLERANCE);
         int changed = 0;
+        double before[2] = {};
+        SWEEP_ask_tolerance(feature, before);
         SWEEP_set_tolerance(feature, tolerances, &changed);
-        if (changed && !UPDATE_is_object_logged(feature)) UPDATE_log_object_to_update(feature);
+        // A failure after the change puts the tolerances back.
+        try {
+            if (changed && !UPDATE_is_object_logged(feature)) UPDATE_log_object_to_update(feature);
+        } catch (...) {
+            SWEEP_set_tolerance(feature, before, &changed);
+            throw;
+        }
         return 0;
     });
 }
@@ -156,8 +164,17 @@ KXAPI int KX_MODL_set_sweep_axis(tag feature, double direction[3]) {
             return static_cast<int>(KERNEL_ERR_DEGENERATE);
         double point[3] = {}, asked[3] = {};
         if (int st = ask_direction(feature, point, asked)) return st;
+        double kept_point[3] = {}, kept_direction[3] = {};
+        int special = 0;
+        SWEEP_ask_axis(feature, kept_point, kept_direction, &special);
         SWEEP_set_axis(feature, point, direction);
-        UPDATE_log_object_to_update(feature);
+        // A failure after the change puts the axis back.
+        try {
+            UPDATE_log_object_to_update(feature);
+        } catch (...) {
+            SWEEP_set_axis(feature, kept_point, kept_direction);
+            throw;
+        }
         return 0;
     });
 }
