@@ -967,6 +967,16 @@ enum kx_band {
     X(KX_MODL_ERR_PROJECTION_METHOD, 671231) \
     X(KX_MODL_ERR_FEATURE_NOT_LOADED, 670079)
 
+/* sweeps: creation, edits and queries (host codes, no texts here; a bad
+ * sweep tolerance answers KX_MODL_ERR_BLEND_TOLERANCE, 670403) */
+#define KX_MODL_SWEEP_CODES(X)              \
+    X(KX_MODL_ERR_TRIM_OPTION, 875165)      \
+    X(KX_MODL_ERR_SWEEP_CURVE, 670049)      \
+    X(KX_MODL_ERR_NOT_A_SWEEP, 670357)      \
+    X(KX_MODL_ERR_SWEEP_NO_SECTION, 671379) \
+    X(KX_MODL_ERR_SWEEP_NO_GUIDE, 671380)   \
+    X(KX_MODL_ERR_SWEEP_NO_AXIS, 690000)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -994,5 +1004,6 @@ enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -411,7 +411,7 @@ const FREC_parms_t* FREC_ask_parms_of_frec(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     const hf::Record& r = hf::require(call, feature);
     const hf::Kind* k = hf::find_kind(r.kind);
-    if (!k || r.exps.size() != k->parameters.size()) return nullptr;
+    if (!k || k->any_parameters || r.exps.size() != k->parameters.size()) return nullptr;
     hf::Parms& p = hf::parms()[feature];
     p.names.clear();
     for (const std::string& n : k->parameters) p.names.push_back(n.c_str());

@@ -296,6 +296,11 @@ struct Kind {
     // expressions. The build does not read them.
     int derived = 0;
     std::vector<std::string> (*derive)(const std::vector<std::string>& names) = nullptr;
+    // A kind whose features keep as many expressions as their creation gave
+    // (a sweep's taper, limits and offsets, each only when given): a part
+    // file's feature of the kind may hold any count, and the parameter
+    // records (FREC_ask_parms_of_frec, FPARMS_ask_record) answer none.
+    bool any_parameters = false;
 };
 void register_kind(const Kind& kind);
 const Kind* find_kind(const std::string& name);

@@ -126,7 +126,7 @@ int FPARMS_ask_record(unsigned int feature, FPARMS_record_t* record) {
     call.need(record, "the record");
     const hf::Record& r = require(call, feature);
     const hf::Kind* k = hf::find_kind(r.kind);
-    if (!k || r.exps.size() != k->parameters.size() || r.exps.size() > FPARMS_MAX_SLOTS) return 0;
+    if (!k || k->any_parameters || r.exps.size() != k->parameters.size() || r.exps.size() > FPARMS_MAX_SLOTS) return 0;
     FPARMS_record_t out{};
     out.cls = FPARMS_ask_class_of_kind(r.kind.c_str());
     out.count = static_cast<int>(r.exps.size());

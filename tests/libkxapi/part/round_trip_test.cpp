@@ -27,6 +27,8 @@
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
+#include "kx_modl_cre_sweep.h"
+#include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
@@ -420,6 +422,7 @@ void add_links(std::vector<Kind>& k);
 void add_sheet_operations(std::vector<Kind>& k);
 void add_welds(std::vector<Kind>& k);
 void add_body_building(std::vector<Kind>& k);
+void add_sweeps(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -716,6 +719,7 @@ std::vector<Kind> kinds() {
                      KX_free(features);
                  }});
     k.back().needs = {"BOX", "SIMPLE_HOLE", "UDF_DEF"};
+    add_sweeps(k);
     return k;
 }
 
@@ -3005,6 +3009,103 @@ void add_body_building(std::vector<Kind>& k) {
                          .text("x", texts[0])
                          .text("y", texts[1])
                          .text("z", texts[2]);
+                 }});
+}
+
+// ---- sweeps of curves
+// Each keeps its curves: the answers name them, give the axis and measure
+// the body; the extrusion and the tube follow an edit of a curve.
+
+// The one feature of a sweep call, or none.
+tag one_sweep_feature(int status, tag* features, int n) {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(n, 1);
+    const tag t = status == 0 && n == 1 ? features[0] : NULL_TAG;
+    KX_free(features);
+    return t;
+}
+
+void curve_sweep_answer(Out& o, tag t) {
+    int ns = 0, ng = 0;
+    tag *s = nullptr, *g = nullptr;
+    o.code("curves", KX_MODL_ask_sweep_curves(t, &ns, &s, &ng, &g)).text("section", labels(s, ns)).text("guide",
+                                                                                                      labels(g, ng));
+    KX_free(s);
+    KX_free(g);
+    double p[3] = {}, d[3] = {};
+    const int c = KX_MODL_ask_sweep_direction(t, p, d);
+    o.code("direction", c);
+    if (c == 0) o("point", p, 3)("direction", d, 3);
+    body_measures(o, Model::body_of(t));
+}
+
+void add_sweeps(std::vector<Kind>& k) {
+    // A 40 x 20 rectangle with a hole of radius 5, extruded 30 with a taper
+    // text of 0: 24000 - 750 pi. The hole shrinks to 4 after reading: the
+    // body grows by 30 (25 - 16) pi.
+    k.push_back({"SWEEP_EXTRUSION_HOLE",
+                 [](Model& m) {
+                     std::vector<tag> c = Model::rectangle("SWEEP_EXT", 0, 3000, 40, 3020, 0);
+                     c.push_back(m.arc("SWEEP_EXT_HOLE", 20, 3010, 0, 5, 0, 2 * kPi));
+                     char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("30")};
+                     char* offsets[2] = {const_cast<char*>("0"), const_cast<char*>("0")};
+                     double region[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+                     tag* f = nullptr;
+                     int n = 0;
+                     const int st = KX_MODL_create_extrusion(c.data(), static_cast<int>(c.size()), nullptr,
+                                                             const_cast<char*>("0"), limits, offsets, region, 0, 1, z,
+                                                             0, &f, &n);
+                     const tag t = one_sweep_feature(st, f, n);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 24000 - 750 * kPi, 1e-6 * 24000);
+                     return t;
+                 },
+                 curve_sweep_answer,
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 24000 - 750 * kPi, 1e-6 * 24000);
+                     arc_data a{};
+                     ASSERT_EQ(KX_CURVE_ask_arc_data(m.find("SWEEP_EXT_HOLE"), &a), 0);
+                     a.radius = 4;
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_CURVE_edit_arc_data(m.find("SWEEP_EXT_HOLE"), &a), 0); }),
+                                 30 * 9 * kPi, 1e-6 * 24000);
+                 }});
+    // The rectangle [10,20] x [0,30] of the plane y = 3100 revolved a full
+    // turn about the line x = 0, y = 3100 along z: 9000 pi.
+    k.push_back({"SWEEP_REVOLUTION",
+                 [](Model&) {
+                     const double y = 3100;
+                     std::vector<tag> c = {Model::line("SWEEP_REV_1", 10, y, 0, 20, y, 0),
+                                           Model::line("SWEEP_REV_2", 20, y, 0, 20, y, 30),
+                                           Model::line("SWEEP_REV_3", 20, y, 30, 10, y, 30),
+                                           Model::line("SWEEP_REV_4", 10, y, 30, 10, y, 0)};
+                     char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("360")};
+                     double region[3] = {0, 0, 0}, at[3] = {0, y, 0}, z[3] = {0, 0, 1};
+                     tag* f = nullptr;
+                     int n = 0;
+                     const int st = KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, region, 0, 1, at,
+                                                              z, 0, &f, &n);
+                     const tag t = one_sweep_feature(st, f, n);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 9000 * kPi, 1e-6 * 9000 * kPi);
+                     return t;
+                 },
+                 curve_sweep_answer});
+    // A tube of diameters 10 and 6 along a 100 line: 1600 pi; the line
+    // shortened to 60 after reading takes 640 pi off.
+    k.push_back({"SWEEP_TUBE",
+                 [](Model&) {
+                     tag g = Model::line("SWEEP_TUBE_PATH", 0, 3200, 0, 0, 3200, 100);
+                     char* sizes[2] = {const_cast<char*>("10"), const_cast<char*>("6")};
+                     tag* f = nullptr;
+                     int n = 0;
+                     const int st = KX_MODL_create_trimmed_tube(&g, 1, nullptr, sizes, 0, &f, &n);
+                     const tag t = one_sweep_feature(st, f, n);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 1600 * kPi, 1e-6 * 1600 * kPi);
+                     return t;
+                 },
+                 curve_sweep_answer,
+                 [](Model& m, tag t) {
+                     line_data l{{0, 3200, 0}, {0, 3200, 60}};
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SWEEP_TUBE_PATH"), &l), 0); }),
+                                 -640 * kPi, 1e-6 * 1600 * kPi);
                  }});
 }
 

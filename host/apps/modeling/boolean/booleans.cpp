@@ -640,6 +640,20 @@ unsigned int BREF_ask_current_target(unsigned int part) {
     return it != hf::targets().end() && host::objects::is_alive(it->second) ? it->second : 0;
 }
 
+int set_boolean_target(unsigned int target) {
+    auto call = HOST_ENTRY(target);
+    int status;
+    if (call.status(status)) return status;
+    if (target == 0) {
+        host::model_state<hf::Targets>("current targets").erase(host::parts::work_part());
+        return 0;
+    }
+    if (!host::objects::is_alive(target) || !ES_solid_is_a_body(target) || ES_solid_ask_fermalith_tag(target) == 0)
+        return 875288;
+    host::model_state<hf::Targets>("current targets")[host::objects::require(target).part] = target;
+    return 0;
+}
+
 // ---- node lists ---------------------------------------------------------------
 
 void CM_add_node_to_tail(CM_node_t** list, unsigned int frec) {

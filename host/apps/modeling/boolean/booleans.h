@@ -130,6 +130,11 @@ unsigned int CM__ask_current_part_ptr(int entity);
 void BREF_set_current_target(unsigned int body);
 /* The current target of the part, 0 for none. */
 unsigned int BREF_ask_current_target(unsigned int part);
+/* Makes the body (an object) the current target of its part for the next
+ * creation that combines with a target; 0 clears the work part's target.
+ * Answers 0, or PRIM's 875288 (and changes nothing) for an object that is
+ * no live body with a kernel body. */
+int set_boolean_target(unsigned int target);
 
 /* ---- node lists ---- */
 typedef struct CM_node_s {

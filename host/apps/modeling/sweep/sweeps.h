@@ -1,0 +1,159 @@
+/* The host's sweep features: extrusions, revolutions, extrusions along a
+ * path and tubes made from curves, kept with their curves so that the
+ * update makes them again when a curve moves or a value changes.
+ *
+ * SWEEP_create_kx_sweeps makes the features of one sweep in the work part.
+ * Kinds (the sweep method the feature keeps):
+ *   102  extrusion along `direction` from the start limit to the end limit
+ *        (distances from the section's plane), with a taper angle in
+ *        degrees (positive draws the sides in) and two offsets: when they
+ *        differ the region swept is the band between the section's loops
+ *        offset by the two (positive outward), one offset alone grows or
+ *        shrinks the region
+ *   105  extrusion from the start limit up to the first trim object (a
+ *        face: its surface taken whole stops it)
+ *   106  extrusion from the first trim object on to the end limit
+ *   107  extrusion between the first and the second trim object
+ *   201  revolution about the axis through the axis point along
+ *        `direction` from the start to the end angle (degrees)
+ *   202  revolution from the start angle up to the first trim object
+ *   203  revolution between the first and the second trim object (a trim
+ *        object stops a revolution at the angle of its middle about the
+ *        axis, counted from the section's middle)
+ *   300  the section swept along the guide (the kernel's pipe)
+ *   400  a tube along the guide: the limits are its texts, the outer and
+ *        the inner diameter (inner 0: a rod); there is no section
+ * Texts (taper, limits, offsets) are expressions of the work part, one set
+ * per feature; a null text is no expression (0: no taper, no offset). The
+ * section and guide are the first strings of their string lists (curves or
+ * edges of bodies, end to end in any order and sense).
+ * Regions: one feature per closed region of the section (its outer loop
+ * and holes), in the host's order: by the first curve, in the caller's
+ * order, of each region's outer loop (host/kernel/ops/swept_regions.h).
+ * Each keeps the curves of its region. With the region point set there is
+ * one feature of all the curves, swept over the region holding the point.
+ * A section without closed loops, or solid 0, gives one feature, a sheet
+ * swept from the loops. A path or tube keeps its guide.
+ * sign (FEAT_SIGN_*): 1 to 3 combine each feature's body in turn with the
+ * work part's current target (set_boolean_target), which must be a body
+ * with a kernel body (else 875288); the feature then lives on the target.
+ * The trim flag is kept (SWEEP_ask_trim_flag) as the creator gave it.
+ * Answers 0 with the new records (CM_ask_object_of_eid of each feature,
+ * SM_alloc, in the host's order) and their count, or the refusal's code
+ * with the model as it was and the outputs untouched: an expression's
+ * code, the kernel's code of a sweep it cannot make, 875288,
+ * FEAT_ERR_BAD_PARAMETERS for a kind above or a section (guide) that is
+ * missing where the kind needs one. Null outputs raise
+ * HOST_ERR_NULL_ARGUMENT.
+ *
+ * The feature list: kx_clear_feature_list empties it, kx_put_feature
+ * appends a record, kx_ask_feature hands out the features put since the
+ * clear (their tags, SM_alloc, null for none). Process state, not model.
+ *
+ * Sweep features keep their definition in the model (undo rolls it back
+ * with the feature). Every routine below is journalled; a dead tag raises
+ * HOST_ERR_DEAD_TAG, a live object that is no sweep feature
+ * SWEEP_ERR_NOT_A_SWEEP.
+ */
+#ifndef HOST_APPS_MODELING_SWEEP_SWEEPS_H
+#define HOST_APPS_MODELING_SWEEP_SWEEPS_H
+
+#include "host/base/services/codes.h"
+#include "host/model/feature/profiles.h"
+
+#define HOST_SWEEP_CODES(X)                     \
+    X(SWEEP_ERR_NOT_A_SWEEP, 670357)            \
+    X(SWEEP_ERR_BAD_CURVE, 670049)              \
+    X(SWEEP_ERR_NO_SECTION, 671379)             \
+    X(SWEEP_ERR_NO_GUIDE, 671380)               \
+    X(SWEEP_ERR_NO_AXIS, 690000)                \
+    X(SWEEP_ERR_BAD_TOLERANCE, 670403)
+HOST_BARE_CODE_CONSTANTS(HOST_SWEEP_CODES);
+
+#define SWEEP_KIND_EXTRUDE         102
+#define SWEEP_KIND_EXTRUDE_TO      105
+#define SWEEP_KIND_EXTRUDE_FROM    106
+#define SWEEP_KIND_EXTRUDE_BETWEEN 107
+#define SWEEP_KIND_REVOLVE         201
+#define SWEEP_KIND_REVOLVE_TO      202
+#define SWEEP_KIND_REVOLVE_BETWEEN 203
+#define SWEEP_KIND_PATH            300
+#define SWEEP_KIND_TUBE            400
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+int SWEEP_create_kx_sweeps(int kind, const CMP_strings_t* section, const CMP_strings_t* guide,
+                           const unsigned int* trim_objects, int n_trim, int reserved1, int reserved2,
+                           const char* taper, const char* const limits[2], const char* const offsets[2],
+                           int region_set, int solid, const double region[3], const double axis_point[3],
+                           const double direction[3], int sign, int trim_flag, unsigned int** records, int* count);
+
+/* ---- the feature list ---- */
+void kx_clear_feature_list(void);
+void kx_put_feature(unsigned int record);
+void kx_ask_feature(int* count, unsigned int** features);
+
+/* ---- queries ---- */
+/* 1 when the object is a live sweep feature, else 0 (no raise). */
+int SWEEP_is_a_sweep_frec(unsigned int feature);
+/* The sweep method (kind above). */
+int SWEEP_ask_method(unsigned int feature);
+int SWEEP_ask_trim_flag(unsigned int feature);
+
+/* ---- curves ---- */
+/* The section and guide objects of the sweep as it keeps them (references:
+ * SWEEP_gref_to_jq_eids turns them into the objects now), SM_alloc. */
+void SWEEP_ask_profile_guide(unsigned int feature, int* n_section, unsigned int** section, int* n_guide,
+                             unsigned int** guide);
+/* The objects now of n references (a curve's own tag, an edge's object),
+ * SM_alloc; a reference whose object is gone answers 0. */
+void SWEEP_gref_to_jq_eids(int n, const unsigned int* refs, unsigned int** objects);
+
+/* ---- editing data ---- */
+/* The sweep's editing data (kept by the host for the feature until freed):
+ * *flag 1 when the sweep has its profile (always, for the host's sweeps),
+ * *error 0. */
+void* SWEEP__ask_editing_ap(unsigned int feature, int* flag, int* error);
+/* Gives the sweep a profile made from its own curves (nothing to do when
+ * it has one); checks an extrusion's direction against its section's
+ * plane (a direction in the plane raises KERNEL_ERR_DEGENERATE). */
+void SWEEP__set_default_profile(void* ap);
+void SWEEP__check_default_ext_dir(void* ap);
+/* Adds (add 1) or removes (0) count objects to or from the section
+ * (which 0) or the guide (1) of the sweep; removing an object it does not
+ * hold raises HOST_ERR_BAD_ARGUMENT. The sweep changes at once (under the
+ * caller's mark) and its body at the next update. */
+void SWEEP__edit_string_objects(void* ap, int which, int add, int count, const unsigned int* objects, int* error);
+/* The number of section (which 0) or guide (1) objects the editing data
+ * holds now. */
+int SWEEP__ask_string_count(const void* ap, int which);
+void SWEEP__free_ap_frec(void* ap);
+/* Deletes the dimensions of the feature (the host's sweeps have none that
+ * outlive an edit: nothing is left to delete). */
+void DIM_FEAT_delete_all(unsigned int feature);
+/* 1 when the object is a feature logged for the next update. */
+int UPDATE_is_object_logged(unsigned int object);
+
+/* ---- axis and tolerances ---- */
+/* The sweep's axis: an extrusion's point (its region point) and direction,
+ * a revolution's point and axis; *special 1 for a sweep of no axis (path,
+ * tube). Answers 0. */
+int SWEEP_ask_axis(unsigned int feature, double point[3], double direction[3], int* special);
+/* Gives the sweep another axis point and direction (made unit; a
+ * direction of no length raises KERNEL_ERR_DEGENERATE); the body follows
+ * at the next update. */
+void SWEEP_set_axis(unsigned int feature, const double point[3], const double direction[3]);
+/* Sets the distance and angle tolerances; *changed 1 when they differ
+ * from those it had. */
+void SWEEP_set_tolerance(unsigned int feature, const double tolerances[2], int* changed);
+void SWEEP_ask_tolerance(unsigned int feature, double tolerances[2]);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,484 @@
+// Sweeps: the array forms map the trim option to the host's sweep kind and
+// hand the caller's curves to the host's sweep creator as one-string lists
+// under a named mark; the list forms wrap the array forms; the forms with
+// the suffix 1 add the initialisation check, an unnamed mark and the
+// boolean target.
+#include "kx_modl_cre_sweep.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "kx_codes.h"
+#include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_list.h"
+#include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_edit_frame.h"
+
+#include "host/apps/modeling/boolean/booleans.h"
+#include "host/apps/modeling/sweep/sweeps.h"
+#include "host/base/services/memory.h"
+#include "host/model/feature/feature.h"
+
+namespace km = kx::modl;
+
+namespace {
+
+// One string of the caller's objects, as the host takes a string list.
+struct OneString {
+    std::vector<tag> objects;
+    int per_string = 0;
+    int dir = 1;
+    CMP_strings_t list{};
+
+    OneString(const tag* from, int n) : objects(from, from + n), per_string(n) {
+        list = CMP_strings_t{1, &per_string, &dir, objects.data()};
+    }
+    const CMP_strings_t* get() const { return &list; }
+};
+
+// Everything the host's creator takes besides the kind and the curves.
+struct SweepValues {
+    const tag* trims = nullptr;
+    int n_trims = 0;
+    const char* taper = nullptr;
+    const char* limits[2] = {nullptr, nullptr};
+    const char* offsets[2] = {nullptr, nullptr};
+    bool region_set = false;
+    bool solid = true;
+    std::array<double, 3> region{}, point{}, direction{};
+    int sign = 0;
+    int trim_flag = 0;
+};
+
+// The caller's trim record with its reserved words cleared, or a record of
+// zeros for none.
+sweep_trim& cleared(sweep_trim* trim, sweep_trim& local) {
+    sweep_trim& t = trim ? *trim : local;
+    t.reserved[0] = 0;
+    t.reserved[1] = 0;
+    return t;
+}
+
+void copy3(const double* from, std::array<double, 3>& to) {
+    if (from) to = {from[0], from[1], from[2]};
+}
+
+// The array form's frame: the cheap checks before the mark; under the
+// family's mark the host's creator; the features handed out only on
+// status 0.
+int create(int kind, const char* mark, int pre, const OneString* section, const OneString* guide,
+           const SweepValues& v, tag** features, int* feature_count) {
+    if (pre != 0) return pre;
+    kx::host_ptr<tag> out;
+    int n_made = 0;
+    const int st = km::edit_frame(
+        km::EditFrame{.opts = kx::no_check, .mark = mark, .to_mark = true}, [] { return 0; },
+        [&] {
+            unsigned int* records = nullptr;
+            int n = 0;
+            const int status = SWEEP_create_kx_sweeps(
+                kind, section ? section->get() : nullptr, guide ? guide->get() : nullptr, v.trims, v.n_trims, 0, 0,
+                v.taper, v.limits, v.offsets, v.region_set ? 1 : 0, v.solid ? 1 : 0, v.region.data(), v.point.data(),
+                v.direction.data(), v.sign, v.trim_flag, &records, &n);
+            if (status != 0) return status;
+            const kx::host_ptr<unsigned int> held(records);
+            out.reset(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
+            for (int i = 0; i < n; ++i) out.get()[i] = CM_ask_eid_of_object(records[i]);
+            n_made = n;
+            return 0;
+        });
+    if (st != 0) return st;
+    if (features) *features = out.release();
+    if (feature_count) *feature_count = n_made;
+    return 0;
+}
+
+// The checks of an object array and its count (positions of the two).
+int objects_ok(const tag* objects, int count, int at) {
+    if (count < 0) return kx::param(at + 1);
+    if (count > 0 && !objects) return kx::param(at);
+    return 0;
+}
+
+int extrusion_kind(int option) {
+    switch (option) {
+    case 0: return SWEEP_KIND_EXTRUDE;
+    case 1: return SWEEP_KIND_EXTRUDE_TO;
+    case 2: return SWEEP_KIND_EXTRUDE_FROM;
+    case 3: return SWEEP_KIND_EXTRUDE_BETWEEN;
+    default: return 0;
+    }
+}
+
+int revolution_kind(int option) {
+    switch (option) {
+    case 1: return SWEEP_KIND_REVOLVE_TO;
+    case 2: return SWEEP_KIND_REVOLVE_BETWEEN;
+    default: return SWEEP_KIND_REVOLVE;  // option 3 and others: between the angles
+    }
+}
+
+int extrusion(tag* objects, int count, sweep_trim* trim, const int* trim_flag, char* taper, char* limits[2],
+              char* offsets[2], double region_point[3], logical region_specified, logical solid_creation,
+              double direction[3], int sign, tag** features, int* feature_count) {
+    sweep_trim local{};
+    const sweep_trim& t = cleared(trim, local);
+    const int kind = extrusion_kind(t.kind);
+    int pre = objects_ok(objects, count, 1);
+    if (pre == 0 && kind == 0) pre = KX_MODL_ERR_TRIM_OPTION;
+    SweepValues v;
+    v.trims = t.objects;
+    v.n_trims = t.objects ? t.count : 0;
+    v.taper = taper;
+    for (int i = 0; i < 2; ++i) {
+        v.limits[i] = limits ? limits[i] : nullptr;
+        v.offsets[i] = offsets ? offsets[i] : nullptr;
+    }
+    copy3(region_point, v.region);
+    v.region_set = region_specified != 0;
+    v.solid = solid_creation != 0;
+    copy3(direction, v.direction);
+    v.sign = sign;
+    v.trim_flag = trim_flag ? *trim_flag : (t.kind == 1 || t.kind == 2 ? 1 : 0);
+    if (pre != 0) return pre;
+    const OneString section(objects, count);
+    return create(kind, trim_flag ? km::marks::kCreateExtrudedTrim : km::marks::kCreateExtrusion, 0, &section, nullptr,
+                  v, features, feature_count);
+}
+
+int revolution(tag* objects, int count, sweep_trim* trim, char* limits[2], char* offsets[2], double region_point[3],
+               logical region_specified, logical solid_creation, double axis_point[3], double axis_direction[3],
+               int sign, tag** features, int* feature_count) {
+    sweep_trim local{};
+    const sweep_trim& t = cleared(trim, local);
+    if (int pre = objects_ok(objects, count, 1)) return pre;
+    SweepValues v;
+    v.trims = t.objects;
+    v.n_trims = t.objects ? t.count : 0;
+    for (int i = 0; i < 2; ++i) {
+        v.limits[i] = limits ? limits[i] : nullptr;
+        v.offsets[i] = offsets ? offsets[i] : nullptr;
+    }
+    copy3(region_point, v.region);
+    v.region_set = region_specified != 0;
+    v.solid = solid_creation != 0;
+    copy3(axis_point, v.point);
+    copy3(axis_direction, v.direction);
+    v.sign = sign;
+    const OneString section(objects, count);
+    return create(revolution_kind(t.kind), km::marks::kCreateRevolution, 0, &section, nullptr, v, features,
+                  feature_count);
+}
+
+int extrusion_path(tag* section, int section_count, tag* path, int path_count, sweep_trim* trim, char* offsets[2],
+                   double region_point[3], logical region_specified, logical solid_creation, int sign,
+                   tag** features, int* feature_count) {
+    sweep_trim local{};
+    const sweep_trim& t = cleared(trim, local);
+    int pre = objects_ok(section, section_count, 1);
+    if (pre == 0) pre = objects_ok(path, path_count, 3);
+    if (pre != 0) return pre;
+    SweepValues v;
+    v.trims = t.objects;
+    v.n_trims = t.objects ? t.count : 0;
+    for (int i = 0; i < 2; ++i) v.offsets[i] = offsets ? offsets[i] : nullptr;
+    copy3(region_point, v.region);
+    v.region_set = region_specified != 0;
+    v.solid = solid_creation != 0;
+    v.sign = sign;
+    const OneString s(section, section_count), g(path, path_count);
+    return create(SWEEP_KIND_PATH, km::marks::kCreateExtrusionPath, 0, &s, &g, v, features, feature_count);
+}
+
+int trimmed_tube(tag* path, int count, sweep_trim* trim, char* sizes[2], int sign, tag** features,
+                 int* feature_count) {
+    sweep_trim local{};
+    const sweep_trim& t = cleared(trim, local);
+    if (int pre = objects_ok(path, count, 1)) return pre;
+    SweepValues v;
+    v.trims = t.objects;
+    v.n_trims = t.objects ? t.count : 0;
+    for (int i = 0; i < 2; ++i) v.limits[i] = sizes ? sizes[i] : nullptr;
+    v.sign = sign;
+    const OneString g(path, count);
+    return create(SWEEP_KIND_TUBE, km::marks::kCreateTrimmedTube, 0, nullptr, &g, v, features, feature_count);
+}
+
+// ---- list forms ----
+
+std::vector<tag> tags_of(tag_list* list) {
+    std::vector<tag> out;
+    const int n = kx::ask_list_count(list);
+    for (int i = 0; i < n; ++i) {
+        tag t = NULL_TAG;
+        kx::ask_list_item(list, i, &t);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// Calls the array form and, on success, hands its features to the caller
+// as a new list through the host's feature list.
+template <class ArrayForm>
+int as_list(tag_list** out, ArrayForm&& array_form) {
+    tag* made = nullptr;
+    int n = 0;
+    const int st = array_form(&made, &n);
+    if (st != 0) return st;
+    kx::host_ptr<tag> held(made);
+    tag_list* list = nullptr;
+    const int listed_st = kx::frame(kx::no_check, [&] {
+        kx_clear_feature_list();
+        for (int i = 0; i < n; ++i) kx_put_feature(CM_ask_object_of_eid(made[i]));
+        unsigned int* listed = nullptr;
+        int count = 0;
+        kx_ask_feature(&count, &listed);
+        const kx::host_ptr<unsigned int> held_listed(listed);
+        list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
+        return 0;
+    });
+    if (listed_st != 0) {
+        if (list) kx::release_list(&list, true);
+        return listed_st;
+    }
+    if (out) *out = list;
+    else kx::release_list(&list);
+    return 0;
+}
+
+int extruded(tag_list* curves, char* taper, char* limits[2], double point[3], double direction[3], int sign,
+             tag_list** features) {
+    return as_list(features, [&](tag** made, int* n) {
+        std::vector<tag> c = tags_of(curves);
+        char* none[2] = {nullptr, nullptr};
+        return extrusion(c.data(), static_cast<int>(c.size()), nullptr, nullptr, taper, limits, none, point, 0, 1,
+                         direction, sign, made, n);
+    });
+}
+
+int revolved(tag_list* curves, char* limits[2], double point[3], double direction[3], int sign, tag_list** features) {
+    return as_list(features, [&](tag** made, int* n) {
+        std::vector<tag> c = tags_of(curves);
+        char* none[2] = {nullptr, nullptr};
+        return revolution(c.data(), static_cast<int>(c.size()), nullptr, limits, none, point, 0, 1, point, direction,
+                          sign, made, n);
+    });
+}
+
+// The path form's fourth argument is not read.
+int extruded_path(tag_list* section, tag_list* path, double point[3], int sign, tag_list** features) {
+    return as_list(features, [&](tag** made, int* n) {
+        std::vector<tag> s = tags_of(section), g = tags_of(path);
+        char* none[2] = {nullptr, nullptr};
+        return extrusion_path(s.data(), static_cast<int>(s.size()), g.data(), static_cast<int>(g.size()), nullptr,
+                              none, point, 0, 1, sign, made, n);
+    });
+}
+
+int tube(tag_list* path, char* sizes[2], int sign, tag_list** features) {
+    return as_list(features, [&](tag** made, int* n) {
+        std::vector<tag> g = tags_of(path);
+        return trimmed_tube(g.data(), static_cast<int>(g.size()), nullptr, sizes, sign, made, n);
+    });
+}
+
+// ---- forms with the suffix 1 ----
+
+// The wrapper with target: the initialisation check, an unnamed mark, the
+// target set when the sign asks for one (a refusal is the status and
+// nothing is made), the plain form, the target cleared in every case. The
+// plain form writes into locals; the caller's outputs are written only
+// when the whole call succeeded.
+template <class Plain>
+int with_target(int sign, tag target, Plain&& plain) {
+    return km::edit_frame(km::EditFrame{.opts = kx::standard}, [] { return 0; }, [&] {
+        int st = sign != 0 ? set_boolean_target(target) : 0;
+        if (st == 0) st = plain();
+        set_boolean_target(0);
+        return st;
+    });
+}
+
+// The same for an array form: the array handed out on success only.
+template <class Plain>
+int array_with_target(int sign, tag target, tag** features, int* feature_count, Plain&& plain) {
+    tag* made = nullptr;
+    int n = 0;
+    const int st = with_target(sign, target, [&] { return plain(&made, &n); });
+    kx::host_ptr<tag> held(made);
+    if (st != 0) return st;
+    if (features) *features = held.release();
+    if (feature_count) *feature_count = n;
+    return 0;
+}
+
+// And for a list form.
+template <class Plain>
+int list_with_target(int sign, tag target, tag_list** features, Plain&& plain) {
+    tag_list* made = nullptr;
+    const int st = with_target(sign, target, [&] { return plain(&made); });
+    if (st != 0) {
+        if (made) kx::release_list(&made, true);
+        return st;
+    }
+    if (features) *features = made;
+    else kx::release_list(&made);
+    return 0;
+}
+
+}  // namespace
+
+KXAPI int KX_MODL_create_extrusion(tag* objects, int count, sweep_trim* trim, char* taper, char* limits[2],
+                                   char* offsets[2], double region_point[3], logical region_specified,
+                                   logical solid_creation, double direction[3], int sign, tag** features,
+                                   int* feature_count) {
+    return kx::guarded([&] {
+        return extrusion(objects, count, trim, nullptr, taper, limits, offsets, region_point, region_specified,
+                         solid_creation, direction, sign, features, feature_count);
+    });
+}
+
+KXAPI int KX_MODL_create_extrude_trim_opts(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper,
+                                           char* limits[2], char* offsets[2], double region_point[3],
+                                           logical region_specified, logical solid_creation, double direction[3],
+                                           int sign, tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return extrusion(objects, count, trim, &trim_flag, taper, limits, offsets, region_point, region_specified,
+                         solid_creation, direction, sign, features, feature_count);
+    });
+}
+
+KXAPI int KX_MODL_create_revolution(tag* objects, int count, sweep_trim* trim, char* limits[2], char* offsets[2],
+                                    double region_point[3], logical region_specified, logical solid_creation,
+                                    double axis_point[3], double axis_direction[3], int sign, tag** features,
+                                    int* feature_count) {
+    return kx::guarded([&] {
+        return revolution(objects, count, trim, limits, offsets, region_point, region_specified, solid_creation,
+                          axis_point, axis_direction, sign, features, feature_count);
+    });
+}
+
+KXAPI int KX_MODL_create_extrusion_path(tag* section, int section_count, tag* path, int path_count,
+                                        sweep_trim* trim, char* offsets[2], double region_point[3],
+                                        logical region_specified, logical solid_creation, int sign, tag** features,
+                                        int* feature_count) {
+    return kx::guarded([&] {
+        return extrusion_path(section, section_count, path, path_count, trim, offsets, region_point,
+                              region_specified, solid_creation, sign, features, feature_count);
+    });
+}
+
+KXAPI int KX_MODL_create_trimmed_tube(tag* path, int count, sweep_trim* trim, char* sizes[2], int sign,
+                                      tag** features, int* feature_count) {
+    return kx::guarded([&] { return trimmed_tube(path, count, trim, sizes, sign, features, feature_count); });
+}
+
+KXAPI int KX_MODL_create_extruded(tag_list* curves, char* taper, char* limits[2], double point[3],
+                                  double direction[3], int sign, tag_list** features) {
+    return kx::guarded([&] { return extruded(curves, taper, limits, point, direction, sign, features); });
+}
+
+KXAPI int KX_MODL_create_revolved(tag_list* curves, char* limits[2], double point[3], double direction[3], int sign,
+                                  tag_list** features) {
+    return kx::guarded([&] { return revolved(curves, limits, point, direction, sign, features); });
+}
+
+KXAPI int KX_MODL_create_extruded_path(tag_list* section, tag_list* path, double point[3], char* limits[2], int sign,
+                                       tag_list** features) {
+    (void)limits;
+    return kx::guarded([&] { return extruded_path(section, path, point, sign, features); });
+}
+
+KXAPI int KX_MODL_create_tube(tag_list* path, char* sizes[2], int sign, tag_list** features) {
+    return kx::guarded([&] { return tube(path, sizes, sign, features); });
+}
+
+KXAPI int KX_MODL_create_extrusion1(tag* objects, int count, sweep_trim* trim, char* taper, char* limits[2],
+                                    char* offsets[2], double region_point[3], logical region_specified,
+                                    logical solid_creation, double direction[3], int sign, tag target,
+                                    tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
+            return extrusion(objects, count, trim, nullptr, taper, limits, offsets, region_point, region_specified,
+                             solid_creation, direction, sign, f, n);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_extrude_trim_opts1(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper,
+                                            char* limits[2], char* offsets[2], double region_point[3],
+                                            logical region_specified, logical solid_creation, double direction[3],
+                                            int sign, tag target, tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
+            return extrusion(objects, count, trim, &trim_flag, taper, limits, offsets, region_point,
+                             region_specified, solid_creation, direction, sign, f, n);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_revolution1(tag* objects, int count, sweep_trim* trim, char* limits[2], char* offsets[2],
+                                     double region_point[3], logical region_specified, logical solid_creation,
+                                     double axis_point[3], double axis_direction[3], int sign, tag target,
+                                     tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
+            return revolution(objects, count, trim, limits, offsets, region_point, region_specified, solid_creation,
+                              axis_point, axis_direction, sign, f, n);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_extrusion_path1(tag* section, int section_count, tag* path, int path_count,
+                                         sweep_trim* trim, char* offsets[2], double region_point[3],
+                                         logical region_specified, logical solid_creation, int sign, tag target,
+                                         tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return array_with_target(sign, target, features, feature_count, [&](tag** f, int* n) {
+            return extrusion_path(section, section_count, path, path_count, trim, offsets, region_point,
+                                  region_specified, solid_creation, sign, f, n);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_trimmed_tube1(tag* path, int count, sweep_trim* trim, char* sizes[2], int sign, tag target,
+                                       tag** features, int* feature_count) {
+    return kx::guarded([&] {
+        return array_with_target(sign, target, features, feature_count,
+                                 [&](tag** f, int* n) { return trimmed_tube(path, count, trim, sizes, sign, f, n); });
+    });
+}
+
+KXAPI int KX_MODL_create_extruded1(tag_list* curves, char* taper, char* limits[2], double point[3],
+                                   double direction[3], int sign, tag target, tag_list** features) {
+    return kx::guarded([&] {
+        return list_with_target(sign, target, features, [&](tag_list** made) {
+            return extruded(curves, taper, limits, point, direction, sign, made);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_revolved1(tag_list* curves, char* limits[2], double point[3], double direction[3], int sign,
+                                   tag target, tag_list** features) {
+    return kx::guarded([&] {
+        return list_with_target(sign, target, features, [&](tag_list** made) {
+            return revolved(curves, limits, point, direction, sign, made);
+        });
+    });
+}
+
+KXAPI int KX_MODL_create_extruded_path1(tag_list* section, tag_list* path, double point[3], char* limits[2],
+                                        int sign, tag target, tag_list** features) {
+    (void)limits;  // not read
+    return kx::guarded([&] {
+        return list_with_target(sign, target, features,
+                                [&](tag_list** made) { return extruded_path(section, path, point, sign, made); });
+    });
+}
+
+KXAPI int KX_MODL_create_tube1(tag_list* path, char* sizes[2], int sign, tag target, tag_list** features) {
+    return kx::guarded([&] {
+        return list_with_target(sign, target, features, [&](tag_list** made) { return tube(path, sizes, sign, made); });
+    });
+}
