@@ -3,17 +3,15 @@
 # Tests and benchmarks are laid out one executable per directory: every
 # directory below tests/ (or bench/) that holds .cpp files becomes one
 # executable named after its path. What it links follows the first path
-# component: lathra, host or libkxapi. A host or libkxapi program links the
-# host's (and the library's) objects, with their internals and test hooks,
-# not the shared libraries: one image, one host state.
+# component: lathra, host or libkxapi. A host or libkxapi program links
+# kx_internals (the host's and the library's objects, with their internals
+# and test hooks), not the shipped shared libraries: one host state.
 
 function(kx_links_for_area area out)
   if(area STREQUAL "lathra")
     set(${out} lathra_app lathra_ui lathra_engine PARENT_SCOPE)
-  elseif(area STREQUAL "host")
-    set(${out} kxhost_objects PARENT_SCOPE)
   else()
-    set(${out} kxapi_objects kxhost_objects PARENT_SCOPE)
+    set(${out} kx_internals PARENT_SCOPE)
   endif()
 endfunction()
 
@@ -47,11 +45,9 @@ macro(kx_or_empty var)
 endmacro()
 
 # kx_small_programs(): the programs of the calling directory (tests,
-# benchmarks, fuzz targets) each hold the library's and the host's objects
-# whole. Linked position-dependent (no load-time relocation table for every
-# pointer in those objects) and with compressed debug sections, each image
-# is about 40% smaller; a sanitised build of them all is otherwise some
-# 13 GB. The installed programs and libraries keep the default linking.
+# benchmarks, fuzz targets) are linked position-dependent and with
+# compressed debug sections. The installed programs and libraries keep the
+# default linking.
 macro(kx_small_programs)
   add_link_options(
     "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>"
