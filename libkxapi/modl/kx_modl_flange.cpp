@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "kx_codes.h"
 #include "kx_core.h"
@@ -270,8 +271,27 @@ std::string extent_text(const FLANGE_pdata_t& d, int i) {
     return formatted(d.extent_value[i]);
 }
 
+void free_parms(KX_MODL_flange_parms* p) {
+    if (!p) return;
+    for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
+                    p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
+                    p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
+                    p->side_1_single, p->side_2_single, p->attribute_text})
+        if (t) KX_free(t);
+    KX_free(p);
+}
+
+// A record handed out: freed with its texts when a host error ends the
+// call before it reaches the caller.
+struct Handed {
+    KX_MODL_flange_parms* p = nullptr;
+    ~Handed() { free_parms(p); }
+    KX_MODL_flange_parms* release() { return std::exchange(p, nullptr); }
+};
+
 KX_MODL_flange_parms* hand_out(const FLANGE_pdata_t& d) {
-    auto* p = kx::alloc_array<KX_MODL_flange_parms>(1);
+    Handed owned;
+    auto* p = owned.p = kx::alloc_array<KX_MODL_flange_parms>(1);
     std::memset(p, 0, sizeof *p);
     p->extent_1 = text_block(extent_text(d, 0).c_str());
     p->extent_2 = text_block(extent_text(d, 1).c_str());
@@ -299,17 +319,7 @@ KX_MODL_flange_parms* hand_out(const FLANGE_pdata_t& d) {
     p->inset_option_1 = d.inset_options[0];
     p->inset_option_2 = d.inset_options[1];
     p->attribute_text = d.attribute[0] ? kx::dup_string(d.attribute) : nullptr;
-    return p;
-}
-
-void free_parms(KX_MODL_flange_parms* p) {
-    if (!p) return;
-    for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
-                    p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
-                    p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
-                    p->side_1_single, p->side_2_single, p->attribute_text})
-        if (t) KX_free(t);
-    KX_free(p);
+    return owned.release();
 }
 
 bool is_any_flange(tag feature) {
@@ -409,8 +419,8 @@ KXAPI int KX_MODL_ask_flange_parms(tag feature, KX_MODL_flange_parms** parms) {
 }
 
 KXAPI int KX_MODL_edit_smd_flange(tag feature, const KX_MODL_flange_parms* parms) {
-    return kx::frame(
-        kOpts, [&] { return kx::check({{parms_ok(parms), 2}}); },
+    return km::edit_frame(
+        kSmdFrame, [&] { return kx::check({{parms_ok(parms), 2}}); },
         [&] {
             if (!is_any_flange(feature)) return kx::param(1);
             FLANGE_pdata_t d;
@@ -434,10 +444,12 @@ KXAPI int KX_MODL_ask_flange_proc_factor(tag feature, double* factor) {
 }
 
 KXAPI int KX_MODL_set_flange_proc_factor(tag feature, double factor) {
-    return kx::frame(kOpts, [&] {
-        if (!is_any_flange(feature)) return kx::param(1);
-        return FLANGE_set_proc_factor(feature, factor);
-    });
+    return km::edit_frame(
+        kSmdFrame, [] { return 0; },
+        [&] {
+            if (!is_any_flange(feature)) return kx::param(1);
+            return FLANGE_set_proc_factor(feature, factor);
+        });
 }
 
 KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vector[3], const double x_direction[3],
@@ -476,16 +488,25 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms
         },
         [&] {
             if (INSTFLNG_is_a_inset_flange_frec(feature) == 0) return kx::param(1);
-            KX_MODL_flange_parms* base = nullptr;
-            if (int st = ask_parms(feature, &base)) return st;
+            Handed base;
+            if (int st = ask_parms(feature, &base.p)) return st;
             FLANGE_pdata_t d;
             FLANGE_populate_pdata(feature, &d);
+            std::string texts[3];
+            for (int i = 0; i < 3; ++i) texts[i] = d.inset_text[i];
             auto* p = kx::alloc_array<KX_MODL_inset_flange_parms>(1);
             std::memset(p, 0, sizeof *p);
-            p->base_parms = base;
-            p->inset_text_1 = text_block(d.inset_text[0]);
-            p->inset_text_2 = text_block(d.inset_text[1]);
-            p->inset_text_3 = text_block(d.inset_text[2]);
+            try {
+                p->inset_text_1 = text_block(texts[0].c_str());
+                p->inset_text_2 = text_block(texts[1].c_str());
+                p->inset_text_3 = text_block(texts[2].c_str());
+            } catch (...) {
+                for (char* t : {p->inset_text_1, p->inset_text_2, p->inset_text_3})
+                    if (t) KX_free(t);
+                KX_free(p);
+                throw;
+            }
+            p->base_parms = base.release();
             p->inset_setting_1 = d.inset_settings[0];
             p->inset_setting_2 = d.inset_settings[1];
             p->inset_setting_3 = d.inset_settings[2];
@@ -495,8 +516,8 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms
 }
 
 KXAPI int KX_MODL_edit_inset_flange(tag feature, const KX_MODL_inset_flange_parms* parms) {
-    return kx::frame(
-        kOpts, [&] { return kx::check({{inset_parms_ok(parms, true), 2}}); },
+    return km::edit_frame(
+        kSmdFrame, [&] { return kx::check({{inset_parms_ok(parms, true), 2}}); },
         [&] {
             if (INSTFLNG_is_a_inset_flange_frec(feature) == 0) return kx::param(1);
             FLANGE_pdata_t d;
