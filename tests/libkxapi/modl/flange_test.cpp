@@ -260,6 +260,39 @@ TEST_F(Flange, SwappedRecordPassedBackLeavesTheSides) {
     EXPECT_NEAR(volume(), kPlate + bend * (100 - 13), 1e-6);
 }
 
+// Each side kind takes its own texts (the first sets the end back); kind 5
+// takes none but is kept.
+TEST_F(Flange, SideKindsTakeTheirOwnTexts) {
+    struct Row {
+        int kind;
+        double setback;  // the first side's, the second side's kind 1 by 2
+    } rows[] = {{1, 0}, {2, 1}, {3, 1}, {4, 7}, {5, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        start();
+        Record r;
+        r.texts[5] = "2";
+        r.p.side_2_pair[0] = r.texts[5].data();
+        double a, b, c;
+        tag body = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_smd_flange(top_, edge_, &a, &b, &c, &r.p, &body), 0);
+        tag feature = NULL_TAG;
+        for (tag f : host::feature::features_of_part(part_))
+            if (FLANGE_is_a_flange_frec(f)) feature = f;
+        r.p.side_1_kind = row.kind;
+        if (row.kind == 5) r.p.side_1_pair[0] = nullptr;  // no text is read
+        ASSERT_EQ(KX_MODL_edit_smd_flange(feature, &r.p), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + kL * kT;
+        EXPECT_NEAR(volume(), kPlate + bend * (100 - 2 - row.setback), 1e-6);
+        KX_MODL_flange_parms* p = nullptr;
+        ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+        EXPECT_EQ(p->side_1_kind, row.kind);
+        EXPECT_EQ(p->side_2_kind, 1);
+        free_parms(p);
+    }
+}
+
 TEST_F(Flange, ProcessFactorReshapesTheBendAtTheUpdate) {
     tag feature = NULL_TAG;
     ASSERT_EQ(create(&feature), 0);
