@@ -3107,6 +3107,77 @@ void add_sweeps(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SWEEP_TUBE_PATH"), &l), 0); }),
                                  -640 * kPi, 1e-6 * 1600 * kPi);
                  }});
+    // A flange on a 100 x 50 x 2 plate along its top edge at y = 3650: a
+    // web 20 long on a bend of radius 3, 60 wide, half formed.
+    k.push_back({"FLANGE",
+                 [](Model&) {
+                     double corner[3] = {0, 3600, 0};
+                     const char* sizes[3] = {"100", "50", "2"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     tag top = NULL_TAG, edge = NULL_TAG;
+                     tag_list* faces = nullptr;
+                     KX_MODL_ask_body_faces(Model::body_of(block), &faces);
+                     int n = 0;
+                     KX_MODL_ask_list_count(faces, &n);
+                     for (int i = 0; i < n; ++i) {
+                         tag f = NULL_TAG;
+                         KX_MODL_ask_list_item(faces, i, &f);
+                         int type = 0, sense = 0;
+                         double p[3], d[3], box[6], r1 = 0, r2 = 0;
+                         KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense);
+                         if (std::abs(box[2] - 2) < 1e-9 && std::abs(box[5] - 2) < 1e-9) top = f;
+                     }
+                     KX_MODL_delete_list(&faces);
+                     tag_list* edges = nullptr;
+                     KX_MODL_ask_face_edges(top, &edges);
+                     KX_MODL_ask_list_count(edges, &n);
+                     for (int i = 0; i < n; ++i) {
+                         tag e = NULL_TAG;
+                         KX_MODL_ask_list_item(edges, i, &e);
+                         double a[3], b[3];
+                         int c = 0;
+                         KX_MODL_ask_edge_verts(e, a, b, &c);
+                         if (std::abs(a[1] - 3650) < 1e-9 && std::abs(b[1] - 3650) < 1e-9) edge = e;
+                     }
+                     KX_MODL_delete_list(&edges);
+                     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_flange(up, x, y, top, edge, "60", nullptr, "20", "90", "3", "0", "0", 1,
+                                                     2, 3, &t),
+                               0);
+                     EXPECT_EQ(KX_MODL_set_flange_proc_factor(t, 0.5), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_flange_parms* p = nullptr;
+                     o.code("ask", KX_MODL_ask_flange_parms(t, &p));
+                     if (p) {
+                         o.text("texts", std::string(p->extent_1) + " " + p->extent_2 + " " + p->value_1 + " " +
+                                             p->value_2 + " " + p->value_3 + " " + p->side_1_pair[0] + " " +
+                                             p->side_2_pair[1] + " " + p->side_1_triple[2]);
+                         o("options", p->option_1 * 100 + p->option_2 * 10 + p->option_3);
+                         for (char* c : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3,
+                                         p->side_1_pair[0], p->side_1_pair[1], p->side_2_pair[0], p->side_2_pair[1],
+                                         p->side_1_triple[0], p->side_1_triple[1], p->side_1_triple[2],
+                                         p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2], p->side_1_single,
+                                         p->side_2_single, p->attribute_text})
+                             if (c) KX_free(c);
+                         KX_free(p);
+                     }
+                     double factor = 0;
+                     o.code("factor", KX_MODL_ask_flange_proc_factor(t, &factor))("factor", factor);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Formed again the bend turns through its whole angle.
+                     const double d = (3 + 2 * 0.44) * kPi / 2, k = d / (kPi / 2) - 3;
+                     const double half = 2 * (d + 0.5 * (kPi / 2) * (1 - k)) * 60;
+                     const double full = kPi / 4 * (25 - 9) * 60;
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_set_flange_proc_factor(t, 1.0), 0); }),
+                                 full - half, 1e-6);
+                 }});
 }
 
 class RoundTrip : public PartApiTest {

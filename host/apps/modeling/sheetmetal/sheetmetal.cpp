@@ -167,6 +167,16 @@ bool has_body(tag_t feature) {
     return r && r->kind == kBentPlate && r->body != 0;
 }
 
+std::vector<host::sheetmetal::Bodies>& other_bodies() {
+    static std::vector<host::sheetmetal::Bodies> b;
+    return b;
+}
+const host::sheetmetal::Bodies* other_body(tag_t feature) {
+    for (const auto& b : other_bodies())
+        if (b.has_body(feature)) return &b;
+    return nullptr;
+}
+
 // The formula with each of the bend's names replaced by the text given for
 // it; other names stay.
 std::string with_sizes(const std::string& formula, const std::string (&texts)[3]) {
@@ -234,6 +244,8 @@ int set_formula(const Call& call, tag_t feature, bool (*fits)(int), const char* 
     need(call, feature, fits);
     call.need(formula, "the formula");
     if (*formula == '\0') return FEAT_ERR_BAD_PARAMETERS;
+    if (const auto* b = other_body(feature))
+        if (int code = b->formula(feature, formula)) return code;
     rows()[feature].formula = formula;
     return 0;
 }
@@ -331,6 +343,7 @@ int PIPNAV_set_state(unsigned int feature, double factor, int state, int mode) {
     else to_state = now.state;
     if (to == now.factor && to_state == now.state) return 0;
     if (has_body(feature)) reform(call, feature, to);
+    else if (const auto* b = other_body(feature)) b->reform(feature, to);
     SheetRow& r = rows()[feature];
     r.factor = to;
     r.state = to_state;
@@ -349,6 +362,19 @@ int FLANGE_set_baf(unsigned int feature, const char* formula) {
 double FLANGE_ask_proc_factor(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     return need(call, feature, is_flange).factor;
+}
+int FLANGE_set_proc_factor(unsigned int feature, double factor) {
+    auto call = HOST_ENTRY(feature, factor);
+    int status;
+    if (call.status(status)) return status;
+    const SheetRow& now = need(call, feature, is_flange);
+    if (!std::isfinite(factor) || factor < 0 || factor > 1) return FEAT_ERR_BAD_PARAMETERS;
+    if (factor == now.factor) return 0;
+    if (const auto* b = other_body(feature)) b->reform(feature, factor);
+    SheetRow& r = rows()[feature];
+    r.factor = factor;
+    r.bend.p_factor = factor;
+    return 0;
 }
 const char* GENFLG_ask_baf(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
@@ -421,6 +447,18 @@ double SMBEND_ask_p_factor(unsigned int feature) {
 }
 
 }  // extern "C"
+
+namespace host::sheetmetal {
+void register_bodies(const Bodies& bodies) { other_bodies().push_back(bodies); }
+void adopt_flange(unsigned int feature, const std::string& formula) {
+    SheetRow& r = rows()[feature];
+    r.kind = SMD_FLANGE;
+    r.formula = formula;
+    r.factor = 1.0;
+    r.bend.angle = 90;
+    r.bend.p_factor = 1.0;
+}
+}  // namespace host::sheetmetal
 
 // ---- part-file section "SMTL": the sheet-metal records ------------------------
 //

@@ -30,6 +30,12 @@
  * (1) flanges, SMD_GENERAL_FLANGE (2), SMD_BRIDGE (12), SMD_BEND (13);
  * -1 for a feature that is none of them.
  *
+ * Flanges with a body (host/apps/modeling/flange/flange.h) register
+ * themselves (host::sheetmetal::register_bodies): a new factor is logged
+ * for the update, which makes the flange again at it, and a new formula
+ * becomes the flange's allowance at once (one that gives no length above 0
+ * is refused with FEAT_ERR_BAD_PARAMETERS, nothing changed).
+ *
  * Flanges and bends have a forming factor: 1.0 formed, 0.0 unformed,
  * between them partly formed. General flanges and bridges have a state:
  * 1 formed, 0 unformed.
@@ -94,6 +100,9 @@ int PIPNAV_set_state(unsigned int feature, double factor, int state, int mode);
 const char* FLANGE_ask_baf(unsigned int feature);
 int FLANGE_set_baf(unsigned int feature, const char* formula);
 double FLANGE_ask_proc_factor(unsigned int feature);
+/* Sets a flange's forming factor (0 to 1): answers 0, or
+ * FEAT_ERR_BAD_PARAMETERS for a factor outside 0 to 1 (nothing changed). */
+int FLANGE_set_proc_factor(unsigned int feature, double factor);
 const char* GENFLG_ask_baf(unsigned int feature);
 int GENFLG_set_baf(unsigned int feature, const char* formula);
 int GENFLG_ask_state(unsigned int feature);
@@ -108,6 +117,22 @@ double SMBEND_ask_p_factor(unsigned int feature);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace host::sheetmetal {
+// Sheet-metal features with a body of another family: whether the
+// feature has one, its new forming factor, its new formula (answers 0 or
+// a code, nothing changed on a code).
+struct Bodies {
+    bool (*has_body)(unsigned int feature);
+    void (*reform)(unsigned int feature, double factor);
+    int (*formula)(unsigned int feature, const char* formula);
+};
+void register_bodies(const Bodies& bodies);
+// Makes the feature a formed flange record with the formula.
+void adopt_flange(unsigned int feature, const std::string& formula);
+}  // namespace host::sheetmetal
 #endif
 
 #endif

@@ -10,6 +10,7 @@
 #include "host/store/parts/rm.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
+#include "host/apps/modeling/flange/flange.h"
 #include "host/model/expr/display.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -96,6 +97,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_WELD_NAME(name, code, text) name,
                                   HOST_WELD_CODES(HOST_WELD_NAME)
 #undef HOST_WELD_NAME
+#define HOST_FLANGE_NAME(name, code, text) name,
+                                  HOST_FLANGE_CODES(HOST_FLANGE_NAME)
+#undef HOST_FLANGE_NAME
 };
 
 class HostMessages : public HostTest {

@@ -1,0 +1,309 @@
+// Sheet-metal flanges: a bend and a web added to a plate along an edge of
+// one of its planar faces, united with the plate as one step.
+//
+// The step's numbers (ZQ_BODY_edit_parameter indices): 0 the inner radius
+// R, 1 the angle (degrees, 0 < angle <= 180), 2 the web's length L, 3 the
+// forming factor (0 to 1), 4 the bend's developed length D, 5 and 6 where
+// the flange starts and ends along the edge (distances from the edge's
+// first vertex), 7 the inset (the bend moved that far inside the edge, the
+// plate cut back to it over the flange's width). Its refs: the face, then
+// the edge.
+//
+// In the plane across the edge (u out of the face over the edge, n the
+// face's outward normal, origin on the edge moved in by the inset) the bend
+// turns towards n: formed, its inner face is the cylinder of radius R about
+// the axis at n R, its outer face that of radius R + T (T the plate's
+// thickness, found from the face: the nearest parallel face behind it).
+// At a factor f the bend turns through f times the angle, the fibre at the
+// depth D / angle - R below its inner face keeping the length D; at 0 it
+// lies flat, a strip D long, and the web beyond it.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Vec.hxx>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/kernel/ops/sheet_flange.h"
+
+#include "host/kernel/engine/step_support.h"
+
+namespace host::kernel::detail {
+
+namespace hd = host::kernel::detail;
+
+namespace steps {
+extern const StepKind sheet_flange;
+}  // namespace steps
+
+namespace {
+
+enum { kRadius, kAngle, kLength, kFactor, kDeveloped, kStart, kEnd, kInset, kNumbers };
+
+// A bend turned so little that its arcs sag less than this lies flat.
+constexpr double kFlatSag = 1e-6;
+
+// What becomes of the plate's faces and edges through two operations in a
+// row (the cut back for an inset, then the union), in the form naming reads.
+class ChainHistory : public BRepBuilderAPI_MakeShape {
+public:
+    ChainHistory(BRepBuilderAPI_MakeShape& first, BRepBuilderAPI_MakeShape& second) : first_(first), second_(second) {}
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        if (first_.IsDeleted(s)) return myGenerated;
+        TopTools_ListOfShape images = first_.Modified(s);
+        const bool changed = !images.IsEmpty();
+        if (!changed) images.Append(s);
+        for (const TopoDS_Shape& i : images) {
+            if (second_.IsDeleted(i)) continue;
+            const TopTools_ListOfShape& m = second_.Modified(i);
+            if (!m.IsEmpty())
+                for (const TopoDS_Shape& x : m) myGenerated.Append(x);
+            else if (changed)
+                myGenerated.Append(i);
+        }
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape& s) override {
+        TopTools_ListOfShape out;
+        for (const TopoDS_Shape& g : first_.Generated(s)) {
+            if (second_.IsDeleted(g)) continue;
+            const TopTools_ListOfShape& m = second_.Modified(g);
+            if (m.IsEmpty()) out.Append(g);
+            else
+                for (const TopoDS_Shape& x : m) out.Append(x);
+        }
+        for (const TopoDS_Shape& g : second_.Generated(s)) out.Append(g);
+        myGenerated = out;
+        return myGenerated;
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override {
+        if (first_.IsDeleted(s)) return Standard_True;
+        const TopTools_ListOfShape images = first_.Modified(s);
+        if (images.IsEmpty()) return second_.IsDeleted(s);
+        for (const TopoDS_Shape& i : images)
+            if (!second_.IsDeleted(i)) return Standard_False;
+        return Standard_True;
+    }
+
+private:
+    BRepBuilderAPI_MakeShape& first_;
+    BRepBuilderAPI_MakeShape& second_;
+};
+
+// The frame of a planar face and a straight edge of it.
+struct Frame {
+    gp_Pnt start;  // the edge's first vertex
+    gp_Vec along;  // unit, along the edge
+    gp_Vec out;    // unit, in the face's plane, out of the face over the edge
+    gp_Vec normal; // the face's outward normal
+    double length = 0;
+};
+
+Frame frame_of(const Call& call, const TopoDS_Face& face, const TopoDS_Edge& edge) {
+    BRepAdaptor_Surface surface(face);
+    if (surface.GetType() != GeomAbs_Plane) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face is not planar");
+    gp_Vec n(surface.Plane().Axis().Direction());
+    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+    BRepAdaptor_Curve curve(edge);
+    if (curve.GetType() != GeomAbs_Line) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's edge is not straight");
+    Frame f;
+    f.start = curve.Value(curve.FirstParameter());
+    const gp_Pnt end = curve.Value(curve.LastParameter());
+    f.length = f.start.Distance(end);
+    if (f.length < kLinear) call.fail(KERNEL_ERR_DEGENERATE, "the flange's edge has no length");
+    f.along = gp_Vec(f.start, end) / f.length;
+    f.normal = n;
+    if (std::fabs(f.along.Dot(n)) > 1e-9) call.fail(KERNEL_ERR_WRONG_ENTITY, "the edge does not lie in the face's plane");
+    // Out of the face: away from the face's centre of area.
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props);
+    const gp_Pnt mid = f.start.Translated(f.along * (f.length / 2));
+    f.out = f.along.Crossed(n);
+    if (gp_Vec(mid, props.CentreOfMass()).Dot(f.out) > 0) f.out.Reverse();
+    return f;
+}
+
+// The plate's thickness behind a planar face: the distance to the nearest
+// planar face of the shape that faces the other way.
+double thickness_behind(const Call& call, const TopoDS_Shape& shape, const TopoDS_Face& face, const gp_Pnt& on,
+                        const gp_Vec& normal) {
+    double best = -1;
+    for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+        const TopoDS_Face other = TopoDS::Face(e.Current());
+        if (other.IsSame(face)) continue;
+        BRepAdaptor_Surface s(other);
+        if (s.GetType() != GeomAbs_Plane) continue;
+        gp_Vec m(s.Plane().Axis().Direction());
+        if (other.Orientation() == TopAbs_REVERSED) m.Reverse();
+        if (m.Dot(normal) > -1 + 1e-9) continue;
+        const double d = gp_Vec(s.Plane().Location(), on).Dot(normal);
+        if (d > kLinear && (best < 0 || d < best)) best = d;
+    }
+    if (best < 0) call.fail(KERNEL_ERR_NO_ANSWER, "no face of the plate stands behind the flange's face");
+    return best;
+}
+
+TopoDS_Edge line(const gp_Pnt& a, const gp_Pnt& b) { return BRepBuilderAPI_MakeEdge(a, b); }
+TopoDS_Edge arc(const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b) {
+    return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, m, b).Value());
+}
+
+// The bend and web across the edge at its start, as a face to sweep along.
+TopoDS_Face section(const Call& call, const Frame& f, const gp_Pnt& origin, double t, const std::vector<double>& p) {
+    const double r = p[kRadius], full = p[kAngle] * std::numbers::pi / 180, l = p[kLength], d = p[kDeveloped];
+    const double turn = p[kFactor] * full;
+    const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
+    BRepBuilderAPI_MakeWire wire;
+    if (d * turn / 8 < kFlatSag) {
+        BRepBuilderAPI_MakePolygon poly(at(0, 0), at(d + l, 0), at(d + l, -t), at(0, -t), Standard_True);
+        return BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True);
+    }
+    const double depth = d / full - r;
+    const double inner = d / turn - depth, outer = inner + t;
+    if (!(inner > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the bend's inner radius %g is no size", inner);
+    const auto on = [&](double radius, double phi, double web) {
+        return at(radius * std::sin(phi) + web * std::cos(turn), inner - radius * std::cos(phi) + web * std::sin(turn));
+    };
+    wire.Add(arc(on(outer, 0, 0), on(outer, turn / 2, 0), on(outer, turn, 0)));
+    wire.Add(line(on(outer, turn, 0), on(outer, turn, l)));
+    wire.Add(line(on(outer, turn, l), on(inner, turn, l)));
+    wire.Add(line(on(inner, turn, l), on(inner, turn, 0)));
+    wire.Add(arc(on(inner, turn, 0), on(inner, turn / 2, 0), on(inner, 0, 0)));
+    wire.Add(line(on(inner, 0, 0), on(outer, 0, 0)));
+    if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bend's section does not close");
+    return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
+}
+
+void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+    need_finite(call, step.p);
+    if (step.p.size() != kNumbers || step.refs.size() != 2)
+        call.fail(KERNEL_ERR_BAD_DATA, "a flange takes %d numbers, a face and an edge", kNumbers);
+    const std::vector<double>& p = step.p;
+    need_positive(call, p[kRadius], "bend radius");
+    need_positive(call, p[kLength], "web length");
+    need_positive(call, p[kDeveloped], "developed length");
+    if (!(p[kAngle] > 0 && p[kAngle] <= 180)) call.fail(KERNEL_ERR_DEGENERATE, "a bend angle of %g", p[kAngle]);
+    if (!(p[kFactor] >= 0 && p[kFactor] <= 1)) call.fail(KERNEL_ERR_DEGENERATE, "a forming factor of %g", p[kFactor]);
+    if (p[kInset] < 0) call.fail(KERNEL_ERR_DEGENERATE, "an inset of %g", p[kInset]);
+    const std::vector<TopoDS_Shape> faces = subs_by_tag(call, before_named, {step.refs[0]}, true);
+    const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, {step.refs[1]}, false);
+    if (faces.size() != 1 || edges.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face or edge is split");
+    const TopoDS_Face face = TopoDS::Face(faces[0]);
+    const Frame f = frame_of(call, face, TopoDS::Edge(edges[0]));
+    const double start = p[kStart], end = p[kEnd];
+    if (!(start >= -kLinear && end <= f.length + kLinear && end - start > kLinear))
+        call.fail(KERNEL_ERR_DEGENERATE, "the flange spans %g to %g along an edge %g long", start, end, f.length);
+    const double t = thickness_behind(call, before, face, f.start, f.normal);
+    const gp_Pnt origin = f.start.Translated(f.along * start - f.out * p[kInset]);
+    const gp_Vec width = f.along * (end - start);
+
+    TopoDS_Shape plate = before;
+    BRepAlgoAPI_Cut cut;
+    const bool inset = p[kInset] > kLinear;
+    if (inset) {
+        // The plate cut back to the bend over the flange's width.
+        const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
+        BRepBuilderAPI_MakePolygon poly(at(0, 1), at(p[kInset] + 1, 1), at(p[kInset] + 1, -t - 1), at(0, -t - 1),
+                                        Standard_True);
+        const TopoDS_Shape slab = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True), width);
+        TopTools_ListOfShape args, tools;
+        args.Append(before);
+        tools.Append(slab);
+        cut.SetArguments(args);
+        cut.SetTools(tools);
+        cut.SetNonDestructive(Standard_True);
+        cut.Build();
+        if (cut.HasErrors() || !cut.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the plate cannot be cut back");
+        plate = cut.Shape();
+    }
+    BRepPrimAPI_MakePrism bend(section(call, f, origin, t, p), width);
+    need_done(call, bend, KERNEL_ERR_NOT_DONE);
+    BRepAlgoAPI_Fuse fuse;
+    TopTools_ListOfShape args, tools;
+    args.Append(plate);
+    tools.Append(bend.Shape());
+    fuse.SetArguments(args);
+    fuse.SetTools(tools);
+    fuse.SetNonDestructive(Standard_True);
+    fuse.Build();
+    if (fuse.HasErrors() || !fuse.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the flange cannot be united with the plate");
+    const TopoDS_Shape result = fuse.Shape();
+    if (count(result, TopAbs_SOLID) != count(before, TopAbs_SOLID))
+        call.fail(KERNEL_ERR_DISJOINT, "the flange does not meet the plate");
+    need_valid(call, result);
+    if (inset) {
+        ChainHistory history(cut, fuse);
+        finish_step(step, result, {before_named}, &history);
+    } else {
+        finish_step(step, result, {before_named}, &fuse);
+    }
+}
+
+}  // namespace
+
+namespace steps {
+const StepKind sheet_flange = {91, "sheet_flange", hd::sheet_flange, 0};
+}  // namespace steps
+
+const StepKindRegistration registered{steps::sheet_flange};
+
+}  // namespace host::kernel::detail
+
+using namespace host::kernel::detail;
+
+extern "C" {
+
+void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_FLANGE_NUMBERS]) {
+    auto call = HOST_ENTRY(body, face, edge, numbers);
+    call.need(numbers, "the flange's numbers");
+    const int refs[2] = {face, edge};
+    edit_at(call, body, steps::sheet_flange, std::vector<double>(numbers, numbers + kNumbers), 2, refs,
+            "the flange's face and edge");
+}
+
+void ZQ_FACE_ask_sheet_thickness(int face, double* thickness) {
+    auto call = HOST_ENTRY(face, thickness);
+    call.need(thickness, "the thickness output");
+    Body owner;
+    const TopoDS_Shape shape = shape_of(call, face, nullptr, &owner);
+    if (shape.ShapeType() != TopAbs_FACE || !owner) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
+    const TopoDS_Face f = TopoDS::Face(shape);
+    BRepAdaptor_Surface s(f);
+    if (s.GetType() != GeomAbs_Plane) call.fail(KERNEL_ERR_WRONG_ENTITY, "face %d is not planar", face);
+    gp_Vec n(s.Plane().Axis().Direction());
+    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(f, props);
+    *thickness = thickness_behind(call, owner->shape, f, props.CentreOfMass(), n);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+int PX_zr_edge_is_on_face(int edge, int face) {
+    auto call = HOST_ENTRY(edge, face);
+    const TopoDS_Shape f = shape_of(call, face);
+    const TopoDS_Shape e = shape_of(call, edge);
+    if (f.ShapeType() != TopAbs_FACE || e.ShapeType() != TopAbs_EDGE) return 0;
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next())
+        if (x.Current().IsSame(e)) return 1;
+    return 0;
+}
+
+}  // extern "C"

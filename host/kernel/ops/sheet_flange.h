@@ -1,0 +1,43 @@
+/* Sheet-metal flanges on the solid kernel (sheet_flange.cpp): a bend and a
+ * web along a straight edge of a planar face of a plate, united with it.
+ *
+ * ZQ_BODY_sheet_flange (body, face, edge, numbers): adds the flange as a
+ * step of the body; numbers, in order (also the ZQ_BODY_edit_parameter
+ * indices): 0 inner radius R, 1 angle (degrees, above 0, at most 180),
+ * 2 web length L, 3 forming factor (0 to 1), 4 developed length of the
+ * bend, 5 and 6 the flange's start and end along the edge (from its first
+ * vertex), 7 the inset (the bend that far inside the edge, the plate cut
+ * back to it over the flange's width). Formed, the bend's faces are
+ * cylinders of radii R and R + T about an axis parallel to the edge, R
+ * above the face's plane; at a factor f it turns through f times the angle
+ * with the fibre at the depth D / angle - R keeping the length D; at 0 it
+ * lies flat in the face's plane, D long, the web beyond it. T is the
+ * plate's thickness behind the face. Sizes that are no sizes raise
+ * KERNEL_ERR_DEGENERATE; a face that is not planar or an edge that is not
+ * straight KERNEL_ERR_WRONG_ENTITY.
+ *
+ * ZQ_FACE_ask_sheet_thickness (face, thickness): the distance from a planar
+ * face of a body to the nearest planar face of it that faces the other way
+ * behind it; KERNEL_ERR_NO_ANSWER when there is none.
+ *
+ * PX_zr_edge_is_on_face (edge, face): 1 when the edge bounds the face, else 0. */
+#ifndef HOST_KERNEL_OPS_SHEET_FLANGE_H
+#define HOST_KERNEL_OPS_SHEET_FLANGE_H
+
+#define ZQ_FLANGE_NUMBERS 8
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_FLANGE_NUMBERS]);
+void ZQ_FACE_ask_sheet_thickness(int face, double* thickness);
+int PX_zr_edge_is_on_face(int edge, int face);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,560 @@
+// Flanges on a 100 x 50 x 2 plate along its top edge at y = 50: the bend
+// and web match their closed forms formed, half formed and flat (the flat
+// strip the bend-allowance formula's length), edits reach the body at the
+// update, the records come back as given, and refusals leave the model as
+// it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <algorithm>
+#include <utility>
+#include <map>
+#include <numbers>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/apps/modeling/flange/flange.h"
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/control/control.h"
+#include "host/control/faultsim.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/base/services/memory.h"
+#include "host/platform/support/listing.h"
+#include "host/model/feature/feature.h"
+#include "host/store/parts/parts.h"
+#include "kxapi.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
+#include "tests/libkxapi/modl/host_block.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPlate = 100.0 * 50 * 2;
+constexpr double kT = 2, kR = 3, kL = 20;
+// The flange's closed form formed: the bend's quarter ring and the web.
+const double kFlange = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) * 100 + kL * kT * 100;  // 400 pi + 4000
+
+// The bend's developed length by the default formula.
+double developed(double angle_deg) { return (kR + kT * 0.44) * angle_deg * kPi / 180; }
+// The bend and web at forming factor f (the fibre 0.44 T inside keeps D).
+double flange_at(double f, double angle_deg = 90) {
+    const double full = angle_deg * kPi / 180, d = developed(angle_deg), k = d / full - kR;
+    return kT * (d + f * full * (kT / 2 - k)) * 100 + kL * kT * 100;
+}
+
+class Flange : public ::testing::Test {
+public:
+    void SetUp() override { start(); }
+    void TearDown() override {
+        KX_MODL_unregister_rpo_routine();
+        kxtest::fresh_process();
+    }
+    void start() {
+        kxtest::fresh_process();
+        part_ = host::parts::create("flange.prt");
+        host::parts::set_work_part(part_);
+        const char* sizes[] = {"100", "50", "2"};
+        const double origin[] = {0, 0, 0};
+        ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block_), 0);
+        ASSERT_EQ(KX_initialize(), 0);
+        body_ = FREC_ask_body(block_);
+        ASSERT_NE(body_, 0u);
+        top_ = face_where(2, 2, 2, 2);
+        edge_ = edge_where(1, 50, 2, 2);
+        ASSERT_NE(top_, NULL_TAG);
+        ASSERT_NE(edge_, NULL_TAG);
+    }
+
+    double volume() const {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body_), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    double box(int i) const {
+        double b[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(body_), b);
+        return b[i];
+    }
+    // The face whose box is flat at `at` on `axis` and on `axis2` at `at2`
+    // (an axis of -1: any).
+    tag face_where(int axis, double at, int, double) const {
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
+            double b[6];
+            ZQ_TOPOL_find_box(f, b);
+            if (std::abs(b[axis] - at) < 1e-6 && std::abs(b[axis + 3] - at) < 1e-6) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
+    }
+    tag edge_where(int a1, double at1, int a2, double at2) const {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
+            double b[6];
+            ZQ_TOPOL_find_box(e, b);
+            if (std::abs(b[a1] - at1) < 1e-6 && std::abs(b[a1 + 3] - at1) < 1e-6 && std::abs(b[a2] - at2) < 1e-6 &&
+                std::abs(b[a2 + 3] - at2) < 1e-6)
+                return host::kernel::object_of(e);
+        }
+        return NULL_TAG;
+    }
+    std::vector<double> cylinder_radii() const {
+        std::vector<double> out;
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
+            int type = 0, sense = 0;
+            double point[3], dir[3], b[6], r = 0, r2 = 0;
+            EXPECT_EQ(KX_MODL_ask_face_data(host::kernel::object_of(f), &type, point, dir, b, &r, &r2, &sense), 0);
+            if (type == KX_MODL_FACE_CYLINDER) out.push_back(r);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int create(tag* feature, const char* length = "20", const char* extent_1 = nullptr, const char* side = "0") {
+        const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+        return KX_MODL_create_flange(v1, x, v3, top_, edge_, extent_1, nullptr, length, "90", "3", side, side, 1, 2, 3,
+                                     feature);
+    }
+
+    unsigned int part_ = 0;
+    tag body_ = NULL_TAG, top_ = NULL_TAG, edge_ = NULL_TAG, block_ = NULL_TAG;
+};
+
+// A flange record with every text set: kind-1 texts "0", the others given.
+struct Record {
+    std::string texts[21];
+    KX_MODL_flange_parms p{};
+    Record() {
+        const char* init[] = {"20", "90", "3", "0", "0", "0", "0", "1", "2", "3", "4", "5", "6", "7", "8"};
+        for (int i = 0; i < 15; ++i) texts[i] = init[i];
+        p.value_1 = texts[0].data();
+        p.value_2 = texts[1].data();
+        p.value_3 = texts[2].data();
+        p.side_1_kind = p.side_2_kind = 1;
+        p.side_1_pair[0] = texts[3].data();
+        p.side_1_pair[1] = texts[4].data();
+        p.side_2_pair[0] = texts[5].data();
+        p.side_2_pair[1] = texts[6].data();
+        p.side_1_triple[0] = texts[7].data();
+        p.side_1_triple[1] = texts[8].data();
+        p.side_1_triple[2] = texts[9].data();
+        p.side_2_triple[0] = texts[10].data();
+        p.side_2_triple[1] = texts[11].data();
+        p.side_2_triple[2] = texts[12].data();
+        p.side_1_single = texts[13].data();
+        p.side_2_single = texts[14].data();
+    }
+};
+
+void free_parms(KX_MODL_flange_parms* p) {
+    for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
+                    p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
+                    p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
+                    p->side_1_single, p->side_2_single, p->attribute_text})
+        if (t) KX_free(t);
+    KX_free(p);
+}
+
+TEST_F(Flange, FormedFlangeAddsTheBendAndWebOfItsClosedForm) {
+    EXPECT_NEAR(kFlange, 400 * kPi + 4000, 1e-9);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_NE(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), kPlate + kFlange, 1e-6);
+    const std::vector<double> radii = cylinder_radii();
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_NEAR(radii[0], kR, 1e-9);
+    EXPECT_NEAR(radii[1], kR + kT, 1e-9);
+    // The web stands up beside the plate's end: R + T past the edge, L
+    // above the bend's end, the width of the edge.
+    EXPECT_NEAR(box(4), 50 + kR + kT, 1e-6);
+    EXPECT_NEAR(box(5), kT + kR + kL, 1e-6);
+    EXPECT_NEAR(box(3) - box(0), 100, 1e-6);
+    EXPECT_EQ(FLANGE_is_a_flange_frec(feature), 1);
+}
+
+TEST_F(Flange, SheetMetalCreatorBuildsTheSameFlangeAndAnswersTheBody) {
+    Record r;
+    double a = 7, b = 7, c = 7;
+    tag body = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smd_flange(top_, edge_, &a, &b, &c, &r.p, &body), 0);
+    EXPECT_EQ(body, body_);
+    EXPECT_EQ(a + b + c, 0.0);
+    EXPECT_NEAR(volume(), kPlate + kFlange, 1e-6);
+}
+
+TEST_F(Flange, ExtentsAndSidesSetTheWidth) {
+    struct Row {
+        const char* what;
+        const char* extent_1;
+        const char* side;
+        double width;
+    } rows[] = {
+        {"empty extent keeps the edge's width", "", "0", 100},
+        {"null extent keeps it too", nullptr, "0", 100},
+        {"given extent", "60", "0", 60},
+        {"sides set back by 7.5 each", nullptr, "7.5", 85},
+        {"extent and sides", "60", "7.5", 45},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start();
+        tag feature = NULL_TAG;
+        ASSERT_EQ(create(&feature, "20", row.extent_1, row.side), 0);
+        const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + kL * kT;
+        EXPECT_NEAR(volume(), kPlate + bend * row.width, 1e-6);
+    }
+}
+
+TEST_F(Flange, AskedEditedAndUpdatedTheWebGrows) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    KX_MODL_flange_parms* p = nullptr;
+    ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+    EXPECT_STREQ(p->value_1, "20");
+    EXPECT_STREQ(p->value_2, "90");
+    EXPECT_STREQ(p->value_3, "3");
+    EXPECT_STREQ(p->extent_1, "100");
+    EXPECT_STREQ(p->extent_2, "0");
+    EXPECT_STREQ(p->side_1_triple[0], "0.0");
+    EXPECT_EQ(p->side_1_kind, 1);
+    EXPECT_EQ(p->attribute_text, nullptr);
+    EXPECT_EQ(p->option_1 * 100 + p->option_2 * 10 + p->option_3, 123);
+    std::string thirty = "30";
+    char* old = std::exchange(p->value_1, thirty.data());
+    ASSERT_EQ(KX_MODL_edit_smd_flange(feature, p), 0);
+    p->value_1 = old;
+    EXPECT_NEAR(volume(), kPlate + kFlange, 1e-6);  // the edit waits for the update
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + kFlange + 2000, 1e-6);
+    free_parms(p);
+}
+
+TEST_F(Flange, SwappedRecordPassedBackLeavesTheSides) {
+    Record r;
+    r.p.sides_swapped = 1;
+    r.texts[3] = "4";  // first side set back by 4
+    r.texts[5] = "9";
+    r.p.side_1_pair[0] = r.texts[3].data();
+    r.p.side_2_pair[0] = r.texts[5].data();
+    double a, b, c;
+    tag body = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smd_flange(top_, edge_, &a, &b, &c, &r.p, &body), 0);
+    std::vector<tag> flanges;
+    for (tag f : host::feature::features_of_part(part_))
+        if (FLANGE_is_a_flange_frec(f)) flanges.push_back(f);
+    ASSERT_EQ(flanges.size(), 1u);
+    KX_MODL_flange_parms* p = nullptr;
+    ASSERT_EQ(KX_MODL_ask_flange_parms(flanges[0], &p), 0);
+    EXPECT_EQ(p->sides_swapped, 1);
+    EXPECT_STREQ(p->side_1_pair[0], "4");
+    EXPECT_STREQ(p->side_2_pair[0], "9");
+    ASSERT_EQ(KX_MODL_edit_smd_flange(flanges[0], p), 0);
+    free_parms(p);
+    ASSERT_EQ(KX_MODL_ask_flange_parms(flanges[0], &p), 0);
+    EXPECT_STREQ(p->side_1_pair[0], "4");
+    EXPECT_STREQ(p->side_2_pair[0], "9");
+    free_parms(p);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + kL * kT;
+    EXPECT_NEAR(volume(), kPlate + bend * (100 - 13), 1e-6);
+}
+
+// Each side kind takes its own texts (the first sets the end back); kind 5
+// takes none but is kept.
+TEST_F(Flange, SideKindsTakeTheirOwnTexts) {
+    struct Row {
+        int kind;
+        double setback;  // the first side's, the second side's kind 1 by 2
+    } rows[] = {{1, 0}, {2, 1}, {3, 1}, {4, 7}, {5, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        start();
+        Record r;
+        r.texts[5] = "2";
+        r.p.side_2_pair[0] = r.texts[5].data();
+        double a, b, c;
+        tag body = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_smd_flange(top_, edge_, &a, &b, &c, &r.p, &body), 0);
+        tag feature = NULL_TAG;
+        for (tag f : host::feature::features_of_part(part_))
+            if (FLANGE_is_a_flange_frec(f)) feature = f;
+        r.p.side_1_kind = row.kind;
+        if (row.kind == 5) r.p.side_1_pair[0] = nullptr;  // no text is read
+        ASSERT_EQ(KX_MODL_edit_smd_flange(feature, &r.p), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + kL * kT;
+        EXPECT_NEAR(volume(), kPlate + bend * (100 - 2 - row.setback), 1e-6);
+        KX_MODL_flange_parms* p = nullptr;
+        ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+        EXPECT_EQ(p->side_1_kind, row.kind);
+        EXPECT_EQ(p->side_2_kind, 1);
+        free_parms(p);
+    }
+}
+
+TEST_F(Flange, ProcessFactorReshapesTheBendAtTheUpdate) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    struct Row {
+        double factor;
+        double volume;
+    } rows[] = {{0.5, kPlate + flange_at(0.5)}, {0.0, kPlate + flange_at(0.0)}, {1.0, kPlate + kFlange}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.factor);
+        ASSERT_EQ(KX_MODL_set_flange_proc_factor(feature, row.factor), 0);
+        double f = -1;
+        ASSERT_EQ(KX_MODL_ask_flange_proc_factor(feature, &f), 0);
+        EXPECT_EQ(f, row.factor);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), row.volume, 1e-6);
+        if (row.factor == 0.0) {
+            // Flat: a plate 100 x (50 + D + 20), D the formula's length.
+            EXPECT_NEAR(box(4) - box(1), 50 + developed(90) + 20, 1e-9);
+            EXPECT_NEAR(100 * (box(4) - box(1)), 7609.47, 0.01);
+            EXPECT_NEAR(box(5) - box(2), kT, 1e-9);
+        }
+        if (row.factor == 0.5) {
+            // The web leans at 45 degrees: its far top corner.
+            EXPECT_GT(box(5), 10);
+            EXPECT_LT(box(5), kT + kR + kL);
+        }
+    }
+    EXPECT_NEAR(box(4), 50 + kR + kT, 1e-9);
+    EXPECT_NEAR(box(5), kT + kR + kL, 1e-9);
+    // Forming through the bend-allowance service reaches the body too.
+    unsigned char changed = 0;
+    ASSERT_EQ(KX_MODL_unform_features(1, &feature, &changed), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange_at(0.0), 1e-6);
+}
+
+TEST_F(Flange, FactorOutsideZeroToOneIsTheHostsRefusal) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    EXPECT_EQ(KX_MODL_set_flange_proc_factor(feature, 1.5), FEAT_ERR_BAD_PARAMETERS);
+    EXPECT_EQ(KX_MODL_set_flange_proc_factor(feature, -0.01), FEAT_ERR_BAD_PARAMETERS);
+    EXPECT_EQ(KX_MODL_set_flange_proc_factor(feature, 1.0), 0);
+    double f = 0;
+    ASSERT_EQ(KX_MODL_ask_flange_proc_factor(feature, &f), 0);
+    EXPECT_EQ(f, 1.0);
+    EXPECT_EQ(KX_MODL_set_flange_proc_factor(body_, 0.5), 1105004);
+}
+
+TEST_F(Flange, NewFormulaChangesTheDevelopedLength) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_EQ(KX_MODL_edit_bend_allowance_formula(feature, "(Radius+Thickness*0.5)*rad(Angle)"), 0);
+    ASSERT_EQ(KX_MODL_set_flange_proc_factor(feature, 0.0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(box(4) - box(1), 50 + (kR + kT * 0.5) * kPi / 2 + 20, 1e-9);
+    EXPECT_EQ(KX_MODL_edit_bend_allowance_formula(feature, "-Radius"), FEAT_ERR_BAD_PARAMETERS);
+}
+
+int answer_five(tag) { return 5; }
+int answer_zero(tag) { return 0; }
+
+TEST_F(Flange, PositioningRoutineDecides) {
+    struct Row {
+        const char* what;
+        int (*routine)(tag);
+        int status;
+    } rows[] = {{"none", nullptr, 0}, {"answers 0", answer_zero, 0}, {"answers 5", answer_five, 5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start();
+        if (row.routine) ASSERT_EQ(KX_MODL_register_rpo_routine(row.routine), 0);
+        const std::string before = host::control::model_fingerprint();
+        tag feature = NULL_TAG;
+        EXPECT_EQ(create(&feature), row.status);
+        if (row.status != 0) {
+            EXPECT_EQ(host::control::model_fingerprint(), before);
+            EXPECT_NEAR(volume(), kPlate, 1e-6);
+        } else {
+            EXPECT_NEAR(volume(), kPlate + kFlange, 1e-6);
+        }
+        KX_MODL_unregister_rpo_routine();
+    }
+}
+
+TEST_F(Flange, InsetFlangeCutsThePlateBack) {
+    Record r;
+    std::string five = "5";
+    KX_MODL_inset_flange_parms ip{};
+    ip.base_parms = &r.p;
+    ip.inset_text_1 = five.data();
+    ip.inset_setting_1 = 7;
+    r.p.side_1_kind = r.p.side_2_kind = 2;  // read as kind 1 by the inset flange
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_inset_flange(top_, edge_, v1, x, v3, &ip, &feature), 0);
+    EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
+    EXPECT_EQ(INSTFLNG_is_a_inset_flange_frec(feature), 1);
+    KX_MODL_inset_flange_parms* got = nullptr;
+    ASSERT_EQ(KX_MODL_ask_inset_flange_parms(feature, &got), 0);
+    EXPECT_STREQ(got->inset_text_1, "5");
+    EXPECT_STREQ(got->inset_text_2, "0.0");  // a null text keeps the host's
+    EXPECT_EQ(got->inset_setting_1, 7);
+    EXPECT_STREQ(got->base_parms->value_1, "20");
+    KX_MODL_flange_parms* plain = nullptr;
+    ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &plain), 0);
+    free_parms(plain);
+    std::string eight = "8";
+    KX_free(got->inset_text_1);
+    got->inset_text_1 = eight.data();
+    ASSERT_EQ(KX_MODL_edit_inset_flange(feature, got), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate - 1600 + kFlange, 1e-6);
+    got->inset_text_1 = nullptr;
+    KX_free(got->inset_text_2);
+    KX_free(got->inset_text_3);
+    free_parms(got->base_parms);
+    KX_free(got);
+}
+
+TEST_F(Flange, InsetAndPlainFlangesRefuseEachOthersInsetCalls) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    KX_MODL_inset_flange_parms* got = reinterpret_cast<KX_MODL_inset_flange_parms*>(1);
+    EXPECT_EQ(KX_MODL_ask_inset_flange_parms(feature, &got), 1105004);
+    EXPECT_EQ(got, nullptr);
+    Record r;
+    std::string t = "1";
+    KX_MODL_inset_flange_parms ip{&r.p, 0, 0, 0, t.data(), t.data(), t.data()};
+    EXPECT_EQ(KX_MODL_edit_inset_flange(feature, &ip), 1105004);
+    KX_MODL_flange_parms* p = reinterpret_cast<KX_MODL_flange_parms*>(1);
+    EXPECT_EQ(KX_MODL_ask_flange_parms(body_, &p), 1105004);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST_F(Flange, BadInputIsRefusedWithTheModelAsItWas) {
+    const std::string long_text(257, '1');
+    const double nan3[3] = {NAN, 0, 0};
+    struct Row {
+        const char* what;
+        int status;
+        std::function<int(Flange&, tag*)> call;
+    } rows[] = {
+        {"first vector not finite", 1105004,
+         [&](Flange& t, tag* f) {
+             const double x[3] = {1, 0, 0};
+             return KX_MODL_create_flange(nan3, x, x, t.top_, t.edge_, nullptr, nullptr, "20", "90", "3", "0", "0", 0,
+                                          0, 0, f);
+         }},
+        {"x direction not finite", 1105005,
+         [&](Flange& t, tag* f) {
+             const double x[3] = {1, 0, 0};
+             return KX_MODL_create_flange(x, nan3, x, t.top_, t.edge_, nullptr, nullptr, "20", "90", "3", "0", "0", 0,
+                                          0, 0, f);
+         }},
+        {"null value", 1105016,
+         [&](Flange& t, tag* f) {
+             const double x[3] = {1, 0, 0};
+             return KX_MODL_create_flange(x, x, x, t.top_, t.edge_, nullptr, nullptr, nullptr, "90", "3", "0", "0", 0,
+                                          0, 0, f);
+         }},
+        {"extent over 256", 1105014,
+         [&](Flange& t, tag* f) { return t.create(f, "20", long_text.c_str()); }},
+        {"length over 256", 1105016, [&](Flange& t, tag* f) { return t.create(f, long_text.c_str()); }},
+        {"face of nothing", 875288,
+         [&](Flange& t, tag* f) {
+             const double x[3] = {1, 0, 0};
+             return KX_MODL_create_flange(x, x, x, t.block_, t.edge_, nullptr, nullptr, "20", "90", "3", "0",
+                                          "0", 0, 0, 0, f);
+         }},
+        {"edge not on the face", 1060043,
+         [&](Flange& t, tag* f) {
+             const double x[3] = {1, 0, 0};
+             return KX_MODL_create_flange(x, x, x, t.top_, t.edge_where(1, 50, 2, 0), nullptr, nullptr, "20", "90",
+                                          "3", "0", "0", 0, 0, 0, f);
+         }},
+        {"length 0", 1060001, [&](Flange& t, tag* f) { return t.create(f, "0"); }},
+        {"length not an expression", 1060001, [&](Flange& t, tag* f) { return t.create(f, "nope+"); }},
+        {"wider than the edge", 1060004, [&](Flange& t, tag* f) { return t.create(f, "20", "101"); }},
+        {"sides meet", 1060004, [&](Flange& t, tag* f) { return t.create(f, "20", nullptr, "50"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start();
+        const std::string before = host::control::model_fingerprint();
+        tag feature = 77;
+        EXPECT_EQ(row.call(*this, &feature), row.status);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+    }
+}
+
+TEST_F(Flange, CheckListsEveryRefusal) {
+    FLANGE_pdata_t d;
+    FLANGE_initialize_pdata(&d);
+    ASSERT_EQ(FLANGE_set_orientation_length_width(&d, top_, edge_), 0);
+    std::strcpy(d.value[0], "-1");
+    std::strcpy(d.value[1], "200");
+    std::strcpy(d.value[2], "0");
+    int n = 0;
+    int* codes = nullptr;
+    FLANGE_check_pdata(&d, &n, &codes);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(std::vector<int>(codes, codes + n), (std::vector<int>{1060001, 1060002, 1060003}));
+    SM_free(codes);
+}
+
+TEST_F(Flange, LinkReferenceFailureIsWrittenWithItsText) {
+    struct Row {
+        const char* what;
+        const char* routine;
+        int code;
+    } rows[] = {{"no list", "KI_crlist", 670005}, {"no list, another code", "KI_crlist", 875008}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start();
+        ASSERT_EQ(KX_UI_open_listing_window(), 0);
+        host::control::return_status(row.routine, row.code);
+        const std::string before = host::control::model_fingerprint();
+        tag feature = NULL_TAG;
+        EXPECT_EQ(create(&feature), row.code);
+        char text[133] = {};
+        KX_get_fail_message(row.code, text);
+        EXPECT_NE(host::listing::state().text.find(std::string(text) + "\n"), std::string::npos)
+            << host::listing::state().text;
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+    }
+}
+
+TEST_F(Flange, UndoSaveAndReopenGiveThemBack) {
+    tag feature = NULL_TAG;
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+    ASSERT_EQ(create(&feature, "20", "60"), 0);
+    ASSERT_EQ(KX_MODL_set_flange_proc_factor(feature, 0.5), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double made = volume();
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    body_ = read.at(body_);
+    feature = read.at(feature);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), made, 1e-6);
+    KX_MODL_flange_parms* p = nullptr;
+    ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+    EXPECT_STREQ(p->extent_1, "60");
+    double f = 0;
+    ASSERT_EQ(KX_MODL_ask_flange_proc_factor(feature, &f), 0);
+    EXPECT_EQ(f, 0.5);
+    std::string thirty = "30";
+    char* old = std::exchange(p->value_1, thirty.data());
+    ASSERT_EQ(KX_MODL_edit_smd_flange(feature, p), 0);
+    p->value_1 = old;
+    free_parms(p);
+    ASSERT_EQ(KX_MODL_set_flange_proc_factor(feature, 1.0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + 30 * kT;
+    EXPECT_NEAR(volume(), kPlate + bend * 60, 1e-6);
+}
+
+}  // namespace
