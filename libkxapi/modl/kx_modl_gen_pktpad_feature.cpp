@@ -339,9 +339,34 @@ void free_curves(KX_MODL_general_curves*& c) {
     c = nullptr;
 }
 
+void free_strings(string_list& s) {
+    SM_free(s.per_string);
+    SM_free(s.dir);
+    SM_free(s.objects);
+    s = string_list{};
+}
+
+// What a law read back holds besides its block: the points of a law
+// through points, the law curve's strings, a spine's strings; then the
+// block itself.
+void free_law_data(KX_MODL_parm* p) {
+    if (!p || (p->method != 1 && p->method != 2) || !p->u.law) return;
+    KX_MODL_law* law = nullptr;
+    if (p->method == 1) {
+        auto* sl = static_cast<KX_MODL_spine_law*>(p->u.law);
+        free_strings(sl->spine);
+        law = &sl->law;
+    } else {
+        law = static_cast<KX_MODL_law*>(p->u.law);
+    }
+    if (law->method == 3 || law->method == 4) kx::free_and_clear(law->u.spine_points.points);
+    if (law->method == 6) free_strings(law->u.curve.law_curve);
+    kx::law::free_law_parm_data(p);
+}
+
 void free_parm(KX_MODL_parm*& p) {
     if (!p) return;
-    kx::law::free_law_parm_data(p);
+    free_law_data(p);
     SM_free(p);
     p = nullptr;
 }
@@ -369,7 +394,7 @@ void free_records(KX_MODL_general_faces* placement, KX_MODL_general_target* targ
             free_curves(o.outline);
             if (o.side_parms) {
                 const int parms = o.side_kind == 2 || o.side_kind == 3 ? n : 1;
-                for (int i = 0; i < parms; ++i) kx::law::free_law_parm_data(&o.side_parms[i]);
+                for (int i = 0; i < parms; ++i) free_law_data(&o.side_parms[i]);
                 SM_free(o.side_parms);
                 o.side_parms = nullptr;
             }
@@ -382,8 +407,8 @@ void free_records(KX_MODL_general_faces* placement, KX_MODL_general_target* targ
             free_curves(o.second_outline);
         }
     }
-    kx::law::free_law_parm_data(first);
-    kx::law::free_law_parm_data(second);
+    free_law_data(first);
+    free_law_data(second);
 }
 
 // A general pocket or pad of the kind: 875008 for a tag of no object,

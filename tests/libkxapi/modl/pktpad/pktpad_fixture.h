@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
