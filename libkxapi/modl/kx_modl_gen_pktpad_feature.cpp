@@ -449,13 +449,18 @@ int create(int kind, const KX_MODL_general_faces* placement, const KX_MODL_gener
 int ask(int kind, tag feature, KX_MODL_general_faces* placement, KX_MODL_general_target* target,
         KX_MODL_general_outline* outline, KX_MODL_parm* first, KX_MODL_parm* second) {
     kx::FailureMemory memory;
-    const auto forget = [&] {
-        memory.release();
+    const auto clear = [&] {
         if (placement) *placement = KX_MODL_general_faces{};
         if (target) *target = KX_MODL_general_target{};
         if (outline) *outline = KX_MODL_general_outline{};
         if (first) *first = KX_MODL_parm{};
         if (second) *second = KX_MODL_parm{};
+    };
+    // A failure after the records were filled takes back what was handed
+    // out and clears them.
+    const auto forget = [&] {
+        memory.release();
+        clear();
     };
     return kx::frame(
         kOpts, kx::on_error(forget),
@@ -463,7 +468,7 @@ int ask(int kind, tag feature, KX_MODL_general_faces* placement, KX_MODL_general
             return kx::check({{placement, 2}, {target, 3}, {outline, 4}, {first, 5}, {second, 6}});
         },
         [&] {
-            forget();
+            clear();
             const int st = memory.run([&] {
                 return kx::undo_bracket(1, nullptr, [&] {
                     if (int st = check_feature(feature, kind)) return st;

@@ -342,3 +342,56 @@ TEST_F(PocketPadTest, NullRecordsGiveTheirArgumentsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PocketPadTest, SideGivenAsALawDraftsAsItsValue) {
+    // A constant law of 10 degrees (method 2) drafts as the expression does;
+    // read back, it is a law again and edits the feature unchanged.
+    target_plane(10);
+    one(rectangle(40, 20, 20));
+    KX_MODL_law law{};
+    law.method = 0;
+    std::strcpy(law.u.values.start_value, "10");
+    side = KX_MODL_parm{};
+    side.method = 2;
+    side.u.law = &law;
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(false, &made), 0);
+    EXPECT_NEAR(volume(), kBlock - drafted(), 1e-6);
+    KX_MODL_general_faces p{};
+    KX_MODL_general_target t{};
+    KX_MODL_general_outline o{};
+    KX_MODL_parm a{}, b{};
+    ASSERT_EQ(KX_MODL_ask_general_pocket(made, &p, &t, &o, &a, &b), 0);
+    ASSERT_EQ(o.u.one.side_parms->method, 2);
+    EXPECT_EQ(static_cast<KX_MODL_law*>(o.u.one.side_parms->u.law)->method, 0);
+    ASSERT_EQ(KX_MODL_edit_general_pocket(made, &p, &t, &o, &a, &b), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlock - drafted(), 1e-6);
+    EXPECT_EQ(KX_MODL_free_general_pocket(&p, &t, &o, &a, &b), 0);
+}
+
+TEST_F(PocketPadTest, TargetExpressionReadsBackCutToItsField) {
+    // 132 characters of formula: its assignment ("p<n>=" and the formula)
+    // is longer than the field and reads back cut to 132 characters.
+    target_plane(10);
+    one(rectangle(40, 20, 20));
+    std::string formula = "0";
+    while (formula.size() + 2 <= 132) formula += "+0";
+    ASSERT_LE(formula.size(), 132u);
+    std::strcpy(target.expression, formula.c_str());
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(false, &made), 0);
+    EXPECT_NEAR(volume(), kBlock - 8000, 1e-6);
+    KX_MODL_general_faces p{};
+    KX_MODL_general_target t{};
+    KX_MODL_general_outline o{};
+    KX_MODL_parm a{}, b{};
+    ASSERT_EQ(KX_MODL_ask_general_pocket(made, &p, &t, &o, &a, &b), 0);
+    EXPECT_EQ(std::strlen(t.expression), 132u);
+    EXPECT_NE(std::string(t.expression).find('='), std::string::npos) << t.expression;
+    EXPECT_EQ(KX_MODL_free_general_pocket(&p, &t, &o, &a, &b), 0);
+}
+
+}  // namespace
