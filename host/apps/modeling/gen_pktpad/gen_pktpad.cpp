@@ -316,6 +316,55 @@ std::vector<V> offset(const std::vector<V>& pts, V d, const std::vector<double>&
     return out;
 }
 
+// The fraction of the closed polygon's length at each of its points.
+std::vector<double> fractions(const std::vector<V>& pts) {
+    std::vector<double> out;
+    double run = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        out.push_back(run);
+        run += norm(sub(pts[(i + 1) % pts.size()], pts[i]));
+    }
+    for (double& f : out) f = run > 0 ? f / run : 0;
+    return out;
+}
+
+// Puts points into the polygon (its points at the fractions `own`) at the
+// fractions `other` that it has no point near.
+void insert_at(std::vector<V>& pts, const std::vector<double>& own, const std::vector<double>& other) {
+    const std::vector<V> was = pts;
+    std::vector<std::pair<double, V>> all;
+    for (std::size_t i = 0; i < was.size(); ++i) all.emplace_back(own[i], was[i]);
+    for (double f : other) {
+        if (std::any_of(own.begin(), own.end(), [&](double g) { return std::abs(f - g) < 1e-6; })) continue;
+        std::size_t k = 0;
+        while (k + 1 < own.size() && own[k + 1] <= f) ++k;
+        const double f0 = own[k], f1 = k + 1 < own.size() ? own[k + 1] : 1.0;
+        const V a = was[k], b = was[(k + 1) % was.size()];
+        const double s = f1 > f0 ? (f - f0) / (f1 - f0) : 0;
+        all.emplace_back(f, add(a, mul(sub(b, a), s)));
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    pts.clear();
+    for (const auto& [f, p] : all) pts.push_back(p);
+}
+
+// Halves the longest piece of the closed polygon until it has n points.
+void split_to(std::vector<V>& pts, std::size_t n) {
+    while (pts.size() < n) {
+        std::size_t longest = 0;
+        double length = -1;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const double l = norm(sub(pts[(i + 1) % pts.size()], pts[i]));
+            if (l > length) {
+                length = l;
+                longest = i;
+            }
+        }
+        const V mid = mul(add(pts[longest], pts[(longest + 1) % pts.size()]), 0.5);
+        pts.insert(pts.begin() + static_cast<long>(longest) + 1, mid);
+    }
+}
+
 Tool tool_of(const Call& call, const Row& row) {
     const double tol = row.tolerance > 0 ? row.tolerance : 1e-6;
     const bool two = !row.outlines[0].curves.empty() && !row.outlines[1].curves.empty();
@@ -386,16 +435,20 @@ Tool tool_of(const Call& call, const Row& row) {
         Polygon p2 = polygon_of(call, o2, tol);
         if (o2.flag == 0) project(p2, target, o2.has_dir ? unit(call, o2.dir, "outline direction") : d, call);
         if (dot(area_normal(p2), d) < 0) reverse(p2);
-        if (p2.pts.size() != n) {
-            // Equal numbers of points: both outlines sampled again evenly.
-            call.fail(FEAT_ERR_BAD_PARAMETERS, "the two outlines are not made of the same kinds of curves");
-        }
         // The second starts at its point nearest the first's start.
         std::size_t best = 0;
-        for (std::size_t i = 1; i < n; ++i)
+        for (std::size_t i = 1; i < p2.pts.size(); ++i)
             if (norm(sub(p2.pts[i], poly.pts[0])) < norm(sub(p2.pts[best], poly.pts[0]))) best = i;
         std::rotate(p2.pts.begin(), p2.pts.begin() + static_cast<long>(best), p2.pts.end());
-        std::rotate(p2.around.begin(), p2.around.begin() + static_cast<long>(best), p2.around.end());
+        // As many points on both, at the same fractions of their lengths
+        // where they can be; what is still missing halves the longest pieces
+        // (the corners stay where they are).
+        const std::vector<double> f1 = fractions(poly.pts), f2 = fractions(p2.pts);
+        insert_at(poly.pts, f1, f2);
+        insert_at(p2.pts, f2, f1);
+        split_to(poly.pts, p2.pts.size());
+        split_to(p2.pts, poly.pts.size());
+        const std::size_t n = poly.pts.size();
         std::vector<double> inward(n, extra);
         std::vector<V> far = extra != 0 ? offset(p2.pts, d, inward) : p2.pts;
         for (std::size_t i = 0; i < n; ++i) {

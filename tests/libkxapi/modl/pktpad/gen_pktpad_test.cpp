@@ -395,3 +395,46 @@ TEST_F(PocketPadTest, TargetExpressionReadsBackCutToItsField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PocketPadTest, TargetFacesAndOutlinesOfOtherCurveCounts) {
+    // Down to the block's bottom face: through, 40 x 20 x 20 go.
+    one(rectangle(40, 20, 20));
+    target_faces = KX_MODL_general_faces{1, &bottom, 2};
+    target.faces = &target_faces;
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "try", &mark), 0);
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(false, &made), 0);
+    EXPECT_NEAR(volume(), kBlock - 16000, 1e-6);
+    KX_MODL_general_faces p{};
+    KX_MODL_general_target t{};
+    KX_MODL_general_outline o{};
+    KX_MODL_parm a{}, b{};
+    ASSERT_EQ(KX_MODL_ask_general_pocket(made, &p, &t, &o, &a, &b), 0);
+    ASSERT_NE(t.faces, &p);
+    ASSERT_EQ(t.faces->count, 1);
+    EXPECT_EQ(t.faces->objects[0], bottom);
+    EXPECT_EQ(t.faces->face_kind, 2);  // the face kind as given
+    EXPECT_EQ(KX_MODL_free_general_pocket(&p, &t, &o, &a, &b), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+
+    // Two outlines of four and five lines (one side of the second split in
+    // two): the frustum all the same.
+    target_plane(10);
+    KX_MODL_general_curves* upper = rectangle(40, 20, 20);
+    auto& c = curves.emplace_back();
+    c = {line(40, 20, 10, 50, 20, 10), line(50, 20, 10, 60, 20, 10), line(60, 20, 10, 60, 30, 10),
+         line(60, 30, 10, 40, 30, 10)};
+    static tag closing[5];
+    for (int i = 0; i < 4; ++i) closing[i] = c[static_cast<std::size_t>(i)];
+    closing[4] = line(40, 30, 10, 40, 20, 10);
+    auto& lower = outlines.emplace_back();
+    lower = KX_MODL_general_curves{5, closing, 0, nullptr};
+    two(upper, &lower);
+    ASSERT_EQ(create(false, &made), 0);
+    EXPECT_NEAR(volume(), kBlock - 14000.0 / 3, 1e-6);
+}
+
+}  // namespace
