@@ -32,6 +32,7 @@
 #include "kxapi.h"
 #include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
+#include "kx_modl_general_pktpad.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
 #include "part_fixture.h"
@@ -423,6 +424,7 @@ void add_sheet_operations(std::vector<Kind>& k);
 void add_welds(std::vector<Kind>& k);
 void add_body_building(std::vector<Kind>& k);
 void add_sweeps(std::vector<Kind>& k);
+void add_general_pockets(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -720,6 +722,7 @@ std::vector<Kind> kinds() {
                  }});
     k.back().needs = {"BOX", "SIMPLE_HOLE", "UDF_DEF"};
     add_sweeps(k);
+    add_general_pockets(k);
     return k;
 }
 
@@ -3310,6 +3313,70 @@ TEST_F(RoundTrip, EachKindAloneIsReadBackAsMade) {
         save_and_compare(m, file, made);
         m.release();
     }
+}
+
+
+// ---- general pockets: a 40 x 20 outline on the top of a 100 x 50 x 20 block
+// at x 4000, run 10 deep from the top (the target is the placement) with
+// sides at 10 degrees: 8000 - 6000 tan 10 + (4000/3) tan^2 10 go; run 5
+// deeper after reading, the sides' 6 tan 10 wider pieces go too.
+void add_general_pockets(std::vector<Kind>& k) {
+    k.push_back({"GENERAL_POCKET",
+                 [](Model&) {
+                     double corner[3] = {4000, 0, 0};
+                     const char* edges[3] = {"100", "50", "20"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &block), 0);
+                     tag top = Model::face(Model::body_of(block), 0, 0, 1);
+                     std::vector<tag> c = Model::rectangle("GPKT", 4030, 15, 4070, 35, 20);
+                     KX_MODL_general_faces placement{1, &top, 0};
+                     KX_MODL_general_target target{};
+                     target.faces = &placement;
+                     std::strcpy(target.expression, "0");
+                     KX_MODL_general_curves curves{4, c.data(), 0, nullptr};
+                     KX_MODL_parm side{}, first{}, second{};
+                     std::strcpy(side.u.expression, "10");
+                     std::strcpy(first.u.expression, "10");
+                     std::strcpy(second.u.expression, "0");
+                     KX_MODL_general_outline outline{};
+                     outline.u.one.outline = &curves;
+                     outline.u.one.side_parms = &side;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_general_pocket(&placement, &target, &outline, &first, &second, &t), 0);
+                     const double tan10 = std::tan(10 * kPi / 180);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 100000 - (8000 - 6000 * tan10 + 4000.0 / 3 * tan10 * tan10),
+                                 1e-6);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_general_faces p{};
+                     KX_MODL_general_target g{};
+                     KX_MODL_general_outline l{};
+                     KX_MODL_parm a{}, b{};
+                     o.code("ask", KX_MODL_ask_general_pocket(t, &p, &g, &l, &a, &b))("type", l.outline_type)(
+                         "end", l.u.one.outline_end)("side kind", l.u.one.side_kind)("faces", p.count)(
+                         "target is placement", static_cast<int>(g.faces == &p));
+                     if (l.u.one.outline) o("curves", l.u.one.outline->count);
+                     o.code("free", KX_MODL_free_general_pocket(&p, &g, &l, &a, &b));
+                     o("volume", std::round(volume_of(Model::body_of(t)) * 100) / 100);
+                 },
+                 [](Model&, tag t) {
+                     // It edits as before: 5 deeper.
+                     KX_MODL_general_faces p{};
+                     KX_MODL_general_target g{};
+                     KX_MODL_general_outline l{};
+                     KX_MODL_parm a{}, b{};
+                     ASSERT_EQ(KX_MODL_ask_general_pocket(t, &p, &g, &l, &a, &b), 0);
+                     std::strcpy(a.u.expression, "15");
+                     const double tan10 = std::tan(10 * kPi / 180);
+                     // Depth 15: 800 h - 120 h^2 t + (4/3) h^3 t^2, less depth 10's.
+                     const auto cut = [&](double h) { return 800 * h - 60 * h * h * tan10 + 4.0 / 3 * h * h * h * tan10 * tan10; };
+                     EXPECT_NEAR(volume_change(t, [&] {
+                                     ASSERT_EQ(KX_MODL_edit_general_pocket(t, &p, &g, &l, &a, &b), 0);
+                                 }),
+                                 -(cut(15) - cut(10)), 1e-6);
+                     EXPECT_EQ(KX_MODL_free_general_pocket(&p, &g, &l, &a, &b), 0);
+                 }});
 }
 
 }  // namespace
