@@ -6,6 +6,7 @@
 #include "kx_modl_cre_sweep.h"
 
 #include <array>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -66,11 +67,14 @@ void copy3(const double* from, std::array<double, 3>& to) {
 
 // The array form's frame: the cheap checks before the mark; under the
 // family's mark the host's creator; the features handed out only on
-// status 0.
+// status 0. A list form (list set) gets them as a new list made through
+// the host's feature list under the same mark, so that a failure there
+// takes the features back too.
 int create(int kind, const char* mark, int pre, const OneString* section, const OneString* guide,
-           const SweepValues& v, tag** features, int* feature_count) {
+           const SweepValues& v, tag** features, int* feature_count, tag_list** list = nullptr) {
     if (pre != 0) return pre;
     kx::host_ptr<tag> out;
+    tag_list* made_list = nullptr;
     int n_made = 0;
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = mark, .to_mark = true}, [] { return 0; },
@@ -83,12 +87,29 @@ int create(int kind, const char* mark, int pre, const OneString* section, const 
                 v.direction.data(), v.sign, v.trim_flag, &records, &n);
             if (status != 0) return status;
             const kx::host_ptr<unsigned int> held(records);
+            if (list) {
+                kx_clear_feature_list();
+                for (int i = 0; i < n; ++i) kx_put_feature(records[i]);
+                unsigned int* listed = nullptr;
+                int count = 0;
+                kx_ask_feature(&count, &listed);
+                const kx::host_ptr<unsigned int> held_listed(listed);
+                made_list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
+                return 0;
+            }
             out.reset(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
             for (int i = 0; i < n; ++i) out.get()[i] = CM_ask_eid_of_object(records[i]);
             n_made = n;
             return 0;
         });
-    if (st != 0) return st;
+    if (st != 0) {
+        if (made_list) kx::release_list(&made_list, true);
+        return st;
+    }
+    if (list) {
+        *list = made_list;
+        return 0;
+    }
     if (features) *features = out.release();
     if (feature_count) *feature_count = n_made;
     return 0;
@@ -121,7 +142,7 @@ int revolution_kind(int option) {
 
 int extrusion(tag* objects, int count, sweep_trim* trim, const int* trim_flag, char* taper, char* limits[2],
               char* offsets[2], double region_point[3], logical region_specified, logical solid_creation,
-              double direction[3], int sign, tag** features, int* feature_count) {
+              double direction[3], int sign, tag** features, int* feature_count, tag_list** list = nullptr) {
     sweep_trim local{};
     const sweep_trim& t = cleared(trim, local);
     const int kind = extrusion_kind(t.kind);
@@ -144,12 +165,12 @@ int extrusion(tag* objects, int count, sweep_trim* trim, const int* trim_flag, c
     if (pre != 0) return pre;
     const OneString section(objects, count);
     return create(kind, trim_flag ? km::marks::kCreateExtrudedTrim : km::marks::kCreateExtrusion, 0, &section, nullptr,
-                  v, features, feature_count);
+                  v, features, feature_count, list);
 }
 
 int revolution(tag* objects, int count, sweep_trim* trim, char* limits[2], char* offsets[2], double region_point[3],
                logical region_specified, logical solid_creation, double axis_point[3], double axis_direction[3],
-               int sign, tag** features, int* feature_count) {
+               int sign, tag** features, int* feature_count, tag_list** list = nullptr) {
     sweep_trim local{};
     const sweep_trim& t = cleared(trim, local);
     if (int pre = objects_ok(objects, count, 1)) return pre;
@@ -168,12 +189,12 @@ int revolution(tag* objects, int count, sweep_trim* trim, char* limits[2], char*
     v.sign = sign;
     const OneString section(objects, count);
     return create(revolution_kind(t.kind), km::marks::kCreateRevolution, 0, &section, nullptr, v, features,
-                  feature_count);
+                  feature_count, list);
 }
 
 int extrusion_path(tag* section, int section_count, tag* path, int path_count, sweep_trim* trim, char* offsets[2],
                    double region_point[3], logical region_specified, logical solid_creation, int sign,
-                   tag** features, int* feature_count) {
+                   tag** features, int* feature_count, tag_list** list = nullptr) {
     sweep_trim local{};
     const sweep_trim& t = cleared(trim, local);
     int pre = objects_ok(section, section_count, 1);
@@ -188,11 +209,11 @@ int extrusion_path(tag* section, int section_count, tag* path, int path_count, s
     v.solid = solid_creation != 0;
     v.sign = sign;
     const OneString s(section, section_count), g(path, path_count);
-    return create(SWEEP_KIND_PATH, km::marks::kCreateExtrusionPath, 0, &s, &g, v, features, feature_count);
+    return create(SWEEP_KIND_PATH, km::marks::kCreateExtrusionPath, 0, &s, &g, v, features, feature_count, list);
 }
 
 int trimmed_tube(tag* path, int count, sweep_trim* trim, char* sizes[2], int sign, tag** features,
-                 int* feature_count) {
+                 int* feature_count, tag_list** list = nullptr) {
     sweep_trim local{};
     const sweep_trim& t = cleared(trim, local);
     if (int pre = objects_ok(path, count, 1)) return pre;
@@ -202,7 +223,7 @@ int trimmed_tube(tag* path, int count, sweep_trim* trim, char* sizes[2], int sig
     for (int i = 0; i < 2; ++i) v.limits[i] = sizes ? sizes[i] : nullptr;
     v.sign = sign;
     const OneString g(path, count);
-    return create(SWEEP_KIND_TUBE, km::marks::kCreateTrimmedTube, 0, nullptr, &g, v, features, feature_count);
+    return create(SWEEP_KIND_TUBE, km::marks::kCreateTrimmedTube, 0, nullptr, &g, v, features, feature_count, list);
 }
 
 // ---- list forms ----
@@ -218,30 +239,11 @@ std::vector<tag> tags_of(tag_list* list) {
     return out;
 }
 
-// Calls the array form and, on success, hands its features to the caller
-// as a new list through the host's feature list.
-template <class ArrayForm>
-int as_list(tag_list** out, ArrayForm&& array_form) {
-    tag* made = nullptr;
-    int n = 0;
-    const int st = array_form(&made, &n);
-    if (st != 0) return st;
-    kx::host_ptr<tag> held(made);
+// The list forms run the array forms with a list for the features; a
+// caller without an output list gets the list made and given back.
+int as_list(tag_list** out, const std::function<int(tag_list**)>& array_form) {
     tag_list* list = nullptr;
-    const int listed_st = kx::frame(kx::no_check, [&] {
-        kx_clear_feature_list();
-        for (int i = 0; i < n; ++i) kx_put_feature(CM_ask_object_of_eid(made[i]));
-        unsigned int* listed = nullptr;
-        int count = 0;
-        kx_ask_feature(&count, &listed);
-        const kx::host_ptr<unsigned int> held_listed(listed);
-        list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
-        return 0;
-    });
-    if (listed_st != 0) {
-        if (list) kx::release_list(&list, true);
-        return listed_st;
-    }
+    if (int st = array_form(&list)) return st;
     if (out) *out = list;
     else kx::release_list(&list);
     return 0;
@@ -249,37 +251,37 @@ int as_list(tag_list** out, ArrayForm&& array_form) {
 
 int extruded(tag_list* curves, char* taper, char* limits[2], double point[3], double direction[3], int sign,
              tag_list** features) {
-    return as_list(features, [&](tag** made, int* n) {
+    return as_list(features, [&](tag_list** list) {
         std::vector<tag> c = tags_of(curves);
         char* none[2] = {nullptr, nullptr};
         return extrusion(c.data(), static_cast<int>(c.size()), nullptr, nullptr, taper, limits, none, point, 0, 1,
-                         direction, sign, made, n);
+                         direction, sign, nullptr, nullptr, list);
     });
 }
 
 int revolved(tag_list* curves, char* limits[2], double point[3], double direction[3], int sign, tag_list** features) {
-    return as_list(features, [&](tag** made, int* n) {
+    return as_list(features, [&](tag_list** list) {
         std::vector<tag> c = tags_of(curves);
         char* none[2] = {nullptr, nullptr};
         return revolution(c.data(), static_cast<int>(c.size()), nullptr, limits, none, point, 0, 1, point, direction,
-                          sign, made, n);
+                          sign, nullptr, nullptr, list);
     });
 }
 
 // The path form's fourth argument is not read.
 int extruded_path(tag_list* section, tag_list* path, double point[3], int sign, tag_list** features) {
-    return as_list(features, [&](tag** made, int* n) {
+    return as_list(features, [&](tag_list** list) {
         std::vector<tag> s = tags_of(section), g = tags_of(path);
         char* none[2] = {nullptr, nullptr};
         return extrusion_path(s.data(), static_cast<int>(s.size()), g.data(), static_cast<int>(g.size()), nullptr,
-                              none, point, 0, 1, sign, made, n);
+                              none, point, 0, 1, sign, nullptr, nullptr, list);
     });
 }
 
 int tube(tag_list* path, char* sizes[2], int sign, tag_list** features) {
-    return as_list(features, [&](tag** made, int* n) {
+    return as_list(features, [&](tag_list** list) {
         std::vector<tag> g = tags_of(path);
-        return trimmed_tube(g.data(), static_cast<int>(g.size()), nullptr, sizes, sign, made, n);
+        return trimmed_tube(g.data(), static_cast<int>(g.size()), nullptr, sizes, sign, nullptr, nullptr, list);
     });
 }
 

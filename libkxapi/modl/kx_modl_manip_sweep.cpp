@@ -10,15 +10,21 @@
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
 
+#include "host/apps/modeling/sets/instance_sets.h"
 #include "host/apps/modeling/sweep/sweeps.h"
+#include "host/apps/modeling/udf/udf.h"
+#include "host/apps/modeling/udf/udf_defs.h"
 #include "host/kernel/engine/codes.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/model/feature/feature.h"
 #include "host/store/parts/rm.h"
 
 namespace km = kx::modl;
 
 namespace {
+
+constexpr const char* kAskSweepOfUdf = "JQ Open Ask Sweep of UDF";
 
 constexpr int kLine = 3, kArc = 5, kConic = 6, kSpline = 9, kSolid = 70, kEdge = 3;
 
@@ -176,5 +182,42 @@ KXAPI int KX_MODL_set_sweep_axis(tag feature, double direction[3]) {
             throw;
         }
         return 0;
+    });
+}
+
+KXAPI int KX_MODL_ask_sweep_of_udf(tag udf, tag* sweep) {
+    return kx::guarded([&] {
+        tag found = NULL_TAG;
+        const int st = km::edit_frame(
+            km::EditFrame{.opts = kx::no_check, .mark = kAskSweepOfUdf},
+            [&] {
+                if (sweep) *sweep = NULL_TAG;
+                return kx::check({{sweep, 2}});
+            },
+            [&] {
+                // The user-defined feature itself, or the one whose meta
+                // record the tag is.
+                tag feature = udf;
+                if (feature == NULL_TAG || !TAG_ask_pointer_of_tag(feature))
+                    return static_cast<int>(SWEEP_ERR_NOT_A_SWEEP);
+                if (UDF_is_a_udf_meta_frec(feature)) feature = UDF_ask_udf_of_meta_frec(feature);
+                const bool is_udf = feature != NULL_TAG && (UDF_frec_is_a_udf(feature) ||
+                                                            UDFS_ask_parms_class(feature) != nullptr);
+                if (!is_udf) return static_cast<int>(SWEEP_ERR_NOT_A_SWEEP);
+                unsigned int s = 0;
+                if (UDF_has_guide_curves(feature, &s)) found = s;
+                return 0;
+            });
+        // Handed out only when the query succeeded.
+        if (st == 0) *sweep = found;
+        return st;
+    });
+}
+
+KXAPI void KX_MODL_replace_sweep_strings(tag feature, int which, int n_old, tag* old_objects, int n_new,
+                                         tag* new_objects, int update, int* replaced, int* error) {
+    kx::guarded([&] {
+        SWEEP_replace_sweep_strings(feature, which, n_old, old_objects, n_new, new_objects, update, replaced,
+                                    error);
     });
 }

@@ -2,8 +2,11 @@
 // made from parameters. A feature that makes its body becomes one when its
 // faces are edited directly (host/kernel/bsurf/bsurf.h): the body keeps its shape
 // as one plain step, and the update makes it again as it is.
+#include <map>
 #include <string>
 #include <vector>
+
+#include "host/model/feature/body_makers.h"
 
 #include "host/kernel/bsurf/bsurf.h"
 #include "host/model/feature/records.h"
@@ -45,7 +48,20 @@ const Record& require_feature(const Call& call, tag_t feature) {
     return *r;
 }
 
+std::map<std::string, BodyMaker>& makers() {
+    static std::map<std::string, BodyMaker> m;
+    return m;
+}
+
 }  // namespace
+
+void register_body_maker(const std::string& kind, BodyMaker maker) { makers()[kind] = maker; }
+
+const BodyMaker* body_maker(const std::string& kind) {
+    const auto it = makers().find(kind);
+    return it == makers().end() ? nullptr : &it->second;
+}
+
 }  // namespace host::feature
 
 namespace hf = host::feature;
@@ -57,8 +73,10 @@ int FMA_can_be_converted(unsigned int feature) {
     int status;
     if (call.status(status)) return status;
     const hf::Record& r = hf::require_feature(call, feature);
+    if (r.sign != FEAT_SIGN_NEW) return 0;
+    if (const hf::BodyMaker* m = hf::body_maker(r.kind)) return m->can_make(feature) ? 1 : 0;
     const hf::Kind* k = hf::find_kind(r.kind);
-    return k && k->build && r.sign == FEAT_SIGN_NEW ? 1 : 0;
+    return k && k->build ? 1 : 0;
 }
 
 int FMI_invoke_create_body(unsigned int feature, int mode) {
@@ -67,10 +85,19 @@ int FMI_invoke_create_body(unsigned int feature, int mode) {
     if (call.status(status)) return status;
     const hf::Record& r = hf::require_feature(call, feature);
     if (r.body != 0) return 0;
+    const hf::BodyMaker* m = r.sign == FEAT_SIGN_NEW ? hf::body_maker(r.kind) : nullptr;
+    if (m && !m->can_make(feature)) return FEAT_ERR_UNKNOWN_KIND;
     const hf::Kind* k = hf::find_kind(r.kind);
-    if (!k || !k->build || r.sign != FEAT_SIGN_NEW) return FEAT_ERR_UNKNOWN_KIND;
+    if (!m && (!k || !k->build || r.sign != FEAT_SIGN_NEW)) return FEAT_ERR_UNKNOWN_KIND;
     hf::Record made = r;
-    const int code = hf::caught([&] { k->build(call, made, hf::detail::values_of(made)); });
+    const int code = hf::caught([&] {
+        if (m) {
+            made.body = m->make(feature);
+            made.step = 0;
+        } else {
+            k->build(call, made, hf::detail::values_of(made));
+        }
+    });
     if (code != 0) return code;
     made.built = hf::detail::values_of(made);
     *hf::detail::edit(feature) = std::move(made);

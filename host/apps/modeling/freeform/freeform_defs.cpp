@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/modeling/sweep/sweep_rows.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/row_fields.h"
 #include "host/model/expr/expr.h"
@@ -509,33 +510,43 @@ void THICKEN_SHEET_ask_offsets(unsigned int feature, unsigned int exps[2]) {
     std::copy(r.offsets.begin(), r.offsets.end(), exps);
 }
 
+// Extrusions are the definitions of this file and the extrusion sweeps
+// (host/apps/modeling/sweep/): the block and the profile read either.
 int SWEEP_is_an_extruded_frec(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     int status;
     if (call.status(status)) return status;
     call.live(feature);
-    return host::freeform::is_extrusion(feature) ? 1 : 0;
+    return host::freeform::is_extrusion(feature) || host::sweep::extrusion_view(feature) ? 1 : 0;
 }
 
 SWEEP_ap_t* SWEEP__ask_ap(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
-    const ExtrusionRow& r = row_of(call, extrusions(), feature, "extrusion");
-    if (r.hung != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "extrusion %u has its analysed parameters out already", feature);
+    const std::optional<host::sweep::ExtrusionView> sweep =
+        host::freeform::is_extrusion(feature) ? std::nullopt : host::sweep::extrusion_view(feature);
+    const ExtrusionRow* r = sweep ? nullptr : &row_of(call, extrusions(), feature, "extrusion");
+    if ((r ? r->hung : sweep->hung) != 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "extrusion %u has its analysed parameters out already", feature);
     auto* ap = static_cast<SWEEP_ap_t*>(SM_alloc(sizeof(SWEEP_ap_t)));
     *ap = SWEEP_ap_t{};
     try {
-        ap->method = r.method;
-        ap->sign = static_cast<unsigned char>(r.sign);
-        ap->taper = formula_copy(r.taper);
+        const std::array<tag_t, 5> exps =
+            r ? std::array<tag_t, 5>{r->taper, r->limits[0], r->limits[1], r->offsets[0], r->offsets[1]} : sweep->exps;
+        ap->method = r ? r->method : sweep->method;
+        ap->sign = static_cast<unsigned char>(r ? r->sign : sweep->sign);
+        ap->taper = formula_copy(exps[0]);
         for (int i = 0; i < 2; ++i) {
-            ap->limits[i] = formula_copy(r.limits[i]);
-            ap->offsets[i] = formula_copy(r.offsets[i]);
-            ap->trim_frefs[i] = r.trim[i];
+            ap->limits[i] = formula_copy(exps[1 + i]);
+            ap->offsets[i] = formula_copy(exps[3 + i]);
+            ap->trim_frefs[i] = r ? r->trim[i] : sweep->trim_refs[i];
         }
-        ap->region.set = r.region_set ? 1 : 0;
-        std::copy(r.region.begin(), r.region.end(), ap->region.point);
-        std::copy(r.direction.begin(), r.direction.end(), ap->direction);
-        extrusions().edit(feature)->hung = reinterpret_cast<std::uintptr_t>(ap);
+        ap->region.set = (r ? r->region_set : sweep->region_set) ? 1 : 0;
+        const std::array<double, 3>& region = r ? r->region : sweep->region;
+        const std::array<double, 3>& direction = r ? r->direction : sweep->direction;
+        std::copy(region.begin(), region.end(), ap->region.point);
+        std::copy(direction.begin(), direction.end(), ap->direction);
+        if (r) extrusions().edit(feature)->hung = reinterpret_cast<std::uintptr_t>(ap);
+        else host::sweep::set_hung(feature, reinterpret_cast<std::uintptr_t>(ap));
     } catch (...) {
         free_ap(ap);
         throw;
@@ -546,10 +557,13 @@ SWEEP_ap_t* SWEEP__ask_ap(unsigned int feature) {
 void SWEEP__free_ap(unsigned int feature, SWEEP_ap_t* ap) {
     auto call = HOST_ENTRY(feature, ap);
     call.need(ap, "the analysed parameters");
-    const ExtrusionRow& r = row_of(call, extrusions(), feature, "extrusion");
-    if (r.hung != reinterpret_cast<std::uintptr_t>(ap))
+    const std::optional<host::sweep::ExtrusionView> sweep =
+        host::freeform::is_extrusion(feature) ? std::nullopt : host::sweep::extrusion_view(feature);
+    const ExtrusionRow* r = sweep ? nullptr : &row_of(call, extrusions(), feature, "extrusion");
+    if ((r ? r->hung : sweep->hung) != reinterpret_cast<std::uintptr_t>(ap))
         call.fail(HOST_ERR_BAD_BLOCK, "the block is not the one hung on extrusion %u", feature);
-    extrusions().edit(feature)->hung = 0;
+    if (r) extrusions().edit(feature)->hung = 0;
+    else host::sweep::set_hung(feature, 0);
     free_ap(ap);
 }
 
@@ -557,13 +571,19 @@ void SWEEP_ask_profile_grefs(unsigned int feature, int* count, SWEEP_gref_t** gr
     auto call = HOST_ENTRY(feature, count, grefs);
     call.need(count, "the count");
     call.need(grefs, "the objects");
-    const ExtrusionRow& r = row_of(call, extrusions(), feature, "extrusion");
-    SWEEP_gref_t* out = nullptr;
-    if (!r.profile.empty()) {
-        out = static_cast<SWEEP_gref_t*>(SM_alloc(r.profile.size() * sizeof(SWEEP_gref_t)));
-        std::copy(r.profile.begin(), r.profile.end(), out);
+    std::vector<SWEEP_gref_t> profile;
+    if (host::freeform::is_extrusion(feature) || !host::sweep::extrusion_view(feature)) {
+        profile = row_of(call, extrusions(), feature, "extrusion").profile;
+    } else {
+        const host::sweep::ExtrusionView view = *host::sweep::extrusion_view(feature);
+        for (const auto& [object, eref] : view.profile) profile.push_back(SWEEP_gref_t{object, eref});
     }
-    *count = static_cast<int>(r.profile.size());
+    SWEEP_gref_t* out = nullptr;
+    if (!profile.empty()) {
+        out = static_cast<SWEEP_gref_t*>(SM_alloc(profile.size() * sizeof(SWEEP_gref_t)));
+        std::copy(profile.begin(), profile.end(), out);
+    }
+    *count = static_cast<int>(profile.size());
     *grefs = out;
 }
 

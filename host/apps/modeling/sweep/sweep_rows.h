@@ -5,6 +5,9 @@
 #define HOST_APPS_MODELING_SWEEP_SWEEP_ROWS_H
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/apps/modeling/freeform/sheet_rows.h"
@@ -34,6 +37,7 @@ struct SweepRow {
     int trim_flag = 0;
     std::array<double, 2> tolerances{0, 0};     // distance and angle, 0: the part's
     std::vector<double> built_from;             // print_of when last made
+    std::uintptr_t hung = 0;                    // an extrusion's analysed block out
 };
 
 TagTable<SweepRow>& rows();
@@ -45,7 +49,30 @@ int make_body(const SweepRow& row);
 std::vector<double> print_of(const SweepRow& row);
 // The row of a live sweep feature, or a raise (SWEEP_ERR_NOT_A_SWEEP).
 const SweepRow& row_of(const Call& call, tag_t feature);
+// A live feature with a sweep definition that is still of its sweep's
+// type (a sweep made a B-rep feature keeps its row, unread, until undo
+// brings the sweep back).
 bool is_sweep(tag_t feature);
+
+// An extrusion sweep as the extrusion definitions (freeform_defs.h) read
+// one: the method, sign, the expressions of the taper, limits and offsets
+// (0 where none), the region point and its flag, the direction, the trim
+// faces' references (0 where none), the section as (object, edge
+// reference) pairs (a curve: its tag and 0; an edge: 0 and its reference;
+// objects gone are left out) and the analysed block hung on it. Nothing
+// for a feature that is no extrusion sweep.
+struct ExtrusionView {
+    int method = 0;
+    int sign = 0;
+    std::array<tag_t, 5> exps{};
+    bool region_set = false;
+    std::array<double, 3> region{}, direction{};
+    std::array<unsigned int, 2> trim_refs{};
+    std::vector<std::pair<tag_t, unsigned int>> profile;
+    std::uintptr_t hung = 0;
+};
+std::optional<ExtrusionView> extrusion_view(tag_t feature);
+void set_hung(tag_t feature, std::uintptr_t block);
 
 }  // namespace host::sweep
 

@@ -15,6 +15,8 @@
 #include "host/apps/modeling/freeform/freeform_defs.h"
 #include "host/apps/modeling/freeform/sheet_rows.h"
 #include "host/apps/modeling/sweep/sweep_rows.h"
+#include "host/apps/modeling/udf/udf.h"
+#include "host/apps/modeling/udf/udf_defs.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -25,6 +27,7 @@
 #include "host/kernel/ops/swept_regions.h"
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
+#include "host/model/feature/body_makers.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/records.h"
 #include "host/model/feature/kind_check.h"
@@ -161,14 +164,53 @@ std::vector<double> print_of(const SweepRow& r) {
     return out;
 }
 
+namespace {
+
+// The sweep's row while the feature is of its sweep's type.
+const SweepRow* live_row(tag_t feature) {
+    const hf::Record* rec = hf::find(feature);
+    const SweepRow* r = rec ? rows().find(feature) : nullptr;
+    return r && rec->kind == type_of(r->kind) ? r : nullptr;
+}
+
+}  // namespace
+
 const SweepRow& row_of(const Call& call, tag_t feature) {
     call.live(feature);
-    const SweepRow* r = hf::find(feature) ? rows().find(feature) : nullptr;
+    const SweepRow* r = live_row(feature);
     if (!r) call.fail(SWEEP_ERR_NOT_A_SWEEP, "object %u is no sweep feature", feature);
     return *r;
 }
 
-bool is_sweep(tag_t feature) { return hf::find(feature) && rows().find(feature); }
+bool is_sweep(tag_t feature) { return live_row(feature) != nullptr; }
+
+std::optional<ExtrusionView> extrusion_view(tag_t feature) {
+    const SweepRow* r = live_row(feature);
+    if (!r || !is_extrusion(r->kind)) return std::nullopt;
+    ExtrusionView v;
+    v.method = r->kind;
+    v.sign = r->sign;
+    v.exps = {r->taper, r->limits[0], r->limits[1], r->offsets[0], r->offsets[1]};
+    v.region_set = r->region_set;
+    v.region = r->region;
+    v.direction = r->direction;
+    for (std::size_t i = 0; i < r->trims.size() && i < 2; ++i) {
+        const tag_t face = ff::object_of(r->trims[i]);
+        v.trim_refs[i] = face ? FREF_ask_fref_of_face(face) : 0;
+    }
+    for (const ff::SubRef& s : r->section) {
+        const tag_t o = ff::object_of(s);
+        if (o == 0) continue;
+        if (ES_solid_is_a_edge(o)) v.profile.emplace_back(0, EREF_ask_eref_of_edge(o));
+        else v.profile.emplace_back(o, 0);
+    }
+    v.hung = r->hung;
+    return v;
+}
+
+void set_hung(tag_t feature, std::uintptr_t block) {
+    if (live_row(feature)) rows().edit(feature)->hung = block;
+}
 
 namespace {
 
@@ -178,7 +220,7 @@ namespace {
 void follow_sweeps() {
     for (tag_t part : parts::loaded_parts())
         for (tag_t f : hf::features_of_part(part)) {
-            const SweepRow* r = rows().find(f);
+            const SweepRow* r = live_row(f);
             const hf::Record* rec = hf::find(f);
             if (!r || !rec || rec->detached || hf::is_inactive(f) || !hf::can_be_made_again(f, *rec)) continue;
             // Read from a file: the bodies read with the part are made
@@ -227,8 +269,8 @@ bool subs_saved(const pf::SaveContext& ctx, const std::vector<ff::SubRef>& subs)
 
 void write_sweeps(pf::Writer& out, const pf::SaveContext& ctx) {
     pf::write_object_rows(out, ctx, false, [&](pf::Writer& row, tag_t f) {
-        const SweepRow* r = rows().find(f);
-        if (!r || !hf::find(f)) return;
+        const SweepRow* r = live_row(f);
+        if (!r) return;
         if (!subs_saved(ctx, r->section) || !subs_saved(ctx, r->guide) || !subs_saved(ctx, r->trims)) return;
         const std::array<tag_t, 5> exps{r->taper, r->limits[0], r->limits[1], r->offsets[0], r->offsets[1]};
         for (tag_t e : exps)
@@ -351,6 +393,17 @@ const bool kinds_registered = [] {
         hf::Kind k{type, {}, 0, 0, 0, false, build_from_file, no_numbers};
         k.any_parameters = true;
         hf::register_kind(k);
+        // A sweep makes its body from its definition; a plain record of
+        // the type has none to make it from.
+        hf::register_body_maker(type, {[](tag_t f) { return is_sweep(f); }, [](tag_t f) -> tag_t {
+                                           const Call call("SWEEP_make", nullptr);
+                                           const SweepRow& r = row_of(call, f);
+                                           int body = make_body(r);
+                                           tag_t object = 0;
+                                           pxlook_(&body, &object);
+                                           rows().edit(f)->built_from = print_of(*rows().find(f));
+                                           return object;
+                                       }});
     }
     return true;
 }();
@@ -735,6 +788,102 @@ void SWEEP_ask_tolerance(unsigned int feature, double tolerances[2]) {
     const hs::SweepRow& r = hs::row_of(call, feature);
     tolerances[0] = r.tolerances[0];
     tolerances[1] = r.tolerances[1];
+}
+
+// ---- user-defined features ------------------------------------------------------
+
+int UDF_has_guide_curves(unsigned int udf, unsigned int* sweep) {
+    auto call = HOST_ENTRY(udf, sweep);
+    int status;
+    if (call.status(status)) return status;
+    call.need(sweep, "the sweep output");
+    call.live(udf);
+    *sweep = 0;
+    // A placed user-defined feature is made of its tool: it holds no sweep.
+    if (UDF_frec_is_a_udf(udf)) return 0;
+    int n = 0;
+    unsigned int* features = nullptr;
+    if (UDFS_ask_udf_features(udf, &n, &features) != 0)
+        call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no user-defined feature", udf);
+    const std::vector<unsigned int> held(features, features + n);
+    SM_free(features);
+    for (unsigned int f : held) {
+        if (!hs::is_sweep(f)) continue;
+        const int kind = hs::rows().find(f)->kind;
+        if (kind == SWEEP_KIND_PATH || kind == SWEEP_KIND_TUBE) {
+            *sweep = f;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- replacing strings -----------------------------------------------------------
+
+void SWEEP_replace_sweep_strings(unsigned int feature, int which, int n_old, const unsigned int* old_objects,
+                                 int n_new, const unsigned int* new_objects, int update, int* replaced,
+                                 int* error) {
+    auto call = HOST_ENTRY(feature, which, n_old, n_new);
+    call.need(replaced, "the replaced output");
+    call.need(error, "the error output");
+    if (which < 0 || which > 1 || n_old < 0 || n_new < 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "string %d, %d old and %d new objects", which, n_old, n_new);
+    if (n_old > 0) call.need(old_objects, "the old objects");
+    if (n_new > 0) call.need(new_objects, "the new objects");
+    hs::SweepRow r = hs::row_of(call, feature);
+    for (int i = 0; i < n_old; ++i) call.live(old_objects[i]);
+    for (int i = 0; i < n_new; ++i) call.live(new_objects[i]);
+    const auto refuse = [&](int code) {
+        *replaced = 0;
+        *error = code;
+    };
+    if (which == 0 && r.kind == SWEEP_KIND_TUBE) return refuse(HOST_ERR_BAD_ARGUMENT);
+    for (int i = 0; i < n_new; ++i) {
+        const host::objects::Object* o = host::objects::find(new_objects[i]);
+        const bool curve = o && (o->type == HOST_TYPE_LINE || o->type == HOST_TYPE_ARC || o->type == HOST_TYPE_CONIC ||
+                                 o->type == HOST_TYPE_SPLINE);
+        const bool edge = o && o->type == HOST_TYPE_SOLID && o->subtype == HOST_SUBTYPE_EDGE;
+        if (!curve && !edge) return refuse(SWEEP_ERR_BAD_CURVE);
+    }
+    std::vector<host::freeform::SubRef>& subs = which == 0 ? r.section : r.guide;
+    std::size_t at = subs.size();
+    int gone = 0;
+    if (n_old == 0) {
+        gone = static_cast<int>(subs.size());
+        subs.clear();
+        at = 0;
+    }
+    for (int i = 0; i < n_old; ++i) {
+        const auto it = std::find_if(subs.begin(), subs.end(), [&](const host::freeform::SubRef& s) {
+            return host::freeform::object_of(s) == old_objects[i];
+        });
+        if (it == subs.end()) return refuse(HOST_ERR_BAD_ARGUMENT);
+        at = std::min(at, static_cast<std::size_t>(it - subs.begin()));
+        subs.erase(it);
+        ++gone;
+    }
+    at = std::min(at, subs.size());
+    std::vector<host::freeform::SubRef> put;
+    for (int i = 0; i < n_new; ++i) put.push_back(host::freeform::sub_ref(new_objects[i]));
+    subs.insert(subs.begin() + static_cast<std::ptrdiff_t>(at), put.begin(), put.end());
+    const bool along = r.kind == SWEEP_KIND_PATH || r.kind == SWEEP_KIND_TUBE;
+    if (r.kind != SWEEP_KIND_TUBE && r.section.empty()) return refuse(SWEEP_ERR_NO_SECTION);
+    if (along && r.guide.empty()) return refuse(SWEEP_ERR_NO_GUIDE);
+    const host::ModelSnapshot before = host::snapshot_model();
+    std::string text;
+    const int code = host::feature::caught(
+        [&] {
+            *hs::rows().edit(feature) = std::move(r);
+            UPDATE_log_object_to_update(feature);
+            if (update) host::feature::update();
+        },
+        &text);
+    if (code != 0) {
+        host::restore_model(before);
+        return refuse(code);
+    }
+    *replaced = gone;
+    *error = 0;
 }
 
 }  // extern "C"

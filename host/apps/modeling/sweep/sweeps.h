@@ -151,6 +151,39 @@ void SWEEP_set_axis(unsigned int feature, const double point[3], const double di
 void SWEEP_set_tolerance(unsigned int feature, const double tolerances[2], int* changed);
 void SWEEP_ask_tolerance(unsigned int feature, double tolerances[2]);
 
+/* ---- user-defined features ---- */
+/* 1 when the user-defined feature (a placed one, udf.h, or a definition
+ * or instance, udf_defs.h) holds a sweep along guide curves (an extrusion
+ * along a path or a tube) among its features, *sweep the first such sweep
+ * in the order it keeps them; else 0 with *sweep 0. A record that is no
+ * user-defined feature raises FEAT_ERR_NOT_A_FEATURE. */
+int UDF_has_guide_curves(unsigned int udf, unsigned int* sweep);
+
+/* ---- replacing strings ---- */
+/* Replaces objects of a sweep's section (which 0) or guide (which 1):
+ *   feature     the sweep
+ *   which       0 section, 1 guide
+ *   n_old, old  the objects to replace (each once in the string); none
+ *               (n_old 0) replaces the whole string
+ *   n_new, new  the objects put in their place, at the place of the first
+ *               old one (none: the old ones only go)
+ *   update      1 updates the model at once (the body follows), 0 leaves
+ *               the sweep logged for the next update
+ *   replaced    out: the number of objects that went
+ *   error       out: 0, or the code of a refusal, with the sweep, its
+ *               body and the model as before: SWEEP_ERR_BAD_CURVE for a
+ *               new object of a kind a string cannot hold (lines, arcs,
+ *               conics, splines, edges can), HOST_ERR_BAD_ARGUMENT for an
+ *               old object that is not in the string, SWEEP_ERR_NO_SECTION
+ *               or SWEEP_ERR_NO_GUIDE for a string left empty that the
+ *               sweep's method needs (a tube holds no section: which 0
+ *               there is HOST_ERR_BAD_ARGUMENT), and the update's code.
+ * Null outputs, a null array with a positive count, a negative count and
+ * which outside 0 and 1 raise, changing nothing. */
+void SWEEP_replace_sweep_strings(unsigned int feature, int which, int n_old, const unsigned int* old_objects,
+                                 int n_new, const unsigned int* new_objects, int update, int* replaced,
+                                 int* error);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
