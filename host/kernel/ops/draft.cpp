@@ -1,0 +1,194 @@
+// Drafts of the solid kernel (host/kernel/ops/draft.h): faces tilted about
+// their neutral planes by the kernel's taper-adding algorithm.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepOffsetAPI_DraftAngle.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "host/kernel/ops/draft.h"
+#include "host/kernel/engine/step_support.h"
+#include "host/base/services/error.h"
+
+namespace host::kernel::detail::steps {
+extern const StepKind draft;
+}  // namespace host::kernel::detail::steps
+
+namespace host::kernel::detail {
+namespace {
+
+constexpr double kDegrees = M_PI / 180;
+
+// The outward normal of a face at the middle of its parameter box.
+bool normal_of(const TopoDS_Face& f, gp_Dir& n) {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    const BRepAdaptor_Surface s(f);
+    BRepLProp_SLProps props(s, (u0 + u1) / 2, (v0 + v1) / 2, 1, 1e-9);
+    if (!props.IsNormalDefined()) return false;
+    n = props.Normal();
+    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    return true;
+}
+
+bool can_tilt(const TopoDS_Face& f) {
+    const GeomAbs_SurfaceType t = BRepAdaptor_Surface(f).GetType();
+    return t == GeomAbs_Plane || t == GeomAbs_Cylinder || t == GeomAbs_Cone;
+}
+
+// The lowest point of the shape along the direction (its box's corner).
+gp_Pnt lowest(const TopoDS_Shape& s, const gp_Dir& d) {
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(s, box, Standard_False, Standard_False);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    gp_Pnt best;
+    double low = std::numeric_limits<double>::infinity();
+    for (double x : {x0, x1})
+        for (double y : {y0, y1})
+            for (double z : {z0, z1}) {
+                const double h = gp_Vec(x, y, z).Dot(gp_Vec(d));
+                if (h < low) low = h, best = gp_Pnt(x, y, z);
+            }
+    return best;
+}
+
+struct Tilt {
+    TopoDS_Face face;
+    double angle;  // radians
+    gp_Pln plane;
+};
+
+}  // namespace
+
+void draft(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+    const std::vector<double>& p = step.p;
+    if (p.size() < ZQ_DRAFT_NUMBERS) call.fail(KERNEL_ERR_DEGENERATE, "a draft with %zu numbers", p.size());
+    need_finite(call, p);
+    const int mode = static_cast<int>(p[1]);
+    if (mode != p[1] || mode < ZQ_DRAFT_FACES || mode > ZQ_DRAFT_TANGENT)
+        call.fail(KERNEL_ERR_DEGENERATE, "no draft mode %g", p[1]);
+    const gp_Dir dir = direction(call, &p[5], "the draft direction");
+    const gp_Pnt at(p[2], p[3], p[4]);
+    const double tol = std::max(p[8], kLinear);
+    const double across = std::max(p[9], 1e-6) * kDegrees;
+    const double sense = p[10] != 0 ? -1 : 1;
+    const auto m = static_cast<std::size_t>(p[11]);
+    if (p[11] < 0 || p[11] != static_cast<double>(m) || p.size() != ZQ_DRAFT_NUMBERS + 2 * m)
+        call.fail(KERNEL_ERR_DEGENERATE, "the draft's own angles do not match their count");
+    std::vector<double> angles(step.refs.size(), p[0]);
+    for (std::size_t k = 0; k < m; ++k) {
+        const double i = p[ZQ_DRAFT_NUMBERS + 2 * k];
+        if (i < 0 || i >= static_cast<double>(angles.size()) || i != std::floor(i))
+            call.fail(KERNEL_ERR_DEGENERATE, "an angle of no reference %g", i);
+        angles[static_cast<std::size_t>(i)] = p[ZQ_DRAFT_NUMBERS + 2 * k + 1];
+    }
+    for (double a : angles)
+        if (!(std::fabs(a) < 90)) call.fail(KERNEL_ERR_DEGENERATE, "the draft angle %g is not inside (-90, 90)", a);
+    std::vector<Tilt> tilts;
+    const auto add = [&](const TopoDS_Face& f, double angle, const gp_Pln& plane) {
+        for (const Tilt& t : tilts)
+            if (t.face.IsSame(f)) {
+                if (std::fabs(t.angle - angle) > 1e-12)
+                    call.fail(KERNEL_ERR_WRONG_ENTITY, "a face is tilted by two angles");
+                return;
+            }
+        if (!can_tilt(f)) call.fail(KERNEL_ERR_WRONG_ENTITY, "a face to tilt is neither planar, cylindrical nor conical");
+        tilts.push_back({f, angle, plane});
+    };
+    if (mode == ZQ_DRAFT_FACES || mode == ZQ_DRAFT_TANGENT) {
+        const std::vector<TopoDS_Shape> faces = faces_by_tag(call, before_named, step.refs);
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const TopoDS_Face f = TopoDS::Face(faces[i]);
+            const gp_Pnt o = mode == ZQ_DRAFT_FACES ? at : lowest(f, dir);
+            add(f, sense * angles[std::min(i, angles.size() - 1)] * kDegrees, gp_Pln(o, dir));
+        }
+    } else {
+        TopTools_IndexedDataMapOfShapeListOfShape beside;
+        TopExp::MapShapesAndAncestors(before, TopAbs_EDGE, TopAbs_FACE, beside);
+        const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, step.refs, false);
+        if (edges.size() != step.refs.size())
+            call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge to hinge on was split or is gone");
+        bool have_plane = false;
+        gp_Pln common;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const TopoDS_Edge e = TopoDS::Edge(edges[i]);
+            const BRepAdaptor_Curve c(e);
+            const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter()),
+                         mid = c.Value((c.FirstParameter() + c.LastParameter()) / 2);
+            const gp_Pln own(mid, dir);
+            if (!have_plane || mode == ZQ_DRAFT_EDGES) common = own, have_plane = true;
+            for (const gp_Pnt& q : {a, b, mid})
+                if (common.Distance(q) > tol) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge leaves its neutral plane");
+            bool any = false;
+            const int at_e = beside.FindIndex(e);
+            if (at_e == 0) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge of no face");
+            for (const TopoDS_Shape& s : beside(at_e)) {
+                const TopoDS_Face f = TopoDS::Face(s);
+                gp_Dir n;
+                if (!normal_of(f, n)) continue;
+                // A floor or a top lies across the direction: it stays.
+                if (n.Angle(dir) < across || n.Angle(dir.Reversed()) < across) continue;
+                add(f, sense * angles[i] * kDegrees, common);
+                any = true;
+            }
+            if (!any) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge beside no face to tilt");
+        }
+    }
+    BRepOffsetAPI_DraftAngle algo(before);
+    try {
+        for (const Tilt& t : tilts) {
+            algo.Add(t.face, dir, t.angle, t.plane, Standard_True);
+            if (!algo.AddDone()) call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot tilt a face so");
+        }
+        algo.Build();
+    } catch (const Standard_Failure&) {
+        call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot build the draft");
+    }
+    need_done(call, algo, KERNEL_ERR_NOT_DONE);
+    const TopoDS_Shape result = algo.Shape();
+    need_valid(call, result);
+    finish_step(step, result, {before_named}, &algo);
+}
+
+}  // namespace host::kernel::detail
+
+namespace hd = host::kernel::detail;
+
+extern "C" {
+
+void ZQ_BODY_draft(int body, int n, const int refs[], int n_numbers, const double numbers[]) {
+    auto call = HOST_ENTRY(body, n, refs, numbers);
+    if (n_numbers < ZQ_DRAFT_NUMBERS) call.fail(HOST_ERR_BAD_ARGUMENT, "a draft needs %d numbers", ZQ_DRAFT_NUMBERS);
+    call.need(numbers, "the draft's numbers");
+    hd::edit_at(call, body, hd::steps::draft, std::vector<double>(numbers, numbers + n_numbers), n, refs,
+                "faces or edges to tilt");
+}
+
+}  // extern "C"
+
+namespace host::kernel::detail {
+
+namespace steps {
+// 91: far from the numbers the other operations count up from.
+const StepKind draft = {91, "draft", hd::draft, 0};
+}  // namespace steps
+
+const StepKindRegistration registered{steps::draft};
+
+}  // namespace host::kernel::detail
