@@ -396,8 +396,15 @@ void TAPER_ask_edge_parms(unsigned int feature, unsigned int* split, unsigned in
     if (n == 0) return;
     auto* out = static_cast<unsigned int*>(SM_alloc(n * sizeof(unsigned int)));
     // Each reference's edge now (the kernel's look-up), 0 where none.
-    for (std::size_t i = 0; i < n; ++i) out[i] = r.detached ? (i < row.objects.size() ? row.objects[i] : 0)
-                                                            : host::kernel::object_of(r.refs[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const tag_t given = i < row.objects.size() ? row.objects[i] : 0;
+        tag_t now = r.detached ? 0 : host::kernel::object_of(r.refs[i]);
+        // The edge object as given while it still stands for its edge.
+        if (now == 0 && given != 0 && host::objects::is_alive(given) && ES_solid_is_a_edge(given) &&
+            host::kernel::entity_of(given) != 0)
+            now = given;
+        out[i] = now;
+    }
     *edges = out;
     *edge_count = static_cast<int>(n);
 }
