@@ -74,9 +74,10 @@ int story() {
     tag_list* list = nullptr;
     STEP(KX_MODL_create_list(&list));
     for (tag f : g_sides) KX_MODL_put_list_item(list, f);
-    const int st = KX_MODL_create_face_taper(at, up, "1", list, &made);
+    const int st = faultsim::step("KX_MODL_create_face_taper",
+                                  [&] { return KX_MODL_create_face_taper(at, up, "1", list, &made); });
     KX_MODL_delete_list(&list);
-    STEP(st);
+    if (st != 0) return st;
     STEP(KX_MODL_create_feature_taper(at, up, "1", g_block, &made));
     unsigned int p = 0;
     ES_create_point(at, &p);
