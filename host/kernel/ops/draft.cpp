@@ -68,6 +68,30 @@ gp_Pnt lowest(const TopoDS_Shape& s, const gp_Dir& d) {
     return best;
 }
 
+// The draft's record of what became of each face and edge, in the form
+// that naming reads: the algorithm answers Modified for faces only, so
+// every face and edge is looked up as the modification made it.
+class DraftHistory : public BRepBuilderAPI_MakeShape {
+public:
+    explicit DraftHistory(BRepOffsetAPI_DraftAngle& draft) : draft_(draft) {}
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        TopoDS_Shape m;
+        try {
+            m = draft_.ModifiedShape(s);
+        } catch (const Standard_Failure&) {
+            m.Nullify();
+        }
+        if (!m.IsNull() && !m.IsSame(s)) myGenerated.Append(m);
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape& s) override { return draft_.Generated(s); }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return draft_.IsDeleted(s); }
+
+private:
+    BRepOffsetAPI_DraftAngle& draft_;
+};
+
 struct Tilt {
     TopoDS_Face face;
     double angle;  // radians
@@ -163,7 +187,8 @@ void draft(const Call& call, Step& step, const TopoDS_Shape& before, const Named
     need_done(call, algo, KERNEL_ERR_NOT_DONE);
     const TopoDS_Shape result = algo.Shape();
     need_valid(call, result);
-    finish_step(step, result, {before_named}, &algo);
+    DraftHistory history(algo);
+    finish_step(step, result, {before_named}, &history);
 }
 
 }  // namespace host::kernel::detail

@@ -96,7 +96,8 @@ TEST_F(Taper, EdgeTaperOfTheBottomAsksBackEditsAndUpdates) {
     EXPECT_STREQ(angle, "5");
     EXPECT_EQ(flip, 1);
     ASSERT_EQ(count, 4);
-    ASSERT_NE(asked, nullptr);
+    // The bottom edges stay where they were: each reads back as itself.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(asked[i], edges[i]);
     double tol = 0;
     KX_MODL_ask_distance_tolerance(&tol);
     EXPECT_EQ(t1, tol);
