@@ -6,8 +6,6 @@
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
-#include <BRepBndLib.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -51,20 +49,24 @@ bool can_tilt(const TopoDS_Face& f) {
     return t == GeomAbs_Plane || t == GeomAbs_Cylinder || t == GeomAbs_Cone;
 }
 
-// The lowest point of the shape along the direction (its box's corner).
+// The lowest point of a face along the direction: of its vertices and of
+// points along its edges (read from the face's geometry only: the face is
+// shared with the body's earlier states, which must stay as they are).
 gp_Pnt lowest(const TopoDS_Shape& s, const gp_Dir& d) {
-    Bnd_Box box;
-    BRepBndLib::AddOptimal(s, box, Standard_False, Standard_False);
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
     gp_Pnt best;
     double low = std::numeric_limits<double>::infinity();
-    for (double x : {x0, x1})
-        for (double y : {y0, y1})
-            for (double z : {z0, z1}) {
-                const double h = gp_Vec(x, y, z).Dot(gp_Vec(d));
-                if (h < low) low = h, best = gp_Pnt(x, y, z);
-            }
+    const auto consider = [&](const gp_Pnt& q) {
+        const double h = gp_Vec(q.XYZ()).Dot(gp_Vec(d));
+        if (h < low) low = h, best = q;
+    };
+    for (TopExp_Explorer x(s, TopAbs_EDGE); x.More(); x.Next()) {
+        const TopoDS_Edge e = TopoDS::Edge(x.Current());
+        if (BRep_Tool::Degenerated(e)) continue;
+        const BRepAdaptor_Curve c(e);
+        constexpr int kSamples = 16;
+        for (int i = 0; i <= kSamples; ++i)
+            consider(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / kSamples));
+    }
     return best;
 }
 

@@ -68,7 +68,8 @@ int story() {
     char* angles[2] = {a, b};
     STEP(KX_MODL_create_variable_taper_from_edges(g_up, "2", 1, 4, g_bottom.data(), 2, point, angles, 0.001, 0, &made));
     STEP(KX_MODL_create_true_taper_from_edges(g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
-    STEP(KX_MODL_create_taper_split_line(g_up, g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made) == 0 ? 1 : 0);
+    // Without a split object the split-line entry tapers from the edges.
+    STEP(KX_MODL_create_taper_split_line(NULL_TAG, g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
     STEP(KX_MODL_create_taper_from_tangent_faces(g_up, "2", 1, 1, g_sides.data(), &made));
     double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     tag_list* list = nullptr;
@@ -79,8 +80,8 @@ int story() {
     KX_MODL_delete_list(&list);
     if (st != 0) return st;
     STEP(KX_MODL_create_feature_taper(at, up, "1", g_block, &made));
-    unsigned int p = 0;
-    ES_create_point(at, &p);
+    tag p = NULL_TAG;
+    STEP(KX_CURVE_create_point(at, &p));
     return faultsim::step("KX_MODL_create_taper_from_faces",
                           [&] { return KX_MODL_create_taper_from_faces(p, g_up, "1", 1, 1, g_sides.data(), &made); });
 }
