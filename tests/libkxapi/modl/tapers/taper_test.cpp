@@ -14,8 +14,10 @@
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/undo.h"
 #include "host/model/smart/smart.h"
 #include "host/store/parts/parts.h"
+#include "host/base/services/memory.h"
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
 
@@ -61,6 +63,25 @@ protected:
             if (std::fabs(box[5]) < 1e-6) out.push_back(host::kernel::object_of(e));
         }
         return out;
+    }
+    // The bottom edge along y = y0 (the long sides: y0 = 0 or 50).
+    tag long_bottom_edge(double y0) const {
+        for (int e : host::kernel::edges_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(e, box);
+            if (std::fabs(box[5]) < 1e-6 && std::fabs(box[1] - y0) < 1e-6 && std::fabs(box[4] - y0) < 1e-6)
+                return host::kernel::object_of(e);
+        }
+        return NULL_TAG;
+    }
+    // The side face at y = y0.
+    tag side_at(double y0) const {
+        for (int f : host::kernel::faces_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(f, box);
+            if (std::fabs(box[1] - y0) < 1e-6 && std::fabs(box[4] - y0) < 1e-6) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
     }
     // The side faces (neither top nor bottom).
     std::vector<tag> sides() const {
@@ -172,6 +193,112 @@ TEST_F(Taper, VariablePointsReachTheHostEachEndingMinusOne) {
     // lies strictly between the closed forms.
     EXPECT_LT(volume(), tapered(5));
     EXPECT_GT(volume(), tapered(6));
+}
+
+// One side hinged at its bottom: the wedge 100 x 20 x 20 tan a / 2 goes.
+TEST_F(Taper, TangentFaceTaperHingesTheFaceAtItsBottom) {
+    tag side = side_at(0);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_taper_from_tangent_faces(up_, "7", 1, 1, &side, &feature), 0);
+    EXPECT_NEAR(volume(), 100000 - 20000 * std::tan(7 * kDeg), 1e-6);
+    // Read back as an edge taper without edges.
+    tag split, direction, *edges = nullptr;
+    char* angle = nullptr;
+    unsigned char flip;
+    int count = -1;
+    double t1, t2;
+    ASSERT_EQ(KX_MODL_ask_taper_from_edges(feature, &split, &direction, &angle, &flip, &count, &edges, &t1, &t2), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(edges, nullptr);
+    EXPECT_STREQ(angle, "7");
+    KX_free(angle);
+}
+
+// The tangent-face taper's own mark: a host error after the draft was made
+// takes the model back and leaves no mark.
+TEST_F(Taper, FailedTangentFaceTaperLeavesNoTraceAndNoMark) {
+    tag side = side_at(0);
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    host::control::raise_on("CM_GBL_ask_created_frec", 670005, 1);
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_taper_from_tangent_faces(up_, "7", 1, 1, &side, &feature), 670005);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+    int n = 0;
+    unsigned int* features = nullptr;
+    FREC_ask_features_of_part(part_, &n, &features);
+    EXPECT_EQ(n, 1);
+    SM_free(features);
+}
+
+// The true taper takes one neutral plane: the bottom edges give the closed
+// form, a bottom and a top edge are refused by the kernel.
+TEST_F(Taper, TrueTaperTakesOneNeutralPlane) {
+    std::vector<tag> edges = bottom_edges();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_true_taper_from_edges(up_, "2.5", 1, 4, edges.data(), 0.001, 0, &feature), 0);
+    EXPECT_NEAR(volume(), tapered(2.5), 1e-6);
+}
+
+TEST_F(Taper, TrueTaperOfEdgesAtTwoHeightsIsRefused) {
+    tag edges[2] = {long_bottom_edge(0), NULL_TAG};
+    for (int e : host::kernel::edges_of(entity())) {
+        double box[6];
+        ZQ_TOPOL_find_box(e, box);
+        if (box[2] > 19.5 && std::fabs(box[1] - 50) < 1e-6 && std::fabs(box[4] - 50) < 1e-6)
+            edges[1] = host::kernel::object_of(e);
+    }
+    ASSERT_NE(edges[1], NULL_TAG);
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_true_taper_from_edges(up_, "2.5", 1, 2, edges, 0.001, 0, &feature), 670409);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+}
+
+// An edit that names edges replaces the feature's: two long sides of 100
+// take 2 x 20000 tan a.
+TEST_F(Taper, EditWithEdgesReplacesThem) {
+    std::vector<tag> edges = bottom_edges();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_taper_from_edges(up_, "5", 1, 4, edges.data(), &feature), 0);
+    tag two[2] = {long_bottom_edge(0), long_bottom_edge(50)};
+    ASSERT_NE(two[0], NULL_TAG);
+    ASSERT_NE(two[1], NULL_TAG);
+    ASSERT_EQ(KX_MODL_edit_taper_from_edges(feature, NULL_TAG, up_, "6", 1, 2, two, 0.001, 0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), 100000 - 40000 * std::tan(6 * kDeg), 1e-6);
+    tag split, direction, *asked = nullptr;
+    char* angle = nullptr;
+    unsigned char flip;
+    int count = 0;
+    double t1, t2;
+    ASSERT_EQ(KX_MODL_ask_taper_from_edges(feature, &split, &direction, &angle, &flip, &count, &asked, &t1, &t2), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(t1, 0.001);
+    KX_free(angle);
+    KX_free(asked);
+}
+
+// A flip of 0 tilts the sides the other way: the body widens upwards.
+TEST_F(Taper, FlipZeroWidensTheBody) {
+    std::vector<tag> edges = bottom_edges();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_taper_from_edges(up_, "5", 0, 4, edges.data(), &feature), 0);
+    EXPECT_NEAR(volume(), tapered(-5), 1e-6);
+}
+
+// Two points of one edge that ask for different angles are refused.
+TEST_F(Taper, VaryingAngleAlongOneEdgeIsRefused) {
+    std::vector<tag> edges = bottom_edges();
+    double points[6] = {20, 0, 0, 80, 0, 0};
+    char a[] = "4", b[] = "6";
+    char* angles[2] = {a, b};
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 4, edges.data(), 2, points, angles, 0.001, 0,
+                                                       &feature),
+              670533);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
 }
 
 TEST_F(Taper, CountsOfZeroCreateNothing) {
