@@ -301,6 +301,72 @@ TEST_F(Taper, VaryingAngleAlongOneEdgeIsRefused) {
     EXPECT_NEAR(volume(), 100000, 1e-6);
 }
 
+// Each creator and the edit set one mark of visibility 1 with the name of
+// its family (none: an unnamed one) and leave none behind.
+TEST_F(Taper, EachCallSetsItsMark) {
+    std::vector<tag> edges = bottom_edges();
+    tag side = side_at(50), made = NULL_TAG, first = NULL_TAG;
+    double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    tag point = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_point(at, &point), 0);
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    KX_MODL_put_list_item(list, side_at(0));
+    struct Row {
+        const char* what;
+        const char* mark;
+        std::function<int()> call;
+    };
+    const std::vector<Row> rows = {
+        {"from edges", "Taper from edges (Kestrix Extension)",
+         [&] { return KX_MODL_create_taper_from_edges(up_, "1", 1, 4, edges.data(), &first); }},
+        {"edit", "", [&] { return KX_MODL_edit_taper_from_edges(first, NULL_TAG, up_, "2", 1, 0, nullptr, 0.001, 0); }},
+        {"face", "Create Taper (Kestrix Extension)", [&] { return KX_MODL_create_face_taper(at, up, "1", list, &made); }},
+        {"feature", "Create Taper (Kestrix Extension)", [&] { return KX_MODL_create_feature_taper(at, up, "1", block_, &made); }},
+        {"from faces", "Taper from edges (Kestrix Extension)",
+         [&] { return KX_MODL_create_taper_from_faces(point, up_, "1", 1, 1, &side, &made); }},
+        {"tangent faces", "", [&] { return KX_MODL_create_taper_from_tangent_faces(up_, "1", 1, 1, &side, &made); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        host::control::clear_journal();
+        const int marks = UNDO_JQ_ask_number_of_marks(1);
+        ASSERT_EQ(r.call(), 0);
+        const auto set = host::control::calls("UNDO_JQ_set_mark");
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_STREQ(set[0].text, r.mark);
+        EXPECT_EQ(set[0].arg[0], 1);
+        EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+    }
+    KX_MODL_delete_list(&list);
+}
+
+// Angle texts at their slots' limits: 259 characters per point and 255 in
+// the edit are taken, one more is refused.
+TEST_F(Taper, AngleTextsAtTheirLimits) {
+    std::vector<tag> edges = bottom_edges();
+    const auto padded = [](std::size_t n, char last) { return std::string(n - 1, '0') + last; };
+    std::string at_limit = padded(259, '6'), over = padded(260, '6');
+    char* fits[1] = {at_limit.data()};
+    char* too_long[1] = {over.data()};
+    double point[3] = {50, 0, 0};
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 4, edges.data(), 1, point, too_long, 0.001, 0,
+                                                       &feature),
+              1105016);
+    ASSERT_EQ(KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 4, edges.data(), 1, point, fits, 0.001, 0,
+                                                       &feature),
+              0);
+    EXPECT_EQ(KX_MODL_edit_taper_from_edges(feature, NULL_TAG, up_, padded(256, '3').c_str(), 1, 0, nullptr, 0.001, 0),
+              1105007);
+    ASSERT_EQ(KX_MODL_edit_taper_from_edges(feature, NULL_TAG, up_, padded(255, '3').c_str(), 1, 0, nullptr, 0.001, 0),
+              0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    // The point's 6 degrees stay on the side at y = 0; the others take 3.
+    EXPECT_LT(volume(), tapered(3));
+    EXPECT_GT(volume(), tapered(6));
+}
+
 TEST_F(Taper, CountsOfZeroCreateNothing) {
     tag feature = 9;
     EXPECT_EQ(KX_MODL_create_taper_from_edges(up_, "5", 1, 0, nullptr, &feature), 0);
