@@ -102,7 +102,12 @@ struct Tilt {
 
 }  // namespace
 
-void draft(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+void draft(const Call& call, Step& step, const TopoDS_Shape& shared, const Named* shared_named) {
+    // The algorithm marks the shapes it works on (their check flags): it
+    // works on a copy, as the body's earlier states share the input.
+    const Copied copy(shared, shared_named);
+    const TopoDS_Shape& before = copy.shape;
+    const Named* before_named = &copy.named;
     const std::vector<double>& p = step.p;
     if (p.size() < ZQ_DRAFT_NUMBERS) call.fail(KERNEL_ERR_DEGENERATE, "a draft with %zu numbers", p.size());
     need_finite(call, p);
