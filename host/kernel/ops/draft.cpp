@@ -3,8 +3,13 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -94,11 +99,162 @@ private:
     BRepOffsetAPI_DraftAngle& draft_;
 };
 
+// Algorithms run one after the other, in the form that naming reads: an
+// input face or edge becomes what the last made of what the earlier made
+// of it.
+class Chain : public BRepBuilderAPI_MakeShape {
+public:
+    explicit Chain(std::vector<BRepBuilderAPI_MakeShape*> algos) : algos_(std::move(algos)) {}
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        const TopTools_ListOfShape images = follow(s);
+        if (!(images.Extent() == 1 && images.First().IsSame(s)))
+            for (const TopoDS_Shape& i : images) myGenerated.Append(i);
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
+        myGenerated.Clear();
+        return myGenerated;
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return follow(s).IsEmpty(); }
+
+private:
+    TopTools_ListOfShape follow(const TopoDS_Shape& s) {
+        TopTools_ListOfShape now;
+        now.Append(s);
+        for (BRepBuilderAPI_MakeShape* a : algos_) {
+            TopTools_ListOfShape next;
+            for (const TopoDS_Shape& x : now) {
+                if (a->IsDeleted(x)) continue;
+                const TopTools_ListOfShape& m = a->Modified(x);
+                if (m.IsEmpty()) next.Append(x);
+                else
+                    for (const TopoDS_Shape& y : m) next.Append(y);
+            }
+            now = next;
+        }
+        return now;
+    }
+    std::vector<BRepBuilderAPI_MakeShape*> algos_;
+};
+
 struct Tilt {
     TopoDS_Face face;
     double angle;  // radians
     gp_Pln plane;
 };
+
+// The two drafts of a split body, one per side, in the form that naming
+// reads: a face or edge is what the side that has it made of it.
+class SidesHistory : public BRepBuilderAPI_MakeShape {
+public:
+    SidesHistory(BRepOffsetAPI_DraftAngle& a, BRepOffsetAPI_DraftAngle& b) : a_(a), b_(b) {}
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        for (BRepOffsetAPI_DraftAngle* d : {&a_, &b_}) {
+            TopoDS_Shape m;
+            try {
+                m = d->ModifiedShape(s);
+            } catch (const Standard_Failure&) {
+                continue;
+            }
+            if (m.IsNull()) continue;
+            if (!m.IsSame(s)) myGenerated.Append(m);
+            break;
+        }
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
+        myGenerated.Clear();
+        return myGenerated;
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape&) override { return Standard_False; }
+
+private:
+    BRepOffsetAPI_DraftAngle &a_, &b_;
+};
+
+// The split-line taper: the body is split by the plane, the pieces of each
+// face to tilt on either side tilt away from the plane (those beyond it
+// along the direction as the direction draws, those before it against
+// it), and the two sides are united again.
+void split_and_tilt(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named,
+                    const std::vector<Tilt>& tilts, const gp_Pln& plane, const gp_Dir& dir) {
+    Bnd_Box box;
+    BRepBndLib::Add(before, box);
+    const double size = std::sqrt(box.SquareExtent()) + 1;
+    BRepAlgoAPI_Splitter split;
+    BRepAlgoAPI_Fuse fuse;
+    BRepOffsetAPI_DraftAngle sides[2];
+    try {
+        // The cutter: the plane about the foot of the body's middle on it.
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        const gp_Pnt c((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+        const gp_Pnt foot = c.Translated(gp_Vec(dir) * -gp_Vec(plane.Location(), c).Dot(gp_Vec(dir)));
+        const TopoDS_Face cutter = BRepBuilderAPI_MakeFace(gp_Pln(foot, dir), -size, size, -size, size).Face();
+        TopTools_ListOfShape args, tools;
+        args.Append(before);
+        tools.Append(cutter);
+        split.SetArguments(args);
+        split.SetTools(tools);
+        split.SetNonDestructive(Standard_True);
+        split.Build();
+        if (split.HasErrors() || !split.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the body cannot be split");
+        // The side of each solid: beyond the plane along the direction (0) or before it (1).
+        TopoDS_Shape solid[2];
+        for (TopExp_Explorer x(split.Shape(), TopAbs_SOLID); x.More(); x.Next()) {
+            Bnd_Box sb;
+            BRepBndLib::Add(x.Current(), sb);
+            double x0, y0, z0, x1, y1, z1;
+            sb.Get(x0, y0, z0, x1, y1, z1);
+            const gp_Pnt middle((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+            const int k = gp_Vec(plane.Location(), middle).Dot(gp_Vec(dir)) > 0 ? 0 : 1;
+            if (!solid[k].IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the plane splits the body into more than two");
+            solid[k] = x.Current();
+        }
+        if (solid[0].IsNull() || solid[1].IsNull())
+            call.fail(KERNEL_ERR_WRONG_ENTITY, "the split object does not cross the body");
+        for (int k = 0; k < 2; ++k) sides[k].Init(solid[k]);
+        int added = 0;
+        for (const Tilt& t : tilts) {
+            TopTools_ListOfShape images = split.Modified(t.face);
+            if (images.IsEmpty()) images.Append(t.face);
+            for (const TopoDS_Shape& f : images)
+                for (int k = 0; k < 2; ++k) {
+                    bool in = false;
+                    for (TopExp_Explorer x(solid[k], TopAbs_FACE); x.More() && !in; x.Next()) in = x.Current().IsSame(f);
+                    if (!in) continue;
+                    sides[k].Add(TopoDS::Face(f), k == 0 ? dir : dir.Reversed(), t.angle, plane, Standard_True);
+                    if (!sides[k].AddDone()) call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot tilt a face so");
+                    ++added;
+                }
+        }
+        if (added == 0) call.fail(KERNEL_ERR_WRONG_ENTITY, "the split object does not cross the faces to tilt");
+        for (auto& d : sides) {
+            d.Build();
+            if (!d.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot build the draft");
+        }
+        TopTools_ListOfShape a, b;
+        a.Append(sides[0].Shape());
+        b.Append(sides[1].Shape());
+        fuse.SetArguments(a);
+        fuse.SetTools(b);
+        fuse.SetNonDestructive(Standard_True);
+        fuse.Build();
+        if (fuse.HasErrors() || !fuse.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the two sides cannot be united");
+    } catch (const Standard_Failure&) {
+        call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot build the split-line draft");
+    }
+    TopoDS_Shape result;
+    int solids = 0;
+    for (TopExp_Explorer x(fuse.Shape(), TopAbs_SOLID); x.More(); x.Next(), ++solids) result = x.Current();
+    if (solids != 1) call.fail(KERNEL_ERR_NOT_DONE, "the split-line draft does not make one solid");
+    need_valid(call, result);
+    SidesHistory middle(sides[0], sides[1]);
+    Chain history({&split, &middle, &fuse});
+    finish_step(step, result, {before_named}, &history);
+}
 
 }  // namespace
 
@@ -112,7 +268,7 @@ void draft(const Call& call, Step& step, const TopoDS_Shape& shared, const Named
     if (p.size() < ZQ_DRAFT_NUMBERS) call.fail(KERNEL_ERR_DEGENERATE, "a draft with %zu numbers", p.size());
     need_finite(call, p);
     const int mode = static_cast<int>(p[1]);
-    if (mode != p[1] || mode < ZQ_DRAFT_FACES || mode > ZQ_DRAFT_TANGENT)
+    if (mode != p[1] || mode < ZQ_DRAFT_FACES || mode > ZQ_DRAFT_SPLIT)
         call.fail(KERNEL_ERR_DEGENERATE, "no draft mode %g", p[1]);
     const gp_Dir dir = direction(call, &p[5], "the draft direction");
     const gp_Pnt at(p[2], p[3], p[4]);
@@ -163,9 +319,11 @@ void draft(const Call& call, Step& step, const TopoDS_Shape& shared, const Named
             const gp_Pnt a = c.Value(c.FirstParameter()), b = c.Value(c.LastParameter()),
                          mid = c.Value((c.FirstParameter() + c.LastParameter()) / 2);
             const gp_Pln own(mid, dir);
-            if (!have_plane || mode == ZQ_DRAFT_EDGES) common = own, have_plane = true;
-            for (const gp_Pnt& q : {a, b, mid})
-                if (common.Distance(q) > tol) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge leaves its neutral plane");
+            if (mode == ZQ_DRAFT_SPLIT) common = gp_Pln(at, dir), have_plane = true;
+            else if (!have_plane || mode == ZQ_DRAFT_EDGES) common = own, have_plane = true;
+            if (mode != ZQ_DRAFT_SPLIT)
+                for (const gp_Pnt& q : {a, b, mid})
+                    if (common.Distance(q) > tol) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge leaves its neutral plane");
             bool any = false;
             const int at_e = beside.FindIndex(e);
             if (at_e == 0) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge of no face");
@@ -180,6 +338,10 @@ void draft(const Call& call, Step& step, const TopoDS_Shape& shared, const Named
             }
             if (!any) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge beside no face to tilt");
         }
+    }
+    if (mode == ZQ_DRAFT_SPLIT) {
+        split_and_tilt(call, step, before, before_named, tilts, gp_Pln(at, dir), dir);
+        return;
     }
     BRepOffsetAPI_DraftAngle algo(before);
     try {

@@ -14,8 +14,12 @@
  *              an edge given, hinged on the edge (the plane through it);
  *              ZQ_DRAFT_TRUE the same with every edge in one neutral
  *              plane, that of the first edge; ZQ_DRAFT_TANGENT the faces
- *              given, each hinged at its end against the direction
- *     [2..4]   the point of the neutral plane (mode ZQ_DRAFT_FACES)
+ *              given, each hinged at its end against the direction;
+ *              ZQ_DRAFT_SPLIT the faces beside the edges split by the plane
+ *              through the point (at right angles to the direction), each
+ *              side tilting away from it
+ *     [2..4]   the point of the neutral plane (modes ZQ_DRAFT_FACES and
+ *              ZQ_DRAFT_SPLIT)
  *     [5..7]   the direction (need not be unit)
  *     [8]      the distance tolerance: an edge must lie in its neutral
  *              plane within it (edge modes; at least the kernel's own)
@@ -42,6 +46,7 @@
 #define ZQ_DRAFT_EDGES   1
 #define ZQ_DRAFT_TRUE    2
 #define ZQ_DRAFT_TANGENT 3
+#define ZQ_DRAFT_SPLIT   4
 
 #ifdef __cplusplus
 extern "C" {

@@ -23,6 +23,7 @@
 #include "host/kernel/ops/draft.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
 #include "host/model/smart/smart.h"
 #include "host/store/entities/curve_entities.h"
@@ -147,6 +148,28 @@ void unit_direction(const host::Call& call, tag_t direction, double d[3]) {
     for (int i = 0; i < 3; ++i) d[i] /= n;
 }
 
+// The point of the split object's plane: a plane object or a planar face,
+// at right angles to the direction.
+void split_point(const host::Call& call, tag_t split, const double d[3], double at[3]) {
+    if (!host::objects::is_alive(split)) refuse(call, FEAT_ERR_BAD_REFERENCE, "the split object is no object");
+    double n[3] = {};
+    if (ES_solid_is_a_face(split)) {
+        int type = 0, sense = 0;
+        double r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(host::kernel::entity_of(split), &type, at, n, &r1, &r2, &sense);
+        if (type != ZQ_SURF_PLANE) refuse(call, FEAT_ERR_BAD_REFERENCE, "the split face is not planar");
+    } else {
+        double data[6];
+        if (hf::caught([&] { ES_ask_plane_data(split, data); }) != 0)
+            refuse(call, FEAT_ERR_BAD_REFERENCE, "the split object is neither a plane nor a planar face");
+        for (int i = 0; i < 3; ++i) at[i] = data[i], n[i] = data[3 + i];
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double dot = len > 0 ? (n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / len : 0;
+    if (std::fabs(std::fabs(dot) - 1) > 1e-9)
+        refuse(call, FEAT_ERR_BAD_PARAMETERS, "the split plane is not at right angles to the direction");
+}
+
 bool tolerance_ok(double t) { return std::isfinite(t) && t >= 0; }
 
 // The faces of a collector as objects: a feature's faces are those of its
@@ -197,7 +220,8 @@ std::vector<double> draft_numbers(int mode, const double at[3], const double d[3
     return n;
 }
 
-int draft_mode(int mode_1, int mode_2) {
+int draft_mode(int mode_1, int mode_2, tag_t split) {
+    if (split != 0) return ZQ_DRAFT_SPLIT;
     return mode_2 == 0 ? ZQ_DRAFT_TANGENT : mode_1 == 1 ? ZQ_DRAFT_TRUE : ZQ_DRAFT_EDGES;
 }
 
@@ -321,7 +345,8 @@ void ui_create_taper_dd(int zero, int mode_1, int mode_2, unsigned int split, un
     *error = hf::caught([&] {
         if ((mode_1 != 0 && mode_1 != 1) || (mode_2 != 0 && mode_2 != 1) || (mode_2 == 0 && mode_1 != 0))
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "bad modes");
-        if (split != 0) refuse(call, FEAT_ERR_BAD_PARAMETERS, "split-line tapers are not built");
+        if (split != 0 && (mode_1 != 0 || mode_2 != 1))
+            refuse(call, FEAT_ERR_BAD_PARAMETERS, "a split-line taper hinges on edges");
         if (!tolerance_ok(tolerance_1) || !tolerance_ok(tolerance_2) || sense > 1)
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "a bad tolerance or sense");
         if (n_points < 0 || (n_points > 0 && !points) || (n_points > 0 && mode_2 == 0))
@@ -349,11 +374,13 @@ void ui_create_taper_dd(int zero, int mode_1, int mode_2, unsigned int split, un
             pts.push_back({p.edge, std::string(p.angle, static_cast<const char*>(end)), p.parameter});
         }
         const std::vector<std::pair<int, double>> own = point_angles(call, part, c.objects, pts);
-        const double origin[3] = {0, 0, 0};
+        double origin[3] = {0, 0, 0};
+        if (split != 0) split_point(call, split, d, origin);
         const std::vector<double> numbers =
-            draft_numbers(draft_mode(mode_1, mode_2), origin, d, tolerance_1, tolerance_2, sense, own);
+            draft_numbers(draft_mode(mode_1, mode_2, split), origin, d, tolerance_1, tolerance_2, sense, own);
         made = make(call, kEdgeKind, angle, numbers, c.objects, body);
         TaperRow row;
+        row.split = split;
         row.direction = direction;
         row.objects = c.objects;
         row.sense = sense;
@@ -441,12 +468,14 @@ void TAPER_edit_edge_parms(TAPER_edit_data_t* data, int* error) {
         const tag_t part = host::objects::require(feature).part;
         if (!std::memchr(data->angle, '\0', sizeof data->angle))
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "the angle text is not terminated");
-        if (data->split != 0) refuse(call, FEAT_ERR_BAD_PARAMETERS, "split-line tapers are not built");
         if (!tolerance_ok(data->tolerance_1) || !tolerance_ok(data->tolerance_2) || data->sense > 1)
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "a bad tolerance or sense");
         double d[3];
         unit_direction(call, data->direction, d);
+        double origin[3] = {0, 0, 0};
+        if (data->split != 0) split_point(call, data->split, d, origin);
         TaperRow row = old;
+        row.split = data->split;
         row.direction = data->direction;
         row.sense = data->sense;
         row.tolerance_1 = data->tolerance_1;
@@ -469,8 +498,9 @@ void TAPER_edit_edge_parms(TAPER_edit_data_t* data, int* error) {
             row.points = std::move(kept);
         }
         const std::vector<std::pair<int, double>> own = point_angles(call, part, row.objects, row.points);
-        const double origin[3] = {0, 0, 0};
-        const std::vector<double> numbers = draft_numbers(draft_mode(old.mode_1, old.mode_2), origin, d,
+        if (data->split != 0 && (old.mode_1 != 0 || old.mode_2 != 1))
+            refuse(call, FEAT_ERR_BAD_PARAMETERS, "a split-line taper hinges on edges");
+        const std::vector<double> numbers = draft_numbers(draft_mode(old.mode_1, old.mode_2, data->split), origin, d,
                                                           row.tolerance_1, row.tolerance_2, row.sense, own);
         double check = 0;
         if (int code = EXP_ask_value_of_exp_str(part, data->angle, &check)) call.fail(code, "the angle");

@@ -19,7 +19,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_block = 0, g_body = 0, g_up = 0;
+unsigned int g_block = 0, g_body = 0, g_up = 0, g_split = 0;
 std::vector<tag> g_bottom, g_sides;
 
 // A 100 x 50 x 20 block, its bottom edges, its sides and a direction up.
@@ -32,6 +32,16 @@ void model() {
     const double origin[3] = {0, 0, 0};
     FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &g_block);
     g_body = FREC_ask_body(g_block);
+    // A second block whose bottom face is the split plane z = 10.
+    const char* small[3] = {"10", "10", "5"};
+    const double beside[3] = {200, 0, 10};
+    unsigned int other = 0;
+    FEAT_create(part, "BLOCK", 3, small, 3, beside, 0, nullptr, 0, FEAT_SIGN_NEW, &other);
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(other)))) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (std::fabs(box[2] - 10) < 1e-6 && std::fabs(box[5] - 10) < 1e-6) g_split = host::kernel::object_of(f);
+    }
     const double up[3] = {0, 0, 1};
     g_up = DIRR_create_doubles(g_body, 0, nullptr, up);
     const int body = host::kernel::entity_of(g_body);
@@ -70,6 +80,9 @@ int story() {
     STEP(KX_MODL_create_true_taper_from_edges(g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
     // Without a split object the split-line entry tapers from the edges.
     STEP(KX_MODL_create_taper_split_line(NULL_TAG, g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
+    STEP(KX_MODL_create_taper_split_line(g_split, g_up, "1", 1, 4, g_bottom.data(), 0.001, 0, &made));
+    STEP(KX_MODL_edit_taper_from_edges(made, g_split, g_up, "1.5", 1, 0, nullptr, 0.001, 0));
+    STEP(KX_MODL_update());
     STEP(KX_MODL_create_taper_from_tangent_faces(g_up, "2", 1, 1, g_sides.data(), &made));
     double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     tag_list* list = nullptr;

@@ -367,6 +367,43 @@ TEST_F(Taper, AngleTextsAtTheirLimits) {
     EXPECT_GT(volume(), tapered(6));
 }
 
+// Split by the plane z = 10 (the bottom face of a second block), each half
+// of the sides tilts away from it: twice the frustum of height 10,
+// 100000 - 30000 tan a + (8000/3) tan^2 a; read back with its split object.
+TEST_F(Taper, SplitLineTaperTiltsBothSidesAwayFromThePlane) {
+    const char* sizes[3] = {"10", "10", "5"};
+    const double origin[3] = {200, 0, 10};
+    unsigned int other = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &other), 0);
+    tag split = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(other)))) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (std::fabs(box[2] - 10) < 1e-6 && std::fabs(box[5] - 10) < 1e-6) split = host::kernel::object_of(f);
+    }
+    ASSERT_NE(split, NULL_TAG);
+    std::vector<tag> edges = bottom_edges();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_taper_split_line(split, up_, "4", 1, 4, edges.data(), 0.001, 0, &feature), 0);
+    const double t = std::tan(4 * kDeg);
+    EXPECT_NEAR(volume(), 100000 - 30000 * t + 8000.0 / 3 * t * t, 1e-6);
+    tag asked_split = NULL_TAG, direction, *asked = nullptr;
+    char* angle = nullptr;
+    unsigned char flip;
+    int count = 0;
+    double t1, t2;
+    ASSERT_EQ(KX_MODL_ask_taper_from_edges(feature, &asked_split, &direction, &angle, &flip, &count, &asked, &t1, &t2), 0);
+    EXPECT_EQ(asked_split, split);
+    EXPECT_EQ(count, 4);
+    KX_free(angle);
+    KX_free(asked);
+    // Edited to 2 degrees and updated: the formula at 2.
+    ASSERT_EQ(KX_MODL_edit_taper_from_edges(feature, split, up_, "2", 1, 0, nullptr, 0.001, 0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double u = std::tan(2 * kDeg);
+    EXPECT_NEAR(volume(), 100000 - 30000 * u + 8000.0 / 3 * u * u, 1e-6);
+}
+
 TEST_F(Taper, CountsOfZeroCreateNothing) {
     tag feature = 9;
     EXPECT_EQ(KX_MODL_create_taper_from_edges(up_, "5", 1, 0, nullptr, &feature), 0);
@@ -412,8 +449,10 @@ TEST_F(Taper, BadInputGivesItsCodeAndLeavesTheBody) {
          [&] { return KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 4, edges.data(), 1, point, over_angles, 0, 0, &feature); }},
         {"an angle the kernel cannot build", 670402,
          [&] { return KX_MODL_create_taper_from_edges(up_, "89", 1, 4, edges.data(), &feature); }},
-        {"split line", 670533,
+        {"split object that is no plane", 670534,
          [&] { return KX_MODL_create_taper_split_line(up_, up_, "5", 1, 4, edges.data(), 0, 0, &feature); }},
+        {"split plane along the direction", 670533,
+         [&] { return KX_MODL_create_taper_split_line(faces[0], up_, "5", 1, 4, edges.data(), 0, 0, &feature); }},
         {"edit angle of 256", 1105007,
          [&] { return KX_MODL_edit_taper_from_edges(block_, NULL_TAG, up_, long_text.c_str(), 1, 0, nullptr, 0, 0); }},
         {"edit of no edge taper", 875033,
