@@ -26,8 +26,11 @@
  *                               the points of one edge must give one angle
  *   tangent-face taper          the faces with their tangent chain, each
  *                               hinged at its end against the direction
- *   split-line taper            not built by this host: it answers the
- *                               host's code (670533) and makes nothing
+ *   split-line taper            the body split by the plane of the split
+ *                               object (a plane or a planar face at right
+ *                               angles to the direction; none: a taper from
+ *                               the edges); the faces beside the edges tilt
+ *                               away from it on both sides
  * flip: 1 narrows the body along the direction for a positive angle (as
  * the face and feature tapers always do), 0 tilts the faces the other way.
  * The first tolerance is the distance within which an edge lies in its

@@ -32,8 +32,10 @@
  *       every edge in the hinge plane of the first); mode_2 0: the
  *       collector holds faces (SC_FACE_c) that tilt with their tangent
  *       chain, each about its end against the direction (mode_1 must be
- *       0). split: 0, or a split object (a split-line taper; not built: see
- *       below). points: n per-point records of a variable taper: the
+ *       0). split: 0, or the split object of a split-line taper (mode_1 0,
+ *       mode_2 1): a plane object or a planar face at right angles to the
+ *       direction; the body is split by its plane and the pieces of the
+ *       faces beside the edges tilt away from it on both sides. points: n per-point records of a variable taper: the
  *       edge the point is nearest to, the angle text there and the point's
  *       parameter on that edge; every point of an edge must give the same
  *       angle (the kernel tilts each face by one angle: an angle varying
@@ -45,9 +47,9 @@
  *       an edge counts as lying across the direction and stays (0: the
  *       kernel's own, 1e-6).
  * Codes (*error): FEAT_ERR_BAD_PARAMETERS for a bad mode, count, record,
- * tolerance, a non-finite or zero direction, or a split object (split-line
- * tapers are not built by this host: it cannot split a face along an
- * object and tilt both sides); FEAT_ERR_BAD_REFERENCE for a point that is
+ * tolerance, a non-finite or zero direction, or a split plane along the
+ * direction; FEAT_ERR_BAD_REFERENCE for a split object that is neither a
+ * plane nor a planar face, for a point that is
  * no point, a direction that is no smart direction, an empty collector,
  * objects of several bodies, or a kernel list that does not match; an
  * expression's code for an angle text that is no expression; the kernel's
@@ -55,14 +57,15 @@
  *
  * Reading back and editing an edge taper:
  *   TAPER_is_edge_taper         1 for a feature of ui_create_taper_dd
- *   TAPER_ask_edge_parms        its split object (0), direction object,
+ *   TAPER_ask_edge_parms        its split object (0: none), direction object,
  *                               angle expression, sense, tolerances and
  *                               the edge objects it was made with (SM_alloc;
  *                               an edge the taper no longer finds reads 0;
  *                               a tangent-face taper has no edges)
  *   TAPER_init_edit_data        fills an edit record from the feature
  *   TAPER_edit_edge_parms       applies it: the angle text, the direction,
- *                               the sense and tolerances, and, when the
+ *                               the split object, the sense and
+ *                               tolerances, and, when the
  *                               record's edge count is above 0, the edges
  *                               (a point of a variable taper whose edge is
  *                               no longer among them is dropped); logs the
