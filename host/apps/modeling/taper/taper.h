@@ -47,8 +47,8 @@
  *       an edge counts as lying across the direction and stays (0: the
  *       kernel's own, 1e-6).
  * Codes (*error): FEAT_ERR_BAD_PARAMETERS for a bad mode, count, record,
- * tolerance, a non-finite or zero direction, or a split plane along the
- * direction; FEAT_ERR_BAD_REFERENCE for a split object that is neither a
+ * tolerance, a non-finite or zero direction, or a split plane not at
+ * right angles to the direction; FEAT_ERR_BAD_REFERENCE for a split object that is neither a
  * plane nor a planar face, for a point that is
  * no point, a direction that is no smart direction, an empty collector,
  * objects of several bodies, or a kernel list that does not match; an
