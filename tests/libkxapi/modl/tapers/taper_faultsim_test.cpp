@@ -80,9 +80,6 @@ int story() {
     STEP(KX_MODL_create_true_taper_from_edges(g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
     // Without a split object the split-line entry tapers from the edges.
     STEP(KX_MODL_create_taper_split_line(NULL_TAG, g_up, "2", 1, 4, g_bottom.data(), 0.001, 0, &made));
-    STEP(KX_MODL_create_taper_split_line(g_split, g_up, "1", 1, 4, g_bottom.data(), 0.001, 0, &made));
-    STEP(KX_MODL_edit_taper_from_edges(made, g_split, g_up, "1.5", 1, 0, nullptr, 0.001, 0));
-    STEP(KX_MODL_update());
     STEP(KX_MODL_create_taper_from_tangent_faces(g_up, "2", 1, 1, g_sides.data(), &made));
     double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
     tag_list* list = nullptr;
@@ -95,8 +92,11 @@ int story() {
     STEP(KX_MODL_create_feature_taper(at, up, "1", g_block, &made));
     tag p = NULL_TAG;
     STEP(KX_CURVE_create_point(at, &p));
-    return faultsim::step("KX_MODL_create_taper_from_faces",
-                          [&] { return KX_MODL_create_taper_from_faces(p, g_up, "1", 1, 1, g_sides.data(), &made); });
+    STEP(KX_MODL_create_taper_from_faces(p, g_up, "1", 1, 1, g_sides.data(), &made));
+    // Last, as it splits the sides the tapers above work on.
+    STEP(KX_MODL_create_taper_split_line(g_split, g_up, "1", 1, 4, g_bottom.data(), 0.001, 0, &made));
+    STEP(KX_MODL_edit_taper_from_edges(made, g_split, g_up, "1.5", 1, 0, nullptr, 0.001, 0));
+    return faultsim::step("KX_MODL_update", [&] { return KX_MODL_update(); });
 }
 
 TEST(TaperFaultSimulation, EveryRunEndsClean) {
