@@ -71,5 +71,6 @@
 #include "kx_modl_secsrf.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_general_pktpad.h"
+#include "kx_modl_taper.h"
 
 #endif

@@ -723,6 +723,68 @@ std::vector<Kind> kinds() {
     k.back().needs = {"BOX", "SIMPLE_HOLE", "UDF_DEF"};
     add_sweeps(k);
     add_general_pockets(k);
+    // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
+    // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
+    // degrees after reading, the formula at 3.
+    k.push_back({"TAPER_FROM_EDGES",
+                 [](Model&) {
+                     double corner[3] = {0, -4000, 0};
+                     const char* sizes[3] = {"100", "50", "20"};
+                     tag block = NULL_TAG, body = NULL_TAG, up = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     body = Model::body_of(block);
+                     double z[3] = {0, 0, 1};
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(body, 0, z, &up), 0);
+                     tag_list* all = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_body_edges(body, &all), 0);
+                     std::vector<tag> bottom;
+                     int count = 0;
+                     KX_MODL_ask_list_count(all, &count);
+                     for (int i = 0; i < count; ++i) {
+                         tag e = NULL_TAG;
+                         KX_MODL_ask_list_item(all, i, &e);
+                         double a[3], b[3];
+                         int n = 0;
+                         KX_MODL_ask_edge_verts(e, a, b, &n);
+                         if (n == 2 && a[2] == 0 && b[2] == 0) bottom.push_back(e);
+                     }
+                     KX_MODL_delete_list(&all);
+                     EXPECT_EQ(KX_MODL_create_taper_from_edges(up, "5", 1, static_cast<int>(bottom.size()),
+                                                               bottom.data(), &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag split = NULL_TAG, direction = NULL_TAG, *edges = nullptr;
+                     char* angle = nullptr;
+                     unsigned char flip = 0;
+                     int n = 0;
+                     double t1 = 0, t2 = 0;
+                     o.code("ask", KX_MODL_ask_taper_from_edges(t, &split, &direction, &angle, &flip, &n, &edges, &t1, &t2))
+                         .text("angle", angle ? angle : "")("flip", flip)("edges", n)("tolerance 1", t1)("tolerance 2", t2)
+                         ("split", split == NULL_TAG ? 0 : 1)("direction", direction == NULL_TAG ? 0 : 1)
+                         ("volume", std::round(volume_of(Model::body_of(t)) * 1000) / 1000);
+                     KX_free(angle);
+                     KX_free(edges);
+                 },
+                 [](Model&, tag t) {
+                     const auto at = [](double a) {
+                         const double k = std::tan(a * kPi / 180);
+                         return 100000 - 60000 * k + 32000.0 / 3 * k * k;
+                     };
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), at(5), 1e-6);
+                     tag split, direction, *edges = nullptr;
+                     char* angle = nullptr;
+                     unsigned char flip;
+                     int n = 0;
+                     double t1, t2;
+                     ASSERT_EQ(KX_MODL_ask_taper_from_edges(t, &split, &direction, &angle, &flip, &n, &edges, &t1, &t2), 0);
+                     KX_free(angle);
+                     KX_free(edges);
+                     EXPECT_NEAR(volume_change(t, [&] {
+                                     ASSERT_EQ(KX_MODL_edit_taper_from_edges(t, split, direction, "3", flip, 0, nullptr, t1, t2), 0);
+                                 }),
+                                 at(3) - at(5), 1e-6);
+                 }});
     return k;
 }
 

@@ -530,3 +530,7 @@ std::pair<int, int> host::feature::instance_set_places(const Call& call, const R
     if (r.kind == kCircular) return {1, whole(call, values[0], 2, "the number of instances")};
     return {whole(call, values[2], 1, "the number along Y"), whole(call, values[0], 1, "the number along X")};
 }
+
+namespace host::feature {
+void set_created_frec(unsigned int feature) { g_created = feature; }
+}  // namespace host::feature

@@ -107,4 +107,12 @@ void ISET_ask_composite_motion(unsigned int instance, double motion[16]);
 }
 #endif
 
+#ifdef __cplusplus
+namespace host::feature {
+// Makes the feature (0: none) the one CM_GBL_ask_created_frec answers: the
+// creators of other services that report their feature the same way.
+void set_created_frec(unsigned int feature);
+}  // namespace host::feature
+#endif
+
 #endif
