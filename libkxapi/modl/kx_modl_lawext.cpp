@@ -9,6 +9,7 @@
 
 #include "kx_modl_lawext.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 #include "host/apps/modeling/freeform/skinning.h"
@@ -225,13 +226,11 @@ int geometric_checks(KX_MODL_law_extension& r, Inputs& in) {
             em700p_(&r.faces[i], point.data(), foot, &distance, &status);
             if (status == EM700P_NO_ANSWER || status == 999 || !(distance <= r.tolerance)) continue;
             if (r.face_count > 1) {
-                // The reference face's sense: its normal against its
-                // surface's inverts the flag the extension measures from.
+                // The reference face's sense among several: the host
+                // measures the angle from the face's own normal, which is
+                // its surface's turned when the kernel says so.
                 int surface = 0, sense = 0;
                 KI_idsoff(ES_solid_ask_fermalith_tag(r.faces[i]), &surface, &sense);
-                int flag = 1;
-                if (sense != 0) flag = -flag;
-                (void)flag;
             }
             std::swap(r.faces[0], r.faces[i]);
             return 0;
@@ -276,65 +275,64 @@ struct LawCopy {
     }
 };
 
+// Runs f under a library frame of its own: its answer, or the code of a
+// host error raised inside it (acknowledged: this call answers it); a
+// release that failed inside it fails it.
+template <class F>
+int under_frame(F&& f) {
+    int st = 0;
+    {
+        kx::frame_scope scope;
+        try {
+            st = f();
+        } catch (const host::HostError& e) {
+            if (!scope.caught(e)) throw;
+            ERROR_acknowledge_handled(e.code());
+            st = e.code();
+        }
+    }
+    return kx::detail::merge_release_failure(st);
+}
+
 int create(KX_MODL_law_extension* r, tag* feature) {
-    Inputs in;
-    if (int st = check_all(r, in)) return st;
-    char text[EXP_VALUE_CHARS];
-    EXP_format_value(r->tolerance, text);
-    LawCopy radius(r->radius_law);
-    LawCopy angle(r->angle_law);
     unsigned int mark = 0;
-    CMERR_set_temp_undo_mark(&mark, kMarkName);
+    bool marked = false;
     unsigned int made = NULL_TAG;
-    int error = 0;
-    try {
+    const int st = under_frame([&]() -> int {
+        Inputs in;
+        if (int code = check_all(r, in)) return code;
+        char text[EXP_VALUE_CHARS];
+        EXP_format_value(r->tolerance, text);
+        LawCopy radius(r->radius_law);
+        LawCopy angle(r->angle_law);
+        CMERR_set_temp_undo_mark(&mark, kMarkName);
+        marked = true;
         const int options[SECSRF_EXT_OPTIONS] = {r->type == 0 ? r->face_count : 0, r->option_a, r->option_b};
         double params[SECSRF_EXT_PARAMS] = {};
         params[0] = r->second_tolerance;
         const unsigned int* references = r->type == 0 ? r->faces : &r->direction;
+        int error = 0;
         SECSRF_create_extension_frec(SECSRF_EXTENSION, 0, text, SECSRF_RHO_NONE, radius.law, angle.law, in.profile,
                                      references, options[0], 0, in.spine_cm, options, params, &made, &error);
-    } catch (const host::HostError&) {
-        // The change goes with the temporary mark before the error goes on.
-        kx::release([mark] { CMERR_undo_and_delete_mark(mark, 0); }, true);
-        throw;
-    }
-    if (error != 0) {
-        CMERR_undo_and_delete_mark(mark, 0);
         return error;
+    });
+    if (st != 0) {
+        // Whatever the call changed goes with its temporary mark.
+        if (marked) {
+            if (int undo = under_frame([&] {
+                    CMERR_undo_and_delete_mark(mark, 0);
+                    return 0;
+                }))
+                return undo;
+        }
+        return st;
     }
     *feature = made;
     return 0;
 }
 
-// An unnamed undo mark: the model goes back to it unless the work is kept.
-struct EditMark {
-    unsigned int id = 0;
-    bool keep = false;
-    EditMark() {
-        int status = 0;
-        id = UNDO_JQ_set_mark(1, nullptr, &status);
-        if (status != 0) ERROR_raise(kModule, __LINE__, status, "Failed to set mark before the edit");
-    }
-    ~EditMark() {
-        if (keep) {
-            kx::release([m = id] { UNDO_JQ_delete_mark(m, nullptr); });
-            return;
-        }
-        kx::release(
-            [m = id] {
-                UNDO_JQ_undo_to_mark(m, nullptr);
-                UNDO_JQ_delete_mark(m, nullptr);
-            },
-            std::uncaught_exceptions() > 0);
-    }
-};
-
-int edit(KX_MODL_law_extension* r, tag feature) {
-    if (!SECSRF_is_extension(feature)) return kNotLoaded;
-    Inputs in;
-    if (int st = check_all(r, in)) return st;
-    EditMark mark;
+// The edit's steps on the feature's row; 0 or a code.
+int edit_steps(KX_MODL_law_extension* r, tag feature, const Inputs& in) {
     SECSRF_ext_set_curves(feature, in.profile, in.spine_cm);
     const unsigned int* references = r->type == 0 ? r->faces : &r->direction;
     SECSRF_ext_set_references(feature, references, r->type == 0 ? r->face_count : 0);
@@ -348,12 +346,31 @@ int edit(KX_MODL_law_extension* r, tag feature) {
         if (int st = EXP_edit_exp(CONTEXT_ask_work_part(), tolerance, text)) return st;
     }
     SECSRF_ext_set_values(feature, r->second_tolerance, r->option_a, r->option_b);
-    LawCopy radius(r->radius_law);
-    LawCopy angle(r->angle_law);
-    SECSRF_ext_set_laws(feature, radius.law, angle.law);
+    {
+        LawCopy radius(r->radius_law);
+        LawCopy angle(r->angle_law);
+        SECSRF_ext_set_laws(feature, radius.law, angle.law);
+    }
     UPDATE_log_object_to_update(feature);
-    mark.keep = true;
     return 0;
+}
+
+int edit(KX_MODL_law_extension* r, tag feature) {
+    int is_a = 0;
+    if (int st = under_frame([&] {
+            is_a = SECSRF_is_extension(feature);
+            return 0;
+        }))
+        return st;
+    if (!is_a) return kNotLoaded;
+    // The checks change nothing but the session's curve objects.
+    return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+        return under_frame([&]() -> int {
+            Inputs in;
+            if (int st = check_all(r, in)) return st;
+            return edit_steps(r, feature, in);
+        });
+    });
 }
 
 string_list* new_string_list(tag feature, int i) {
@@ -393,7 +410,13 @@ void release_record(KX_MODL_law_extension& r, bool laws) {
 }
 
 int ask(tag feature, KX_MODL_law_extension* r) {
-    if (!SECSRF_is_extension(feature)) return kNotLoaded;
+    int is_a = 0;
+    if (int st = under_frame([&] {
+            is_a = SECSRF_is_extension(feature);
+            return 0;
+        }))
+        return st;
+    if (!is_a) return kNotLoaded;
     KX_MODL_law_extension out{};
     struct Undo {
         KX_MODL_law_extension* r;
@@ -427,7 +450,7 @@ int ask(tag feature, KX_MODL_law_extension* r) {
 
 KXAPI int KX_MODL_create_law_extension(KX_MODL_law_extension* record, tag* feature) {
     return kx::frame(
-        kx::no_frame, kx::before_check([&]() -> int {
+        kx::acknowledging, kx::before_check([&]() -> int {
             if (!feature) return KX_ERR_BAD_PARAM_6;
             *feature = NULL_TAG;
             return 0;
@@ -436,14 +459,13 @@ KXAPI int KX_MODL_create_law_extension(KX_MODL_law_extension* record, tag* featu
 }
 
 KXAPI int KX_MODL_edit_law_extension(KX_MODL_law_extension* record, tag feature) {
-    return kx::frame(kx::no_frame, [&] { return edit(record, feature); });
+    return kx::frame(kx::acknowledging, [] { return 0; }, [&] { return edit(record, feature); });
 }
 
 KXAPI int KX_MODL_ask_law_extension(tag feature, KX_MODL_law_extension* record) {
-    return kx::frame(kx::no_frame, [&]() -> int {
-        if (!record) return kNoRecord;
-        return ask(feature, record);
-    });
+    return kx::frame(
+        kx::acknowledging, [&] { return record ? 0 : kNoRecord; },
+        [&] { return kx::detail::merge_release_failure(ask(feature, record)); });
 }
 
 KXAPI void KX_MODL_free_law_extension(KX_MODL_law_extension* record, logical free_laws) {

@@ -348,3 +348,37 @@ TEST_F(LawExtensionTest, AFailedEditLeavesTheFeatureAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LawExtensionTest, AHostErrorRaisedWhileCreatingUndoesToTheTemporaryMark) {
+    KX_MODL_law_extension r = record();
+    const std::string before = host::control::model_fingerprint();
+    host::control::set_journal(true);
+    host::control::raise_on("SECSRF_create_extension_frec", 671401, 1);
+    tag f = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_law_extension(&r, &f), 671401);
+    host::control::clear_script("SECSRF_create_extension_frec");
+    EXPECT_EQ(f, NULL_TAG);
+    EXPECT_EQ(host::control::call_count("CMERR_set_temp_undo_mark"), 1);
+    EXPECT_EQ(host::control::call_count("CMERR_undo_and_delete_mark"), 1);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+}
+
+TEST_F(LawExtensionTest, AnUnchangedToleranceLeavesItsExpressionAlone) {
+    KX_MODL_law_extension r = record();
+    tag f = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_law_extension(&r, &f), 0);
+    host::control::set_journal(true);
+    ASSERT_EQ(KX_MODL_edit_law_extension(&r, f), 0);
+    EXPECT_EQ(host::control::call_count("EXP_edit_exp"), 0);
+    r.tolerance = 0.015;
+    ASSERT_EQ(KX_MODL_edit_law_extension(&r, f), 0);
+    EXPECT_EQ(host::control::call_count("EXP_edit_exp"), 1);
+    KX_MODL_law_extension got{};
+    ASSERT_EQ(KX_MODL_ask_law_extension(f, &got), 0);
+    EXPECT_DOUBLE_EQ(got.tolerance, 0.015);
+    KX_MODL_free_law_extension(&got, true);
+}
+
+}  // namespace
