@@ -78,12 +78,12 @@ struct Inputs {
     ~Inputs() {
         for (int p : {profile, spine_cmp})
             if (p) kx::release([p] { CMP_free_cmp_profile(p); });
-        for (SKIN_profile_t* s : {&profile_skin, &spine_skin})
-            kx::release([s] {
-                SM_free(s->curves);
-                SM_free(s->senses);
-                SM_free(s->starts);
-            });
+        // Each block on its own: a free that fails keeps only its block.
+        for (SKIN_profile_t* s : {&profile_skin, &spine_skin}) {
+            kx::release([s] { SM_free(s->curves); });
+            kx::release([s] { SM_free(s->senses); });
+            kx::release([s] { SM_free(s->starts); });
+        }
     }
 };
 
@@ -104,11 +104,9 @@ int validate(const KX_MODL_law_extension& r, const string_list& strings, int cha
 struct HostStrings {
     CMP_strings_t s{};
     ~HostStrings() {
-        kx::release([p = &s] {
-            SM_free(p->per_string);
-            SM_free(p->dir);
-            SM_free(p->objects);
-        });
+        kx::release([p = &s] { SM_free(p->per_string); });
+        kx::release([p = &s] { SM_free(p->dir); });
+        kx::release([p = &s] { SM_free(p->objects); });
     }
 };
 
@@ -131,11 +129,7 @@ bool same_strings(const CMP_strings_t& a, const CMP_strings_t& b) {
 int spine_agreement(const KX_MODL_law_extension& r, const Inputs& in) {
     int spines[2] = {0, 0};
     const KX_MODL_law_handle laws[2] = {r.radius_law, r.angle_law};
-    for (int i = 0; i < 2; ++i) {
-        host_law* td = MODL_law_pm_2_td(reinterpret_cast<const MODL_law_t*>(laws[i]));
-        spines[i] = td->spine;
-        MODL_law_free_td(td);
-    }
+    for (int i = 0; i < 2; ++i) spines[i] = MODL_law_ask_spine(reinterpret_cast<const MODL_law_t*>(laws[i]));
     if (spines[0] == 0 && spines[1] == 0) return 0;
     if (in.spine_cm == 0) return kSpineDiffers;
     HostStrings given;
@@ -373,40 +367,47 @@ int edit(KX_MODL_law_extension* r, tag feature) {
     });
 }
 
+// Each block on its own (kx::release): a free that fails keeps only its
+// block, and the record is cleared whatever happens.
+void release_strings(string_list*& s) {
+    if (!s) return;
+    string_list* held = s;
+    s = nullptr;
+    kx::release([held] { SM_free(held->per_string); });
+    kx::release([held] { SM_free(held->dir); });
+    kx::release([held] { SM_free(held->objects); });
+    kx::release([held] { SM_free(held); });
+}
+
 string_list* new_string_list(tag feature, int i) {
     auto* s = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
     std::memset(s, 0, sizeof *s);
     try {
         SECSRF_ask_string(feature, i, reinterpret_cast<CMP_strings_t*>(s));
     } catch (...) {
-        kx::release([s] { SM_free(s); }, true);
+        // The host hands the arrays out one by one: those it made go too.
+        string_list* held = s;
+        release_strings(held);
         throw;
     }
     return s;
 }
 
-void release_strings(string_list*& s) {
-    if (!s) return;
-    SM_free(s->per_string);
-    SM_free(s->dir);
-    SM_free(s->objects);
-    SM_free(s);
-    s = nullptr;
-}
-
 void release_record(KX_MODL_law_extension& r, bool laws) {
     if (laws) {
         for (KX_MODL_law_handle* h : {&r.radius_law, &r.angle_law}) {
-            if (*h) MODL_law_pm_free(reinterpret_cast<MODL_law_t*>(*h));
+            MODL_law_t* law = reinterpret_cast<MODL_law_t*>(*h);
             *h = nullptr;
+            if (law) kx::release([law] { MODL_law_pm_free(law); });
         }
     }
     release_strings(r.profile);
     release_strings(r.spine);
-    SM_free(r.faces);
+    tag* faces = r.faces;
     r.faces = nullptr;
     r.face_count = 0;
     r.direction = NULL_TAG;
+    kx::release([faces] { SM_free(faces); });
 }
 
 int ask(tag feature, KX_MODL_law_extension* r) {

@@ -135,9 +135,8 @@ const Row& row_of(const Call& call, tag_t feature) {
 LawSlot slot_of(const MODL_law_t* law) {
     LawSlot s;
     if (!law || MODL_law_ask_type(law) == 0) return s;
-    host_law* td = MODL_law_pm_2_td(law);
-    s.law = hf::keep_law(td);
-    MODL_law_free_td(td);
+    // By value, with no block to lose when a host call fails half way.
+    s.law = host::law::kept_of(law);
     MODL_law_ask_objects(law, &s.start, &s.end);
     return s;
 }
@@ -1065,13 +1064,14 @@ MODL_law_t* SECSRF_ask_law(unsigned int feature, int which) {
     if (which < 0 || which > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no law %d of a section surface", which);
     const LawSlot& s = row_of(call, feature).laws[static_cast<std::size_t>(which)];
     if (!s.law.present) return nullptr;
-    host_law* td = hf::give_law(s.law);
     MODL_law_t* law = MODL_law_create();
+    host_law* td = nullptr;
     try {
+        td = hf::give_law(s.law);
         MODL_law_td_2_pm(td, law);
         MODL_law_set_objects(law, s.start, s.end);
     } catch (...) {
-        hf::free_law(td);
+        if (td) hf::free_law(td);
         MODL_law_pm_free(law);
         throw;
     }

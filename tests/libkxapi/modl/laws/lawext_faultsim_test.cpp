@@ -20,9 +20,11 @@ namespace {
 #define STEP FAULTSIM_STEP
 
 unsigned int g_part = 0, g_top = 0, g_back = 0, g_line = 0, g_up = 0;
+KX_MODL_law_handle g_length = nullptr, g_angle = nullptr, g_longer = nullptr;
 
-// A 100 x 50 x 20 block, a line along its top front edge and an upward
-// direction.
+// A 100 x 50 x 20 block, a line along its top front edge, an upward
+// direction and the laws (made before the story: standalone laws have a
+// story of their own).
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -42,6 +44,10 @@ void model() {
     ES_create_line_in_part(g_part, ends, &g_line);
     double up[3] = {0, 0, 1};
     KX_SO_create_dirr_doubles(g_part, 0, up, &g_up);
+    string_list none{};
+    KX_MODL_create_law(2, "10", "40", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &g_length);
+    KX_MODL_create_law(1, "0", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &g_angle);
+    KX_MODL_create_law(1, "25", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &g_longer);
 }
 
 int story() {
@@ -49,15 +55,10 @@ int story() {
     int per[1] = {1}, dir[1] = {1};
     string_list profile{1, per, dir, objects};
     string_list no_spine{};
-    string_list none{};
-    KX_MODL_law_handle length = nullptr, angle = nullptr, longer = nullptr;
-    STEP(KX_MODL_create_law(2, "10", "40", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &length));
-    STEP(KX_MODL_create_law(1, "0", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &angle));
-    STEP(KX_MODL_create_law(1, "25", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &longer));
     KX_MODL_law_extension r{};
     r.type = 1;
-    r.radius_law = length;
-    r.angle_law = angle;
+    r.radius_law = g_length;
+    r.angle_law = g_angle;
     r.profile = &profile;
     r.direction = g_up;
     r.spine = &no_spine;
@@ -76,17 +77,16 @@ int story() {
     STEP(KX_MODL_create_law_extension(&off, &g));
     KX_MODL_law_extension got{};
     STEP(KX_MODL_ask_law_extension(f, &got));
-    KX_MODL_free_law_extension(&got, true);
-    r.radius_law = longer;
+    faultsim::step("KX_MODL_free_law_extension", [&] {
+        KX_MODL_free_law_extension(&got, true);
+        return 0;
+    });
+    r.radius_law = g_longer;
     r.tolerance = 0.02;
     r.option_a = 1;
     STEP(KX_MODL_edit_law_extension(&r, f));
     STEP(KX_MODL_edit_law_extension(&off, f));
-    STEP(KX_MODL_update());
-    KX_MODL_free_law(length);
-    KX_MODL_free_law(angle);
-    KX_MODL_free_law(longer);
-    return 0;
+    return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
 TEST(LawExtensionFaultSimulation, EveryRunEndsClean) {
