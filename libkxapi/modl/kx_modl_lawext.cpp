@@ -470,8 +470,31 @@ KXAPI int KX_MODL_ask_law_extension(tag feature, KX_MODL_law_extension* record) 
 }
 
 KXAPI void KX_MODL_free_law_extension(KX_MODL_law_extension* record, logical free_laws) {
+    // No frame: a host error while freeing goes to the program's own frame,
+    // the record cleared of what was freed before it.
     kx::guarded([&] {
-        if (record) release_record(*record, free_laws != 0);
+        if (!record) return 0;
+        KX_MODL_law_extension& r = *record;
+        if (free_laws) {
+            for (KX_MODL_law_handle* h : {&r.radius_law, &r.angle_law}) {
+                MODL_law_t* law = reinterpret_cast<MODL_law_t*>(*h);
+                *h = nullptr;
+                if (law) MODL_law_pm_free(law);
+            }
+        }
+        for (string_list** list : {&r.profile, &r.spine}) {
+            string_list* s = *list;
+            if (!s) continue;
+            *list = nullptr;
+            for (void* block : {static_cast<void*>(s->per_string), static_cast<void*>(s->dir),
+                                static_cast<void*>(s->objects), static_cast<void*>(s)})
+                SM_free(block);
+        }
+        tag* faces = r.faces;
+        r.faces = nullptr;
+        r.face_count = 0;
+        r.direction = NULL_TAG;
+        SM_free(faces);
         return 0;
     });
 }

@@ -479,6 +479,14 @@ host::feature::KeptLaw kept_of(const MODL_law_t* law) {
     return law_of(call, law).law;
 }
 
+MODL_law_t* law_of_kept(const host::feature::KeptLaw& kept, unsigned int start_object, unsigned int end_object) {
+    MODL_law_t* law = MODL_law_create();
+    law->law = kept;
+    law->start_object = start_object;
+    law->end_object = end_object;
+    return law;
+}
+
 }  // namespace host::law
 
 namespace host::law {

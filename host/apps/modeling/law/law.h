@@ -136,6 +136,9 @@ namespace host::law {
 // without the journal or the allocator: for services that keep laws.
 // Raises HOST_ERR_BAD_HANDLE for no live law object.
 host::feature::KeptLaw kept_of(const MODL_law_t* law);
+// A new law object holding the kept law and its two objects, made without
+// a record in between.
+MODL_law_t* law_of_kept(const host::feature::KeptLaw& kept, unsigned int start_object, unsigned int end_object);
 // The evaluator of a record, made once and evaluated at many t (the three
 // steps above without the journal: a feature samples its laws often).
 // Raises as MODL_law_td_2_rd does.

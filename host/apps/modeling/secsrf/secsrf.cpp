@@ -1064,19 +1064,7 @@ MODL_law_t* SECSRF_ask_law(unsigned int feature, int which) {
     if (which < 0 || which > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no law %d of a section surface", which);
     const LawSlot& s = row_of(call, feature).laws[static_cast<std::size_t>(which)];
     if (!s.law.present) return nullptr;
-    MODL_law_t* law = MODL_law_create();
-    host_law* td = nullptr;
-    try {
-        td = hf::give_law(s.law);
-        MODL_law_td_2_pm(td, law);
-        MODL_law_set_objects(law, s.start, s.end);
-    } catch (...) {
-        if (td) hf::free_law(td);
-        MODL_law_pm_free(law);
-        throw;
-    }
-    hf::free_law(td);
-    return law;
+    return host::law::law_of_kept(s.law, s.start, s.end);
 }
 
 void SECSRF_ask_faces(unsigned int feature, unsigned int faces[2]) {
