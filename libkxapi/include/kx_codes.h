@@ -977,6 +977,15 @@ enum kx_band {
     X(KX_MODL_ERR_SWEEP_NO_GUIDE, 671380)   \
     X(KX_MODL_ERR_SWEEP_NO_AXIS, 690000)
 
+/* law extensions (host codes, no texts here; the record's other refusals
+ * answer codes listed above) */
+#define KX_MODL_LAWEXT_CODES(X)                    \
+    X(KX_MODL_ERR_LAWEXT_DIRECTION, 875126)        \
+    X(KX_MODL_ERR_LAWEXT_NO_LAW, 875211)           \
+    X(KX_MODL_ERR_LAWEXT_SPINE_NOT_SMOOTH, 670952) \
+    X(KX_MODL_ERR_LAWEXT_PROFILE_NO_EXTENT, 671366) \
+    X(KX_MODL_ERR_LAWEXT_NO_REFERENCE, 690009)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1005,5 +1014,6 @@ enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

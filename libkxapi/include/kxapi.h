@@ -69,6 +69,7 @@
 #include "kx_modl_cre_prim.h"
 #include "kx_weld.h"
 #include "kx_modl_secsrf.h"
+#include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_taper.h"

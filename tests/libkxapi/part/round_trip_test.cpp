@@ -33,6 +33,7 @@
 #include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_general_pktpad.h"
+#include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
 #include "part_fixture.h"
@@ -2846,6 +2847,57 @@ void add_sheet_operations(std::vector<Kind>& k) {
                          }
                      KX_MODL_free_string_list(r.spine);
                      KX_free(r.spine);
+                 }});
+    // A law extension of a 100 line at z -500, 20 upward and turned the
+    // other way by its second option (angle 0: no matter): 2000. The line
+    // shortened to 50 after reading halves it.
+    k.push_back({"LAW_EXTENSION",
+                 [](Model&) {
+                     tag edge = Model::line("LAWEXT_PROFILE", 0, 0, -500, 100, 0, -500);
+                     int per = 1, dir = 1;
+                     string_list profile{1, &per, &dir, &edge}, none{};
+                     double up[3] = {0, 0, 1};
+                     tag upward = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(KX_ASSEM_ask_work_part(), 0, up, &upward), 0);
+                     KX_MODL_law_extension r{};
+                     r.type = 1;
+                     EXPECT_EQ(KX_MODL_create_law(1, "20", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &r.radius_law), 0);
+                     EXPECT_EQ(KX_MODL_create_law(1, "0", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &r.angle_law), 0);
+                     r.profile = &profile;
+                     r.direction = upward;
+                     r.spine = &none;
+                     r.tolerance = 0.01;
+                     r.second_tolerance = 0.5;
+                     r.option_b = 1;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_law_extension(&r, &t), 0);
+                     KX_MODL_free_law(r.radius_law);
+                     KX_MODL_free_law(r.angle_law);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_law_extension r{};
+                     o.code("ask", KX_MODL_ask_law_extension(t, &r))("type", r.type)("faces", r.face_count)(
+                         "tolerance", r.tolerance)("second", r.second_tolerance)("a", r.option_a)("b", r.option_b)(
+                         "profile", r.profile ? r.profile->count : -1)("spine", r.spine ? r.spine->count : -1);
+                     o("direction", static_cast<int>(r.direction != NULL_TAG));
+                     KX_MODL_free_law_extension(&r, true);
+                     o("area", std::round(area_of(Model::body_of(t)) * 100) / 100);
+                 },
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 2000, 1e-6 * 2000);
+                     line_data l{{0, 0, -500}, {50, 0, -500}};
+                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("LAWEXT_PROFILE"), &l), 0);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 1000, 1e-6 * 1000);
+                     // An asked record edits it unchanged.
+                     KX_MODL_law_extension r{};
+                     ASSERT_EQ(KX_MODL_ask_law_extension(t, &r), 0);
+                     EXPECT_EQ(r.option_b, 1);
+                     EXPECT_EQ(KX_MODL_edit_law_extension(&r, t), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 1000, 1e-6 * 1000);
+                     KX_MODL_free_law_extension(&r, true);
                  }});
 }
 

@@ -373,6 +373,12 @@ int MODL_law_ask_type(const MODL_law_t* law) {
     return l.law.present ? l.law.head.type : 0;
 }
 
+int MODL_law_ask_spine(const MODL_law_t* law) {
+    auto call = HOST_ENTRY(law);
+    const MODL_law_t& l = law_of(call, law);
+    return l.law.present ? l.law.head.spine : 0;
+}
+
 void MODL_law_ask_values(const MODL_law_t* law, double values[2]) {
     auto call = HOST_ENTRY(law, values);
     call.need(values, "the values output");
@@ -465,6 +471,23 @@ void MODL_law_ev_free(MODL_law_ev_t* ev) {
 }
 
 }  // extern "C"
+
+namespace host::law {
+
+host::feature::KeptLaw kept_of(const MODL_law_t* law) {
+    const host::Call call("host::law::kept_of", nullptr);
+    return law_of(call, law).law;
+}
+
+MODL_law_t* law_of_kept(const host::feature::KeptLaw& kept, unsigned int start_object, unsigned int end_object) {
+    MODL_law_t* law = MODL_law_create();
+    law->law = kept;
+    law->start_object = start_object;
+    law->end_object = end_object;
+    return law;
+}
+
+}  // namespace host::law
 
 namespace host::law {
 

@@ -104,6 +104,9 @@ void MODL_law_set_objects(MODL_law_t* law, unsigned int start_object, unsigned i
 int MODL_law_ask_type(const MODL_law_t* law);
 void MODL_law_ask_values(const MODL_law_t* law, double values[2]);
 void MODL_law_ask_objects(const MODL_law_t* law, unsigned int* start_object, unsigned int* end_object);
+/* The spine a law carries: its curve-manager object (0: none, and for an
+ * empty object). */
+int MODL_law_ask_spine(const MODL_law_t* law);
 /* 1 when the pointer is a live law object. */
 int MODL_law_is_law(const MODL_law_t* law);
 /* Frees a law object (null: nothing). */
@@ -126,7 +129,16 @@ void MODL_law_ev_free(MODL_law_ev_t* ev);
 
 #include <memory>
 
+#include "host/model/feature/kept_law.h"
+
 namespace host::law {
+// What a law object holds, by value (an empty law for an empty object),
+// without the journal or the allocator: for services that keep laws.
+// Raises HOST_ERR_BAD_HANDLE for no live law object.
+host::feature::KeptLaw kept_of(const MODL_law_t* law);
+// A new law object holding the kept law and its two objects, made without
+// a record in between.
+MODL_law_t* law_of_kept(const host::feature::KeptLaw& kept, unsigned int start_object, unsigned int end_object);
 // The evaluator of a record, made once and evaluated at many t (the three
 // steps above without the journal: a feature samples its laws often).
 // Raises as MODL_law_td_2_rd does.

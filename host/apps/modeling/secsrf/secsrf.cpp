@@ -27,6 +27,8 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/kept_law.h"
 #include "host/model/feature/records.h"
+#include "host/model/smart/smart.h"
+#include "host/store/entities/edit_log.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
@@ -69,6 +71,7 @@ TypeSpec spec_of(int type) {
         case 16: return {1, false, false, false, 2};
         case 17: return {1, false, true, true, 1};
         case 20: return {3, false, true, false, 0};
+        case SECSRF_EXTENSION: return {1, false, true, true, 0};
         default: return {0, false, false, false, 0};
     }
 }
@@ -97,6 +100,28 @@ host::TagTable<Row>& rows() {
     return *t;
 }
 
+// What a law extension keeps beside its row.
+struct Extension {
+    std::vector<tag_t> frefs;  // face references
+    std::vector<tag_t> faces;  // read from a part file: the faces themselves
+    bool faces_read = false;
+    tag_t direction = 0;       // a smart direction object (no faces)
+    double second_tolerance = 0;
+    int option_a = 0, option_b = 0;
+};
+
+host::TagTable<Extension>& extensions() {
+    static auto* const t = new host::TagTable<Extension>("law extensions");
+    return *t;
+}
+
+std::vector<tag_t> faces_now(const Extension& ext) {
+    if (ext.faces_read) return ext.faces;
+    std::vector<tag_t> out;
+    for (tag_t fref : ext.frefs) out.push_back(fref ? FREF_ask_face_of_fref(fref) : 0);
+    return out;
+}
+
 bool is_secsrf(tag_t feature) {
     const hf::Record* r = hf::find(feature);
     return r && r->kind == kKind && rows().find(feature);
@@ -110,9 +135,8 @@ const Row& row_of(const Call& call, tag_t feature) {
 LawSlot slot_of(const MODL_law_t* law) {
     LawSlot s;
     if (!law || MODL_law_ask_type(law) == 0) return s;
-    host_law* td = MODL_law_pm_2_td(law);
-    s.law = hf::keep_law(td);
-    MODL_law_free_td(td);
+    // By value, with no block to lose when a host call fails half way.
+    s.law = host::law::kept_of(law);
     MODL_law_ask_objects(law, &s.start, &s.end);
     return s;
 }
@@ -364,8 +388,16 @@ struct Laws {
     }
 };
 
+// A law extension's references as the stations use them.
+struct Reach {
+    std::vector<int> faces;  // kernel tags
+    V direction{};
+    int option_a = 0, option_b = 0;
+};
+
 struct Station {
     std::array<int, 2> faces{};  // the tangent faces' kernel tags
+    const Reach* reach = nullptr;
     double t;
     V p, n;              // spine point and tangent (the plane's normal)
     std::vector<V> at;   // each string's point
@@ -387,6 +419,48 @@ double rho_at(const Call& call, const Row& row, const Station& st, V s, V a, V e
         }
         default: return circle_rho(call, s, a, e);
     }
+}
+
+// The law extension's section at the station from the profile's point q.
+Section extension_section(const Call& call, const Station& st, V q) {
+    if (!st.reach) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law extension without its references");
+    const Reach& reach = *st.reach;
+    V base, turn;
+    if (!reach.faces.empty()) {
+        // The face nearest q.
+        bool found = false;
+        int face = 0;
+        V p{}, nrm{};
+        double best = 0;
+        for (int f : reach.faces) {
+            V fp, fn;
+            if (!host::kernel::face_point_and_normal(f, q.data(), fp.data(), fn.data())) continue;
+            const double d = norm(sub(fp, q));
+            if (!found || d < best) found = true, best = d, face = f, p = fp, nrm = fn;
+        }
+        if (!found) call.fail(FEAT_ERR_BAD_REFERENCE, "no reference face is near the profile");
+        base = unit(call, cross(nrm, st.n), "face line");
+        // Away from the face: of q + h b and q - h b the one farther from it
+        // (or off it).
+        const double h = 0.01;
+        const auto off = [&](V at) {
+            V fp, fn;
+            // No nearest point within the face's bounds: off it.
+            if (!host::kernel::face_point_and_normal(face, at.data(), fp.data(), fn.data())) return 1.0e300;
+            return norm(sub(fp, at));
+        };
+        if (off(add(q, mul(base, h))) < off(sub(q, mul(base, h)))) base = mul(base, -1);
+        turn = unit(call, sub(nrm, mul(st.n, dot(nrm, st.n))), "face normal");
+    } else {
+        const V u = reach.direction;
+        base = unit(call, sub(u, mul(st.n, dot(u, st.n))), "direction across the profile");
+        turn = cross(st.n, base);
+    }
+    const double r = law_at(call, st, 1, "length");
+    double g = law_at(call, st, 2, "angle") * std::numbers::pi / 180;
+    if (reach.option_b) g = -g;
+    const V e = add(mul(base, std::cos(g)), mul(turn, std::sin(g)));
+    return line(reach.option_a ? sub(q, mul(e, r)) : q, add(q, mul(e, r)));
 }
 
 Section section_at(const Call& call, const Row& row, const Station& st) {
@@ -493,6 +567,7 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
             const V e = add(q[0], mul(unit(call, sub(p2, q[0]), "face 2 side"), r));
             return arc(call, q[0], s, e);
         }
+        case SECSRF_EXTENSION: return extension_section(call, st, q[0]);
         case 17: {
             V p1, d1, n1;
             face_line(0, q[0], p1, d1, n1);
@@ -507,7 +582,7 @@ Section section_at(const Call& call, const Row& row, const Station& st) {
 
 // The grid of the sheet: SECSRF_SAMPLES points a station, station after
 // station.
-std::vector<double> grid_of(const Call& call, const Row& row) {
+std::vector<double> grid_of(const Call& call, const Row& row, const Extension* ext = nullptr) {
     const TypeSpec spec = spec_of(row.type);
     if (spec.strings == 0) call.fail(FEAT_ERR_BAD_PARAMETERS, "no section of type %d", row.type);
     std::vector<std::vector<tag_t>> strings;
@@ -526,11 +601,27 @@ std::vector<double> grid_of(const Call& call, const Row& row) {
         if (face == 0 || !ES_solid_is_a_face(face)) call.fail(FEAT_ERR_BAD_REFERENCE, "tangent face %d is gone", i + 1);
         faces[static_cast<std::size_t>(i)] = ES_solid_ask_fermalith_tag(face);
     }
+    Reach reach;
+    if (row.type == SECSRF_EXTENSION) {
+        if (!ext) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law extension without its references");
+        for (tag_t face : faces_now(*ext)) {
+            if (face == 0 || !ES_solid_is_a_face(face)) call.fail(FEAT_ERR_BAD_REFERENCE, "a reference face is gone");
+            reach.faces.push_back(ES_solid_ask_fermalith_tag(face));
+        }
+        if (reach.faces.empty()) {
+            if (ext->direction == 0 || !host::objects::is_alive(ext->direction))
+                call.fail(FEAT_ERR_BAD_REFERENCE, "the law extension's direction is gone");
+            DIRR_ask_direction(ext->direction, reach.direction.data());
+        }
+        reach.option_a = ext->option_a;
+        reach.option_b = ext->option_b;
+    }
     std::vector<double> grid;
     grid.reserve(3 * SECSRF_SAMPLES * SECSRF_STATIONS);
     for (int k = 0; k < SECSRF_STATIONS; ++k) {
         Station st;
         st.laws = &laws;
+        st.reach = &reach;
         st.faces = faces;
         st.t = static_cast<double>(k) / (SECSRF_STATIONS - 1);
         spine_at(call, spine, st.t, st.p, st.n);
@@ -567,7 +658,7 @@ void follow() {
             std::string text;
             const int code = hf::caught(
                 [&] {
-                    std::vector<double> grid = grid_of(call, row);
+                    std::vector<double> grid = grid_of(call, row, extensions().find(f));
                     if (grid == row.built) return;
                     hf::put_made_again(f, r, make_body(grid));
                     rows().edit(f)->built = std::move(grid);
@@ -663,6 +754,47 @@ void fill_row(const Call& call, Row& row, tag_t part, int type, int form, const 
         row.strings.push_back(strings_of_profile(profiles[i], tol));
     }
     row.spine = spine ? hp::strings_of_cm(spine) : hp::Strings{};
+}
+
+// The references of a law extension: faces (as face references), or a
+// smart direction object when there are none.
+void set_references(const Call& call, Extension& ext, const unsigned int* references, int count) {
+    if (count < 0) call.fail(FEAT_ERR_BAD_PARAMETERS, "%d reference faces", count);
+    call.need(references, "the references");
+    ext.frefs.clear();
+    ext.faces.clear();
+    ext.faces_read = false;
+    ext.direction = 0;
+    if (count == 0) {
+        const tag_t d = references[0];
+        if (d == 0 || !host::objects::is_alive(d) || !SO_is_so(d))
+            call.fail(FEAT_ERR_BAD_REFERENCE, "object %u is no smart direction", d);
+        ext.direction = d;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const tag_t face = references[i];
+        if (face == 0 || !ES_solid_is_a_face(face)) call.fail(FEAT_ERR_BAD_REFERENCE, "reference %d is no face", i + 1);
+        const tag_t fref = FREF_ask_fref_of_face(face);
+        if (fref == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "Unexpected error getting face reference.");
+        ext.frefs.push_back(fref);
+    }
+}
+
+void set_options(const Call& call, Extension& ext, double second_tolerance, int option_a, int option_b) {
+    if (!(second_tolerance > 0)) call.fail(FEAT_ERR_BAD_PARAMETERS, "a second tolerance of %g", second_tolerance);
+    if ((option_a != 0 && option_a != 1) || (option_b != 0 && option_b != 1))
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "options %d and %d", option_a, option_b);
+    ext.second_tolerance = second_tolerance;
+    ext.option_a = option_a;
+    ext.option_b = option_b;
+}
+
+const Extension& extension_of(const Call& call, tag_t feature) {
+    const Row& row = row_of(call, feature);
+    const Extension* ext = extensions().find(feature);
+    if (row.type != SECSRF_EXTENSION || !ext) call.fail(FEAT_ERR_BAD_PARAMETERS, "object %u is no law extension", feature);
+    return *ext;
 }
 
 void attach(tag_t feature, tag_t body) {
@@ -769,6 +901,124 @@ void SECSRF_change_rho_method(unsigned int feature, int from, int to) {
     if (to != SECSRF_RHO_LAW) w->laws[0] = LawSlot{};
 }
 
+void SECSRF_create_extension_frec(int type, int form, const char* tolerance, int rho_kind,
+                                  const MODL_law_t* radius_law, const MODL_law_t* angle_law, int profile,
+                                  const unsigned int* references, int count, int sense, int spine,
+                                  const int options[SECSRF_EXT_OPTIONS], const double params[SECSRF_EXT_PARAMS],
+                                  unsigned int* feature, int* error) {
+    auto call = HOST_ENTRY(type, profile, count, spine);
+    call.need(tolerance, "the tolerance");
+    call.need(options, "the options");
+    call.need(params, "the parameters");
+    call.need(feature, "the feature output");
+    call.need(error, "the error output");
+    *feature = 0;
+    *error = 0;
+    if (int st; call.status(st)) {
+        *error = st;
+        return;
+    }
+    start_following();
+    const tag_t part = host::parts::work_part();
+    const host::ModelSnapshot before = host::snapshot_model();
+    tag_t made = 0;
+    const int code = hf::caught([&] {
+        if (type != SECSRF_EXTENSION) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law extension of section type %d", type);
+        if (rho_kind != SECSRF_RHO_NONE) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law extension takes no rho");
+        if (form != 0 && form != 1) call.fail(FEAT_ERR_BAD_PARAMETERS, "form %d", form);
+        if (options[0] != count) call.fail(FEAT_ERR_BAD_PARAMETERS, "%d faces counted, %d given", options[0], count);
+        Row row;
+        const int profiles[SECSRF_MAX_STRINGS] = {profile, 0, 0, 0, 0, 0};
+        fill_row(call, row, part, type, form, tolerance, SECSRF_RHO_NONE, nullptr, nullptr, radius_law, angle_law,
+                 profiles, 0, 0, 0, 0, sense, spine);
+        Extension ext;
+        set_references(call, ext, references, count);
+        set_options(call, ext, params[0], options[1], options[2]);
+        row.built = grid_of(call, row, &ext);
+        const int entity = make_body(row.built);
+        tag_t body = 0;
+        pxlook_(&entity, &body);
+        made = hf::create(part, kKind);
+        attach(made, body);
+        rows()[made] = std::move(row);
+        extensions()[made] = std::move(ext);
+    });
+    if (code != 0) {
+        host::restore_model(before);
+        *error = code;
+        return;
+    }
+    *feature = made;
+}
+
+void SECSRF_ext_set_curves(unsigned int feature, int profile, int spine) {
+    auto call = HOST_ENTRY(feature, profile, spine);
+    extension_of(call, feature);
+    Row row = *rows().find(feature);
+    double tol = 0;
+    if (int st = EXP_ask_value_of_exp(row.tol_exp, &tol)) call.fail(st, "the tolerance has no value");
+    hp::Strings strings = strings_of_profile(profile, tol);
+    if (strings.objects.empty()) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law extension without its profile");
+    row.strings = {std::move(strings)};
+    row.spine = spine ? hp::strings_of_cm(spine) : hp::Strings{};
+    row.built.clear();
+    rows()[feature] = std::move(row);
+}
+
+void SECSRF_ext_set_references(unsigned int feature, const unsigned int* references, int count) {
+    auto call = HOST_ENTRY(feature, references, count);
+    Extension ext = extension_of(call, feature);
+    set_references(call, ext, references, count);
+    extensions()[feature] = std::move(ext);
+    rows().edit(feature)->built.clear();
+}
+
+void SECSRF_ext_set_values(unsigned int feature, double second_tolerance, int option_a, int option_b) {
+    auto call = HOST_ENTRY(feature, second_tolerance, option_a, option_b);
+    Extension ext = extension_of(call, feature);
+    set_options(call, ext, second_tolerance, option_a, option_b);
+    extensions()[feature] = std::move(ext);
+    rows().edit(feature)->built.clear();
+}
+
+void SECSRF_ext_set_laws(unsigned int feature, const MODL_law_t* radius_law, const MODL_law_t* angle_law) {
+    auto call = HOST_ENTRY(feature, radius_law, angle_law);
+    extension_of(call, feature);
+    LawSlot radius = slot_of(radius_law), angle = slot_of(angle_law);
+    if (!radius.law.present || !angle.law.present) call.fail(FEAT_ERR_BAD_PARAMETERS, "a law of the section is missing");
+    Row* row = rows().edit(feature);
+    row->laws[1] = std::move(radius);
+    row->laws[2] = std::move(angle);
+    row->built.clear();
+}
+
+int SECSRF_is_extension(unsigned int feature) {
+    HOST_ENTRY(feature);
+    return is_secsrf(feature) && rows().find(feature)->type == SECSRF_EXTENSION && extensions().find(feature) ? 1 : 0;
+}
+
+void SECSRF_ext_ask(unsigned int feature, int values[SECSRF_EXT_OPTIONS], double* second_tolerance,
+                    unsigned int* direction) {
+    auto call = HOST_ENTRY(feature, values, second_tolerance, direction);
+    call.need(values, "the values output");
+    call.need(second_tolerance, "the second tolerance output");
+    call.need(direction, "the direction output");
+    const Extension& ext = extension_of(call, feature);
+    values[0] = static_cast<int>(ext.faces_read ? ext.faces.size() : ext.frefs.size());
+    values[1] = ext.option_a;
+    values[2] = ext.option_b;
+    *second_tolerance = ext.second_tolerance;
+    *direction = ext.direction;
+}
+
+void SECSRF_ext_ask_faces(unsigned int feature, unsigned int* faces) {
+    auto call = HOST_ENTRY(feature, faces);
+    const Extension& ext = extension_of(call, feature);
+    const std::vector<tag_t> now = faces_now(ext);
+    if (!now.empty()) call.need(faces, "the faces output");
+    std::copy(now.begin(), now.end(), faces);
+}
+
 int SECSRF_is_a(unsigned int object) {
     HOST_ENTRY(object);
     return is_secsrf(object) ? 1 : 0;
@@ -814,18 +1064,7 @@ MODL_law_t* SECSRF_ask_law(unsigned int feature, int which) {
     if (which < 0 || which > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no law %d of a section surface", which);
     const LawSlot& s = row_of(call, feature).laws[static_cast<std::size_t>(which)];
     if (!s.law.present) return nullptr;
-    host_law* td = hf::give_law(s.law);
-    MODL_law_t* law = MODL_law_create();
-    try {
-        MODL_law_td_2_pm(td, law);
-        MODL_law_set_objects(law, s.start, s.end);
-    } catch (...) {
-        hf::free_law(td);
-        MODL_law_pm_free(law);
-        throw;
-    }
-    hf::free_law(td);
-    return law;
+    return host::law::law_of_kept(s.law, s.start, s.end);
 }
 
 void SECSRF_ask_faces(unsigned int feature, unsigned int faces[2]) {
@@ -944,5 +1183,58 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'S', 'S', 'R', 'F'}, write_section, read_section}), true);
+
+}  // namespace
+
+// ---- part-file section "SSRX": what law extensions keep beside their rows ------
+//
+// Payload: rows (part_file::write_rows), one per law extension:
+//   u32 count + objects   the reference faces (none with a direction)
+//   u32                   the direction (object; 0 with faces)
+//   f64                   the second tolerance
+//   2 x i32               option a, option b
+// The reader refuses a second tolerance not above 0 and options other than
+// 0 and 1, and a row of no faces and no direction.
+namespace {
+
+constexpr std::string_view kExtWhat = "a law extension";
+
+void write_extensions(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> features;
+    for (tag_t f : hf::features_of_part(ctx.part))
+        if (is_secsrf(f) && extensions().find(f)) features.push_back(f);
+    pf::write_rows(out, ctx, features, [&](pf::Writer& row, tag_t f) {
+        const Extension& e = *extensions().find(f);
+        fl::put_objects(row, ctx, faces_now(e));
+        fl::put_object(row, ctx, e.direction);
+        row.f64(e.second_tolerance);
+        row.i32(e.option_a);
+        row.i32(e.option_b);
+    });
+}
+
+void read_extensions(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Extension>> read;
+    pf::read_rows(in, ctx, {"law extension row", 4, false}, [&](tag_t t, pf::Reader& row) {
+        if (host::objects::require(t).cls != OM_CLASS_FEATURE)
+            throw pf::FormatError("a law extension row of an object that is no feature");
+        Extension e;
+        e.faces_read = true;
+        e.faces = fl::get_objects(row, ctx, kExtWhat);
+        e.direction = fl::get_object(row, ctx, kExtWhat);
+        e.second_tolerance = row.f64();
+        e.option_a = row.i32();
+        e.option_b = row.i32();
+        if (!(e.second_tolerance > 0) || (e.option_a != 0 && e.option_a != 1) || (e.option_b != 0 && e.option_b != 1))
+            throw pf::FormatError("a law extension's values are not ones the host makes");
+        if (e.faces.empty() && e.direction == 0) throw pf::FormatError("a law extension of no faces and no direction");
+        read.emplace_back(t, std::move(e));
+    });
+    start_following();
+    for (auto& [t, e] : read) extensions()[t] = std::move(e);
+}
+
+const bool extensions_registered =
+    (pf::register_section({{'S', 'S', 'R', 'X'}, write_extensions, read_extensions}), true);
 
 }  // namespace

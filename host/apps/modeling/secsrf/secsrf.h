@@ -60,6 +60,9 @@
  *   20   start, end, side (may be       the circular arc of radius R from
  *        absent)                        start to end, its bulge toward the
  *                                       side string, or as type 14 without it
+ *   25   profile                        the law extension: the line of
+ *                                       length R leaving the profile (see
+ *                                       below)
  * Rho methods: 0 none, 1 the rho expression's value, 4 the circle's rho,
  * 5 the rho law. `form` 1 caps a rho at 0.75 (the validation refuses a
  * constant above it), `sense` is kept and chooses the bulge (14, 20).
@@ -77,6 +80,39 @@
  * FEAT_ERR_BAD_REFERENCE for a face that is gone, the kernel's code when no
  * sheet passes through the grid.
  */
+/* Law extensions (section type 25): a sheet that leaves a profile of curves
+ * either away from reference faces or along a direction, its length R
+ * (the radius law) and its angle G (the angle law, in degrees) given at
+ * each station. A station's section is the line from the profile's point
+ * q to q + R e, e a unit direction in the station's plane (square to the
+ * spine; without a spine the profile is the spine):
+ *   - with faces, of the faces the one nearest q gives its point p and
+ *     outward normal N there; b is the direction tangent to that face in
+ *     the station's plane, turned away from the face (of q + h b and
+ *     q - h b the one farther from the face), and c the part of N in the
+ *     station's plane, made unit: G = 0 continues the face, G = 90 leaves
+ *     it along its normal;
+ *   - with a direction u (a smart direction object), b is the part of u in
+ *     the station's plane, made unit, and c = n x b, n the spine's tangent
+ *     there: G = 0 runs along u, G turns it right-handed about n;
+ *   e = cos G b + sin G c. Option a 1 runs the section to both sides (from
+ *     q - R e to q + R e); option b 1 turns the angle the other way (-G).
+ * The feature keeps its face references (or direction), the second
+ * tolerance and the two options beside the section surface's row; they go
+ * into the part file in a section of their own ("SSRX").
+ *
+ * Checks of the law extension's profile and spine, as the interface makes
+ * them before it builds:
+ *   - em700p_: the point of a face (an object or a kernel tag) nearest a
+ *     point and their distance; status 0, or 3 when there is no answer (the
+ *     caller presets another value to see that the routine answered);
+ *   - BoxCurve: the classification of the box of curves: 0 when every point
+ *     lies within the tolerance of the first (a profile of no extent), else
+ *     the number of axes (1 to 3) along which the box is longer than it;
+ *   - SKIN_ask_tangent_continuity: 1 when the curves of a skin profile
+ *     meet in turn with tangents that differ by at most the angle tolerance
+ *     (degrees), each curve in the sense in which it meets the next; a
+ *     profile of one curve is continuous. */
 #ifndef HOST_APPS_MODELING_SECSRF_SECSRF_H
 #define HOST_APPS_MODELING_SECSRF_SECSRF_H
 
@@ -86,6 +122,11 @@
 #define SECSRF_STATIONS    33
 #define SECSRF_SAMPLES     33
 #define SECSRF_PARAMS      39
+
+#define SECSRF_EXTENSION      25
+#define SECSRF_EXT_PARAMS     17 /* doubles: the second tolerance, then unused */
+#define SECSRF_EXT_OPTIONS    3  /* face count, option a, option b */
+#define EM700P_NO_ANSWER      3
 
 #define SECSRF_RHO_NONE   0
 #define SECSRF_RHO_EXP    1
@@ -129,6 +170,40 @@ void SECSRF_edit_frec(unsigned int feature, int type, int form, const char* tole
 /* Changes the feature's rho method from `from` to `to` (raises when the
  * feature's method is not `from`): what the old method kept goes. */
 void SECSRF_change_rho_method(unsigned int feature, int from, int to);
+
+/* ---- law extensions (type 25) ---- */
+/* Makes a law extension. profile: the CMP profile of its curves; references:
+ * `count` faces, or with count 0 one smart direction object; spine: a
+ * curve-manager object (0: none); options {face count, option a, option b};
+ * params[0] the second tolerance. rho_kind must be SECSRF_RHO_NONE, form 0
+ * or 1. *error 0 and *feature, or the code and nothing left behind. */
+void SECSRF_create_extension_frec(int type, int form, const char* tolerance, int rho_kind,
+                                  const MODL_law_t* radius_law, const MODL_law_t* angle_law, int profile,
+                                  const unsigned int* references, int count, int sense, int spine,
+                                  const int options[SECSRF_EXT_OPTIONS], const double params[SECSRF_EXT_PARAMS],
+                                  unsigned int* feature, int* error);
+/* The edits of a law extension's row, each on its own (the sheet follows
+ * at the next update, which the caller logs): its curves (profile: a CMP
+ * profile; spine a curve-manager object, 0 clears it); its references (a
+ * face without a face reference raises "Unexpected error getting face
+ * reference."); its second tolerance and options; its two laws. */
+void SECSRF_ext_set_curves(unsigned int feature, int profile, int spine);
+void SECSRF_ext_set_references(unsigned int feature, const unsigned int* references, int count);
+void SECSRF_ext_set_values(unsigned int feature, double second_tolerance, int option_a, int option_b);
+void SECSRF_ext_set_laws(unsigned int feature, const MODL_law_t* radius_law, const MODL_law_t* angle_law);
+/* 1 when the feature is a law extension. */
+int SECSRF_is_extension(unsigned int feature);
+/* values {face count, option a, option b}, the second tolerance and the
+ * direction (0 with faces). */
+void SECSRF_ext_ask(unsigned int feature, int values[SECSRF_EXT_OPTIONS], double* second_tolerance,
+                    unsigned int* direction);
+/* The reference faces (objects): as many as the face count. */
+void SECSRF_ext_ask_faces(unsigned int feature, unsigned int* faces);
+
+/* ---- checks of profiles (see above) ---- */
+void em700p_(const unsigned int* face, const double point[3], double foot[3], double* distance, int* status);
+int BoxCurve(int count, const unsigned int* curves, double tolerance);
+int SKIN_ask_tangent_continuity(const SKIN_profile_t* skin, double angle_tolerance);
 
 /* ---- reading a feature ---- */
 int SECSRF_is_a(unsigned int object);
