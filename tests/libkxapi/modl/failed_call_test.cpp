@@ -546,12 +546,12 @@ TEST_F(FailedCall, BlendAndBeadCallsHandNothingOutAfterAFailedFree) {
             section = {1, curves, 0, nullptr};
             placement = {1, faces, 2};
             secondary.set = &placement;
-            std::strcpy(secondary.text, "1");
-            axis.u.components[2] = 1;
+            std::strcpy(secondary.text, "0.0");
+            axis.u.components[2] = 0;
             const char* values[8] = {"3", "7", "1.5", "1.25", "15", "0", "4", "25"};
             for (int i = 0; i < 8; ++i) std::strcpy(parms[i].u.expression, values[i]);
             shape = {2, &parms[0], &parms[1], 1, &parms[2], 0, &parms[3], 1, &parms[4], &parms[5], &parms[6],
-                     &parms[7], 1, 2, 3};
+                     &parms[7], 1, 1, 0};
         }
         int create(tag* feature) {
             return KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, feature);
