@@ -2,6 +2,7 @@
 // and back, and the bead feature created, read, edited and freed through
 // the host's bead routines.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "kx_modl_bead.h"
@@ -218,6 +219,28 @@ void shape_to_host(const bead_shape& s, BEAD_data_t* h) {
     h->shape_type = s.shape_type;
 }
 
+// Options the bead's sweep has no use for on this host: a section axis,
+// the two shape values other than their defaults (1 or unset for the
+// first, 0 for the second), and a secondary set's option 1 (with its
+// direction) or a text that is not the number 0 (or empty). Each is
+// refused rather than kept without effect.
+bool zero_text(const char* text) {
+    if (text[0] == '\0') return true;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    return end != text && end && *end == '\0' && v == 0;
+}
+
+int unbuilt_options(const bead_secondary* secondary, const KX_MODL_vector& axis, const bead_shape& shape) {
+    const double* c = axis.u.components;
+    if (axis.type != 0 || c[0] != 0 || c[1] != 0 || c[2] != 0) return KX_ERR_NOT_SUPPORTED;
+    if ((shape.value_1 != 0 && shape.value_1 != 1) || shape.value_2 != 0) return KX_ERR_NOT_SUPPORTED;
+    if (secondary && secondary->set && (secondary->option != 0 || !zero_text(secondary->text)))
+        return KX_ERR_NOT_SUPPORTED;
+    return 0;
+}
+
 // The caller's records into the host record (whose arrays the record's
 // holder frees, also after a failure here).
 int records_to_host(const bead_section& section, const bead_faces& placement, const bead_secondary* secondary,
@@ -246,7 +269,7 @@ int records_to_host(const bead_section& section, const bead_faces& placement, co
     plane_to_host(plane, h);
     axis_to_host(axis, h);
     shape_to_host(shape, h);
-    return 0;
+    return unbuilt_options(secondary, axis, shape);
 }
 
 KX_MODL_vector* direction_vector(const double d[3]) {

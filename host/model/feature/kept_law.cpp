@@ -43,11 +43,9 @@ host_law* give_law(const KeptLaw& k) {
 
 void free_law(host_law* law) {
     if (!law) return;
-    SM_free(law->positions);
-    SM_free(law->parameters);
-    SM_free(law->values);
-    SM_free(law->expressions);
-    SM_free(law);
+    // Every block goes, also when giving back one of them fails.
+    each_then_raise([&] { SM_free(law->positions); }, [&] { SM_free(law->parameters); },
+                    [&] { SM_free(law->values); }, [&] { SM_free(law->expressions); }, [&] { SM_free(law); });
 }
 
 namespace {

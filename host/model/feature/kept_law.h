@@ -5,6 +5,7 @@
 #define HOST_FEATURE_KEPT_LAW_H
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "host/model/feature/profiles.h"
@@ -33,6 +34,35 @@ T* copy_out(const std::vector<T>& v) {
     auto* out = static_cast<T*>(SM_alloc(v.size() * sizeof(T)));
     std::memcpy(out, v.data(), v.size() * sizeof(T));
     return out;
+}
+
+// Runs every step, also after one of them raises, and then raises the
+// first error met: a release of several blocks gives back every block it
+// can before it reports the one it could not.
+template <class... Steps>
+void each_then_raise(Steps&&... steps) {
+    std::exception_ptr failed;
+    const auto run = [&failed](auto& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    (run(steps), ...);
+    if (failed) std::rethrow_exception(failed);
+}
+
+// The same over every item of a range: step(item) for each.
+template <class Range, class Step>
+void each_item_then_raise(Range& items, Step&& step) {
+    std::exception_ptr failed;
+    for (auto& item : items) try {
+            step(item);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    if (failed) std::rethrow_exception(failed);
 }
 
 // A host law kept by value: its record with the arrays taken out.

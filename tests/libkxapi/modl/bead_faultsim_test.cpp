@@ -59,10 +59,10 @@ int story() {
     bead_faces placement{1, faces, 2};
     bead_secondary secondary{};
     secondary.set = &placement;
-    std::strcpy(secondary.text, "1");
+    std::strcpy(secondary.text, "0.0");
     bead_plane plane{};
     KX_MODL_vector axis{};
-    axis.u.components[2] = 1;
+    axis.u.components[2] = 0;
     KX_MODL_law law{};
     law.method = 1;
     std::strcpy(law.u.values.start_value, "1");
@@ -70,7 +70,7 @@ int story() {
     KX_MODL_parm p[8] = {text("4"), text("10"), text("1"), text("1"), text("20"), text("0"), text("5"), text("30")};
     p[2].method = 2;
     p[2].u.law = &law;
-    bead_shape shape{2, &p[0], &p[1], 1, &p[2], 0, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 2, 3};
+    bead_shape shape{2, &p[0], &p[1], 1, &p[2], 0, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 1, 0};
     tag bead = NULL_TAG;
     STEP(KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, &bead));
     // A groove sunk into the plate, off its curve, its section in a turned

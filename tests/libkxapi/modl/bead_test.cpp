@@ -88,13 +88,13 @@ struct Request {
                  expression("20"), expression("0.0"), expression("5"), expression("30")};
         shape.shape_type = 2;
         shape.end_cap = 1;
-        shape.value_1 = 3;
-        shape.value_2 = 4;
+        shape.value_1 = 1;
+        shape.value_2 = 0;
         shape.width_flag = 1;
         shape.top_radius_flag = 0;
         shape.bottom_radius_flag = 1;
         axis.type = 0;
-        axis.u.components[2] = 1;
+        axis.u.components[2] = 0;
         wire();
     }
     // The section direction by vector type (-1: none), the top radius by a
@@ -118,7 +118,7 @@ struct Request {
         }
         axis = KX_MODL_vector{};
         axis.type = axis_type;
-        if (axis_type == 0) axis.u.components[0] = 1;
+        if (axis_type == 0) axis.u.components[0] = 0;
         if (axis_type == 1) axis.u.axis = datum_axis;
         if (axis_type == 2) {
             axis.reverse = 1;
@@ -574,8 +574,8 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
         int option;
         int plane_type;
     } cases[] = {
-        {none, 0, -1, -1, 0, 0, 0},    {placement_record, 1, 0, 0, 1, 1, 1}, {same_tags, 2, 1, 1, 2, 0, 0},
-        {own_faces, 3, 3, 2, 0, 1, 1}, {on_datum_plane, 4, 0, 5, 1, 0, 1},   {on_plane, 2, -1, -1, 2, 1, 0},
+        {none, 0, -1, -1, 0, 0, 0},    {placement_record, 1, 0, 0, 0, 0, 1}, {same_tags, 2, 1, 1, 0, 0, 0},
+        {own_faces, 3, 3, 2, 0, 0, 1}, {on_datum_plane, 4, 0, 5, 0, 0, 1},   {on_plane, 2, -1, -1, 0, 0, 0},
     };
     double x = 10;
     for (const auto& c : cases) {
@@ -597,7 +597,7 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
             r.secondary.option = c.option;
             r.secondary_dir.type = 0;
             r.secondary_dir.u.components[1] = 4;
-            std::strcpy(r.secondary.text, "0.5");
+            std::strcpy(r.secondary.text, "0.0");
             r.secondary_set.extension_type = (c.extension + 1) % 5;
             r.secondary.set = &r.secondary_set;
             switch (c.secondary) {
@@ -644,7 +644,7 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
         }
         if (c.secondary != none) {
             EXPECT_EQ(a.secondary.option, c.option);
-            EXPECT_STREQ(a.secondary.text, "0.5");
+            EXPECT_STREQ(a.secondary.text, "0.0");
             if (c.option == 1) {
                 expect_direction(a.secondary.direction, 0, 1, 0);
             } else {
@@ -661,7 +661,7 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
         // Axis.
         EXPECT_EQ(a.axis.type, c.axis);
         if (c.axis == 0) {
-            EXPECT_EQ(a.axis.u.components[0], 1);
+            EXPECT_EQ(a.axis.u.components[0], 0);
         }
         if (c.axis == 1) {
             EXPECT_EQ(a.axis.u.axis, datum_axis);
@@ -684,8 +684,8 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
         EXPECT_EQ(a.shape.top_radius_flag, 0);
         EXPECT_EQ(a.shape.bottom_radius_flag, 1);
         EXPECT_EQ(a.shape.end_cap, 1);
-        EXPECT_EQ(a.shape.value_1, 3);
-        EXPECT_EQ(a.shape.value_2, 4);
+        EXPECT_EQ(a.shape.value_1, 1);
+        EXPECT_EQ(a.shape.value_2, 0);
         x += 16;
     }
 }
@@ -722,7 +722,7 @@ TEST_F(Bead, EditReadsBackTheNewRecords) {
     r.with_secondary = true;
     r.secondary_faces = {top(20), front()};
     r.secondary.set = &r.secondary_set;
-    std::strcpy(r.secondary.text, "%s%n");
+    std::strcpy(r.secondary.text, "0.0");
     ASSERT_EQ(r.edit(bead), 0);
     Answer a;
     ASSERT_EQ(a.ask(bead), 0);
@@ -733,7 +733,7 @@ TEST_F(Bead, EditReadsBackTheNewRecords) {
     EXPECT_EQ(a.placement.extension_type, 4);
     ASSERT_NE(a.secondary.set, nullptr);
     EXPECT_EQ(a.secondary.set->number_of_faces, 2);
-    EXPECT_STREQ(a.secondary.text, "%s%n");
+    EXPECT_STREQ(a.secondary.text, "0.0");
     EXPECT_EQ(KX_MODL_update(), 0);
 }
 
@@ -833,6 +833,39 @@ TEST_F(Bead, RefusalsLeaveTheModelAndNoMark) {
              r.secondary.text[133] = '\0';
          },
          1105006},
+        // Options the sweep has no use for: refused, not kept.
+        {"axis along z", [](Request& r, tag, tag, tag) { r.axis.u.components[2] = 1; }, 1105023},
+        {"axis by a face normal",
+         [](Request& r, tag, tag, tag) {
+             r.axis.type = 2;
+             r.axis.u.face.face = r.faces[0];
+         },
+         1105023},
+        {"first shape value 2", [](Request& r, tag, tag, tag) { r.shape.value_1 = 2; }, 1105023},
+        {"first shape value -1", [](Request& r, tag, tag, tag) { r.shape.value_1 = -1; }, 1105023},
+        {"second shape value 1", [](Request& r, tag, tag, tag) { r.shape.value_2 = 1; }, 1105023},
+        {"secondary option 1",
+         [](Request& r, tag, tag, tag) {
+             r.with_secondary = true;
+             r.secondary.set = &r.placement;
+             r.secondary.option = 1;
+             r.secondary_dir.u.components[1] = 4;
+         },
+         1105023},
+        {"secondary text 0.5",
+         [](Request& r, tag, tag, tag) {
+             r.with_secondary = true;
+             r.secondary.set = &r.placement;
+             std::strcpy(r.secondary.text, "0.5");
+         },
+         1105023},
+        {"secondary text no number",
+         [](Request& r, tag, tag, tag) {
+             r.with_secondary = true;
+             r.secondary.set = &r.placement;
+             std::strcpy(r.secondary.text, "0.0x");
+         },
+         1105023},
         {"negative curve count", [](Request& r, tag, tag, tag) { r.curves.clear(); }, 1105004},
         {"null faces", [](Request& r, tag, tag, tag) { r.faces = {}; }, 1105005},
         {"depth 0 the kernel cannot build", [](Request& r, tag, tag, tag) { r.parms[0] = expression("0"); }, 670404},
@@ -981,7 +1014,7 @@ TEST_F(Bead, PartFileKeepsWhatTheBeadIsAskedFor) {
         int rise;  // section direction vector type, -1 none
         int law;   // law method of the top radius, -1 an expression
         int axis;  // axis vector type
-    } cases[] = {{none, -1, -1, 0}, {placement_record, 0, 1, 1}, {own_faces, 1, 0, 2}, {on_datum_plane, 3, 2, 0}};
+    } cases[] = {{none, -1, -1, 0}, {placement_record, 0, 1, 0}, {own_faces, 1, 0, 0}, {on_datum_plane, 3, 2, 0}};
     std::vector<tag> beads;
     double x = 10;
     for (const auto& c : cases) {
@@ -992,10 +1025,10 @@ TEST_F(Bead, PartFileKeepsWhatTheBeadIsAskedFor) {
         r.vary(c.rise, c.law, c.axis, datum_axis, under, x);
         if (c.secondary != none) {
             r.with_secondary = true;
-            r.secondary.option = 1;
+            r.secondary.option = 0;
             r.secondary_dir.type = 0;
             r.secondary_dir.u.components[1] = 4;
-            std::strcpy(r.secondary.text, "0.5%s");
+            std::strcpy(r.secondary.text, "0.0");
             r.secondary_set.extension_type = 3;
             r.secondary.set = c.secondary == placement_record ? &r.placement : &r.secondary_set;
             if (c.secondary == own_faces) r.secondary_faces = {under, front()};
@@ -1062,6 +1095,59 @@ TEST_F(Bead, NotInitialised) {
     EXPECT_EQ(r.create(&bead), 1105000);
     Answer a;
     EXPECT_EQ(a.ask(1), 1105000);
+}
+
+// The defaults of the options the sweep has no use for are taken (a first
+// shape value of 0 or 1, an empty secondary text or one that reads as 0,
+// a secondary text with no secondary set); an edit to another value is
+// refused with the bead as it was.
+TEST_F(Bead, OptionsWithoutUseTakeOnlyTheirDefaults) {
+    const struct {
+        const char* what;
+        int value_1;
+        const char* text;
+        bool with_set;
+    } taken[] = {{"value 0, empty text", 0, "", true},
+                 {"value 1, text 0", 1, "0", true},
+                 {"text -0.00", 1, " -0.00", true},
+                 {"text without a set", 0, "0.5", false}};
+    double x = 10;
+    tag last = NULL_TAG;
+    for (const auto& c : taken) {
+        SCOPED_TRACE(c.what);
+        Request r;
+        r.set(across(x), top(x));
+        r.shape.value_1 = c.value_1;
+        r.with_secondary = true;
+        r.secondary.set = c.with_set ? &r.placement : nullptr;
+        std::strcpy(r.secondary.text, c.text);
+        const double before = volume();
+        ASSERT_EQ(r.create(&last), 0);
+        EXPECT_GT(volume(), before);
+        x += 20;
+    }
+    Request r;
+    r.set(across(x), top(x));
+    tag bead = NULL_TAG;
+    ASSERT_EQ(r.create(&bead), 0);
+    const double before = volume();
+    r.shape.value_2 = 7;
+    EXPECT_EQ(r.edit(bead), 1105023);
+    r.shape.value_2 = 0;
+    r.axis.u.components[0] = 1;
+    EXPECT_EQ(r.edit(bead), 1105023);
+    const double z_dir[3] = {0, 0, 1};
+    r.axis = KX_MODL_vector{};
+    r.axis.type = 1;
+    r.axis.u.axis = direction_object(HOST_TYPE_DATUM_AXIS, 0, z_dir);
+    EXPECT_EQ(r.edit(bead), 1105023);
+    r.axis = KX_MODL_vector{};
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(volume(), before);
+    Answer a;
+    ASSERT_EQ(a.ask(bead), 0);
+    EXPECT_EQ(a.shape.value_2, 0);
+    EXPECT_EQ(a.axis.u.components[0], 0);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 // error passes the function's frame; no frame stays armed.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/control/faultsim.h"
+#include "host/apps/modeling/bead/bead.h"
+#include "host/apps/modeling/blend/face_blend.h"
 #include "host/kernel/engine/face_data.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/kernel/engine/codes.h"
@@ -543,12 +546,12 @@ TEST_F(FailedCall, BlendAndBeadCallsHandNothingOutAfterAFailedFree) {
             section = {1, curves, 0, nullptr};
             placement = {1, faces, 2};
             secondary.set = &placement;
-            std::strcpy(secondary.text, "1");
-            axis.u.components[2] = 1;
+            std::strcpy(secondary.text, "0.0");
+            axis.u.components[2] = 0;
             const char* values[8] = {"3", "7", "1.5", "1.25", "15", "0", "4", "25"};
             for (int i = 0; i < 8; ++i) std::strcpy(parms[i].u.expression, values[i]);
             shape = {2, &parms[0], &parms[1], 1, &parms[2], 0, &parms[3], 1, &parms[4], &parms[5], &parms[6],
-                     &parms[7], 1, 2, 3};
+                     &parms[7], 1, 1, 0};
         }
         int create(tag* feature) {
             return KX_MODL_create_bead(&section, &placement, &secondary, &plane, &axis, &shape, feature);
@@ -669,6 +672,91 @@ TEST_F(FailedCall, VariableOffsetFreesEachTextOnItsOwn) {
              return st;
          }},
     });
+}
+
+// The host's releases of records that hold several blocks give back every
+// block, also when the free of one of them fails, and raise that failure
+// after: each SM_free of the release is made to fail in turn, and only
+// the block whose free failed stays live (released by the test after).
+TEST_F(FailedCall, HostReleasesFreeEveryBlockThenRaise) {
+    // A new SM_alloc block of n doubles.
+    const auto block = [](int n) { return static_cast<double*>(SM_alloc(sizeof(double) * static_cast<std::size_t>(n))); };
+    // A law with all four arrays (five blocks with its record).
+    const auto law = [block] {
+        host_law* l = BLEF_new_law();
+        l->n_values = 3;
+        l->n_position_doubles = 9;
+        l->positions = block(9);
+        l->parameters = block(3);
+        l->values = block(3);
+        l->expressions = static_cast<unsigned int*>(SM_alloc(3 * sizeof(unsigned int)));
+        return l;
+    };
+    struct Row {
+        const char* routine;
+        int blocks;  // the blocks the release gives back
+        std::function<std::function<void()>()> make;  // makes the record, answers its release
+    };
+    const Row rows[] = {
+        {"BLEF_free_law", 5,
+         [law] {
+             host_law* l = law();
+             return std::function<void()>([l] { BLEF_free_law(l); });
+         }},
+        {"BEAD_free_data", 3 + 5 + 5,
+         [law] {
+             auto data = std::make_shared<BEAD_data_t>();
+             BEAD_init_data(data.get());
+             data->number_of_curves = data->number_of_placement = data->number_of_secondary = 1;
+             data->curves = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+             data->placement_frefs = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+             data->secondary_frefs = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+             data->parms[2].law = law();
+             data->parms[6].law = law();
+             return std::function<void()>([data] {
+                 BEAD_free_data(data.get());
+                 // The record is empty whatever failed.
+                 EXPECT_EQ(data->curves, nullptr);
+                 EXPECT_EQ(data->secondary_frefs, nullptr);
+                 EXPECT_EQ(data->parms[6].law, nullptr);
+             });
+         }},
+        {"BLEF_clean_ui_data", 2 + 1 + 4 + 5,
+         [law, this] {
+             auto data = std::make_shared<BLEF_ui_data_t>();
+             BLEF_init_ui_data(data.get());
+             const unsigned int faces[2] = {top_, side_};
+             BLEF_fill_faces_set(data.get(), 0, 1, &faces[0]);
+             BLEF_fill_faces_set(data.get(), 1, 1, &faces[1]);
+             data->number_of_aux_objects = 1;
+             data->aux_objects = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+             for (auto& group : data->curves)
+                 for (unsigned int*& slot : group) slot = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+             data->number_of_curves[0][0] = data->number_of_curves[0][1] = 1;
+             data->number_of_curves[1][0] = data->number_of_curves[1][1] = 1;
+             data->laws[1] = law();
+             return std::function<void()>([data] {
+                 BLEF_clean_ui_data(data.get());
+                 EXPECT_EQ(data->laws[1], nullptr);
+                 EXPECT_EQ(data->faces[1], nullptr);
+             });
+         }},
+    };
+    for (const Row& r : rows) {
+        for (int nth = 1; nth <= r.blocks; ++nth) {
+            SCOPED_TRACE(std::string(r.routine) + " with SM_free #" + std::to_string(nth));
+            const std::function<void()> release = r.make();
+            const std::size_t before = host::control::live_blocks();
+            const int calls = host::control::call_count("SM_free");
+            host::control::raise_on("SM_free", kInjected, nth);
+            const std::optional<int> code = host::control::raised_code(release);
+            host::control::clear_scripts();
+            EXPECT_EQ(code, kInjected);
+            EXPECT_EQ(host::control::live_blocks(), before - static_cast<std::size_t>(r.blocks - 1));
+            kxtest::give_back_kept(kxtest::block_kept_by_failed_free(calls, nth));
+            EXPECT_EQ(host::control::live_blocks(), before - static_cast<std::size_t>(r.blocks));
+        }
+    }
 }
 
 }  // namespace

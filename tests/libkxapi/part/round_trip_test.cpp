@@ -1305,7 +1305,7 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      turned.u.components[1] = std::sin(kPi / 9);
                      bead_plane plane{1, &turned};
                      KX_MODL_vector axis{};
-                     axis.u.components[2] = 1;
+                     axis.u.components[2] = 0;
                      bead_shape shape{1, &p[0], &p[1], 1, &p[2], 1, &p[3], 1, &p[4], &p[5], &p[6], &p[7], 1, 1, 0};
                      tag t = NULL_TAG;
                      EXPECT_EQ(KX_MODL_create_bead(&section, &placement, nullptr, &plane, &axis, &shape, &t), 0);

@@ -394,15 +394,16 @@ void BEAD_check_data(const BEAD_data_t* data) {
 void BEAD_free_data(BEAD_data_t* data) {
     HOST_ENTRY(data);
     if (!data) return;
-    SM_free(data->curves);
-    SM_free(data->placement_frefs);
-    SM_free(data->secondary_frefs);
-    data->curves = data->placement_frefs = data->secondary_frefs = nullptr;
+    // The record is emptied first and every block given back, also when
+    // giving back one of them fails; the first failure is raised after.
+    unsigned int* curves = std::exchange(data->curves, nullptr);
+    unsigned int* placement = std::exchange(data->placement_frefs, nullptr);
+    unsigned int* secondary = std::exchange(data->secondary_frefs, nullptr);
     data->number_of_curves = data->number_of_placement = data->number_of_secondary = 0;
-    for (BEAD_parm_slot_t& s : data->parms) {
-        hf::free_law(s.law);
-        s.law = nullptr;
-    }
+    std::array<host_law*, BEAD_SLOTS> laws{};
+    for (std::size_t i = 0; i < laws.size(); ++i) laws[i] = std::exchange(data->parms[i].law, nullptr);
+    hf::each_then_raise([&] { SM_free(curves); }, [&] { SM_free(placement); }, [&] { SM_free(secondary); },
+                        [&] { hf::each_item_then_raise(laws, [](host_law* law) { hf::free_law(law); }); });
 }
 
 int BEAD_is_bead(unsigned int feature) {

@@ -462,12 +462,24 @@ void BLEF_init_ui_data(BLEF_ui_data_t* data) {
 void BLEF_clean_ui_data(BLEF_ui_data_t* data) {
     auto call = HOST_ENTRY(data);
     call.need(data, "the face blend data");
-    for (unsigned int*& set : data->faces) SM_free(set);
-    SM_free(data->aux_objects);
+    // The data is left as BLEF_init_ui_data makes it and every block given
+    // back, also when giving back one of them fails; the first failure is
+    // raised after.
+    const BLEF_ui_data_t owned = *data;
+    for (unsigned int*& set : data->faces) set = nullptr;
+    data->aux_objects = nullptr;
     for (auto& group : data->curves)
-        for (unsigned int*& slot : group) SM_free(slot);
-    for (host_law*& law : data->laws) BLEF_free_law(law);
-    BLEF_init_ui_data(data);
+        for (unsigned int*& slot : group) slot = nullptr;
+    for (host_law*& law : data->laws) law = nullptr;
+    hf::each_then_raise([&] { hf::each_item_then_raise(owned.faces, [](unsigned int* set) { SM_free(set); }); },
+                        [&] { SM_free(owned.aux_objects); },
+                        [&] {
+                            hf::each_item_then_raise(owned.curves, [](auto& group) {
+                                hf::each_item_then_raise(group, [](unsigned int* slot) { SM_free(slot); });
+                            });
+                        },
+                        [&] { hf::each_item_then_raise(owned.laws, [](host_law* law) { BLEF_free_law(law); }); },
+                        [&] { BLEF_init_ui_data(data); });
 }
 
 void BLEF_fill_faces_set(BLEF_ui_data_t* data, int set, int n, const unsigned int faces[]) {
