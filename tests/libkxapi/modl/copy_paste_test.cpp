@@ -16,6 +16,9 @@
 #include "kx_modl_copy.h"
 #include "kx_modl_parms.h"
 #include "kx_modl_sets.h"
+#include "kx_modl_udfs.h"
+#include "host/apps/modeling/boolean/booleans.h"
+#include "host/apps/modeling/sets/instance_clocks.h"
 #include "tests/support/planar_face.h"
 
 namespace {
@@ -332,6 +335,66 @@ TEST_F(CopyPaste, HostCopyHonoursTheCallbacksResult) {
         CMCP_delete_map(map);
     }
     EXPECT_EQ(CMCP_map_count(), 0);
+}
+
+// Copyability of what a user-defined-feature definition holds and of
+// instance sets: a definition's members and the definition itself are not
+// copied on their own; an instance set and its instances neither (their
+// copies are made from sources the set keeps beside it, which the copy
+// does not map); the sources themselves are.
+TEST_F(CopyPaste, CopyabilityOfDefinitionComponentsAndInstanceSets) {
+    udf_definition_record r;
+    std::memset(&r, 0, sizeof(r));
+    tag members[] = {hole2_};
+    r.features = members;
+    r.feature_count = 1;
+    tag definition = NULL_TAG;
+    ASSERT_EQ(KX_MODL_udfs_create_def(&definition, &r), 0);
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_create_list(&list), 0);
+    ASSERT_EQ(KX_MODL_put_list_item(list, hole1_), 0);
+    tag set = NULL_TAG;
+    BREF_set_current_target(body_);
+    const int made = KX_MODL_create_linear_iset(0, "2", "12", "1", "0", list, &set);
+    KX_MODL_delete_list(&list);
+    ASSERT_EQ(made, 0);
+    int n = 0;
+    unsigned int* raw = nullptr;
+    ISET_ask_instances_of_iset(set, &n, &raw);
+    std::vector<tag> instances(raw, raw + n);
+    SM_free(raw);
+    ASSERT_EQ(instances.size(), 2u);
+    struct Row {
+        const char* name;
+        tag feature;
+        logical copyable;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"definition_member", hole2_, 0},
+             {"definition", definition, 0},
+             {"instance_set", set, 0},
+             {"instance_at_the_sets_place", instances[0], 0},
+             {"moved_instance", instances[1], 0},
+             {"instance_sets_source", hole1_, 1},
+             {"pocket_beside_them", pocket_, 1},
+         }) {
+        logical answer = 2;
+        ASSERT_EQ(KX_MODL_feature_can_be_copied(row.feature, &answer), 0) << row.name;
+        EXPECT_EQ(answer, row.copyable) << row.name;
+        if (row.copyable) continue;
+        // Pasted among others, nothing is copied.
+        const std::vector<tag> before = features();
+        tag with[] = {pocket_, row.feature};
+        tag old_refs[] = {top_}, new_refs[] = {top2_};
+        EXPECT_EQ(KX_MODL_paste_features(with, 2, old_refs, new_refs, 1, 0, 0), 671254) << row.name;
+        EXPECT_EQ(features(), before) << row.name;
+        EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6 * kBlockVolume) << row.name;
+    }
+    // The source pasted alone is copied as a hole of its own.
+    tag one[] = {hole1_};
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    ASSERT_EQ(KX_MODL_paste_features(one, 1, old_refs, new_refs, 1, 0, 0), 0);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPi * 3.5 * 3.5 * 9, 1e-6 * kBlockVolume);
 }
 
 }  // namespace

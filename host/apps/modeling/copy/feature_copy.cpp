@@ -188,6 +188,9 @@ void with_refs_back(const Record& r, F&& f) {
 bool copyable(tag_t feature) {
     const Record* r = find(feature);
     if (!r || r->meta || is_inactive(feature)) return false;
+    // An instance set's copies are made from sources it keeps beside its
+    // record, which the copy does not map: it is not copied on its own.
+    if (r->kind == "CIRCULAR_ISET" || r->kind == "LINEAR_ISET") return false;
     const Kind* k = find_kind(r->kind);
     return k != nullptr && k->build != nullptr;
 }

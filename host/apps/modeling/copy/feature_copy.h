@@ -5,8 +5,9 @@
  * Copyability (FMA_can_be_copied): a live feature of a kind the host
  * builds (host/model/feature/feature.h: a body-building kind), that is no
  * meta record (sets, booleans, placed user-defined features), no feature
- * set and not left out of the model (suppressed, after the current
- * feature). UDF_frec_is_a_udf_component: 1 for the records of a placed
+ * set, no instance set (circular or linear: its copies come from sources
+ * kept beside it, which a copy does not map) and not left out of the
+ * model (suppressed, after the current feature). UDF_frec_is_a_udf_component: 1 for the records of a placed
  * user-defined feature (its tool and its meta record) and for the members
  * of a user-defined feature definition (host/apps/modeling/udf/udf_defs.h).
  * UDFS_frec_is_a_group: 1 for a feature set. ISET_ask_iset_of_instance:
