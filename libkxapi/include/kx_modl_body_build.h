@@ -129,7 +129,9 @@ typedef struct kx_modl_thicken_result_s {
 /* Thickens the sheet and the n further sheets, each into the solid between
  * the sheet moved by first along its normal and by second against it.
  * Checks in order: each sheet an allocated tag (875008), a body (875032),
- * not asleep (875288), a sheet (875158); both offsets within 1e-10 of 0
+ * not asleep (875288: a body with no kernel body of its own, such as an
+ * occurrence of a component's sheet), a sheet (875158); both offsets
+ * within 1e-10 of 0
  * (875188, before a sheet's own code); a tolerance whose size is not above
  * 1e-7 (875216). Then, handed to the host unchanged:
  *   boolean  0 new bodies, 1 to 3 unite with, subtract from or intersect

@@ -34,7 +34,8 @@
  * feature whose type is not "UDF_DEF"; 875179 a null definition tag, no
  * features, no candidate expression or an entry naming none of them;
  * 641078 a definition whose part is in other units than the work part
- * (nothing is made). A null array with a positive count, or a negative
+ * (nothing is made); 1105005 a pass-through value of instantiation that
+ * is not null (reserved: the host's instance takes no data of its own). A null array with a positive count, or a negative
  * count, gives its parameter's code. Instantiation runs under an undo
  * mark: a failing copy leaves the model as before. Everything handed out
  * is freed block by block with KX_free.

@@ -277,6 +277,9 @@ KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, ta
     // The texts are copied before anything else, as the host's change
     // routine reads them; the copies go once the copy returned.
     if (instance) *instance = NULL_TAG;
+    // The host's instance creation takes no data of its own yet: only a
+    // null pass-through value is accepted, so none is ever ignored.
+    if (pass_through != nullptr) return kx::param(2);
     if (n_references < 0) return kx::param(5);
     if (n_expressions < 0) return kx::param(8);
     if (n_references > 0 && (!old_references || !new_references)) return kx::param(old_references ? 4 : 3);

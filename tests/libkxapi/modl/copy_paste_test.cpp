@@ -12,10 +12,14 @@
 #include "form_fixture.h"
 #include "host/apps/modeling/copy/feature_copy.h"
 #include "host/base/services/sets.h"
+#include "host/model/expr/expr.h"
 #include "host/model/feature/positioning.h"
 #include "kx_modl_copy.h"
 #include "kx_modl_parms.h"
 #include "kx_modl_sets.h"
+#include "kx_modl_udfs.h"
+#include "host/apps/modeling/boolean/booleans.h"
+#include "host/apps/modeling/sets/instance_clocks.h"
 #include "tests/support/planar_face.h"
 
 namespace {
@@ -332,6 +336,146 @@ TEST_F(CopyPaste, HostCopyHonoursTheCallbacksResult) {
         CMCP_delete_map(map);
     }
     EXPECT_EQ(CMCP_map_count(), 0);
+}
+
+// Copyability of what a user-defined-feature definition holds and of
+// instance sets: a definition's members and the definition itself are not
+// copied on their own; an instance set and its instances neither (their
+// copies are made from sources the set keeps beside it, which the copy
+// does not map); the sources themselves are.
+TEST_F(CopyPaste, CopyabilityOfDefinitionComponentsAndInstanceSets) {
+    udf_definition_record r;
+    std::memset(&r, 0, sizeof(r));
+    tag members[] = {hole2_};
+    r.features = members;
+    r.feature_count = 1;
+    tag definition = NULL_TAG;
+    ASSERT_EQ(KX_MODL_udfs_create_def(&definition, &r), 0);
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_create_list(&list), 0);
+    ASSERT_EQ(KX_MODL_put_list_item(list, hole1_), 0);
+    tag set = NULL_TAG;
+    BREF_set_current_target(body_);
+    const int made = KX_MODL_create_linear_iset(0, "2", "12", "1", "0", list, &set);
+    KX_MODL_delete_list(&list);
+    ASSERT_EQ(made, 0);
+    int n = 0;
+    unsigned int* raw = nullptr;
+    ISET_ask_instances_of_iset(set, &n, &raw);
+    std::vector<tag> instances(raw, raw + n);
+    SM_free(raw);
+    ASSERT_EQ(instances.size(), 2u);
+    struct Row {
+        const char* name;
+        tag feature;
+        logical copyable;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"definition_member", hole2_, 0},
+             {"definition", definition, 0},
+             {"instance_set", set, 0},
+             {"instance_at_the_sets_place", instances[0], 0},
+             {"moved_instance", instances[1], 0},
+             {"instance_sets_source", hole1_, 1},
+             {"pocket_beside_them", pocket_, 1},
+         }) {
+        logical answer = 2;
+        ASSERT_EQ(KX_MODL_feature_can_be_copied(row.feature, &answer), 0) << row.name;
+        EXPECT_EQ(answer, row.copyable) << row.name;
+        if (row.copyable) continue;
+        // Pasted among others, nothing is copied.
+        const std::vector<tag> before = features();
+        tag with[] = {pocket_, row.feature};
+        tag old_refs[] = {top_}, new_refs[] = {top2_};
+        EXPECT_EQ(KX_MODL_paste_features(with, 2, old_refs, new_refs, 1, 0, 0), 671254) << row.name;
+        EXPECT_EQ(features(), before) << row.name;
+        EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6 * kBlockVolume) << row.name;
+    }
+    // The source pasted alone is copied as a hole of its own.
+    tag one[] = {hole1_};
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    ASSERT_EQ(KX_MODL_paste_features(one, 1, old_refs, new_refs, 1, 0, 0), 0);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPi * 3.5 * 3.5 * 9, 1e-6 * kBlockVolume);
+}
+
+// A pasted feature's positioning dimensions come with it: a dimension
+// whose target edge is mapped is made again on the copy from the new edge
+// with its formula, and moves the copy when it changes; one whose target
+// maps to nothing of the new body is left out (the copy stands where it
+// was carried).
+TEST_F(CopyPaste, PositioningDimensionsComeWithTheirTargetsMapped) {
+    const auto left_top = [](tag body, double x) {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+            int type = 0;
+            double p[3], d[3], r = 0;
+            ZQ_EDGE_ask_curve_data(e, &type, p, d, &r);
+            if (std::fabs(std::fabs(d[1]) - 1) < 1e-9 && std::fabs(p[0] - x) < 1e-9 && std::fabs(p[2] - 20) < 1e-9)
+                return static_cast<tag>(host::kernel::object_of(e));
+        }
+        return NULL_TAG;
+    };
+    const tag edge1 = left_top(body_, 0);
+    ASSERT_NE(edge1, NULL_TAG);
+    unsigned int dimension = 0;
+    ASSERT_EQ(RPO_create_dimension(hole1_, RPO_DIM_HORIZONTAL, edge1, 0, "70", &dimension), 0);
+    // The dimensions of a feature, as (kind, target, formula).
+    struct Dim {
+        int kind;
+        tag target;
+        unsigned int exp;
+    };
+    const auto dimensions = [](tag feature) {
+        int n = 0;
+        unsigned int* cons = nullptr;
+        RPO_ask_constraints(feature, &n, &cons);
+        std::vector<Dim> out;
+        for (int i = 0; i < n; ++i) {
+            const char* cls = RPO_ask_constraint_class(cons[i]);
+            if (!cls || std::string(cls) != RPO_DIM_CLASS_NAME) continue;
+            Dim d{};
+            unsigned int target = 0, tool = 0;
+            int sides[2] = {};
+            RPO_ask_dimension(cons[i], &d.kind, &d.exp, &target, &tool, sides);
+            d.target = target;
+            out.push_back(d);
+        }
+        SM_free(cons);
+        return out;
+    };
+    struct Row {
+        const char* name;
+        bool edge_mapped;
+    };
+    for (const Row& row : std::vector<Row>{{"edge_mapped", true}, {"edge_not_mapped", false}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
+        const std::vector<tag> before = features();
+        tag one[] = {hole1_};
+        tag old_refs[] = {top_, edge1}, new_refs[] = {top2_, g_edge};
+        ASSERT_EQ(KX_MODL_paste_features(one, 1, old_refs, new_refs, row.edge_mapped ? 2 : 1, 0, 0), 0);
+        const std::vector<tag> made = new_features(before);
+        ASSERT_EQ(made.size(), 1u);
+        double at[3];
+        ASSERT_EQ(KX_MODL_ask_feat_location(made[0], at), 0);
+        EXPECT_NEAR(at[0], 270, 1e-6);
+        const std::vector<Dim> dims = dimensions(made[0]);
+        ASSERT_EQ(dims.size(), row.edge_mapped ? 1u : 0u);
+        if (row.edge_mapped) {
+            EXPECT_EQ(dims[0].kind, RPO_DIM_HORIZONTAL);
+            EXPECT_EQ(dims[0].target, g_edge);
+            EXPECT_EQ(host::expr::find(dims[0].exp)->formula, "70");
+            // The copy's dimension moves the copy, not the original.
+            ASSERT_EQ(host::expr::edit(dims[0].exp, "55"), 0);
+            ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+            ASSERT_EQ(KX_MODL_ask_feat_location(made[0], at), 0);
+            EXPECT_NEAR(at[0], 255, 1e-6);
+            ASSERT_EQ(KX_MODL_ask_feat_location(hole1_, at), 0);
+            EXPECT_NEAR(at[0], 70, 1e-6);
+        }
+        EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPi * 3.5 * 3.5 * 9, 1e-6 * kBlockVolume);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+        ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+    }
 }
 
 }  // namespace

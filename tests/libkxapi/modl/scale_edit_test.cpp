@@ -272,4 +272,57 @@ TEST_F(ScaleEdit, PartFileKeepsTheEditedScaleAndItsCoordinateSystem) {
     EXPECT_NEAR(volume(), kBlock * 8, 1e-6 * kBlock);
 }
 
+// A part saved after a scale was edited and before the update: the part
+// read back updates to what the original updates to. Rows: the type
+// changed (with a coordinate system), and the factors alone changed.
+TEST_F(ScaleEdit, EditedThenSavedBeforeTheUpdateUpdatesAsTheOriginalWhenReadBack) {
+    struct Row {
+        const char* name;
+        int type;
+        std::initializer_list<const char*> texts;
+        int new_type;
+        std::initializer_list<const char*> new_texts;
+        bool with_csys;
+        double factor;
+    };
+    const Row rows[] = {
+        {"type_changed", 1, {"2", "2"}, 2, {"1.5", "2", "3"}, true, 9},
+        {"factors_alone", 2, {"2", "2", "2"}, 2, {"1.5", "2", "3.5"}, false, 10.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (&r != rows) {
+            kxtest::fresh_process();
+            SetUp();
+        }
+        const double origin[3] = {30, 20, 10};
+        const tag csys = r.with_csys ? csys_at(origin) : NULL_TAG;
+        const tag f = make(r.type, r.texts);
+        ASSERT_NEAR(volume(), kBlock * 8, 1e-6 * kBlock);
+        ASSERT_EQ(edit(r.new_type, f, r.new_texts, NULL_TAG, NULL_TAG, csys), 0);
+        // The original, updated under a mark and taken back: the reference.
+        KX_UNDO_mark_id_t mark = 0;
+        ASSERT_EQ(KX_UNDO_set_mark(1, "reference", &mark), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        const double updated = volume();
+        ASSERT_NEAR(updated, kBlock * r.factor, 1e-6 * kBlock);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+        ASSERT_EQ(KX_UNDO_delete_mark(mark, nullptr), 0);
+        const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+            kxtest::fresh_process();
+            ASSERT_EQ(KX_initialize(), 0);
+        });
+        body_ = read.at(body_);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        EXPECT_NEAR(volume(), updated, 1e-6 * kBlock);
+        int type = -1;
+        tag t1, t2, t3;
+        Texts texts;
+        ASSERT_EQ(KX_MODL_ask_scale(read.at(f), &type, &t1, &t2, &t3, texts), 0);
+        EXPECT_EQ(type, r.new_type);
+        EXPECT_STREQ(texts[2], *(r.new_texts.begin() + 2));
+        EXPECT_EQ(t3, r.with_csys ? read.at(csys) : NULL_TAG);
+    }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "host/apps/modeling/bodybuild/thicken_expert.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/entities/occurrences.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_cre_ff.h"
 #include "tests/libkxapi/modl/body_build_fixture.h"
@@ -139,6 +141,53 @@ TEST_F(ThickenExpert, HostErrorIsTheStatusAndLeavesTheModelAsItWas) {
     EXPECT_EQ(result.entries[0].feature, NULL_TAG);
     EXPECT_EQ(features(), before + 1);
     EXPECT_EQ(KX_MODL_thicken_return_free(&result), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using ThickenAsleep = body_build_test::BodyBuild;
+
+// An occurrence of a sheet stands for a body of another place and has no
+// kernel body of its own: it is asleep, refused with its own code as the
+// first sheet or a further one, after the tag and body checks and before
+// the kernel's sheet check; offsets that are both 0 still come first.
+TEST_F(ThickenAsleep, OccurrenceOfASheetIsRefusedAsAsleep) {
+    const tag good = sheet(0, 0, 100, 50, 200);
+    const tag prototype = sheet(0, 0, 100, 50, 300);
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 40};
+    const tag occurrence = host::occurrences::make_occurrence_of(part_, prototype, rows, origin);
+    ASSERT_TRUE(TAG_allocated_tag(occurrence));
+    ASSERT_EQ(RM_ask_sleep_state(occurrence), 1);
+    ASSERT_EQ(RM_ask_sleep_state(prototype), 0);
+    const int before = features();
+    tag further[1] = {occurrence};
+    struct Row {
+        const char* what;
+        tag sheet;
+        int n;
+        double first;
+        int code;
+    } table[] = {
+        {"asleep", occurrence, 0, 2, 875288},
+        {"a further sheet asleep", good, 1, 2, 875288},
+        {"both offsets 0 first", occurrence, 0, 0, 875188},
+    };
+    for (const Row& r : table) {
+        SCOPED_TRACE(r.what);
+        kx_modl_thicken_result_t result{5, nullptr};
+        EXPECT_EQ(KX_MODL_thicken_sheet_expert(r.sheet, r.n, further, r.first, r.first / 2, 0.01, 0, NULL_TAG, 0, 0,
+                                               &result),
+                  r.code);
+        EXPECT_EQ(result.count, 0);
+        EXPECT_EQ(features(), before);
+    }
+    // Its prototype is awake and thickened.
+    kx_modl_thicken_result_t result{};
+    EXPECT_EQ(KX_MODL_thicken_sheet_expert(prototype, 0, nullptr, 2, 1, 0.01, 0, NULL_TAG, 0, 0, &result), 0);
+    EXPECT_EQ(KX_MODL_thicken_return_free(&result), 0);
+    EXPECT_EQ(features(), before + 1);
 }
 
 }  // namespace

@@ -412,3 +412,25 @@ TEST_F(UdfDefinition, UpdateOptionRestoredOnEveryWayOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The instance takes no data of its own: a pass-through value other than
+// null is refused before anything changes, and the host refuses it too.
+TEST_F(UdfDefinition, PassThroughValueOtherThanNullIsRefused) {
+    const tag def = make_definition();
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    int data = 42;
+    tag instance = 99;
+    EXPECT_EQ(KX_MODL_create_instantiated_udf(def, &data, old_refs, new_refs, 1, nullptr, nullptr, 0, &instance),
+              1105005);
+    EXPECT_EQ(instance, NULL_TAG);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(host::caught([&] { UDFS_create_inst_feature(def, &data, 0); }), HOST_ERR_BAD_ARGUMENT);
+    // A null value makes the instance.
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &instance), 0);
+    EXPECT_NE(instance, NULL_TAG);
+}
+
+}  // namespace

@@ -29,8 +29,8 @@ void free_entries(std::vector<SSW_thicken_entry_t>& entries) {
 
 extern "C" int RM_ask_sleep_state(unsigned int object) {
     [[maybe_unused]] auto call = HOST_ENTRY(object);
-    // A body that a later feature took in (a boolean's tool) has no kernel
-    // body while it is taken.
+    // No kernel body of its own: an occurrence (it stands for a body of
+    // another place), or a body a later feature took in while it is taken.
     if (host::kernel::entity_of(object) == 0) return 1;
     int n = 0;
     unsigned int* features = nullptr;

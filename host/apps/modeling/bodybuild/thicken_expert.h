@@ -60,9 +60,10 @@ int SSW_thicken_sheet_expert(unsigned int sheet, int n, const unsigned int sheet
                              double tolerance, int boolean, unsigned int target, int unite, int stop,
                              SSW_thicken_result_t* result);
 
-/* 1 when the body is asleep: taken in by a later feature (a boolean's
- * tool: no kernel body while taken), or left out of the model (the feature
- * that made it is inactive); else 0. */
+/* 1 when the body is asleep: it has no kernel body of its own (an
+ * occurrence, which stands for a body of another place; a body taken in by
+ * a later feature while it is taken), or it is left out of the model (the
+ * feature that made it is inactive); else 0. */
 int RM_ask_sleep_state(unsigned int object);
 
 #pragma GCC visibility pop

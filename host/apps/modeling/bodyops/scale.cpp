@@ -96,7 +96,9 @@ void build_scale(const Call& call, hf::Record& r, const std::vector<double>& v) 
 std::vector<std::pair<int, double>> scale_numbers(const hf::Record& r, const std::vector<double>& v) {
     const Call call("SCALE_make_scale", nullptr);
     need_factors(call, v);
-    if (static_cast<int>(r.numbers[kType]) == 0) return {{3, v[0]}};
+    // The kernel's scale step: the centre, then the factor.
+    if (static_cast<int>(r.numbers[kType]) == 0)
+        return {{0, r.numbers[kCentre]}, {1, r.numbers[kCentre + 1]}, {2, r.numbers[kCentre + 2]}, {3, v[0]}};
     const std::vector<double> m = matrix_of(r, v);
     std::vector<std::pair<int, double>> out;
     for (int i = 0; i < 12; ++i) out.emplace_back(i, m[static_cast<std::size_t>(i)]);
@@ -251,12 +253,24 @@ int edit_scale(const Call& call, const SCALE_record_t& rec, const std::vector<st
         }
     }
     hf::Record& w = *hf::detail::edit(feature);
+    // A new kind or new place and axes change what the body is made with:
+    // its step is made again at once, so that the record always tells how
+    // its body was made (a part saved before the update is made again from
+    // it when read back). New factors alone wait for the update, and until
+    // then the values the body was made with stay.
+    const bool remade = w.kind != kKinds[rec.type] || w.numbers != numbers;
     w.kind = kKinds[rec.type];
     w.exps = exps;
     w.numbers = std::move(numbers);
-    // Made again at the update from the new values.
-    w.built = hf::detail::values_of(w);
-    w.out_of_date = true;
+    if (remade) {
+        const int body = host::kernel::entity_of(w.body);
+        if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the scale's body has no kernel body");
+        const std::vector<double> values = hf::detail::values_of(w);
+        for (const auto& [index, v] : scale_numbers(w, values)) ZQ_BODY_edit_parameter(body, w.step, index, v);
+        ZQ_BODY_regenerate(body);
+        w.built = values;
+    }
+    w.out_of_date = !remade;
     for (tag_t e : dropped)
         if (host::expr::find(e)) EXP_delete_exp(e);
     if (tags == ScaleTags{}) {

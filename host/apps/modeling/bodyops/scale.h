@@ -32,8 +32,11 @@
  * axial or general one may become the other: HOST_ERR_BAD_ARGUMENT
  * otherwise), its factors (the texts the new type reads) and, when the
  * tags differ from those it has, its place and axes;
- * the feature is logged for the next update, which scales its body again,
- * and *features holds it alone. SCALE_read_frec_data answers 0, or
+ * a new type or new place and axes make its step again at once (so that
+ * the record always tells how its body was made, as a part saved before
+ * the update needs when it is read back); new factors alone keep the
+ * values the body was made with, and the feature is logged for the next
+ * update, which scales its body again; *features holds it alone. SCALE_read_frec_data answers 0, or
  * HOST_ERR_BAD_ARGUMENT for an object that is no scale feature.
  */
 #ifndef HOST_BODYOPS_SCALE_H

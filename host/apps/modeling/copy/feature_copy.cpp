@@ -188,6 +188,9 @@ void with_refs_back(const Record& r, F&& f) {
 bool copyable(tag_t feature) {
     const Record* r = find(feature);
     if (!r || r->meta || is_inactive(feature)) return false;
+    // An instance set's copies are made from sources it keeps beside its
+    // record, which the copy does not map: it is not copied on its own.
+    if (r->kind == "CIRCULAR_ISET" || r->kind == "LINEAR_ISET") return false;
     const Kind* k = find_kind(r->kind);
     return k != nullptr && k->build != nullptr;
 }
@@ -522,6 +525,69 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
             return failed(code);
         made.emplace_back(f, copy);
+        // Its positioning dimensions: each made again on the copy, its
+        // target mapped as the references are and its tool (a face or edge
+        // the feature made, or its location) the copy's own, with its
+        // formula (or the text the change routine gives). A dimension whose
+        // target maps to nothing of the copy's body is left out: the copy
+        // stands where it was carried.
+        if (hc::is_placed(r)) {
+            int n_cons = 0;
+            unsigned int* cons = nullptr;
+            RPO_ask_constraints(f, &n_cons, &cons);
+            const std::vector<hc::tag_t> constraints(cons, cons + n_cons);
+            SM_free(cons);
+            const hc::GroupFaces now{made};
+            const hc::tag_t copy_body = FREC_ask_body(copy);
+            const auto map_target = [&](hc::tag_t o) -> hc::tag_t {
+                hc::tag_t n = mapped(o);
+                if (n == o && ES_solid_is_a_face(o)) n = map_face(o);
+                if (n == o && ES_solid_is_a_edge(o)) {
+                    std::vector<hc::tag_t> faces;
+                    for (int k : hc::connected(host::kernel::entity_of(o), ZQ_CLASS_FACE)) {
+                        const hc::tag_t old_face = host::kernel::object_of(k);
+                        const hc::tag_t m2 = map_face(old_face);
+                        faces.push_back(m2 != old_face ? m2 : mapped(old_face));
+                    }
+                    if (faces.size() == 2) {
+                        const std::vector<int> a = hc::connected(host::kernel::entity_of(faces[0]), ZQ_CLASS_EDGE);
+                        const std::vector<int> b = hc::connected(host::kernel::entity_of(faces[1]), ZQ_CLASS_EDGE);
+                        for (int e : a)
+                            if (std::find(b.begin(), b.end(), e) != b.end()) n = host::kernel::object_of(e);
+                    }
+                }
+                return n != 0 && ES_solid_ask_body(n) == copy_body ? n : 0;
+            };
+            for (hc::tag_t c : constraints) {
+                const char* cls = RPO_ask_constraint_class(c);
+                if (!cls || std::strcmp(cls, RPO_DIM_CLASS_NAME) != 0) continue;
+                int kind = 0, sides[2] = {};
+                unsigned int exp = 0, target = 0, tool = 0;
+                RPO_ask_dimension(c, &kind, &exp, &target, &tool, sides);
+                const hc::tag_t new_target = target != 0 ? map_target(target) : 0;
+                if (new_target == 0) continue;
+                hc::tag_t new_tool = 0;
+                if (tool != 0) {
+                    new_tool = ES_solid_is_a_face(tool) ? now.face(host::kernel::entity_of(tool)) : 0;
+                    if (new_tool == 0) continue;
+                }
+                const host::expr::Expression* x = host::expr::find(exp);
+                std::string text = x ? x->formula : std::string();
+                if (change && exp != 0) {
+                    char* given = nullptr;
+                    if (int code = change(exp, &given, change_data)) return failed(code);
+                    if (given) {
+                        text = given;
+                        SM_free(given);
+                    }
+                }
+                unsigned int made_dim = 0;
+                if (int code = RPO_create_dimension(copy, kind, new_target, new_tool, text.empty() ? nullptr : text.c_str(),
+                                                    &made_dim))
+                    return failed(code);
+                positioned = true;
+            }
+        }
         if (position) {
             int result = 0;
             const int answer = position(copy, &result);

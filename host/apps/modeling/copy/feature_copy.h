@@ -5,8 +5,9 @@
  * Copyability (FMA_can_be_copied): a live feature of a kind the host
  * builds (host/model/feature/feature.h: a body-building kind), that is no
  * meta record (sets, booleans, placed user-defined features), no feature
- * set and not left out of the model (suppressed, after the current
- * feature). UDF_frec_is_a_udf_component: 1 for the records of a placed
+ * set, no instance set (circular or linear: its copies come from sources
+ * kept beside it, which a copy does not map) and not left out of the
+ * model (suppressed, after the current feature). UDF_frec_is_a_udf_component: 1 for the records of a placed
  * user-defined feature (its tool and its meta record) and for the members
  * of a user-defined feature definition (host/apps/modeling/udf/udf_defs.h).
  * UDFS_frec_is_a_group: 1 for a feature set. ISET_ask_iset_of_instance:
@@ -48,8 +49,15 @@
  * directions are carried from the old face's frame (origin the middle of
  * the face on its plane, Z its outward normal, X the model's X laid onto
  * it, else its Y) to the new face's frame, then by the transformation
- * (4 x 4, rows first, mapping (x, y, z, 1)). Each body is built by the
- * kernel at once. After each new feature the positioning callback runs
+ * (4 x 4, rows first, mapping (x, y, z, 1)). Its positioning dimensions
+ * (positioning.h) are made again on the copy: the target mapped as the
+ * references are (an edge between two mapped faces becomes the edge
+ * between the new ones), the tool the copy's face of the old tool face
+ * (none: its location), the formula the old one's or the change routine's
+ * text; a dimension whose target maps to nothing of the copy's body is
+ * left out (the copy stands where it was carried); a copied dimension
+ * makes the copy update the part once all are made. Each body is built by
+ * the kernel at once. After each new feature the positioning callback runs
  * with it and the address of a result word (preset 0): its non-zero
  * answer, or the results FREC_COPY_FAILED_POSITION (-3) and
  * FREC_COPY_FAILED_UDF (2), fail the copy (the answer, else

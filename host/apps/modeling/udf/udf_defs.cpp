@@ -324,7 +324,7 @@ int UDFS_change_expression_cb(unsigned int exp, char** formula, void* data) {
 
 unsigned int UDFS_create_inst_feature(unsigned int definition, void* pass_through, int map) {
     auto call = HOST_ENTRY(definition, pass_through, map);
-    (void)pass_through;
+    if (pass_through != nullptr) call.fail(HOST_ERR_BAD_ARGUMENT, "an instance takes no pass-through data");
     const hu::Row* d = hu::row_of(definition);
     if (!d || d->instance) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no definition", definition);
     int n = 0;

@@ -37,8 +37,9 @@
  * whole text).
  * UDFS_create_inst_feature: an instance of the definition made of the
  * features of the last copy (FREC_ask_last_copy); the pass-through value
- * is the caller's, not read; answers the instance (0 when the last copy
- * made nothing).
+ * must be null (an instance takes no data of its own: any other value
+ * raises HOST_ERR_BAD_ARGUMENT and makes nothing); answers the instance (0
+ * when the last copy made nothing).
  * FREC_reorder_frec_as_youngest_in_part: moves the feature after every
  * other feature of its part; 0 or the reorder's code.
  * UPDATE_disable_edu_options: clears the bits of the mask in the default
