@@ -10,6 +10,13 @@
 #include <BRepAdaptor_CompCurve.hxx>
 #include <Law_Interpol.hxx>
 #include <GeomAPI_Interpolate.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeCircle.hxx>
+#include <ElCLib.hxx>
+#include <Geom_Circle.hxx>
+#include <gp_Circ.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -422,6 +429,99 @@ void ZQ_SKIN_through(const ZQ_strings_t* sections, int solid, int ruled, int* bo
         for (const TopoDS_Wire& w : wires) algo.AddWire(w);
         algo.Build();
         if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the sections");
+        return commit(call, algo.Shape());
+    });
+}
+
+void ZQ_SKIN_ruled_pieces(int n, const int counts[], const double points[], int* body) {
+    auto call = HOST_ENTRY(n, counts, points, body);
+    call.need(body, "the body output");
+    if (n < 1) call.fail(KERNEL_ERR_DEGENERATE, "%d pieces", n);
+    call.need(counts, "the point counts");
+    call.need(points, "the points");
+    std::size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (counts[i] < 2) call.fail(KERNEL_ERR_DEGENERATE, "piece %d has %d points", i + 1, counts[i]);
+        total += static_cast<std::size_t>(counts[i]);
+    }
+    for (std::size_t k = 0; k < 3 * 2 * total; ++k)
+        if (!std::isfinite(points[k])) call.fail(KERNEL_ERR_DEGENERATE, "a point is not finite");
+    hd::ensure_started();
+    const auto pnt = [&](std::size_t k) { return gp_Pnt(points[3 * k], points[3 * k + 1], points[3 * k + 2]); };
+    // The edge of one piece: its points from `first` on.
+    const auto edge_of = [&](std::size_t first, int count, const gp_Pnt& start, const gp_Pnt& end) -> TopoDS_Edge {
+        const double scale = std::max(1.0, start.Distance(end));
+        if (count == 2) {
+            if (start.Distance(end) < 1e-9) call.fail(KERNEL_ERR_DEGENERATE, "a straight piece has no length");
+            return BRepBuilderAPI_MakeEdge(start, end).Edge();
+        }
+        const auto on_circle = [&](const gp_Circ& circ) {
+            bool on = true;
+            for (int j = 0; j < count && on; ++j)
+                on = std::abs(circ.Distance(pnt(first + static_cast<std::size_t>(j)))) <= 1e-9 * scale * 10 &&
+                     std::abs(circ.Axis().Direction().Dot(gp_Vec(circ.Location(), pnt(first + static_cast<std::size_t>(j))))) <=
+                         1e-9 * scale * 10;
+            return on;
+        };
+        if (start.Distance(end) < 1e-9 && count >= 4) {
+            // A whole circle: the one through three points a third apart,
+            // run from the start the way the points go.
+            const gp_Pnt p1 = pnt(first + static_cast<std::size_t>(count / 3)),
+                         p2 = pnt(first + static_cast<std::size_t>(2 * count / 3));
+            GC_MakeCircle whole(start, p1, p2);
+            if (whole.IsDone()) {
+                const Handle(Geom_Circle) c = whole.Value();
+                if (on_circle(c->Circ())) {
+                    const double u0 = ElCLib::Parameter(c->Circ(), start);
+                    BRepBuilderAPI_MakeEdge e(c, u0, u0 + 2 * std::numbers::pi);
+                    if (e.IsDone()) return e.Edge();
+                }
+            }
+        }
+        const gp_Pnt mid = pnt(first + static_cast<std::size_t>(count / 2));
+        GC_MakeArcOfCircle arc(start, mid, end);
+        if (start.Distance(end) >= 1e-9 && arc.IsDone()) {
+            const Handle(Geom_TrimmedCurve) c = arc.Value();
+            const gp_Circ circ = Handle(Geom_Circle)::DownCast(c->BasisCurve())->Circ();
+            bool on = on_circle(circ);
+            if (on) {
+                BRepBuilderAPI_MakeEdge e(c);
+                if (e.IsDone()) return e.Edge();
+            }
+        }
+        Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, count);
+        for (int j = 0; j < count; ++j) pts->SetValue(j + 1, pnt(first + static_cast<std::size_t>(j)));
+        pts->SetValue(1, start);
+        pts->SetValue(count, end);
+        GeomAPI_Interpolate fit(pts, Standard_False, 1e-9);
+        fit.Perform();
+        if (!fit.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no curve runs through the points of a piece");
+        return BRepBuilderAPI_MakeEdge(fit.Curve()).Edge();
+    };
+    const auto chain = [&](std::size_t from) {
+        BRepBuilderAPI_MakeWire wire;
+        std::size_t at = from;
+        const gp_Pnt first = pnt(from);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t next = at + static_cast<std::size_t>(counts[i]);
+            const bool last = i + 1 == n;
+            const gp_Pnt end = last ? first : pnt(next);
+            if (pnt(next - 1).Distance(end) > 1e-6 * std::max(1.0, pnt(at).Distance(end)))
+                call.fail(KERNEL_ERR_DEGENERATE, "piece %d does not end where the next starts", i + 1);
+            wire.Add(edge_of(at, counts[i], i == 0 ? first : pnt(at), end));
+            if (!wire.IsDone()) call.fail(KERNEL_ERR_DEGENERATE, "piece %d does not meet the one before", i + 1);
+            at = next;
+        }
+        return wire.Wire();
+    };
+    *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+        const TopoDS_Wire a = chain(0), b = chain(total);
+        BRepOffsetAPI_ThruSections algo(Standard_True, Standard_True);
+        algo.CheckCompatibility(Standard_False);
+        algo.AddWire(a);
+        algo.AddWire(b);
+        algo.Build();
+        if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no solid runs between the chains");
         return commit(call, algo.Shape());
     });
 }

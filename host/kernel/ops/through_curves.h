@@ -133,6 +133,17 @@ int ZQ_SKIN_planarity(const ZQ_strings_t* strings, double tolerance);
 void ZQ_SKIN_replace_first(int body, int made);
 /* The area that a closed planar string encloses; 0 when it bounds none. */
 double ZQ_SKIN_enclosed_area(const ZQ_strings_t* string);
+/* A solid ruled between two closed chains of n pieces each, piece i of the
+ * first joined to piece i of the second. counts[i] points (3 doubles each)
+ * lie along piece i of the first chain, as many along piece i of the
+ * second; points holds all of the first chain's, then all of the
+ * second's. Two points make a straight piece; three or more make the arc
+ * of the circle through the first, middle and last when every point lies
+ * on it, else the curve interpolating them all. Each piece starts where the
+ * one before ends. KERNEL_ERR_DEGENERATE for fewer than 2 points in a piece
+ * or a chain that does not close, KERNEL_ERR_NOT_DONE when no solid can
+ * be made. */
+void ZQ_SKIN_ruled_pieces(int n, const int counts[], const double points[], int* body);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -21,6 +21,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/kept_law.h"
@@ -147,6 +148,7 @@ struct Polygon {
     std::vector<int> curve_of;
     std::vector<double> along;  // fraction of the piece's middle along its curve
     std::vector<double> around; // fraction of the piece's middle around the polygon
+    std::vector<V> tin, tout;   // the curves' directions arriving at and leaving each point
 };
 
 struct CurveEv {
@@ -163,6 +165,12 @@ struct CurveEv {
         hostnum::curve_evaluate(c.record(), 0, r[0] + f * (r[1] - r[0]), p.data(), nullptr);
         return p;
     }
+    // The direction of travel at f (toward rising f).
+    V tangent(double f) const {
+        V p, t;
+        hostnum::curve_evaluate(c.record(), 1, r[0] + f * (r[1] - r[0]), p.data(), t.data());
+        return mul(t, r[1] >= r[0] ? 1.0 : -1.0);
+    }
 };
 
 Polygon polygon_of(const Call& call, const Outline& o, double tol) {
@@ -174,6 +182,8 @@ Polygon polygon_of(const Call& call, const Outline& o, double tol) {
     Polygon poly;
     V at{};
     const std::size_t n = evs.size();
+    std::vector<V> arrive;
+    std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < n; ++i) {
         const CurveEv& e = evs[i];
         const V s = e.at(0), t = e.at(1);
@@ -196,15 +206,23 @@ Polygon polygon_of(const Call& call, const Outline& o, double tol) {
         const double len = norm(chord);
         const bool straight = len > 1e-12 && norm(cross(sub(mid, a), chord)) / len <= 1e-9 * std::max(1.0, len);
         const int pieces = straight ? 1 : kArcPieces;
+        const V chord_dir = mul(chord, len > 0 ? 1 / len : 0);
+        const auto dir_at = [&](double f) { return straight ? chord_dir : mul(e.tangent(f), reversed ? -1.0 : 1.0); };
         for (int k = 0; k < pieces; ++k) {
             const double f = static_cast<double>(k) / pieces;
             poly.pts.push_back(e.at(reversed ? 1 - f : f));
+            poly.tout.push_back(dir_at(reversed ? 1 - f : f));
+            poly.tin.push_back(poly.tout.back());  // a curve's first point: set below
             poly.curve_of.push_back(static_cast<int>(i));
             const double m = (k + 0.5) / pieces;
             poly.along.push_back(reversed ? 1 - m : m);
         }
         at = b;
+        arrive.push_back(dir_at(reversed ? 0 : 1));
+        starts.push_back(poly.pts.size() - static_cast<std::size_t>(pieces));
     }
+    // Each curve's first point is reached along the curve before it.
+    for (std::size_t i = 0; i < n; ++i) poly.tin[starts[i]] = arrive[(i + n - 1) % n];
     if (!near(at, poly.pts.front())) call.fail(FEAT_ERR_BAD_PARAMETERS, "the outline does not close");
     if (poly.pts.size() < 3) call.fail(FEAT_ERR_BAD_PARAMETERS, "the outline encloses nothing");
     // Fractions around the polygon by length.
@@ -237,6 +255,15 @@ void reverse(Polygon& p) {
     std::reverse(p.along.begin(), p.along.end());
     std::reverse(p.around.begin(), p.around.end());
     for (double& a : p.around) a = 1 - a;
+    // Point j is the old point (m - j) mod m, passed the other way.
+    const std::size_t m = p.pts.size();
+    std::vector<V> tin(m), tout(m);
+    for (std::size_t j = 0; j < m; ++j) {
+        tin[j] = mul(p.tout[(m - j) % m], -1);
+        tout[j] = mul(p.tin[(m - j) % m], -1);
+    }
+    p.tin = std::move(tin);
+    p.tout = std::move(tout);
     p.pts = std::move(pts);
 }
 
@@ -263,6 +290,7 @@ struct Value {
 // each, as 6 n numbers.
 struct Tool {
     std::vector<V> near, far;
+    std::vector<int> pieces;  // points of each curve (its two ends among them), in order
 };
 
 Plane placement_plane(const Row& row, const Polygon& outline) {
@@ -290,13 +318,16 @@ void project(Polygon& p, const Plane& pl, V along, const Call& call) {
 
 // The moved polygon: piece i moves inward (left of its direction about d)
 // by off[i]; corners where the moved lines cross.
-std::vector<V> offset(const std::vector<V>& pts, V d, const std::vector<double>& off) {
+// With the curves' own directions at the points (tin, tout) a point inside
+// a curve moves square to the curve, as the curve's own offset does.
+std::vector<V> offset(const std::vector<V>& pts, V d, const std::vector<double>& off, const std::vector<V>* tin = nullptr,
+                      const std::vector<V>* tout = nullptr) {
     const std::size_t n = pts.size();
     std::vector<V> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t prev = (i + n - 1) % n;
         const V a0 = pts[prev], a1 = pts[i], b1 = pts[(i + 1) % n];
-        V ta = sub(a1, a0), tb = sub(b1, a1);
+        V ta = tin ? (*tin)[i] : sub(a1, a0), tb = tout ? (*tout)[i] : sub(b1, a1);
         ta = sub(ta, mul(d, dot(ta, d)));
         tb = sub(tb, mul(d, dot(tb, d)));
         const double la = norm(ta), lb = norm(tb);
@@ -486,12 +517,18 @@ Tool tool_of(const Call& call, const Row& row) {
         // At the target the tool narrows; from the target back it widens.
         off[i] = (h * std::tan(a + b) + extra) * (at_target ? -1 : 1);
     }
-    const std::vector<V> moved = offset(poly.pts, d, off);
+    const std::vector<V> moved = offset(poly.pts, d, off, &poly.tin, &poly.tout);
     std::vector<V> image;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double h = run_to(call, end_plane, moved[i], d) + (at_target ? second.at(t) : first.at(t));
         image.push_back(add(moved[i], mul(d, h)));
+    }
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i;
+        while (j < n && poly.curve_of[j] == poly.curve_of[i]) ++j;
+        tool.pieces.push_back(static_cast<int>(j - i + 1));
+        i = j;
     }
     if (!at_target) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -514,27 +551,26 @@ std::vector<double> print_of(const Tool& t) {
     return out;
 }
 
-// The tool body: the ruled solid between the polygons.
+// The tool body: the solid ruled between the two chains, each outline
+// curve of the near chain joined to its image in the far one (a straight
+// curve stays a line, an arc an arc where its image is one).
 int make_tool(const Tool& t) {
-    const auto flat = [](const std::vector<V>& pts) {
-        std::vector<double> out;
-        for (const V& p : pts) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    };
-    const std::vector<double> a = flat(t.near), b = flat(t.far);
-    const int n = static_cast<int>(t.near.size());
-    int wires[2] = {0, 0};
-    int tool = 0;
-    try {
-        ZQ_BODY_make_wire(n, a.data(), 1, &wires[0]);
-        ZQ_BODY_make_wire(n, b.data(), 1, &wires[1]);
-        ZQ_BODY_through_curves(2, wires, 1, 1, &tool);
-    } catch (...) {
-        for (int w : wires)
-            if (w) ZQ_ENTITY_delete(w);
-        throw;
+    const std::size_t n = t.near.size();
+    std::vector<int> counts = t.pieces;
+    if (counts.empty()) counts.assign(n, 2);
+    std::vector<double> points;
+    for (const auto* chain : {&t.near, &t.far}) {
+        std::size_t at = 0;
+        for (int c : counts) {
+            for (int k = 0; k < c; ++k) {
+                const V& p = (*chain)[(at + static_cast<std::size_t>(k)) % n];
+                points.insert(points.end(), p.begin(), p.end());
+            }
+            at += static_cast<std::size_t>(c - 1);
+        }
     }
-    for (int w : wires) ZQ_ENTITY_delete(w);
+    int tool = 0;
+    ZQ_SKIN_ruled_pieces(static_cast<int>(counts.size()), counts.data(), points.data(), &tool);
     return tool;
 }
 

@@ -11,8 +11,9 @@
  * by GEN_PKTPAD_free_data (its arrays and laws, all from SM_alloc).
  *
  * Geometry. Each outline is a closed chain of curves (taken in the order
- * given, each turned to meet the one before), sampled into a polygon: a
- * straight curve by its ends, any other by 16 pieces.
+ * given, each turned to meet the one before), sampled into points: a
+ * straight curve by its ends, any other by 16 pieces (17 points), each
+ * point carrying the curve's own direction there.
  *   - The planes: the placement plane is the plane of the first planar
  *     placement face (none: the plane of the outline); the target plane is
  *     the datum plane's or plane's, or that of the first planar target face
@@ -47,7 +48,12 @@
  *     by its value (the tool reaches past the placement faces).
  *   - Laws of the first and second parameters run once around the outline
  *     (t from 0 at its first point to 1 back at it).
- * The tool is the ruled solid between the two polygons; it is cut from or
+ * The tool is ruled curve by curve between the outline and its image:
+ * a straight curve stays a line, a curve whose points lie on a circle
+ * (an arc, a whole circle, and their images under a constant side) is
+ * that arc, any other the curve through its points; a point inside a
+ * curve moves square to the curve, so a circle's image is a circle. Two
+ * outlines are ruled between their polygons; it is cut from or
  * united with the body of the first placement face (the body of the first
  * target face without placement faces).
  *

@@ -1,9 +1,12 @@
 // General pockets and pads: what they remove and add, what they read back,
 // edits and updates, undo, and the refusals of the records.
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "host/store/entities/wcs.h"
 #include "tests/libkxapi/modl/pktpad/pktpad_fixture.h"
 
 namespace {
@@ -436,5 +439,93 @@ TEST_F(PocketPadTest, TargetFacesAndOutlinesOfOtherCurveCounts) {
     ASSERT_EQ(create(false, &made), 0);
     EXPECT_NEAR(volume(), kBlock - 14000.0 / 3, 1e-6);
 }
+
+}  // namespace
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Outlines of arcs on the top of the block: the tool follows the curves
+// themselves, so the amounts are those of the round solids.
+struct RoundCase {
+    const char* name;
+    bool pad;
+    bool slot;      // two lines of 15 and two half circles of 7.5, else a circle of 7.5
+    double angle;   // side angle, degrees
+};
+
+class PocketPadRound : public PocketPadTest, public ::testing::WithParamInterface<RoundCase> {
+public:
+    tag arc(double cx, double cy, double from, double to, double r) {
+        if (matrix == 0) {
+            const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            ES_create_matrix_in_part(part, identity, 3, &matrix);
+        }
+        arc_data a{};
+        a.matrix_tag = matrix;
+        a.start_angle = from;
+        a.end_angle = to;
+        a.arc_center[0] = cx;
+        a.arc_center[1] = cy;
+        a.arc_center[2] = 20;
+        a.radius = r;
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_arc(&a, &t), 0);
+        return t;
+    }
+    unsigned int matrix = 0;
+    std::array<tag, 4> round{};
+    KX_MODL_general_curves round_outline{};
+};
+
+// The volume of a straight-sided tool of section area A and perimeter P
+// whose side runs in by s over the height h: A h - P h s / 2 + pi s^2 h / 3
+// for an outline whose curves turn once round (circle and slot alike).
+double drafted_round(double area, double perimeter, double h, double angle) {
+    const double s = h * std::tan(angle * kPi / 180);
+    return area * h - perimeter * s * h / 2 + kPi * s * s * h / 3;
+}
+
+TEST_P(PocketPadRound, FollowsTheArcsOfItsOutline) {
+    const RoundCase& c = GetParam();
+    const double r = 7.5, h = 10, len = 15;
+    target_plane(c.pad ? 30 : 10);
+    if (c.slot) {
+        round = {line(50 - len / 2, 25 - r, 20, 50 + len / 2, 25 - r, 20), arc(50 + len / 2, 25, -kPi / 2, kPi / 2, r),
+                 line(50 + len / 2, 25 + r, 20, 50 - len / 2, 25 + r, 20),
+                 arc(50 - len / 2, 25, kPi / 2, 3 * kPi / 2, r)};
+        round_outline = KX_MODL_general_curves{4, round.data(), 0, nullptr};
+    } else {
+        round[0] = arc(50, 25, 0, 2 * kPi, r);
+        round_outline = KX_MODL_general_curves{1, round.data(), 0, nullptr};
+    }
+    one(&round_outline);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", c.angle);
+    std::strcpy(side.u.expression, text);
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(c.pad, &made), 0);
+    const double area = kPi * r * r + (c.slot ? 2 * r * len : 0);
+    const double perimeter = 2 * kPi * r + (c.slot ? 2 * len : 0);
+    double amount = drafted_round(area, perimeter, h, c.angle);
+    if (!c.slot) {
+        // The frustum's own formula.
+        const double rr = r - h * std::tan(c.angle * kPi / 180);
+        EXPECT_NEAR(amount, kPi * h / 3 * (r * r + r * rr + rr * rr), 1e-9);
+    }
+    EXPECT_NEAR(volume(), kBlock + (c.pad ? amount : -amount), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arcs, PocketPadRound,
+                         ::testing::Values(RoundCase{"PocketCircle", false, false, 0},
+                                           RoundCase{"PocketCircleDrafted", false, false, 10},
+                                           RoundCase{"PocketSlot", false, true, 0},
+                                           RoundCase{"PocketSlotDrafted", false, true, 10},
+                                           RoundCase{"PadCircle", true, false, 0},
+                                           RoundCase{"PadCircleDrafted", true, false, 10},
+                                           RoundCase{"PadSlot", true, true, 0},
+                                           RoundCase{"PadSlotDrafted", true, true, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
