@@ -986,6 +986,12 @@ enum kx_band {
     X(KX_MODL_ERR_LAWEXT_PROFILE_NO_EXTENT, 671366) \
     X(KX_MODL_ERR_LAWEXT_NO_REFERENCE, 690009)
 
+/* Codes of general pockets and pads alone (host codes, no texts in the
+ * interface's tables). */
+#define KX_MODL_GENPKT_CODES(X)                    \
+    X(KX_MODL_ERR_GENPKT_OUTLINE_FLAG, 875243)     \
+    X(KX_MODL_ERR_GENPKT_SIDE_KIND, 875244)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1015,5 +1021,6 @@ enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) }
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_genpkt_code { KX_MODL_GENPKT_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -64,9 +64,8 @@ KX_BEGIN_DECLS
 #define KX_MODL_ERR_GENPKT_HAS_VECTOR KX_CURVE_ERR_COMBINE_FLAG           /* 875193 */
 #define KX_MODL_ERR_GENPKT_PLANE_AND_FACES KX_MODL_ERR_BEAD_PLANE_AND_FACES /* 671131 */
 #define KX_MODL_ERR_GENPKT_PLANES KX_MODL_ERR_BEAD_PLANES                 /* 671132 */
-/* Codes of general pockets and pads alone (host codes, no texts in the
- * interface's tables). */
-enum kx_modl_genpkt_code { KX_MODL_ERR_GENPKT_OUTLINE_FLAG = 875243, KX_MODL_ERR_GENPKT_SIDE_KIND = 875244 };
+/* Codes of general pockets and pads alone: KX_MODL_GENPKT_CODES in
+ * kx_codes.h. */
 
 /* Faces: objects (faces, or for a target a datum plane or plane). */
 typedef struct KX_MODL_general_faces_s {
