@@ -609,8 +609,10 @@ unsigned int FREC_ask_current_feature(unsigned int part) {
 }
 
 unsigned int FREF_ask_fref_of_face(unsigned int face) {
-    HOST_ENTRY(face);
-    return ES_solid_is_a_face(face) ? static_cast<unsigned int>(host::kernel::entity_of(face)) : 0;
+    auto call = HOST_ENTRY(face);
+    // A test may script the answer (a face whose reference is gone).
+    const unsigned int fref = ES_solid_is_a_face(face) ? static_cast<unsigned int>(host::kernel::entity_of(face)) : 0;
+    return static_cast<unsigned int>(call.int_out(0, fref));
 }
 
 unsigned int FREF_ask_face_of_fref(unsigned int fref) {

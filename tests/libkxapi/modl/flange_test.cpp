@@ -24,6 +24,7 @@
 #include "host/base/services/memory.h"
 #include "host/platform/support/listing.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/occurrences.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
@@ -518,6 +519,88 @@ TEST_F(Flange, LinkReferenceFailureIsWrittenWithItsText) {
         EXPECT_NE(host::listing::state().text.find(std::string(text) + "\n"), std::string::npos)
             << host::listing::state().text;
         EXPECT_EQ(host::control::model_fingerprint(), before);
+    }
+}
+
+// Run without the listing window (a message device) the failure's text
+// goes to the host's message output; a face whose reference is gone is 670077, one the host
+// answers no reference for, whatever the creator.
+TEST_F(Flange, LinkReferenceFailureTextReachesTheMessageOutput) {
+    struct Row {
+        const char* what;
+        int code;
+        std::function<void()> script;
+    } rows[] = {
+        {"no feature reference", 670077, [] { host::control::give_outputs("FREF_ask_fref_of_face", {0}); }},
+        {"no kernel list", 670005, [] { host::control::return_status("KI_crlist", 670005); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start();
+        row.script();
+        const std::string before = host::control::model_fingerprint();
+        char text[133] = {};
+        KX_get_fail_message(row.code, text);
+        ASSERT_GT(std::strlen(text), 0u);
+        tag feature = 77;
+        host::listing::set_device(6);
+        EXPECT_EQ(create(&feature), row.code);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(host::listing::state().device_lines, std::vector<std::string>{text});
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+    }
+}
+
+// A face occurrence has no body of the kernel behind it: 875032, nothing
+// made, no text written (the link reference is not reached).
+TEST_F(Flange, FaceWhoseBodyHasNoKernelBodyIsRefused) {
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 7.5};
+    const tag face = host::occurrences::make_occurrence_of(part_, top_, rows, origin);
+    const tag edge = host::occurrences::make_occurrence_of(part_, edge_, rows, origin);
+    ASSERT_NE(face, NULL_TAG);
+    const std::string before = host::control::model_fingerprint();
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    tag feature = 77;
+    host::listing::set_device(6);
+    EXPECT_EQ(KX_MODL_create_flange(v1, x, v3, face, edge, nullptr, nullptr, "20", "90", "3", "0", "0", 0, 0, 0,
+                                    &feature),
+              875032);
+    Record r;
+    tag body = 77;
+    EXPECT_EQ(KX_MODL_create_smd_flange(face, edge_, nullptr, nullptr, nullptr, &r.p, &body), 875032);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(body, NULL_TAG);
+    EXPECT_TRUE(host::listing::state().device_lines.empty());
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+}
+
+// Several refusals at once: the creator answers the first, and a flange
+// code raised inside the frame is acknowledged from 1060001 to 1060047,
+// one past either end is not.
+TEST_F(Flange, FirstOfSeveralRefusalsAndOnlyFlangeCodesAcknowledged) {
+    tag feature = 77;
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    const std::string before = host::control::model_fingerprint();
+    EXPECT_EQ(KX_MODL_create_flange(v1, x, v3, top_, edge_, "101", nullptr, "-1", "200", "0", "0", "0", 0, 0, 0,
+                                    &feature),
+              1060001);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    struct Row {
+        int code;
+        bool acknowledged;
+    } rows[] = {{1060000, false}, {1060001, true}, {1060023, true}, {1060047, true}, {1060048, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        start();
+        const std::string was = host::control::model_fingerprint();
+        host::control::raise_on("FLANGE_create_frec", row.code, 1);
+        tag f = 77;
+        EXPECT_EQ(create(&f), row.code);
+        const std::vector<int> acked = host::control::acknowledged_codes();
+        EXPECT_EQ(std::find(acked.begin(), acked.end(), row.code) != acked.end(), row.acknowledged);
+        EXPECT_EQ(host::control::model_fingerprint(), was);
     }
 }
 
