@@ -25,6 +25,7 @@
 #include <map>
 
 #include "host/kernel/ops/draft.h"
+#include "host/kernel/ops/chained_history.h"
 #include "host/kernel/engine/step_support.h"
 #include "host/base/services/error.h"
 
@@ -99,44 +100,6 @@ private:
     BRepOffsetAPI_DraftAngle& draft_;
 };
 
-// Algorithms run one after the other, in the form that naming reads: an
-// input face or edge becomes what the last made of what the earlier made
-// of it.
-class Chain : public BRepBuilderAPI_MakeShape {
-public:
-    explicit Chain(std::vector<BRepBuilderAPI_MakeShape*> algos) : algos_(std::move(algos)) {}
-    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
-        myGenerated.Clear();
-        const TopTools_ListOfShape images = follow(s);
-        if (!(images.Extent() == 1 && images.First().IsSame(s)))
-            for (const TopoDS_Shape& i : images) myGenerated.Append(i);
-        return myGenerated;
-    }
-    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
-        myGenerated.Clear();
-        return myGenerated;
-    }
-    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return follow(s).IsEmpty(); }
-
-private:
-    TopTools_ListOfShape follow(const TopoDS_Shape& s) {
-        TopTools_ListOfShape now;
-        now.Append(s);
-        for (BRepBuilderAPI_MakeShape* a : algos_) {
-            TopTools_ListOfShape next;
-            for (const TopoDS_Shape& x : now) {
-                if (a->IsDeleted(x)) continue;
-                const TopTools_ListOfShape& m = a->Modified(x);
-                if (m.IsEmpty()) next.Append(x);
-                else
-                    for (const TopoDS_Shape& y : m) next.Append(y);
-            }
-            now = next;
-        }
-        return now;
-    }
-    std::vector<BRepBuilderAPI_MakeShape*> algos_;
-};
 
 struct Tilt {
     TopoDS_Face face;
@@ -252,7 +215,10 @@ void split_and_tilt(const Call& call, Step& step, const TopoDS_Shape& before, co
     if (solids != 1) call.fail(KERNEL_ERR_NOT_DONE, "the split-line draft does not make one solid");
     need_valid(call, result);
     SidesHistory middle(sides[0], sides[1]);
-    Chain history({&split, &middle, &fuse});
+    host::kernel::detail::ChainedHistory history;
+    history.borrow(split);
+    history.borrow(middle);
+    history.borrow(fuse);
     finish_step(step, result, {before_named}, &history);
 }
 

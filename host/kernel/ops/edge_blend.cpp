@@ -2,6 +2,7 @@
 // varies along the edge (the kernel's fillet with a radius law through
 // points), one or two chamfer distances; and the nearest point of an edge.
 #include "host/kernel/ops/edge_blend.h"
+#include "host/kernel/ops/chained_history.h"
 #include "host/kernel/ops/tool_shapes.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -190,44 +191,7 @@ Bounded read_bounded(const Call& call, const Step& step) {
     return b;
 }
 
-// The history of the algorithms run one after the other on the body, in
-// the form that naming reads: an input face or edge becomes what the last
-// algorithm made of what the earlier ones made of it.
-class Chain : public BRepBuilderAPI_MakeShape {
-public:
-    void add(std::unique_ptr<BRepBuilderAPI_MakeShape> algo) { chain_.push_back(std::move(algo)); }
-    TopTools_ListOfShape follow(const TopoDS_Shape& s) {
-        TopTools_ListOfShape now;
-        now.Append(s);
-        for (const auto& algo : chain_) {
-            TopTools_ListOfShape next;
-            for (const TopoDS_Shape& x : now) {
-                if (algo->IsDeleted(x)) continue;
-                const TopTools_ListOfShape& m = algo->Modified(x);
-                if (m.IsEmpty()) next.Append(x);
-                else
-                    for (const TopoDS_Shape& y : m) next.Append(y);
-            }
-            now = next;
-        }
-        return now;
-    }
-    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
-        myGenerated.Clear();
-        const TopTools_ListOfShape images = follow(s);
-        if (!(images.Extent() == 1 && images.First().IsSame(s)))
-            for (const TopoDS_Shape& i : images) myGenerated.Append(i);
-        return myGenerated;
-    }
-    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
-        myGenerated.Clear();
-        return myGenerated;
-    }
-    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return follow(s).IsEmpty(); }
-
-private:
-    std::vector<std::unique_ptr<BRepBuilderAPI_MakeShape>> chain_;
-};
+using Chain = host::kernel::detail::ChainedHistory;
 
 void set_tolerance(BRepFilletAPI_MakeFillet& algo, double tolerance) {
     // The blend tolerance is the fit of the blend surfaces the kernel

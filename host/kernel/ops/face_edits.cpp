@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "host/kernel/ops/face_edits.h"
+#include "host/kernel/ops/chained_history.h"
 #include "host/kernel/engine/step_support.h"
 #include "host/base/services/error.h"
 
@@ -41,36 +42,18 @@ namespace {
 
 constexpr double kParallel = 1e-9;
 
-// The history of several algorithms run one after the other, in the form
-// that naming reads: an input face or edge becomes what the last algorithm
-// made of what the earlier ones made of it.
-class ChainHistory : public BRepBuilderAPI_MakeShape {
+// The history of the algorithms of a region's rebuild (chained_history.h),
+// where a face of the body may live on as a face of a later algorithm's
+// tool.
+class ChainHistory : public host::kernel::detail::ChainedHistory {
 public:
-    void add(std::unique_ptr<BRepBuilderAPI_MakeShape> algo) { chain_.push_back(std::move(algo)); }
-    std::size_t size() const { return chain_.size(); }
     // `face` lives on as `with`, a face of the tool of algorithm `stage`.
     void carry(const TopoDS_Shape& face, const TopoDS_Shape& with, std::size_t stage) {
         carried_.push_back({face, with, stage});
     }
-    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
-        myGenerated.Clear();
-        const TopTools_ListOfShape images = follow(s);
-        if (!(images.Extent() == 1 && images.First().IsSame(s)))
-            for (const TopoDS_Shape& i : images) myGenerated.Append(i);
-        return myGenerated;
-    }
-    const TopTools_ListOfShape& Generated(const TopoDS_Shape&) override {
-        myGenerated.Clear();
-        return myGenerated;
-    }
-    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return follow(s).IsEmpty(); }
 
-private:
-    struct Carried {
-        TopoDS_Shape face, with;
-        std::size_t stage;
-    };
-    TopTools_ListOfShape follow(const TopoDS_Shape& s) {
+protected:
+    TopTools_ListOfShape images(const TopoDS_Shape& s) override {
         TopTools_ListOfShape now;
         std::size_t first = 0;
         now.Append(s);
@@ -80,20 +63,14 @@ private:
                 now.Append(c.with);
                 first = c.stage;
             }
-        for (std::size_t k = first; k < chain_.size(); ++k) {
-            TopTools_ListOfShape next;
-            for (const TopoDS_Shape& x : now) {
-                if (chain_[k]->IsDeleted(x)) continue;
-                const TopTools_ListOfShape& m = chain_[k]->Modified(x);
-                if (m.IsEmpty()) next.Append(x);
-                else
-                    for (const TopoDS_Shape& y : m) next.Append(y);
-            }
-            now = next;
-        }
-        return now;
+        return follow_from(now, first);
     }
-    std::vector<std::unique_ptr<BRepBuilderAPI_MakeShape>> chain_;
+
+private:
+    struct Carried {
+        TopoDS_Shape face, with;
+        std::size_t stage;
+    };
     std::vector<Carried> carried_;
 };
 

@@ -107,4 +107,28 @@ KeptLaw read_kept_law(pf::Reader& in, const pf::LoadContext& ctx) {
     return law;
 }
 
+void write_strings(part_file::Writer& out, const part_file::SaveContext& ctx, const profiles::Strings& s) {
+    out.u32(static_cast<std::uint32_t>(s.per_string.size()));
+    for (int n : s.per_string) out.i32(n);
+    for (std::size_t i = 0; i < s.per_string.size(); ++i) out.i32(i < s.dir.size() ? s.dir[i] : 1);
+    part_file::fields::put_objects(out, ctx, s.objects);
+}
+
+profiles::Strings read_strings(part_file::Reader& in, const part_file::LoadContext& ctx, std::string_view what) {
+    profiles::Strings s;
+    const std::uint32_t n = part_file::fields::get_count(in, 8, what);
+    long total = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        s.per_string.push_back(in.i32());
+        if (s.per_string.back() < 0)
+            throw part_file::FormatError(std::string(what) + "'s string has a negative count");
+        total += s.per_string.back();
+    }
+    for (std::uint32_t i = 0; i < n; ++i) s.dir.push_back(in.i32());
+    s.objects = part_file::fields::get_objects(in, ctx, what);
+    if (static_cast<long>(s.objects.size()) != total)
+        throw part_file::FormatError(std::string(what) + "'s strings hold other objects than they count");
+    return s;
+}
+
 }  // namespace host::feature

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 #include "host/model/feature/profiles.h"
@@ -89,6 +90,15 @@ void free_law(host_law* law);
 // part_file::FormatError for a law whose arrays do not agree.
 void write_kept_law(part_file::Writer& out, const part_file::SaveContext& ctx, const KeptLaw& law);
 KeptLaw read_kept_law(part_file::Reader& in, const part_file::LoadContext& ctx);
+
+// Strings of objects (a law's spine, a feature's profiles) in a part-file
+// row: u32 count of strings, that many i32 objects per string and i32
+// direction flags, then the objects (u32 count + objects). read_strings
+// throws part_file::FormatError, naming WHAT (e.g. "a section surface"),
+// for more than eight strings, a negative count or objects other than the
+// strings count.
+void write_strings(part_file::Writer& out, const part_file::SaveContext& ctx, const profiles::Strings& s);
+profiles::Strings read_strings(part_file::Reader& in, const part_file::LoadContext& ctx, std::string_view what);
 
 }  // namespace host::feature
 

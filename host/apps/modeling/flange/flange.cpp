@@ -104,35 +104,10 @@ std::vector<std::string> formulas_of(const FLANGE_pdata_t& d, double thickness) 
 }
 
 // A bend-allowance formula with Radius, Thickness and Angle read as the
-// texts given, and rad(x) as x degrees in radians.
+// texts given (in that order).
 std::string allowance_of(const std::string& formula, const std::string (&names)[3]) {
-    static const char* const kNames[3] = {"Radius", "Thickness", "Angle"};
-    std::string out;
-    for (std::size_t i = 0; i < formula.size();) {
-        const unsigned char c = static_cast<unsigned char>(formula[i]);
-        if (!(std::isalpha(c) || c == '_')) {
-            out += formula[i++];
-            continue;
-        }
-        std::size_t j = i;
-        while (j < formula.size() && (std::isalnum(static_cast<unsigned char>(formula[j])) || formula[j] == '_')) ++j;
-        const std::string name = formula.substr(i, j - i);
-        std::size_t k = j;
-        while (k < formula.size() && formula[k] == ' ') ++k;
-        bool done = false;
-        if (name == "rad" && k < formula.size() && formula[k] == '(') {
-            out += "(pi/180)*";
-            done = true;
-        }
-        for (int n = 0; n < 3 && !done; ++n)
-            if (name == kNames[n]) {
-                out += names[n];
-                done = true;
-            }
-        if (!done) out += name;
-        i = j;
-    }
-    return out;
+    const std::string texts[3] = {names[1], names[0], names[2]};
+    return host::sheetmetal::allowance_text(formula, texts);
 }
 
 std::string allowance_for(const hf::Record& r, const std::string& formula) {

@@ -1111,27 +1111,10 @@ namespace fl = host::part_file::fields;
 constexpr std::string_view kWhat = "a section surface";
 
 void put_strings(pf::Writer& out, const pf::SaveContext& ctx, const hp::Strings& s) {
-    out.u32(static_cast<std::uint32_t>(s.per_string.size()));
-    for (int n : s.per_string) out.i32(n);
-    for (std::size_t i = 0; i < s.per_string.size(); ++i) out.i32(i < s.dir.size() ? s.dir[i] : 1);
-    fl::put_objects(out, ctx, s.objects);
+    host::feature::write_strings(out, ctx, s);
 }
 
-hp::Strings get_strings(pf::Reader& in, const pf::LoadContext& ctx) {
-    hp::Strings s;
-    const std::uint32_t n = fl::get_count(in, 8, kWhat);
-    long total = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        s.per_string.push_back(in.i32());
-        if (s.per_string.back() < 0) throw pf::FormatError("a section surface's string has a negative count");
-        total += s.per_string.back();
-    }
-    for (std::uint32_t i = 0; i < n; ++i) s.dir.push_back(in.i32());
-    s.objects = fl::get_objects(in, ctx, kWhat);
-    if (static_cast<long>(s.objects.size()) != total)
-        throw pf::FormatError("a section surface's strings hold other objects than they count");
-    return s;
-}
+hp::Strings get_strings(pf::Reader& in, const pf::LoadContext& ctx) { return host::feature::read_strings(in, ctx, kWhat); }
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> features;

@@ -177,39 +177,13 @@ const host::sheetmetal::Bodies* other_body(tag_t feature) {
     return nullptr;
 }
 
-// The formula with each of the bend's names replaced by the text given for
-// it; other names stay.
-std::string with_sizes(const std::string& formula, const std::string (&texts)[3]) {
-    std::string out;
-    for (std::size_t i = 0; i < formula.size();) {
-        const unsigned char c = static_cast<unsigned char>(formula[i]);
-        if (!(std::isalpha(c) || c == '_')) {
-            out += formula[i++];
-            continue;
-        }
-        std::size_t j = i;
-        while (j < formula.size() &&
-               (std::isalnum(static_cast<unsigned char>(formula[j])) || formula[j] == '_'))
-            ++j;
-        const std::string name = formula.substr(i, j - i);
-        bool replaced = false;
-        for (int k = 0; k < 3 && !replaced; ++k)
-            if (name == kFormulaNames[k]) {
-                out += texts[k];
-                replaced = true;
-            }
-        if (!replaced) out += name;
-        i = j;
-    }
-    return out;
-}
 
 // The allowance expression's formula: the bend-allowance formula reading
 // the bend's own expressions.
 std::string allowance_formula(const hf::Record& r, const std::string& formula) {
     std::string names[3];
     for (int k = 0; k < 3; ++k) names[k] = host::expr::find(r.exps.at(k))->name;
-    return with_sizes(formula, names);
+    return host::sheetmetal::allowance_text(formula, names);
 }
 
 // Makes the bend's body again from its sizes now with the factor, under a
@@ -285,7 +259,7 @@ int SMBEND_create_bent_plate(unsigned int part, const char* const sizes[6], cons
     std::string texts[3];
     for (int k = 0; k < 3; ++k) texts[k] = std::string("(") + sizes[k] + ")";
     std::vector<std::string> formulas(sizes, sizes + 6);
-    formulas.push_back(with_sizes(formula, texts));
+    formulas.push_back(host::sheetmetal::allowance_text(formula, texts));
     const host::ModelSnapshot before = host::snapshot_model();
     tag_t made = 0;
     if (int code = hf::create_built(part, kBentPlate, formulas, {1.0}, {}, 0, FEAT_SIGN_NEW, &made)) return code;
@@ -449,6 +423,32 @@ double SMBEND_ask_p_factor(unsigned int feature) {
 }  // extern "C"
 
 namespace host::sheetmetal {
+
+std::string allowance_text(const std::string& formula, const std::string (&texts)[3]) {
+    std::string out;
+    for (std::size_t i = 0; i < formula.size();) {
+        const unsigned char c = static_cast<unsigned char>(formula[i]);
+        if (!(std::isalpha(c) || c == '_')) {
+            out += formula[i++];
+            continue;
+        }
+        std::size_t j = i;
+        while (j < formula.size() &&
+               (std::isalnum(static_cast<unsigned char>(formula[j])) || formula[j] == '_'))
+            ++j;
+        const std::string name = formula.substr(i, j - i);
+        bool replaced = false;
+        for (int k = 0; k < 3 && !replaced; ++k)
+            if (name == kFormulaNames[k]) {
+                out += texts[k];
+                replaced = true;
+            }
+        if (!replaced) out += name;
+        i = j;
+    }
+    return out;
+}
+
 void register_bodies(const Bodies& bodies) { other_bodies().push_back(bodies); }
 void adopt_flange(unsigned int feature, const std::string& formula) {
     SheetRow& r = rows()[feature];
