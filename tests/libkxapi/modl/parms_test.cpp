@@ -17,6 +17,7 @@
 #include "host/model/feature/feature_parms.h"
 #include "host/model/feature/positioning.h"
 #include "kx_modl_parms.h"
+#include "kx_modl_taper.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 #include "tests/support/faultsim.h"
 
@@ -379,7 +380,17 @@ TEST_F(Kinds, EachKindAnswersItsTextsAndRefusesAnother) {
          },
          {"=len", "5", "2"}},
         {"taper",
-         made("TAPER", {"len/3"}),
+         [&] {
+             // A face taper of the block's +X side about its bottom.
+             double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+             tag_list* faces = nullptr;
+             tag f = NULL_TAG;
+             EXPECT_EQ(KX_MODL_create_list(&faces), 0);
+             EXPECT_EQ(KX_MODL_put_list_item(faces, side_), 0);
+             EXPECT_EQ(KX_MODL_create_face_taper(at, up, "len/3", faces, &f), 0);
+             KX_MODL_delete_list(&faces);
+             return f;
+         },
          false,
          [&](tag f, std::vector<char*>& t) {
              n(t, 1);
