@@ -69,5 +69,6 @@
 #include "kx_weld.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_body_build.h"
+#include "kx_studio.h"
 
 #endif

@@ -1,0 +1,479 @@
+// Styled blends: the caller's record made with the host's defaults,
+// validated, turned into the host's styled-blend data and back, and the
+// feature created, edited and read back through the host's service.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "kx_studio.h"
+#include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
+#include "libkxapi/core/kx_util.h"
+
+#include "host/apps/modeling/redefine/redefine_refs.h"
+#include "host/apps/modeling/stybld/stybld.h"
+#include "host/apps/modeling/trimcurve/trim_curves.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/profiles.h"
+#include "host/store/parts/parts.h"
+#include "host/store/parts/rm.h"
+
+namespace {
+
+constexpr int kText = STYBLD_TEXT_CHARS;  // a law text's buffer
+constexpr double kSmall = 1e-10;
+constexpr int kFace = 70, kFaceSubtype = 2, kEdgeSubtype = 3, kDatumPlane = 197;
+
+// ---- the host data, released on every way out ------------------------------
+
+struct HostData {
+    STYBLD_data_t d{};
+    bool made = false;
+    HostData() {
+        STYBLD__init_data(&d, 1);
+        made = true;
+    }
+    ~HostData() {
+        if (made) kx::release([this] { STYBLD__clean_data(&d); });
+    }
+    HostData(const HostData&) = delete;
+    HostData& operator=(const HostData&) = delete;
+};
+
+// A reference record of one position, released on every way out.
+struct RefTable {
+    int id = 0;
+    RefTable() { CMP_RT_init(STYBLD_POSITIONS, &id); }
+    ~RefTable() {
+        if (id) kx::release([t = id] { CMP_RT_free(t); });
+    }
+    RefTable(const RefTable&) = delete;
+    RefTable& operator=(const RefTable&) = delete;
+};
+
+const CMP_strings_t* host_strings(const string_list* s) { return reinterpret_cast<const CMP_strings_t*>(s); }
+
+// ---- validation ----------------------------------------------------------------
+
+// Refused when a feature is given and the object is newer than it.
+bool depends_badly(tag object, tag feature) {
+    return feature != NULL_TAG && MODL_check_eid_time_stamp(feature, object, 1) == 0;
+}
+
+struct StringCodes {
+    int few, type, later;
+};
+constexpr StringCodes kStringCodes[4] = {
+    {KX_STUDIO_ERR_STRING_0, KX_STUDIO_ERR_STRING_0_TYPE, KX_STUDIO_ERR_STRING_0_LATER},
+    {KX_STUDIO_ERR_STRING_1, KX_STUDIO_ERR_STRING_1_TYPE, KX_STUDIO_ERR_STRING_1_LATER},
+    {KX_STUDIO_ERR_STRING_2, KX_STUDIO_ERR_STRING_2_TYPE, KX_STUDIO_ERR_STRING_2_LATER},
+    {KX_STUDIO_ERR_STRING_3, KX_STUDIO_ERR_STRING_3_TYPE, KX_STUDIO_ERR_STRING_3_LATER},
+};
+
+int check_string(const styled_blend_data& r, const string_list* s, int position, tag feature) {
+    const StringCodes& codes = kStringCodes[position];
+    RefTable table;
+    const double tolerances[2] = {r.tolerance_1, r.tolerance_2};
+    CMP_RT_from_string(host_strings(s), tolerances, 0, position, table.id);
+    if (CMP_RT_ask_rm_entities(table.id, position) < 2) return codes.few;
+    CMP_strings_t held{};
+    CMP_RT_to_string(table.id, position, &held);
+    kx::host_ptr<int> per(held.per_string), dir(held.dir);
+    kx::host_ptr<unsigned int> objects(held.objects);
+    int n = 0;
+    for (int i = 0; i < held.count; ++i) n += held.per_string[i];
+    for (int i = 0; i < n; ++i) {
+        int type = 0, subtype = 0;
+        RM_ask_entity_type_and_subtype(held.objects[i], &type, &subtype);
+        const bool edge = type == kFace && subtype == kEdgeSubtype;
+        if (!edge && type != 3 && type != 5 && type != 6 && type != 9) return codes.type;
+        if (depends_badly(held.objects[i], feature)) return codes.later;
+    }
+    return 0;
+}
+
+int check_shape(const styled_blend_shape& s) {
+    const double v1 = s.value_1, v2 = s.value_2, v3 = s.value_3;
+    switch (s.type) {
+        case 0: return v1 < kSmall ? KX_STUDIO_ERR_FIRST_VALUE : 0;
+        case 1:
+            if (v1 < 0) return KX_STUDIO_ERR_FIRST_VALUE;
+            if (v2 < 0) return KX_STUDIO_ERR_SECOND_VALUE;
+            return v1 < kSmall && v2 < kSmall ? KX_STUDIO_ERR_SHAPE : 0;
+        case 2:
+            if (v1 < 0) return KX_STUDIO_ERR_FIRST_VALUE;
+            if (v2 < 0) return KX_STUDIO_ERR_SECOND_VALUE;
+            if (v3 < 0) return KX_STUDIO_ERR_THIRD_VALUE;
+            if (v1 < kSmall && v2 < kSmall && v3 < kSmall) return KX_STUDIO_ERR_SHAPE;
+            return s.value_5 < 10 || s.value_5 > 90 ? KX_STUDIO_ERR_VALUE_5 : 0;
+        case 3:
+            if (v1 < 0) return KX_STUDIO_ERR_FIRST_VALUE;
+            if (v2 < 0) return KX_STUDIO_ERR_SECOND_VALUE;
+            if (v1 < kSmall && v2 < kSmall) return KX_STUDIO_ERR_SHAPE;
+            if (s.value_4 < 0 || s.value_4 > 100) return KX_STUDIO_ERR_VALUE_4;
+            return s.value_5 < 10 || s.value_5 > 90 ? KX_STUDIO_ERR_VALUE_5 : 0;
+        default: return KX_STUDIO_ERR_SHAPE;
+    }
+}
+
+// The law's texts that its type uses, evaluated as expressions of the work
+// part, checked as a shape of those values.
+int check_law(const styled_blend_law& l) {
+    const int used = l.type == 0 ? 1 : l.type == 2 ? 3 : 2;
+    const char* texts[3] = {l.text_1, l.text_2, l.text_3};
+    double v[3] = {0, 0, 0};
+    if (l.type >= 0 && l.type <= 3)
+        for (int i = 0; i < used; ++i) {
+            if (!texts[i] || !std::memchr(texts[i], '\0', kText)) return kx::param(1);
+            if (int st = EXP_ask_value_of_exp_str(CONTEXT_ask_work_part(), texts[i], &v[i])) return st;
+        }
+    styled_blend_shape s{l.type, v[0], v[1], v[2], l.value_4, l.value_5};
+    return check_shape(s);
+}
+
+int validate(const styled_blend_data* r, tag feature) {
+    if (!r) return KX_STUDIO_ERR_NO_RECORD;
+    if (r->tolerance_1 < kSmall || r->tolerance_2 < kSmall) return KX_STUDIO_ERR_TOLERANCE;
+    if (r->num_faces_1 < 1 || !r->faces_1) return KX_STUDIO_ERR_FACES_1;
+    for (int i = 0; i < r->num_faces_1; ++i) {
+        int type = 0, subtype = 0;
+        RM_ask_entity_type_and_subtype(r->faces_1[i], &type, &subtype);
+        if (type != kFace || subtype != kFaceSubtype) return KX_STUDIO_ERR_FACE_1_TYPE;
+        if (depends_badly(r->faces_1[i], feature)) return KX_STUDIO_ERR_FACE_1_LATER;
+    }
+    if (r->num_faces_2 < 1 || !r->faces_2) return KX_STUDIO_ERR_FACES_2;
+    for (int i = 0; i < r->num_faces_2; ++i) {
+        int type = 0, subtype = 0;
+        RM_ask_entity_type_and_subtype(r->faces_2[i], &type, &subtype);
+        const bool face = type == kFace && subtype == kFaceSubtype;
+        if (!face && !(type == kDatumPlane && r->num_faces_2 == 1)) return KX_STUDIO_ERR_FACE_2_TYPE;
+        if (depends_badly(r->faces_2[i], feature)) return KX_STUDIO_ERR_FACE_2_LATER;
+    }
+    if (!r->string_0) {
+        if (r->option_3 < 0 || r->option_3 > 3 || r->option_4 < 0 || r->option_4 > 3) return KX_STUDIO_ERR_OPTION_3_4;
+    } else if (int st = check_string(*r, r->string_0, 0, feature)) {
+        return st;
+    }
+    if (r->type == 0) {
+        if (!r->string_1) return KX_STUDIO_ERR_STRING_1;
+        if (int st = check_string(*r, r->string_1, 1, feature)) return st;
+        if (!r->string_2) return KX_STUDIO_ERR_STRING_2;
+        if (int st = check_string(*r, r->string_2, 2, feature)) return st;
+    } else if (r->type == 1) {
+        if (int st = check_law(r->law_1)) return st;
+        if (int st = check_law(r->law_2)) return st;
+        if (r->string_3)
+            if (int st = check_string(*r, r->string_3, 3, feature)) return st;
+        if (r->value_a < -50 || r->value_a > 50 || r->value_b < -50 || r->value_b > 50) return KX_STUDIO_ERR_VALUE_A_B;
+    } else {
+        return KX_STUDIO_ERR_TYPE;
+    }
+    if ((r->option_1 != 0 && r->option_1 != 1) || (r->option_2 != 0 && r->option_2 != 1))
+        return KX_STUDIO_ERR_OPTION_1_2;
+    if (r->option_1 == 1 && r->option_2 == 1 && (r->option_5 < 0 || r->option_5 > 2)) return KX_STUDIO_ERR_OPTION_5;
+    if (r->option_6 != 0 && r->option_6 != 1) return KX_STUDIO_ERR_OPTION_6;
+    if (int st = check_shape(r->shape_1)) return st;
+    return check_shape(r->shape_2);
+}
+
+// ---- caller to host ------------------------------------------------------------
+
+unsigned int* copy_tags(int n, const tag* from) {
+    if (n <= 0 || !from) return nullptr;
+    auto* out = static_cast<unsigned int*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(unsigned int)));
+    std::memcpy(out, from, static_cast<std::size_t>(n) * sizeof(unsigned int));
+    return out;
+}
+
+void put_string(const styled_blend_data& r, const string_list* s, int position, STYBLD_data_t& d) {
+    if (!s) return;
+    const double tolerances[2] = {r.tolerance_1, r.tolerance_2};
+    CMP_RT_from_string(host_strings(s), tolerances, 0, position, d.refs);
+}
+
+// False when a text is longer than its host slot.
+bool copy_text(char* slot, const char* text) {
+    if (!text) {
+        slot[0] = '\0';
+        return true;
+    }
+    if (!std::memchr(text, '\0', kText)) return false;
+    std::strcpy(slot, text);
+    return true;
+}
+
+void shape_to_host(const styled_blend_shape& s, STYBLD_shape_t& h) {
+    h.type = s.type;
+    h.value[0] = s.value_1;
+    if (s.type != 0) h.value[1] = s.value_2;
+    if (s.type == 2) h.value[2] = s.value_3, h.value[4] = s.value_5;
+    if (s.type == 3) h.value[3] = s.value_4, h.value[4] = s.value_5;
+}
+
+int to_host(const styled_blend_data& r, STYBLD_data_t& d) {
+    d.tolerance[0] = r.tolerance_1;
+    d.tolerance[1] = r.tolerance_2;
+    d.type = r.type;
+    d.option[0] = r.option_1;
+    d.option[1] = r.option_2;
+    d.option[2] = r.option_3;
+    d.option[3] = r.option_4;
+    d.option[4] = r.option_5;
+    d.option[5] = r.option_6;
+    d.flag_a = r.flag_a;
+    d.flag_b = r.flag_b;
+    d.faces_flag[0] = r.faces_1_flag;
+    d.faces_flag[1] = r.faces_2_flag;
+    d.faces[0] = copy_tags(r.num_faces_1, r.faces_1);
+    d.n_faces[0] = d.faces[0] ? r.num_faces_1 : 0;
+    d.faces[1] = copy_tags(r.num_faces_2, r.faces_2);
+    d.n_faces[1] = d.faces[1] ? r.num_faces_2 : 0;
+    d.datum_second = d.faces[1] && RM_ask_entity_type(d.faces[1][0]) == kDatumPlane ? 1 : 0;
+    put_string(r, r.string_0, 0, d);
+    if (r.type == 0) {
+        put_string(r, r.string_1, 1, d);
+        put_string(r, r.string_2, 2, d);
+    } else {
+        if (r.string_3) {
+            put_string(r, r.string_3, 3, d);
+            d.no_fourth_string = 0;
+        } else {
+            d.no_fourth_string = 1;
+            d.flag_c = r.flag_c;
+        }
+        d.value_a = r.value_a;
+        d.value_b = r.value_b;
+        const styled_blend_law* laws[2] = {&r.law_1, &r.law_2};
+        for (int s = 0; s < 2; ++s) {
+            const styled_blend_law& l = *laws[s];
+            STYBLD_law_t& h = d.law[s];
+            h.type = l.type;
+            if (!copy_text(h.text[0], l.text_1)) return kx::param(1);
+            if (!copy_text(h.text[1], l.type != 0 ? l.text_2 : nullptr)) return kx::param(1);
+            if (!copy_text(h.text[2], l.type == 2 ? l.text_3 : nullptr)) return kx::param(1);
+            if (l.type == 2) h.value_5 = l.value_5;
+            if (l.type == 3) h.value_4 = l.value_4, h.value_5 = l.value_5;
+        }
+    }
+    shape_to_host(r.shape_1, d.shape[0]);
+    shape_to_host(r.shape_2, d.shape[1]);
+    return 0;
+}
+
+// ---- host to caller ------------------------------------------------------------
+
+void free_string(string_list*& s) {
+    if (!s) return;
+    SM_free(s->per_string);
+    SM_free(s->dir);
+    SM_free(s->objects);
+    SM_free(s);
+    s = nullptr;
+}
+
+
+void take_faces(int n, const unsigned int* from, int& count, tag*& faces) {
+    SM_free(faces);
+    faces = nullptr;
+    count = 0;
+    if (n <= 0 || !from) return;
+    faces = copy_tags(n, from);
+    count = n;
+}
+
+// The string at the position, into the record's block (made when it has
+// none), or the block freed when the host holds none there.
+void take_string(const STYBLD_data_t& d, int position, string_list*& s) {
+    if (CMP_RT_ask_rm_entities(d.refs, position) > 0) {
+        if (!s) {
+            s = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
+            std::memset(s, 0, sizeof *s);
+        } else {
+            SM_free(s->per_string);
+            SM_free(s->dir);
+            SM_free(s->objects);
+            std::memset(s, 0, sizeof *s);
+        }
+        CMP_RT_to_string(d.refs, position, reinterpret_cast<CMP_strings_t*>(s));
+        return;
+    }
+    free_string(s);
+}
+
+void take_text(char*& buffer, const char* text) {
+    if (!buffer) buffer = static_cast<char*>(SM_alloc(kText));
+    std::strcpy(buffer, text);
+}
+
+void shape_from_host(const STYBLD_shape_t& h, styled_blend_shape& s) {
+    s = styled_blend_shape{h.type, h.value[0], 0, 0, 50.0, 50.0};
+    if (h.type != 0) s.value_2 = h.value[1];
+    if (h.type == 2) s.value_3 = h.value[2], s.value_5 = h.value[4];
+    if (h.type == 3) s.value_4 = h.value[3], s.value_5 = h.value[4];
+}
+
+void from_host(const STYBLD_data_t& d, styled_blend_data& r) {
+    r.type = d.type;
+    r.tolerance_1 = d.tolerance[0];
+    r.tolerance_2 = d.tolerance[1];
+    r.option_1 = d.option[0];
+    r.option_2 = d.option[1];
+    r.option_3 = d.option[2];
+    r.option_4 = d.option[3];
+    r.option_5 = d.option[4];
+    r.option_6 = d.option[5];
+    r.flag_a = d.flag_a;
+    r.flag_b = d.flag_b;
+    r.faces_1_flag = d.faces_flag[0];
+    r.faces_2_flag = d.faces_flag[1];
+    take_faces(d.n_faces[0], d.faces[0], r.num_faces_1, r.faces_1);
+    take_faces(d.n_faces[1], d.faces[1], r.num_faces_2, r.faces_2);
+    take_string(d, 0, r.string_0);
+    take_string(d, 1, r.string_1);
+    take_string(d, 2, r.string_2);
+    take_string(d, 3, r.string_3);
+    if (d.type == 1) {
+        if (!r.string_3) r.flag_c = d.flag_c;
+        r.value_a = d.value_a;
+        r.value_b = d.value_b;
+    } else {
+        r.value_a = r.value_b = 0;
+    }
+    styled_blend_law* laws[2] = {&r.law_1, &r.law_2};
+    for (int s = 0; s < 2; ++s) {
+        const STYBLD_law_t& h = d.law[s];
+        styled_blend_law& l = *laws[s];
+        l.type = h.type;
+        take_text(l.text_1, h.text[0]);
+        take_text(l.text_2, h.type != 0 ? h.text[1] : "");
+        take_text(l.text_3, h.type == 2 ? h.text[2] : "");
+        l.value_4 = h.type == 3 ? h.value_4 : 50.0;
+        l.value_5 = h.type == 2 || h.type == 3 ? h.value_5 : 50.0;
+    }
+    shape_from_host(d.shape[0], r.shape_1);
+    shape_from_host(d.shape[1], r.shape_2);
+    // A form-1 record holds no strings 1 and 2 (a form-0 one keeps them, so
+    // that it validates again).
+    if (d.type != 0) {
+        free_string(r.string_1);
+        free_string(r.string_2);
+    }
+}
+
+void free_record(styled_blend_data* r) {
+    SM_free(r->faces_1);
+    SM_free(r->faces_2);
+    for (string_list** s : {&r->string_0, &r->string_1, &r->string_2, &r->string_3}) free_string(*s);
+    for (styled_blend_law* l : {&r->law_1, &r->law_2})
+        for (char** t : {&l->text_1, &l->text_2, &l->text_3}) {
+            SM_free(*t);
+            *t = nullptr;
+        }
+    SM_free(r);
+}
+
+int part_check() { return CONTEXT_ask_work_part() == NULL_TAG ? kx::kPartNotLoaded : 0; }
+
+// Create and edit: validated, converted, the host step inside an unnamed
+// undo mark that a failure rolls back to.
+int create_or_edit(styled_blend_data* record, tag feature, tag* made) {
+    if (int st = validate(record, feature)) return st;
+    return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+        HostData data;
+        if (int st = to_host(*record, data.d)) return st;
+        if (feature == NULL_TAG) {
+            data.d.action = STYBLD_CREATE;
+            if (int st = STYBLD_create_frec(&data.d)) return st;
+            *made = data.d.frec;
+            return 0;
+        }
+        data.d.action = STYBLD_EDIT;
+        data.d.frec = feature;
+        return STYBLD_edit_frec(&data.d);
+    });
+}
+
+}  // namespace
+
+KXAPI int KX_STUDIO_init_styled_blend(styled_blend_data** record) {
+    return kx::frame(
+        kx::standard, [&]() -> int { return record ? 0 : kx::param(1); },
+        [&]() -> int {
+            auto* r = static_cast<styled_blend_data*>(SM_alloc(sizeof(styled_blend_data)));
+            std::memset(r, 0, sizeof *r);
+            kx::host_ptr<styled_blend_data> held(r);
+            for (styled_blend_law* l : {&r->law_1, &r->law_2}) {
+                for (char** t : {&l->text_1, &l->text_2, &l->text_3}) {
+                    *t = static_cast<char*>(SM_alloc(kText));
+                    std::strcpy(*t, "10.0");
+                }
+                l->value_4 = l->value_5 = 50.0;
+            }
+            struct Partial {
+                styled_blend_data* r;
+                ~Partial() {
+                    if (r) {
+                        styled_blend_data* p = r;
+                        kx::release([p] {
+                            for (styled_blend_law* l : {&p->law_1, &p->law_2})
+                                for (char** t : {&l->text_1, &l->text_2, &l->text_3}) SM_free(*t);
+                        });
+                    }
+                }
+            } partial{r};
+            HostData data;
+            from_host(data.d, *r);
+            partial.r = nullptr;
+            *record = held.release();
+            return 0;
+        });
+}
+
+KXAPI int KX_STUDIO_free_styled_blend(styled_blend_data** record) {
+    return kx::frame(kx::standard, [&]() -> int {
+        if (record && *record) {
+            free_record(*record);
+            *record = nullptr;
+        }
+        return 0;
+    });
+}
+
+KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature) {
+    return kx::frame(
+        kx::standard,
+        [&]() -> int {
+            if (!feature) return kx::param(2);
+            *feature = NULL_TAG;
+            return part_check();
+        },
+        [&]() -> int { return create_or_edit(record, NULL_TAG, feature); });
+}
+
+KXAPI int KX_STUDIO_edit_styled_blend(styled_blend_data* record, tag feature) {
+    return kx::frame(
+        kx::standard, [&]() -> int { return part_check(); },
+        [&]() -> int {
+            if (!STYBLD_is_a(feature)) return kx::param(2);
+            return create_or_edit(record, feature, nullptr);
+        });
+}
+
+KXAPI int KX_STUDIO_ask_styled_blend(tag feature, styled_blend_data* record) {
+    return kx::frame(
+        kx::standard,
+        [&]() -> int {
+            if (!record) return kx::param(2);
+            return part_check();
+        },
+        [&]() -> int {
+            {
+                HostData data;
+                if (int st = STYBLD_read_parms(&data.d, feature)) return st;
+                from_host(data.d, *record);
+            }
+            return validate(record, NULL_TAG);
+        });
+}
