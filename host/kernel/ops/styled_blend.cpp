@@ -45,7 +45,7 @@ extern const StepKind styled_blend;
 namespace {
 
 constexpr double kSmall = 1e-7;
-constexpr int kSectionsPerEdge = 9;
+constexpr int kSectionsPerEdge = 8;
 
 struct Numbers {
     double rho[2], k[2];
@@ -72,10 +72,13 @@ Numbers numbers_of(const Call& call, const std::vector<double>& p) {
         need_positive(call, p[i + 2], "setback");
         n.stations.push_back({p[i], p[i + 1], p[i + 2]});
     }
-    std::sort(n.stations.begin(), n.stations.end());
-    for (std::size_t i = 1; i < n.stations.size(); ++i)
-        if (n.stations[i][0] - n.stations[i - 1][0] < kSmall)
-            call.fail(HOST_ERR_BAD_ARGUMENT, "two setback stations share the place %g", n.stations[i][0]);
+    // Stations at one place count once (the first given).
+    std::stable_sort(n.stations.begin(), n.stations.end(),
+                     [](const auto& a, const auto& b) { return a[0] < b[0]; });
+    std::vector<std::array<double, 3>> once;
+    for (const auto& st : n.stations)
+        if (once.empty() || st[0] - once.back()[0] >= kSmall) once.push_back(st);
+    n.stations = std::move(once);
     if (n.stations.front()[0] > kSmall || n.stations.back()[0] < 1 - kSmall)
         call.fail(HOST_ERR_BAD_ARGUMENT, "the setback stations do not run from 0 to 1");
     return n;
@@ -262,8 +265,9 @@ TopoDS_Shape corner(const Call& call, const Link& l, const Numbers& n, bool firs
     for (int i = 0; i <= kSectionsPerEdge; ++i) ts.push_back(l.t0 + (l.t1 - l.t0) * i / kSectionsPerEdge);
     for (const auto& st : n.stations)
         if (st[0] > l.t0 + kSmall && st[0] < l.t1 - kSmall) ts.push_back(st[0]);
+    // Sections closer than the kernel's loft can tell apart count once.
     std::sort(ts.begin(), ts.end());
-    ts.erase(std::unique(ts.begin(), ts.end(), [](double a, double b) { return b - a < 1e-9; }), ts.end());
+    ts.erase(std::unique(ts.begin(), ts.end(), [](double a, double b) { return b - a < 1e-4; }), ts.end());
     BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-6);
     loft.CheckCompatibility(Standard_False);
     const auto at = [&](double t, gp_Pnt& p, gp_Vec& tan) {

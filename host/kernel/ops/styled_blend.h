@@ -20,8 +20,9 @@ extern "C" {
  *   m              the count of setback stations (at least 2)
  *   m triples      (t, s_1, s_2): at the fraction t of the chain's length
  *                  (0 at its end that comes first by x, then y, then z; the
- *                  stations run from 0 to 1) the setbacks on the first and
- *                  second faces, linear between stations.
+ *                  stations run from 0 to 1; stations at one place
+ *                  count once, the first given) the setbacks on the first
+ *                  and second faces, linear between stations.
  * In the plane square to the edge at a station the section runs from the
  * point at s_1 from the edge on the first faces to the point at s_2 on the
  * second, tangent to both faces there: the rational quadratic through both

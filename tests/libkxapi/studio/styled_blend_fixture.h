@@ -39,7 +39,7 @@ inline string_list* string_of(const std::vector<tag>& objects) {
 inline void set_text(char* buffer, const char* text) { std::strcpy(buffer, text); }
 
 class StyledBlend : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         const auto made = fresh_host_block("styled_blend.prt");
         part_ = made.first;

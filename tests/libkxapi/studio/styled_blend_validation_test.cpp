@@ -11,11 +11,13 @@
 
 namespace {
 
+class StyledBlendValidation;
+
 struct Rule {
     const char* name;
     int form;
     int code;  // 0: accepted by the validation and made
-    std::function<void(StyledBlend&, styled_blend_data&)> change;
+    std::function<void(StyledBlendValidation&, styled_blend_data&)> change;
 };
 
 class StyledBlendValidation : public StyledBlend, public ::testing::WithParamInterface<Rule> {

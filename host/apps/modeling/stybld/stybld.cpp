@@ -99,16 +99,15 @@ struct Law {
     }
 };
 
-// The places t of the stations the laws need.
+// The places t of the stations: kEaseStations + 1 evenly spread, and the
+// middle of each law of type 2 or 3 (else the middle of the chain, which
+// the kernel takes once). Their count never changes, so an edit changes the
+// numbers of the kernel's step in place.
 std::vector<double> stations_of(const Law (&laws)[2]) {
-    std::vector<double> ts{0, 1};
-    for (const Law& l : laws) {
-        if (l.type == 2 || l.type == 3) ts.push_back(std::clamp(l.value_5 / 100, 0.0, 1.0));
-        if (l.type == 3)
-            for (int i = 1; i < kEaseStations; ++i) ts.push_back(static_cast<double>(i) / kEaseStations);
-    }
-    std::sort(ts.begin(), ts.end());
-    ts.erase(std::unique(ts.begin(), ts.end(), [](double a, double b) { return b - a < 1e-9; }), ts.end());
+    std::vector<double> ts;
+    for (int i = 0; i <= kEaseStations; ++i) ts.push_back(static_cast<double>(i) / kEaseStations);
+    for (const Law& l : laws)
+        ts.push_back(l.type == 2 || l.type == 3 ? std::clamp(l.value_5 / 100, 0.0, 1.0) : 0.5);
     return ts;
 }
 
@@ -182,7 +181,7 @@ void build(const host::Call& call, hf::Record& r, const std::vector<double>& v) 
 }
 
 std::vector<std::pair<int, double>> kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
-    std::vector<std::pair<int, double>> out;
+    std::vector<std::pair<int, double>> out{{0, r.numbers[0]}};
     const std::vector<double> numbers = kernel_numbers_of(r, v);
     for (std::size_t i = 0; i < numbers.size(); ++i) out.emplace_back(static_cast<int>(i) + 1, numbers[i]);
     return out;
