@@ -7,6 +7,8 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -19,6 +21,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
@@ -257,16 +260,18 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
     return wire.Wire();
 }
 
-// The corner of one edge: the solid lofted through its sections (the
-// chain's ends carried on beyond the faces they meet).
-TopoDS_Shape corner(const Call& call, const Link& l, const Numbers& n, bool first, bool last, double reach) {
+// The corner of one edge: the solid lofted through its sections, and at
+// the chain's ends its end section carried straight on beyond the faces it
+// meets (the tools go to `tools`).
+void corner(const Call& call, const Link& l, const Numbers& n, bool first, bool last, double reach,
+            TopTools_ListOfShape& tools) {
     BRepAdaptor_Curve c(l.edge);
     std::vector<double> ts;
     for (int i = 0; i <= kSectionsPerEdge; ++i) ts.push_back(l.t0 + (l.t1 - l.t0) * i / kSectionsPerEdge);
     for (const auto& st : n.stations)
         if (st[0] > l.t0 + kSmall && st[0] < l.t1 - kSmall) ts.push_back(st[0]);
-    // Sections closer than the kernel's loft can tell apart count once.
     std::sort(ts.begin(), ts.end());
+    // Sections closer than the kernel's loft can tell apart count once.
     ts.erase(std::unique(ts.begin(), ts.end(), [](double a, double b) { return b - a < 1e-4; }), ts.end());
     BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-6);
     loft.CheckCompatibility(Standard_False);
@@ -277,18 +282,24 @@ TopoDS_Shape corner(const Call& call, const Link& l, const Numbers& n, bool firs
         if (l.u1 < l.u0) tan.Reverse();
         tan = unit(call, tan, "edge");
     };
+    const auto beyond = [&](const TopoDS_Wire& w, const gp_Vec& along) {
+        BRepBuilderAPI_MakeFace face(w, Standard_True);
+        if (!face.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the blend's end section is not planar");
+        tools.Append(BRepPrimAPI_MakePrism(face.Face(), along).Shape());
+    };
     for (std::size_t i = 0; i < ts.size(); ++i) {
         gp_Pnt p;
         gp_Vec tan;
         at(ts[i], p, tan);
         const auto [s1, s2] = setbacks_at(n, ts[i]);
-        if (i == 0 && first) loft.AddWire(section(call, l, p, tan, s1, s2, n, tan * -reach));
-        loft.AddWire(section(call, l, p, tan, s1, s2, n, gp_Vec(0, 0, 0)));
-        if (i + 1 == ts.size() && last) loft.AddWire(section(call, l, p, tan, s1, s2, n, tan * reach));
+        const TopoDS_Wire w = section(call, l, p, tan, s1, s2, n, gp_Vec(0, 0, 0));
+        loft.AddWire(w);
+        if (i == 0 && first) beyond(w, tan * -reach);
+        if (i + 1 == ts.size() && last) beyond(w, tan * reach);
     }
     loft.Build();
     if (!loft.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "no face passes through the blend's sections");
-    return loft.Shape();
+    tools.Append(loft.Shape());
 }
 
 // A styled blend between two sets of faces (refs: the first set, then the
@@ -339,7 +350,7 @@ void styled_blend(const Call& call, Step& step, const TopoDS_Shape& before, cons
         TopTools_ListOfShape args, tools;
         args.Append(before);
         for (std::size_t i = 0; i < chain.size(); ++i)
-            tools.Append(corner(call, chain[i], n, i == 0, i + 1 == chain.size(), reach));
+            corner(call, chain[i], n, i == 0, i + 1 == chain.size(), reach, tools);
         BRepAlgoAPI_Cut cut;
         cut.SetArguments(args);
         cut.SetTools(tools);
