@@ -447,15 +447,17 @@ KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature)
         [&]() -> int {
             if (!feature) return kx::param(2);
             *feature = NULL_TAG;
-            return part_check();
+            return 0;
         },
-        [&]() -> int { return create_or_edit(record, NULL_TAG, feature); });
+        [&]() -> int {
+            if (int st = part_check()) return st;
+            return create_or_edit(record, NULL_TAG, feature);
+        });
 }
 
 KXAPI int KX_STUDIO_edit_styled_blend(styled_blend_data* record, tag feature) {
-    return kx::frame(
-        kx::standard, [&]() -> int { return part_check(); },
-        [&]() -> int {
+    return kx::frame(kx::standard, [&]() -> int {
+            if (int st = part_check()) return st;
             if (!STYBLD_is_a(feature)) return kx::param(2);
             return create_or_edit(record, feature, nullptr);
         });
@@ -465,10 +467,10 @@ KXAPI int KX_STUDIO_ask_styled_blend(tag feature, styled_blend_data* record) {
     return kx::frame(
         kx::standard,
         [&]() -> int {
-            if (!record) return kx::param(2);
-            return part_check();
+            return record ? 0 : kx::param(2);
         },
         [&]() -> int {
+            if (int st = part_check()) return st;
             {
                 HostData data;
                 if (int st = STYBLD_read_parms(&data.d, feature)) return st;
