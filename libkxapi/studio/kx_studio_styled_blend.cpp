@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "kx_studio.h"
 #include "libkxapi/core/frame.h"
@@ -263,6 +266,10 @@ int to_host(const styled_blend_data& r, STYBLD_data_t& d) {
 }
 
 // ---- host to caller ------------------------------------------------------------
+//
+// What the host holds is read first (nothing of the record changes when a
+// host call fails), the record's new blocks are made next (given back when
+// one cannot be made), and only then do they take the place of the old ones.
 
 void free_string(string_list*& s) {
     if (!s) return;
@@ -273,38 +280,49 @@ void free_string(string_list*& s) {
     s = nullptr;
 }
 
+struct HeldString {
+    std::vector<int> per_string, dir;
+    std::vector<tag> objects;
+};
 
-void take_faces(int n, const unsigned int* from, int& count, tag*& faces) {
-    SM_free(faces);
-    faces = nullptr;
-    count = 0;
-    if (n <= 0 || !from) return;
-    faces = copy_tags(n, from);
-    count = n;
-}
-
-// The string at the position, into the record's block (made when it has
-// none), or the block freed when the host holds none there.
-void take_string(const STYBLD_data_t& d, int position, string_list*& s) {
-    if (CMP_RT_ask_rm_entities(d.refs, position) > 0) {
-        if (!s) {
-            s = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
-            std::memset(s, 0, sizeof *s);
-        } else {
-            SM_free(s->per_string);
-            SM_free(s->dir);
-            SM_free(s->objects);
-            std::memset(s, 0, sizeof *s);
-        }
-        CMP_RT_to_string(d.refs, position, reinterpret_cast<CMP_strings_t*>(s));
-        return;
+// The string at the position, or none.
+bool read_string(const STYBLD_data_t& d, int position, HeldString& out) {
+    if (CMP_RT_ask_rm_entities(d.refs, position) <= 0) return false;
+    CMP_strings_t s{};
+    CMP_RT_to_string(d.refs, position, &s);
+    kx::host_ptr<int> per(s.per_string), dir(s.dir);
+    kx::host_ptr<unsigned int> objects(s.objects);
+    int n = 0;
+    for (int i = 0; i < s.count; ++i) {
+        out.per_string.push_back(s.per_string[i]);
+        out.dir.push_back(s.dir ? s.dir[i] : 1);
+        n += s.per_string[i];
     }
-    free_string(s);
+    out.objects.assign(s.objects, s.objects + n);
+    return true;
 }
 
-void take_text(char*& buffer, const char* text) {
-    if (!buffer) buffer = static_cast<char*>(SM_alloc(kText));
-    std::strcpy(buffer, text);
+// A new string block of the held string (its arrays from the host
+// allocator), given back whole when a block cannot be made.
+string_list* new_string(const HeldString& h) {
+    auto* s = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
+    std::memset(s, 0, sizeof *s);
+    struct Undo {
+        string_list* s;
+        ~Undo() {
+            if (s) kx::release([p = s]() mutable { free_string(p); });
+        }
+    } undo{s};
+    const std::size_t n = h.per_string.size();
+    s->count = static_cast<int>(n);
+    s->per_string = static_cast<int*>(SM_alloc(std::max<std::size_t>(n, 1) * sizeof(int)));
+    s->dir = static_cast<int*>(SM_alloc(std::max<std::size_t>(n, 1) * sizeof(int)));
+    s->objects = static_cast<tag*>(SM_alloc(std::max<std::size_t>(h.objects.size(), 1) * sizeof(tag)));
+    std::copy(h.per_string.begin(), h.per_string.end(), s->per_string);
+    std::copy(h.dir.begin(), h.dir.end(), s->dir);
+    std::copy(h.objects.begin(), h.objects.end(), s->objects);
+    undo.s = nullptr;
+    return s;
 }
 
 void shape_from_host(const STYBLD_shape_t& h, styled_blend_shape& s) {
@@ -314,7 +332,57 @@ void shape_from_host(const STYBLD_shape_t& h, styled_blend_shape& s) {
     if (h.type == 3) s.value_4 = h.value[3], s.value_5 = h.value[4];
 }
 
+// The record's blocks that the conversion makes, each given back unless
+// the conversion hands it to the record.
+struct NewBlocks {
+    tag* faces[2] = {nullptr, nullptr};
+    string_list* strings[4] = {nullptr, nullptr, nullptr, nullptr};
+    char* texts[6] = {};
+    ~NewBlocks() {
+        for (tag*& f : faces)
+            if (f) kx::release([b = f] { SM_free(b); });
+        for (string_list*& s : strings)
+            if (s) kx::release([b = s]() mutable { free_string(b); });
+        for (char*& t : texts)
+            if (t) kx::release([b = t] { SM_free(b); });
+    }
+};
+
 void from_host(const STYBLD_data_t& d, styled_blend_data& r) {
+    // What the host holds.
+    HeldString held[4];
+    bool has[4] = {};
+    for (int i = 0; i < 4; ++i) has[i] = read_string(d, i, held[i]);
+    // A form-1 record holds no strings 1 and 2 (a form-0 one keeps them, so
+    // that it validates again).
+    if (d.type != 0) has[1] = has[2] = false;
+    // The new blocks.
+    NewBlocks made;
+    const int counts[2] = {d.n_faces[0], d.n_faces[1]};
+    for (int s = 0; s < 2; ++s)
+        if (counts[s] > 0 && d.faces[s]) made.faces[s] = copy_tags(counts[s], d.faces[s]);
+    for (int i = 0; i < 4; ++i)
+        if (has[i]) made.strings[i] = new_string(held[i]);
+    styled_blend_law* laws[2] = {&r.law_1, &r.law_2};
+    for (int s = 0; s < 2; ++s) {
+        char** texts[3] = {&laws[s]->text_1, &laws[s]->text_2, &laws[s]->text_3};
+        for (int i = 0; i < 3; ++i)
+            if (!*texts[i]) made.texts[3 * s + i] = static_cast<char*>(SM_alloc(kText));
+    }
+    // Nothing below fails: the record takes them.
+    tag** faces[2] = {&r.faces_1, &r.faces_2};
+    int* nums[2] = {&r.num_faces_1, &r.num_faces_2};
+    for (int s = 0; s < 2; ++s) {
+        kx::release([old = *faces[s]] { SM_free(old); });
+        *faces[s] = std::exchange(made.faces[s], nullptr);
+        *nums[s] = *faces[s] ? counts[s] : 0;
+    }
+    string_list** strings[4] = {&r.string_0, &r.string_1, &r.string_2, &r.string_3};
+    for (int i = 0; i < 4; ++i) {
+        string_list* old = *strings[i];
+        kx::release([&old] { free_string(old); });
+        *strings[i] = std::exchange(made.strings[i], nullptr);
+    }
     r.type = d.type;
     r.tolerance_1 = d.tolerance[0];
     r.tolerance_2 = d.tolerance[1];
@@ -328,12 +396,6 @@ void from_host(const STYBLD_data_t& d, styled_blend_data& r) {
     r.flag_b = d.flag_b;
     r.faces_1_flag = d.faces_flag[0];
     r.faces_2_flag = d.faces_flag[1];
-    take_faces(d.n_faces[0], d.faces[0], r.num_faces_1, r.faces_1);
-    take_faces(d.n_faces[1], d.faces[1], r.num_faces_2, r.faces_2);
-    take_string(d, 0, r.string_0);
-    take_string(d, 1, r.string_1);
-    take_string(d, 2, r.string_2);
-    take_string(d, 3, r.string_3);
     if (d.type == 1) {
         if (!r.string_3) r.flag_c = d.flag_c;
         r.value_a = d.value_a;
@@ -341,25 +403,21 @@ void from_host(const STYBLD_data_t& d, styled_blend_data& r) {
     } else {
         r.value_a = r.value_b = 0;
     }
-    styled_blend_law* laws[2] = {&r.law_1, &r.law_2};
     for (int s = 0; s < 2; ++s) {
         const STYBLD_law_t& h = d.law[s];
         styled_blend_law& l = *laws[s];
+        char** texts[3] = {&l.text_1, &l.text_2, &l.text_3};
+        for (int i = 0; i < 3; ++i)
+            if (!*texts[i]) *texts[i] = std::exchange(made.texts[3 * s + i], nullptr);
         l.type = h.type;
-        take_text(l.text_1, h.text[0]);
-        take_text(l.text_2, h.type != 0 ? h.text[1] : "");
-        take_text(l.text_3, h.type == 2 ? h.text[2] : "");
+        std::strcpy(l.text_1, h.text[0]);
+        std::strcpy(l.text_2, h.type != 0 ? h.text[1] : "");
+        std::strcpy(l.text_3, h.type == 2 ? h.text[2] : "");
         l.value_4 = h.type == 3 ? h.value_4 : 50.0;
         l.value_5 = h.type == 2 || h.type == 3 ? h.value_5 : 50.0;
     }
     shape_from_host(d.shape[0], r.shape_1);
     shape_from_host(d.shape[1], r.shape_2);
-    // A form-1 record holds no strings 1 and 2 (a form-0 one keeps them, so
-    // that it validates again).
-    if (d.type != 0) {
-        free_string(r.string_1);
-        free_string(r.string_2);
-    }
 }
 
 void free_record(styled_blend_data* r) {
@@ -401,31 +459,13 @@ KXAPI int KX_STUDIO_init_styled_blend(styled_blend_data** record) {
     return kx::frame(
         kx::standard, [&]() -> int { return record ? 0 : kx::param(1); },
         [&]() -> int {
+            // The record's six pointers and the law texts start as none: the
+            // conversion makes the texts.
             auto* r = static_cast<styled_blend_data*>(SM_alloc(sizeof(styled_blend_data)));
             std::memset(r, 0, sizeof *r);
             kx::host_ptr<styled_blend_data> held(r);
-            for (styled_blend_law* l : {&r->law_1, &r->law_2}) {
-                for (char** t : {&l->text_1, &l->text_2, &l->text_3}) {
-                    *t = static_cast<char*>(SM_alloc(kText));
-                    std::strcpy(*t, "10.0");
-                }
-                l->value_4 = l->value_5 = 50.0;
-            }
-            struct Partial {
-                styled_blend_data* r;
-                ~Partial() {
-                    if (r) {
-                        styled_blend_data* p = r;
-                        kx::release([p] {
-                            for (styled_blend_law* l : {&p->law_1, &p->law_2})
-                                for (char** t : {&l->text_1, &l->text_2, &l->text_3}) SM_free(*t);
-                        });
-                    }
-                }
-            } partial{r};
             HostData data;
             from_host(data.d, *r);
-            partial.r = nullptr;
             *record = held.release();
             return 0;
         });
