@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -214,7 +215,9 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
         gp_Pnt q = p.Translated(d[i] * setback[i]);
         gp_Pnt on;
         const gp_Vec nq = normal_near(*faces[i], q, on);
-        if (on.Distance(q) > 0.5 * setback[i])
+        const gp_Pnt2d uv = ShapeAnalysis_Surface(BRep_Tool::Surface(*faces[i])).ValueOfUV(on, 1e-7);
+        BRepClass_FaceClassifier inside(*faces[i], uv, 1e-6);
+        if (on.Distance(q) > 0.5 * setback[i] || inside.State() == TopAbs_OUT)
             call.fail(KERNEL_ERR_BLEND_FAILED, "a setback of %g leaves its face", setback[i]);
         s[i] = on;
         line[i] = unit(call, tan.Crossed(nq), "tangent");

@@ -190,7 +190,7 @@ TEST_F(StyledBlend, EditTakesTheNewSetbacks) {
 
 // A failed creation leaves the model as it was.
 TEST_F(StyledBlend, ABlendTheKernelCannotBuildLeavesTheModel) {
-    styled_blend_data* r = form_0(30, 5);  // wider than the top face
+    styled_blend_data* r = form_0(5, 25);  // beyond the 20 high front face
     const int before = features();
     tag feature = 7;
     EXPECT_NE(KX_STUDIO_create_styled_blend(r, &feature), 0);
