@@ -118,7 +118,12 @@ const Rule kRules[] = {
      }},
     {"LawZeroTextOfZero", 1, 1395128, [](S&, D& r) { r.law_2.type = 0; set_text(r.law_2.text_1, "0"); }},
     {"LawTwoMiddleNegative", 1, 1395130, [](S&, D& r) { r.law_1.type = 2; set_text(r.law_1.text_3, "-1"); }},
-    {"LawTwoValueFiveAboveNinety", 1, 1395132, [](S&, D& r) { r.law_1.type = 2; r.law_1.value_5 = 90.1; }},
+    {"LawTwoValueFiveAboveNinety", 1, 1395132,
+     [](S&, D& r) {
+         r.law_1.type = 2;
+         set_text(r.law_1.text_3, "7");
+         r.law_1.value_5 = 90.1;
+     }},
     {"LawTypeFour", 1, 1395137, [](S&, D& r) { r.law_2.type = 4; }},
     {"LawTextNoExpression", 1, 670501, [](S&, D& r) { set_text(r.law_1.text_2, "5+"); }},
     {"StringThreeOfOneEntity", 1, 1395122, [](S& s, D& r) { S::replace(r.string_3, {s.top_edges()[0]}); }},
