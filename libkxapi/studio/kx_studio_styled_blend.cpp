@@ -437,8 +437,10 @@ int part_check() { return CONTEXT_ask_work_part() == NULL_TAG ? kx::kPartNotLoad
 // Create and edit: validated, converted, the host step inside an unnamed
 // undo mark that a failure rolls back to.
 int create_or_edit(styled_blend_data* record, tag feature, tag* made) {
-    if (int st = validate(record, feature)) return st;
+    // The validation's reference records are the host's state too: a
+    // release of one that fails is rolled back with the rest.
     return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+        if (int st = validate(record, feature)) return st;
         HostData data;
         if (int st = to_host(*record, data.d)) return st;
         if (feature == NULL_TAG) {
@@ -463,10 +465,20 @@ KXAPI int KX_STUDIO_init_styled_blend(styled_blend_data** record) {
             // conversion makes the texts.
             auto* r = static_cast<styled_blend_data*>(SM_alloc(sizeof(styled_blend_data)));
             std::memset(r, 0, sizeof *r);
-            kx::host_ptr<styled_blend_data> held(r);
-            HostData data;
-            from_host(data.d, *r);
-            *record = held.release();
+            // The whole record goes again unless it is handed out.
+            struct Guard {
+                styled_blend_data* r;
+                ~Guard() {
+                    if (r) kx::release([p = r] { free_record(p); });
+                }
+            } guard{r};
+            {
+                HostData data;
+                from_host(data.d, *r);
+            }
+            // A release that failed fails the call: the record goes.
+            if (kx::detail::g_release_failure != 0) return 0;
+            *record = std::exchange(guard.r, nullptr);
             return 0;
         });
 }

@@ -14,6 +14,10 @@
 namespace {
 
 unsigned int g_top = 0, g_front = 0;
+// The record's blocks, made before the story (no host call of the story
+// runs outside its steps).
+tag *g_faces_1 = nullptr, *g_faces_2 = nullptr;
+string_list *g_string_1 = nullptr, *g_string_2 = nullptr;
 std::vector<tag> g_top_edges, g_front_edges;
 
 tag by_box(const std::vector<int>& candidates, const double want[6]) {
@@ -38,22 +42,26 @@ void styled_blend_start() {
     const double e[4][6] = {{0, 50, 20, 100, 50, 20}, {0, 0, 20, 0, 50, 20}, {0, 0, 0, 100, 0, 0}, {100, 0, 0, 100, 0, 20}};
     g_top_edges = {by_box(host::kernel::edges_of(body), e[0]), by_box(host::kernel::edges_of(body), e[1])};
     g_front_edges = {by_box(host::kernel::edges_of(body), e[2]), by_box(host::kernel::edges_of(body), e[3])};
+    g_faces_1 = static_cast<tag*>(SM_alloc(sizeof(tag)));
+    g_faces_1[0] = g_top;
+    g_faces_2 = static_cast<tag*>(SM_alloc(sizeof(tag)));
+    g_faces_2[0] = g_front;
+    g_string_1 = string_of(g_top_edges);
+    g_string_2 = string_of(g_front_edges);
     host::control::clear_journal();
 }
 
 void fill(styled_blend_data* r, int type) {
     r->type = type;
-    r->faces_1 = static_cast<tag*>(SM_alloc(sizeof(tag)));
-    r->faces_1[0] = g_top;
+    r->faces_1 = g_faces_1;
     r->num_faces_1 = 1;
-    r->faces_2 = static_cast<tag*>(SM_alloc(sizeof(tag)));
-    r->faces_2[0] = g_front;
+    r->faces_2 = g_faces_2;
     r->num_faces_2 = 1;
     r->shape_1.value_1 = 5;
     r->shape_2.value_1 = 10;
     if (type == 0) {
-        r->string_1 = string_of(g_top_edges);
-        r->string_2 = string_of(g_front_edges);
+        r->string_1 = g_string_1;
+        r->string_2 = g_string_2;
     } else {
         r->law_1.type = r->law_2.type = 1;
         std::strcpy(r->law_1.text_1, "5");
