@@ -271,13 +271,15 @@ int to_host(const styled_blend_data& r, STYBLD_data_t& d) {
 // host call fails), the record's new blocks are made next (given back when
 // one cannot be made), and only then do they take the place of the old ones.
 
+// Each block is released on its own: one that cannot be freed leaves the
+// others freed (its failure is the call's, by kx::release).
 void free_string(string_list*& s) {
     if (!s) return;
-    SM_free(s->per_string);
-    SM_free(s->dir);
-    SM_free(s->objects);
-    SM_free(s);
-    s = nullptr;
+    string_list* p = std::exchange(s, nullptr);
+    kx::release([p] { SM_free(p->per_string); });
+    kx::release([p] { SM_free(p->dir); });
+    kx::release([p] { SM_free(p->objects); });
+    kx::release([p] { SM_free(p); });
 }
 
 struct HeldString {
@@ -420,26 +422,71 @@ void from_host(const STYBLD_data_t& d, styled_blend_data& r) {
     shape_from_host(d.shape[1], r.shape_2);
 }
 
+// The record's blocks, each released on its own (the record itself stays).
+void free_blocks(styled_blend_data& r) {
+    for (tag** f : {&r.faces_1, &r.faces_2})
+        if (*f) kx::release([b = std::exchange(*f, nullptr)] { SM_free(b); });
+    for (string_list** s : {&r.string_0, &r.string_1, &r.string_2, &r.string_3}) free_string(*s);
+    for (styled_blend_law* l : {&r.law_1, &r.law_2})
+        for (char** t : {&l->text_1, &l->text_2, &l->text_3})
+            if (*t) kx::release([b = std::exchange(*t, nullptr)] { SM_free(b); });
+}
+
+// Forgets the record's blocks (another holder has them).
+void drop_blocks(styled_blend_data& r) {
+    r.faces_1 = r.faces_2 = nullptr;
+    r.string_0 = r.string_1 = r.string_2 = r.string_3 = nullptr;
+    for (styled_blend_law* l : {&r.law_1, &r.law_2}) l->text_1 = l->text_2 = l->text_3 = nullptr;
+}
+
 void free_record(styled_blend_data* r) {
-    SM_free(r->faces_1);
-    SM_free(r->faces_2);
-    for (string_list** s : {&r->string_0, &r->string_1, &r->string_2, &r->string_3}) free_string(*s);
-    for (styled_blend_law* l : {&r->law_1, &r->law_2})
-        for (char** t : {&l->text_1, &l->text_2, &l->text_3}) {
-            SM_free(*t);
-            *t = nullptr;
-        }
-    SM_free(r);
+    free_blocks(*r);
+    kx::release([r] { SM_free(r); });
+}
+
+// A record that an ask fills before the caller's takes its place: the
+// caller's values with none of its blocks, its own blocks given back unless
+// handed over.
+struct Converted {
+    styled_blend_data r;
+    explicit Converted(const styled_blend_data& from) : r(from) { drop_blocks(r); }
+    ~Converted() { free_blocks(r); }
+    Converted(const Converted&) = delete;
+    Converted& operator=(const Converted&) = delete;
+};
+
+// The caller's record takes the converted values and blocks; a law text
+// goes into the caller's own buffer where it has one. Its old blocks go
+// after: a release of one that fails fails the call, the record whole.
+void hand_over(Converted& got, styled_blend_data& r) {
+    styled_blend_data old = r;
+    r = got.r;
+    styled_blend_law* now[2] = {&r.law_1, &r.law_2};
+    styled_blend_law* was[2] = {&old.law_1, &old.law_2};
+    for (int s = 0; s < 2; ++s) {
+        char** t_now[3] = {&now[s]->text_1, &now[s]->text_2, &now[s]->text_3};
+        char** t_was[3] = {&was[s]->text_1, &was[s]->text_2, &was[s]->text_3};
+        for (int i = 0; i < 3; ++i)
+            if (*t_was[i]) {
+                std::strcpy(*t_was[i], *t_now[i]);
+                std::swap(*t_now[i], *t_was[i]);  // the converted buffer goes
+            }
+    }
+    // The converted record holds nothing now; the old blocks go.
+    drop_blocks(got.r);
+    free_blocks(old);
 }
 
 int part_check() { return CONTEXT_ask_work_part() == NULL_TAG ? kx::kPartNotLoaded : 0; }
 
 // Create and edit: validated, converted, the host step inside an unnamed
 // undo mark that a failure rolls back to.
-int create_or_edit(styled_blend_data* record, tag feature, tag* made) {
+int create_or_edit(styled_blend_data* record, tag feature, tag* made, kx::FailureMemory& memory) {
     // The validation's reference records are the host's state too: a
-    // release of one that fails is rolled back with the rest.
-    return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
+    // release of one that fails is rolled back with the rest, and the
+    // blocks made since the memory's mark (also those a host routine kept
+    // when it raised) go back with it.
+    return memory.run([&] { return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
         if (int st = validate(record, feature)) return st;
         HostData data;
         if (int st = to_host(*record, data.d)) return st;
@@ -452,7 +499,7 @@ int create_or_edit(styled_blend_data* record, tag feature, tag* made) {
         data.d.action = STYBLD_EDIT;
         data.d.frec = feature;
         return STYBLD_edit_frec(&data.d);
-    });
+    }); });
 }
 
 }  // namespace
@@ -494,8 +541,9 @@ KXAPI int KX_STUDIO_free_styled_blend(styled_blend_data** record) {
 }
 
 KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature) {
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::standard,
+        kx::standard, kx::on_error([&] { memory.release(); }),
         [&]() -> int {
             if (!feature) return kx::param(2);
             *feature = NULL_TAG;
@@ -503,31 +551,47 @@ KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature)
         },
         [&]() -> int {
             if (int st = part_check()) return st;
-            return create_or_edit(record, NULL_TAG, feature);
+            return create_or_edit(record, NULL_TAG, feature, memory);
         });
 }
 
 KXAPI int KX_STUDIO_edit_styled_blend(styled_blend_data* record, tag feature) {
-    return kx::frame(kx::standard, [&]() -> int {
+    kx::FailureMemory memory;
+    return kx::frame(kx::standard, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&]() -> int {
             if (int st = part_check()) return st;
             if (!STYBLD_is_a(feature)) return kx::param(2);
-            return create_or_edit(record, feature, nullptr);
+            return create_or_edit(record, feature, nullptr, memory);
         });
 }
 
 KXAPI int KX_STUDIO_ask_styled_blend(tag feature, styled_blend_data* record) {
+    // Everything the call makes comes after the memory's mark: a failed call
+    // gives it all back, the caller's record as it was.
+    kx::FailureMemory memory;
     return kx::frame(
-        kx::standard,
+        kx::standard, kx::on_error([&] { memory.release(); }),
         [&]() -> int {
             return record ? 0 : kx::param(2);
         },
         [&]() -> int {
             if (int st = part_check()) return st;
-            {
-                HostData data;
-                if (int st = STYBLD_read_parms(&data.d, feature)) return st;
-                from_host(data.d, *record);
-            }
-            return validate(record, NULL_TAG);
+            return memory.run([&]() -> int {
+                Converted got(*record);
+                {
+                    HostData data;
+                    if (int st = STYBLD_read_parms(&data.d, feature)) return st;
+                    from_host(data.d, got.r);
+                }
+                // The host data not released: the call fails, the record
+                // untouched.
+                if (kx::detail::g_release_failure != 0) return 0;
+                const int valid = validate(&got.r, NULL_TAG);
+                if (kx::detail::g_release_failure != 0) return 0;
+                // The blocks are the caller's from here on, also when a
+                // release of the record's old ones fails.
+                memory.mark = 0;
+                hand_over(got, *record);
+                return valid;
+            });
         });
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -354,13 +355,20 @@ void STYBLD__init_data(STYBLD_data_t* data, int mode) {
 void STYBLD__clean_data(STYBLD_data_t* data) {
     auto call = HOST_ENTRY(data);
     call.need(data, "the styled blend data");
-    for (unsigned int*& f : data->faces) {
-        SM_free(f);
-        f = nullptr;
-    }
+    // Every release is tried, each pointer cleared whether its release
+    // failed or not; the first failure is raised once all are done.
+    std::exception_ptr failed;
+    const auto attempt = [&failed](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    for (unsigned int*& f : data->faces) attempt([&f] { SM_free(std::exchange(f, nullptr)); });
     data->n_faces[0] = data->n_faces[1] = 0;
-    if (data->refs) CMP_RT_free(data->refs);
-    data->refs = 0;
+    if (data->refs) attempt([data] { CMP_RT_free(std::exchange(data->refs, 0)); });
+    if (failed) std::rethrow_exception(failed);
 }
 
 int STYBLD_is_a(unsigned int object) {
