@@ -73,5 +73,6 @@
 #include "kx_modl_body_build.h"
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_taper.h"
+#include "kx_studio.h"
 
 #endif

@@ -3294,6 +3294,50 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double full = kPi / 4 * (25 - 9) * 60;
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_set_flange_proc_factor(t, 1.0), 0); }),
                                  full - half, 1e-6);
+    // A styled blend between the top and front faces of its box, both
+    // setbacks by linear laws from 5 to 10 along the 100 long edge:
+    // (1 - pi/4) 100 (25 + 50 + 100) / 3 off the box.
+    k.push_back({"STYLED_BLEND",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "STYLED_BLEND_BOX", 2100, 500, 0, 2200, 550, 20));
+                     tag top = Model::face(box, 0, 0, 1), front = Model::face(box, 0, -1, 0);
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     r->type = 1;
+                     r->faces_1 = &top;
+                     r->num_faces_1 = 1;
+                     r->faces_2 = &front;
+                     r->num_faces_2 = 1;
+                     for (styled_blend_law* l : {&r->law_1, &r->law_2}) {
+                         l->type = 1;
+                         std::strcpy(l->text_1, "5");
+                         std::strcpy(l->text_2, "10");
+                     }
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &t), 0);
+                     r->faces_1 = r->faces_2 = nullptr;
+                     KX_STUDIO_free_styled_blend(&r);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     o.code("ask", KX_STUDIO_ask_styled_blend(t, r))("type", r->type)("faces", r->num_faces_1 + r->num_faces_2);
+                     o.text("law 1", std::string(r->law_1.text_1) + " " + r->law_1.text_2);
+                     o.text("law 2", std::string(r->law_2.text_1) + " " + r->law_2.text_2);
+                     o("volume", std::round(volume_of(Model::body_of(t)) * 100) / 100);
+                     KX_STUDIO_free_styled_blend(&r);
+                 },
+                 [](Model&, tag t) {
+                     // Both laws made constant at 5: the corner of a circle.
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     EXPECT_EQ(KX_STUDIO_ask_styled_blend(t, r), 0);
+                     std::strcpy(r->law_1.text_2, "5");
+                     std::strcpy(r->law_2.text_2, "5");
+                     EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_STUDIO_edit_styled_blend(r, t), 0); }),
+                                 (1 - kPi / 4) * 100 * (175.0 / 3 - 25), 0.05);
+                     KX_STUDIO_free_styled_blend(&r);
                  }});
 }
 

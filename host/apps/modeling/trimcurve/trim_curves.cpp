@@ -733,7 +733,7 @@ extern "C" {
 void CMP_RT_init(int slots, int* table) {
     auto call = HOST_ENTRY(slots, table);
     call.need(table, "the table output");
-    if (slots < 1 || slots > 3) call.fail(HOST_ERR_BAD_ARGUMENT, "%d slots", slots);
+    if (slots < 1 || slots > 4) call.fail(HOST_ERR_BAD_ARGUMENT, "%d slots", slots);
     *table = st().next++;
     st().tables[*table] = Table(static_cast<std::size_t>(slots));
 }

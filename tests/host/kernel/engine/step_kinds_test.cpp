@@ -28,6 +28,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {40, "offset_region"},  {41, "hollow_faces"},  {42, "sew_faces"},    {43, "subdivide_face"},
         {44, "merge_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
         {91, "sheet_flange"},   {92, "draft"},
+        {71, "styled_blend"},
     };
     for (const auto& [number, name] : kinds) {
         const hd::StepKind* k = hd::find_step_kind(number);
