@@ -3,7 +3,10 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
@@ -17,6 +20,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -137,6 +141,92 @@ private:
     BRepOffsetAPI_DraftAngle &a_, &b_;
 };
 
+// One face hinged on a straight edge with the angle running linearly from
+// a0 at the edge's start to a1 at its end: the face becomes the ruled
+// surface between the edge and the face's top moved in by h tan a at each
+// end (h the face's height along the direction). The body is cut by the
+// ruled solid between the face's plane and that surface, reaching a
+// little past the face on every side but the ruled one.
+void vary(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named, const gp_Dir& dir,
+          double tol, double across, double a0, double a1) {
+    for (double a : {a0, a1})
+        if (!(std::fabs(a) < 90 * kDegrees)) call.fail(KERNEL_ERR_DEGENERATE, "a draft angle is not inside (-90, 90)");
+    // The cut takes material away only: an angle that would add it is refused.
+    if (a0 < 0 || a1 < 0) call.fail(KERNEL_ERR_WRONG_ENTITY, "a varying angle along an edge that adds material");
+    const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, step.refs, false);
+    if (edges.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the edge to hinge on was split or is gone");
+    const TopoDS_Edge e = TopoDS::Edge(edges[0]);
+    const BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) call.fail(KERNEL_ERR_WRONG_ENTITY, "a varying angle along an edge that is not straight");
+    const gp_Pnt start = c.Value(c.FirstParameter()), end = c.Value(c.LastParameter());
+    const gp_Pln hinge(start, dir);
+    if (hinge.Distance(end) > tol) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge leaves its neutral plane");
+    TopTools_IndexedDataMapOfShapeListOfShape beside;
+    TopExp::MapShapesAndAncestors(before, TopAbs_EDGE, TopAbs_FACE, beside);
+    const int at_e = beside.FindIndex(e);
+    if (at_e == 0) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge of no face");
+    TopoDS_Face face;
+    for (const TopoDS_Shape& s : beside(at_e)) {
+        const TopoDS_Face f = TopoDS::Face(s);
+        gp_Dir n;
+        if (!normal_of(f, n)) continue;
+        if (n.Angle(dir) < across || n.Angle(dir.Reversed()) < across) continue;
+        if (!face.IsNull()) call.fail(KERNEL_ERR_WRONG_ENTITY, "two faces beside the edge to tilt along it");
+        face = f;
+    }
+    if (face.IsNull()) call.fail(KERNEL_ERR_WRONG_ENTITY, "an edge beside no face to tilt");
+    const BRepAdaptor_Surface surface(face);
+    if (surface.GetType() != GeomAbs_Plane)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "an angle varies along an edge of a face that is not planar");
+    gp_Dir out;
+    normal_of(face, out);
+    // The face stands along the direction: its outward normal at right
+    // angles to it and to the edge.
+    const gp_Vec along(start, end);
+    const double length = along.Magnitude();
+    if (length <= tol || std::fabs(gp_Vec(out).Dot(gp_Vec(dir))) > 1e-9 ||
+        std::fabs(gp_Vec(out).Dot(along)) > 1e-9 * length)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "the face along a varying edge does not stand along the direction");
+    Bnd_Box box;
+    BRepBndLib::Add(face, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    double h = 0;
+    for (double x : {x0, x1})
+        for (double y : {y0, y1})
+            for (double z : {z0, z1}) h = std::max(h, gp_Vec(start, gp_Pnt(x, y, z)).Dot(gp_Vec(dir)));
+    if (h <= tol) call.fail(KERNEL_ERR_WRONG_ENTITY, "the face does not rise above its hinge");
+    // Sections at right angles to the edge, a little past each end, where
+    // the inward offset at height z is z tan a, tan a linear along the edge.
+    const gp_Dir u(along);
+    const double reach = 0.05 * length + 10 * tol, top = 1.05 * h + 10 * tol, below = 0.05 * h + 10 * tol,
+                 outside = 0.05 * h + 10 * tol;
+    const double t0 = std::tan(a0), t1 = std::tan(a1);
+    const auto section = [&](double s) {
+        const double t = t0 + (t1 - t0) * s / length;
+        const gp_Pnt base = start.Translated(gp_Vec(u) * s);
+        const auto point = [&](double z, double o) { return base.Translated(gp_Vec(dir) * z + gp_Vec(out) * o); };
+        BRepBuilderAPI_MakePolygon poly(point(-below, below * t), point(top, -top * t), point(top, outside + top * std::fabs(t)),
+                                        point(-below, outside + top * std::fabs(t)), Standard_True);
+        return poly.Wire();
+    };
+    TopoDS_Shape cut;
+    try {
+        BRepOffsetAPI_ThruSections tool(Standard_True, Standard_True);
+        tool.AddWire(section(-reach));
+        tool.AddWire(section(length + reach));
+        tool.Build();
+        if (!tool.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot build the ruled solid");
+        BRepAlgoAPI_Cut algo(before, tool.Shape());
+        if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot cut the ruled solid");
+        cut = algo.Shape();
+        need_valid(call, cut);
+        finish_step(step, cut, {before_named}, &algo);
+    } catch (const Standard_Failure&) {
+        call.fail(KERNEL_ERR_NOT_DONE, "the kernel cannot build the varying draft");
+    }
+}
+
 // The split-line taper: the body is split by the plane, the pieces of each
 // face to tilt on either side tilt away from the plane (those beyond it
 // along the direction as the direction draws, those before it against
@@ -242,8 +332,24 @@ void draft(const Call& call, Step& step, const TopoDS_Shape& shared, const Named
     const double across = std::max(p[9], 1e-6) * kDegrees;
     const double sense = p[10] != 0 ? -1 : 1;
     const auto m = static_cast<std::size_t>(p[11]);
-    if (p[11] < 0 || p[11] != static_cast<double>(m) || p.size() != ZQ_DRAFT_NUMBERS + 2 * m)
+    if (p[11] < 0 || p[11] != static_cast<double>(m) || p.size() < ZQ_DRAFT_NUMBERS + 2 * m)
         call.fail(KERNEL_ERR_DEGENERATE, "the draft's own angles do not match their count");
+    // After the pairs, optionally v and v triples (reference, angle at the
+    // edge's start, angle at its end).
+    const std::size_t tail = ZQ_DRAFT_NUMBERS + 2 * m;
+    std::size_t v = 0;
+    if (p.size() != tail) {
+        v = static_cast<std::size_t>(p[tail]);
+        if (p[tail] < 1 || p[tail] != static_cast<double>(v) || p.size() != tail + 1 + 3 * v)
+            call.fail(KERNEL_ERR_DEGENERATE, "the draft's varying angles do not match their count");
+    }
+    if (v > 0) {
+        if (mode != ZQ_DRAFT_EDGES || v != 1 || m != 0 || step.refs.size() != 1 || p[tail + 1] != 0)
+            call.fail(KERNEL_ERR_WRONG_ENTITY, "an angle varies along an edge that is not the taper's only edge");
+        vary(call, step, before, before_named, dir, tol, across, sense * p[tail + 2] * kDegrees,
+             sense * p[tail + 3] * kDegrees);
+        return;
+    }
     std::vector<double> angles(step.refs.size(), p[0]);
     for (std::size_t k = 0; k < m; ++k) {
         const double i = p[ZQ_DRAFT_NUMBERS + 2 * k];

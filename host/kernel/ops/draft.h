@@ -30,6 +30,15 @@
  *     [11]     m, the count of per-reference angles that follow
  *     then m pairs (reference index, angle in degrees): the reference's
  *              own angle in place of [0]
+ *     then optionally v and v triples (reference index, angle at the
+ *              edge's start, angle at its end): the angle runs linearly
+ *              (its tangent linear along the edge) and the planar face
+ *              beside the edge becomes the ruled surface between the edge
+ *              and its top moved in by h tan a at each end, h its height
+ *              along the direction; only mode ZQ_DRAFT_EDGES with that
+ *              edge its one reference, a straight edge, a face standing
+ *              along the direction and angles that take material away
+ *              (otherwise KERNEL_ERR_WRONG_ENTITY)
  * Tilted faces carry their tangent neighbours along (planar, cylindrical
  * and conical faces; the kernel tilts no others).
  * Failures: KERNEL_ERR_DEGENERATE for a zero or non-finite direction, an

@@ -212,11 +212,26 @@ tag_t make(const host::Call& call, const char* kind, const char* angle, const st
     return made;
 }
 
+// The angles the points give: one per edge where they agree, and the two
+// end angles of an edge along which they vary.
+struct PointAngles {
+    std::vector<std::pair<int, double>> own;
+    struct Varying {
+        int ref;
+        double first, last;  // at the edge's parameters 0 and 1
+    };
+    std::vector<Varying> varying;
+};
+
 std::vector<double> draft_numbers(int mode, const double at[3], const double d[3], double t1, double t2,
-                                  unsigned char sense, const std::vector<std::pair<int, double>>& own) {
+                                  unsigned char sense, const PointAngles& angles) {
     std::vector<double> n{double(mode), at[0], at[1], at[2], d[0], d[1], d[2], t1, t2, sense ? 0.0 : 1.0,
-                          double(own.size())};
-    for (const auto& [i, a] : own) n.push_back(i), n.push_back(a);
+                          double(angles.own.size())};
+    for (const auto& [i, a] : angles.own) n.push_back(i), n.push_back(a);
+    if (!angles.varying.empty()) {
+        n.push_back(double(angles.varying.size()));
+        for (const PointAngles::Varying& v : angles.varying) n.push_back(v.ref), n.push_back(v.first), n.push_back(v.last);
+    }
     return n;
 }
 
@@ -225,10 +240,13 @@ int draft_mode(int mode_1, int mode_2, tag_t split) {
     return mode_2 == 0 ? ZQ_DRAFT_TANGENT : mode_1 == 1 ? ZQ_DRAFT_TRUE : ZQ_DRAFT_EDGES;
 }
 
-// The per-reference angles of the points (each edge one angle), or a code.
-std::vector<std::pair<int, double>> point_angles(const host::Call& call, tag_t part, const std::vector<tag_t>& edges,
-                                                 const std::vector<PointRow>& points) {
-    std::map<int, double> own;
+// The angles of the points: an edge whose points agree takes their angle;
+// one whose points differ needs a point at each end, the angle running
+// linearly between them (every point between on that line), or a code.
+PointAngles point_angles(const host::Call& call, tag_t part, const std::vector<tag_t>& edges,
+                         const std::vector<PointRow>& points) {
+    constexpr double kSame = 1e-9;
+    std::map<int, std::vector<std::pair<double, double>>> at;  // edge -> (parameter, angle)
     for (const PointRow& p : points) {
         const auto it = std::find(edges.begin(), edges.end(), p.edge);
         if (it == edges.end()) refuse(call, FEAT_ERR_BAD_PARAMETERS, "a point of no edge of the taper");
@@ -236,12 +254,28 @@ std::vector<std::pair<int, double>> point_angles(const host::Call& call, tag_t p
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "a point off its edge");
         double value = 0;
         if (int code = EXP_ask_value_of_exp_str(part, p.angle.c_str(), &value)) call.fail(code, "a point's angle");
-        const int i = static_cast<int>(it - edges.begin());
-        if (auto was = own.find(i); was != own.end() && std::fabs(was->second - value) > 1e-9)
-            refuse(call, FEAT_ERR_BAD_PARAMETERS, "the angle varies along an edge");
-        own[i] = value;
+        at[static_cast<int>(it - edges.begin())].emplace_back(p.parameter, value);
     }
-    return {own.begin(), own.end()};
+    PointAngles out;
+    for (const auto& [i, list] : at) {
+        const bool same = std::all_of(list.begin(), list.end(),
+                                      [&](const auto& q) { return std::fabs(q.second - list.front().second) <= kSame; });
+        if (same) {
+            out.own.emplace_back(i, list.front().second);
+            continue;
+        }
+        const auto end = [&](double t) {
+            const auto q = std::find_if(list.begin(), list.end(), [&](const auto& x) { return std::fabs(x.first - t) <= kSame; });
+            if (q == list.end()) refuse(call, FEAT_ERR_BAD_PARAMETERS, "the angle varies along an edge without a point at each end");
+            return q->second;
+        };
+        const double first = end(0), last = end(1);
+        for (const auto& [t, a] : list)
+            if (std::fabs(first + (last - first) * t - a) > kSame)
+                refuse(call, FEAT_ERR_BAD_PARAMETERS, "the angle along an edge is not linear between its ends");
+        out.varying.push_back({i, first, last});
+    }
+    return out;
 }
 
 }  // namespace
@@ -373,7 +407,7 @@ void ui_create_taper_dd(int zero, int mode_1, int mode_2, unsigned int split, un
             if (!end) refuse(call, FEAT_ERR_BAD_PARAMETERS, "a point's angle text is not terminated");
             pts.push_back({p.edge, std::string(p.angle, static_cast<const char*>(end)), p.parameter});
         }
-        const std::vector<std::pair<int, double>> own = point_angles(call, part, c.objects, pts);
+        const PointAngles own = point_angles(call, part, c.objects, pts);
         double origin[3] = {0, 0, 0};
         if (split != 0) split_point(call, split, d, origin);
         const std::vector<double> numbers =
@@ -497,7 +531,7 @@ void TAPER_edit_edge_parms(TAPER_edit_data_t* data, int* error) {
                 if (std::find(refs.begin(), refs.end(), p.edge) != refs.end()) kept.push_back(p);
             row.points = std::move(kept);
         }
-        const std::vector<std::pair<int, double>> own = point_angles(call, part, row.objects, row.points);
+        const PointAngles own = point_angles(call, part, row.objects, row.points);
         if (data->split != 0 && (old.mode_1 != 0 || old.mode_2 != 1))
             refuse(call, FEAT_ERR_BAD_PARAMETERS, "a split-line taper hinges on edges");
         const std::vector<double> numbers = draft_numbers(draft_mode(old.mode_1, old.mode_2, data->split), origin, d,

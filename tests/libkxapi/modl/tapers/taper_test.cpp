@@ -301,6 +301,54 @@ TEST_F(Taper, VaryingAngleAlongOneEdgeIsRefused) {
     EXPECT_NEAR(volume(), 100000, 1e-6);
 }
 
+// One long side hinged at its bottom edge, 3 degrees at one end and 7 at
+// the other: the inward offset at height z and distance s along the edge
+// is z tan a(s), tan a linear in s, so the removed volume is
+// h^2 / 2 * L * (tan 3 + tan 7) / 2 with h = 20, L = 100 (a point midway
+// with the mean angle lies on that line and changes nothing).
+TEST_F(Taper, AngleVaryingAlongOneEdgeMakesTheFaceRuled) {
+    tag edge = long_bottom_edge(0);
+    ASSERT_NE(edge, NULL_TAG);
+    const double removed = 20.0 * 20 / 2 * 100 * (std::tan(3 * kDeg) + std::tan(7 * kDeg)) / 2;
+    double points[9] = {0, 0, 0, 100, 0, 0, 50, 0, 0};
+    char a[] = "3", b[] = "7", c[] = "5";
+    char* angles[3] = {a, b, c};
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    for (int n : {2, 3}) {
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 1, &edge, n, points, angles, 0.001, 0,
+                                                           &feature),
+                  0) << n;
+        EXPECT_NEAR(volume(), 100000 - removed, 1e-6) << n;
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    }
+}
+
+// Angles that vary along an edge but not linearly between its ends, or
+// without a point at an end, are refused and the block stays whole.
+TEST_F(Taper, VaryingAngleOffItsLineIsRefused) {
+    tag edge = long_bottom_edge(0);
+    struct Row {
+        const char* what;
+        std::vector<double> points;
+        std::vector<std::string> angles;
+    } rows[] = {
+        {"midpoint off the line", {0, 0, 0, 100, 0, 0, 50, 0, 0}, {"3", "7", "6"}},
+        {"no point at the far end", {0, 0, 0, 60, 0, 0}, {"3", "7"}},
+    };
+    for (Row& r : rows) {
+        std::vector<char*> texts;
+        for (std::string& t : r.angles) texts.push_back(t.data());
+        tag feature = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_variable_taper_from_edges(up_, "5", 1, 1, &edge, static_cast<int>(texts.size()),
+                                                           r.points.data(), texts.data(), 0.001, 0, &feature),
+                  670533)
+            << r.what;
+        EXPECT_NEAR(volume(), 100000, 1e-6) << r.what;
+    }
+}
+
 // Each creator and the edit set one mark of visibility 1 with the name of
 // its family (none: an unnamed one) and leave none behind.
 TEST_F(Taper, EachCallSetsItsMark) {
