@@ -640,4 +640,37 @@ TEST_F(Flange, UndoSaveAndReopenGiveThemBack) {
     EXPECT_NEAR(volume(), kPlate + bend * 60, 1e-6);
 }
 
+// The flange's face and edge come back with the part: the reopened row
+// names the read-back objects, and an edit there grows the web as on the
+// flange made in this session.
+TEST_F(Flange, ReopenedRowKeepsItsFaceAndEdgeAndEditsGrowTheWeb) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    FLANGE_pdata_t made;
+    FLANGE_populate_pdata(feature, &made);
+    ASSERT_EQ(made.face, top_);
+    ASSERT_EQ(made.edge, edge_);
+    const bool edge_saved = ES_solid_ask_fermalith_tag(edge_) != 0;
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    body_ = read.at(body_);
+    feature = read.at(feature);
+    FLANGE_pdata_t d;
+    FLANGE_populate_pdata(feature, &d);
+    EXPECT_EQ(d.face, read.at(top_));
+    EXPECT_EQ(d.edge, edge_saved ? read.at(edge_) : 0u);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double before = volume();
+    std::strcpy(d.value[0], "30");
+    ASSERT_EQ(FLANGE_edit_feature_parms(feature, &d), 0);
+    FLANGE_pdata_t edited;
+    FLANGE_populate_pdata(feature, &edited);
+    EXPECT_EQ(edited.face, read.at(top_));
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume() - before, 2000, 1e-6);
+}
+
 }  // namespace

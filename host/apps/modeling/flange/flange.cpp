@@ -24,6 +24,7 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/records.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/row_fields.h"
 
 HOST_CODE_TEXTS(HOST_FLANGE_CODES);
 
@@ -318,7 +319,7 @@ void FLANGE_populate_pdata(unsigned int feature, FLANGE_pdata_t* data) {
     auto call = HOST_ENTRY(feature, data);
     call.need(data, "the flange data");
     *data = need_flange(call, feature);
-    // The body is the feature's own (a part file keeps no object tags).
+    // The body is the feature's own (a part file keeps no body tag).
     data->body = hf::find(feature)->body;
 }
 
@@ -387,20 +388,27 @@ int SMDF_infer_thickness(unsigned int face, double* thickness) {
 // ---- part-file section "FLNG": the flange data ------------------------------
 //
 // Payload: rows (part_file::write_rows), one per flange: the data's bytes
-// with its object tags as the file's (body, face, edge, extent edges).
+// with its object tags cleared, then the face, the edge and the two extent
+// reference edges as objects (fields::put_object).
 namespace {
 
 namespace pf = host::part_file;
+namespace fl = host::part_file::fields;
 
 void write_flanges(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> flanges;
     for (tag_t f : hf::features_of_part(ctx.part))
         if (rows().find(f)) flanges.push_back(f);
     pf::write_rows(out, ctx, flanges, [&](pf::Writer& row, tag_t t) {
-        FLANGE_pdata_t d = *rows().find(t);
+        const FLANGE_pdata_t& kept = *rows().find(t);
+        FLANGE_pdata_t d = kept;
         d.body = d.face = d.edge = 0;
         d.extent_edge[0] = d.extent_edge[1] = 0;
         row.str(std::string(reinterpret_cast<const char*>(&d), sizeof d));
+        // The face, the edge and the extents' reference edges by their
+        // numbers in the file; one not written with the part reads back 0.
+        for (unsigned int o : {kept.face, kept.edge, kept.extent_edge[0], kept.extent_edge[1]})
+            fl::put_object(row, ctx, o);
     });
 }
 
@@ -412,6 +420,12 @@ void read_flanges(pf::Reader& in, pf::LoadContext& ctx) {
         FLANGE_pdata_t d;
         std::memcpy(&d, bytes.data(), sizeof d);
         if (!fits(d.attribute)) throw pf::FormatError("a flange row holds a text without its end");
+        // Rows written before the objects were kept end with the bytes.
+        if (!row.done()) {
+            d.face = fl::get_object(row, ctx, "a flange");
+            d.edge = fl::get_object(row, ctx, "a flange");
+            for (unsigned int& e : d.extent_edge) e = fl::get_object(row, ctx, "a flange");
+        }
         read.emplace_back(t, d);
     });
     for (auto& [t, d] : read) {
