@@ -33,7 +33,7 @@ tag by_box(const std::vector<int>& candidates, const double want[6]) {
 
 // A 100 x 50 x 20 block made through the host as a feature; its top and
 // front faces and two edges of each.
-void styled_blend_start() {
+void styled_blend_start(bool strings) {
     const auto made = fresh_host_block("styled_blend_story.prt");
     const int body = host::kernel::entity_of(FREC_ask_body(made.second));
     const double top[6] = {0, 0, 20, 100, 50, 20}, front[6] = {0, 0, 0, 100, 0, 20};
@@ -46,10 +46,13 @@ void styled_blend_start() {
     g_faces_1[0] = g_top;
     g_faces_2 = static_cast<tag*>(SM_alloc(sizeof(tag)));
     g_faces_2[0] = g_front;
-    g_string_1 = string_of(g_top_edges);
-    g_string_2 = string_of(g_front_edges);
+    // Only a form-0 record holds strings (and its free gives them back).
+    g_string_1 = strings ? string_of(g_top_edges) : nullptr;
+    g_string_2 = strings ? string_of(g_front_edges) : nullptr;
     host::control::clear_journal();
 }
+void form_0_start() { styled_blend_start(true); }
+void form_1_start() { styled_blend_start(false); }
 
 void fill(styled_blend_data* r, int type) {
     r->type = type;
@@ -92,18 +95,18 @@ int styled_blend_story(int type) {
     return st != 0 ? st : freed;
 }
 
-void expect_clean(const char* name, int (*story)()) {
-    const faultsim::Report report = faultsim::simulate(faultsim::Story{name, story, styled_blend_start});
+void expect_clean(const char* name, int (*story)(), void (*start)()) {
+    const faultsim::Report report = faultsim::simulate(faultsim::Story{name, story, start});
     EXPECT_EQ(report.problem, "");
     EXPECT_GT(report.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(report), "");
 }
 
 TEST(StyledBlendFaultSimulation, FormZeroRunsEndClean) {
-    expect_clean("styled_blend_form_0", [] { return styled_blend_story(0); });
+    expect_clean("styled_blend_form_0", [] { return styled_blend_story(0); }, form_0_start);
 }
 TEST(StyledBlendFaultSimulation, FormOneRunsEndClean) {
-    expect_clean("styled_blend_form_1", [] { return styled_blend_story(1); });
+    expect_clean("styled_blend_form_1", [] { return styled_blend_story(1); }, form_1_start);
 }
 
 }  // namespace
