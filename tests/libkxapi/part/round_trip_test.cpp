@@ -3294,6 +3294,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double full = kPi / 4 * (25 - 9) * 60;
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_set_flange_proc_factor(t, 1.0), 0); }),
                                  full - half, 1e-6);
+                 }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:
     // (1 - pi/4) 100 (25 + 50 + 100) / 3 off the box.
