@@ -396,6 +396,97 @@ void split_to(std::vector<V>& pts, std::size_t n) {
     }
 }
 
+// The points of each curve of the polygon, its two ends among them, in order.
+std::vector<std::vector<V>> curve_groups(const Polygon& p) {
+    std::vector<std::vector<V>> out;
+    const std::size_t m = p.pts.size();
+    for (std::size_t i = 0; i < m;) {
+        std::size_t j = i;
+        std::vector<V> g;
+        while (j < m && p.curve_of[j] == p.curve_of[i]) g.push_back(p.pts[j++]);
+        g.push_back(p.pts[j % m]);
+        out.push_back(std::move(g));
+        i = j;
+    }
+    return out;
+}
+
+// c points evenly along the chain of points g (by their index: a curve's
+// points are even along it already).
+std::vector<V> resample(const std::vector<V>& g, std::size_t c) {
+    std::vector<V> out;
+    for (std::size_t k = 0; k < c; ++k) {
+        const double x = static_cast<double>(k) * static_cast<double>(g.size() - 1) / static_cast<double>(c - 1);
+        const std::size_t a = std::min(static_cast<std::size_t>(x), g.size() - 2);
+        const double f = x - static_cast<double>(a);
+        out.push_back(add(mul(g[a], 1 - f), mul(g[a + 1], f)));
+    }
+    return out;
+}
+
+// Two outlines of as many curves: curve k of the first is ruled to the
+// curve of the second that the pairing gives it. Of the second's curve
+// orders (each curve may start it, either way round) the one whose
+// curves lie nearest their partners (their ends and quarter points, seen
+// along d) is taken; running the same way round as the first wins a tie.
+// A pair of a straight and a bent curve rules the straight one at as many
+// points as the other.
+Tool paired_tool(const Polygon& poly, Polygon p2, V d, double extra, const Value& first, const Value& second) {
+    if (extra != 0) {
+        const std::vector<double> inward(p2.pts.size(), extra);
+        p2.pts = offset(p2.pts, d, inward, &p2.tin, &p2.tout);
+    }
+    const std::vector<std::vector<V>> g1 = curve_groups(poly);
+    const std::size_t nc = g1.size();
+    const auto flat = [&](V v) { return sub(v, mul(d, dot(v, d))); };
+    const auto score = [&](const std::vector<std::vector<V>>& g2, std::size_t r) {
+        double s = 0;
+        for (std::size_t k = 0; k < nc; ++k) {
+            const std::vector<V>& a = g1[k];
+            const std::vector<V>& b = g2[(k + r) % nc];
+            for (int q = 0; q <= 4; ++q) {
+                const std::size_t ia = (a.size() - 1) * static_cast<std::size_t>(q) / 4;
+                const std::size_t ib = (b.size() - 1) * static_cast<std::size_t>(q) / 4;
+                s += norm(flat(sub(a[ia], b[ib])));
+            }
+        }
+        return s;
+    };
+    std::vector<std::vector<V>> best;
+    double best_score = 0;
+    for (int way = 0; way < 2; ++way) {
+        if (way == 1) reverse(p2);
+        const std::vector<std::vector<V>> g2 = curve_groups(p2);
+        if (g2.size() != nc) continue;
+        for (std::size_t r = 0; r < nc; ++r) {
+            const double s = score(g2, r);
+            if (best.empty() || s < best_score - 1e-9 * std::max(1.0, best_score)) {
+                best_score = s;
+                best.clear();
+                for (std::size_t k = 0; k < nc; ++k) best.push_back(g2[(k + r) % nc]);
+            }
+        }
+    }
+    Tool tool;
+    std::vector<V> near, far;
+    for (std::size_t k = 0; k < nc; ++k) {
+        std::vector<V> a = g1[k], b = best[k];
+        const std::size_t c = std::max(a.size(), b.size());
+        if (a.size() != c) a = resample(a, c);
+        if (b.size() != c) b = resample(b, c);
+        near.insert(near.end(), a.begin(), a.end() - 1);
+        far.insert(far.end(), b.begin(), b.end() - 1);
+        tool.pieces.push_back(static_cast<int>(c));
+    }
+    const std::size_t n = near.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n);
+        tool.near.push_back(sub(near[i], mul(d, second.at(t))));
+        tool.far.push_back(add(far[i], mul(d, first.at(t))));
+    }
+    return tool;
+}
+
 Tool tool_of(const Call& call, const Row& row) {
     const double tol = row.tolerance > 0 ? row.tolerance : 1e-6;
     const bool two = !row.outlines[0].curves.empty() && !row.outlines[1].curves.empty();
@@ -466,6 +557,7 @@ Tool tool_of(const Call& call, const Row& row) {
         Polygon p2 = polygon_of(call, o2, tol);
         if (o2.flag == 0) project(p2, target, o2.has_dir ? unit(call, o2.dir, "outline direction") : d, call);
         if (dot(area_normal(p2), d) < 0) reverse(p2);
+        if (o2.curves.size() == main.curves.size()) return paired_tool(poly, std::move(p2), d, extra, first, second);
         // The second starts at its point nearest the first's start.
         std::size_t best = 0;
         for (std::size_t i = 1; i < p2.pts.size(); ++i)

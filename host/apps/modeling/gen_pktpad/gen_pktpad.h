@@ -53,9 +53,17 @@
  * (an arc, a whole circle, and their images under a constant side) is
  * that arc, any other the curve through its points; a point inside a
  * curve moves square to the curve, so a circle's image is a circle. Two
- * outlines are ruled between their polygons; it is cut from or
- * united with the body of the first placement face (the body of the first
- * target face without placement faces).
+ * outlines of as many curves are ruled curve to curve the same way: each
+ * curve of the first is paired with one of the second, taking the turn of
+ * the second's curve order (which curve comes first, and which way round)
+ * that sets the paired curves nearest each other seen along d; a straight
+ * curve paired with a bent one is ruled at as many points as its partner.
+ * Two outlines of other curve counts are still ruled between their
+ * polygons (arcs as 16 pieces), the points put at the same fractions of
+ * their lengths, so a bent curve there gives a tool a little off the
+ * true one. The tool is cut from or united with the body of the first
+ * placement face (the body of the first target face without placement
+ * faces).
  *
  * Feature row: the data by value (face references, curves, laws, the
  * expressions of the texts); rows journal with the model, so undo takes an

@@ -455,9 +455,10 @@ struct RoundCase {
     double angle;   // side angle, degrees
 };
 
-class PocketPadRound : public PocketPadTest, public ::testing::WithParamInterface<RoundCase> {
+// Arcs about the z axis at height z (the block's top by default).
+class PocketPadArcs : public PocketPadTest {
 public:
-    tag arc(double cx, double cy, double from, double to, double r) {
+    tag arc(double cx, double cy, double from, double to, double r, double z = 20) {
         if (matrix == 0) {
             const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
             ES_create_matrix_in_part(part, identity, 3, &matrix);
@@ -468,7 +469,7 @@ public:
         a.end_angle = to;
         a.arc_center[0] = cx;
         a.arc_center[1] = cy;
-        a.arc_center[2] = 20;
+        a.arc_center[2] = z;
         a.radius = r;
         tag t = NULL_TAG;
         EXPECT_EQ(KX_CURVE_create_arc(&a, &t), 0);
@@ -478,6 +479,8 @@ public:
     std::array<tag, 4> round{};
     KX_MODL_general_curves round_outline{};
 };
+
+class PocketPadRound : public PocketPadArcs, public ::testing::WithParamInterface<RoundCase> {};
 
 // The volume of a straight-sided tool of section area A and perimeter P
 // whose side runs in by s over the height h: A h - P h s / 2 + pi s^2 h / 3
@@ -526,6 +529,70 @@ INSTANTIATE_TEST_SUITE_P(Arcs, PocketPadRound,
                                            RoundCase{"PadCircleDrafted", true, false, 10},
                                            RoundCase{"PadSlot", true, true, 0},
                                            RoundCase{"PadSlotDrafted", true, true, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Two outlines of as many curves: each curve is ruled to its partner, so a
+// circle of 7.5 over one of 4 makes the cone's frustum, and a slot over a
+// slot of the same shape scaled about its middle makes the prismatoid
+// h / 3 (A + a + sqrt(A a)). The second slot is given from another curve
+// and the other way round: the pairing finds the curves that lie over
+// each other.
+struct PairedCase {
+    const char* name;
+    bool pad;
+    bool slot;
+};
+
+class PocketPadPaired : public PocketPadArcs, public ::testing::WithParamInterface<PairedCase> {};
+
+TEST_P(PocketPadPaired, RulesEachCurveToItsPartner) {
+    const PairedCase& c = GetParam();
+    const double big = 7.5, small = 4, h = 10;
+    const double far_z = c.pad ? 30 : 10;
+    target_plane(far_z);
+    static std::array<tag, 4> lower_curves;
+    static KX_MODL_general_curves lower{};
+    // A slot of half width r and straight length 2 r about (50, 25).
+    const auto slot = [&](double r, double z) {
+        const double len = 2 * r;
+        return std::array<tag, 4>{line(50 - len / 2, 25 - r, z, 50 + len / 2, 25 - r, z),
+                                  arc(50 + len / 2, 25, -kPi / 2, kPi / 2, r, z),
+                                  line(50 + len / 2, 25 + r, z, 50 - len / 2, 25 + r, z),
+                                  arc(50 - len / 2, 25, kPi / 2, 3 * kPi / 2, r, z)};
+    };
+    double amount = 0;
+    if (c.slot) {
+        round = slot(big, 20);
+        round_outline = KX_MODL_general_curves{4, round.data(), 0, nullptr};
+        const std::array<tag, 4> s = slot(small, far_z);
+        lower_curves = {s[2], s[1], s[0], s[3]};
+        lower = KX_MODL_general_curves{4, lower_curves.data(), 0, nullptr};
+        const double a1 = kPi * big * big + 4 * big * big, a2 = kPi * small * small + 4 * small * small;
+        amount = h / 3 * (a1 + a2 + std::sqrt(a1 * a2));
+    } else {
+        round[0] = arc(50, 25, 0, 2 * kPi, big);
+        round_outline = KX_MODL_general_curves{1, round.data(), 0, nullptr};
+        lower_curves[0] = arc(50, 25, 0, 2 * kPi, small, far_z);
+        lower = KX_MODL_general_curves{1, lower_curves.data(), 0, nullptr};
+        amount = kPi * h / 3 * (big * big + big * small + small * small);
+    }
+    two(&round_outline, &lower);
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(c.pad, &made), 0);
+    // The kernel's own rounding over a body of 1e5 (polygons would miss
+    // by whole units).
+    EXPECT_NEAR(volume(), kBlock + (c.pad ? amount : -amount), 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoOutlines, PocketPadPaired,
+                         ::testing::Values(PairedCase{"PocketCircles", false, false},
+                                           PairedCase{"PadCircles", true, false},
+                                           PairedCase{"PocketSlotsTurned", false, true},
+                                           PairedCase{"PadSlotsTurned", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
