@@ -437,7 +437,11 @@ std::string allowance_text(const std::string& formula, const std::string (&texts
                (std::isalnum(static_cast<unsigned char>(formula[j])) || formula[j] == '_'))
             ++j;
         const std::string name = formula.substr(i, j - i);
-        bool replaced = false;
+        std::size_t after = j;
+        while (after < formula.size() && formula[after] == ' ') ++after;
+        // rad(x): x degrees in radians.
+        bool replaced = name == "rad" && after < formula.size() && formula[after] == '(';
+        if (replaced) out += "(pi/180)*";
         for (int k = 0; k < 3 && !replaced; ++k)
             if (name == kFormulaNames[k]) {
                 out += texts[k];

@@ -133,8 +133,9 @@ void register_bodies(const Bodies& bodies);
 // Makes the feature a formed flange record with the formula.
 void adopt_flange(unsigned int feature, const std::string& formula);
 // A bend-allowance formula with each of the names Thickness, Radius and
-// Angle replaced by the text given for it (in that order); other names
-// stay. Every sheet-metal feature evaluates its allowance by this text.
+// Angle replaced by the text given for it (in that order) and rad(x) read
+// as x degrees in radians; other names stay. Every sheet-metal feature
+// evaluates its allowance by this text.
 std::string allowance_text(const std::string& formula, const std::string (&texts)[3]);
 }  // namespace host::sheetmetal
 #endif
