@@ -257,7 +257,9 @@ PointAngles point_angles(const host::Call& call, tag_t part, const std::vector<t
         at[static_cast<int>(it - edges.begin())].emplace_back(p.parameter, value);
     }
     PointAngles out;
-    for (const auto& [i, list] : at) {
+    for (const auto& entry : at) {
+        const int i = entry.first;
+        const auto& list = entry.second;
         const bool same = std::all_of(list.begin(), list.end(),
                                       [&](const auto& q) { return std::fabs(q.second - list.front().second) <= kSame; });
         if (same) {
