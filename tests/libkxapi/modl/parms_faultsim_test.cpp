@@ -20,6 +20,9 @@
 #include "host/model/feature/feature.h"
 #include "host/apps/modeling/form/form_features.h"
 #include "host/apps/modeling/sets/instance_sets.h"
+#include "host/apps/modeling/taper/taper.h"
+#include "host/apps/modeling/form/form_slots.h"
+#include "host/model/smart/smart.h"
 #include "host/model/feature/positioning.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/queries.h"
@@ -74,7 +77,7 @@ TEST(ParmsFaultSimulation, EveryRunEndsClean) {
 unsigned int g_set = 0, g_instance = 0, g_copy = 0, g_hollow = 0, g_points = 0, g_axis = 0, g_plane = 0;
 unsigned int g_circular = 0, g_sweep = 0, g_taper = 0;
 
-// Sweeps and tapers have no creator here: records of the feature service.
+// Sweeps have no creator here: records of the feature service.
 void no_body(const host::Call&, host::feature::Record&, const std::vector<double>&) {}
 std::vector<std::pair<int, double>> no_numbers(const host::feature::Record&, const std::vector<double>&) { return {}; }
 
@@ -112,16 +115,28 @@ void places() {
     ui_create_circular_iset(list, centre, "4", 0, "90", up, 0, &status);
     KI_free_list(list);
     g_circular = CM_ask_eid_of_object(CM_GBL_ask_created_frec());
-    for (const char* kind : {"SWEEP", "TAPER"})
-        if (!host::feature::find_kind(kind))
-            host::feature::register_kind({kind,
-                                          std::string(kind) == "TAPER" ? std::vector<std::string>{"Angle"}
-                                                                       : std::vector<std::string>{"A", "B", "C"},
-                                          host::feature::kAnyNumbers, 0, 0, false, no_body, no_numbers});
+    if (!host::feature::find_kind("SWEEP"))
+        host::feature::register_kind({"SWEEP", std::vector<std::string>{"A", "B", "C"}, host::feature::kAnyNumbers, 0,
+                                      0, false, no_body, no_numbers});
     const char* swept[] = {"10", "2", "3"};
     FEAT_create(part, "SWEEP", 3, swept, 0, nullptr, 0, nullptr, 0, 0, &g_sweep);
-    const char* angle[] = {"5"};
-    FEAT_create(part, "TAPER", 1, angle, 0, nullptr, 0, nullptr, 0, 0, &g_taper);
+    // A face taper of the block's +X side, 5 degrees about its bottom.
+    unsigned int side = 0;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && d[0] * sense > 0.999) side = host::kernel::object_of(f);
+    }
+    const int faces = SC_FACE_c_create_collector(SC_KIND_FACES, 1, &side);
+    BREF_set_current_bref_of_face(side);
+    unsigned int base = 0;
+    const double origin[3] = {0, 0, 0}, z_axis[3] = {0, 0, 1};
+    ES_create_point(origin, &base);
+    int error = 0;
+    ui_create_taper_facs1(0, base, DIRR_create_doubles(side, 0, nullptr, z_axis), "5", 1, faces, 1, 0.001, &error);
+    SC_free_collector(faces);
+    g_taper = error == 0 ? CM_ask_eid_of_object(CM_GBL_ask_created_frec()) : 0;
     g_instance = host::feature::create(part, "INSTANCE");
     host::feature::make_instance(g_instance, hole, 0, 1);
     g_copy = host::feature::create(part, "INSTANCE");
