@@ -61,6 +61,20 @@ T* copy_array(std::span<const T> values) {
     return out;
 }
 
+// Copy of n values counted by a caller's int, or null for none (n <= 0).
+template <class T>
+T* copy_array(int n, const T* values) {
+    return n <= 0 ? nullptr : copy_array(std::span<const T>(values, static_cast<std::size_t>(n)));
+}
+
+// One zeroed block for a record handed to the caller.
+template <class T>
+T* alloc_zeroed() {
+    auto* p = static_cast<T*>(SM_alloc(sizeof(T)));
+    std::memset(static_cast<void*>(p), 0, sizeof(T));
+    return p;
+}
+
 // A NUL-terminated copy of the text (never null).
 char* dup_string(std::string_view text);
 

@@ -43,21 +43,6 @@ struct HostRecord {
     HostRecord& operator=(const HostRecord&) = delete;
 };
 
-template <class T>
-T* host_new() {
-    auto* p = static_cast<T*>(SM_alloc(sizeof(T)));
-    std::memset(p, 0, sizeof(T));
-    return p;
-}
-
-template <class T>
-T* host_copy(int n, const T* items) {
-    if (n <= 0) return nullptr;
-    auto* out = static_cast<T*>(SM_alloc(sizeof(T) * static_cast<std::size_t>(n)));
-    std::memcpy(out, items, sizeof(T) * static_cast<std::size_t>(n));
-    return out;
-}
-
 bool bad_faces(const bead_faces* f) { return f && (f->number_of_faces < 0 || (f->number_of_faces > 0 && !f->faces)); }
 
 // The cheap checks of the six records; first is the position of the
@@ -85,7 +70,7 @@ int fref_of(tag face, unsigned int* fref) {
 }
 
 int frefs_of(const bead_faces& f, int* count, unsigned int** frefs) {
-    *frefs = host_copy(f.number_of_faces, f.faces);
+    *frefs = kx::copy_array(f.number_of_faces, f.faces);
     *count = f.number_of_faces;
     for (int i = 0; i < f.number_of_faces; ++i)
         if (int st = fref_of(f.faces[i], &(*frefs)[i])) return st;
@@ -246,7 +231,7 @@ int unbuilt_options(const bead_secondary* secondary, const KX_MODL_vector& axis,
 int records_to_host(const bead_section& section, const bead_faces& placement, const bead_secondary* secondary,
                     const bead_plane& plane, const KX_MODL_vector& axis, const bead_shape& shape, BEAD_data_t* h) {
     if (section.number_of_curves < 1) return KX_MODL_ERR_BEAD_NO_CURVES;
-    h->curves = host_copy(section.number_of_curves, section.curves);
+    h->curves = kx::copy_array(section.number_of_curves, section.curves);
     h->number_of_curves = section.number_of_curves;
     h->section_direction_kind = 0;
     if (section.direction_option == 1 && section.direction) {
@@ -273,13 +258,13 @@ int records_to_host(const bead_section& section, const bead_faces& placement, co
 }
 
 KX_MODL_vector* direction_vector(const double d[3]) {
-    auto* v = host_new<KX_MODL_vector>();
+    auto* v = kx::alloc_zeroed<KX_MODL_vector>();
     kx::law::set_vector_direction(d, v);
     return v;
 }
 
 KX_MODL_vector* object_vector(tag object) {
-    auto* v = host_new<KX_MODL_vector>();
+    auto* v = kx::alloc_zeroed<KX_MODL_vector>();
     v->type = 1;
     v->u.axis = object;
     return v;
@@ -306,7 +291,7 @@ void host_to_records(const BEAD_data_t& h, bead_section* section, bead_faces* pl
                      bead_plane* plane, KX_MODL_vector* axis, bead_shape* shape) {
     if (section && h.number_of_curves > 0) {
         section->number_of_curves = h.number_of_curves;
-        section->curves = host_copy(h.number_of_curves, h.curves);
+        section->curves = kx::copy_array(h.number_of_curves, h.curves);
         section->direction_option = h.section_direction_kind != 0 ? 1 : 0;
         if (h.section_direction_kind == 1) section->direction = direction_vector(h.section_direction);
         else if (h.section_direction_kind == 2) section->direction = object_vector(h.section_axis);
@@ -321,17 +306,17 @@ void host_to_records(const BEAD_data_t& h, bead_section* section, bead_faces* pl
         switch (h.secondary_kind) {
             case BEAD_SECONDARY_PLACEMENT: set = placement; break;
             case BEAD_SECONDARY_OWN_FACES:
-                set = host_new<bead_faces>();
+                set = kx::alloc_zeroed<bead_faces>();
                 secondary->set = set;
                 set->number_of_faces = h.number_of_secondary;
                 faces_of_frefs(h.number_of_secondary, h.secondary_frefs, &set->faces);
                 break;
             case BEAD_SECONDARY_DATUM_PLANE:
             case BEAD_SECONDARY_PLANE:
-                set = host_new<bead_faces>();
+                set = kx::alloc_zeroed<bead_faces>();
                 secondary->set = set;
                 set->number_of_faces = 1;
-                set->faces = host_copy(1, &h.secondary_plane);
+                set->faces = kx::copy_array(1, &h.secondary_plane);
                 break;
             default: break;
         }
@@ -367,7 +352,7 @@ void host_to_records(const BEAD_data_t& h, bead_section* section, bead_faces* pl
             &shape->depth,      &shape->width,  &shape->top_radius, &shape->bottom_radius,
             &shape->side_angle, &shape->offset, &shape->end_length, &shape->end_angle};
         for (int i = 0; i < BEAD_SLOTS; ++i) {
-            *parms[i] = host_new<KX_MODL_parm>();
+            *parms[i] = kx::alloc_zeroed<KX_MODL_parm>();
             kx::law::ask_law_parm_data(h.parms[i].exp, h.parms[i].law, *parms[i]);
         }
         shape->width_flag = h.flags[0];

@@ -45,21 +45,6 @@ struct HostData {
     HostData& operator=(const HostData&) = delete;
 };
 
-template <class T>
-T* host_new() {
-    auto* p = static_cast<T*>(SM_alloc(sizeof(T)));
-    std::memset(p, 0, sizeof(T));
-    return p;
-}
-
-template <class T>
-T* host_copy(int n, const T* items) {
-    if (n <= 0) return nullptr;
-    auto* out = static_cast<T*>(SM_alloc(sizeof(T) * static_cast<std::size_t>(n)));
-    std::memcpy(out, items, sizeof(T) * static_cast<std::size_t>(n));
-    return out;
-}
-
 bool one_outline(int type) { return type == 0 || type == 2 || type == 4; }
 bool has_extra(int type) { return type >= 2; }
 
@@ -114,7 +99,7 @@ void outline_to_host(const KX_MODL_general_curves* in, int flag, GEN_PKTPAD_outl
     if (flag != 0 && flag != 1) fail(__LINE__, KX_MODL_ERR_GENPKT_OUTLINE_FLAG);
     if (!in || in->count < 1 || !in->curves) fail(__LINE__, KX_MODL_ERR_GENPKT_NO_OUTLINE);
     out.flag = flag;
-    out.curves = host_copy(in->count, in->curves);
+    out.curves = kx::copy_array(in->count, in->curves);
     out.count = in->count;
     if (in->has_vector != 0 && in->has_vector != 1) fail(__LINE__, KX_MODL_ERR_GENPKT_HAS_VECTOR);
     out.has_direction = in->has_vector;
@@ -235,21 +220,21 @@ void records_to_host(const KX_MODL_general_faces& placement, const KX_MODL_gener
 // ---- reading back -------------------------------------------------------------
 
 KX_MODL_vector* direction_vector(const double d[3]) {
-    auto* v = host_new<KX_MODL_vector>();
+    auto* v = kx::alloc_zeroed<KX_MODL_vector>();
     kx::law::set_vector_direction(d, v);
     return v;
 }
 
 tag* faces_of_frefs(int n, const unsigned int* frefs) {
-    tag* out = host_copy(n, frefs);
+    tag* out = kx::copy_array(n, frefs);
     for (int i = 0; i < n; ++i) out[i] = FREF_ask_face_of_fref(frefs[i]);
     return out;
 }
 
 KX_MODL_general_curves* curves_of(const GEN_PKTPAD_outline_t& o) {
-    auto* c = host_new<KX_MODL_general_curves>();
+    auto* c = kx::alloc_zeroed<KX_MODL_general_curves>();
     c->count = o.count;
-    c->curves = host_copy(o.count, o.curves);
+    c->curves = kx::copy_array(o.count, o.curves);
     c->has_vector = o.has_direction ? 1 : 0;
     if (o.has_direction) c->vector = direction_vector(o.direction);
     return c;
@@ -270,11 +255,11 @@ void host_to_records(tag feature, const GEN_PKTPAD_data_t& h, KX_MODL_general_fa
     if (h.n_target == 0 && h.target_plane == NULL_TAG) {
         target->faces = placement;
     } else {
-        auto* f = host_new<KX_MODL_general_faces>();
+        auto* f = kx::alloc_zeroed<KX_MODL_general_faces>();
         target->faces = f;
         if (h.target_plane != NULL_TAG) {
             f->count = 1;
-            f->objects = host_copy(1, &h.target_plane);
+            f->objects = kx::copy_array(1, &h.target_plane);
         } else {
             f->count = h.n_target;
             f->objects = faces_of_frefs(h.n_target, h.target);
@@ -299,7 +284,7 @@ void host_to_records(tag feature, const GEN_PKTPAD_data_t& h, KX_MODL_general_fa
         outline->u.two.second_outline = curves_of(h.outline[1]);
         outline->u.two.second_flag = h.outline[1].flag;
         if (h.has_extra) {
-            outline->u.two.extra_parm = host_new<KX_MODL_parm>();
+            outline->u.two.extra_parm = kx::alloc_zeroed<KX_MODL_parm>();
             parm_of(h.extra_exp, nullptr, outline->u.two.extra_parm);
         }
     } else {
@@ -318,12 +303,12 @@ void host_to_records(tag feature, const GEN_PKTPAD_data_t& h, KX_MODL_general_fa
             for (int i = 0; i < h.n_side_laws; ++i) parm_of(NULL_TAG, h.side_laws[i], &parms[i]);
         } else {
             outline->u.one.side_kind = h.side_has_direction ? 1 : 0;
-            outline->u.one.side_parms = host_new<KX_MODL_parm>();
+            outline->u.one.side_parms = kx::alloc_zeroed<KX_MODL_parm>();
             parm_of(h.side_exp, h.side_law, outline->u.one.side_parms);
         }
         if (h.side_has_direction) outline->u.one.side_vector = direction_vector(h.side_direction);
         if (h.has_extra) {
-            outline->u.one.extra_parm = host_new<KX_MODL_parm>();
+            outline->u.one.extra_parm = kx::alloc_zeroed<KX_MODL_parm>();
             parm_of(h.extra_exp, nullptr, outline->u.one.extra_parm);
         }
     }
