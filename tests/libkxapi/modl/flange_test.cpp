@@ -485,6 +485,20 @@ TEST_F(Flange, BadInputIsRefusedWithTheModelAsItWas) {
     }
 }
 
+TEST_F(Flange, TextsAtTheirLengthLimitAreTaken) {
+    // 256 characters is the longest text taken (257 is refused above): the
+    // length 20 and the width 60 written with leading zeros.
+    std::string length(256, '0');
+    length.replace(254, 2, "20");
+    std::string width(256, '0');
+    width.replace(254, 2, "60");
+    start();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature, length.c_str(), width.c_str()), 0);
+    EXPECT_NE(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), kPlate + kFlange * 60 / 100, 1e-6);
+}
+
 TEST_F(Flange, CheckListsEveryRefusal) {
     FLANGE_pdata_t d;
     FLANGE_initialize_pdata(&d);

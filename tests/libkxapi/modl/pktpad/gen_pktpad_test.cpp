@@ -393,7 +393,11 @@ TEST_F(PocketPadTest, TargetExpressionReadsBackCutToItsField) {
     KX_MODL_parm a{}, b{};
     ASSERT_EQ(KX_MODL_ask_general_pocket(made, &p, &t, &o, &a, &b), 0);
     EXPECT_EQ(std::strlen(t.expression), 132u);
-    EXPECT_NE(std::string(t.expression).find('='), std::string::npos) << t.expression;
+    const std::string got = t.expression;
+    const auto eq = got.find('=');
+    ASSERT_NE(eq, std::string::npos) << got;
+    // The assignment's first 132 characters: its name and the formula's head.
+    EXPECT_EQ(got, (got.substr(0, eq + 1) + formula).substr(0, 132));
     EXPECT_EQ(KX_MODL_free_general_pocket(&p, &t, &o, &a, &b), 0);
 }
 
