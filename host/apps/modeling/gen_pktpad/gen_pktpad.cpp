@@ -160,23 +160,37 @@ struct CurveEv {
         if (!got) call.fail(FEAT_ERR_BAD_REFERENCE, "object %u of an outline carries no curve", curve);
         return *got;
     }
+    // A closed curve may be run from another point: f counts from the
+    // fraction `shift` of it, round past its end.
+    double shift = 0;
+    double param(double f) const {
+        if (shift != 0) {
+            f += shift;
+            if (f >= 1) f -= 1;
+        }
+        return r[0] + f * (r[1] - r[0]);
+    }
     V at(double f) const {
         V p;
-        hostnum::curve_evaluate(c.record(), 0, r[0] + f * (r[1] - r[0]), p.data(), nullptr);
+        hostnum::curve_evaluate(c.record(), 0, param(f), p.data(), nullptr);
         return p;
     }
     // The direction of travel at f (toward rising f).
     V tangent(double f) const {
         V p, t;
-        hostnum::curve_evaluate(c.record(), 1, r[0] + f * (r[1] - r[0]), p.data(), t.data());
+        hostnum::curve_evaluate(c.record(), 1, param(f), p.data(), t.data());
         return mul(t, r[1] >= r[0] ? 1.0 : -1.0);
     }
 };
 
-Polygon polygon_of(const Call& call, const Outline& o, double tol) {
+// The polygon of an outline: kArcPieces points along each bent curve, one
+// at the start of a straight one. An outline of one closed curve may start
+// at the fraction `start` of it instead of at its own start.
+Polygon polygon_of(const Call& call, const Outline& o, double tol, double start = 0) {
     if (o.curves.empty()) call.fail(GEN_PKTPAD_ERR_NO_OUTLINE, "an outline of no curves");
     std::vector<CurveEv> evs;
     for (tag_t c : o.curves) evs.emplace_back(call, c);
+    if (evs.size() == 1 && start != 0) evs.front().shift = start - std::floor(start);
     const double close = std::max(tol * 10, 1e-6);
     const auto near = [&](V a, V b) { return norm(sub(a, b)) <= close; };
     Polygon poly;
@@ -431,6 +445,32 @@ std::vector<V> resample(const std::vector<V>& g, std::size_t c) {
 // along d) is taken; running the same way round as the first wins a tie.
 // A pair of a straight and a bent curve rules the straight one at as many
 // points as the other.
+// The fraction of a closed curve whose point (as placed by `place`) lies
+// nearest over p, seen along d: the best of evenly spaced fractions, then
+// narrowed by thirds around it.
+template <class Place>
+double start_over(const Call& call, tag_t curve, V p, V d, const Place& place) {
+    const CurveEv e(call, curve);
+    const auto off = [&](double f) {
+        f -= std::floor(f);
+        V v = sub(place(e.at(f)), p);
+        v = sub(v, mul(d, dot(v, d)));
+        return norm(v);
+    };
+    constexpr int kSamples = 256;
+    int best = 0;
+    for (int k = 1; k < kSamples; ++k)
+        if (off(static_cast<double>(k) / kSamples) < off(static_cast<double>(best) / kSamples)) best = k;
+    double lo = (best - 1.0) / kSamples, hi = (best + 1.0) / kSamples;
+    for (int i = 0; i < 100 && hi - lo > 1e-15; ++i) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (off(a) < off(b)) hi = b;
+        else lo = a;
+    }
+    const double f = (lo + hi) / 2;
+    return f - std::floor(f);
+}
+
 Tool paired_tool(const Polygon& poly, Polygon p2, V d, double extra, const Value& first, const Value& second) {
     if (extra != 0) {
         const std::vector<double> inward(p2.pts.size(), extra);
@@ -554,8 +594,17 @@ Tool tool_of(const Call& call, const Row& row) {
     Tool tool;
     if (two) {
         const Outline& o2 = row.outlines[1];
-        Polygon p2 = polygon_of(call, o2, tol);
-        if (o2.flag == 0) project(p2, target, o2.has_dir ? unit(call, o2.dir, "outline direction") : d, call);
+        const V along2 = o2.has_dir ? unit(call, o2.dir, "outline direction") : d;
+        // Two closed curves are ruled from the second's point that lies
+        // over the first's start (seen along d), so that the rulings do not
+        // twist.
+        double start2 = 0;
+        if (o2.curves.size() == 1 && main.curves.size() == 1)
+            start2 = start_over(call, o2.curves.front(), poly.pts.front(), d, [&](V q) {
+                return o2.flag == 0 ? add(q, mul(along2, run_to(call, target, q, along2))) : q;
+            });
+        Polygon p2 = polygon_of(call, o2, tol, start2);
+        if (o2.flag == 0) project(p2, target, along2, call);
         if (dot(area_normal(p2), d) < 0) reverse(p2);
         if (o2.curves.size() == main.curves.size()) return paired_tool(poly, std::move(p2), d, extra, first, second);
         // The second starts at its point nearest the first's start.

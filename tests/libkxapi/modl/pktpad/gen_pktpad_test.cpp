@@ -544,11 +544,13 @@ namespace {
 // slot of the same shape scaled about its middle makes the prismatoid
 // h / 3 (A + a + sqrt(A a)). The second slot is given from another curve
 // and the other way round: the pairing finds the curves that lie over
-// each other.
+// each other. Two circles that start at different angles are ruled
+// without a twist (a twist of the rulings would make a smaller solid).
 struct PairedCase {
     const char* name;
     bool pad;
     bool slot;
+    double lower_start = 0;  // where the second circle starts, radians
 };
 
 class PocketPadPaired : public PocketPadArcs, public ::testing::WithParamInterface<PairedCase> {};
@@ -580,7 +582,7 @@ TEST_P(PocketPadPaired, RulesEachCurveToItsPartner) {
     } else {
         round[0] = arc(50, 25, 0, 2 * kPi, big);
         round_outline = KX_MODL_general_curves{1, round.data(), 0, nullptr};
-        lower_curves[0] = arc(50, 25, 0, 2 * kPi, small, far_z);
+        lower_curves[0] = arc(50, 25, c.lower_start, c.lower_start + 2 * kPi, small, far_z);
         lower = KX_MODL_general_curves{1, lower_curves.data(), 0, nullptr};
         amount = kPi * h / 3 * (big * big + big * small + small * small);
     }
@@ -595,6 +597,8 @@ TEST_P(PocketPadPaired, RulesEachCurveToItsPartner) {
 INSTANTIATE_TEST_SUITE_P(TwoOutlines, PocketPadPaired,
                          ::testing::Values(PairedCase{"PocketCircles", false, false},
                                            PairedCase{"PadCircles", true, false},
+                                           PairedCase{"PocketCirclesStartedElsewhere", false, false, 2.0},
+                                           PairedCase{"PadCirclesStartedElsewhere", true, false, -2.6},
                                            PairedCase{"PocketSlotsTurned", false, true},
                                            PairedCase{"PadSlotsTurned", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
