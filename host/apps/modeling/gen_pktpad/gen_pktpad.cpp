@@ -373,43 +373,6 @@ std::vector<double> fractions(const std::vector<V>& pts) {
     return out;
 }
 
-// Puts points into the polygon (its points at the fractions `own`) at the
-// fractions `other` that it has no point near.
-void insert_at(std::vector<V>& pts, const std::vector<double>& own, const std::vector<double>& other) {
-    const std::vector<V> was = pts;
-    std::vector<std::pair<double, V>> all;
-    for (std::size_t i = 0; i < was.size(); ++i) all.emplace_back(own[i], was[i]);
-    for (double f : other) {
-        if (std::any_of(own.begin(), own.end(), [&](double g) { return std::abs(f - g) < 1e-6; })) continue;
-        std::size_t k = 0;
-        while (k + 1 < own.size() && own[k + 1] <= f) ++k;
-        const double f0 = own[k], f1 = k + 1 < own.size() ? own[k + 1] : 1.0;
-        const V a = was[k], b = was[(k + 1) % was.size()];
-        const double s = f1 > f0 ? (f - f0) / (f1 - f0) : 0;
-        all.emplace_back(f, add(a, mul(sub(b, a), s)));
-    }
-    std::stable_sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    pts.clear();
-    for (const auto& [f, p] : all) pts.push_back(p);
-}
-
-// Halves the longest piece of the closed polygon until it has n points.
-void split_to(std::vector<V>& pts, std::size_t n) {
-    while (pts.size() < n) {
-        std::size_t longest = 0;
-        double length = -1;
-        for (std::size_t i = 0; i < pts.size(); ++i) {
-            const double l = norm(sub(pts[(i + 1) % pts.size()], pts[i]));
-            if (l > length) {
-                length = l;
-                longest = i;
-            }
-        }
-        const V mid = mul(add(pts[longest], pts[(longest + 1) % pts.size()]), 0.5);
-        pts.insert(pts.begin() + static_cast<long>(longest) + 1, mid);
-    }
-}
-
 // The points of each curve of the polygon, its two ends among them, in order.
 std::vector<std::vector<V>> curve_groups(const Polygon& p) {
     std::vector<std::vector<V>> out;
@@ -445,6 +408,89 @@ std::vector<V> resample(const std::vector<V>& g, std::size_t c) {
 // along d) is taken; running the same way round as the first wins a tie.
 // A pair of a straight and a bent curve rules the straight one at as many
 // points as the other.
+// A run of an outline: the points of one curve (both ends among them)
+// from the fraction `from` of the outline's length to `to`, and the circle
+// they lie on when they are an arc's (radius 0 for a straight or other
+// curve).
+struct Run {
+    std::vector<V> pts;
+    std::vector<double> at;  // each point's fraction of the outline
+    double from = 0, to = 0;
+    V centre{}, axis{};
+    double radius = 0;
+    bool straight() const { return pts.size() == 2; }
+};
+
+std::vector<Run> runs_of(const Polygon& p) {
+    const std::vector<double> f = fractions(p.pts);
+    std::vector<Run> out;
+    const std::size_t m = p.pts.size();
+    for (std::size_t i = 0; i < m;) {
+        Run r;
+        std::size_t j = i;
+        while (j < m && p.curve_of[j] == p.curve_of[i]) {
+            r.pts.push_back(p.pts[j]);
+            r.at.push_back(f[j]);
+            ++j;
+        }
+        r.pts.push_back(p.pts[j % m]);
+        r.at.push_back(j < m ? f[j] : 1.0);
+        r.from = r.at.front();
+        r.to = r.at.back();
+        if (r.pts.size() >= 3) {
+            // The circle through the first, a middle and the last point (a
+            // third and two thirds of the way round for a whole circle).
+            const std::size_t n = r.pts.size();
+            const bool whole = norm(sub(r.pts.front(), r.pts.back())) < 1e-9;
+            const V a = r.pts.front(), b = r.pts[whole ? n / 3 : n / 2], c = r.pts[whole ? 2 * n / 3 : n - 1];
+            const V ab = sub(b, a), ac = sub(c, a), nn = cross(ab, ac);
+            const double nn2 = dot(nn, nn);
+            if (nn2 > 1e-18) {
+                const V to_c = mul(add(mul(cross(nn, ab), dot(ac, ac)), mul(cross(ac, nn), dot(ab, ab))), 0.5 / nn2);
+                const V centre = add(a, to_c);
+                const double radius = norm(to_c);
+                const V axis = mul(nn, 1 / std::sqrt(nn2));
+                bool on = true;
+                for (const V& q : r.pts)
+                    on = on && std::abs(norm(sub(q, centre)) - radius) <= 1e-9 * std::max(1.0, radius) &&
+                         std::abs(dot(sub(q, centre), axis)) <= 1e-9 * std::max(1.0, radius);
+                if (on) {
+                    r.centre = centre;
+                    r.axis = axis;
+                    r.radius = radius;
+                }
+            }
+        }
+        out.push_back(std::move(r));
+        i = j;
+    }
+    return out;
+}
+
+const Run& run_at(const std::vector<Run>& runs, double f) {
+    for (const Run& r : runs)
+        if (f >= r.from && f <= r.to) return r;
+    return runs.back();
+}
+
+// The point of the outline at the fraction f of its length, on the run
+// that holds the piece from a to b: turned about the arc's centre where the
+// run is an arc, else along its chords.
+V point_at(const std::vector<Run>& runs, double f, double a, double b) {
+    const Run& r = run_at(runs, (a + b) / 2);
+    std::size_t k = 0;
+    while (k + 2 < r.at.size() && r.at[k + 1] <= f) ++k;
+    const double f0 = r.at[k], f1 = r.at[k + 1];
+    const double s = f1 > f0 ? std::clamp((f - f0) / (f1 - f0), 0.0, 1.0) : 0.0;
+    const V p = r.pts[k], q = r.pts[k + 1];
+    if (r.radius <= 0) return add(p, mul(sub(q, p), s));
+    // Turn p about the axis by the share s of the angle from p to q.
+    const V u = sub(p, r.centre), w = sub(q, r.centre);
+    const double angle = std::atan2(dot(cross(u, w), r.axis), dot(u, w)) * s;
+    const V v = cross(r.axis, u);
+    return add(r.centre, add(mul(u, std::cos(angle)), mul(v, std::sin(angle))));
+}
+
 // The fraction of a closed curve whose point (as placed by `place`) lies
 // nearest over p, seen along d: the best of evenly spaced fractions, then
 // narrowed by thirds around it.
@@ -607,25 +653,42 @@ Tool tool_of(const Call& call, const Row& row) {
         if (o2.flag == 0) project(p2, target, along2, call);
         if (dot(area_normal(p2), d) < 0) reverse(p2);
         if (o2.curves.size() == main.curves.size()) return paired_tool(poly, std::move(p2), d, extra, first, second);
-        // The second starts at its point nearest the first's start.
+        if (extra != 0) {
+            const std::vector<double> inward(p2.pts.size(), extra);
+            p2.pts = offset(p2.pts, d, inward, &p2.tin, &p2.tout);
+        }
+        // The second starts at its point nearest over the first's start.
+        const auto flat = [&](V v) { return norm(sub(v, mul(d, dot(v, d)))); };
         std::size_t best = 0;
         for (std::size_t i = 1; i < p2.pts.size(); ++i)
-            if (norm(sub(p2.pts[i], poly.pts[0])) < norm(sub(p2.pts[best], poly.pts[0]))) best = i;
+            if (flat(sub(p2.pts[i], poly.pts[0])) < flat(sub(p2.pts[best], poly.pts[0]))) best = i;
         std::rotate(p2.pts.begin(), p2.pts.begin() + static_cast<long>(best), p2.pts.end());
-        // As many points on both, at the same fractions of their lengths
-        // where they can be; what is still missing halves the longest pieces
-        // (the corners stay where they are).
-        const std::vector<double> f1 = fractions(poly.pts), f2 = fractions(p2.pts);
-        insert_at(poly.pts, f1, f2);
-        insert_at(p2.pts, f2, f1);
-        split_to(poly.pts, p2.pts.size());
-        split_to(p2.pts, poly.pts.size());
-        const std::size_t n = poly.pts.size();
-        std::vector<double> inward(n, extra);
-        std::vector<V> far = extra != 0 ? offset(p2.pts, d, inward) : p2.pts;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = static_cast<double>(i) / n;
-            tool.near.push_back(sub(poly.pts[i], mul(d, second.at(t))));
+        std::rotate(p2.curve_of.begin(), p2.curve_of.begin() + static_cast<long>(best), p2.curve_of.end());
+        // Both outlines are cut where either has a curve end (at the same
+        // fractions of their lengths), and each piece is ruled to the piece
+        // at the same place of the other: an arc's part stays an arc.
+        const std::vector<Run> r1 = runs_of(poly), r2 = runs_of(p2);
+        std::vector<double> cuts;
+        for (const auto* r : {&r1, &r2})
+            for (const Run& run : *r) cuts.push_back(run.from);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end(), [](double a, double b) { return b - a < 1e-9; }), cuts.end());
+        std::vector<V> near, far;
+        for (std::size_t j = 0; j < cuts.size(); ++j) {
+            const double a = cuts[j], b = j + 1 < cuts.size() ? cuts[j + 1] : 1.0;
+            const bool straight = run_at(r1, (a + b) / 2).straight() && run_at(r2, (a + b) / 2).straight();
+            const int c = straight ? 2 : kArcPieces + 1;
+            for (int k = 0; k + 1 < c; ++k) {
+                const double f = a + (b - a) * k / (c - 1);
+                near.push_back(point_at(r1, f, a, b));
+                far.push_back(point_at(r2, f, a, b));
+            }
+            tool.pieces.push_back(c);
+        }
+        const std::size_t m = near.size();
+        for (std::size_t i = 0; i < m; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(m);
+            tool.near.push_back(sub(near[i], mul(d, second.at(t))));
             tool.far.push_back(add(far[i], mul(d, first.at(t))));
         }
         return tool;

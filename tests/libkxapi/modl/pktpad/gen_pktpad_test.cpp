@@ -551,6 +551,7 @@ struct PairedCase {
     bool pad;
     bool slot;
     double lower_start = 0;  // where the second circle starts, radians
+    int lower_arcs = 1;      // the second circle given as this many arcs
 };
 
 class PocketPadPaired : public PocketPadArcs, public ::testing::WithParamInterface<PairedCase> {};
@@ -582,8 +583,13 @@ TEST_P(PocketPadPaired, RulesEachCurveToItsPartner) {
     } else {
         round[0] = arc(50, 25, 0, 2 * kPi, big);
         round_outline = KX_MODL_general_curves{1, round.data(), 0, nullptr};
-        lower_curves[0] = arc(50, 25, c.lower_start, c.lower_start + 2 * kPi, small, far_z);
-        lower = KX_MODL_general_curves{1, lower_curves.data(), 0, nullptr};
+        // Outlines of different curve counts are cut where either has a
+        // curve end, so the arcs stay arcs.
+        const double step = 2 * kPi / c.lower_arcs;
+        for (int k = 0; k < c.lower_arcs; ++k)
+            lower_curves[static_cast<std::size_t>(k)] =
+                arc(50, 25, c.lower_start + k * step, c.lower_start + (k + 1) * step, small, far_z);
+        lower = KX_MODL_general_curves{c.lower_arcs, lower_curves.data(), 0, nullptr};
         amount = kPi * h / 3 * (big * big + big * small + small * small);
     }
     two(&round_outline, &lower);
@@ -599,6 +605,8 @@ INSTANTIATE_TEST_SUITE_P(TwoOutlines, PocketPadPaired,
                                            PairedCase{"PadCircles", true, false},
                                            PairedCase{"PocketCirclesStartedElsewhere", false, false, 2.0},
                                            PairedCase{"PadCirclesStartedElsewhere", true, false, -2.6},
+                                           PairedCase{"PocketCircleOverTwoArcs", false, false, 0, 2},
+                                           PairedCase{"PadCircleOverThreeArcs", true, false, 0, 3},
                                            PairedCase{"PocketSlotsTurned", false, true},
                                            PairedCase{"PadSlotsTurned", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
