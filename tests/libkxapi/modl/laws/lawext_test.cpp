@@ -13,6 +13,7 @@
 #include "host/control/faultsim.h"
 #include "host/model/feature/feature.h"
 #include "kx_modl_lawext.h"
+#include "kx_undo.h"
 #include "secsrf_fixture.h"
 
 namespace {
@@ -117,6 +118,34 @@ TEST_F(LawExtensionTest, ConstantAndLinearLengthsGiveTheirAreasAndTheSheetFollow
     EXPECT_NEAR(area_of(g), 2500, 1e-6 * 2500);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(g), 4000, 1e-6 * 4000);
+}
+
+TEST_F(LawExtensionTest, UndoTakesTheEditBackAndThenTheSheet) {
+    KX_UNDO_mark_id_t before = 0, made = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &before), 0);
+    KX_MODL_law_extension r = record();
+    r.radius_law = law(2, "10", "40");
+    tag f = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_law_extension(&r, &f), 0);
+    ASSERT_EQ(KX_UNDO_set_mark(1, "made", &made), 0);
+    // Edited to a constant 20 on both sides: 4000 once updated.
+    r.radius_law = law(1, "20");
+    r.option_a = 1;
+    ASSERT_EQ(KX_MODL_edit_law_extension(&r, f), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(f), 4000, 1e-6 * 4000);
+    // Undone: the linear law one way again, also at the next update.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(made, nullptr), 0);
+    EXPECT_NEAR(area_of(f), 2500, 1e-6 * 2500);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(f), 2500, 1e-6 * 2500);
+    KX_MODL_law_extension got{};
+    ASSERT_EQ(KX_MODL_ask_law_extension(f, &got), 0);
+    EXPECT_EQ(got.option_a, 0);
+    KX_MODL_free_law_extension(&got, true);
+    // Undone to before it: no feature.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(before, nullptr), 0);
+    EXPECT_EQ(host::feature::find(f), nullptr);
 }
 
 TEST_F(LawExtensionTest, AskedBackItEditsUnchangedAndFreesEveryBlock) {
