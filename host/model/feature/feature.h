@@ -301,8 +301,15 @@ struct Kind {
     // file's feature of the kind may hold any count, and the parameter
     // records (FREC_ask_parms_of_frec, FPARMS_ask_record) answer none.
     bool any_parameters = false;
+    // A kind whose build only takes the step a part file being read keeps
+    // (its own service makes the features from data kept beside the
+    // record: strings, laws, sections): a copy made from the record's
+    // values cannot build it, so its features are not copied.
+    bool built_by_its_service = false;
 };
 void register_kind(const Kind& kind);
+// register_kind of a kind built by its own service (built_by_its_service).
+void register_service_kind(Kind kind);
 const Kind* find_kind(const std::string& name);
 
 // Creates a plain feature of the part (a live part) building on the

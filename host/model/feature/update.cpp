@@ -196,6 +196,10 @@ void detail::place_primitive(const Call& call, Record& r, int made) {
 }
 
 void register_kind(const Kind& kind) { kinds()[kind.name] = kind; }
+void register_service_kind(Kind kind) {
+    kind.built_by_its_service = true;
+    register_kind(kind);
+}
 
 void add_follower(void (*follow)()) {
     if (std::find(followers().begin(), followers().end(), follow) == followers().end()) followers().push_back(follow);

@@ -14,7 +14,9 @@
 #include "host/base/services/sets.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/positioning.h"
+#include "kx_curve.h"
 #include "kx_modl_copy.h"
+#include "kx_modl_cre_sweep.h"
 #include "kx_modl_parms.h"
 #include "kx_modl_sets.h"
 #include "kx_modl_udfs.h"
@@ -365,6 +367,25 @@ TEST_F(CopyPaste, CopyabilityOfDefinitionComponentsAndInstanceSets) {
     std::vector<tag> instances(raw, raw + n);
     SM_free(raw);
     ASSERT_EQ(instances.size(), 2u);
+    // An extrusion: its service makes it from its section, which a copy
+    // made from the record's values does not carry.
+    tag_list* section = nullptr;
+    ASSERT_EQ(KX_MODL_create_list(&section), 0);
+    const double corners[4][2] = {{300, 0}, {340, 0}, {340, 20}, {300, 20}};
+    for (int i = 0; i < 4; ++i) {
+        line_data l{{corners[i][0], corners[i][1], 0}, {corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 0}};
+        tag line = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_line(&l, &line), 0);
+        KX_MODL_put_list_item(section, line);
+    }
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("7")};
+    double at[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    tag_list* extruded = nullptr;
+    ASSERT_EQ(KX_MODL_create_extruded(section, const_cast<char*>("0"), limits, at, z, 0, &extruded), 0);
+    tag extrusion = NULL_TAG;
+    KX_MODL_ask_list_item(extruded, 0, &extrusion);
+    KX_MODL_delete_list(&extruded);
+    KX_MODL_delete_list(&section);
     struct Row {
         const char* name;
         tag feature;
@@ -378,6 +399,7 @@ TEST_F(CopyPaste, CopyabilityOfDefinitionComponentsAndInstanceSets) {
              {"moved_instance", instances[1], 0},
              {"instance_sets_source", hole1_, 1},
              {"pocket_beside_them", pocket_, 1},
+             {"extrusion", extrusion, 0},
          }) {
         logical answer = 2;
         ASSERT_EQ(KX_MODL_feature_can_be_copied(row.feature, &answer), 0) << row.name;

@@ -192,7 +192,7 @@ bool copyable(tag_t feature) {
     // record, which the copy does not map: it is not copied on its own.
     if (r->kind == "CIRCULAR_ISET" || r->kind == "LINEAR_ISET") return false;
     const Kind* k = find_kind(r->kind);
-    return k != nullptr && k->build != nullptr;
+    return k != nullptr && k->build != nullptr && !k->built_by_its_service;
 }
 
 }  // namespace host::feature::copy

@@ -190,12 +190,12 @@ std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vec
 
 const bool kinds_registered = [] {
     rows();
-    hf::register_kind({kVariableOffset, {"Offset 1", "Offset 2", "Offset 3", "Offset 4"}, 0, 0, 0, false,
+    hf::register_service_kind({kVariableOffset, {"Offset 1", "Offset 2", "Offset 3", "Offset 4"}, 0, 0, 0, false,
                        build_from_file, no_numbers});
-    hf::register_kind({ff::kThickenType, {"First Offset", "Second Offset"}, 0, 0, 0, false, build_from_file, no_numbers});
-    hf::register_kind({kBridge, {}, 0, 0, 0, false, build_from_file, no_numbers});
-    hf::register_kind({kCloud, {}, kCloudNumbers, 0, 0, false, build_from_file, no_numbers});
-    hf::register_kind({kFlip, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({ff::kThickenType, {"First Offset", "Second Offset"}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kBridge, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kCloud, {}, kCloudNumbers, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kFlip, {}, 0, 0, 0, false, build_from_file, no_numbers});
     return true;
 }();
 

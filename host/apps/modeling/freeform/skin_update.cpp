@@ -61,8 +61,8 @@ const bool kinds_made = [] {
     const std::vector<std::string> record = {"Distance Tolerance", "Angle Tolerance", "Chaining Tolerance"};
     std::vector<std::string> all = values;
     all.insert(all.end(), record.begin(), record.end());
-    for (const char* kind : {"SKIN", "THRU_CURVE"}) hf::register_kind({kind, all, 0, 0, 0, false, build_skin, no_numbers});
-    hf::register_kind({"THRU_CURVE_MESH", record, 0, 0, 0, false, build_skin, no_numbers});
+    for (const char* kind : {"SKIN", "THRU_CURVE"}) hf::register_service_kind({kind, all, 0, 0, 0, false, build_skin, no_numbers});
+    hf::register_service_kind({"THRU_CURVE_MESH", record, 0, 0, 0, false, build_skin, no_numbers});
     hf::add_follower(follow_strings);
     return true;
 }();

@@ -817,7 +817,7 @@ std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vec
 
 const bool kinds_registered = [] {
     rows();
-    for (const char* k : {kPocket, kPad}) hf::register_kind({k, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    for (const char* k : {kPocket, kPad}) hf::register_service_kind({k, {}, 0, 0, 0, false, build_from_file, no_numbers});
     return true;
 }();
 

@@ -682,7 +682,7 @@ std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vec
 
 const bool kind_registered = [] {
     rows();
-    hf::register_kind({kKind, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kKind, {}, 0, 0, 0, false, build_from_file, no_numbers});
     return true;
 }();
 

@@ -295,7 +295,7 @@ void not_built(const host::Call& call, hf::Record&, const std::vector<double>&) 
 std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vector<double>&) { return {}; }
 
 const bool kinds_made = [] {
-    for (const char* k : kKinds) hf::register_kind({k, {}, 0, 0, 0, false, not_built, no_numbers});
+    for (const char* k : kKinds) hf::register_service_kind({k, {}, 0, 0, 0, false, not_built, no_numbers});
     hf::add_follower(follow);
     return true;
 }();

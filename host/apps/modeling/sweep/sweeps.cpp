@@ -392,7 +392,7 @@ const bool kinds_registered = [] {
     for (const char* type : {"EXTRUDED", "REVOLVED", "SWEEP_ALONG_GUIDE", "TUBE"}) {
         hf::Kind k{type, {}, 0, 0, 0, false, build_from_file, no_numbers};
         k.any_parameters = true;
-        hf::register_kind(k);
+        hf::register_service_kind(k);
         // A sweep makes its body from its definition; a plain record of
         // the type has none to make it from.
         hf::register_body_maker(type, {[](tag_t f) { return is_sweep(f); }, [](tag_t f) -> tag_t {
