@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "kx_modl.h"
-#include "kx_obj.h"
 #include "kx_part.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_list.h"
@@ -40,9 +39,9 @@ bool taken(Kinds kinds, int type, int subtype) {
 void check_object(Kinds kinds, tag object) {
     if (!TAG_ask_pointer_of_tag(object)) refuse(__LINE__, KX_MODL_ERR_NO_OBJECT_DATA, "Error %d object invalid", object);
     if (OCC_is_occurrence(object)) refuse(__LINE__, KX_MODL_ERR_OCCURRENCE, "Error %d object invalid", object);
-    tag part = NULL_TAG;
-    KX_OBJ_ask_owning_part(object, &part);
-    const kx::host_ptr<char> name(PART_ask_filename_of_part(part));
+    // The host's own answer: the owning-part export checks the session,
+    // which this removal does not.
+    const kx::host_ptr<char> name(PART_ask_filename_of_part(PART_ask_part_of_object(object)));
     if (!name || KX_PART_is_loaded(name.get()) != 1)
         refuse(__LINE__, KX_MODL_ERR_NOT_LOADED, "Error %d object is not loaded", object);
     int type = 0, subtype = 0;

@@ -25,11 +25,11 @@ struct Control {
 Control& control() { return service_state<Control>("feature update control"); }
 const bool registered = (control(), true);
 
-bool known_option(int v) {
-    return v == 0 || v == 1 || v == 1024 || v == 2048 || v == 16384 || v == 32768;
-}
-
 }  // namespace
+
+bool is_edu_option(int v) {
+    return v == UPDATE_EDU_STOP || v == UPDATE_EDU_STOP_ASK || (v >= UPDATE_EDU_GO_ON_FIRST && v <= UPDATE_EDU_GO_ON_LAST);
+}
 
 bool update_goes_on() { return control().option >= UPDATE_EDU_GO_ON_FIRST; }
 
@@ -57,7 +57,7 @@ extern "C" {
 
 void UPDATE_set_def_edu_option(int option) {
     auto call = HOST_ENTRY(option);
-    if (!hf::known_option(option)) call.fail(HOST_ERR_BAD_ARGUMENT, "no update fail option %d", option);
+    if (!hf::is_edu_option(option)) call.fail(HOST_ERR_BAD_ARGUMENT, "no update fail option %d", option);
     hf::control().option = option;
 }
 

@@ -5,14 +5,15 @@
  *   0, 1       the update stops at the first feature that fails and the
  *              model goes back to what it was before the update (the
  *              update raises FEAT_ERR_UPDATE_FAILED naming the feature);
- *   1024, 2048, 16384, 32768
+ *   1024 to 32768
  *              the update leaves a failing feature out of its body (its
  *              step is skipped, a curve feature keeps the curves it had),
  *              marks it failed with its failure text and goes on with the
  *              rest; the feature is tried again at every later update and
- *              loses its mark when it updates. The four values act alike
- *              here (the interactive host tells them apart only by what
- *              its dialog offers afterwards, and this host has none).
+ *              loses its mark when it updates. The values act alike here
+ *              (the interactive host tells them apart only by what its
+ *              dialog offers afterwards, and this host has none); the
+ *              library names 1024, 2048, 16384 and 32768.
  *              A feature that makes its body cannot be left out: the
  *              update then stops as with 0.
  * Any other value raises HOST_ERR_BAD_ARGUMENT and leaves the option.
@@ -44,6 +45,7 @@ extern "C" {
 #define UPDATE_EDU_STOP        0
 #define UPDATE_EDU_STOP_ASK    1
 #define UPDATE_EDU_GO_ON_FIRST 1024
+#define UPDATE_EDU_GO_ON_LAST  32768
 
 void UPDATE_set_def_edu_option(int option);
 int UPDATE_ask_def_edu_option(void);
@@ -62,6 +64,8 @@ void UPDATE_ask_undo_data(unsigned int* feature, unsigned int* mark);
 #include <vector>
 
 namespace host::feature {
+// True when the value is one the update fail option takes.
+bool is_edu_option(int value);
 // True when the update fail option tells the update to go on past a
 // failing feature.
 bool update_goes_on();

@@ -341,4 +341,32 @@ TEST_F(Clock, InstancesFollowTheNumberOfTheSet) {
     for (tag t : now) EXPECT_FALSE(host::objects::is_alive(t));
 }
 
+// A set moved before the hole it copies, or the hole moved behind its set:
+// the host's refusal, and nothing moves.
+TEST_F(Clock, NoFeatureMovesBeforeItsParent) {
+    struct Row {
+        const char* name;
+        tag feature, reference;
+        int after;
+    };
+    const Row rows[] = {
+        {"the circular set before its hole", circular_, hole_, 0},
+        {"the hole behind its circular set", hole_, circular_, 1},
+        {"the corner hole behind its linear set", corner_, linear_, 1},
+    };
+    const int kept = marks();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string before = host::control::model_fingerprint();
+        tag_list* list = one(row.feature);
+        EXPECT_EQ(KX_MODL_move_feature(list, row.reference, row.after), FEAT_ERR_BAD_REORDER);
+        KX_MODL_delete_list(&list);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_EQ(marks(), kept);
+        EXPECT_EQ(UPDATE_is_list_empty(), 1);
+    }
+    EXPECT_LT(FREC_ask_time_stamp(hole_), FREC_ask_time_stamp(circular_));
+    EXPECT_TRUE(pattern_as_made());
+}
+
 }  // namespace

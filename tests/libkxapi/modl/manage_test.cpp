@@ -4,6 +4,8 @@
 // parameters of bodies and of curves.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "host/store/entities/occurrences.h"
 #include "host/model/feature/update_control.h"
 #include "kx_curve.h"
+#include "kx_curve_feat.h"
+#include "kx_modl_geometry.h"
 #include "kx_part.h"
 #include "kx_modl_blend.h"
 #include "tests/libkxapi/modl/form_fixture.h"
@@ -67,6 +71,23 @@ protected:
         return made;
     }
     static int stamp(tag feature) { return FREC_ask_time_stamp(feature); }
+    std::size_t faces() const { return host::kernel::faces_of(host::kernel::entity_of(body_)).size(); }
+    static int move(tag feature, tag reference, int after) {
+        tag_list* list = nullptr;
+        KX_MODL_create_list(&list);
+        KX_MODL_put_list_item(list, feature);
+        const int st = KX_MODL_move_feature(list, reference, after);
+        KX_MODL_delete_list(&list);
+        return st;
+    }
+    static int remove_parms(bool bodies, tag object) {
+        tag_list* list = nullptr;
+        KX_MODL_create_list(&list);
+        KX_MODL_put_list_item(list, object);
+        const int st = (bodies ? KX_MODL_delete_body_parms : KX_MODL_delete_object_parms)(list);
+        KX_MODL_delete_list(&list);
+        return st;
+    }
     std::vector<std::string> body_kinds() const {
         int n = 0;
         unsigned int* features = nullptr;
@@ -114,6 +135,39 @@ TEST_F(Manage, FailOptionMapsBothWaysAndRefusesOthers) {
     EXPECT_EQ(KX_MODL_set_update_fail_option(1), KX_ERR_NOT_INITIALIZED);
 }
 
+// The host takes 0, 1 and 1024 to 32768; of them the caller's options name
+// six, and any other reads back as 0 while the update still goes on.
+TEST_F(Manage, AHostOptionTheCallerHasNoNameForReadsAsZero) {
+    struct Row {
+        int host;
+        bool taken;
+        int read;  // the caller's option asked afterwards
+    };
+    const Row rows[] = {
+        {2, false, 3},     {1023, false, 3},  {1024, true, 2},   {1025, true, 0},
+        {4096, true, 0},   {32767, true, 0},  {32768, true, 5},  {32769, false, 5},
+        {-1024, false, 5}, {16384, true, 4},
+    };
+    ASSERT_EQ(KX_MODL_set_update_fail_option(3), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.host);
+        const std::optional<int> code = host::control::raised_code([&] { UPDATE_set_def_edu_option(row.host); });
+        EXPECT_EQ(code.has_value(), !row.taken);
+        if (code) EXPECT_EQ(*code, HOST_ERR_BAD_ARGUMENT);
+        int back = -1;
+        ASSERT_EQ(KX_MODL_ask_update_fail_option(&back), 0);
+        EXPECT_EQ(back, row.read);
+    }
+    // 4096: no option of the caller's, yet one that goes on.
+    UPDATE_set_def_edu_option(4096);
+    const tag b = blend(front_edge(), "3.5");
+    set_formula(b, 0, "60");
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlockVolume, 1e-3);
+    EXPECT_EQ(CM_update_ask_update_status(), FEAT_ERR_UPDATE_FAILED);
+    EXPECT_NE(failure_of(b), "");
+}
+
 TEST_F(Manage, UpdateGoesOnPastAFailingBlendWhenTold) {
     const tag b = blend(front_edge(), "3.5");
     const double blended = kBlockVolume - blend_cut(3.5, 100);
@@ -141,6 +195,39 @@ TEST_F(Manage, UpdateGoesOnPastAFailingBlendWhenTold) {
     EXPECT_EQ(KX_MODL_update_all_features(), 0);
 }
 
+// The failure text is asked of a feature only, into an output that is
+// there; a refusal hands out nothing.
+TEST_F(Manage, UpdateErrorMessageRefusesWhatIsNoFeature) {
+    const tag b = blend(front_edge(), "3.5");
+    struct Row {
+        const char* name;
+        tag feature;
+        bool output;
+        int code;
+    };
+    const Row rows[] = {
+        {"a face", top_, true, KX_MODL_ERR_NOT_A_FEATURE},
+        {"no tag", NULL_TAG, true, KX_MODL_ERR_NOT_A_FEATURE},
+        {"the body", body_, true, KX_MODL_ERR_NOT_A_FEATURE},
+        {"no output", b, false, KX_ERR_BAD_PARAM_2},
+        {"the blend", b, true, 0},
+    };
+    const std::size_t blocks = host::control::live_blocks();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char* text = reinterpret_cast<char*>(&text);
+        EXPECT_EQ(KX_MODL_ask_update_error_message(row.feature, row.output ? &text : nullptr), row.code);
+        if (!row.output) continue;
+        if (row.code != 0) {
+            EXPECT_EQ(text, nullptr);
+            continue;
+        }
+        EXPECT_STREQ(text, "");
+        KX_free(text);
+    }
+    EXPECT_EQ(host::control::live_blocks(), blocks);
+}
+
 TEST_F(Manage, UpdateAllRebuildsAndWaitsForAPendingUpdate) {
     const tag h = hole("12");
     const tag b = blend(front_edge(), "3.5");
@@ -158,6 +245,8 @@ TEST_F(Manage, UpdateAllRebuildsAndWaitsForAPendingUpdate) {
     const std::string before = host::control::model_fingerprint();
     EXPECT_EQ(KX_MODL_update_all_features(), KX_MODL_ERR_UPDATE_PENDING);
     EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(marks(), kept);
+    EXPECT_EQ(UPDATE_is_list_empty(), 0);
     EXPECT_EQ(KX_MODL_update(), 0);
     EXPECT_EQ(KX_MODL_update_all_features(), 0);
 }
@@ -222,6 +311,96 @@ TEST_F(Manage, MovedFeaturesKeepTheModelOrChangeNothing) {
     EXPECT_EQ(move(h, top_, 0), FEAT_ERR_NOT_A_FEATURE);
     EXPECT_EQ(host::control::model_fingerprint(), before);
     EXPECT_EQ(marks(), with_rim);
+}
+
+// With the update told to go on, a blend of the hole's rim moved before the
+// hole is left out: the body is the block with its hole, its faces those
+// of the hole alone; moved after the hole again it rounds the rim again.
+TEST_F(Manage, ABlendMovedBeforeTheHoleItRoundsNoLongerRoundsTheRim) {
+    const tag h = hole("12");
+    const std::size_t holed = faces();
+    const double v = volume();
+    const tag rim_blend = blend(rim(), "1.5");
+    ASSERT_EQ(faces(), holed + 1);
+    const double rounded = volume();
+    // A rim of radius 6 rounded by 1.5 loses a ring (Pappus) of
+    // cross-section (1 - pi/4) 1.5^2 whose centroid lies at
+    // 6 + 1.5 (10 - 3 pi) / (3 (4 - pi)) from the axis.
+    const double section = (1 - kPi / 4) * 1.5 * 1.5;
+    const double centroid = 6 + 1.5 * (10 - 3 * kPi) / (3 * (4 - kPi));
+    EXPECT_NEAR(v - rounded, 2 * kPi * centroid * section, 1e-3);
+    ASSERT_EQ(KX_MODL_set_update_fail_option(2), 0);
+    const int kept = marks();
+    ASSERT_EQ(move(rim_blend, h, 0), 0);
+    EXPECT_LT(stamp(rim_blend), stamp(h));
+    EXPECT_EQ(faces(), holed);
+    EXPECT_NEAR(volume(), v, 1e-6);
+    EXPECT_NE(failure_of(rim_blend), "");
+    EXPECT_EQ(marks(), kept);
+    ASSERT_EQ(move(rim_blend, h, 1), 0);
+    EXPECT_EQ(faces(), holed + 1);
+    EXPECT_NEAR(volume(), rounded, 1e-6);
+    EXPECT_EQ(failure_of(rim_blend), "");
+}
+
+// A host answering a failure without raising: what the call logged for
+// the update (the moved features) goes back with the model, and the mark
+// goes too.
+TEST_F(Manage, AFailureAnsweredByTheHostTakesTheCallBack) {
+    const tag h = hole("12");
+    const tag b = blend(front_edge(), "3.5");
+    tag line = NULL_TAG;
+    line_data ends{{1, 2, 3}, {12.5, 7, 3}};
+    ASSERT_EQ(KX_CURVE_create_line(&ends, &line), 0);
+    const unsigned int f = host::feature::create(part_, "LINE_FEATURE", {}, {line});
+    ASSERT_EQ(UPDATE_is_list_empty(), 1);
+    const int kept = marks();
+    struct Row {
+        const char* routine;
+        std::function<int()> call;
+    };
+    const Row rows[] = {
+        {"ui_move_feature", [&] { return move(b, h, 0); }},
+        {"ECP_remove_parms", [&] { return remove_parms(false, line); }},
+        {"CM__flatten_recipe_of_bodies", [&] { return remove_parms(true, body_); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.routine);
+        const std::string before = host::control::model_fingerprint();
+        host::control::return_status(row.routine, FEAT_ERR_BAD_REORDER);
+        EXPECT_EQ(row.call(), FEAT_ERR_BAD_REORDER);
+        host::control::clear_scripts();
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_EQ(UPDATE_is_list_empty(), 1);
+        EXPECT_EQ(marks(), kept);
+    }
+    EXPECT_GT(stamp(b), stamp(h));
+    EXPECT_EQ(MODL_ask_feature_of_rm_entity(line), f);
+    EXPECT_EQ(body_kinds(), (std::vector<std::string>{"BLOCK", "SIMPLE HOLE", "BLEND"}));
+}
+
+// Moving and removing parameters check no initialisation: before the
+// interface starts a move still runs, and a removal finds no part loaded
+// (its load state is asked through the interface, which answers 1105000).
+TEST_F(Manage, MoveAndRemovalRunBeforeTheInterfaceStarts) {
+    const tag h = hole("12");
+    const tag b = blend(front_edge(), "3.5");
+    const double v = volume();
+    kx_reset_session_for_tests();
+    ASSERT_EQ(KX_PART_is_loaded("form.prt"), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(move(b, h, 0), 0);
+    EXPECT_LT(stamp(b), stamp(h));
+    EXPECT_NEAR(volume(), v, 1e-6);
+    const std::string before = host::control::model_fingerprint();
+    EXPECT_EQ(remove_parms(true, body_), KX_MODL_ERR_NOT_LOADED);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    tag_list* none = nullptr;
+    KX_MODL_create_list(&none);
+    EXPECT_EQ(KX_MODL_delete_body_parms(none), 0);
+    EXPECT_EQ(KX_MODL_delete_object_parms(none), 0);
+    KX_MODL_delete_list(&none);
+    EXPECT_EQ(KX_MODL_set_update_fail_option(2), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(KX_MODL_update_all_features(), KX_ERR_NOT_INITIALIZED);
 }
 
 TEST_F(Manage, RemovedBodyParametersLeaveThePlainBody) {
@@ -347,6 +526,52 @@ TEST_F(Manage, RemovedCurveParametersKeepTheCurves) {
     EXPECT_EQ(host::feature::find(f), nullptr);
     EXPECT_TRUE(host::objects::is_alive(line));
     EXPECT_EQ(MODL_ask_feature_of_rm_entity(line), 0u);
+}
+
+// The curves a projection made stay where they are without their feature;
+// undo brings the feature back.
+TEST_F(Manage, RemovedParametersOfProjectedCurvesKeepTheCurves) {
+    tag line = NULL_TAG;
+    line_data ends{{10, 5, 40}, {62.5, 31, 52}};
+    ASSERT_EQ(KX_CURVE_create_line(&ends, &line), 0);
+    proj_data along{};
+    along.proj_type = 3;
+    along.proj_vector[2] = -1;
+    tag projection = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_proj_curves(1, &line, 1, &top_, 3, &along, &projection), 0);
+    int n = 0;
+    tag* curves = nullptr;
+    ASSERT_EQ(KX_CURVE_ask_proj_curves(projection, &n, &curves), 0);
+    ASSERT_EQ(n, 1);
+    const tag curve = curves[0];
+    KX_free(curves);
+    ASSERT_EQ(MODL_ask_feature_of_rm_entity(curve), projection);
+    // The line dropped onto the top at z 20: its box.
+    const auto ends_of = [](tag c) {
+        double box[6] = {};
+        EXPECT_EQ(KX_MODL_ask_bounding_box(c, box), 0);
+        return std::vector<double>(box, box + 6);
+    };
+    const std::vector<double> dropped = ends_of(curve);
+    const std::vector<double> expected = {10, 5, 20, 62.5, 31, 20};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(dropped[i], expected[i], 1e-6) << i;
+
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "projected", &mark), 0);
+    ASSERT_EQ(remove_parms(false, curve), 0);
+    EXPECT_EQ(host::feature::find(projection), nullptr);
+    ASSERT_TRUE(host::objects::is_alive(curve));
+    EXPECT_EQ(MODL_ask_feature_of_rm_entity(curve), 0u);
+    EXPECT_EQ(ends_of(curve), dropped);
+    // The input line no longer drives it.
+    line_data moved{{0, 0, 40}, {30, 40, 45}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(line, &moved), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(ends_of(curve), dropped);
+
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    ASSERT_NE(host::feature::find(projection), nullptr);
+    EXPECT_EQ(MODL_ask_feature_of_rm_entity(curve), projection);
 }
 
 }  // namespace

@@ -441,6 +441,14 @@ TEST_F(Welds, NullArgumentsGiveTheirPositionalCodesBeforeTheHostRoutine) {
          [&] { return KX_WELD_ask_spot_face_data(spot, p, &n, nullptr); }, 1105007},
         {"face info, no weld", "WELD_ask_spot_face_info",
          [&] { return KX_WELD_ask_spot_face_info(NULL_TAG, p, &n, &sheets); }, 1105004},
+        {"face info, point", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(spot, nullptr, &n, &sheets); }, 1105005},
+        {"face info, count", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(spot, p, nullptr, &sheets); }, 1105006},
+        {"face info of a seam", "WELD_ask_spot_face_info",
+         [&] { return KX_WELD_ask_spot_face_info(seam, p, &n, &sheets); }, 1105004},
+        {"seam info of a spot", "WELD_ask_seam_weld_info",
+         [&] { return KX_WELD_ask_seam_weld_info(spot, &i, &t, &d, p, a); }, 1105004},
         {"face info, sheets", "WELD_ask_spot_face_info",
          [&] { return KX_WELD_ask_spot_face_info(spot, p, &n, nullptr); }, 1105007},
         {"spot info, no weld", "WELD_ask_spot_weld_info",
@@ -538,6 +546,38 @@ TEST_F(Welds, NotInitialisedRefusesEveryExport) {
     EXPECT_EQ(KX_WELD_ask_spacing_of_welds(seam_, &d), 1105000);
     EXPECT_EQ(KX_WELD_is_object_weld(spot_, 0, &t), 1105000);
     EXPECT_EQ(KX_WELD_free_spot_data(0, nullptr), 1105000);
+    // Every export, before its checks and without calling the host.
+    double p[3], a[3];
+    int i = 0;
+    kx_weld_spot_face* faces = nullptr;
+    kx_weld_spot_sheet* sheets = nullptr;
+    kx_weld_attr* attrs = nullptr;
+    const std::vector<std::pair<const char*, std::function<int()>>> calls = {
+        {"WELD_locate_welds", [&] { return KX_WELD_locate_welds(part_, 0, &n, &ts); }},
+        {"WELD_ask_spot_face_data", [&] { return KX_WELD_ask_spot_face_data(spot_, p, &n, &faces); }},
+        {"WELD_ask_spot_face_info", [&] { return KX_WELD_ask_spot_face_info(spot_, p, &n, &sheets); }},
+        {"WELD_free_spot_data", [&] { return KX_WELD_free_spot_data(0, nullptr); }},
+        {"WELD_free_spot_info", [&] { return KX_WELD_free_spot_info(0, nullptr); }},
+        {"WELD_ask_spot_weld_info", [&] { return KX_WELD_ask_spot_weld_info(spot_, p, a, &d, &n, &ts, &i); }},
+        {"WELD_ask_seam_weld_info", [&] { return KX_WELD_ask_seam_weld_info(seam_, &i, &t, &d, p, a); }},
+        {"WELD_ask_number_of_welds", [&] { return KX_WELD_ask_number_of_welds(seam_, &n); }},
+        {"WELD_ask_spacing_of_welds", [&] { return KX_WELD_ask_spacing_of_welds(seam_, &d); }},
+        {"WELD_ask_segment_len_of_welds", [&] { return KX_WELD_ask_segment_len_of_welds(seam_, &d); }},
+        {"WELD_ask_body_id", [&] { return KX_WELD_ask_body_id(spot_, &ts, &n); }},
+        {"WELD_ask_body_id", [&] { return KX_WELD_populate_attr_list(spot_, &n, &attrs); }},
+        {"WELD_is_object_weld_or_datum", [&] { return KX_WELD_is_object_weld(spot_, 0, &t); }},
+        {"WELD_ask_linked_feat_source", [&] { return KX_WELD_ask_linked_feat_source(spot_, &t); }},
+        {"WELD_ask_linked_face_parent", [&] { return KX_WELD_ask_linked_face_parent(spot_, &t); }},
+        {"WELD_ask_guide_curves", [&] { return KX_WELD_ask_guide_curves(seam_, &n, &ts); }},
+        {"WELD_ask_groove_or_edge_guide", [&] { return KX_WELD_ask_groove_or_edge_guide(seam_, &i, &t); }},
+        {"WELD_ask_connected_parts", [&] { return KX_WELD_ask_connected_parts(seam_, &ts); }},
+    };
+    for (const auto& [routine, call] : calls) {
+        SCOPED_TRACE(routine);
+        const int before = host::control::call_count(routine);
+        EXPECT_EQ(call(), 1105000);
+        EXPECT_EQ(host::control::call_count(routine), before);
+    }
 }
 
 TEST_F(Welds, LinkedSourcesParentsAndTheWeldsThatObjectsAre) {

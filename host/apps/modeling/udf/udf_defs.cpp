@@ -357,10 +357,7 @@ void UPDATE_disable_edu_options(int mask, int* previous) {
     call.need(previous, "the previous option output");
     *previous = UPDATE_ask_def_edu_option();
     const int option = *previous & ~mask;
-    const int known[] = {UPDATE_EDU_STOP, UPDATE_EDU_STOP_ASK, 1024, 2048, 16384, 32768};
-    UPDATE_set_def_edu_option(std::find(std::begin(known), std::end(known), option) != std::end(known)
-                                  ? option
-                                  : UPDATE_EDU_STOP);
+    UPDATE_set_def_edu_option(hf::is_edu_option(option) ? option : UPDATE_EDU_STOP);
 }
 
 void UPDATE_restore_edu_options(int previous) {
