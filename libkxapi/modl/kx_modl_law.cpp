@@ -24,12 +24,13 @@ constexpr int kBadType = 1;
 constexpr int kNoSpine = 2;
 constexpr int kBadLawCurve = 3;
 
-// A law record of the host, freed unless handed on.
+// A law record of the host, freed on every way out: block by block, so
+// that one free that fails leaves every other block freed.
 struct Record {
     host_law* td = nullptr;
     explicit Record(int type) : td(MODL_law_new_td(type)) {}
     ~Record() {
-        kx::release([p = td] { MODL_law_free_td(p); });
+        kx::release([p = td] { kx::law::free_host_law(p); });
     }
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;

@@ -288,6 +288,17 @@ TEST_F(Laws, CreationRefusesWithItsOwnResults) {
     EXPECT_EQ(KX_MODL_create_law(1, "1", nullptr, none, none, 0, nullptr, nullptr, NULL_TAG, 0, nullptr), 1105028);
 }
 
+// No initialisation check: out of a session a type is still refused with
+// its own result, not 1105000, and a null law is freed without a word.
+TEST_F(Laws, CreationChecksNoSession) {
+    fresh();
+    const string_list none{};
+    KX_MODL_law_handle law = reinterpret_cast<KX_MODL_law_handle>(1);
+    EXPECT_EQ(KX_MODL_create_law(8, "1", "1", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &law), 1);
+    EXPECT_EQ(law, nullptr);
+    KX_MODL_free_law(nullptr);
+}
+
 // A law record whose giving back fails at one of its blocks still gives
 // back every other one: the failed free keeps only its own block.
 TEST_F(Laws, ALawRecordIsFreedWholeWhenOneFreeFails) {
