@@ -192,19 +192,12 @@ bool acknowledged() {
     return false;
 }
 
-// The step armed a library frame before the injected call that is still
-// armed there: frames the call armed and cancelled again before the raise
-// (those of its releases, say) catch nothing later. A frame that caught an
-// earlier error counts as still armed.
+// The step armed a library frame before the injected call.
 bool armed_before_raise(const Step& step) {
-    std::vector<bool> frames;  // armed in the step, innermost last: a library frame?
     for (std::size_t i = step.begin; i < sim().inj.index && i < ctl::journal_size(); ++i) {
         const host::JournalRecord& r = ctl::journal_at(i);
-        if (is(r, "ERROR_set_handler")) frames.push_back(r.arg[0] == 0);
-        else if (is(r, "ERROR_cancel_handler") && !frames.empty()) frames.pop_back();
+        if (is(r, "ERROR_set_handler") && r.arg[0] == 0) return true;
     }
-    for (bool library : frames)
-        if (library) return true;
     return false;
 }
 

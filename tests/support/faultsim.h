@@ -5,8 +5,7 @@
 //
 //   - the library call that met the error answers a non-zero status, or
 //     succeeds cleanly (the host's error acknowledged as handled);
-//   - a call whose frame is armed when the error is raised lets no host
-//     error pass to its caller;
+//   - a call that armed a frame lets no host error pass to its caller;
 //   - no frame is left armed;
 //   - no block is leaked: a failed call leaves as many live blocks as
 //     before it (counted when the story makes its next call or ends, so
