@@ -589,31 +589,42 @@ TEST_F(SectionSurfaces, ValueTypesReadBackAsMade) {
                     r.angle = g;
                 }
             }
-            tag feature = NULL_TAG;
+            // Made with the group, and edited to it from a constant.
+            tag feature = NULL_TAG, edited = NULL_TAG;
             ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0) << group << " " << vt;
-            KX_MODL_section_surface got;
-            ASSERT_EQ(KX_MODL_ask_section_surface(feature, &got), 0);
-            const KX_MODL_section_value& back = group == 0 ? got.rho : group == 1 ? got.radius : got.angle;
-            EXPECT_EQ(back.value_type, vt) << group;
-            if (vt == 1) {
-                EXPECT_DOUBLE_EQ(back.value, v0);
+            KX_MODL_section_surface constant = r;
+            KX_MODL_section_value& c = group == 0 ? constant.rho : group == 1 ? constant.radius : constant.angle;
+            c = {1, group == 0 ? 0.45 : group == 1 ? 6 : 25, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+            ASSERT_EQ(KX_MODL_create_section_surface(&constant, &edited), 0) << group << " " << vt;
+            ASSERT_EQ(KX_MODL_edit_section_surface(&r, edited), 0) << group << " " << vt;
+            ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+            EXPECT_NEAR(area_of(edited), area_of(feature), 1e-6 * area_of(feature)) << group << " " << vt;
+            for (tag f : {feature, edited}) {
+                SCOPED_TRACE(f == feature ? "made" : "edited");
+                KX_MODL_section_surface got;
+                ASSERT_EQ(KX_MODL_ask_section_surface(f, &got), 0);
+                const KX_MODL_section_value& back = group == 0 ? got.rho : group == 1 ? got.radius : got.angle;
+                EXPECT_EQ(back.value_type, vt) << group;
+                if (vt == 1) {
+                    EXPECT_DOUBLE_EQ(back.value, v0);
+                }
+                if (vt == 2 || vt == 3) {
+                    EXPECT_DOUBLE_EQ(back.start_value, v0);
+                    EXPECT_DOUBLE_EQ(back.end_value, v1);
+                    EXPECT_EQ(back.start_object, a);
+                    EXPECT_EQ(back.end_object, b);
+                }
+                if (vt == 5) {
+                    ASSERT_NE(back.law, nullptr);
+                    ASSERT_EQ(back.law->method, 2);
+                    const auto* law = static_cast<const KX_MODL_law*>(back.law->u.law);
+                    EXPECT_EQ(law->method, 5);
+                    // The expressions' assignments: "p<n>=<value>".
+                    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.start_value, '=') + 1), v0);
+                    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.end_value, '=') + 1), v1);
+                }
+                release(got);
             }
-            if (vt == 2 || vt == 3) {
-                EXPECT_DOUBLE_EQ(back.start_value, v0);
-                EXPECT_DOUBLE_EQ(back.end_value, v1);
-                EXPECT_EQ(back.start_object, a);
-                EXPECT_EQ(back.end_object, b);
-            }
-            if (vt == 5) {
-                ASSERT_NE(back.law, nullptr);
-                ASSERT_EQ(back.law->method, 2);
-                const auto* law = static_cast<const KX_MODL_law*>(back.law->u.law);
-                EXPECT_EQ(law->method, 5);
-                // The expressions' assignments: "p<n>=<value>".
-                EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.start_value, '=') + 1), v0);
-                EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.end_value, '=') + 1), v1);
-            }
-            release(got);
         }
 }
 
