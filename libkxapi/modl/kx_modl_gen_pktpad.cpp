@@ -7,6 +7,7 @@
 
 #include "host/store/entities/curve_entities.h"
 #include "host/kernel/curves/curve_queries.h"
+#include "host/model/feature/kept_law.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
@@ -371,11 +372,11 @@ void create_law_from_parm(const KX_MODL_parm* parm, char* value_text, host_law**
 
 void free_host_law(host_law* law) {
     if (!law) return;
-    SM_free(law->positions);
-    SM_free(law->parameters);
-    SM_free(law->values);
-    SM_free(law->expressions);
-    SM_free(law);
+    // Every block goes, also when giving back one of them fails; that
+    // failure is raised after.
+    host::feature::each_then_raise([&] { SM_free(law->positions); }, [&] { SM_free(law->parameters); },
+                                   [&] { SM_free(law->values); }, [&] { SM_free(law->expressions); },
+                                   [&] { SM_free(law); });
 }
 
 void law_to_parm(int variant, tag exp, const host_law* law, KX_MODL_parm* parm) {

@@ -31,7 +31,9 @@ void place_law_points_on_spine(int n, const KX_MODL_law_point* points, tag spine
                                double** positions, double** values, tag** exps);
 void law_points_to_caller(int n, const double* positions, const double* values, const tag* exps,
                           KX_MODL_law_point** points);
-// Frees a host law that is not handed to the host, with its arrays.
+// Frees a host law that is not handed to the host, with its arrays: every
+// block, also when one of them cannot be given back (that failure is raised
+// after the others are freed).
 void free_host_law(host_law* law);
 void create_law_from_parm(const KX_MODL_parm* parm, char* value_text, host_law** law);
 void law_to_parm(int variant, tag exp, const host_law* law, KX_MODL_parm* parm);

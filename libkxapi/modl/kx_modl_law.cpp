@@ -2,6 +2,7 @@
 // freed, and feature parameters evaluated at a normalised parameter.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "kx_modl_law.h"
 #include "libkxapi/core/frame.h"
@@ -23,12 +24,13 @@ constexpr int kBadType = 1;
 constexpr int kNoSpine = 2;
 constexpr int kBadLawCurve = 3;
 
-// A law record of the host, freed unless handed on.
+// A law record of the host, freed on every way out: block by block, so
+// that one free that fails leaves every other block freed.
 struct Record {
     host_law* td = nullptr;
     explicit Record(int type) : td(MODL_law_new_td(type)) {}
     ~Record() {
-        kx::release([p = td] { MODL_law_free_td(p); });
+        kx::release([p = td] { kx::law::free_host_law(p); });
     }
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
@@ -69,15 +71,13 @@ void two_points(host_law& td, double start, double end) {
     td.expressions[0] = td.expressions[1] = 0;
 }
 
-// The skin profile's arrays, freed on every way out.
+// The skin profile's arrays, freed on every way out, each on its own: one
+// that cannot be given back leaves the others freed.
 struct Skin {
     SKIN_profile_t p{};
     ~Skin() {
-        kx::release([&] {
-            SM_free(p.curves);
-            SM_free(p.senses);
-            SM_free(p.starts);
-        });
+        for (void* block : {static_cast<void*>(p.curves), static_cast<void*>(p.senses), static_cast<void*>(p.starts)})
+            kx::release([block] { SM_free(block); });
     }
 };
 
@@ -193,7 +193,14 @@ int evaluate(const KX_MODL_parm& parm, double t, double* value) {
 KXAPI int KX_MODL_create_law(int law_type, const char* start, const char* end, string_list spine,
                              string_list law_curve, int n_points, const double* points, const double* values,
                              tag base_object, int base_flag, KX_MODL_law_handle* law) {
-    return kx::frame(kx::bare, [&]() -> int {
+    // A clean-up that fails once the law is made fails the call (no frame of
+    // its own catches it): the law goes back and the output is null again.
+    const auto give_back = [&] {
+        if (!law || !*law) return;
+        auto* made = reinterpret_cast<MODL_law_t*>(std::exchange(*law, nullptr));
+        kx::release([made] { MODL_law_pm_free(made); }, true);
+    };
+    return kx::frame(kx::bare, kx::on_error(give_back), kx::detail::NoPrologue{}, [&]() -> int {
         if (!law) return KX_ERR_BAD_PARAM_10;
         *law = nullptr;
         if (law_type < 1 || law_type > 7) return kBadType;

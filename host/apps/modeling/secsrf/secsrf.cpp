@@ -737,13 +737,24 @@ void fill_row(const Call& call, Row& row, tag_t part, int type, int form, const 
     if (row.rho_method == SECSRF_RHO_LAW && !row.laws[0].law.present) call.fail(FEAT_ERR_BAD_PARAMETERS, "a rho law is missing");
     if ((spec.radius && !row.laws[1].law.present) || (spec.angle && !row.laws[2].law.present))
         call.fail(FEAT_ERR_BAD_PARAMETERS, "a law of the section is missing");
-    row.frefs = {0, 0};
-    row.faces = {0, 0};
-    row.faces_read = false;
     const tag_t faces[2] = {has_face1 ? face1 : 0, has_face2 ? face2 : 0};
-    for (int i = 0; i < spec.faces; ++i) {
+    for (int i = 0; i < spec.faces; ++i)
         if (faces[i] == 0 || !ES_solid_is_a_face(faces[i])) call.fail(FEAT_ERR_BAD_REFERENCE, "tangent face %d is no face", i + 1);
-        row.frefs[static_cast<std::size_t>(i)] = FREF_ask_fref_of_face(faces[i]);
+    // A row read from a part file holds its faces as the objects read, which
+    // follow the body when it is made again; a reference taken of such a
+    // face now names the body as read, which that remake replaces. Given its
+    // own faces again (an edit from what the feature reads back), the row
+    // keeps them as read.
+    const bool same_as_read = row.faces_read && spec.faces > 0 && faces[0] == row.faces[0] &&
+                              (spec.faces < 2 || faces[1] == row.faces[1]);
+    if (!same_as_read) {
+        row.frefs = {0, 0};
+        row.faces = {0, 0};
+        row.faces_read = false;
+        for (int i = 0; i < spec.faces; ++i)
+            row.frefs[static_cast<std::size_t>(i)] = FREF_ask_fref_of_face(faces[i]);
+    } else if (spec.faces < 2) {
+        row.faces[1] = 0;
     }
     row.strings.clear();
     for (int i = 0; i < spec.strings; ++i) {

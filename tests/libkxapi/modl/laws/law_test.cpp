@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/core/kx_session.h"
+#include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "tests/support/host_call_points.h"
 
 namespace {
 
@@ -125,6 +128,9 @@ TEST_F(Laws, ALawThroughPointsOnASpinePassesThroughEach) {
         ASSERT_EQ(KX_MODL_evaluate_parm(&p, 0.45, &mid), 0);
         if (method == 3) EXPECT_NEAR(mid, 6.5, 1e-9);  // halfway between 4 and 9
         else EXPECT_GT(std::abs(mid - 6.5), 1e-3);     // the spline bends
+        // The natural cubic spline through (0.2, 4), (0.7, 9), (1, 1): its
+        // second derivative at 0.7 is -137.5, which gives 8.6484375 at 0.45.
+        if (method == 4) EXPECT_NEAR(mid, 8.6484375, 1e-9);
     }
 }
 
@@ -138,6 +144,30 @@ TEST_F(Laws, AnExpressionParameterIsItsValueAtAnyT) {
     const KX_MODL_parm bad = expression("3*(");
     double v = 0;
     EXPECT_EQ(KX_MODL_evaluate_parm(&bad, 0.5, &v), EXP_ERR_SYNTAX);
+}
+
+// Laws between two expressions and by a law curve, evaluated as parameters.
+TEST_F(Laws, ExpressionAndLawCurveParametersFollowTheirFormulas) {
+    KX_MODL_law between{};
+    between.method = 5;
+    std::strcpy(between.u.values.start_value, "3");
+    std::strcpy(between.u.values.end_value, "1+6");
+    double v = 0;
+    ASSERT_EQ(value_of(between, 0.3, &v), 0);
+    EXPECT_NEAR(v, 3 + 4 * 0.3, 1e-12);
+    // A law curve rising 4 over 10 above a datum axis along x: its height
+    // over the axis, 4 t.
+    const string_list curve = strings_of(line(0, 0, 0, 10, 4, 0));
+    const double origin[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+    KX_MODL_law by_curve{};
+    by_curve.method = 6;
+    by_curve.u.curve.law_curve = curve;
+    by_curve.u.curve.base_direction = host::profiles::create_direction_object(part, HOST_TYPE_DATUM_AXIS, origin, x);
+    by_curve.u.curve.base_sense = 1;
+    for (double t : {0.0, 0.3, 1.0}) {
+        ASSERT_EQ(value_of(by_curve, t, &v), 0) << t;
+        EXPECT_NEAR(v, 4 * t, 1e-9) << t;
+    }
 }
 
 TEST_F(Laws, EvaluationLeavesTheModelAndTheUndoListAsTheyWere) {
@@ -256,6 +286,88 @@ TEST_F(Laws, CreationRefusesWithItsOwnResults) {
     // evaluate included.
     EXPECT_EQ(static_cast<int>(hc::live_blocks()), blocks);
     EXPECT_EQ(KX_MODL_create_law(1, "1", nullptr, none, none, 0, nullptr, nullptr, NULL_TAG, 0, nullptr), 1105028);
+}
+
+// No initialisation check: out of a session a type is still refused with
+// its own result, not 1105000, and a null law is freed without a word.
+TEST_F(Laws, CreationChecksNoSession) {
+    fresh();
+    const string_list none{};
+    KX_MODL_law_handle law = reinterpret_cast<KX_MODL_law_handle>(1);
+    EXPECT_EQ(KX_MODL_create_law(8, "1", "1", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &law), 1);
+    EXPECT_EQ(law, nullptr);
+    KX_MODL_free_law(nullptr);
+}
+
+// A law record whose giving back fails at one of its blocks still gives
+// back every other one: the failed free keeps only its own block.
+TEST_F(Laws, ALawRecordIsFreedWholeWhenOneFreeFails) {
+    constexpr int kCode = 670417;
+    for (int failing = 1; failing <= 5; ++failing) {
+        host_law* td = MODL_law_new_td(4);
+        td->n_values = 2;
+        td->n_position_doubles = 6;
+        td->positions = static_cast<double*>(SM_alloc(6 * sizeof(double)));
+        td->parameters = static_cast<double*>(SM_alloc(2 * sizeof(double)));
+        td->values = static_cast<double*>(SM_alloc(2 * sizeof(double)));
+        td->expressions = static_cast<unsigned int*>(SM_alloc(2 * sizeof(unsigned int)));
+        void* const blocks[5] = {td->positions, td->parameters, td->values, td->expressions, td};
+        const std::size_t before = hc::live_blocks();
+        hc::raise_on("SM_free", kCode, failing);
+        EXPECT_EQ(hc::raised_code([&] { kx::law::free_host_law(td); }), kCode) << failing;
+        hc::clear_script("SM_free");
+        EXPECT_EQ(hc::live_blocks(), before - 4) << "the free of block " << failing << " failed";
+        kxtest::give_back_kept(blocks[failing - 1]);
+    }
+}
+
+// A host error at any host call of making a law leaves no law object and
+// no block behind: each run either makes the law (freed here) or fails,
+// raising to the caller's frame (the call arms none) or answering a
+// non-zero status, with the output null.
+TEST_F(Laws, CreationFailingAtAnyHostCallLeavesNothing) {
+    constexpr int kCode = 670418;
+    const string_list none{};
+    const string_list spine = strings_of(line(0, 0, 0, 100, 0, 0));
+    const double points[6] = {25, 1, 0, 75, 0, 2};
+    const double values[2] = {6, 2};
+    struct Row {
+        int type;
+        const char* start;
+        const char* end;
+        int result;  // of the clean call
+    } rows[] = {{4, nullptr, nullptr, 0}, {6, nullptr, nullptr, 0}, {3, "1", "2*(", EXP_ERR_SYNTAX}};
+    for (const Row& r : rows) {
+        const auto make = [&](KX_MODL_law_handle* law) {
+            return KX_MODL_create_law(r.type, r.start, r.end, spine, none, 2, points, values, NULL_TAG, 0, law);
+        };
+        hc::clear_journal();
+        KX_MODL_law_handle clean = nullptr;
+        ASSERT_EQ(make(&clean), r.result) << r.type;
+        KX_MODL_free_law(clean);
+        const auto calls = kxtest::host_call_points();
+        ASSERT_FALSE(calls.empty());
+        for (const auto& [name, nth] : calls) {
+            const std::size_t blocks = hc::live_blocks();
+            const int laws = MODL_law_count();
+            const int frees_before = hc::call_count("SM_free");
+            KX_MODL_law_handle law = nullptr;
+            int st = 0;
+            hc::raise_on(name.c_str(), kCode, nth);
+            const std::optional<int> raised = hc::raised_code([&] { st = make(&law); });
+            hc::clear_script(name.c_str());
+            const std::string at = std::to_string(r.type) + " at " + name + " #" + std::to_string(nth);
+            if (!raised && st == r.result && law) {
+                KX_MODL_free_law(law);
+            } else {
+                EXPECT_EQ(law, nullptr) << at;
+            }
+            if (name == "SM_free")
+                kxtest::give_back_kept(kxtest::block_kept_by_failed_free(frees_before, nth));
+            EXPECT_EQ(hc::live_blocks(), blocks) << at;
+            EXPECT_EQ(MODL_law_count(), laws) << at;
+        }
+    }
 }
 
 TEST_F(Laws, ALawCurveLawHoldsItsCurveAndBase) {

@@ -12,6 +12,7 @@
 #include "host/model/expr/expr.h"
 #include "host/numeric/tolerances.h"
 #include "secsrf_fixture.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/damaged_rows.h"
 
 namespace {
@@ -104,11 +105,18 @@ TEST_F(SectionSurfaces, TheChecksRefuseInTheirOrder) {
         void* data;
         int code;
     };
+    string_list* good = along_y(5, 5);
+    auto* empty = new string_list{};  // one string of no object: result 1
+    lists.push_back(empty);
+    KX_MODL_create_string_list(1, 1, empty);
+    empty->per_string[0] = 0;
+    empty->dir[0] = 1;
+    empty->objects[0] = curve;
     struct Ctx {
         double smallest;
-        string_list *bad, *apart;
+        string_list *bad, *apart, *good, *empty;
         KX_MODL_parm *half, *too_big, *negative, *steep, *odd, *none, *expr;
-    } ctx{smallest, bad, apart, parm_of(half), parm_of(too_big), parm_of(negative), parm_of(steep), &odd_method,
+    } ctx{smallest, bad, apart, good, empty, parm_of(half), parm_of(too_big), parm_of(negative), parm_of(steep), &odd_method,
           &no_law, &expr};
     const auto c = [](void* d) { return static_cast<Ctx*>(d); };
     (void)c;
@@ -120,6 +128,8 @@ TEST_F(SectionSurfaces, TheChecksRefuseInTheirOrder) {
         {"form -1", [](auto& r, auto&, void*) { r.form = -1; }, nullptr, 875208},
         {"sense 2", [](auto& r, auto&, void*) { r.sense = 2; }, nullptr, 875239},
         {"sense -1", [](auto& r, auto&, void*) { r.sense = -1; }, nullptr, 0},
+        {"tolerance below the kernel's",
+         [](auto& r, auto&, void* d) { r.tolerance = static_cast<Ctx*>(d)->smallest * 0.99; }, &ctx, 875216},
         {"tolerance at the kernel's", [](auto& r, auto&, void* d) { r.tolerance = static_cast<Ctx*>(d)->smallest; },
          &ctx, 875216},
         {"tolerance above it", [](auto& r, auto&, void* d) { r.tolerance = static_cast<Ctx*>(d)->smallest * 1.01; },
@@ -130,7 +140,26 @@ TEST_F(SectionSurfaces, TheChecksRefuseInTheirOrder) {
         {"rho 0.0001", [](auto& r, auto&, void*) { r.rho.value = 0.0001; }, nullptr, 0},
         {"rho 0.00009", [](auto& r, auto&, void*) { r.rho.value = 0.00009; }, nullptr, 875210},
         {"rho 0.9999", [](auto& r, auto&, void*) { r.rho.value = 0.9999; }, nullptr, 0},
+        {"rho 0.99991", [](auto& r, auto&, void*) { r.rho.value = 0.99991; }, nullptr, 875210},
         {"rho 1", [](auto& r, auto&, void*) { r.rho.value = 1.0; }, nullptr, 875210},
+        {"rho 0.0001 form 1",
+         [](auto& r, auto&, void*) {
+             r.rho.value = 0.0001;
+             r.form = 1;
+         },
+         nullptr, 0},
+        {"rho 0.00009 form 1",
+         [](auto& r, auto&, void*) {
+             r.rho.value = 0.00009;
+             r.form = 1;
+         },
+         nullptr, 875210},
+        {"rho 0.75001 form 1",
+         [](auto& r, auto&, void*) {
+             r.rho.value = 0.75001;
+             r.form = 1;
+         },
+         nullptr, 875210},
         {"rho 0.76 form 0", [](auto& r, auto&, void*) { r.rho.value = 0.76; }, nullptr, 0},
         {"rho 0.76 form 1",
          [](auto& r, auto&, void*) {
@@ -216,12 +245,32 @@ TEST_F(SectionSurfaces, TheChecksRefuseInTheirOrder) {
          nullptr, 875209},
         {"bad string 1", [](auto& r, auto&, void* d) { r.control_curves[0] = static_cast<Ctx*>(d)->bad; }, &ctx,
          875217},
+        {"empty string 2", [](auto& r, auto&, void* d) { r.control_curves[1] = static_cast<Ctx*>(d)->empty; }, &ctx,
+         875218},
         {"bad string 3", [](auto& r, auto&, void* d) { r.control_curves[2] = static_cast<Ctx*>(d)->bad; }, &ctx,
          875219},
+        // Five points: slots 4 and 5 are checked too.
+        {"bad string 4 of five",
+         [](auto& r, auto&, void* d) {
+             r.type = 12;
+             r.rho.value_type = 0;
+             r.control_curves[3] = static_cast<Ctx*>(d)->bad;
+             r.control_curves[4] = static_cast<Ctx*>(d)->good;
+         },
+         &ctx, 875220},
+        {"bad string 5 of five",
+         [](auto& r, auto&, void* d) {
+             r.type = 12;
+             r.rho.value_type = 0;
+             r.control_curves[3] = static_cast<Ctx*>(d)->good;
+             r.control_curves[4] = static_cast<Ctx*>(d)->apart;
+         },
+         &ctx, 875221},
         // A missing string passes the checks; the host cannot build without it.
         {"null string", [](auto& r, auto&, void*) { r.control_curves[1] = nullptr; }, nullptr, 670533},
         {"string past the type's", [](auto& r, auto&, void* d) { r.control_curves[3] = static_cast<Ctx*>(d)->bad; },
          &ctx, 0},
+        {"spine of no object", [](auto& r, auto&, void* d) { r.spine = static_cast<Ctx*>(d)->empty; }, &ctx, 875223},
         {"spine no curve", [](auto& r, auto&, void* d) { r.spine = static_cast<Ctx*>(d)->bad; }, &ctx, 875224},
         {"spine apart", [](auto& r, auto&, void* d) { r.spine = static_cast<Ctx*>(d)->apart; }, &ctx, 875225},
         {"radius without one",
@@ -248,6 +297,55 @@ TEST_F(SectionSurfaces, TheChecksRefuseInTheirOrder) {
     }
 }
 
+// A host error raised while making or editing the feature answers 875215 and
+// leaves the model as it was; one raised in a string's check answers that
+// string's code, and a failed validation of an edit changes nothing.
+TEST_F(SectionSurfaces, HostErrorsAnswerTheirCodesAndChangeNothing) {
+    constexpr int kCode = 670419;
+    KX_MODL_section_surface r = conic(0.5);
+    r.spine = along_y(20, 20);
+    struct Row {
+        const char* routine;
+        int nth;
+        int code;
+        bool past_checks;  // the output is NULL_TAG then
+    } rows[] = {
+        {"SECSRF_create_frec", 1, 875215, true},
+        {"CMP_set_cm_from_cmp", 1, 875215, true},
+        {"CMP_validate_strings", 1, 875217, false},
+        {"CMP_validate_strings", 3, 875219, false},
+        {"CMP_validate_strings", 4, 875231, false},  // the spine's
+    };
+    for (const Row& row : rows) {
+        const std::string before = hc::model_fingerprint();
+        tag out = 77;
+        hc::raise_on(row.routine, kCode, row.nth);
+        const int st = KX_MODL_create_section_surface(&r, &out);
+        hc::clear_script(row.routine);
+        const std::string at = std::string(row.routine) + " #" + std::to_string(row.nth);
+        EXPECT_EQ(st, row.code) << at;
+        if (row.code != 0) {
+            EXPECT_EQ(out, row.past_checks ? NULL_TAG : 77u) << at;
+            EXPECT_EQ(hc::model_fingerprint(), before) << at;
+        }
+    }
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    const std::string before = hc::model_fingerprint();
+    KX_MODL_section_surface fuller = r;
+    fuller.rho.value = 0.7;
+    hc::raise_on("SECSRF_edit_frec", kCode, 1);
+    EXPECT_EQ(KX_MODL_edit_section_surface(&fuller, feature), 875215);
+    hc::clear_script("SECSRF_edit_frec");
+    EXPECT_EQ(hc::model_fingerprint(), before);
+    fuller.type = 19;
+    EXPECT_EQ(KX_MODL_edit_section_surface(&fuller, feature), 875207);
+    fuller.type = 5;
+    fuller.rho.value = 1.5;
+    EXPECT_EQ(KX_MODL_edit_section_surface(&fuller, feature), 875210);
+    EXPECT_EQ(hc::model_fingerprint(), before);
+}
+
 TEST_F(SectionSurfaces, RadiusAndAngleGroupsAreChecked) {
     KX_MODL_law negative{}, steep{};
     negative.method = 1;
@@ -271,17 +369,25 @@ TEST_F(SectionSurfaces, RadiusAndAngleGroupsAreChecked) {
         {"radius none", 14, 0, 0, nullptr, 0, 0, nullptr, 875236},
         {"radius type 4", 14, 4, 0, nullptr, 0, 0, nullptr, 875236},
         {"radius law below 0", 14, 5, 0, parm_of(negative), 0, 0, nullptr, 1},
+        // Two values at two objects pass unchecked: the host decides.
+        {"radius values -3 unchecked", 14, 2, -3, nullptr, 0, 0, nullptr, 0},
+        {"radius values -3 cubic unchecked", 14, 3, -3, nullptr, 0, 0, nullptr, 0},
         {"angle 30", 17, 1, 5, nullptr, 1, 30, nullptr, 0},
         {"angle 0", 17, 1, 5, nullptr, 1, 0, nullptr, 875237},
         {"angle 180", 17, 1, 5, nullptr, 1, 180, nullptr, 875237},
         {"angle type 4", 17, 1, 5, nullptr, 4, 0, nullptr, 875236},
+        {"angle 0.001", 17, 1, 5, nullptr, 1, 0.001, nullptr, 0},
+        {"angle 179.999", 17, 1, 5, nullptr, 1, 179.999, nullptr, 0},
+        {"angle values 200 unchecked", 17, 1, 5, nullptr, 2, 200, nullptr, 0},
+        {"angle values 0 unchecked", 17, 1, 5, nullptr, 3, 0, nullptr, 0},
         {"angle law to 200", 17, 1, 5, nullptr, 5, 0, parm_of(steep), 1},
     };
     for (const Row& row : rows) {
         KX_MODL_section_surface r = record(row.type);
         r.tangent_face1 = top;
-        r.radius = {row.radius_type, row.radius, NULL_TAG, NULL_TAG, 0, 0, row.radius_law};
-        r.angle = {row.angle_type, row.angle, NULL_TAG, NULL_TAG, 0, 0, row.angle_law};
+        // Value types 2 and 3 hold the value at both ends.
+        r.radius = {row.radius_type, row.radius, NULL_TAG, NULL_TAG, row.radius, row.radius, row.radius_law};
+        r.angle = {row.angle_type, row.angle, NULL_TAG, NULL_TAG, row.angle, row.angle, row.angle_law};
         // Strings are left out: a missing string passes the checks, and a
         // record that passes them fails at creation with the host's code.
         tag out = 7;
@@ -329,6 +435,13 @@ TEST_F(SectionSurfaces, ACircleTangentToTwoFacesIsAQuarterCylinder) {
 }
 
 TEST_F(SectionSurfaces, Types15And16TakeForm1) {
+    KX_MODL_section_surface shouldered = conic(0.5);
+    shouldered.type = 15;
+    shouldered.rho = {};
+    shouldered.control_curves[3] = along_y(2.5, 2.5);
+    tag conic_feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&shouldered, &conic_feature), 0);
+    EXPECT_EQ(shouldered.form, 1);
     KX_MODL_section_surface r = record(16);
     r.tangent_face1 = top;
     r.tangent_face2 = back;
@@ -370,22 +483,11 @@ TEST_F(SectionSurfaces, EveryTypeReadsBackAsMade) {
         {17, {{40, 20}}, true, 0, 1, 1},
         {20, {{0, 0}, {10, 0}}, false, 0, 1, 0},
     };
-    for (const Row& row : rows) {
-        KX_MODL_section_surface r = record(row.type);
-        for (std::size_t i = 0; i < row.at.size(); ++i)
-            r.control_curves[i] = row.along_x ? along_x(row.at[i].first, row.at[i].second)
-                                              : along_y(row.at[i].first, row.at[i].second);
-        if (row.along_x) {
-            r.tangent_face1 = top;
-            if (row.type != 17) r.tangent_face2 = back;
-        }
-        if (row.rho) r.rho = {1, 0.4, NULL_TAG, NULL_TAG, 0, 0, nullptr};
-        if (row.radius) r.radius = {1, 6, NULL_TAG, NULL_TAG, 0, 0, nullptr};
-        if (row.angle) r.angle = {1, 30, NULL_TAG, NULL_TAG, 0, 0, nullptr};
-        r.sense = -1;
-        tag feature = NULL_TAG;
-        ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0) << row.type;
-        EXPECT_GT(area_of(feature), 1.0) << row.type;
+    std::vector<KX_MODL_section_surface> made;
+    std::vector<tag> features;
+    std::vector<double> areas;
+    // What a feature reads back against the row it was made or edited from.
+    const auto expect_as = [&](tag feature, const Row& row, const KX_MODL_section_surface& r) {
         KX_MODL_section_surface got;
         ASSERT_EQ(KX_MODL_ask_section_surface(feature, &got), 0) << row.type;
         EXPECT_EQ(got.type, row.type);
@@ -414,6 +516,38 @@ TEST_F(SectionSurfaces, EveryTypeReadsBackAsMade) {
         ASSERT_NE(got.spine, nullptr);
         EXPECT_EQ(got.spine->count, 0);
         release(got);
+    };
+    for (const Row& row : rows) {
+        KX_MODL_section_surface r = record(row.type);
+        for (std::size_t i = 0; i < row.at.size(); ++i)
+            r.control_curves[i] = row.along_x ? along_x(row.at[i].first, row.at[i].second)
+                                              : along_y(row.at[i].first, row.at[i].second);
+        if (row.along_x) {
+            r.tangent_face1 = top;
+            if (row.type != 17) r.tangent_face2 = back;
+        }
+        if (row.rho) r.rho = {1, 0.4, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+        if (row.radius) r.radius = {1, 6, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+        if (row.angle) r.angle = {1, 30, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+        r.sense = -1;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0) << row.type;
+        EXPECT_GT(area_of(feature), 1.0) << row.type;
+        expect_as(feature, row, r);
+        made.push_back(r);
+        features.push_back(feature);
+        areas.push_back(area_of(feature));
+    }
+    // Each feature edited into the next row's type reads back as that row,
+    // and its sheet is rebuilt at the update.
+    const std::size_t n = features.size();
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(KX_MODL_edit_section_surface(&made[(i + 1) % n], features[i]), 0) << rows[i].type;
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t next = (i + 1) % n;
+        expect_as(features[i], rows[next], made[next]);
+        EXPECT_NEAR(area_of(features[i]), areas[next], 1e-6 * areas[next]) << rows[i].type << " to " << rows[next].type;
     }
 }
 
@@ -455,31 +589,42 @@ TEST_F(SectionSurfaces, ValueTypesReadBackAsMade) {
                     r.angle = g;
                 }
             }
-            tag feature = NULL_TAG;
+            // Made with the group, and edited to it from a constant.
+            tag feature = NULL_TAG, edited = NULL_TAG;
             ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0) << group << " " << vt;
-            KX_MODL_section_surface got;
-            ASSERT_EQ(KX_MODL_ask_section_surface(feature, &got), 0);
-            const KX_MODL_section_value& back = group == 0 ? got.rho : group == 1 ? got.radius : got.angle;
-            EXPECT_EQ(back.value_type, vt) << group;
-            if (vt == 1) {
-                EXPECT_DOUBLE_EQ(back.value, v0);
+            KX_MODL_section_surface constant = r;
+            KX_MODL_section_value& c = group == 0 ? constant.rho : group == 1 ? constant.radius : constant.angle;
+            c = {1, group == 0 ? 0.45 : group == 1 ? 6 : 25, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+            ASSERT_EQ(KX_MODL_create_section_surface(&constant, &edited), 0) << group << " " << vt;
+            ASSERT_EQ(KX_MODL_edit_section_surface(&r, edited), 0) << group << " " << vt;
+            ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+            EXPECT_NEAR(area_of(edited), area_of(feature), 1e-6 * area_of(feature)) << group << " " << vt;
+            for (tag f : {feature, edited}) {
+                SCOPED_TRACE(f == feature ? "made" : "edited");
+                KX_MODL_section_surface got;
+                ASSERT_EQ(KX_MODL_ask_section_surface(f, &got), 0);
+                const KX_MODL_section_value& back = group == 0 ? got.rho : group == 1 ? got.radius : got.angle;
+                EXPECT_EQ(back.value_type, vt) << group;
+                if (vt == 1) {
+                    EXPECT_DOUBLE_EQ(back.value, v0);
+                }
+                if (vt == 2 || vt == 3) {
+                    EXPECT_DOUBLE_EQ(back.start_value, v0);
+                    EXPECT_DOUBLE_EQ(back.end_value, v1);
+                    EXPECT_EQ(back.start_object, a);
+                    EXPECT_EQ(back.end_object, b);
+                }
+                if (vt == 5) {
+                    ASSERT_NE(back.law, nullptr);
+                    ASSERT_EQ(back.law->method, 2);
+                    const auto* law = static_cast<const KX_MODL_law*>(back.law->u.law);
+                    EXPECT_EQ(law->method, 5);
+                    // The expressions' assignments: "p<n>=<value>".
+                    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.start_value, '=') + 1), v0);
+                    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.end_value, '=') + 1), v1);
+                }
+                release(got);
             }
-            if (vt == 2 || vt == 3) {
-                EXPECT_DOUBLE_EQ(back.start_value, v0);
-                EXPECT_DOUBLE_EQ(back.end_value, v1);
-                EXPECT_EQ(back.start_object, a);
-                EXPECT_EQ(back.end_object, b);
-            }
-            if (vt == 5) {
-                ASSERT_NE(back.law, nullptr);
-                ASSERT_EQ(back.law->method, 2);
-                const auto* law = static_cast<const KX_MODL_law*>(back.law->u.law);
-                EXPECT_EQ(law->method, 5);
-                // The expressions' assignments: "p<n>=<value>".
-                EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.start_value, '=') + 1), v0);
-                EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.end_value, '=') + 1), v1);
-            }
-            release(got);
         }
 }
 
@@ -515,6 +660,86 @@ TEST_F(SectionSurfaces, ATypeWithoutARadiusDropsItsRadiusLawAtTheEdit) {
     ASSERT_EQ(KX_MODL_edit_section_surface(&r, feature), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(feature), 100 * 5 * std::numbers::pi, 0.01);  // a half circle
+}
+
+// A line leaving the top at an angle running 20 to 40 between two objects,
+// its length a law between the expressions 5 and 8 along the 100 edge: the
+// laws come back at undo and after saving and reopening, and the feature
+// read back edits as before.
+TEST_F(SectionSurfaces, LawsComeBackAfterUndoAndAfterSaveAndReopen) {
+    const tag a = line(0, 0, 0, 1, 1, 1), b = line(1, 1, 1, 2, 2, 2);
+    KX_MODL_law lengths{};
+    lengths.method = 5;
+    std::strcpy(lengths.u.values.start_value, "5");
+    std::strcpy(lengths.u.values.end_value, "8");
+    KX_MODL_section_surface r = record(17);
+    r.tangent_face1 = top;
+    r.control_curves[0] = along_x(40, 20);
+    r.radius = {5, 0, NULL_TAG, NULL_TAG, 0, 0, parm_of(lengths)};
+    r.angle = {3, 0, a, b, 20, 40, nullptr};
+    r.sense = 1;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    const double area = area_of(feature);
+    // The mean length times the edge, and a little more that the turning
+    // angle adds.
+    EXPECT_NEAR(area, 100 * 6.5, 0.1);
+    // Edited to a line between two strings: both laws go; undo brings them back.
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    KX_MODL_section_surface flat = record(1);
+    flat.control_curves[0] = along_y(0, 0);
+    flat.control_curves[1] = along_y(10, 5);
+    ASSERT_EQ(KX_MODL_edit_section_surface(&flat, feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_EQ(SECSRF_has_a_radius_law(feature), 0);
+    EXPECT_EQ(SECSRF_has_an_angle_law(feature), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(SECSRF_has_a_radius_law(feature), 1);
+    EXPECT_EQ(SECSRF_has_an_angle_law(feature), 1);
+    EXPECT_NEAR(area_of(feature), area, 1e-6);
+    // Saved and reopened (the fixture's strings belong to the session that goes).
+    for (string_list* s : lists) {
+        KX_MODL_free_string_list(s);
+        delete s;
+    }
+    lists.clear();
+    const std::map<unsigned int, unsigned int> read = reopen_part(part, [] { fresh(); });
+    ASSERT_TRUE(read.count(feature));
+    feature = read.at(feature);
+    EXPECT_NEAR(area_of(feature), area, 0.01);
+    KX_MODL_section_surface got;
+    ASSERT_EQ(KX_MODL_ask_section_surface(feature, &got), 0);
+    EXPECT_EQ(got.type, 17);
+    EXPECT_EQ(got.sense, 1);
+    EXPECT_EQ(got.radius.value_type, 5);
+    ASSERT_NE(got.radius.law, nullptr);
+    ASSERT_EQ(got.radius.law->method, 2);
+    const auto* law = static_cast<const KX_MODL_law*>(got.radius.law->u.law);
+    EXPECT_EQ(law->method, 5);
+    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.start_value, '=') + 1), 5);
+    EXPECT_DOUBLE_EQ(std::atof(std::strchr(law->u.values.end_value, '=') + 1), 8);
+    EXPECT_EQ(got.angle.value_type, 3);
+    EXPECT_DOUBLE_EQ(got.angle.start_value, 20);
+    EXPECT_DOUBLE_EQ(got.angle.end_value, 40);
+    EXPECT_EQ(got.angle.start_object, read.at(a));
+    EXPECT_EQ(got.angle.end_object, read.at(b));
+    // It edits as before: a constant length of 6, then a type without
+    // radius, which loses the radius law.
+    KX_MODL_section_value length = got.radius;
+    got.radius = {1, 6, NULL_TAG, NULL_TAG, 0, 0, nullptr};
+    ASSERT_EQ(KX_MODL_edit_section_surface(&got, feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(area_of(feature), 600, 0.1);  // the turning angle adds a little
+    got.radius = length;
+    release(got);
+    KX_MODL_section_surface plain = record(1);
+    plain.control_curves[0] = along_y(0, 0);
+    plain.control_curves[1] = along_y(10, 5);
+    ASSERT_EQ(KX_MODL_edit_section_surface(&plain, feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_EQ(SECSRF_has_a_radius_law(feature), 0);
+    EXPECT_NEAR(area_of(feature), 100 * std::sqrt(125.0), 0.01);
 }
 
 TEST_F(SectionSurfaces, TheSheetFollowsItsCurvesAndExpressions) {
@@ -560,6 +785,18 @@ TEST_F(SectionSurfaces, Type20MayLeaveItsLastStringOut) {
     const double sag = 10 - std::sqrt(75.0);
     EXPECT_LT(distance_to(plain, 5, 50, -sag), 1e-4);
     EXPECT_LT(distance_to(sided, 5, 50, sag), 1e-4);
+    // Edited with its last slot empty, it keeps one string fewer and reads
+    // back with that slot null.
+    r.control_curves[2] = nullptr;
+    ASSERT_EQ(KX_MODL_edit_section_surface(&r, sided), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_EQ(SECSRF_ask_string_count(sided), 2);
+    EXPECT_LT(distance_to(sided, 5, 50, -sag), 1e-4);
+    KX_MODL_section_surface got;
+    ASSERT_EQ(KX_MODL_ask_section_surface(sided, &got), 0);
+    EXPECT_NE(got.control_curves[1], nullptr);
+    EXPECT_EQ(got.control_curves[2], nullptr);
+    release(got);
 }
 
 TEST_F(SectionSurfaces, AskedRecordsAreReleasedWithTheInterfaceFunctions) {
