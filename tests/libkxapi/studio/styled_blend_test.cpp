@@ -458,7 +458,11 @@ TEST_F(StyledBlend, ACylindersSideAndTopTakeTheTurnedCorner) {
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
     const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
-    EXPECT_NEAR(before - volume(), (1 - pi / 4) * 9 * pi * (20 - centroid), 0.1);
+    // The blend face is lofted through sections along the half circle: its
+    // volume within 1 percent (turning the corner about the edge instead of
+    // its centroid would give 121.35).
+    EXPECT_NEAR(before - volume(), (1 - pi / 4) * 9 * pi * (20 - centroid), 1.2);
+    EXPECT_EQ(faces(), 5);
 }
 
 }  // namespace
