@@ -992,6 +992,42 @@ enum kx_band {
     X(KX_MODL_ERR_GENPKT_OUTLINE_FLAG, 875243)     \
     X(KX_MODL_ERR_GENPKT_SIDE_KIND, 875244)
 
+/* Codes of the styled-blend validation (the host's styled-blend messages;
+ * no text in the interface's tables). */
+#define KX_STUDIO_CODES(X)                           \
+    X(KX_STUDIO_ERR_NO_RECORD, 875386)               \
+    X(KX_STUDIO_ERR_FACES_1, 1395097)                \
+    X(KX_STUDIO_ERR_FACE_1_TYPE, 1395098)            \
+    X(KX_STUDIO_ERR_FACE_1_LATER, 1395100)           \
+    X(KX_STUDIO_ERR_FACES_2, 1395101)                \
+    X(KX_STUDIO_ERR_FACE_2_TYPE, 1395102)            \
+    X(KX_STUDIO_ERR_FACE_2_LATER, 1395104)           \
+    X(KX_STUDIO_ERR_STRING_1, 1395105)               \
+    X(KX_STUDIO_ERR_STRING_1_TYPE, 1395107)          \
+    X(KX_STUDIO_ERR_STRING_1_LATER, 1395110)         \
+    X(KX_STUDIO_ERR_STRING_2, 1395111)               \
+    X(KX_STUDIO_ERR_STRING_2_TYPE, 1395113)          \
+    X(KX_STUDIO_ERR_STRING_2_LATER, 1395116)         \
+    X(KX_STUDIO_ERR_STRING_0, 1395117)               \
+    X(KX_STUDIO_ERR_STRING_0_TYPE, 1395118)          \
+    X(KX_STUDIO_ERR_STRING_0_LATER, 1395121)         \
+    X(KX_STUDIO_ERR_STRING_3, 1395122)               \
+    X(KX_STUDIO_ERR_STRING_3_TYPE, 1395123)          \
+    X(KX_STUDIO_ERR_STRING_3_LATER, 1395126)         \
+    X(KX_STUDIO_ERR_FIRST_VALUE, 1395128)            \
+    X(KX_STUDIO_ERR_SECOND_VALUE, 1395129)           \
+    X(KX_STUDIO_ERR_THIRD_VALUE, 1395130)            \
+    X(KX_STUDIO_ERR_VALUE_4, 1395131)                \
+    X(KX_STUDIO_ERR_VALUE_5, 1395132)                \
+    X(KX_STUDIO_ERR_VALUE_A_B, 1395133)              \
+    X(KX_STUDIO_ERR_OPTION_3_4, 1395134)             \
+    X(KX_STUDIO_ERR_OPTION_1_2, 1395135)             \
+    X(KX_STUDIO_ERR_OPTION_5, 1395136)               \
+    X(KX_STUDIO_ERR_SHAPE, 1395137)                  \
+    X(KX_STUDIO_ERR_TYPE, 1395139)                   \
+    X(KX_STUDIO_ERR_OPTION_6, 1395140)               \
+    X(KX_STUDIO_ERR_TOLERANCE, 1395149)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1022,5 +1058,6 @@ enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_genpkt_code { KX_MODL_GENPKT_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

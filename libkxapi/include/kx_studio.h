@@ -24,11 +24,15 @@
  *                 value_5 percent, weighted value_4 percent in the
  *                 section's rho (the mean of both sides' rhos; other types
  *                 weigh 50)
- * The reference strings (string_0 to string_3, strings of edges or curves
- * in a string_list record), tolerance_1, tolerance_2, the flags, options
- * and value_a, value_b are validated, kept with the feature, saved with its
- * part and read back as given. The second face set may be one datum plane
- * (validated; the blend to it is refused at creation).
+ * string_1 and string_2 (form 0: strings of edges or curves in a
+ * string_list record, at least two objects each) and the tolerances are
+ * validated, kept with the feature, saved with its part and read back as
+ * given. The blend takes the other members at the values init gives only
+ * (string_0 and, in form 1, string_3 none; the six options, flag_b,
+ * faces_1_flag, faces_2_flag and, in form 1, flag_c, value_a and value_b
+ * 0; flag_a 1), and no datum plane as the second face set: a record that
+ * passes the validation but holds one of those is refused with 1105023
+ * before anything is made.
  *
  * Creation and editing set an undo mark and roll the model back when they
  * fail. An edit makes the blend again at once. Reading a feature back keeps
@@ -37,8 +41,9 @@
  * a longer one is refused with the record's argument code.
  *
  * Status codes: 1105000 not initialised, 1105012 no part, 1105004 and up
- * for a bad argument, 875386 for no record, the validation codes below, the
- * host's codes of a blend it cannot build. */
+ * for a bad argument, 875386 for no record, the validation codes
+ * (KX_STUDIO_CODES), 1105023 for what the blend does not take, the host's
+ * codes of a blend it cannot build. */
 #ifndef KX_STUDIO_H
 #define KX_STUDIO_H
 
@@ -50,42 +55,8 @@
 extern "C" {
 #endif
 
-/* Codes of the styled-blend validation (the host's styled-blend messages;
- * no text in the interface's tables). */
-#define KX_STUDIO_CODES(X)                           \
-    X(KX_STUDIO_ERR_NO_RECORD, 875386)               \
-    X(KX_STUDIO_ERR_FACES_1, 1395097)                \
-    X(KX_STUDIO_ERR_FACE_1_TYPE, 1395098)            \
-    X(KX_STUDIO_ERR_FACE_1_LATER, 1395100)           \
-    X(KX_STUDIO_ERR_FACES_2, 1395101)                \
-    X(KX_STUDIO_ERR_FACE_2_TYPE, 1395102)            \
-    X(KX_STUDIO_ERR_FACE_2_LATER, 1395104)           \
-    X(KX_STUDIO_ERR_STRING_1, 1395105)               \
-    X(KX_STUDIO_ERR_STRING_1_TYPE, 1395107)          \
-    X(KX_STUDIO_ERR_STRING_1_LATER, 1395110)         \
-    X(KX_STUDIO_ERR_STRING_2, 1395111)               \
-    X(KX_STUDIO_ERR_STRING_2_TYPE, 1395113)          \
-    X(KX_STUDIO_ERR_STRING_2_LATER, 1395116)         \
-    X(KX_STUDIO_ERR_STRING_0, 1395117)               \
-    X(KX_STUDIO_ERR_STRING_0_TYPE, 1395118)          \
-    X(KX_STUDIO_ERR_STRING_0_LATER, 1395121)         \
-    X(KX_STUDIO_ERR_STRING_3, 1395122)               \
-    X(KX_STUDIO_ERR_STRING_3_TYPE, 1395123)          \
-    X(KX_STUDIO_ERR_STRING_3_LATER, 1395126)         \
-    X(KX_STUDIO_ERR_FIRST_VALUE, 1395128)            \
-    X(KX_STUDIO_ERR_SECOND_VALUE, 1395129)           \
-    X(KX_STUDIO_ERR_THIRD_VALUE, 1395130)            \
-    X(KX_STUDIO_ERR_VALUE_4, 1395131)                \
-    X(KX_STUDIO_ERR_VALUE_5, 1395132)                \
-    X(KX_STUDIO_ERR_VALUE_A_B, 1395133)              \
-    X(KX_STUDIO_ERR_OPTION_3_4, 1395134)             \
-    X(KX_STUDIO_ERR_OPTION_1_2, 1395135)             \
-    X(KX_STUDIO_ERR_OPTION_5, 1395136)               \
-    X(KX_STUDIO_ERR_SHAPE, 1395137)                  \
-    X(KX_STUDIO_ERR_TYPE, 1395139)                   \
-    X(KX_STUDIO_ERR_OPTION_6, 1395140)               \
-    X(KX_STUDIO_ERR_TOLERANCE, 1395149)
-enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
+/* The codes of the styled-blend validation: KX_STUDIO_CODES in
+ * kx_codes.h. */
 
 /* Shape controls of one side: type 0 to 3 and five values. */
 typedef struct styled_blend_shape_s {

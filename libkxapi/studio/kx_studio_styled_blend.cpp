@@ -181,6 +181,18 @@ int validate(const styled_blend_data* r, tag feature) {
     return check_shape(r->shape_2);
 }
 
+// What the blend does not take (a valid record may hold it): a datum plane
+// as the second set, and values other than init's of the members that
+// give the blend no shape here: string_0, the six options, flag_a (1),
+// flag_b, the face sets' flags and, in form 1, string_3, flag_c, value_a
+// and value_b. Refused before the host is asked for anything.
+bool beyond_what_is_built(const styled_blend_data& r) {
+    if (r.num_faces_2 == 1 && RM_ask_entity_type(r.faces_2[0]) == kDatumPlane) return true;
+    if (r.string_0 || r.option_1 || r.option_2 || r.option_3 || r.option_4 || r.option_5 || r.option_6) return true;
+    if (r.flag_a != 1 || r.flag_b || r.faces_1_flag || r.faces_2_flag) return true;
+    return r.type == 1 && (r.string_3 || r.flag_c || r.value_a != 0 || r.value_b != 0);
+}
+
 // ---- caller to host ------------------------------------------------------------
 
 unsigned int* copy_tags(int n, const tag* from) {
@@ -488,6 +500,7 @@ int create_or_edit(styled_blend_data* record, tag feature, tag* made, kx::Failur
     // when it raised) go back with it.
     return memory.run([&] { return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
         if (int st = validate(record, feature)) return st;
+        if (beyond_what_is_built(*record)) return KX_ERR_NOT_SUPPORTED;
         HostData data;
         if (int st = to_host(*record, data.d)) return st;
         if (feature == NULL_TAG) {

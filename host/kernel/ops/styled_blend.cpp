@@ -6,7 +6,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -210,7 +212,7 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
     const TopoDS_Face* faces[2] = {&l.face[0], &l.face[1]};
     const gp_Vec d[2] = {d1, d2};
     gp_Pnt s[2];
-    gp_Vec line[2];
+    gp_Vec line[2], out[2];
     for (int i = 0; i < 2; ++i) {
         gp_Pnt q = p.Translated(d[i] * setback[i]);
         gp_Pnt on;
@@ -220,6 +222,7 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
         if (on.Distance(q) > 0.5 * setback[i] || inside.State() == TopAbs_OUT)
             call.fail(KERNEL_ERR_BLEND_FAILED, "a setback of %g leaves its face", setback[i]);
         s[i] = on;
+        out[i] = unit(call, nq - tan * nq.Dot(tan), "face's normal");
         line[i] = unit(call, tan.Crossed(nq), "tangent");
         if (line[i].Dot(gp_Vec(s[i], p)) < 0) line[i].Reverse();
     }
@@ -255,10 +258,18 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
     mults.SetValue(1, 3);
     mults.SetValue(2, 3);
     Handle(Geom_BSplineCurve) conic = new Geom_BSplineCurve(poles, weights, knots, mults, 2);
+    // The section closes outside the body, clear of the faces: a tool that
+    // only touches them along their whole width (a loft that approximates a
+    // curved face) may take nothing off.
+    const double m = 0.5 * std::min(setback[0], setback[1]);
+    const gp_Pnt q1 = poles(3).Translated(out[1] * m), q0 = poles(1).Translated(out[0] * m);
+    const gp_Pnt qa = poles(2).Translated((out[0] + out[1]) * m);
     BRepBuilderAPI_MakeWire wire;
     wire.Add(BRepBuilderAPI_MakeEdge(conic).Edge());
-    wire.Add(BRepBuilderAPI_MakeEdge(poles(3), poles(2)).Edge());
-    wire.Add(BRepBuilderAPI_MakeEdge(poles(2), poles(1)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(poles(3), q1).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(q1, qa).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(qa, q0).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(q0, poles(1)).Edge());
     if (!wire.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the blend's section does not close");
     return wire.Wire();
 }
@@ -302,7 +313,13 @@ void corner(const Call& call, const Link& l, const Numbers& n, bool first, bool 
     }
     loft.Build();
     if (!loft.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "no face passes through the blend's sections");
-    tools.Append(loft.Shape());
+    // Sections that turn the other way about the edge (a chain running
+    // clockwise seen from outside) loft a solid inside out.
+    TopoDS_Shape solid = loft.Shape();
+    GProp_GProps mass;
+    BRepGProp::VolumeProperties(solid, mass);
+    if (mass.Mass() < 0) solid.Reverse();
+    tools.Append(solid);
 }
 
 // A styled blend between two sets of faces (refs: the first set, then the

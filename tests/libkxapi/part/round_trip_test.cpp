@@ -786,6 +786,60 @@ std::vector<Kind> kinds() {
                                  }),
                                  at(3) - at(5), 1e-6);
                  }});
+    // A long side of a 100 x 50 x 20 block hinged at its bottom edge, 3
+    // degrees at one end and 7 at the other (a ruled face):
+    // 20^2 / 2 * 100 * (tan 3 + tan 7) / 2 off the block. Read back, its
+    // angles at the points make it again when it is edited and updated.
+    k.push_back({"VARIABLE_TAPER",
+                 [](Model&) {
+                     double corner[3] = {0, -4200, 0};
+                     const char* sizes[3] = {"100", "50", "20"};
+                     tag block = NULL_TAG, up = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     double z[3] = {0, 0, 1};
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(body, 0, z, &up), 0);
+                     const double a[3] = {0, -4200, 0}, b[3] = {100, -4200, 0};
+                     tag edge = Model::edge(body, a, b);
+                     double points[6] = {0, -4200, 0, 100, -4200, 0};
+                     char three[] = "3", seven[] = "7";
+                     char* angles[2] = {three, seven};
+                     EXPECT_EQ(KX_MODL_create_variable_taper_from_edges(up, "5", 1, 1, &edge, 2, points, angles, 0.001,
+                                                                        0, &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag split = NULL_TAG, direction = NULL_TAG, *edges = nullptr;
+                     char* angle = nullptr;
+                     unsigned char flip = 0;
+                     int n = 0;
+                     double t1 = 0, t2 = 0;
+                     o.code("ask", KX_MODL_ask_taper_from_edges(t, &split, &direction, &angle, &flip, &n, &edges, &t1, &t2))
+                         .text("angle", angle ? angle : "")("flip", flip)("edges", n)("tolerance 1", t1)
+                         ("volume", std::round(volume_of(Model::body_of(t)) * 1000) / 1000);
+                     KX_free(angle);
+                     KX_free(edges);
+                 },
+                 [](Model&, tag t) {
+                     const double deg = kPi / 180;
+                     const double ruled = 100000 - 20.0 * 20 / 2 * 100 * (std::tan(3 * deg) + std::tan(7 * deg)) / 2;
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), ruled, 1e-6);
+                     tag split, direction, *edges = nullptr;
+                     char* angle = nullptr;
+                     unsigned char flip;
+                     int n = 0;
+                     double t1, t2;
+                     ASSERT_EQ(KX_MODL_ask_taper_from_edges(t, &split, &direction, &angle, &flip, &n, &edges, &t1, &t2), 0);
+                     const std::string text = angle;
+                     KX_free(angle);
+                     KX_free(edges);
+                     // Edited as it stands and updated: made again from the
+                     // points' angles the file kept.
+                     ASSERT_EQ(KX_MODL_edit_taper_from_edges(t, split, direction, text.c_str(), flip, 0, nullptr, t1, t2), 0);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), ruled, 1e-6);
+                 }});
     return k;
 }
 

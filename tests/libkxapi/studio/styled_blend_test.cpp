@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "host/apps/modeling/stybld/stybld.h"
@@ -106,9 +107,6 @@ TEST_F(StyledBlend, InitFillsTheHostsDefaults) {
 
 TEST_F(StyledBlend, FormZeroReadsBackAndValidates) {
     styled_blend_data* r = form_0(5, 10);
-    r->option_1 = r->option_2 = 1;
-    r->option_5 = 2;
-    r->flag_b = 1;
     r->shape_2.type = 3;
     r->shape_2.value_2 = 0.5;
     r->shape_2.value_4 = 30;
@@ -130,8 +128,9 @@ TEST_F(StyledBlend, FormZeroReadsBackAndValidates) {
     EXPECT_DOUBLE_EQ(back->shape_2.value_3, 0);
     EXPECT_DOUBLE_EQ(back->shape_2.value_4, 30);
     EXPECT_DOUBLE_EQ(back->shape_2.value_5, 40);
-    EXPECT_EQ(back->option_5, 2);
-    EXPECT_EQ(back->flag_b, 1);
+    EXPECT_EQ(back->option_5, 0);
+    EXPECT_EQ(back->flag_a, 1);
+    EXPECT_EQ(back->flag_b, 0);
     ASSERT_NE(back->string_1, nullptr);
     ASSERT_NE(back->string_2, nullptr);
     EXPECT_EQ(back->string_1->per_string[0], 2);
@@ -147,9 +146,6 @@ TEST_F(StyledBlend, FormOneReadsBackWithoutStringsOneAndTwo) {
     set_text(r->law_2.text_2, "4*2");
     r->law_2.value_4 = 25;
     r->law_2.value_5 = 60;
-    r->value_a = -12.5;
-    r->value_b = 49;
-    r->flag_c = 1;
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
     styled_blend_data* back = nullptr;
@@ -159,7 +155,7 @@ TEST_F(StyledBlend, FormOneReadsBackWithoutStringsOneAndTwo) {
     EXPECT_EQ(back->string_1, nullptr);
     EXPECT_EQ(back->string_2, nullptr);
     EXPECT_EQ(back->string_3, nullptr);
-    EXPECT_EQ(back->flag_c, 1);
+    EXPECT_EQ(back->flag_c, 0);
     EXPECT_EQ(back->law_1.type, 1);
     EXPECT_STREQ(back->law_1.text_1, "5");
     EXPECT_STREQ(back->law_1.text_2, "10");
@@ -168,8 +164,8 @@ TEST_F(StyledBlend, FormOneReadsBackWithoutStringsOneAndTwo) {
     EXPECT_STREQ(back->law_2.text_2, "4*2");
     EXPECT_DOUBLE_EQ(back->law_2.value_4, 25);
     EXPECT_DOUBLE_EQ(back->law_2.value_5, 60);
-    EXPECT_DOUBLE_EQ(back->value_a, -12.5);
-    EXPECT_DOUBLE_EQ(back->value_b, 49);
+    EXPECT_DOUBLE_EQ(back->value_a, 0);
+    EXPECT_DOUBLE_EQ(back->value_b, 0);
     KX_STUDIO_free_styled_blend(&back);
 }
 
@@ -268,6 +264,205 @@ TEST_F(StyledBlend, BadArgumentsAnswerTheirCodes) {
     std::strcpy(l->law_1.text_1, longer.c_str());
     EXPECT_EQ(KX_STUDIO_create_styled_blend(l, &feature), 1105004);
     EXPECT_EQ(feature, NULL_TAG);
+}
+
+// ---- shape types, edits undone, other corners ---------------------------------
+
+// The corner a conic section of weight w (below 1) takes off a right-angled
+// edge of length l, its legs a and b: the triangle of the legs less the
+// segment between the chord and the conic. A circular arc of half-angle t
+// has weight cos t and its segment is the share (t - sin t cos t) cos t /
+// sin^3 t of its triangle; the share holds for the conic's affine images.
+double conic_corner(double a, double b, double w, double l) {
+    const double t = std::acos(w);
+    const double share = (t - std::sin(t) * std::cos(t)) * std::cos(t) / std::pow(std::sin(t), 3);
+    return a * b / 2 * (1 - share) * l;
+}
+
+double weight_of(double rho) { return rho / (1 - rho); }
+// A side's rho when its section is the circle's (a right-angled edge).
+const double kCircleRho = std::sqrt(0.5) / (1 + std::sqrt(0.5));
+
+struct ShapeCase {
+    const char* name;
+    styled_blend_shape shape_1, shape_2;
+    double removed;
+};
+
+class StyledBlendShape : public StyledBlend, public ::testing::WithParamInterface<ShapeCase> {};
+
+// Types 1 to 3 add their allowances to the setback, types 2 and 3 give
+// the section their rho (value_5 percent), type 3 weighs it by value_4
+// percent against the other side's 50.
+TEST_P(StyledBlendShape, ShapesTheSectionByItsValues) {
+    const ShapeCase& c = GetParam();
+    styled_blend_data* r = form_0(1, 1);
+    r->shape_1 = c.shape_1;
+    r->shape_2 = c.shape_2;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    EXPECT_NEAR(kBlock - volume(), c.removed, 0.01);
+    // Read back as given.
+    styled_blend_data* back = nullptr;
+    ASSERT_EQ(KX_STUDIO_init_styled_blend(&back), 0);
+    ASSERT_EQ(KX_STUDIO_ask_styled_blend(feature, back), 0);
+    EXPECT_EQ(back->shape_1.type, c.shape_1.type);
+    EXPECT_DOUBLE_EQ(back->shape_1.value_2, c.shape_1.value_2);
+    EXPECT_DOUBLE_EQ(back->shape_2.value_1, c.shape_2.value_1);
+    KX_STUDIO_free_styled_blend(&back);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyledBlendShape,
+    ::testing::Values(
+        // 4 + 1.5 on the top, 8 on the front: a quarter ellipse.
+        ShapeCase{"TypeOneAddsItsAllowance", {1, 4, 1.5, 0, 50, 50}, {0, 8, 0, 0, 50, 50}, corner_of(5.5, 8, 100)},
+        // 5 + 1 + 0.5 and 7, rho 0.4 on both sides.
+        ShapeCase{"TypeTwoAddsBothAndTakesItsRho",
+                  {2, 5, 1, 0.5, 50, 40},
+                  {2, 7, 0, 0, 50, 40},
+                  conic_corner(6.5, 7, weight_of(0.4), 100)},
+        // 6 + 0.5 of rho 0.3 weighed 80 against 9 of the circle's rho
+        // weighed 50.
+        ShapeCase{"TypeThreeWeighsItsRho",
+                  {3, 6, 0.5, 0, 80, 30},
+                  {1, 9, 0, 0, 50, 50},
+                  conic_corner(6.5, 9, weight_of((0.8 * 0.3 + 0.5 * kCircleRho) / 1.3), 100)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An edit undone: the body, the feature's values and its record as before.
+TEST_F(StyledBlend, EditUndoneGivesTheBlendBack) {
+    styled_blend_data* r = form_0(5, 5);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    ASSERT_NEAR(kBlock - volume(), corner_of(5, 5, 100), 0.01);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the edit", &mark), 0);
+    styled_blend_data* back = nullptr;
+    ASSERT_EQ(KX_STUDIO_init_styled_blend(&back), 0);
+    ASSERT_EQ(KX_STUDIO_ask_styled_blend(feature, back), 0);
+    back->shape_1.type = 2;
+    back->shape_1.value_2 = 2;
+    back->shape_1.value_5 = 40;
+    back->shape_2.value_1 = 10;
+    ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
+    ASSERT_NEAR(kBlock - volume(), conic_corner(7, 10, weight_of((0.4 + kCircleRho) / 2), 100), 0.01);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(kBlock - volume(), corner_of(5, 5, 100), 0.01);
+    ASSERT_EQ(KX_STUDIO_ask_styled_blend(feature, back), 0);
+    EXPECT_EQ(back->shape_1.type, 0);
+    EXPECT_DOUBLE_EQ(back->shape_1.value_2, 0);
+    EXPECT_DOUBLE_EQ(back->shape_2.value_1, 5);
+    // And it edits again.
+    back->shape_2.value_1 = 8;
+    ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
+    EXPECT_NEAR(kBlock - volume(), corner_of(5, 8, 100), 0.01);
+    KX_STUDIO_free_styled_blend(&back);
+}
+
+// A block set on the block's back half: its front face meets the top of the
+// block below at a concave edge, which the kernel does not blend. The model
+// stays as it was.
+TEST_F(StyledBlend, AConcaveEdgeIsRefusedAndLeavesTheModel) {
+    const char* sizes[3] = {"100", "25", "10"};
+    const double at[3] = {0, 25, 20};
+    unsigned int upper = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at, 0, nullptr, body_, FEAT_SIGN_UNITE, &upper), 0);
+    body_ = FREC_ask_body(upper);
+    const double before = volume();
+    ASSERT_NEAR(before, kBlock + 25000, 1e-6);
+    const int faces_before = faces();
+    ASSERT_EQ(KX_STUDIO_init_styled_blend(&record_), 0);
+    styled_blend_data* r = record_;
+    r->faces_1 = copy({face_box(0, 0, 20, 100, 25, 20)});   // the lower top, in front
+    r->num_faces_1 = 1;
+    r->faces_2 = copy({face_box(0, 25, 20, 100, 25, 30)});  // the upper block's front
+    r->num_faces_2 = 1;
+    r->shape_1.value_1 = r->shape_2.value_1 = 3;
+    r->string_1 = string_of({edge_box(0, 0, 20, 100, 0, 20), edge_box(0, 0, 20, 0, 25, 20)});
+    r->string_2 = string_of(front_edges());
+    const int count = features();
+    tag feature = 7;
+    EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 670405);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(features(), count);
+    EXPECT_NEAR(volume(), before, 1e-6);
+    EXPECT_EQ(faces(), faces_before);
+}
+
+// A second block beside the first along x: the tops and the fronts meet
+// along two edges, 100 and 50 long, one chain. Laws over the chain's 150:
+// the top's setback from 4 to 10, the front's from 10 to 4, so a b = (4 +
+// 6t)(10 - 6t), of mean 46; at the joint (t = 2/3) the top's setback is 8,
+// where the first edge's blend face ends.
+TEST_F(StyledBlend, AChainOfTwoEdgesTakesTheLawsAlongItsLength) {
+    const char* sizes[3] = {"50", "50", "20"};
+    const double at[3] = {100, 0, 0};
+    unsigned int beside = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at, 0, nullptr, body_, FEAT_SIGN_UNITE, &beside), 0);
+    body_ = FREC_ask_body(beside);
+    const double before = volume();
+    ASSERT_NEAR(before, 150000, 1e-6);
+    styled_blend_data* r = form_1("4", "10");
+    set_text(r->law_2.text_1, "10");
+    set_text(r->law_2.text_2, "4");
+    const std::vector<tag> tops = {face_box(0, 0, 20, 100, 50, 20), face_box(100, 0, 20, 150, 50, 20)};
+    const std::vector<tag> fronts = {face_box(0, 0, 0, 100, 0, 20), face_box(100, 0, 0, 150, 0, 20)};
+    KX_free(r->faces_1);
+    KX_free(r->faces_2);
+    r->faces_1 = copy(tops);
+    r->num_faces_1 = 2;
+    r->faces_2 = copy(fronts);
+    r->num_faces_2 = 2;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    EXPECT_NEAR(before - volume(), (1 - std::numbers::pi / 4) * 46 * 150, 0.02);
+    // The top faces now end at the setbacks: 8 at the joint, 10 at x = 150.
+    EXPECT_NE(face_box(0, 4, 20, 100, 50, 20), NULL_TAG);
+    EXPECT_NE(face_box(100, 8, 20, 150, 50, 20), NULL_TAG);
+}
+
+// A half cylinder (radius 20, height 20, y >= 0): its top meets its side
+// along a half circle. Setbacks of 3 take the corner turned about the axis:
+// by Pappus its area (1 - pi/4) 9 times the half turn of its centroid,
+// which lies 3 (5/6 - pi/4) / (1 - pi/4) inside the side.
+TEST_F(StyledBlend, ACylindersSideAndTopTakeTheTurnedCorner) {
+    styled_blend_data* r = form_0(3, 3);  // its strings on the block
+    const char* cylinder[2] = {"40", "20"};
+    const double axis[6] = {0, 0, 0, 0, 0, 1};
+    unsigned int made = 0;
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, cylinder, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &made), 0);
+    body_ = FREC_ask_body(made);
+    const char* half[3] = {"100", "50", "40"};
+    const double corner[3] = {-50, -50, -10};
+    unsigned int cut = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, half, 3, corner, 0, nullptr, body_, FEAT_SIGN_SUBTRACT, &cut), 0);
+    body_ = FREC_ask_body(cut);
+    const double pi = std::numbers::pi;
+    const double before = volume();
+    ASSERT_NEAR(before, pi * 400 * 20 / 2, 0.01);
+    // The half disc on top and the half cylinder: the faces by their boxes.
+    tag top = NULL_TAG, side = NULL_TAG;
+    for (int f : host::kernel::faces_of(entity())) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        const auto near = [](double x, double want) { return std::abs(x - want) < 0.1; };
+        const bool half_wide = near(box[0], -20) && near(box[3], 20) && near(box[4], 20);
+        if (half_wide && near(box[2], 20)) top = host::kernel::object_of(f);
+        if (half_wide && near(box[2], 0) && near(box[5], 20)) side = host::kernel::object_of(f);
+    }
+    ASSERT_NE(top, NULL_TAG);
+    ASSERT_NE(side, NULL_TAG);
+    r->faces_1[0] = top;
+    r->faces_2[0] = side;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
+    // The blend face is lofted through sections along the half circle: its
+    // volume within 1 percent (turning the corner about the edge instead of
+    // its centroid would give 121.35).
+    EXPECT_NEAR(before - volume(), (1 - pi / 4) * 9 * pi * (20 - centroid), 1.2);
+    EXPECT_EQ(faces(), 5);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST_P(StyledBlendValidation, RefusesWithItsCode) {
     if (rule.code != 0) {
         EXPECT_EQ(feature, NULL_TAG);
         EXPECT_EQ(features(), before);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+        EXPECT_EQ(faces(), 6);
     } else {
         EXPECT_NE(feature, NULL_TAG);
     }
@@ -78,14 +80,16 @@ const Rule kRules[] = {
          r.faces_2 = S::copy({s.datum(3), s.datum(7)});
          r.num_faces_2 = 2;
      }},
-    // One datum plane passes the validation; the host does not blend to it.
-    {"OneDatumPlaneIsValid", 0, 670533, [](S& s, D& r) { r.faces_2[0] = s.datum(3); }},
+    // One datum plane passes the validation; the blend to it is not built
+    // (1105023, not a validation code).
+    {"OneDatumPlaneIsValid", 0, 1105023, [](S& s, D& r) { r.faces_2[0] = s.datum(3); }},
     {"OptionThreeAboveThree", 0, 1395134, [](S&, D& r) { r.option_3 = 4; }},
     {"OptionFourBelowZero", 0, 1395134, [](S&, D& r) { r.option_4 = -1; }},
-    {"OptionThreeAtThree", 0, 0, [](S&, D& r) { r.option_3 = 3; }},
+    // Options valid but other than 0: past the validation, not built.
+    {"OptionThreeAtThree", 0, 1105023, [](S&, D& r) { r.option_3 = 3; }},
     {"StringZeroOfOneEntity", 0, 1395117, [](S& s, D& r) { S::replace(r.string_0, {s.top_edges()[0]}); }},
     {"StringZeroOfAFace", 0, 1395118, [](S& s, D& r) { S::replace(r.string_0, {s.top_edges()[0], s.top()}); }},
-    {"StringZeroOptionsUnchecked", 0, 0,
+    {"StringZeroOptionsUnchecked", 0, 1105023,
      [](S& s, D& r) {
          S::replace(r.string_0, s.top_edges());
          r.option_3 = 9;
@@ -99,7 +103,7 @@ const Rule kRules[] = {
     {"TypeTwo", 0, 1395139, [](S&, D& r) { r.type = 2; }},
     {"OptionOneAboveOne", 0, 1395135, [](S&, D& r) { r.option_1 = 2; }},
     {"OptionFiveAboveTwo", 0, 1395136, [](S&, D& r) { r.option_1 = r.option_2 = 1; r.option_5 = 3; }},
-    {"OptionFiveUncheckedAlone", 0, 0, [](S&, D& r) { r.option_1 = 1; r.option_5 = 3; }},
+    {"OptionFiveUncheckedAlone", 0, 1105023, [](S&, D& r) { r.option_1 = 1; r.option_5 = 3; }},
     {"OptionSixAboveOne", 0, 1395140, [](S&, D& r) { r.option_6 = 2; }},
     {"ShapeZeroWithoutSetback", 0, 1395128, [](S&, D& r) { r.shape_1.value_1 = 9e-11; }},
     {"ShapeOneSecondNegative", 0, 1395129, [](S&, D& r) { r.shape_2.type = 1; r.shape_2.value_2 = -0.5; }},
@@ -128,7 +132,38 @@ const Rule kRules[] = {
     {"LawTextNoExpression", 1, 670501, [](S&, D& r) { set_text(r.law_1.text_2, "5+"); }},
     {"StringThreeOfOneEntity", 1, 1395122, [](S& s, D& r) { S::replace(r.string_3, {s.top_edges()[0]}); }},
     {"ValueAAboveFifty", 1, 1395133, [](S&, D& r) { r.value_a = 50.5; }},
-    {"ValueBAtFifty", 1, 0, [](S&, D& r) { r.value_b = -50; }},
+    {"ValueBAtFifty", 1, 1105023, [](S&, D& r) { r.value_b = -50; }},
+    // The members the blend takes at init's values only: at that value
+    // made, one step off refused with the model as it was.
+    {"AllAtInitsValues", 1, 0,
+     [](S&, D& r) {
+         r.flag_a = 1;
+         r.flag_b = r.flag_c = r.faces_1_flag = r.faces_2_flag = 0;
+         r.option_1 = r.option_2 = r.option_3 = r.option_4 = r.option_5 = r.option_6 = 0;
+         r.value_a = r.value_b = 0;
+     }},
+    {"OptionOneOne", 0, 1105023, [](S&, D& r) { r.option_1 = 1; }},
+    {"OptionTwoOne", 0, 1105023, [](S&, D& r) { r.option_2 = 1; }},
+    {"OptionFourOne", 0, 1105023, [](S&, D& r) { r.option_4 = 1; }},
+    {"OptionFiveOne", 0, 1105023, [](S&, D& r) { r.option_5 = 1; }},
+    {"OptionSixOne", 0, 1105023, [](S&, D& r) { r.option_6 = 1; }},
+    {"FlagAZero", 0, 1105023, [](S&, D& r) { r.flag_a = 0; }},
+    {"FlagATwo", 0, 1105023, [](S&, D& r) { r.flag_a = 2; }},
+    {"FlagBOne", 0, 1105023, [](S&, D& r) { r.flag_b = 1; }},
+    {"FacesOneFlagOne", 0, 1105023, [](S&, D& r) { r.faces_1_flag = 1; }},
+    {"FacesTwoFlagOne", 1, 1105023, [](S&, D& r) { r.faces_2_flag = 1; }},
+    {"FlagCOne", 1, 1105023, [](S&, D& r) { r.flag_c = 1; }},
+    {"ValueAJustAbove", 1, 1105023, [](S&, D& r) { r.value_a = 0.001; }},
+    {"ValueAJustBelow", 1, 1105023, [](S&, D& r) { r.value_a = -0.001; }},
+    {"ValueBJustAbove", 1, 1105023, [](S&, D& r) { r.value_b = 0.001; }},
+    {"StringThreeOfTwoEdges", 1, 1105023, [](S& s, D& r) { S::replace(r.string_3, s.top_edges()); }},
+    // Form 0 has no flag_c, value_a or value_b: they do not count.
+    {"FormZeroIgnoresFormOnesMembers", 0, 0,
+     [](S&, D& r) {
+         r.flag_c = 1;
+         r.value_a = 7;
+         r.value_b = -3;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, StyledBlendValidation, ::testing::ValuesIn(kRules),

@@ -240,6 +240,13 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
     for (int s = 0; s < 2; ++s)
         if (d.n_faces[s] < 1 || !d.faces[s]) fail(FEAT_ERR_BAD_PARAMETERS, "a face set is empty");
     if (d.datum_second) fail(FEAT_ERR_BAD_PARAMETERS, "a blend to a datum plane is not built");
+    // The members that give the blend no shape take their defaults only.
+    bool others = std::any_of(std::begin(d.option), std::end(d.option), [](int o) { return o != 0; });
+    others = others || d.flag_a != 1 || d.flag_b || d.faces_flag[0] || d.faces_flag[1];
+    others = others || (d.type == 1 && (d.flag_c || d.value_a != 0 || d.value_b != 0));
+    if (d.refs)
+        for (int position : {0, 3}) others = others || CMP_RT_ask_rm_entities(d.refs, position) > 0;
+    if (others) fail(FEAT_ERR_BAD_PARAMETERS, "a string 0 or 3, an option, a flag or value a or b is not built");
     Prepared p;
     const tag_t first = d.faces[0][0];
     if (!host::objects::is_alive(first) || !ES_solid_is_a_face(first)) fail(FEAT_ERR_BAD_REFERENCE, "no face");

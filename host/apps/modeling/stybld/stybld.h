@@ -25,8 +25,11 @@
  *             when the setbacks are equal at a right-angled edge), types 2
  *             and 3 value_5 percent; the section's rho is their mean
  *             weighted by value_4 percent for type 3 (50 for the others).
- * The other members (flags, options, value_a, value_b, the strings) are
- * kept with the feature, saved with its part and read back as given.
+ * Strings 1 and 2 and the tolerances are kept with the feature, saved
+ * with its part and read back as given. The other members take their
+ * defaults only (options, flag_b, faces_flag and, in form 1, flag_c,
+ * value_a and value_b 0; flag_a 1; strings 0 and 3 empty): data with
+ * another value of one makes no blend.
  *
  * STYBLD_create_frec makes the feature from the data (action 1) and puts
  * it in data->frec; STYBLD_edit_frec (action 2) gives data->frec the data's
@@ -34,7 +37,8 @@
  * once. STYBLD_read_parms fills the data from a feature. Each answers 0 or
  * a code; nothing is left behind on failure: FEAT_ERR_BAD_PARAMETERS for
  * data that makes no blend (no faces, a datum plane as the second set, a
- * type other than 0 or 1, a text over 255 characters), FEAT_ERR_BAD_REFERENCE
+ * type other than 0 or 1, a member off its default, a text over 255
+ * characters), FEAT_ERR_BAD_REFERENCE
  * for an object that is no face of the first face's body, an expression's
  * code for a law text that is no expression, the kernel's code when the
  * blend cannot be built.

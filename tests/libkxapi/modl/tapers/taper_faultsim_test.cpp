@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "host/kernel/engine/kernel.h"
@@ -19,7 +20,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_block = 0, g_body = 0, g_up = 0, g_split = 0;
+unsigned int g_block = 0, g_body = 0, g_up = 0, g_split = 0, g_front_bottom = 0;
 std::vector<tag> g_bottom, g_sides;
 
 // A 100 x 50 x 20 block, its bottom edges, its sides and a direction up.
@@ -51,6 +52,8 @@ void model() {
         double box[6];
         ZQ_TOPOL_find_box(e, box);
         if (std::fabs(box[5]) < 1e-6) g_bottom.push_back(host::kernel::object_of(e));
+        if (std::fabs(box[5]) < 1e-6 && std::fabs(box[4]) < 1e-6 && box[3] - box[0] > 99)
+            g_front_bottom = host::kernel::object_of(e);
     }
     for (int f : host::kernel::faces_of(body)) {
         double box[6];
@@ -97,6 +100,36 @@ int story() {
     STEP(KX_MODL_create_taper_split_line(g_split, g_up, "1", 1, 4, g_bottom.data(), 0.001, 0, &made));
     STEP(KX_MODL_edit_taper_from_edges(made, g_split, g_up, "1.5", 1, 0, nullptr, 0.001, 0));
     return faultsim::step("KX_MODL_update", [&] { return KX_MODL_update(); });
+}
+
+// An angle varying along one edge (3 degrees at one end, 7 at the other):
+// made, read back, edited as it stands and made again by the update.
+int varying_story() {
+    tag feature = NULL_TAG;
+    double points[6] = {0, 0, 0, 100, 0, 0};
+    char a[] = "3", b[] = "7";
+    char* angles[2] = {a, b};
+    STEP(KX_MODL_create_variable_taper_from_edges(g_up, "5", 1, 1, &g_front_bottom, 2, points, angles, 0.001, 0,
+                                                  &feature));
+    tag split, direction, *edges = nullptr;
+    char* angle = nullptr;
+    unsigned char flip;
+    int count;
+    double t1, t2;
+    STEP(KX_MODL_ask_taper_from_edges(feature, &split, &direction, &angle, &flip, &count, &edges, &t1, &t2));
+    KX_free(edges);
+    char text[16] = {};
+    std::strncpy(text, angle, sizeof text - 1);
+    KX_free(angle);
+    STEP(KX_MODL_edit_taper_from_edges(feature, split, direction, text, flip, 0, nullptr, t1, t2));
+    return faultsim::step("KX_MODL_update", [&] { return KX_MODL_update(); });
+}
+
+TEST(TaperFaultSimulation, VaryingAngleRunsEndClean) {
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"tapers_varying", varying_story, model});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    EXPECT_EQ(faultsim::faults_of(r), "");
 }
 
 TEST(TaperFaultSimulation, EveryRunEndsClean) {
