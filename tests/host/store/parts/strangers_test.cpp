@@ -229,7 +229,7 @@ TEST_F(StrangersTest, EntityIdsNeverReachTheReservedValueAndNeverWrap) {
     reserved.objects[kGroup - 1].eid = 0xFFFFFFFEu;
     write(path("reserved.prt"), file_bytes(reserved));
     unsigned refused = 77;
-    EXPECT_EQ(open(path("reserved.prt"), &refused), PART_ERR_CORRUPT);
+    ASSERT_EQ(open(path("reserved.prt"), &refused), PART_ERR_CORRUPT);
     EXPECT_EQ(refused, 0u);
     EXPECT_TRUE(host::parts::loaded_parts().empty());
     const unsigned after = obj::create_part("after.prt");
