@@ -314,6 +314,9 @@ TEST_F(CurveTest, ArcCreationCodes) {
         {1, 0.5, 1, 0, 1480005},      {0, 1, 1, not_matrix, 1480003},
         {0, 1, 1e-7, 0, 875136},      {0, 1, -1e-7, 0, 875136},
         {1, 1 + 1e-7, 1, 0, 875136},  {-1, 1, -2, 0, 0},  // a negative radius above the bound is stored
+        // The radius must lie above 1e-6: the bound itself is refused.
+        {0, 1, 5e-6, 0, 0},           {0, 1, 1e-6, 0, 875136},
+        {0, 1, 5e-7, 0, 875136},      {0, 1, -5e-6, 0, 0},
     };
     for (const Case& c : cases) {
         arc_data d{c.matrix ? c.matrix : identity, c.start, c.end, {1, 2, 3}, c.radius};
@@ -321,7 +324,7 @@ TEST_F(CurveTest, ArcCreationCodes) {
         EXPECT_EQ(KX_CURVE_create_arc(&d, &t), c.code) << c.start << " " << c.end << " " << c.radius;
         EXPECT_EQ(t == NULL_TAG, c.code != 0);
     }
-    EXPECT_EQ(count_of_type(5), 2);
+    EXPECT_EQ(count_of_type(5), 4);
     tag t;
     EXPECT_EQ(KX_CURVE_create_arc(nullptr, &t), 1105004);
     arc_data d{identity, 0, 1, {0, 0, 0}, 1};

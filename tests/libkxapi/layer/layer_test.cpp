@@ -36,6 +36,10 @@ KX_LAYER_category_info_t record(const char* name, std::vector<int> layers, const
 }
 
 TEST_F(Layers, StatusTable) {
+    // A new part: layer 1 is the work layer, every other one active (visible
+    // and selectable) up to the top of the range.
+    EXPECT_EQ(status_of(1), KX_LAYER_WORK_LAYER);
+    for (int layer : {2, 255, 256}) EXPECT_EQ(status_of(layer), KX_LAYER_ACTIVE_LAYER) << layer;
     // Each row runs on the state the rows before it left.
     struct Row {
         const char* what;

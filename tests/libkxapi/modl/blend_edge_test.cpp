@@ -814,6 +814,47 @@ TEST_F(EdgeBlend, SwitchesOutOfRangeAreRefused) {
     }
 }
 
+// An edit names the blend's own edges: another edge in their place, or one
+// more, is refused with 875361 and nothing of the edit is taken (its new
+// radius neither), so the record and the body stay the blend's; its own
+// edge with the new radius is taken.
+TEST_F(EdgeBlend, EditOfOtherEdgesIsRefused) {
+    const tag edge = bottom_front_edge();
+    Switched good({edge}, "2.5", 1, 1);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_edge_blend(&good.data, &feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double made = volume();
+    EXPECT_NEAR(made, 100000 - removed(2.5, 100), 0.01);
+    const int n_features = features();
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    const tag other = along_x(50, 20);
+    struct Row {
+        const char* what;
+        std::vector<tag> edges;
+    };
+    for (const Row& row : {Row{"another edge", {other}}, Row{"its edge and another", {edge, other}},
+                           Row{"another edge before its own", {other, edge}}}) {
+        SCOPED_TRACE(row.what);
+        Switched edit(row.edges, "3.5", 1, 1);
+        EXPECT_EQ(KX_MODL_edit_edge_blend(feature, &edit.data), 875361);
+        EXPECT_EQ(features(), n_features);
+        EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+        EXPECT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), made, 1e-9 * made);
+        edge_blend_data out{};
+        ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
+        EXPECT_STREQ(out.default_radius, "2.5");
+        ASSERT_EQ(out.number_of_edges, 1);
+        EXPECT_EQ(out.edges[0].edge, edge);
+        KX_free(out.edges);
+    }
+    Switched own({edge}, "3.5", 1, 1);
+    ASSERT_EQ(KX_MODL_edit_edge_blend(feature, &own.data), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), 100000 - removed(3.5, 100), 0.01);
+}
+
 // ---- the registered routines ------------------------------------------------
 
 struct Seen {

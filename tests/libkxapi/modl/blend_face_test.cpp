@@ -117,6 +117,40 @@ TEST_F(FaceBlend, Refusals) {
     }
 }
 
+// A curve-driven blend takes as its radius the distance of its curve (a
+// line on the bottom face along the bottom front edge) from that edge, not
+// the radius text: a curve on the edge itself gives radius 0 and is
+// refused as radius data the type cannot use, the model as it was.
+TEST_F(FaceBlend, CurveDrivenRadiusIsTheCurvesDistanceFromTheEdge) {
+    struct Row {
+        double off;  // the line's distance from the edge
+        int code;
+    };
+    for (const Row& row : {Row{0, 671033}, Row{0.5, 0}, Row{3.5, 0}}) {
+        SCOPED_TRACE("curve " + std::to_string(row.off) + " off the edge");
+        SetUp();
+        line_data l{{10, row.off, 0}, {90, row.off, 0}};
+        tag curve = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_line(&l, &curve), 0);
+        std::vector<tag> first{bottom()}, second{front()};
+        face_blend_data d = record(first, second, "5");
+        d.radius_type = 2;
+        d.curves = &curve;
+        d.number_of_curves = 1;
+        const int before = features();
+        tag feature = 99;
+        EXPECT_EQ(create(d, &feature), row.code);
+        if (row.code != 0) {
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_EQ(features(), before);
+            EXPECT_NEAR(volume(), 100000, 1e-6);
+            continue;
+        }
+        EXPECT_NE(feature, NULL_TAG);
+        EXPECT_NEAR(volume(), 100000 - removed(row.off, 100), 0.01);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -138,11 +138,24 @@ INSTANTIATE_TEST_SUITE_P(
                  return KX_MODL_create_simple_hole(at_top, into, "10", "8", "90", f.top(), NULL_TAG, out);
              },
              -(kPi * 25 * 8 + kPi * 25 * 5 / 3), 1e-2, {"10", "8", "90"}, kHole},
+        // A drill tip of 118 degrees: a cone of height r / tan(59 deg) below
+        // the cylinder's depth.
+        Case{"hole_with_118_degree_tip",
+             [](FormKinds& f, tag* out) {
+                 return KX_MODL_create_simple_hole(at_top, into, "10", "8", "118", f.top(), NULL_TAG, out);
+             },
+             -(kPi * 25 * 8 + kPi * 25 * (5 / std::tan(59 * kDeg)) / 3), 1e-2, {"10", "8", "118"}, kHole},
         Case{"c_bore_hole",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", "12", "4", "0", f.top(), NULL_TAG, out);
              },
              -(kPi * 36 * 4 + kPi * 9 * 6), 1e-2, {"12", "4", "6", "10", "0"}, kHole},
+        // The counterbore just short of the hole's depth is still a hole.
+        Case{"c_bore_just_short_of_the_depth",
+             [](FormKinds& f, tag* out) {
+                 return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", "12", "9.9", "0", f.top(), NULL_TAG, out);
+             },
+             -(kPi * 36 * 9.9 + kPi * 9 * 0.1), 1e-2, {"12", "9.9", "6", "10", "0"}, kHole},
         Case{"c_bore_through",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_c_bore_hole(at_top, into, "6", nullptr, "12", "4", nullptr, f.top(),
@@ -274,7 +287,9 @@ TEST_F(FormKinds, ChamferTypesCutTheirTriangles) {
         const char *t1, *t2, *t3;
         double area;
     };
-    for (const Type& t : {Type{2, "2", "3", nullptr, 3.0}, Type{3, "2", nullptr, "45", 2.0}}) {
+    // At 30 degrees the legs are 2 and 2 tan 30: tan and 1 / tan differ.
+    for (const Type& t : {Type{2, "2", "3", nullptr, 3.0}, Type{3, "2", nullptr, "45", 2.0},
+                          Type{3, "2", nullptr, "30", 2 * std::tan(30 * kDeg)}}) {
         ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
         tag_list* edges = nullptr;
         KX_MODL_create_list(&edges);
@@ -474,6 +489,7 @@ TEST_F(FormKinds, SizesTheKernelCannotBuild) {
     struct Bad {
         const char* name;
         std::function<int(tag*)> make;
+        int code = 0;  // 0: any failure
     };
     for (const Bad& b : std::vector<Bad>{
              {"corner_radius_too_big",
@@ -490,6 +506,16 @@ TEST_F(FormKinds, SizesTheKernelCannotBuild) {
               [&](tag* out) {
                   return KX_MODL_create_simple_hole(at_top, into, "10", "8", "180", top_, NULL_TAG, out);
               }},
+             {"c_bore_as_deep_as_the_hole",
+              [&](tag* out) {
+                  return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", "12", "10", "0", top_, NULL_TAG, out);
+              },
+              670533},
+             {"c_bore_deeper_than_the_hole",
+              [&](tag* out) {
+                  return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", "12", "10.1", "0", top_, NULL_TAG, out);
+              },
+              670533},
              {"x_along_the_direction",
               [&](tag* out) {
                   double x[] = {0, 0, 1};
@@ -497,7 +523,9 @@ TEST_F(FormKinds, SizesTheKernelCannotBuild) {
               }},
          }) {
         tag out = 42;
-        EXPECT_NE(b.make(&out), 0) << b.name;
+        const int st = b.make(&out);
+        if (b.code) EXPECT_EQ(st, b.code) << b.name;
+        else EXPECT_NE(st, 0) << b.name;
         EXPECT_EQ(out, NULL_TAG) << b.name;
         EXPECT_EQ(marks(), 0) << b.name;
         EXPECT_NEAR(volume(), kBlockVolume, 1e-6) << b.name;

@@ -212,6 +212,8 @@ TEST_F(Operation, RefusalsLeaveModelAndUndoListAsTheyWere) {
         {"feature as tool", target_, feature, 2, 875032},
         {"promotion's base as tool", target_, promoted, 1, 1750010},
         {"combination the feature tree refuses", target_, controlled, 1, 875283},
+        {"a body united with itself", target_, target_, 1, 875283},
+        {"a body subtracted from itself", target_, target_, 2, 875283},
         {"disjoint bodies", target_, apart, 1, KERNEL_ERR_DISJOINT},
         {"tool that misses", target_, apart, 2, KERNEL_ERR_DISJOINT},
     };

@@ -127,6 +127,19 @@ TEST_F(Parms, FormFeaturesAnswerTheirTextsInCreationOrder) {
          },
          {"20", "10", "5", "1", "0", "0"},
          -1},
+        {"rect_pad",
+         [&] {
+             tag h = NULL_TAG;
+             const char* sizes[] = {"30", "10", "5"};
+             EXPECT_EQ(KX_MODL_create_rect_pad(at, up, x, sizes, "1.5", "0", top_, &h), 0);
+             return h;
+         },
+         [&](tag f, std::vector<char*>& t, int*) {
+             n(t, 5);
+             return KX_MODL_ask_rect_pad_parms(f, 0, t.data(), &t[3], &t[4]);
+         },
+         {"30", "10", "5", "1.5", "0"},
+         -1},
         {"rect_slot_through",
          [&] {
              tag h = NULL_TAG;

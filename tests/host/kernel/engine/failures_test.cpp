@@ -64,6 +64,7 @@ TEST_F(KernelFailures, BadInputRaisesItsCodeAndChangesNothing) {
         {"sphere at a point not finite", KERNEL_ERR_DEGENERATE, [&] { ZQ_BODY_make_sphere(nan3, 1, &out); }},
         {"cone of two equal radii", KERNEL_ERR_DEGENERATE, [&] { ZQ_BODY_make_cone(o, z, 2, 2, 1, &out); }},
         {"torus through its axis", KERNEL_ERR_SELF_INTERSECTING, [&] { ZQ_BODY_make_torus(o, z, 2, 3, &out); }},
+        {"torus of equal radii", KERNEL_ERR_SELF_INTERSECTING, [&] { ZQ_BODY_make_torus(o, z, 3, 3, &out); }},
         {"profile crossing itself", KERNEL_ERR_SELF_INTERSECTING, [&] { ZQ_BODY_extrude(bow_tie_, z, 5, &out); }},
         {"wire through one point twice", KERNEL_ERR_DEGENERATE,
          [&] {

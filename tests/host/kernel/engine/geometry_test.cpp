@@ -54,6 +54,14 @@ TEST_F(KernelGeometry, PrimitivesHaveTheirClosedForms) {
              return b;
          },
          2 * kPi * kPi * 6 * 4, 4 * kPi * kPi * 6 * 2, 1},
+        // Just wider than its tube: the smallest hole in the middle.
+        {"torus_just_wider_than_its_tube",
+         [&] {
+             int b;
+             ZQ_BODY_make_torus(o, z, 3.01, 3, &b);
+             return b;
+         },
+         2 * kPi * kPi * 3.01 * 9, 4 * kPi * kPi * 3.01 * 3, 1},
         // A hexagonal prism of circumradius 2: area 3*sqrt(3)/2 * 4.
         {"prism",
          [&] {

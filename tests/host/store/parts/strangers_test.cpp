@@ -223,6 +223,20 @@ TEST_F(StrangersTest, ModelsNoCreatingFunctionMakesAreRefusedWhole) {
 // Entity ids: a file may not bring the ids at the top; the counter stops
 // below the reserved id and refuses new objects rather than wrap.
 TEST_F(StrangersTest, EntityIdsNeverReachTheReservedValueAndNeverWrap) {
+    // An object at 0xFFFFFFFE would leave the part no id below the reserved
+    // one: refused whole, and the session still makes parts afterwards.
+    Model reserved = sound();
+    reserved.objects[kGroup - 1].eid = 0xFFFFFFFEu;
+    write(path("reserved.prt"), file_bytes(reserved));
+    unsigned refused = 77;
+    ASSERT_EQ(open(path("reserved.prt"), &refused), PART_ERR_CORRUPT);
+    EXPECT_EQ(refused, 0u);
+    EXPECT_TRUE(host::parts::loaded_parts().empty());
+    const unsigned after = obj::create_part("after.prt");
+    ASSERT_NE(after, 0u);
+    EXPECT_LT(obj::find(after)->eid, 0xFFFFFFFDu);
+    EXPECT_NE(obj::create({OM_CLASS_RM_ENTITY, HOST_TYPE_GROUP, 0, after}), 0u);
+
     Model m = sound();
     m.objects[kGroup - 1].eid = 0xFFFFFFFDu;
     write(path("top.prt"), file_bytes(m));
