@@ -322,7 +322,7 @@ TEST_F(Sweep, RevolutionTurnsFromItsFirstAngleByTheRightHand) {
         KX_free(f);
         const double h = (r.b - r.a) / 2 * kPi / 180, mid = (r.a + r.b) / 2 * kPi / 180;
         const double rho = 2.0 / 3 * (8000 - 1000) / (400 - 100) * std::sin(h) / h;
-        EXPECT_NEAR(p[ZQ_MP_VOLUME], 300 * 30 * 2 * h, 1e-6 * 9000);
+        EXPECT_NEAR(p[ZQ_MP_VOLUME], 300 * 15 * 2 * h, 1e-6 * 9000);  // Pappus: area 300 at radius 15
         EXPECT_NEAR(p[ZQ_MP_CENTROID], rho * std::cos(mid), 1e-6);
         EXPECT_NEAR(p[ZQ_MP_CENTROID + 1], rho * std::sin(mid), 1e-6);
         EXPECT_NEAR(p[ZQ_MP_CENTROID + 2], 15, 1e-6);

@@ -366,14 +366,14 @@ TEST_F(Dfo, CircularPatternTurnsCopiesAboutTheAxis) {
     ASSERT_EQ(update(), 0);
     EXPECT_NEAR(volume(), kBlock + 2 * kBoss, 1e-6);
     EXPECT_NEAR(added_centroid_x(2 * kBoss), 50, 1e-6);
-    // Three at 40 degrees: the copies turn by the right hand from the boss's
+    // Three at 70 degrees: the copies turn by the right hand from the boss's
     // middle at (35, 25), 15 from the axis.
-    ASSERT_EQ(KX_MODL_edit_circular_pattern_face(circular, nullptr, NULL_TAG, 3, "40"), 0);
+    ASSERT_EQ(KX_MODL_edit_circular_pattern_face(circular, nullptr, NULL_TAG, 3, "70"), 0);
     ASSERT_EQ(update(), 0);
     double x = 0, y = 0;
     for (int k = 0; k < 3; ++k) {
-        x += (50 - 15 * std::cos(k * 40 * kPi / 180)) / 3;
-        y += (25 - 15 * std::sin(k * 40 * kPi / 180)) / 3;
+        x += (50 - 15 * std::cos(k * 70 * kPi / 180)) / 3;
+        y += (25 - 15 * std::sin(k * 70 * kPi / 180)) / 3;
     }
     EXPECT_NEAR(volume(), kBlock + 3 * kBoss, 1e-6);
     EXPECT_NEAR(added_centroid_x(3 * kBoss), x, 1e-6);
