@@ -160,6 +160,60 @@ TEST_F(IsoclineFeatureTest, ACylinderHasLinesAndARangeHasOneCurveEachAngle) {
         KX_free(p);
 }
 
+// On the cylinder of radius 3 seen along x, the normal makes the angle a
+// with x on the two lines at x = 3 cos a (at 35 degrees, not 3 sin a). An
+// angle lies between 0 and 180; a range runs forward by a step above 0,
+// from and to one angle at the least, and makes at most 180 steps.
+TEST_F(IsoclineFeatureTest, AnglesAndRangesAtTheEdgesOfTheirRules) {
+    tag side = cylinder_side(), feature = NULL_TAG;
+    double x[3] = {1, 0, 0};
+    char first[] = "35";
+    ASSERT_EQ(KX_CURVE_create_isocline(1, &side, x, first, nullptr, nullptr, &feature), 0);
+    struct Row {
+        const char* angle;  // or the step of a range
+        const char* from;
+        const char* to;
+        bool made;
+        std::vector<double> at;  // the angles of the curves made
+    };
+    const Row rows[] = {
+        {"35", nullptr, nullptr, true, {35}},
+        {"-0.5", nullptr, nullptr, false, {}},
+        {"180.5", nullptr, nullptr, false, {}},
+        {"15", "40", "40", true, {40}},
+        {"15", "40", "39.5", false, {}},
+        {"0", "40", "70", false, {}},
+        {"-15", "40", "70", false, {}},
+        {"0.125", "40", "62.5", true, {}},  // 180 steps: 181 angles
+        {"0.125", "40", "62.625", false, {}},
+    };
+    std::vector<tag> curves = curves_of(feature);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.angle) + " " + (r.from ? r.from : "") + " " + (r.to ? r.to : ""));
+        std::string a = r.angle, f = r.from ? r.from : "", t = r.to ? r.to : "";
+        const int st = KX_CURVE_edit_isocline(feature, 1, &side, x, a.data(), r.from ? f.data() : nullptr,
+                                              r.to ? t.data() : nullptr);
+        if (!r.made) {
+            EXPECT_NE(st, 0);
+            EXPECT_EQ(curves_of(feature), curves) << "a refused edit keeps the curves";
+            continue;
+        }
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(UPDATE_do_update(), 0);
+        curves = curves_of(feature);
+        if (r.at.empty()) {
+            EXPECT_EQ(curves.size(), 2u * 181);
+            continue;
+        }
+        EXPECT_EQ(curves.size(), 2u * r.at.size());
+        const double c = 3 * std::cos(r.at[0] * std::numbers::pi / 180);
+        each_point(curves, [&](const P& p) {
+            EXPECT_NEAR(p[0], c, 1e-6);
+            EXPECT_NEAR(std::hypot(p[0], p[1]), 3, 1e-6);
+        });
+    }
+}
+
 TEST_F(IsoclineFeatureTest, Codes) {
     tag side = cylinder_side();
     double x[3] = {1, 0, 0};

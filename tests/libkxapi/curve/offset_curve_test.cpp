@@ -155,7 +155,11 @@ TEST_F(OffsetTest, AnExtensionTooShortIsRefused) {
     const std::size_t before = live();
     EXPECT_TRUE(plain(data(&chain, 4, "1", nullptr, 0.5), OFFSET_ERR_EXTENSION).empty());
     EXPECT_TRUE(plain(data(&chain, 8, "1", "45", 0.5), OFFSET_ERR_EXTENSION).empty());
+    // The square corner at 1 needs 1 on each curve: just less is refused,
+    // exactly that is made.
+    EXPECT_TRUE(plain(data(&chain, 4, "1", nullptr, 0.99), OFFSET_ERR_EXTENSION).empty());
     EXPECT_EQ(live(), before);
+    expect_segments(plain(data(&chain, 4, "1", nullptr, 1)), {{0, -1, 11, -1}, {11, -1, 11, 10}}, "extension 1");
     EXPECT_EQ(marks(), 0);
 }
 
@@ -172,6 +176,12 @@ TEST_F(OffsetTest, AnArcInEachCornerMode) {
     const std::vector<Case> cases = {
         {1, "1", nullptr, 6, 0}, {2, "1", nullptr, 6, 0}, {3, "-1", nullptr, 4, 0}, {4, "2", nullptr, 7, 0},
         {5, "2", "45", 7, 2},    {6, "3", "0", 5, 3},     {7, "1", "-45", 4, 1},    {8, "-2", "45", 3, -2},
+        // At 30 degrees the widening is height x tan 30, not height / tan 30;
+        // near the right angle it still is.
+        {5, "2", "30", 5 + 2 * std::tan(kPi / 6), 2},
+        {7, "1", "-30", 5 - std::tan(kPi / 6), 1},
+        {8, "-2", "30", 5 - 2 * std::tan(kPi / 6), -2},
+        {5, "0.5", "89", 5 + 0.5 * std::tan(89 * kPi / 180), 0.5},
     };
     for (const Case& c : cases) {
         const std::string what = "type " + std::to_string(c.type);
@@ -187,6 +197,11 @@ TEST_F(OffsetTest, AnArcInEachCornerMode) {
         EXPECT_NEAR(end_of(out[0], 0)[0], c.radius, 1e-7) << what;
         EXPECT_NEAR(end_of(out[0], 1)[1], c.radius, 1e-7) << what;
     }
+    // A draft of a right angle or more has no widening: refused, nothing made.
+    const std::size_t before = live();
+    for (const char* angle : {"90", "-90", "90.5"})
+        EXPECT_TRUE(plain(data(&one, 5, "2", angle, 1), OFFCRV_ERR_TEXT).empty()) << angle;
+    EXPECT_EQ(live(), before);
 }
 
 TEST_F(OffsetTest, Directions) {

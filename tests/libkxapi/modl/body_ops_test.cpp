@@ -149,9 +149,13 @@ TEST_F(BodyOps, TrimKeepsTheSideAsked) {
         EXPECT_NE(feature, NULL_TAG);
         EXPECT_NEAR(props(body_)[ZQ_MP_VOLUME], r.volume, 1e-6 * kBlock);
     }
-    tag feature = NULL_TAG;
-    EXPECT_EQ(KX_MODL_trim_body(body_, plane_, 2, &feature), 670533);
-    EXPECT_EQ(feature, NULL_TAG);
+    // Sides 0 and 1 are the only ones: a step past either is refused.
+    for (int side : {2, -1}) {
+        tag feature = 5;
+        EXPECT_EQ(KX_MODL_trim_body(body_, plane_, side, &feature), 670533) << side;
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_NEAR(props(body_)[ZQ_MP_VOLUME], 70000, 1e-6 * kBlock);
+    }
     EXPECT_EQ(host::control::frame_depth(), 0);
 }
 

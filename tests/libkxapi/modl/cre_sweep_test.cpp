@@ -114,6 +114,20 @@ TEST_F(Sweep, VolumesByKindAndSign) {
              return st;
          },
          9000 * kPi / 4, 0},
+        {"revolved 25 to 100 degrees",
+         [&](std::vector<tag>* m) {
+             std::vector<tag> c = xz_rectangle(10, 0, 20, 30);
+             char* limits[2] = {const_cast<char*>("25"), const_cast<char*>("100")};
+             double z[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+             tag* f = nullptr;
+             int n = 0;
+             const int st =
+                 KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, at, 0, 1, at, z, 0, &f, &n);
+             if (st == 0) m->assign(f, f + n);
+             KX_free(f);
+             return st;
+         },
+         9000 * kPi * 75 / 360, 0},
         {"circle r5 along a 100 line",
          [&](std::vector<tag>* m) {
              std::vector<tag> s = {circle(300, 0, 0, 5)}, g = {line({300, 0, 0, 300, 0, 100})};
@@ -279,6 +293,104 @@ TEST_F(Sweep, TrimOptionKinds) {
         // Pappus: area 300 at a mean radius of 65 over a quarter turn.
         EXPECT_NEAR(volume_of(f[0]), 300 * 65 * kPi / 2, 1e-6 * 30000);
         KX_free(f);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
+// A revolution starts at its first angle and turns by the right hand about
+// its axis: the ring sector of radii 10 and 20 over the angles a to b has
+// its centroid at the middle angle, 2/3 (R^3 - r^3) / (R^2 - r^2) sin h / h
+// from the axis, h half the span.
+TEST_F(Sweep, RevolutionTurnsFromItsFirstAngleByTheRightHand) {
+    const struct {
+        const char* from;
+        const char* to;
+        double a, b;
+    } rows[] = {{"25", "100", 25, 100}, {"200", "310", 200, 310}, {"-70", "10", -70, 10}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.from);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        std::vector<tag> c = xz_rectangle(10, 0, 20, 30);
+        char* limits[2] = {const_cast<char*>(r.from), const_cast<char*>(r.to)};
+        double z[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+        tag* f = nullptr;
+        int n = 0;
+        ASSERT_EQ(KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, at, 0, 1, at, z, 0, &f, &n), 0);
+        ASSERT_EQ(n, 1);
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(FREC_ask_body(f[0])), p);
+        KX_free(f);
+        const double h = (r.b - r.a) / 2 * kPi / 180, mid = (r.a + r.b) / 2 * kPi / 180;
+        const double rho = 2.0 / 3 * (8000 - 1000) / (400 - 100) * std::sin(h) / h;
+        EXPECT_NEAR(p[ZQ_MP_VOLUME], 300 * 15 * 2 * h, 1e-6 * 9000);  // Pappus: area 300 at radius 15
+        EXPECT_NEAR(p[ZQ_MP_CENTROID], rho * std::cos(mid), 1e-6);
+        EXPECT_NEAR(p[ZQ_MP_CENTROID + 1], rho * std::sin(mid), 1e-6);
+        EXPECT_NEAR(p[ZQ_MP_CENTROID + 2], 15, 1e-6);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
+// The limits of an extrusion run forward, a revolution turns more than
+// nothing and at most once, a tube's inner diameter is below its outer one
+// and not negative: each rule at its edge and a step either side.
+TEST_F(Sweep, LimitsAtTheEdgesOfTheirRules) {
+    const auto revolve = [&](const char* from, const char* to, std::vector<tag>* m) {
+        std::vector<tag> c = xz_rectangle(10, 0, 20, 30);
+        char* limits[2] = {const_cast<char*>(from), const_cast<char*>(to)};
+        double z[3] = {0, 0, 1}, at[3] = {0, 0, 0};
+        tag* f = nullptr;
+        int n = 0;
+        const int st = KX_MODL_create_revolution(c.data(), 4, nullptr, limits, nullptr, at, 0, 1, at, z, 0, &f, &n);
+        if (st == 0) m->assign(f, f + n);
+        KX_free(f);
+        return st;
+    };
+    const auto tube = [&](const char* outer, const char* inner, std::vector<tag>* m) {
+        std::vector<tag> g = {line({300, 0, 0, 300, 0, 100})};
+        char* sizes[2] = {const_cast<char*>(outer), const_cast<char*>(inner)};
+        tag* f = nullptr;
+        int n = 0;
+        const int st = KX_MODL_create_trimmed_tube(g.data(), 1, nullptr, sizes, 0, &f, &n);
+        if (st == 0) m->assign(f, f + n);
+        KX_free(f);
+        return st;
+    };
+    const struct Row {
+        const char* what;
+        std::function<int(std::vector<tag>*)> make;
+        int code;
+        double volume;
+    } rows[] = {
+        {"extrusion 10 to 10", [&](std::vector<tag>* m) { return extrude(rectangle(200, 0, 240, 20), "0", "10", "10", 0, m); },
+         670404, 0},
+        {"extrusion 10 to 10.5",
+         [&](std::vector<tag>* m) { return extrude(rectangle(200, 0, 240, 20), "0", "10", "10.5", 0, m); }, 0, 400},
+        {"revolution 30 to 30", [&](std::vector<tag>* m) { return revolve("30", "30", m); }, 670404, 0},
+        {"revolution 30 to 31", [&](std::vector<tag>* m) { return revolve("30", "31", m); }, 0, 9000 * kPi / 360},
+        {"revolution 10 to 369", [&](std::vector<tag>* m) { return revolve("10", "369", m); }, 0,
+         9000 * kPi * 359 / 360},
+        {"revolution 10 to 370", [&](std::vector<tag>* m) { return revolve("10", "370", m); }, 0, 9000 * kPi},
+        {"revolution 10 to 371", [&](std::vector<tag>* m) { return revolve("10", "371", m); }, 670404, 0},
+        {"tube 10 over 10.5", [&](std::vector<tag>* m) { return tube("10", "10.5", m); }, 670404, 0},
+        {"tube 10 over 10", [&](std::vector<tag>* m) { return tube("10", "10", m); }, 670404, 0},
+        {"tube 10 over 9.5", [&](std::vector<tag>* m) { return tube("10", "9.5", m); }, 0,
+         kPi / 4 * (100 - 9.5 * 9.5) * 100},
+        {"tube 10 over 0", [&](std::vector<tag>* m) { return tube("10", "0", m); }, 0, 2500 * kPi},
+        {"tube 10 over -0.5", [&](std::vector<tag>* m) { return tube("10", "-0.5", m); }, 670404, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        const int before = marks();
+        std::vector<tag> made;
+        ASSERT_EQ(r.make(&made), r.code);
+        if (r.code == 0) {
+            ASSERT_EQ(made.size(), 1u);
+            EXPECT_NEAR(volume_of(made[0]), r.volume, 1e-6 * r.volume);
+        } else {
+            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(marks(), before);
+        }
         ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
     }
 }

@@ -123,6 +123,9 @@ protected:
     double added_centroid_x(double added) const {
         return (props(ZQ_MP_CENTROID) * (kBlock + added) - kBlock * 50) / added;
     }
+    double added_centroid_y(double added) const {
+        return (props(ZQ_MP_CENTROID + 1) * (kBlock + added) - kBlock * 25) / added;
+    }
     static int marks() { return UNDO_JQ_ask_number_of_marks(1) + UNDO_JQ_ask_number_of_marks(0); }
     static dfo_region region(std::vector<tag>& seeds) {
         dfo_region r{};
@@ -282,6 +285,15 @@ TEST_F(Dfo, MoveRegionTurnsTheBossAboutAnAxis) {
     ASSERT_EQ(KX_MODL_create_move_region(2, &r, &a, &feature), 0);
     EXPECT_NEAR(volume(), kBlock + kBoss, 1e-6);
     EXPECT_NEAR(added_centroid_x(kBoss), 100 - 15, 1e-6);
+    // 330 degrees by the right hand about +Z: the boss's middle at (15, 15)
+    // turns to where sine and cosine, and the sense, tell apart.
+    std::strcpy(a.angle, "330");
+    ASSERT_EQ(KX_MODL_edit_move_region(feature, 2, nullptr, &a), 0);
+    ASSERT_EQ(update(), 0);
+    const double t = 330 * kPi / 180;
+    EXPECT_NEAR(volume(), kBlock + kBoss, 1e-6);
+    EXPECT_NEAR(added_centroid_x(kBoss), 50 - 35 * std::cos(t) + 10 * std::sin(t), 1e-6);
+    EXPECT_NEAR(added_centroid_y(kBoss), 25 - 35 * std::sin(t) - 10 * std::cos(t), 1e-6);
 }
 
 // ---- face patterns ----------------------------------------------------------------
@@ -354,6 +366,18 @@ TEST_F(Dfo, CircularPatternTurnsCopiesAboutTheAxis) {
     ASSERT_EQ(update(), 0);
     EXPECT_NEAR(volume(), kBlock + 2 * kBoss, 1e-6);
     EXPECT_NEAR(added_centroid_x(2 * kBoss), 50, 1e-6);
+    // Three at 70 degrees: the copies turn by the right hand from the boss's
+    // middle at (35, 25), 15 from the axis.
+    ASSERT_EQ(KX_MODL_edit_circular_pattern_face(circular, nullptr, NULL_TAG, 3, "70"), 0);
+    ASSERT_EQ(update(), 0);
+    double x = 0, y = 0;
+    for (int k = 0; k < 3; ++k) {
+        x += (50 - 15 * std::cos(k * 70 * kPi / 180)) / 3;
+        y += (25 - 15 * std::sin(k * 70 * kPi / 180)) / 3;
+    }
+    EXPECT_NEAR(volume(), kBlock + 3 * kBoss, 1e-6);
+    EXPECT_NEAR(added_centroid_x(3 * kBoss), x, 1e-6);
+    EXPECT_NEAR(added_centroid_y(3 * kBoss), y, 1e-6);
 }
 
 TEST_F(Dfo, MirrorPatternCopiesTheBossAcrossTheEndFace) {

@@ -73,6 +73,8 @@ TEST_F(FreeformSweep, ScalingIsAppliedAlongTheGuide) {
     const Case cases[] = {
         {"constant 1", {1, 0, 0, {1, 0, 0}, nullptr}, kPi * 4 * length},
         {"constant 2", {1, 0, 0, {2, 0, 0}, nullptr}, kPi * 16 * length},
+        // At 1.5 the section's area grows by the square, not twice the factor.
+        {"constant 1.5", {1, 0, 0, {1.5, 0, 0}, nullptr}, kPi * 4 * 2.25 * length},
         // Radius 2 to 4, linearly: a frustum.
         {"linear law 1 to 2", {2, 1, 0, {1, 2, 0}, nullptr}, kPi * length / 3 * (4 + 8 + 16)},
     };

@@ -185,6 +185,42 @@ TEST_F(Hollow, WithoutFacesOrTargetThereIsNoBody) {
     EXPECT_EQ(host::control::call_count("HOLLOW_create_frec"), 0);
 }
 
+// A wall, the hollow's own or a face's, is thicker than the tolerance: at
+// the tolerance it is refused, a step above it is made (closed forms for
+// walls of 0.6 with a tolerance of 0.5).
+TEST_F(Hollow, WallsMustBeThickerThanTheTolerance) {
+    struct Row {
+        const char* what;
+        int kind;  // 1 top open, 2 top open and the end face its own, 3 closed
+        const char* thickness;
+        const char* own;
+        int code;
+        double volume;
+    };
+    const Row rows[] = {
+        {"closed at the tolerance", 3, "0.5", nullptr, 875013, kBlock},
+        {"closed below the tolerance", 3, "0.4", nullptr, 875013, kBlock},
+        {"closed above the tolerance", 3, "0.6", nullptr, 0, kBlock - 98.8 * 48.8 * 18.8},
+        {"open at the tolerance", 1, "0.5", nullptr, FEAT_ERR_BAD_PARAMETERS, kBlock},
+        {"open above the tolerance", 1, "0.6", nullptr, 0, kBlock - 98.8 * 48.8 * 19.4},
+        {"end face at the tolerance", 2, "2", "0.5", FEAT_ERR_BAD_PARAMETERS, kBlock},
+        {"end face above the tolerance", 2, "2", "0.6", 0, kBlock - 97.4 * 46 * 18},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SetUp();
+        tag open[1] = {top()}, own[1] = {end()};
+        char* texts[1] = {const_cast<char*>(r.own)};
+        if (r.kind == 3) BREF_set_current_target(body_);
+        tag feature = 5;
+        EXPECT_EQ(KX_MODL_create_variable_hollow(0.5, r.thickness, r.kind == 3 ? 0 : 1, open, 0, nullptr,
+                                                 r.kind == 2 ? 1 : 0, own, texts, &feature),
+                  r.code);
+        EXPECT_EQ(feature == NULL_TAG, r.code != 0);
+        EXPECT_NEAR(volume(), r.volume, 1e-6 * kBlock);
+    }
+}
+
 TEST_F(Hollow, BadArgumentsAreRefusedWithTheirCodes) {
     tag f[1] = {top()};
     char two[] = "2";

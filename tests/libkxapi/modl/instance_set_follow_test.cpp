@@ -242,4 +242,50 @@ TEST_F(InstanceSetOwnParameters, BadNumberFailsTheUpdateAndKeepsTheCopies) {
     expect_holes({{10, 10}, {30, 10}, {50, 10}}, {});
 }
 
+// A circular set holds two instances at least, a linear set one along each
+// direction and two in all; a count below, or not whole, makes nothing.
+TEST_F(InstanceSetOwnParameters, CountsAtTheirLeastAreMadeAndOneBelowRefused) {
+    const tag h = hole(10, 10), c = hole(30, 25);
+    const double before = volume();
+    struct Row {
+        const char* n1;
+        const char* s1;
+        const char* n2;  // nullptr: a circular set of c, n1 at the angle s1
+        const char* s2;
+        int code;
+        std::vector<Point> holes, whole;
+    };
+    const Row rows[] = {
+        {"1", "40", nullptr, nullptr, FEAT_ERR_BAD_PARAMETERS, {}, {about_middle(220)}},
+        {"2.5", "40", nullptr, nullptr, FEAT_ERR_BAD_PARAMETERS, {}, {about_middle(220)}},
+        {"2", "40", nullptr, nullptr, 0, {about_middle(220)}, {about_middle(140), about_middle(260)}},
+        {"1", "20", "1", "15", FEAT_ERR_BAD_PARAMETERS, {}, {{30, 10}, {10, 25}}},
+        {"0", "20", "2", "15", FEAT_ERR_BAD_PARAMETERS, {}, {{30, 10}, {10, 25}}},
+        {"2", "20", "0", "15", FEAT_ERR_BAD_PARAMETERS, {}, {{30, 10}, {10, 25}}},
+        {"1", "20", "2", "15", 0, {{10, 25}}, {{30, 10}, {10, 40}}},
+        {"2", "20", "1", "15", 0, {{30, 10}}, {{10, 25}, {50, 10}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.n1) + " " + r.s1 + (r.n2 ? std::string(" ") + r.n2 : std::string()));
+        ASSERT_EQ(KX_UNDO_set_mark(1, "case", &mark_), 0);
+        const int marks_before = marks();
+        tag_list* list = nullptr;
+        ASSERT_EQ(KX_MODL_create_list(&list), 0);
+        KX_MODL_put_list_item(list, r.n2 ? h : c);
+        double origin[] = {50, 25, 0}, axis[] = {0, 0, 1};
+        tag set = 7;
+        const int st = r.n2 ? KX_MODL_create_linear_iset(0, r.n1, r.s1, r.n2, r.s2, list, &set)
+                            : KX_MODL_create_circular_iset(0, origin, r.n1, r.s1, axis, list, &set);
+        KX_MODL_delete_list(&list);
+        EXPECT_EQ(st, r.code);
+        if (r.code != 0) {
+            EXPECT_EQ(set, NULL_TAG);
+            EXPECT_EQ(marks(), marks_before);
+        }
+        EXPECT_NEAR(volume(), before - static_cast<double>(r.holes.size()) * hole_volume(), 1e-3);
+        expect_holes(r.holes, r.whole);
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    }
+}
+
 }  // namespace

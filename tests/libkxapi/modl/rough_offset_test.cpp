@@ -123,6 +123,7 @@ TEST_F(RoughOffset, RefusalsLeaveTheModelAndTheMarks) {
          HOST_ERR_BAD_ARGUMENT},
         {"option 3", &body, -2, [](rough_offset_data& d) { d.option_3 = 1; }, HOST_ERR_BAD_ARGUMENT},
         {"corners of 2", &body, -2, [](rough_offset_data& d) { d.option_1 = 2; }, HOST_ERR_BAD_ARGUMENT},
+        {"corners of -1", &body, -2, [](rough_offset_data& d) { d.option_1 = -1; }, HOST_ERR_BAD_ARGUMENT},
         {"a distance that is no expression", &body, -2, [](rough_offset_data& d) { std::strcpy(d.expression_1, "5+"); },
          -1},
     };

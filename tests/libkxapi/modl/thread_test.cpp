@@ -230,6 +230,64 @@ TEST_F(Thread, StartsOnADatumPlaneWithoutAFaceTypeCheck) {
     EXPECT_EQ(b.d.start_face, plane);
 }
 
+// The sizes of a thread given one by one, each rule at its edge and a step
+// either side: the major diameter above the minor one, above 0; a pitch
+// above 0; a flank angle between 0 and 180; a length not below 0; in a hole
+// of 8.5 the major diameter above the hole's. What is made reads back each
+// size in its own place.
+TEST_F(Thread, SizesAtTheEdgesOfTheirRules) {
+    struct Row {
+        const char* what;
+        const char* length;
+        const char* major;
+        const char* minor;
+        const char* pitch;
+        const char* angle;
+        int code;
+    };
+    const Row rows[] = {
+        {"major equal to minor", "12", "9.2", "9.2", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"major below minor", "12", "9.2", "9.3", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"major just above minor", "12", "9.2", "9.1", "1.5", "60", 0},
+        {"minor 0", "12", "10", "0", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"minor 0.5", "12", "10", "0.5", "1.5", "60", 0},
+        {"pitch 0", "12", "10", "8.376", "0", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"pitch -1.5", "12", "10", "8.376", "-1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"pitch 0.25", "12", "10", "8.376", "0.25", "60", 0},
+        {"angle 0", "12", "10", "8.376", "1.5", "0", FEAT_ERR_BAD_PARAMETERS},
+        {"angle 1", "12", "10", "8.376", "1.5", "1", 0},
+        {"angle 179", "12", "10", "8.376", "1.5", "179", 0},
+        {"angle 180", "12", "10", "8.376", "1.5", "180", FEAT_ERR_BAD_PARAMETERS},
+        {"length -0.5", "-0.5", "10", "8.376", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"length 0.5", "0.5", "10", "8.376", "1.5", "60", 0},
+        {"major 8.4 in the hole of 8.5", "12", "8.4", "7", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"major 8.5 in the hole of 8.5", "12", "8.5", "7", "1.5", "60", FEAT_ERR_BAD_PARAMETERS},
+        {"major 8.6 in the hole of 8.5", "12", "8.6", "7", "1.5", "60", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        symb_thread_data d = sized_record();
+        d.text_1 = r.length;
+        d.text_4 = r.major;
+        d.text_5 = r.minor;
+        d.text_6 = r.pitch;
+        d.text_7 = r.angle;
+        const int before = features();
+        tag thread = 1;
+        ASSERT_EQ(KX_MODL_create_symb_thread(&d, &thread), r.code);
+        EXPECT_EQ(marks(), 0);
+        if (r.code != 0) {
+            EXPECT_EQ(thread, NULL_TAG);
+            EXPECT_EQ(features(), before);
+            continue;
+        }
+        const Back b = read_back(thread);
+        EXPECT_EQ(b.sizes, (std::vector<std::string>{r.length, r.major, r.minor, r.pitch, r.angle, "8.5"}));
+        const THD_parms_t p = host_parms(thread);
+        EXPECT_EQ(p.sense, THD_SENSE_INTERNAL);
+    }
+}
+
 TEST_F(Thread, ALengthPastTheFaceEndsAtTheFace) {
     symb_thread_data d = callout_record();
     d.text_1 = "40";

@@ -399,6 +399,14 @@ TEST_F(SmartTest, AnglesOfArcsDirectionPairsAndPolarOffsets) {
     expect_near(offset(cyl), {0, 2, 5}, "cylindrical");
     ASSERT_EQ(KX_SO_create_offset_spherical(part, 0, scalar(2), scalar(0), scalar(90), &sph), 0);
     expect_near(offset(sph), {0, 0, 2}, "spherical");
+    // At angles where sine and cosine differ, with a radius other than the
+    // height: each argument in its own place.
+    const double a = 35 * std::numbers::pi / 180, e = 20 * std::numbers::pi / 180;
+    ASSERT_EQ(KX_SO_create_offset_cylindrical(part, 0, scalar(3), scalar(35), scalar(4), &cyl), 0);
+    expect_near(offset(cyl), {3 * std::cos(a), 3 * std::sin(a), 4}, "cylindrical at 35 degrees");
+    ASSERT_EQ(KX_SO_create_offset_spherical(part, 0, scalar(5), scalar(35), scalar(20), &sph), 0);
+    expect_near(offset(sph), {5 * std::cos(e) * std::cos(a), 5 * std::cos(e) * std::sin(a), 5 * std::sin(e)},
+                "spherical at 35 and 20 degrees");
     EXPECT_EQ(KX_SO_create_offset_spherical(part, 0, cyl, NULL_TAG, cyl, &sph), 1105007);
     EXPECT_EQ(KX_SO_create_offset_cylindrical(part, 0, cyl, cyl, cyl, nullptr), 1105014);
     EXPECT_EQ(KX_SO_create_point_on_arc_angle(part, 0, arc, angle, 0, nullptr), 1105014);
