@@ -4,6 +4,7 @@
 
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/sets/instance_sets.h"
+#include "host/model/feature/feature.h"
 #include "host/model/feature/feature_parms.h"
 #include "host/store/entities/entity_types.h"
 #include "kx_codes.h"
@@ -88,7 +89,7 @@ KXAPI int KX_MODL_create_relative_dplane(int count, const tag objects[], const i
                 if (int code = ui_create_relative_dplane(count, refs, constraints, p.selectors[i],
                                                          kd::kPlaneTable.data(), value, side, extra))
                     return code;
-                out[i] = CM_GBL_ask_created_frec();
+                out[i] = CM_ask_eid_of_object(CM_GBL_ask_created_frec());
                 ++made;
             }
             if (made == 2 && reference_point &&

@@ -3,6 +3,7 @@
 
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/sets/instance_sets.h"
+#include "host/model/feature/feature.h"
 #include "host/base/services/error.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
@@ -59,7 +60,7 @@ KXAPI int KX_MODL_create_relative_daxis(int count, const tag objects[], const in
             int constraints[DATUM_MAX_REFS] = {2, 3, 4};
             if (int st = kd::references(count, objects, types, refs, constraints)) return st;
             if (int st = ui_create_relative_daxis(count, refs, constraints, kd::kAxisTable.data(), 1)) return st;
-            *datum = CM_GBL_ask_created_frec();
+            *datum = CM_ask_eid_of_object(CM_GBL_ask_created_frec());
             return 0;
         });
 }
@@ -82,7 +83,7 @@ KXAPI int KX_MODL_create_frenet_daxis(tag curve, tag reference, tag point, int k
                 check_reference(reference);
                 st = ui_create_frenet_daxis(curve, point, 0, kReferenceKind, 0, reference);
             }
-            if (st == 0) *datum = CM_GBL_ask_created_frec();
+            if (st == 0) *datum = CM_ask_eid_of_object(CM_GBL_ask_created_frec());
             return st;
         });
 }

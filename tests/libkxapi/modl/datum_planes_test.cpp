@@ -78,6 +78,12 @@ TEST_F(DatumPlanes, AxisConstructionsMatchTheirClosedForms) {
     const tag p1 = point({1, 2, 3}), p2 = point({4, -2, 15});
     const tag side = edge_between({100, 0, 0}, {100, 0, 20});
     const tag round_edge = arc({3, 4, 6}, 2.5, 0, kPi);
+    // An ellipse of half axes 6 and 3 about (0, 0, 2) crosses x = 3 first
+    // at 60 degrees: (3, 3 sin 60, 2).
+    conic_data e{identity(), KX_CONIC_ELLIPSE, 0, 0, 2 * kPi, {0, 0, 2}, 6, 3};
+    tag ellipse = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_conic(&e, &ellipse), 0);
+    const tag across = plane({3, -8, 0}, {1, 0, 0});
     struct Case {
         const char* name;
         std::vector<tag> objects;
@@ -92,6 +98,8 @@ TEST_F(DatumPlanes, AxisConstructionsMatchTheirClosedForms) {
         {"an arc taken by its axis", {round_edge}, {2}, 1, {3, 4, 6}, {0, 0, 1}},
         {"two planes meeting", {tilted, level}, {}, 3, {2, 4, 0}, {c, 0, -s}},
         {"two points", {p1, p2}, {}, 4, {1, 2, 3}, {3.0 / 13, -4.0 / 13, 12.0 / 13}},
+        {"a curve crossing a plane", {across, ellipse}, {}, 5, {3, 3 * std::sin(kPi / 3), 2}, {1, 0, 0}},
+        {"a plane crossed by a curve", {ellipse, across}, {}, 5, {3, 3 * std::sin(kPi / 3), 2}, {1, 0, 0}},
         {"an arc's centre and a point", {round_edge, p1}, {1, 0}, 4, {3, 4, 6}, {-2, -2, -3}},
     };
     for (const Case& k : cases) {
@@ -401,14 +409,10 @@ TEST_F(DatumPlanes, ReversalFlipsTheSenseAndTheUpdateTurnsTheDatum) {
     ASSERT_EQ(KX_MODL_create_fixed_daxis(a, b, &fixed), 0);
     ASSERT_EQ(KX_MODL_create_fixed_dplane(a, n, &fixed_plane), 0);
     const tag rel_plane = one_plane({flat_face_at(20)}, 4);
-    const auto out_of_date = [&](tag feature) {
-        int count = 0;
-        unsigned int* features = nullptr;
-        FREC_ask_out_of_date_features_of_part(part_, &count, &features);
-        bool found = false;
-        for (int i = 0; i < count; ++i) found = found || features[i] == feature;
-        KX_free(features);
-        return found;
+    // The update log: the feature is logged until the update makes it again.
+    const auto out_of_date = [](tag feature) {
+        const host::feature::Record* r = host::feature::find(feature);
+        return r && r->out_of_date;
     };
     struct Step {
         tag datum;
@@ -437,6 +441,7 @@ TEST_F(DatumPlanes, ReversalFlipsTheSenseAndTheUpdateTurnsTheDatum) {
             EXPECT_TRUE(out_of_date(s.datum));
         }
         ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        EXPECT_FALSE(out_of_date(s.datum));
         const Place p = s.axis ? axis_of(s.datum) : plane_of(s.datum);
         EXPECT_NEAR(p.d[s.which], s.component_after, 1e-12);
     }
