@@ -11,6 +11,7 @@
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/feature_parms.h"
+#include "host/control/control.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/datum_planes_fixture.h"
@@ -538,6 +539,95 @@ TEST_F(DatumPlanes, UndoTakesDatumsBackAndAReopenedPartKeepsThemFollowing) {
     ASSERT_EQ(KX_MODL_reverse_datum_plane(plane2), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(plane_of(plane2).d[2], 1, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+int feature_count(unsigned int part) {
+    int count = 0;
+    unsigned int* features = nullptr;
+    FREC_ask_features_of_part(part, &count, &features);
+    KX_free(features);
+    return count;
+}
+
+// How many planes each construction asks the host for: kind 15 two, kind
+// 16 two for selectors 1 and 2 and one for 3, kind 103 one for each, kind
+// 250 one (refused by the host: no such plane is built).
+TEST_F(DatumPlanes, EachConstructionAsksTheHostForItsNumberOfPlanes) {
+    const tag base = plane({0, 0, 0}, {0, 0, 1});
+    const tag big = cylinder_face({0, 0, 0}, {0, 1, 0}, "30", "20");
+    const tag small = cylinder_face({40, 0, 0}, {0, 1, 0}, "30", "8");
+    const tag q = point({26, 5, 0});
+    conic_data e{identity(), KX_CONIC_ELLIPSE, 0, 0, 2 * kPi, {0, 0, 2}, 6, 3};
+    tag ellipse = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_conic(&e, &ellipse), 0);
+    struct Case {
+        const char* name;
+        std::vector<tag> objects;
+        int selector;
+        int calls, made, code;
+    };
+    const Case cases[] = {
+        {"15", {base, big}, 1, 2, 2, 0},      {"16 selector 1", {big, small}, 1, 2, 2, 0},
+        {"16 selector 2", {big, small}, 2, 2, 2, 0}, {"16 selector 3", {big, small}, 3, 1, 1, 0},
+        {"103 selector 1", {q, big}, 1, 1, 1, 0}, {"103 selector 2", {q, big}, 2, 1, 1, 0},
+        {"103 selector 3", {q, big}, 3, 1, 1, 0}, {"250", {base, ellipse}, 2, 1, 0, 670541},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        host::control::set_journal(true);
+        host::control::clear_journal();
+        int n = -1;
+        tag planes[2] = {NULL_TAG, NULL_TAG};
+        const std::vector<int> types(k.objects.size(), 0);
+        EXPECT_EQ(plane_from(k.objects, types, k.selector, nullptr, 0, 0, &n, planes), k.code);
+        EXPECT_EQ(host::control::call_count("ui_create_relative_dplane"), k.calls);
+        EXPECT_EQ(n, k.made);
+        host::control::set_journal(false);
+    }
+}
+
+// A host creator's failure leaves no datum, no mark and no tag handed out;
+// a second plane that fails takes the first back with it.
+TEST_F(DatumPlanes, FailingCreatorsLeaveNothingBehind) {
+    const int before = feature_count(part_);
+    const double a[3] = {1, 2, 3}, b[3] = {4, -2, 15};
+    host::control::return_status("ABS_DAXIS_create_frec", 670542);
+    tag axis = 5;
+    EXPECT_EQ(KX_MODL_create_fixed_daxis(a, b, &axis), 670542);
+    EXPECT_EQ(axis, NULL_TAG);
+    host::control::clear_scripts();
+    host::control::return_status("ABS_DPLANE_create_frec", 670541);
+    EXPECT_EQ(KX_MODL_create_fixed_dplane(a, b, &axis), 670541);
+    host::control::clear_scripts();
+    EXPECT_EQ(feature_count(part_), before);
+
+    const tag base = plane({0, 0, 0}, {0, 0, 1});
+    const tag cyl = cylinder_face({5, -20, 7}, {0, 1, 0}, "40", "20");
+    const int with_cylinder = feature_count(part_);
+    host::control::raise_on("ui_create_relative_dplane", 670542, 2);
+    int n = -1;
+    tag planes[2] = {7, 7};
+    EXPECT_EQ(plane_from({base, cyl}, {0, 0}, 1, nullptr, 0, 0, &n, planes), 670542);
+    host::control::clear_scripts();
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(planes[0], NULL_TAG);
+    EXPECT_EQ(planes[1], NULL_TAG);
+    EXPECT_EQ(feature_count(part_), with_cylinder);
+    host::control::return_status("ui_create_relative_daxis", 670541);
+    const tag edge = edge_between({0, 0, 0}, {100, 0, 0});
+    const int types[1] = {0};
+    axis = 5;
+    EXPECT_EQ(KX_MODL_create_relative_daxis(1, &edge, types, &axis), 670541);
+    EXPECT_EQ(axis, NULL_TAG);
+    host::control::clear_scripts();
+    EXPECT_EQ(feature_count(part_), with_cylinder);
+    int marks = -1;
+    ASSERT_EQ(KX_UNDO_ask_number_of_marks(1, &marks), 0);
+    EXPECT_EQ(marks, 0);
 }
 
 }  // namespace

@@ -2257,17 +2257,16 @@ void add_more(std::vector<Kind>& k) {
                  }});
     k.back().needs = {"BOX"};
     k.push_back({"REL_DAXIS",
-                 [](Model& m) {
-                     const double a[3] = {0, 0, 0}, b[3] = {100, 0, 0};
-                     const tag edge = Model::edge(Model::body_of(m.find("BOX")), a, b);
-                     const int types[1] = {0};
+                 [](Model&) {
+                     // Through two points (the later kinds take the box's edges).
+                     const tag ends[2] = {Model::point("REL_DAXIS_FROM", 3, -4, 5), Model::point("REL_DAXIS_TO", 6, 0, 17)};
+                     const int types[2] = {0, 0};
                      tag t = NULL_TAG;
-                     EXPECT_EQ(KX_MODL_create_relative_daxis(1, &edge, types, &t), 0);
+                     EXPECT_EQ(KX_MODL_create_relative_daxis(2, ends, types, &t), 0);
                      EXPECT_EQ(KX_MODL_reverse_datum_axis(t), 0);
                      return t;
                  },
                  datum_axis});
-    k.back().needs = {"BOX"};
     k.push_back({"FRENET_DAXIS",
                  [](Model& m) {
                      const tag curve = m.arc("FRENET_ARC", 40, -30, 5, 6, 0, std::numbers::pi);

@@ -748,6 +748,7 @@ int kx_get_datum_reference(unsigned int object, int taken, int constraint, DATUM
 
 int ABS_DAXIS_create_frec(const double first[3], const double second[3], unsigned int* feature) {
     auto call = HOST_ENTRY(first, second, feature);
+    if (int status; call.status(status)) return status;
     call.need(first, "the first point");
     call.need(second, "the second point");
     call.need(feature, "the feature output");
@@ -764,6 +765,7 @@ int ABS_DAXIS_create_frec(const double first[3], const double second[3], unsigne
 
 int ABS_DPLANE_create_frec(const double point[3], const double orientation[9], unsigned int* feature) {
     auto call = HOST_ENTRY(point, orientation, feature);
+    if (int status; call.status(status)) return status;
     call.need(point, "the point");
     call.need(orientation, "the orientation");
     call.need(feature, "the feature output");
@@ -781,6 +783,7 @@ int ABS_DPLANE_create_frec(const double point[3], const double orientation[9], u
 int ui_create_relative_daxis(int count, const DATUM_reference_t references[], const int constraints[],
                              const int table[81], int associative) {
     auto call = HOST_ENTRY(count, references, table, associative);
+    if (int status; call.status(status)) return status;
     call.need(table, "the construction table");
     if (associative != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "associative flag %d", associative);
     hf::set_created_frec(0);
@@ -794,6 +797,7 @@ int ui_create_relative_daxis(int count, const DATUM_reference_t references[], co
 int ui_create_relative_dplane(int count, const DATUM_reference_t references[], const int constraints[],
                               int selector, const int table[81], double value, int side, const int extra[2]) {
     auto call = HOST_ENTRY(count, references, selector, value);
+    if (int status; call.status(status)) return status;
     call.need(table, "the construction table");
     hf::set_created_frec(0);
     if (side != 0 && side != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "side %d", side);
@@ -815,6 +819,7 @@ int ui_create_relative_dplane(int count, const DATUM_reference_t references[], c
 int ui_create_frenet_daxis(unsigned int curve, unsigned int point, int reserved1, int kind, int reserved2,
                            unsigned int reference) {
     auto call = HOST_ENTRY(curve, point, kind, reference);
+    if (int status; call.status(status)) return status;
     hf::set_created_frec(0);
     call.live(curve);
     if (point != 0) call.live_of_type(point, HOST_TYPE_POINT);
