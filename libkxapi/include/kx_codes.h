@@ -1028,6 +1028,17 @@ enum kx_band {
     X(KX_STUDIO_ERR_OPTION_6, 1395140)               \
     X(KX_STUDIO_ERR_TOLERANCE, 1395149)
 
+/* Codes of datums and planes (host codes, no texts in the interface's
+ * tables): degenerate points and normals, an object that gives no
+ * reference, and the host's refusal of a construction it does not make or
+ * that has no solution for the references. */
+#define KX_MODL_DATUM_CODES(X)                      \
+    X(KX_MODL_ERR_COINCIDENT_POINTS, 875255)        \
+    X(KX_MODL_ERR_ZERO_NORMAL, 875256)              \
+    X(KX_MODL_ERR_NO_DATUM_REFERENCE, 875269)       \
+    X(KX_MODL_ERR_DATUM_CONSTRUCTION, 670541)       \
+    X(KX_MODL_ERR_DATUM_GEOMETRY, 670542)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1054,6 +1065,7 @@ enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_datum_code { KX_MODL_DATUM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };

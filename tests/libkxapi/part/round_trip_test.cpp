@@ -2269,6 +2269,97 @@ tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0
 }
 
 void add_more(std::vector<Kind>& k) {
+    // Datums that follow references, fixed datums with their sense, and a
+    // plain plane.
+    const auto datum_plane = [](Out& o, tag t) {
+        double p[3] = {}, d[3] = {};
+        char *offset = nullptr, *angle = nullptr;
+        logical reversed = 2;
+        o.code("ask", KX_MODL_ask_datum_plane_parms(t, p, d, &offset, &angle))("point", p, 3)("normal", d, 3);
+        o.code("reversed", KX_MODL_is_datum_plane_reversed(t, &reversed))("sense", reversed);
+        KX_free(offset);
+        KX_free(angle);
+    };
+    const auto datum_axis = [](Out& o, tag t) {
+        double p[3] = {}, d[3] = {};
+        logical reversed = 2;
+        o.code("ask", KX_MODL_ask_datum_axis_parms(t, p, d))("point", p, 3)("dir", d, 3);
+        o.code("reversed", KX_MODL_is_datum_axis_reversed(t, &reversed))("sense", reversed);
+    };
+    k.push_back({"REL_DPLANE",
+                 [](Model& m) {
+                     const tag top = Model::face(Model::body_of(m.find("BOX")), 0, 0, 1);
+                     const int types[1] = {0};
+                     int n = 0;
+                     tag planes[2] = {};
+                     EXPECT_EQ(KX_MODL_create_relative_dplane(1, &top, types, 1, nullptr, 6.5, 0, &n, planes), 0);
+                     EXPECT_EQ(KX_MODL_reverse_datum_plane(planes[0]), 0);
+                     EXPECT_EQ(KX_MODL_reverse_datum_plane(planes[0]), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return planes[0];
+                 },
+                 datum_plane,
+                 [](Model&, tag t) {
+                     // Read back with its sense and reference: a reversal turns it at the update.
+                     double p[3] = {}, d[3] = {};
+                     char *offset = nullptr, *angle = nullptr;
+                     EXPECT_EQ(KX_MODL_reverse_datum_plane(t), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_EQ(KX_MODL_ask_datum_plane_parms(t, p, d, &offset, &angle), 0);
+                     EXPECT_NEAR(p[2], 26.5, 1e-9);
+                     EXPECT_NEAR(d[2], 1, 1e-12);
+                 }});
+    k.back().needs = {"BOX"};
+    k.push_back({"REL_DAXIS",
+                 [](Model&) {
+                     // Through two points (the later kinds take the box's edges).
+                     const tag ends[2] = {Model::point("REL_DAXIS_FROM", 3, -4, 5), Model::point("REL_DAXIS_TO", 6, 0, 17)};
+                     const int types[2] = {0, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_relative_daxis(2, ends, types, &t), 0);
+                     EXPECT_EQ(KX_MODL_reverse_datum_axis(t), 0);
+                     return t;
+                 },
+                 datum_axis});
+    k.push_back({"FRENET_DAXIS",
+                 [](Model& m) {
+                     const tag curve = m.arc("FRENET_ARC", 40, -30, 5, 6, 0, std::numbers::pi);
+                     const tag at = Model::point("FRENET_AT", 40, -20, 5);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_frenet_daxis(curve, NULL_TAG, at, 2, &t), 0);
+                     return t;
+                 },
+                 datum_axis});
+    k.push_back({"FIXED_DAXIS",
+                 [](Model&) {
+                     const double a[3] = {1, 2, 3}, b[3] = {4, -2, 15};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_fixed_daxis(a, b, &t), 0);
+                     EXPECT_EQ(KX_MODL_reverse_datum_axis(t), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return t;
+                 },
+                 datum_axis});
+    k.push_back({"FIXED_DPLANE",
+                 [](Model&) {
+                     const double a[3] = {-7, 2, 3}, n[3] = {0, 3, 4};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_fixed_dplane(a, n, &t), 0);
+                     EXPECT_EQ(KX_MODL_reverse_datum_plane(t), 0);
+                     return t;
+                 },
+                 datum_plane});
+    k.push_back({"PLAIN_PLANE",
+                 [](Model&) {
+                     const double a[3] = {5, 6, -7}, n[3] = {2, 0, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_plane(a, n, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     double p[3] = {}, d[3] = {};
+                     o.code("ask", KX_MODL_ask_plane(t, p, d))("point", p, 3)("normal", d, 3);
+                 }});
     // A plate 1.5 thick bent through 72 degrees about an inner radius of 4
     // between legs of 30 and 20, 25 wide, half formed; its allowance is the
     // arc of the fibre 0.37 of the thickness inside the sheet.

@@ -8,6 +8,7 @@
 #include "host/kernel/curves/curve_queries.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
+#include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/flange/flange.h"
@@ -100,6 +101,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_FLANGE_NAME(name, code, text) name,
                                   HOST_FLANGE_CODES(HOST_FLANGE_NAME)
 #undef HOST_FLANGE_NAME
+#define HOST_DATUM_NAME(name, code, text) name,
+                                  HOST_DATUM_CODES(HOST_DATUM_NAME)
+#undef HOST_DATUM_NAME
 };
 
 class HostMessages : public HostTest {
