@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "kx_codes.h"
@@ -390,13 +391,14 @@ int datum_axis_ok(tag axis) {
 // The sweep follows the axis: a profile of the axis's reference as its
 // guide, and the link from the reference to the sweep.
 int associate(tag feature, tag axis) {
-    const unsigned int record = CM_ask_object_of_eid(feature);
-    if (record == 0) return KX_MODL_ERR_SWEEP_NOT_ONE;
+    // The feature's record must be there; the host's sweep routines take
+    // the feature by its tag.
+    if (CM_ask_object_of_eid(feature) == 0) return KX_MODL_ERR_SWEEP_NOT_ONE;
     const unsigned int ref = EREF_ask_eref_of_daxis(axis);
     const unsigned int profile = CM_create_sub_object(CM_profile_c);
     CM_PROFILE_set_grefs(profile, 1, &ref);
-    SWEEP_set_guide_profile(record, profile);
-    CMP_fix_up_usedby_link(1, ref, record);
+    SWEEP_set_guide_profile(feature, profile);
+    CMP_fix_up_usedby_link(1, ref, feature);
     return 0;
 }
 
@@ -493,16 +495,16 @@ int default_direction(const tag* objects, int count, tag sketch, bool reverse, d
 
 // The parameters of an extrusion in the default direction, persisted; the
 // sense turned again when the sweep then runs against the direction found.
-void set_default_parameters(unsigned int record, bool reverse, const double found[3]) {
+void set_default_parameters(tag feature, bool reverse, const double found[3]) {
     int method = 0, sense = 0, trim_sense = 0;
-    SWEEP_ask_parms(record, &method, &sense, &trim_sense);
+    SWEEP_ask_parms(feature, &method, &sense, &trim_sense);
     if (method == SWEEP_KIND_EXTRUDE || method == 103) method = SWEEP_KIND_EXTRUDE_DEFAULT;
     if (reverse) sense ^= SWEEP_SENSE_REVERSED;
     if (method == 105 || method == 106 || method == 109 || method == 202 || method == 203)
         trim_sense = (trim_sense | SWEEP_TRIM_SENSE_KEEP) & ~SWEEP_TRIM_SENSE_FLIP;
-    SWEEP_set_parms(record, method, sense, trim_sense);
+    SWEEP_set_parms(feature, method, sense, trim_sense);
     int flag = 0, error = 0;
-    void* ap = SWEEP__ask_editing_ap(record, &flag, &error);
+    void* ap = SWEEP__ask_editing_ap(feature, &flag, &error);
     struct FreeAp {
         void* ap;
         ~FreeAp() {
@@ -513,7 +515,7 @@ void set_default_parameters(unsigned int record, bool reverse, const double foun
     double evaluated[3];
     SWEEP__ask_direction(ap, evaluated);
     if (evaluated[0] * found[0] + evaluated[1] * found[1] + evaluated[2] * found[2] < 0) {
-        SWEEP_set_parms(record, method, sense ^ SWEEP_SENSE_REVERSED, trim_sense);
+        SWEEP_set_parms(feature, method, sense ^ SWEEP_SENSE_REVERSED, trim_sense);
         SWEEP__persist_parms(ap);
     }
 }
@@ -533,9 +535,8 @@ int extrusion_default(tag* objects, int count, sweep_trim* trim, int trim_flag, 
             return st;
         *feature = only_feature(made, n);
         if (*feature == NULL_TAG) return static_cast<int>(KX_MODL_ERR_SWEEP_NOT_ONE);
-        const unsigned int record = CM_ask_object_of_eid(*feature);
-        if (record == 0) return static_cast<int>(KX_MODL_ERR_SWEEP_NOT_ONE);
-        set_default_parameters(record, reverse != 0, direction);
+        if (CM_ask_object_of_eid(*feature) == 0) return static_cast<int>(KX_MODL_ERR_SWEEP_NOT_ONE);
+        set_default_parameters(*feature, reverse != 0, direction);
         return 0;
     });
 }
@@ -552,6 +553,13 @@ struct Sorting {
 Sorting g_sorting;
 
 constexpr const char* kSortModule = "kx_modl_cre_sweep";
+
+// Releases the sorted outlines (never throwing: a failure is the pending
+// release failure); the state is cleared whatever the release answers.
+void release_outlines() {
+    const int list = std::exchange(g_sorting, Sorting{}).list;
+    if (list != 0) kx::release([list] { SWEEP_delete_outline_lists(list); });
+}
 
 // The sorting operations: 0 sorts the objects (mode 1, limit 1800), 1
 // hands out the curves of the next outline, 2 releases the outlines. Each
@@ -573,10 +581,7 @@ void sort_profile(int op, const tag* objects, int count, int* n_curves, tag** cu
             g_sorting.index = g_sorting.number > 0 ? g_sorting.index % g_sorting.number + 1 : 0;
             SWEEP_unpack_outline(g_sorting.list, g_sorting.index, n_curves, curves);
             return 0;
-        case 2:
-            if (g_sorting.list != 0) SWEEP_delete_outline_lists(g_sorting.list);
-            g_sorting = Sorting{};
-            return 0;
+        case 2: release_outlines(); return 0;
         default: ERROR_lprintf("Unknown sorting operation %d ", op); return 0;
         }
     });
@@ -599,15 +604,11 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = km::marks::kCreateExtrusion, .to_mark = true}, [] { return 0; },
         [&] {
-            const kx::MemoryMark memory;
             int status = 0;
             sort_profile(0, objects, count, nullptr, nullptr, &status);
             // The outlines go on every way out.
             struct Release {
-                ~Release() {
-                    int ignored = 0;
-                    sort_profile(2, nullptr, 0, nullptr, nullptr, &ignored);
-                }
+                ~Release() { release_outlines(); }
             } const release;
             if (status != 0) return status;
             const int outlines = g_sorting.number;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/store/entities/views.h"
 #include "kx_modl_cre_sweep.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
+#include "tests/libkxapi/modl/damaged_rows.h"
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 
@@ -259,7 +261,9 @@ TEST_F(DirectedExtrusion, DefaultDirectionCodeTable) {
         EXPECT_EQ(marks(), 0);
     }
     // The cases themselves.
-    const tag loose = rectangle(400, 0, 440, 20)[0];  // in no sketch
+    const std::vector<tag> loose = rectangle(400, 0, 440, 20);  // in no sketch
+    const std::vector<tag> elsewhere = rectangle(600, 0, 640, 20);
+    sketch_of(elsewhere);
     unsigned int point = 0;
     const double at[3] = {1, 2, 3}, up[3] = {0, 0, 1};
     ES_create_point(at, &point);
@@ -274,8 +278,8 @@ TEST_F(DirectedExtrusion, DefaultDirectionCodeTable) {
         tag sketch;
         int status;
     } cases[] = {
-        {"a profile in another sketch", rectangle(600, 0, 640, 20), sketch, 875084},
-        {"a curve of no sketch", {loose}, sketch, 875084},
+        {"a profile in another sketch", elsewhere, sketch, 875084},
+        {"a profile in no sketch", loose, sketch, 875084},
         {"a profile in no plane", bent, bent_sketch, 670105},
         {"a point", {point}, sketch, 1070036},
         {"a datum axis", {axis}, sketch, 875083},
@@ -459,6 +463,27 @@ TEST_F(DirectedExtrusion, FollowAfterReopening) {
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     EXPECT_NEAR(volume_of(f1), 24000, 1e-6 * 24000);
     EXPECT_NEAR(centroid_z(f2), 15, 1e-6);
+}
+
+// Rows changed in place are refused as a corrupt file: the sweep's link
+// flag (row of the extrusion along the axis: the link at byte 166, after
+// the axis's number at 162) and the sketch's plane (its normal's z at 52,
+// its point's x at 12).
+TEST_F(DirectedExtrusion, DamagedRowsAreRefusedAsACorruptFile) {
+    using kxtest::f64_bytes;
+    const tag axis = datum_axis({5, 5, 0}, {0, 0, 1});
+    ASSERT_EQ(along_axis(rectangle(200, 0, 240, 20), axis, nullptr), 0);
+    const std::vector<tag> rect = rectangle(400, 0, 440, 20);
+    const double p[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    SKETCH_set_plane(sketch_of(rect), p, up);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const kxtest::RowDamage damages[] = {
+        {"a link flag out of range", "SWEP", 166, std::string(1, '\1'), std::string(1, '\5')},
+        {"a sketch normal of no length", "SKPL", 52, f64_bytes(1), f64_bytes(0)},
+        {"a sketch normal not of unit length", "SKPL", 52, f64_bytes(1), f64_bytes(2)},
+        {"a sketch point that is not finite", "SKPL", 12, f64_bytes(0), f64_bytes(nan)},
+    };
+    kxtest::expect_damaged_rows_refused(part_, damages);
 }
 
 }  // namespace

@@ -838,6 +838,9 @@ void SWEEP_set_axis(unsigned int feature, const double point[3], const double di
         call.fail(KERNEL_ERR_DEGENERATE, "the axis has no direction");
     for (int i = 0; i < 3; ++i) r.direction[i] = direction[i] / length;
     if (hs::is_revolution(r.kind)) std::copy(point, point + 3, r.point.begin());
+    // An axis given outright ends the sweep's following of a datum axis.
+    r.axis = 0;
+    r.axis_linked = false;
     *hs::rows().edit(feature) = std::move(r);
 }
 

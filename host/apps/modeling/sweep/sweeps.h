@@ -155,7 +155,7 @@ int UPDATE_is_object_logged(unsigned int object);
 int SWEEP_ask_axis(unsigned int feature, double point[3], double direction[3], int* special);
 /* Gives the sweep another axis point and direction (made unit; a
  * direction of no length raises KERNEL_ERR_DEGENERATE); the body follows
- * at the next update. */
+ * at the next update. A sweep that followed a datum axis no longer does. */
 void SWEEP_set_axis(unsigned int feature, const double point[3], const double direction[3]);
 /* Sets the distance and angle tolerances; *changed 1 when they differ
  * from those it had. */
