@@ -601,6 +601,7 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
                                            solid_creation, direction, sign);
     std::vector<tag> made;
     tag_list* made_list = nullptr;
+    kx::host_ptr<tag> out;
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = km::marks::kCreateExtrusion, .to_mark = true}, [] { return 0; },
         [&] {
@@ -637,7 +638,9 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
                 kx_ask_feature(&n, &listed);
                 const kx::host_ptr<unsigned int> held_listed(listed);
                 made_list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(n)));
+                return 0;
             }
+            out.reset(kx::copy_array<tag>(std::span<const tag>(made)));
             return 0;
         });
     if (st != 0) {
@@ -648,7 +651,7 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
         *list = made_list;
         return 0;
     }
-    if (features) *features = kx::copy_array<tag>(std::span<const tag>(made));
+    if (features) *features = out.release();
     if (feature_count) *feature_count = static_cast<int>(made.size());
     return 0;
 }

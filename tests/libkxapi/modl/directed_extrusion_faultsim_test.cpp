@@ -21,7 +21,7 @@ namespace {
 
 unsigned int g_part = 0;
 std::vector<tag> g_rect, g_ring, g_two;
-unsigned int g_axis = 0, g_sketch = 0;
+unsigned int g_axis = 0, g_upright = 0, g_sketch = 0;
 
 tag line(double x0, double y0, double z0, double x1, double y1, double z1) {
     const double ends[6] = {x0, y0, z0, x1, y1, z1};
@@ -48,20 +48,23 @@ void model() {
     g_two.insert(g_two.end(), second.begin(), second.end());
     const double at[3] = {0, 0, 0}, tilted[3] = {0.5, 0, 0.8660254037844386}, up[3] = {0, 0, 1};
     DATUM_create_fixed_axis(g_part, at, tilted, &g_axis);
+    DATUM_create_fixed_axis(g_part, at, up, &g_upright);
     g_sketch = host::views::make_sketch(g_part, g_rect);
     SKETCH_set_plane(g_sketch, at, up);
 }
 
 tag* const kUnsetArray = reinterpret_cast<tag*>(0x1);
 
-// A failed creation leaves the outputs none and 0 (they are cleared
-// first).
+// A failed creation leaves the outputs none and 0 (the directed and
+// multi-profile forms clear them first), or as they were (the framed form
+// writes them only on success).
 template <class F>
-int made(const char* call, tag** out, int* n, F&& f) {
+int made(const char* call, tag** out, int* n, F&& f, bool cleared = true) {
     *out = kUnsetArray;
     *n = 77;
     const int st = faultsim::step(call, f);
-    if (st != 0 && (*out != nullptr || *n != 0)) std::abort();
+    if (st != 0 && cleared && (*out != nullptr || *n != 0)) std::abort();
+    if (st != 0 && !cleared && (*out != kUnsetArray || *n != 77)) std::abort();
     return st;
 }
 
@@ -79,7 +82,7 @@ int extrusions() {
     const tag along = features[0];
     KX_free(features);
     if (int st = made("KX_MODL_create_revolution_dir", &features, &n, [&] {
-            return KX_MODL_create_revolution_dir(g_ring.data(), 4, nullptr, angles, nullptr, at, 0, 1, g_axis, 0,
+            return KX_MODL_create_revolution_dir(g_ring.data(), 4, nullptr, angles, nullptr, at, 0, 1, g_upright, 0,
                                                  &features, &n);
         }))
         return st;
@@ -95,9 +98,9 @@ int extrusions() {
     char* short_limits[2] = {const_cast<char*>("0"), const_cast<char*>("5")};
     if (int st = made("KX_MODL_create_extrusion_default1", &features, &n, [&] {
             return KX_MODL_create_extrusion_default1(g_rect.data(), 4, nullptr, 0, const_cast<char*>("0"),
-                                                     short_limits, nullptr, at, 0, 1, g_sketch, 0, 1, body,
+                                                     short_limits, nullptr, at, 0, 1, g_sketch, 0, 2, body,
                                                      &features, &n);
-        }))
+        }, false))
         return st;
     KX_free(features);
     if (int st = made("KX_MODL_create_extrusion2", &features, &n, [&] {
