@@ -975,7 +975,12 @@ enum kx_band {
     X(KX_MODL_ERR_NOT_A_SWEEP, 670357)      \
     X(KX_MODL_ERR_SWEEP_NO_SECTION, 671379) \
     X(KX_MODL_ERR_SWEEP_NO_GUIDE, 671380)   \
-    X(KX_MODL_ERR_SWEEP_NO_AXIS, 690000)
+    X(KX_MODL_ERR_SWEEP_NO_AXIS, 690000)    \
+    X(KX_MODL_ERR_SWEEP_NOT_ONE, 1070013)   \
+    X(KX_MODL_ERR_SWEEP_POINT, 1070036)     \
+    X(KX_MODL_ERR_PROFILE_NOT_PLANAR, 670105) \
+    X(KX_MODL_ERR_SWEEP_OPEN, 671386)       \
+    X(KX_MODL_ERR_SWEEP_OUTLINE_LIMIT, 671387)
 
 /* law extensions (host codes, no texts here; the record's other refusals
  * answer codes listed above) */

@@ -101,6 +101,56 @@ KXAPI int KX_MODL_create_extruded_path1(tag_list* section, tag_list* path, doubl
                                         int sign, tag target, tag_list** features);
 KXAPI int KX_MODL_create_tube1(tag_list* path, char* sizes[2], int sign, tag target, tag_list** features);
 
+/* Directed and multi-profile extrusions (no initialisation check; the
+ * features come back as for the array forms, the outputs cleared first).
+ *
+ * KX_MODL_create_extrusion_dir and KX_MODL_create_revolution_dir take the
+ * direction (revolution: the axis point and direction) from a datum axis
+ * and stay associated with it: the update gives the feature the axis's
+ * direction when the axis moved. An object that is no datum axis gives
+ * 875083. The sweep must make exactly one feature (else 1070013).
+ *
+ * KX_MODL_create_extrusion_default extrudes in the default direction of
+ * the sketch that holds the profile: the normal of the sketch's plane, or
+ * of the profile's plane turned to the positive side for a sketch without
+ * one; reverse 1 turns it round, and the feature keeps extruding along
+ * its sketch's normal at the update. A profile that lies in no plane gives
+ * 670105, one none of whose curves is in the sketch 875084, a datum or
+ * plane 875083, a point 1070036, a body 875081, an object of another part
+ * 875105, another object 875086.
+ *
+ * The directed forms run under a mark of their own: a failure after the
+ * sweep was made (1070013 included) takes the sweep back too.
+ *
+ * KX_MODL_create_extrusion2 (and its list form KX_MODL_create_extruded2)
+ * sorts the profile into closed outlines (an outer loop with the loops
+ * directly inside it as holes), outer loops first, and makes one
+ * extrusion per outline in that order, all under one mark: a failing
+ * outline takes back the features of the outlines before it; curves that
+ * close no loop give 671386, an outline of more than 1800 curves 671387.
+ * The list form's output is set to none on failure. */
+KXAPI int KX_MODL_create_extrusion_dir(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper,
+                                       char* limits[2], char* offsets[2], double region_point[3],
+                                       logical region_specified, logical solid_creation, tag axis, int sign,
+                                       tag** features, int* feature_count);
+KXAPI int KX_MODL_create_revolution_dir(tag* objects, int count, sweep_trim* trim, char* limits[2], char* offsets[2],
+                                        double region_point[3], logical region_specified, logical solid_creation,
+                                        tag axis, int sign, tag** features, int* feature_count);
+KXAPI int KX_MODL_create_extrusion_default(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper,
+                                           char* limits[2], char* offsets[2], double region_point[3],
+                                           logical region_specified, logical solid_creation, tag sketch,
+                                           int reverse, int sign, tag** features, int* feature_count);
+KXAPI int KX_MODL_create_extrusion_default1(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper,
+                                            char* limits[2], char* offsets[2], double region_point[3],
+                                            logical region_specified, logical solid_creation, tag sketch,
+                                            int reverse, int sign, tag target, tag** features, int* feature_count);
+KXAPI int KX_MODL_create_extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* limits[2],
+                                    char* offsets[2], double region_point[3], logical region_specified,
+                                    logical solid_creation, double direction[3], int sign, tag** features,
+                                    int* feature_count);
+KXAPI int KX_MODL_create_extruded2(tag_list* curves, char* taper, char* limits[2], double point[3],
+                                   double direction[3], int sign, tag_list** features);
+
 KX_END_DECLS
 
 #endif

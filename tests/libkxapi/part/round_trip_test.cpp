@@ -23,6 +23,10 @@
 #include <vector>
 
 #include "host/kernel/engine/kernel.h"
+#include "host/apps/modeling/bodyops/datums.h"
+#include "host/apps/modeling/sweep/sweeps.h"
+#include "host/model/feature/profiles.h"
+#include "host/store/entities/views.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -134,6 +138,12 @@ double volume_of(tag body) {
     double p[ZQ_MP_COUNT] = {};
     ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p);
     return p[ZQ_MP_VOLUME];
+}
+
+double centroid_z(tag body) {
+    double p[ZQ_MP_COUNT] = {};
+    ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p);
+    return p[ZQ_MP_CENTROID + 2];
 }
 
 double area_of(tag body) {
@@ -3350,6 +3360,66 @@ void add_sweeps(std::vector<Kind>& k) {
                      return t;
                  },
                  curve_sweep_answer});
+    // A 40 x 20 rectangle extruded 30 along a datum axis 30 degrees off its
+    // normal: 24000 cos 30; the axis turned back to the normal after
+    // reading, the extrusion follows it: 24000.
+    k.push_back({"SWEEP_EXTRUSION_DIR",
+                 [](Model& m) {
+                     std::vector<tag> c = Model::rectangle("SWEEP_DIR", 0, 3300, 40, 3320, 0);
+                     const double at[3] = {0, 3300, 0}, slant[3] = {0.5, 0, std::sqrt(3.0) / 2};
+                     unsigned int axis = 0;
+                     EXPECT_EQ(DATUM_create_fixed_axis(m.part, at, slant, &axis), 0);
+                     Model::named(axis, "SWEEP_DIR_AXIS");
+                     char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("30")};
+                     double region[3] = {0, 0, 0};
+                     tag* f = nullptr;
+                     int n = 0;
+                     const int st = KX_MODL_create_extrusion_dir(c.data(), 4, nullptr, 0, const_cast<char*>("0"),
+                                                                 limits, nullptr, region, 0, 1, axis, 0, &f, &n);
+                     const tag t = one_sweep_feature(st, f, n);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 24000 * std::sqrt(3.0) / 2, 1e-6 * 24000);
+                     return t;
+                 },
+                 curve_sweep_answer,
+                 [](Model& m, tag t) {
+                     const tag axis = m.find("SWEEP_DIR_AXIS");
+                     EXPECT_EQ(SWEEP_ask_guide_axis(t), axis);
+                     const double at[3] = {0, 3300, 0}, up[3] = {0, 0, 1};
+                     EXPECT_NEAR(volume_change(t, [&] { host::profiles::set_direction(axis, at, up); }),
+                                 24000 * (1 - std::sqrt(3.0) / 2), 1e-6 * 24000);
+                 }});
+    // A 40 x 20 rectangle of a sketch on the plane z = 0 (normal up),
+    // extruded 30 in the sketch's default direction reversed: centroid at
+    // z = -15; the sketch turned over after reading: at z = 15.
+    k.push_back({"SWEEP_EXTRUSION_DEFAULT",
+                 [](Model& m) {
+                     std::vector<tag> c = Model::rectangle("SWEEP_DEF", 0, 3400, 40, 3420, 0);
+                     const tag sketch = host::views::make_sketch(m.part, c);
+                     Model::named(sketch, "SWEEP_DEF_SKETCH");
+                     const double at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+                     SKETCH_set_plane(sketch, at, up);
+                     char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("30")};
+                     double region[3] = {0, 0, 0};
+                     tag* f = nullptr;
+                     int n = 0;
+                     const int st = KX_MODL_create_extrusion_default(c.data(), 4, nullptr, 0, const_cast<char*>("0"),
+                                                                     limits, nullptr, region, 0, 1, sketch, 1, 0, &f,
+                                                                     &n);
+                     const tag t = one_sweep_feature(st, f, n);
+                     EXPECT_NEAR(centroid_z(Model::body_of(t)), -15, 1e-6);
+                     return t;
+                 },
+                 curve_sweep_answer,
+                 [](Model& m, tag t) {
+                     int method = 0, sense = 0, trim_sense = 0;
+                     SWEEP_ask_parms(t, &method, &sense, &trim_sense);
+                     EXPECT_EQ(method, SWEEP_KIND_EXTRUDE_DEFAULT);
+                     EXPECT_EQ(sense, SWEEP_SENSE_REVERSED);
+                     const double at[3] = {0, 0, 0}, down[3] = {0, 0, -1};
+                     SKETCH_set_plane(m.find("SWEEP_DEF_SKETCH"), at, down);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(centroid_z(Model::body_of(t)), 15, 1e-6);
+                 }});
     // A tube of diameters 10 and 6 along a 100 line: 1600 pi; the line
     // shortened to 60 after reading takes 640 pi off.
     k.push_back({"SWEEP_TUBE",

@@ -169,6 +169,18 @@ int DATUM_create_fixed_axis(unsigned int part, const double point[3], const doub
     return 0;
 }
 
+int DATUM_is_frec_a_daxis(unsigned int feature) {
+    HOST_ENTRY(feature);
+    const hf::Record* r = ho::is_alive(feature) ? hf::find(feature) : nullptr;
+    return r && r->kind == "DATUM_AXIS" ? 1 : 0;
+}
+
+unsigned int EREF_ask_eref_of_daxis(unsigned int axis) {
+    auto call = HOST_ENTRY(axis);
+    call.live_of_type(axis, HOST_TYPE_DATUM_AXIS);
+    return axis;
+}
+
 int DATUM_ask_point_dirr_inputs(unsigned int feature, unsigned int* point, unsigned int* direction) {
     auto call = HOST_ENTRY(feature, point, direction);
     call.need(point, "the point output");

@@ -26,6 +26,12 @@
  * feature "POINT_SET" that owns the count point objects (each a live point
  * of the work part): 0, or FEAT_ERR_BAD_PARAMETERS.
  *
+ * DATUM_is_frec_a_daxis answers 1 for a live feature that made a datum
+ * axis (any kind), else 0. EREF_ask_eref_of_daxis answers the reference by
+ * which other features hold the datum axis: the axis object itself (it
+ * keeps its tag for the part's life and in its file); an object that is
+ * no datum axis raises HOST_ERR_WRONG_CLASS.
+ *
  * Part files keep what these features were made of (section "PDDT"): the
  * size and point-direction queries answer the same after reopening; a
  * point or direction not written with the part answers 0.
@@ -41,6 +47,8 @@ extern "C" {
 int DATUM_daxis_axis_create_frec(unsigned int point, unsigned int direction, unsigned int* datum);
 int DATUM_dplane_axis_create_frec(unsigned int point, unsigned int direction, unsigned int* datum);
 int DATUM_create_fixed_axis(unsigned int part, const double point[3], const double direction[3], unsigned int* datum);
+int DATUM_is_frec_a_daxis(unsigned int feature);
+unsigned int EREF_ask_eref_of_daxis(unsigned int axis);
 int DATUM_ask_point_dirr_inputs(unsigned int feature, unsigned int* point, unsigned int* direction);
 int DATUM_is_daxis_axis_frec(unsigned int feature);
 void DATUM_edit_point_dirr_daxis_size(unsigned int feature, double size);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "host/store/entities/curve_entities.h"
@@ -116,6 +117,106 @@ bool inside(const P& q, const std::vector<P>& poly) {
 }  // namespace
 
 namespace host::hidden_lines {
+
+Loops make_loops(const std::vector<tag_t>& curves, double tolerance) {
+    const double tol = std::max(tolerance, 1e-7);
+    const std::size_t n = curves.size();
+    std::vector<Ends> ends;
+    ends.reserve(n);
+    for (tag_t c : curves) ends.push_back(ends_of(c));
+    // The ends by the cell of a grid as fine as the tolerance: the curves
+    // that may meet a point are those with an end in its cell or the cells
+    // about it.
+    using Cell = std::array<long long, 3>;
+    const auto cell_of = [&](const P& p) {
+        return Cell{static_cast<long long>(std::floor(p[0] / tol)), static_cast<long long>(std::floor(p[1] / tol)),
+                    static_cast<long long>(std::floor(p[2] / tol))};
+    };
+    std::map<Cell, std::vector<int>> grid;
+    for (std::size_t i = 0; i < n; ++i)
+        for (const P* p : {&ends[i].a, &ends[i].b}) {
+            std::vector<int>& at = grid[cell_of(*p)];
+            if (at.empty() || at.back() != static_cast<int>(i)) at.push_back(static_cast<int>(i));
+        }
+    std::vector<bool> used(n, false);
+    // The first unused curve (in the caller's order) with an end at the
+    // point, and its other end.
+    const auto next_at = [&](const P& at, P* other) {
+        const Cell c = cell_of(at);
+        int best = -1;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    const auto it = grid.find(Cell{c[0] + dx, c[1] + dy, c[2] + dz});
+                    if (it == grid.end()) continue;
+                    for (int j : it->second) {
+                        if (used[static_cast<std::size_t>(j)] || (best >= 0 && j >= best)) continue;
+                        const Ends& e = ends[static_cast<std::size_t>(j)];
+                        if (dist(e.a, at) <= tol) best = j, *other = e.b;
+                        else if (dist(e.b, at) <= tol) best = j, *other = e.a;
+                    }
+                }
+        return best;
+    };
+    Loops out;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        std::vector<std::size_t> chain{i};
+        const P start = ends[i].a;
+        P at = ends[i].b;
+        bool closed = dist(start, at) <= tol;
+        while (!closed) {
+            P other{};
+            const int next = next_at(at, &other);
+            if (next < 0) break;
+            used[static_cast<std::size_t>(next)] = true;
+            chain.push_back(static_cast<std::size_t>(next));
+            at = other;
+            closed = dist(start, at) <= tol;
+        }
+        if (!closed) {
+            for (std::size_t k : chain) out.open.push_back(curves[k]);
+            continue;
+        }
+        std::vector<tag_t> loop;
+        for (std::size_t k : chain) loop.push_back(curves[k]);
+        out.loops.push_back(std::move(loop));
+    }
+    // Nesting: the loops about each loop's first point (boxes first, the
+    // polygon only where the box holds the point).
+    const std::size_t m = out.loops.size();
+    std::vector<std::vector<P>> outlines;
+    std::vector<std::array<double, 6>> boxes;
+    for (const auto& l : out.loops) {
+        outlines.push_back(outline_of(l));
+        std::array<double, 6> b{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+        for (const P& p : outlines.back())
+            for (int k = 0; k < 3; ++k) b[k] = std::min(b[k], p[k]), b[3 + k] = std::max(b[3 + k], p[k]);
+        boxes.push_back(b);
+    }
+    out.depth.assign(m, 0);
+    out.parent.assign(m, -1);
+    std::vector<std::vector<std::size_t>> around(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        if (outlines[i].empty()) continue;
+        const P& q = outlines[i][0];
+        for (std::size_t j = 0; j < m; ++j) {
+            if (j == i) continue;
+            const std::array<double, 6>& b = boxes[j];
+            bool in_box = true;
+            for (int k = 0; k < 3 && in_box; ++k) in_box = q[k] >= b[k] - tol && q[k] <= b[3 + k] + tol;
+            if (in_box && inside(q, outlines[j])) around[i].push_back(j);
+        }
+        out.depth[i] = static_cast<int>(around[i].size());
+    }
+    // The parent: the innermost loop about it.
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j : around[i])
+            if (out.parent[i] < 0 || out.depth[j] > out.depth[static_cast<std::size_t>(out.parent[i])])
+                out.parent[i] = static_cast<int>(j);
+    return out;
+}
 void orient_view(unsigned int view, const double rows[9], const double origin[3]) {
     Orientation& o = orientations()[view];
     std::copy(rows, rows + 9, o.rows);
@@ -257,46 +358,12 @@ int CRV_LST_make_loops(int n, const unsigned int* curves, double tolerance, int*
     *per_loop = nullptr;
     *loop_curves = nullptr;
     if (n > 0) call.need(curves, "the curves");
-    const double tol = std::max(tolerance, 1e-7);
-    std::vector<Ends> ends;
-    for (int i = 0; i < n; ++i) ends.push_back(ends_of(curves[i]));
-    std::vector<bool> used(static_cast<std::size_t>(n), false);
-    std::vector<std::vector<tag_t>> loops;
-    for (int i = 0; i < n; ++i) {
-        if (used[static_cast<std::size_t>(i)]) continue;
-        used[static_cast<std::size_t>(i)] = true;
-        std::vector<int> chain{i};
-        const P start = ends[static_cast<std::size_t>(i)].a;
-        P at = ends[static_cast<std::size_t>(i)].b;
-        bool closed = dist(start, at) <= tol;
-        while (!closed) {
-            int next = -1;
-            for (int j = 0; j < n && next < 0; ++j) {
-                if (used[static_cast<std::size_t>(j)]) continue;
-                const Ends& e = ends[static_cast<std::size_t>(j)];
-                if (dist(e.a, at) <= tol) next = j, at = e.b;
-                else if (dist(e.b, at) <= tol) next = j, at = e.a;
-            }
-            if (next < 0) break;
-            used[static_cast<std::size_t>(next)] = true;
-            chain.push_back(next);
-            closed = dist(start, at) <= tol;
-        }
-        if (!closed) continue;
-        std::vector<tag_t> loop;
-        for (int k : chain) loop.push_back(curves[k]);
-        loops.push_back(std::move(loop));
-    }
+    const host::hidden_lines::Loops made =
+        host::hidden_lines::make_loops(std::vector<tag_t>(curves, curves + std::max(n, 0)), tolerance);
     // Outer loops (inside no other) first.
-    std::vector<std::vector<P>> outlines;
-    for (const auto& l : loops) outlines.push_back(outline_of(l));
     std::vector<std::vector<tag_t>> outer, inner;
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        bool in_other = false;
-        for (std::size_t j = 0; j < loops.size() && !in_other; ++j)
-            in_other = j != i && !outlines[i].empty() && inside(outlines[i][0], outlines[j]);
-        (in_other ? inner : outer).push_back(loops[i]);
-    }
+    for (std::size_t i = 0; i < made.loops.size(); ++i) (made.depth[i] == 0 ? outer : inner).push_back(made.loops[i]);
+    const std::vector<std::vector<tag_t>>& loops = made.loops;
     const std::size_t total = loops.size();
     if (total == 0) return 0;
     std::size_t members = 0;

@@ -59,7 +59,19 @@ int CRV_LST_make_loops(int n, const unsigned int* curves, double tolerance, int*
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 namespace host::hidden_lines {
+// Loops of curves as CRV_LST_make_loops finds them, in the order found (by
+// the first curve, in the given order, of each loop), with the number of
+// loops about each (0: an outer loop) and the innermost of those (-1 for
+// none); the curves that close no loop, in the given order.
+struct Loops {
+    std::vector<std::vector<unsigned int>> loops;
+    std::vector<int> depth, parent;
+    std::vector<unsigned int> open;
+};
+Loops make_loops(const std::vector<unsigned int>& curves, double tolerance);
 // Fixture: orients the view (rows X, Y, Z as above).
 void orient_view(unsigned int view, const double rows[9], const double origin[3]);
 }  // namespace host::hidden_lines

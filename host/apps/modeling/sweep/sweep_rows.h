@@ -38,11 +38,21 @@ struct SweepRow {
     std::array<double, 2> tolerances{0, 0};     // distance and angle, 0: the part's
     std::vector<double> built_from;             // print_of when last made
     std::uintptr_t hung = 0;                    // an extrusion's analysed block out
+    tag_t axis = 0;                             // the datum axis of its guide profile, 0 for none
+    bool axis_linked = false;                   // the update follows the axis
+    int sense = 0;                              // SWEEP_SENSE_* bits
+    int trim_sense = 0;                         // SWEEP_TRIM_SENSE_* bits
 };
 
 TagTable<SweepRow>& rows();
 // The record type of a kind ("EXTRUDED", "REVOLVED" ...).
 const char* type_of(int kind);
+// The direction the sweep is made along: its own, or for an extrusion in
+// the default direction the normal of its sketch or section (raises
+// KERNEL_ERR_DEGENERATE for a section in no plane).
+std::array<double, 3> direction_of(const SweepRow& row);
+// The unit normal of the plane given to a sketch (false for none).
+bool sketch_normal(tag_t sketch, double normal[3]);
 // A new body (kernel tag) made from the definition as it is now.
 int make_body(const SweepRow& row);
 // What the definition's curves, faces and values are now.

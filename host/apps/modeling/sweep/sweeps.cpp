@@ -31,7 +31,10 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/records.h"
 #include "host/model/feature/kind_check.h"
+#include "host/store/entities/edit_log.h"
 #include "host/store/entities/entity_types.h"
+#include "host/store/entities/host_lists.h"
+#include "host/base/service_state.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"
@@ -71,6 +74,7 @@ int trim_of(int kind) {
 
 bool known_kind(int kind) {
     switch (kind) {
+    case SWEEP_KIND_EXTRUDE_DEFAULT:
     case SWEEP_KIND_EXTRUDE:
     case SWEEP_KIND_EXTRUDE_TO:
     case SWEEP_KIND_EXTRUDE_FROM:
@@ -88,6 +92,11 @@ double value_of(tag_t exp) {
     double v = 0;
     if (exp != 0) EXP_ask_value_of_exp(exp, &v);
     return v;
+}
+
+int object_type(tag_t o) {
+    const host::objects::Object* ob = host::objects::find(o);
+    return ob ? ob->type : 0;
 }
 
 std::vector<tag_t> objects_now(const std::vector<ff::SubRef>& subs) {
@@ -113,6 +122,31 @@ const char* type_of(int kind) {
     return "TUBE";
 }
 
+std::array<double, 3> direction_of(const SweepRow& r) {
+    if (r.kind != SWEEP_KIND_EXTRUDE_DEFAULT) return r.direction;
+    const std::vector<tag_t> section = objects_now(r.section);
+    double n[3] = {0, 0, 0}, p[3];
+    bool found = false;
+    for (tag_t o : section) {
+        unsigned int sketch = 0;
+        if (object_type(o) != HOST_TYPE_SOLID && ES_find_sketch_of_member(o, &sketch) && sketch != 0 &&
+            sketch_normal(sketch, n)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (section.empty() || !CMP_find_planar_normal(static_cast<int>(section.size()), section.data(), n, p))
+            Call("SWEEP_make", nullptr).fail(KERNEL_ERR_DEGENERATE, "the section lies in no plane");
+        double v[3];
+        const unsigned int none = 0;
+        get_sketch_data_(&none, n, v);
+        std::copy(v, v + 3, n);
+    }
+    const double s = (r.sense & SWEEP_SENSE_REVERSED) ? -1.0 : 1.0;
+    return {s * n[0], s * n[1], s * n[2]};
+}
+
 int make_body(const SweepRow& r) {
     const std::vector<tag_t> section = objects_now(r.section), guide = objects_now(r.guide);
     int n_section = 0, n_guide = 0;
@@ -128,7 +162,8 @@ int make_body(const SweepRow& r) {
     std::copy(r.region.begin(), r.region.end(), spec.region);
     spec.solid = r.solid ? 1 : 0;
     std::copy(r.point.begin(), r.point.end(), spec.point);
-    std::copy(r.direction.begin(), r.direction.end(), spec.direction);
+    const std::array<double, 3> along = direction_of(r);
+    std::copy(along.begin(), along.end(), spec.direction);
     for (int i = 0; i < 2; ++i) {
         spec.limits[i] = value_of(r.limits[i]);
         spec.offsets[i] = value_of(r.offsets[i]);
@@ -157,7 +192,8 @@ std::vector<double> print_of(const SweepRow& r) {
     for (tag_t e : {r.taper, r.limits[0], r.limits[1], r.offsets[0], r.offsets[1]}) out.push_back(value_of(e));
     out.insert(out.end(), r.region.begin(), r.region.end());
     out.insert(out.end(), r.point.begin(), r.point.end());
-    out.insert(out.end(), r.direction.begin(), r.direction.end());
+    const std::array<double, 3> along = direction_of(r);
+    out.insert(out.end(), along.begin(), along.end());
     out.push_back(r.region_set ? 1 : 0);
     out.push_back(r.solid ? 1 : 0);
     out.push_back(r.kind);
@@ -214,6 +250,20 @@ void set_hung(tag_t feature, std::uintptr_t block) {
 
 namespace {
 
+// A sweep linked to a datum axis takes the axis's direction (a revolution
+// also its point) when the axis moved.
+void follow_axis(tag_t f, const SweepRow* r) {
+    if (r->axis == 0 || !r->axis_linked || !host::objects::is_alive(r->axis)) return;
+    double p[3], d[3];
+    if (!host::profiles::direction_data(r->axis, p, d)) return;
+    const bool turn = !std::equal(d, d + 3, r->direction.begin());
+    const bool move = is_revolution(r->kind) && !std::equal(p, p + 3, r->point.begin());
+    if (!turn && !move) return;
+    SweepRow* w = rows().edit(f);
+    std::copy(d, d + 3, w->direction.begin());
+    if (is_revolution(w->kind)) std::copy(p, p + 3, w->point.begin());
+}
+
 // After the bodies are made again: a sweep whose curves, values or trim
 // faces changed makes its body (or its tool of the target) again, in time
 // order.
@@ -232,6 +282,8 @@ void follow_sweeps() {
                 ff::settle(w->trims);
                 r = rows().find(f);
             }
+            follow_axis(f, r);
+            r = rows().find(f);
             std::vector<double> print = print_of(*r);
             if (print == r->built_from) continue;
             hf::put_made_again(f, *rec, make_body(*r));
@@ -248,7 +300,9 @@ const bool follower_added = (hf::add_follower(follow_sweeps), true);
 // a u32 count and object numbers); the taper, the two limits and the two
 // offsets (object numbers of expressions, kNotSaved for none); u8 region
 // set, f64 x3 region point; u8 solid; f64 x3 axis point, f64 x3
-// direction; i32 sign; i32 trim flag; f64 x2 tolerances. A sweep whose
+// direction; i32 sign; i32 trim flag; f64 x2 tolerances; the datum axis
+// of its guide (object number), u8 linked to it, i32 sense, i32 trim
+// sense (rows of older files end before the axis). A sweep whose
 // curves, faces or expressions did not all go into the file goes without
 // its row (and is then no sweep when read back). What the inputs were when
 // the body was made is not saved: the update after reading makes each
@@ -288,6 +342,10 @@ void write_sweeps(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(r->sign);
         row.i32(r->trim_flag);
         for (double d : r->tolerances) row.f64(d);
+        fields::put_object(row, ctx, r->axis != 0 && ctx.written(r->axis) ? r->axis : 0);
+        row.u8(r->axis_linked && r->axis != 0 && ctx.written(r->axis) ? 1 : 0);
+        row.i32(r->sense);
+        row.i32(r->trim_sense);
     });
 }
 
@@ -370,6 +428,16 @@ void read_sweeps(pf::Reader& in, pf::LoadContext& ctx) {
         for (double& d : r.tolerances) {
             d = row.f64();
             if (!std::isfinite(d) || d < 0) throw pf::FormatError("a sweep tolerance that is not a distance or angle");
+        }
+        // Files written before sweeps kept an axis and senses end here.
+        if (!row.done()) {
+            r.axis = fields::get_object(row, ctx, kWhat);
+            if (r.axis != 0 && object_type(r.axis) != HOST_TYPE_DATUM_AXIS)
+                throw pf::FormatError("a sweep's guide axis is no datum axis");
+            r.axis_linked = read_flag(row);
+            if (r.axis_linked && r.axis == 0) throw pf::FormatError("a sweep linked to no axis");
+            r.sense = row.i32();
+            r.trim_sense = row.i32();
         }
         made.emplace_back(f, std::move(r));
     });
@@ -770,6 +838,9 @@ void SWEEP_set_axis(unsigned int feature, const double point[3], const double di
         call.fail(KERNEL_ERR_DEGENERATE, "the axis has no direction");
     for (int i = 0; i < 3; ++i) r.direction[i] = direction[i] / length;
     if (hs::is_revolution(r.kind)) std::copy(point, point + 3, r.point.begin());
+    // An axis given outright ends the sweep's following of a datum axis.
+    r.axis = 0;
+    r.axis_linked = false;
     *hs::rows().edit(feature) = std::move(r);
 }
 
@@ -884,6 +955,166 @@ void SWEEP_replace_sweep_strings(unsigned int feature, int which, int n_old, con
     }
     *replaced = gone;
     *error = 0;
+}
+
+
+// ---- extrusions along a datum axis ------------------------------------------------
+
+namespace {
+
+// Profile sub-objects: their references, by handle (session state).
+struct Profiles {
+    unsigned int next = 1;
+    std::map<unsigned int, std::vector<unsigned int>> refs;
+};
+Profiles& profiles() { return host::service_state<Profiles>("sweep profile sub-objects"); }
+
+}  // namespace
+
+unsigned int CM_create_sub_object(int cls) {
+    auto call = HOST_ENTRY(cls);
+    if (cls != CM_profile_c) call.fail(HOST_ERR_BAD_ARGUMENT, "class %d makes no sub-object", cls);
+    Profiles& p = profiles();
+    const unsigned int made = p.next++;
+    p.refs[made];
+    return made;
+}
+
+void CM_PROFILE_set_grefs(unsigned int profile, int count, const unsigned int* refs) {
+    auto call = HOST_ENTRY(profile, count, refs);
+    auto it = profiles().refs.find(profile);
+    if (it == profiles().refs.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "%u is no profile sub-object", profile);
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d references", count);
+    if (count > 0) call.need(refs, "the references");
+    for (int i = 0; i < count; ++i) call.live(refs[i]);
+    it->second.assign(refs, refs + count);
+}
+
+void SWEEP_set_guide_profile(unsigned int feature, unsigned int profile) {
+    auto call = HOST_ENTRY(feature, profile);
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    const auto it = profiles().refs.find(profile);
+    if (it == profiles().refs.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "%u is no profile sub-object", profile);
+    if (r.kind == SWEEP_KIND_PATH || r.kind == SWEEP_KIND_TUBE)
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "a sweep along a path keeps its own guide");
+    if (it->second.size() != 1 || !host::objects::is_alive(it->second[0]) ||
+        hs::object_type(it->second[0]) != HOST_TYPE_DATUM_AXIS)
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "the guide of an extrusion or revolution is one datum axis");
+    hs::SweepRow* w = hs::rows().edit(feature);
+    w->axis = it->second[0];
+    w->axis_linked = false;
+    profiles().refs.erase(profile);
+}
+
+void CMP_fix_up_usedby_link(int mode, unsigned int ref, unsigned int feature) {
+    auto call = HOST_ENTRY(mode, ref, feature);
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    call.live(ref);
+    if (mode != 1 || r.axis != ref) call.fail(HOST_ERR_BAD_ARGUMENT, "sweep %u uses no reference %u", feature, ref);
+    hs::rows().edit(feature)->axis_linked = true;
+}
+
+unsigned int SWEEP_ask_guide_axis(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    return r.axis_linked ? r.axis : 0;
+}
+
+// ---- the default direction ---------------------------------------------------------
+
+int SWEEP_extract_greps(unsigned int object, int mode, int curves, int faces) {
+    auto call = HOST_ENTRY(object, mode, curves, faces);
+    int status;
+    if (call.status(status)) return status;
+    if (mode != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "mode %d", mode);
+    host::lists::require(call, curves);
+    host::lists::require(call, faces);
+    call.live(object);
+    const host::objects::Object& o = host::objects::require(object);
+    if (o.part != 0 && o.part != host::parts::work_part()) return 7;
+    switch (o.type) {
+    case HOST_TYPE_LINE:
+    case HOST_TYPE_ARC:
+    case HOST_TYPE_CONIC:
+    case HOST_TYPE_SPLINE: host::lists::append(call, curves, object); return 0;
+    case HOST_TYPE_DATUM_AXIS:
+    case HOST_TYPE_DATUM_PLANE:
+    case HOST_TYPE_PLANE: return 3;
+    case HOST_TYPE_POINT: return 4;
+    case HOST_TYPE_SOLID:
+        if (o.subtype == HOST_SUBTYPE_EDGE) {
+            host::lists::append(call, curves, object);
+            return 0;
+        }
+        if (o.subtype == HOST_SUBTYPE_FACE) {
+            host::lists::append(call, faces, object);
+            return 0;
+        }
+        return 6;
+    default: return 1;
+    }
+}
+
+int SWEEP_get_erefs_from_faces(int curves, int faces) {
+    auto call = HOST_ENTRY(curves, faces);
+    int status;
+    if (call.status(status)) return status;
+    host::lists::require(call, curves);
+    const std::vector<unsigned int> of = host::lists::require(call, faces);
+    std::vector<unsigned int> edges;
+    for (unsigned int face : of) {
+        call.live(face);
+        int* of_face = nullptr;
+        int n = 0;
+        const int entity = host::kernel::entity_of(face);
+        if (entity == 0 || KI_idcoen_sm(entity, ZQ_CLASS_EDGE, &of_face, &n) != 0 || n == 0) {
+            SM_free(of_face);
+            return 0;
+        }
+        const std::vector<int> mine(of_face, of_face + n);
+        SM_free(of_face);
+        for (int e : mine) edges.push_back(host::kernel::object_of(e));
+    }
+    for (unsigned int e : edges) host::lists::append(call, curves, e);
+    host::lists::replace(call, faces, {});
+    return 1;
+}
+
+void SWEEP_ask_parms(unsigned int feature, int* method, int* sense, int* trim_sense) {
+    auto call = HOST_ENTRY(feature, method, sense, trim_sense);
+    call.need(method, "the method output");
+    call.need(sense, "the sense output");
+    call.need(trim_sense, "the trim sense output");
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    *method = r.kind;
+    *sense = r.sense;
+    *trim_sense = r.trim_sense;
+}
+
+void SWEEP_set_parms(unsigned int feature, int method, int sense, int trim_sense) {
+    auto call = HOST_ENTRY(feature, method, sense, trim_sense);
+    const hs::SweepRow& r = hs::row_of(call, feature);
+    if (method != r.kind && !(method == SWEEP_KIND_EXTRUDE_DEFAULT && r.kind == SWEEP_KIND_EXTRUDE))
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "sweep %u of method %d cannot take method %d", feature, r.kind, method);
+    hs::SweepRow* w = hs::rows().edit(feature);
+    w->kind = method;
+    w->sense = sense;
+    w->trim_sense = trim_sense;
+    UPDATE_log_object_to_update(feature);
+}
+
+void SWEEP__persist_parms(void* ap) {
+    auto call = HOST_ENTRY(ap);
+    const hs::tag_t feature = ap_of(call, ap).feature;
+    const std::array<double, 3> d = hs::direction_of(hs::row_of(call, feature));
+    hs::rows().edit(feature)->direction = d;
+}
+
+void SWEEP__ask_direction(void* ap, double direction[3]) {
+    auto call = HOST_ENTRY(ap, direction);
+    call.need(direction, "the direction output");
+    const hs::SweepRow& r = hs::row_of(call, ap_of(call, ap).feature);
+    std::copy(r.direction.begin(), r.direction.end(), direction);
 }
 
 }  // extern "C"

@@ -67,9 +67,12 @@
     X(SWEEP_ERR_NO_SECTION, 671379)             \
     X(SWEEP_ERR_NO_GUIDE, 671380)               \
     X(SWEEP_ERR_NO_AXIS, 690000)                \
-    X(SWEEP_ERR_BAD_TOLERANCE, 670403)
+    X(SWEEP_ERR_BAD_TOLERANCE, 670403)          \
+    X(SWEEP_ERR_OPEN_PROFILE, 671386)           \
+    X(SWEEP_ERR_OUTLINE_LIMIT, 671387)
 HOST_BARE_CODE_CONSTANTS(HOST_SWEEP_CODES);
 
+#define SWEEP_KIND_EXTRUDE_DEFAULT 101
 #define SWEEP_KIND_EXTRUDE         102
 #define SWEEP_KIND_EXTRUDE_TO      105
 #define SWEEP_KIND_EXTRUDE_FROM    106
@@ -79,6 +82,14 @@ HOST_BARE_CODE_CONSTANTS(HOST_SWEEP_CODES);
 #define SWEEP_KIND_REVOLVE_BETWEEN 203
 #define SWEEP_KIND_PATH            300
 #define SWEEP_KIND_TUBE            400
+
+/* Bits of a sweep's sense and trim sense (SWEEP_ask_parms). */
+#define SWEEP_SENSE_REVERSED       4
+#define SWEEP_TRIM_SENSE_KEEP      0x100
+#define SWEEP_TRIM_SENSE_FLIP      0x200
+
+/* The class of the profile sub-objects (CM_create_sub_object). */
+#define CM_profile_c 3284
 
 #ifdef __cplusplus
 extern "C" {
@@ -144,7 +155,7 @@ int UPDATE_is_object_logged(unsigned int object);
 int SWEEP_ask_axis(unsigned int feature, double point[3], double direction[3], int* special);
 /* Gives the sweep another axis point and direction (made unit; a
  * direction of no length raises KERNEL_ERR_DEGENERATE); the body follows
- * at the next update. */
+ * at the next update. A sweep that followed a datum axis no longer does. */
 void SWEEP_set_axis(unsigned int feature, const double point[3], const double direction[3]);
 /* Sets the distance and angle tolerances; *changed 1 when they differ
  * from those it had. */
@@ -183,6 +194,86 @@ int UDF_has_guide_curves(unsigned int udf, unsigned int* sweep);
 void SWEEP_replace_sweep_strings(unsigned int feature, int which, int n_old, const unsigned int* old_objects,
                                  int n_new, const unsigned int* new_objects, int update, int* replaced,
                                  int* error);
+
+/* ---- extrusions along a datum axis ----
+ * A sweep can take its axis from a datum axis: a profile sub-object
+ * (CM_create_sub_object of CM_profile_c, a handle of the session) holds
+ * the axis's reference (EREF_ask_eref_of_daxis, bodyops/datums.h) as its
+ * one reference (CM_PROFILE_set_grefs); SWEEP_set_guide_profile makes it
+ * the sweep's guide (a sweep of the section along a path has a guide of
+ * its own and refuses it: FEAT_ERR_BAD_PARAMETERS; a profile of other than
+ * one datum axis is refused the same way); CMP_fix_up_usedby_link (mode
+ * 1, the reference, the feature) links the sweep to the reference it uses,
+ * after which the update gives an extrusion the axis's direction, a
+ * revolution the axis's point and direction, whenever the axis moved (an
+ * axis deleted leaves the sweep as it was last made). The link of a
+ * reference the sweep's guide does not hold, or a mode other than 1, is
+ * refused with HOST_ERR_BAD_ARGUMENT. The guide and the link are kept
+ * with the part (section "SWEP"). SWEEP_ask_guide_axis answers the datum
+ * axis the sweep is linked to, 0 for none. */
+unsigned int CM_create_sub_object(int cls);
+void CM_PROFILE_set_grefs(unsigned int profile, int count, const unsigned int* refs);
+void SWEEP_set_guide_profile(unsigned int feature, unsigned int profile);
+void CMP_fix_up_usedby_link(int mode, unsigned int ref, unsigned int feature);
+unsigned int SWEEP_ask_guide_axis(unsigned int feature);
+
+/* ---- the default direction ----
+ * SWEEP_extract_greps puts what a profile object stands for on two host
+ * lists (KI_crlist): a curve or an edge on the first, a face on the
+ * second. It answers 0, or a code: 1 an object a profile takes nothing
+ * from (a line of text, a view, ...), 3 a datum plane, datum axis or
+ * plane, 4 a point, 6 a body, 7 an object of a part other than the work
+ * part. Mode 1 is the only mode (another raises HOST_ERR_BAD_ARGUMENT).
+ * SWEEP_get_erefs_from_faces moves the edges of each face of the second
+ * list onto the first (in the face's order); 1, or 0 when a face has no
+ * edge.
+ * The sketch plane: SKETCH_set_plane gives a sketch (type 134) the plane
+ * its curves are drawn on (point, normal made unit; a normal of no length
+ * or a number that is not finite raises HOST_ERR_BAD_ARGUMENT); kept with
+ * the part (section "SKPL"), undone with the model. get_sketch_data_
+ * answers the sketch's normal, or, for a sketch without a plane, the
+ * given normal of its profile turned to the positive side (its largest
+ * component positive).
+ * The sweep's parameters: the method (the kind; 101 is an extrusion in the
+ * default direction: the normal of the sketch that holds its section's
+ * first sketched curve (get_sketch_data_), or of the section's plane, the
+ * other way when the sense has SWEEP_SENSE_REVERSED), the sense and the
+ * trim sense (bits kept as given). SWEEP_set_parms sets the three (a
+ * method other than the sweep's own, unless 101 for an extrusion of method
+ * 102, raises FEAT_ERR_BAD_PARAMETERS); the body follows at the next
+ * update. SWEEP__persist_parms (editing data) makes the sweep's stored
+ * direction that of its parameters (a section of method 101 that lies in
+ * no plane raises KERNEL_ERR_DEGENERATE); SWEEP__ask_direction answers the
+ * stored direction. */
+int SWEEP_extract_greps(unsigned int object, int mode, int curves, int faces);
+int SWEEP_get_erefs_from_faces(int curves, int faces);
+void SKETCH_set_plane(unsigned int sketch, const double point[3], const double normal[3]);
+void get_sketch_data_(const unsigned int* sketch, const double profile_normal[3], double direction[3]);
+void SWEEP_ask_parms(unsigned int feature, int* method, int* sense, int* trim_sense);
+void SWEEP_set_parms(unsigned int feature, int method, int sense, int trim_sense);
+void SWEEP__persist_parms(void* ap);
+void SWEEP__ask_direction(void* ap, double direction[3]);
+
+/* ---- sorting a profile into outlines ----
+ * SWEEP_sort_curves chains the curves (and edges) into closed loops
+ * (CRV_LST_make_loops's rule, within the first tolerance) and groups them
+ * into outlines: mode 1, an outer loop with the loops directly inside it
+ * (its holes; a loop inside a hole starts an outline of its own); mode 0,
+ * each loop alone. Outlines of outer loops come first, in the order of
+ * their first curves. limit: the most curves one outline may hold. The
+ * outlines are kept as a list of the session (*list, a handle) and their
+ * number goes to *n_outlines; *status 0, or SWEEP_ERR_OPEN_PROFILE for
+ * curves that close no loop, SWEEP_ERR_NO_SECTION for no curves,
+ * SWEEP_ERR_OUTLINE_LIMIT for an outline of more than the limit, with no
+ * list made (*list 0). A mode other than 0 and 1 or a limit below 1
+ * raises HOST_ERR_BAD_ARGUMENT. SWEEP_unpack_outline hands out the curves
+ * of outline index (from 1; SM_alloc): an index outside raises
+ * HOST_ERR_BAD_ARGUMENT. SWEEP_delete_outline_lists releases the list (an
+ * unknown one raises HOST_ERR_BAD_ARGUMENT). */
+void SWEEP_sort_curves(int mode, int limit, int count, const unsigned int* objects, const double tolerances[3],
+                       int* n_outlines, int* list, int* status);
+void SWEEP_unpack_outline(int list, int index, int* n_curves, unsigned int** curves);
+void SWEEP_delete_outline_lists(int list);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
