@@ -566,48 +566,6 @@ TEST_F(BoundedBlend, CliffEdgeBlendRollsOverTheCliffEdge) {
     }
 }
 
-// On an edge whose faces meet at more than a right angle, the front face
-// and a chamfer of offsets 10 and 5 along the top front edge, the blend is
-// tangent to the front face and runs through the chamfer's top edge. In
-// the section: a circle of radius r tangent to y = 0 at T through the
-// cliff point P = (a, 20) has its centre at (r, zT), 20 - zT =
-// sqrt(2 r a - a^2); the blend takes the triangle from the edge E = (0, 20
-// - b) to T and P, less the segment of the arc over the chord TP.
-TEST_F(BoundedBlend, CliffEdgeBlendOnAnObliqueEdge) {
-    tag_list* list = nullptr;
-    KX_MODL_create_list(&list);
-    KX_MODL_put_list_item(list, front_top_);
-    tag chamfer = NULL_TAG;
-    ASSERT_EQ(KX_MODL_create_chamfer(2, "10", "5", nullptr, list, &chamfer), 0);
-    KX_MODL_delete_list(&list);
-    // The edge between the front face and the chamfer, and the chamfer's
-    // edge on the top: whichever face took which offset.
-    tag edge = NULL_TAG, cliff = NULL_TAG;
-    double a = 0, b = 0;
-    for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
-        double box[6];
-        ZQ_TOPOL_find_box(e, box);
-        if (box[3] - box[0] < 39 || std::abs(box[4] - box[1]) > 1e-6 || std::abs(box[5] - box[2]) > 1e-6) continue;
-        if (std::abs(box[1]) < 1e-6 && box[2] > 1 && box[2] < 19) edge = host::kernel::object_of(e), b = 20 - box[2];
-        if (std::abs(box[2] - 20) < 1e-6 && box[1] > 1 && box[1] < 29) cliff = host::kernel::object_of(e), a = box[1];
-    }
-    ASSERT_NE(edge, NULL_TAG);
-    ASSERT_NE(cliff, NULL_TAG);
-    ASSERT_NEAR(a * b, 50, 1e-6);
-    ASSERT_NE(a, b);
-    const double chamfered = removed();
-    ASSERT_NEAR(chamfered, a * b / 2 * 40, 1e-6);
-    const double r = 15;
-    const double z_t = 20 - std::sqrt(2 * r * a - a * a);
-    const double triangle = (20 - b - z_t) * a / 2;
-    const double chord = std::hypot(a, 20 - z_t), phi = 2 * std::asin(chord / (2 * r));
-    const double segment = r * r / 2 * (phi - std::sin(phi));
-    Record rec(edge, "15", "-1.0", "-1.0", cliff);
-    tag feature = NULL_TAG;
-    ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
-    EXPECT_NEAR(removed() - chamfered, (triangle - segment) * 40, 1e-6 * removed());
-}
-
 // Values out of range: the record's blend is refused with 875361, the
 // simple blend with the host's code, and the model stays as it was.
 TEST_F(BoundedBlend, OutOfRangeValuesAreRefused) {

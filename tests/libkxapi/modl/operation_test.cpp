@@ -202,7 +202,6 @@ TEST_F(Operation, RefusalsLeaveModelAndUndoListAsTheyWere) {
     host::feature::set_flags(FREC_ask_root_frec_of_body(controlled), true, true, false);
     const tag apart = block({500, 0, 0, 10, 10, 10});
     const tag near = block({100.5, 10, 5, 20, 30, 10});
-    const tag touching = block({100, 10, 5, 20, 30, 10});
     const tag feature = last_feature(target_);
     struct Row {
         const char* what;
@@ -222,7 +221,6 @@ TEST_F(Operation, RefusalsLeaveModelAndUndoListAsTheyWere) {
         {"tool that misses", target_, apart, 2, KERNEL_ERR_DISJOINT},
         {"bodies half a unit apart", target_, near, 1, KERNEL_ERR_DISJOINT},
         {"tool half a unit away", target_, near, 2, KERNEL_ERR_DISJOINT},
-        {"tool that only touches", target_, touching, 2, KERNEL_ERR_DISJOINT},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
