@@ -420,8 +420,11 @@ TEST_F(BoundedBlend, LimitsStopTheBlend) {
     };
     // The edge runs one way or the other along X: limits that leave 12 of
     // it either way.
+    // Half a unit short of the limits refused (limit 2 at the edge's length
+    // of 40, limits that together take all of it) leaves 0.5.
     for (const Row& row : {Row{"-1.0", "28", 1, 12}, Row{"28", "-1.0", 1, 12}, Row{"5", "23", 1, 12},
-                           Row{"2.5", "2.5", 1, 35}, Row{"10", "13", 0, 40}}) {
+                           Row{"2.5", "2.5", 1, 35}, Row{"10", "13", 0, 40}, Row{"-1.0", "39.5", 1, 0.5},
+                           Row{"25", "14.5", 1, 0.5}}) {
         SCOPED_TRACE(std::string(row.limit_1) + " " + row.limit_2);
         SetUp();
         Record rec(edge_, "3.5", row.limit_1, row.limit_2);
@@ -542,14 +545,19 @@ TEST_F(BoundedBlend, CliffEdgeBlendRollsOverTheCliffEdge) {
     struct Row {
         const char *limit_1, *limit_2;
         double span;
+        const char* radius;
+        double r;
     };
-    for (const Row& row : {Row{"-1.0", "-1.0", 40}, Row{"-1.0", "28", 12}}) {
-        SCOPED_TRACE(row.limit_2);
+    // The cliff edge 20 up is within reach of a radius of 20 (a plain
+    // round) and of 20.5; 19.5 is refused.
+    for (const Row& row : {Row{"-1.0", "-1.0", 40, "25", 25}, Row{"-1.0", "28", 12, "25", 25},
+                           Row{"-1.0", "-1.0", 40, "20", 20}, Row{"-1.0", "-1.0", 40, "20.5", 20.5}}) {
+        SCOPED_TRACE(std::string(row.limit_2) + " " + row.radius);
         SetUp();
-        Record rec(edge_, "25", row.limit_1, row.limit_2, front_top_);
+        Record rec(edge_, row.radius, row.limit_1, row.limit_2, front_top_);
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), 0);
-        EXPECT_NEAR(removed(), cliff_area(25, 20) * row.span, 1e-6 * removed());
+        EXPECT_NEAR(removed(), cliff_area(row.r, 20) * row.span, 1e-6 * removed());
         edge_blend_data out{};
         ASSERT_EQ(KX_MODL_ask_edge_blend(feature, &out), 0);
         ASSERT_EQ(out.number_of_edges, 1);
@@ -577,6 +585,7 @@ TEST_F(BoundedBlend, OutOfRangeValuesAreRefused) {
         {"tolerance not a number", "3.5", "-1.0", "-1.0", false, std::nan(""), 0},
         {"tolerance as large as the radius", "3.5", "-1.0", "-1.0", false, 3.5, 0},
         {"cliff edge beyond the radius' reach", "5", "-1.0", "-1.0", true, 0.001, 0},
+        {"cliff edge just beyond the radius' reach", "19.5", "-1.0", "-1.0", true, 0.001, 0},
         {"cliff edge with a varying radius", "25", "-1.0", "-1.0", true, 0.001, 2},
     };
     for (const Row& row : rows) {

@@ -86,6 +86,7 @@ TEST_F(FaceBlend, Refusals) {
         {"radius type -1", 671032, [](face_blend_data& d) { d.radius_type = -1; }},
         {"trim option 6", 671033, [](face_blend_data& d) { d.trim_option = 6; }},
         {"radius 0", 671035, [](face_blend_data& d) { d.radius = const_cast<char*>("0"); }},
+        {"radius below 0", 671035, [](face_blend_data& d) { d.radius = const_cast<char*>("-0.5"); }},
         {"radius no expression", 671035, [](face_blend_data& d) { d.radius = const_cast<char*>("@@"); }},
         {"law type without law", 671035, [](face_blend_data& d) { d.radius_type = 1; }},
         {"laws without curves", 671033, [](face_blend_data& d) { d.radius_type = 2; }},

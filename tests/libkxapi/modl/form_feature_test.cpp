@@ -92,7 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
              {"16", "5", "0", "0"},
              -kPi * 64 * 5,
              {"16", "5", "0", "0"},
-             2}),
+             2},
+        // A floor radius of 2 (a radius, not a diameter): its spandrel
+        // (1 - pi/4) 4 turned about the axis at 8 less its centroid.
+        Case{"pocket_with_floor_radius",
+             Kind::pocket,
+             {40, 25, 20},
+             {0, 0, -1},
+             {"16", "5", "0", "2"},
+             -(kPi * 64 * 5 - 2 * kPi * (8 - 2 * (10 - 3 * kPi) / (3 * (4 - kPi))) * (1 - kPi / 4) * 4),
+             {"16", "5", "0", "2"},
+             3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Editing one of a hole's expressions and updating makes the hole again
@@ -290,6 +300,10 @@ TEST_F(FormFeature, ChamferRefusals) {
              {"null_offset", 1, nullptr, "1", "1", one, 1105005},
              {"two_offsets_need_the_second", 2, "2", nullptr, "45", one, 1105006},
              {"type_not_made", 7, "2", "3", "45", one, 670533},
+             {"angle_of_0", 3, "2", nullptr, "0", one, 670533},
+             {"angle_below_0", 3, "2", nullptr, "-1", one, 670533},
+             {"angle_of_90", 3, "2", nullptr, "90", one, 670533},
+             {"angle_past_90", 3, "2", nullptr, "91", one, 670533},
              {"offset_too_big", 1, "60", nullptr, nullptr, one, 0},
          }) {
         tag out = 42;

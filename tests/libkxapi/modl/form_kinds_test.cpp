@@ -162,11 +162,30 @@ INSTANTIATE_TEST_SUITE_P(
                                                    f.bottom(), out);
              },
              -(kPi * 36 * 4 + kPi * 9 * 16), 1e-2, {"12", "4", "6", "1.0", "0.0"}, kHole},
+        // A tip on a counterbored hole: 3 / tan(50 deg) = 2.52 below its
+        // depth (tan and 1/tan of the half angle differ).
+        Case{"c_bore_hole_with_tip",
+             [](FormKinds& f, tag* out) {
+                 return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", "12", "4", "100", f.top(), NULL_TAG, out);
+             },
+             -(kPi * 36 * 4 + kPi * 9 * 6 + kPi * 9 * (3 / std::tan(50 * kDeg)) / 3), 1e-2,
+             {"12", "4", "6", "10", "100"}, kHole},
         Case{"c_sunk_hole",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_c_sunk_hole(at_top, into, "6", "10", "12", "90", "0", f.top(), NULL_TAG, out);
              },
              -(frustum(6, 3, 3) + kPi * 9 * 7), 1e-2, {"12", "90", "6", "10", "0"}, kHole},
+        // A countersink of 60 degrees runs 3 / tan(30 deg) = 5.20 down from
+        // radius 6 to radius 3; the hole goes on to its depth of 10.
+        Case{"c_sunk_hole_at_60_degrees",
+             [](FormKinds& f, tag* out) {
+                 return KX_MODL_create_c_sunk_hole(at_top, into, "6", "10", "12", "60", "0", f.top(), NULL_TAG, out);
+             },
+             [] {
+                 const double sink = 3 / std::tan(30 * kDeg);
+                 return -(frustum(6, 3, sink) + kPi * 9 * (10 - sink));
+             }(),
+             1e-2, {"12", "60", "6", "10", "0"}, kHole},
         Case{"tapered_boss",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_boss(at_top, out_of, "20", "10", "10", f.top(), out);
@@ -185,6 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                  return KX_MODL_create_rect_pad(at_top, out_of, along_x, sizes, "2", "0", f.top(), out);
              },
              5 * (200 - 4 * (4 - kPi)), 1e-2, {"20", "10", "5", "2", "0"}, "Create Pad (Kestrix Extension)"},
+        // A pad narrows by its height times tan 7 deg on every side.
+        Case{"rect_pad_tapered",
+             [](FormKinds& f, tag* out) {
+                 const char* sizes[] = {"20", "10", "5"};
+                 return KX_MODL_create_rect_pad(at_top, out_of, along_x, sizes, "0", "7", f.top(), out);
+             },
+             [] {
+                 const double s = 5 * std::tan(7 * kDeg);
+                 return 5.0 / 6 * (200 + (20 - 2 * s) * (10 - 2 * s) + 4 * (20 - s) * (10 - s));
+             }(),
+             1e-2, {"20", "10", "5", "0", "7"}, "Create Pad (Kestrix Extension)"},
         Case{"rect_pocket",
              [](FormKinds& f, tag* out) {
                  const char* sizes[] = {"20", "10", "5"};
@@ -203,6 +233,30 @@ INSTANTIATE_TEST_SUITE_P(
                  return -5.0 / 6 * (200 + (20 - 2 * s) * (10 - 2 * s) + 4 * (20 - s) * (10 - s));
              }(),
              1e-2, {"20", "10", "5", "0", "0", "5"}, kPocket},
+        // Placed 3 from the front face, the pocket's length runs along X
+        // and its width across: 8 of the 10 lie in the block (length and
+        // width swapped would leave 13 of 20).
+        Case{"rect_pocket_over_the_front_edge",
+             [](FormKinds& f, tag* out) {
+                 double at[] = {50, 3, 20};
+                 const char* sizes[] = {"20", "10", "5"};
+                 return KX_MODL_create_rect_pocket(at, into, along_x, sizes, "0", "0", "0", f.top(), out);
+             },
+             -20 * 8 * 5.0, 1e-6, {"20", "10", "5", "0", "0", "0"}, kPocket},
+        // Corners of radius 3 and a floor radius of 1: the spandrel
+        // (1 - pi/4) runs along the straight floor edges and turns about
+        // each corner's axis at 3 less its centroid (Pappus).
+        Case{"rect_pocket_rounded_floor",
+             [](FormKinds& f, tag* out) {
+                 const char* sizes[] = {"20", "10", "5"};
+                 return KX_MODL_create_rect_pocket(at_top, into, along_x, sizes, "3", "1", "0", f.top(), out);
+             },
+             [] {
+                 const double spandrel = 1 - kPi / 4, centroid = (10 - 3 * kPi) / (3 * (4 - kPi));
+                 const double walls = 5 * (200 - (4 - kPi) * 9);
+                 return -(walls - spandrel * (2 * (20 - 6) + 2 * (10 - 6) + 2 * kPi * (3 - centroid)));
+             }(),
+             1e-2, {"20", "10", "5", "3", "1", "0"}, kPocket},
         Case{"rect_slot",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_rect_slot(at_top, into, along_x, "10", "5", "30", f.top(), NULL_TAG, NULL_TAG,
@@ -215,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                  f.right(), out);
              },
              -5000, 1e-6, {"10", "5", "1.0"}, kSlot},
+        // Slots 3 (a T slot 2) from the front face: the width runs across
+        // and the depth down, so that a width and a depth swapped (whose
+        // product is the same) cut another volume.
+        Case{"rect_slot_over_the_front_edge",
+             [](FormKinds& f, tag* out) {
+                 double at[] = {50, 3, 20};
+                 return KX_MODL_create_rect_slot(at, into, along_x, "10", "5", "30", f.top(), NULL_TAG, NULL_TAG, out);
+             },
+             -30 * 8 * 5.0, 1e-6, {"10", "5", "30"}, kSlot},
         Case{"ball_slot",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_ball_slot(at_top, into, along_x, "10", "8", "30", f.top(), NULL_TAG, NULL_TAG,
@@ -227,12 +290,30 @@ INSTANTIATE_TEST_SUITE_P(
                                               NULL_TAG, out);
              },
              -30 * (60 - 2 * (4 - kPi)), 1e-2, {"10", "6", "2", "30"}, kSlot},
+        // The rounded corner beyond the front face is cut off whole; the
+        // other one stays.
+        Case{"u_slot_over_the_front_edge",
+             [](FormKinds& f, tag* out) {
+                 double at[] = {50, 3, 20};
+                 return KX_MODL_create_u_slot(at, into, along_x, "10", "6", "2", "30", f.top(), NULL_TAG, NULL_TAG,
+                                              out);
+             },
+             -30 * (8 * 6 - (4 - kPi)), 1e-2, {"10", "6", "2", "30"}, kSlot},
         Case{"t_slot",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_t_slot(at_top, into, along_x, "6", "4", "12", "3", "30", f.top(), NULL_TAG,
                                               NULL_TAG, out);
              },
              -30 * 60.0, 1e-6, {"6", "4", "12", "3", "30"}, kSlot},
+        // The top 6 wide and 4 deep keeps 5 of its width, the bottom 12
+        // wide and 3 deep 8 of it.
+        Case{"t_slot_over_the_front_edge",
+             [](FormKinds& f, tag* out) {
+                 double at[] = {50, 2, 20};
+                 return KX_MODL_create_t_slot(at, into, along_x, "6", "4", "12", "3", "30", f.top(), NULL_TAG,
+                                              NULL_TAG, out);
+             },
+             -30 * (5 * 4 + 8 * 3.0), 1e-6, {"6", "4", "12", "3", "30"}, kSlot},
         Case{"dove_tail_slot",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_dove_tail_slot(at_top, into, along_x, "10", "5", "10", "30", f.top(), NULL_TAG,
@@ -288,8 +369,12 @@ TEST_F(FormKinds, ChamferTypesCutTheirTriangles) {
         double area;
     };
     // At 30 degrees the legs are 2 and 2 tan 30: tan and 1 / tan differ.
+    // Near the angle's limits (0 and 90 refused): 1 degree and, with an
+    // offset of 0.2, 89 degrees, whose second leg is 0.2 tan 89 = 11.5.
     for (const Type& t : {Type{2, "2", "3", nullptr, 3.0}, Type{3, "2", nullptr, "45", 2.0},
-                          Type{3, "2", nullptr, "30", 2 * std::tan(30 * kDeg)}}) {
+                          Type{3, "2", nullptr, "30", 2 * std::tan(30 * kDeg)},
+                          Type{3, "2", nullptr, "1", 2 * std::tan(1 * kDeg)},
+                          Type{3, "0.2", nullptr, "89", 0.02 * std::tan(89 * kDeg)}}) {
         ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
         tag_list* edges = nullptr;
         KX_MODL_create_list(&edges);
@@ -535,6 +620,119 @@ TEST_F(FormKinds, SizesTheKernelCannotBuild) {
     EXPECT_EQ(KX_MODL_create_rect_slot(at_top, into, zero, "10", "5", "30", top_, NULL_TAG, NULL_TAG, &out), 1105006);
     const char* sizes[] = {"20", nullptr, "5"};
     EXPECT_EQ(KX_MODL_create_rect_pad(at_top, out_of, along_x, sizes, "0", "0", top_, &out), 1105007);
+}
+
+// Each size rule at its limit and a step to either side: the limit and the
+// side beyond refused with 670533 and nothing made, the side within made.
+// The limits tell formulas apart: a taper closes a boss of radius 5 and
+// height 20 at atan(0.25) = 14.04 degrees (asin would allow 14.2) and a pad
+// 10 wide and 8 high at atan(5/8) = 32.01 (half the length would allow
+// more); a countersink of 60 degrees reaches 3 / tan 30 = 5.20 down (3 tan
+// 30 would allow 5.1); a floor or corner radius is bound by half the width
+// or diameter, and by the depth.
+TEST_F(FormKinds, SizeRulesAtTheirLimits) {
+    using Make1 = std::function<int(tag*)>;
+    const auto boss = [this](const char* taper) -> Make1 {
+        return [this, taper](tag* out) { return KX_MODL_create_boss(at_top, out_of, "10", "20", taper, top_, out); };
+    };
+    const auto c_sunk = [this](const char* depth) -> Make1 {
+        return [this, depth](tag* out) {
+            return KX_MODL_create_c_sunk_hole(at_top, into, "6", depth, "12", "60", "0", top_, NULL_TAG, out);
+        };
+    };
+    const auto c_bore = [this](const char* bore) -> Make1 {
+        return [this, bore](tag* out) {
+            return KX_MODL_create_c_bore_hole(at_top, into, "6", "10", bore, "4", "0", top_, NULL_TAG, out);
+        };
+    };
+    const auto cyl_pocket = [this](const char* diameter, const char* depth, const char* floor) -> Make1 {
+        return [this, diameter, depth, floor](tag* out) {
+            return KX_MODL_create_cyl_pocket(at_top, into, diameter, depth, "0", floor, top_, out);
+        };
+    };
+    const auto pad = [this](const char* height, const char* corner, const char* taper) -> Make1 {
+        return [this, height, corner, taper](tag* out) {
+            const char* sizes[] = {"20", "10", height};
+            return KX_MODL_create_rect_pad(at_top, out_of, along_x, sizes, corner, taper, top_, out);
+        };
+    };
+    const auto ball_slot = [this](const char* depth) -> Make1 {
+        return [this, depth](tag* out) {
+            return KX_MODL_create_ball_slot(at_top, into, along_x, "10", depth, "30", top_, NULL_TAG, NULL_TAG, out);
+        };
+    };
+    const auto u_slot = [this](const char* width, const char* depth, const char* corner) -> Make1 {
+        return [this, width, depth, corner](tag* out) {
+            return KX_MODL_create_u_slot(at_top, into, along_x, width, depth, corner, "30", top_, NULL_TAG, NULL_TAG,
+                                         out);
+        };
+    };
+    const auto t_slot = [this](const char* bottom) -> Make1 {
+        return [this, bottom](tag* out) {
+            return KX_MODL_create_t_slot(at_top, into, along_x, "6", "4", bottom, "3", "30", top_, NULL_TAG, NULL_TAG,
+                                         out);
+        };
+    };
+    const auto hole = [this](const char* tip) -> Make1 {
+        return [this, tip](tag* out) {
+            return KX_MODL_create_simple_hole(at_top, into, "10", "8", tip, top_, NULL_TAG, out);
+        };
+    };
+    struct Row {
+        const char* name;
+        Make1 make;
+        bool made;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"boss_taper_below_closing", boss("13.9"), true},
+             {"boss_taper_closing_at_its_top", boss("14.036243467926479"), false},
+             {"boss_taper_past_closing", boss("14.2"), false},
+             {"c_sunk_depth_past_the_sink", c_sunk("5.3"), true},
+             {"c_sunk_depth_at_the_sink", c_sunk("5.196152422706632"), false},
+             {"c_sunk_depth_within_the_sink", c_sunk("5.1"), false},
+             {"c_bore_wider", c_bore("6.2"), true},
+             {"c_bore_as_wide", c_bore("6"), false},
+             {"c_bore_narrower", c_bore("5.8"), false},
+             {"pocket_floor_below_the_radius", cyl_pocket("10", "8", "4.9"), true},
+             {"pocket_floor_at_the_radius", cyl_pocket("10", "8", "5"), false},
+             {"pocket_floor_past_the_radius", cyl_pocket("10", "8", "5.1"), false},
+             {"pocket_floor_below_the_depth", cyl_pocket("20", "4", "3.9"), true},
+             {"pocket_floor_at_the_depth", cyl_pocket("20", "4", "4"), false},
+             {"pad_corner_below_half_the_width", pad("5", "4.9", "0"), true},
+             {"pad_corner_at_half_the_width", pad("5", "5", "0"), false},
+             {"pad_taper_below_closing", pad("8", "0", "31.9"), true},
+             {"pad_taper_closing_at_its_top", pad("8", "0", "32.005383208083494"), false},
+             {"pad_taper_past_closing", pad("8", "0", "32.1"), false},
+             {"ball_slot_deeper_than_the_ball", ball_slot("5.1"), true},
+             {"ball_slot_as_deep_as_the_ball", ball_slot("5"), false},
+             {"ball_slot_shallower_than_the_ball", ball_slot("4.9"), false},
+             {"u_slot_corner_below_half_the_width", u_slot("10", "6", "4.9"), true},
+             {"u_slot_corner_at_half_the_width", u_slot("10", "6", "5"), false},
+             {"u_slot_corner_below_the_depth", u_slot("20", "4", "3.9"), true},
+             {"u_slot_corner_at_the_depth", u_slot("20", "4", "4"), false},
+             {"t_slot_bottom_wider", t_slot("6.2"), true},
+             {"t_slot_bottom_as_wide", t_slot("6"), false},
+             {"t_slot_bottom_narrower", t_slot("5.8"), false},
+             {"tip_angle_below_180", hole("179.5"), true},
+             {"tip_angle_past_180", hole("181"), false},
+         }) {
+        ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
+        tag out = 42;
+        const int st = r.make(&out);
+        if (r.made) {
+            EXPECT_EQ(st, 0) << r.name;
+            EXPECT_NE(out, NULL_TAG) << r.name;
+            EXPECT_GT(std::fabs(volume() - kBlockVolume), 1) << r.name;
+        } else {
+            EXPECT_EQ(st, FEAT_ERR_BAD_PARAMETERS) << r.name;
+            EXPECT_EQ(out, NULL_TAG) << r.name;
+            EXPECT_EQ(marks(), 1) << r.name;
+            EXPECT_NEAR(volume(), kBlockVolume, 1e-6) << r.name;
+        }
+        ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+        ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+        ASSERT_NEAR(volume(), kBlockVolume, 1e-6) << r.name;
+    }
 }
 
 // A rectangular pocket made again by the update with its new depth.

@@ -120,7 +120,11 @@ TEST_F(Operation, BooleansAgainstClosedForms) {
         {"cylinder subtracted", 2, {50, 25, 0, 0, 0, 0}, 1, {7}, 100000 - 2000 * kPi},
         {"slab through the middle", 2, {45, -5, -5, 10, 60, 30}, 2, {6, 6}, 90000},
         {"overlapping block intersected", 3, {50, 25, 10, 100, 50, 20}, 1, {6}, 50 * 25 * 10},
-        {"overlapping block united", 1, {50, 25, 10, 100, 50, 20}, 1, {}, 200000 - 50 * 25 * 10},
+        {"overlapping block united", 1, {50, 25, 10, 100, 50, 20}, 1, {12}, 200000 - 50 * 25 * 10},
+        // At the limit of bodies that do not meet, and a step inside it.
+        {"block touching the end united", 1, {100, 10, 5, 20, 30, 10}, 1, {11}, 100000 + 20 * 30 * 10},
+        {"block half a unit into the end subtracted", 2, {99.5, 10, 5, 20, 30, 10}, 1, {11}, 100000 - 0.5 * 30 * 10},
+        {"block half a unit into the end intersected", 3, {99.5, 10, 5, 20, 30, 10}, 1, {6}, 0.5 * 30 * 10},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -137,7 +141,7 @@ TEST_F(Operation, BooleansAgainstClosedForms) {
         EXPECT_EQ(marks(), marks_before);
         EXPECT_FALSE(host::objects::is_alive(tool));  // the tool went into the target
         if (r.code == 1) {
-            EXPECT_EQ(faces(target_), 12);  // a block on a block: 6 + 6 faces, two of them notched
+            EXPECT_EQ(faces(target_), r.faces[0]);
             EXPECT_NEAR(volume(target_), r.volume, 1e-6 * r.volume);
             continue;
         }
@@ -197,6 +201,7 @@ TEST_F(Operation, RefusalsLeaveModelAndUndoListAsTheyWere) {
     const tag controlled = block({50, 25, 10, 100, 50, 20});
     host::feature::set_flags(FREC_ask_root_frec_of_body(controlled), true, true, false);
     const tag apart = block({500, 0, 0, 10, 10, 10});
+    const tag near = block({100.5, 10, 5, 20, 30, 10});
     const tag feature = last_feature(target_);
     struct Row {
         const char* what;
@@ -216,6 +221,8 @@ TEST_F(Operation, RefusalsLeaveModelAndUndoListAsTheyWere) {
         {"a body subtracted from itself", target_, target_, 2, 875283},
         {"disjoint bodies", target_, apart, 1, KERNEL_ERR_DISJOINT},
         {"tool that misses", target_, apart, 2, KERNEL_ERR_DISJOINT},
+        {"bodies half a unit apart", target_, near, 1, KERNEL_ERR_DISJOINT},
+        {"tool half a unit away", target_, near, 2, KERNEL_ERR_DISJOINT},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
