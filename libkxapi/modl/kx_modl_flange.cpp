@@ -25,6 +25,8 @@
 #include "host/apps/modeling/flange/flange.h"
 #include "host/apps/modeling/form/form_slots.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/apps/modeling/udf/udf.h"
+#include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
@@ -105,14 +107,31 @@ void put(char (&slot)[N], const char* text) {
     slot[N - 1] = '\0';
 }
 
+// The work part's first body, NULL_TAG when it has none.
+tag first_body_of_work_part() {
+    int n = 0;
+    tag* bodies = nullptr;
+    BREF_ask_brefs_of_part(CONTEXT_ask_work_part(), &n, &bodies);
+    const tag first = n > 0 ? bodies[0] : NULL_TAG;
+    if (bodies) SM_free(bodies);
+    return first;
+}
+
 // The body of the face and the edge (the steps every creator shares):
 // 875288 for a face or edge of no kernel entity, 875032 for a body without
-// a kernel body.
+// a kernel body. A face of no body of its own (an occurrence's) is noted
+// on the host log and the work part's first body, made the current one,
+// stands in for it.
 int place(tag face, tag edge) {
     int entity = 0;
     es7010_occ_(&face, &entity);
     if (entity == 0) return KX_MODL_ERR_NO_KERNEL_ENTITY;
-    const tag body = ES_solid_ask_body(face);
+    tag body = ES_solid_ask_body(face);
+    if (body == NULL_TAG) {
+        ERROR_note("kx_modl_flange", __LINE__, "Unable to acquire the current body - is this a bug?");
+        body = first_body_of_work_part();
+        if (body != NULL_TAG) BREF_set_current_bref(body);
+    }
     if (body == NULL_TAG || ES_solid_ask_fermalith_tag(body) == 0) return KX_MODL_ERR_NOT_A_BODY;
     entity = 0;
     es7010_occ_(&edge, &entity);

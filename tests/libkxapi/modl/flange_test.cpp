@@ -21,6 +21,7 @@
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/platform/support/listing.h"
 #include "host/model/feature/feature.h"
@@ -566,28 +567,52 @@ TEST_F(Flange, LinkReferenceFailureTextReachesTheMessageOutput) {
     }
 }
 
-// A face occurrence has no body of the kernel behind it: 875032, nothing
-// made, no text written (the link reference is not reached).
-TEST_F(Flange, FaceWhoseBodyHasNoKernelBodyIsRefused) {
-    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 7.5};
-    const tag face = host::occurrences::make_occurrence_of(part_, top_, rows, origin);
-    const tag edge = host::occurrences::make_occurrence_of(part_, edge_, rows, origin);
-    ASSERT_NE(face, NULL_TAG);
-    const std::string before = host::control::model_fingerprint();
-    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
-    tag feature = 77;
-    host::listing::set_device(6);
-    EXPECT_EQ(KX_MODL_create_flange(v1, x, v3, face, edge, nullptr, nullptr, "20", "90", "3", "0", "0", 0, 0, 0,
-                                    &feature),
-              875032);
-    Record r;
-    tag body = 77;
-    EXPECT_EQ(KX_MODL_create_smd_flange(face, edge_, nullptr, nullptr, nullptr, &r.p, &body), 875032);
-    EXPECT_EQ(feature, NULL_TAG);
-    EXPECT_EQ(body, NULL_TAG);
-    EXPECT_TRUE(host::listing::state().device_lines.empty());
-    EXPECT_EQ(host::control::model_fingerprint(), before);
-    EXPECT_NEAR(volume(), kPlate, 1e-6);
+// A face occurrence has no body of its own: the creators note it on the
+// host log and take the work part's first body in its stead. In a work
+// part without bodies that is 875032; in the plate's part the plate stands
+// in and the occurrence, no kernel face of its own, gives 875288. Nothing
+// is made and no text written (the link reference is not reached).
+TEST_F(Flange, FaceWithoutABodyOfItsOwnFallsBackToTheWorkPartsBody) {
+    const char* const note = "Unable to acquire the current body - is this a bug?";
+    struct Row {
+        const char* name;
+        bool empty_work_part;
+        int code;
+    } rows[] = {{"work part without bodies", true, 875032}, {"the plate's part", false, 875288}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        start();
+        unsigned int holder = part_;
+        if (row.empty_work_part) {
+            holder = host::parts::create("assembly.prt");
+            host::parts::set_work_part(holder);
+        }
+        const double axes[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 7.5};
+        const tag face = host::occurrences::make_occurrence_of(holder, top_, axes, origin);
+        const tag edge = host::occurrences::make_occurrence_of(holder, edge_, axes, origin);
+        ASSERT_NE(face, NULL_TAG);
+        const std::string before = host::control::model_fingerprint();
+        const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+        tag feature = 77;
+        host::listing::set_device(6);
+        host::error::clear_log();
+        EXPECT_EQ(KX_MODL_create_flange(v1, x, v3, face, edge, nullptr, nullptr, "20", "90", "3", "0", "0", 0, 0, 0,
+                                        &feature),
+                  row.code);
+        const std::vector<std::string> noted = host::error::log_lines();
+        ASSERT_EQ(noted.size(), 1u);
+        EXPECT_NE(noted[0].find(note), std::string::npos) << noted[0];
+        EXPECT_EQ(noted[0].rfind("kx_modl_flange ", 0), 0u) << noted[0];
+        Record r;
+        tag body = 77;
+        EXPECT_EQ(KX_MODL_create_smd_flange(face, edge_, nullptr, nullptr, nullptr, &r.p, &body), row.code);
+        EXPECT_EQ(host::error::log_lines().size(), 2u);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(body, NULL_TAG);
+        EXPECT_TRUE(host::listing::state().device_lines.empty());
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+    }
 }
 
 // Several refusals at once: the creator answers the first, and a flange
@@ -616,6 +641,116 @@ TEST_F(Flange, FirstOfSeveralRefusalsAndOnlyFlangeCodesAcknowledged) {
         EXPECT_EQ(std::find(acked.begin(), acked.end(), row.code) != acked.end(), row.acknowledged);
         EXPECT_EQ(host::control::model_fingerprint(), was);
     }
+}
+
+// A second plate, 37.5 long, beside the first: its long edge is the
+// reference picked for an extent.
+struct Reference {
+    tag body = NULL_TAG, edge = NULL_TAG;
+    explicit Reference(unsigned int part) {
+        const char* sizes[] = {"37.5", "7", "3"};
+        const double origin[] = {0, 80, 0};
+        tag block = NULL_TAG;
+        EXPECT_EQ(FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+        body = FREC_ask_body(block);
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+            double b[6];
+            ZQ_TOPOL_find_box(e, b);
+            if (std::abs(b[3] - b[0] - 37.5) < 1e-9) edge = host::kernel::object_of(e);
+        }
+        EXPECT_NE(edge, NULL_TAG);
+    }
+};
+
+// The first extent read back: its expression's text without a reference
+// edge, the edge's length while the edge lives, the stored value (the
+// extent's own, 60) once the edge's body is deleted; an edit giving the
+// extent a text clears the reference, a null extent keeps it. The width
+// stays the extent's own throughout.
+TEST_F(Flange, ExtentsReadBackFromTheirReferenceEdges) {
+    enum class Ref { None, Live, Dead };
+    struct Row {
+        const char* name;
+        Ref ref;
+        const char* edited;  // the edit's extent_1, null: no edit
+        const char* asked;
+        double width;
+        bool kept;  // the reference edge is still held
+    } rows[] = {
+        {"no reference", Ref::None, nullptr, "120/2", 60, false},
+        {"live reference", Ref::Live, nullptr, "37.5", 60, true},
+        {"dead reference", Ref::Dead, nullptr, "60", 60, true},
+        {"edit with a text", Ref::Live, "110/2", "110/2", 55, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        start();
+        tag feature = NULL_TAG;
+        ASSERT_EQ(create(&feature, "20", "120/2"), 0);
+        Reference other(part_);
+        if (row.ref != Ref::None) ASSERT_EQ(FLANGE_set_extent_edge(feature, 0, other.edge), 0);
+        if (row.ref == Ref::Dead) ASSERT_EQ(KX_OBJ_delete_object(other.body), 0);
+        if (row.edited) {
+            KX_MODL_flange_parms* p = nullptr;
+            ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+            std::string text = row.edited;
+            char* old = std::exchange(p->extent_1, text.data());
+            ASSERT_EQ(KX_MODL_edit_smd_flange(feature, p), 0);
+            p->extent_1 = old;
+            free_parms(p);
+        } else if (row.ref == Ref::Live) {
+            // An edit with null extents keeps the reference.
+            Record r;
+            ASSERT_EQ(KX_MODL_edit_smd_flange(feature, &r.p), 0);
+        }
+        ASSERT_EQ(KX_MODL_update(), 0);
+        KX_MODL_flange_parms* p = nullptr;
+        ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
+        EXPECT_STREQ(p->extent_1, row.asked);
+        EXPECT_STREQ(p->extent_2, "0");
+        free_parms(p);
+        FLANGE_pdata_t d;
+        FLANGE_populate_pdata(feature, &d);
+        EXPECT_EQ(d.extent_edge[0] != 0, row.kept);
+        EXPECT_NEAR(volume(), kPlate + kFlange * row.width / 100, 1e-6);
+    }
+}
+
+// The reference edge is refused for an extent other than the two and for
+// an object that is no edge; it is undone with its mark and comes back
+// with the part.
+TEST_F(Flange, ExtentReferenceIsCheckedUndoneAndSaved) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature, "20", "120/2"), 0);
+    Reference other(part_);
+    const std::string before = host::control::model_fingerprint();
+    EXPECT_EQ(FLANGE_set_extent_edge(feature, -1, other.edge), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(FLANGE_set_extent_edge(feature, 2, other.edge), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(FLANGE_set_extent_edge(feature, 0, top_), 875288);
+    EXPECT_EQ(FLANGE_set_extent_edge(feature, 0, other.body), 875288);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    const auto asked = [&](tag f) {
+        KX_MODL_flange_parms* p = nullptr;
+        EXPECT_EQ(KX_MODL_ask_flange_parms(f, &p), 0);
+        std::pair<std::string, std::string> out{p ? p->extent_1 : "", p ? p->extent_2 : ""};
+        if (p) free_parms(p);
+        return out;
+    };
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    ASSERT_EQ(FLANGE_set_extent_edge(feature, 1, other.edge), 0);
+    EXPECT_EQ(asked(feature), std::make_pair(std::string("120/2"), std::string("37.5")));
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(asked(feature), std::make_pair(std::string("120/2"), std::string("0")));
+    ASSERT_EQ(FLANGE_set_extent_edge(feature, 0, other.edge), 0);
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    feature = read.at(feature);
+    EXPECT_EQ(asked(feature), std::make_pair(std::string("37.5"), std::string("0")));
+    ASSERT_EQ(FLANGE_set_extent_edge(feature, 0, 0), 0);
+    EXPECT_EQ(asked(feature), std::make_pair(std::string("120/2"), std::string("0")));
 }
 
 TEST_F(Flange, UndoSaveAndReopenGiveThemBack) {

@@ -364,6 +364,28 @@ int INSTFLNG_is_a_inset_flange_frec(unsigned int feature) {
     return r && r->kind == kInsetFlange && rows().find(feature) ? 1 : 0;
 }
 
+int FLANGE_set_extent_edge(unsigned int feature, int which, unsigned int edge) {
+    auto call = HOST_ENTRY(feature, which, edge);
+    int status;
+    if (call.status(status)) return status;
+    need_flange(call, feature);
+    if (which != 0 && which != 1) return HOST_ERR_BAD_ARGUMENT;
+    if (edge != 0) {
+        const int e = ES_solid_ask_fermalith_tag(edge);
+        int cls = 0;
+        if (e != 0) ZQ_ENTITY_ask_class(e, &cls);
+        if (cls != ZQ_CLASS_EDGE) return 875288;
+    }
+    FLANGE_pdata_t& d = rows()[feature];
+    // The stored value becomes the extent's value now, so that the extent
+    // reads back as the flange's own once the reference edge is gone.
+    double v = 0;
+    if (d.extent_given[which] && value_of(part_of(hf::find(feature)->body), d.extent[which], &v))
+        d.extent_value[which] = v;
+    d.extent_edge[which] = edge;
+    return 0;
+}
+
 double FLANGE_edge_ask_length(unsigned int edge) {
     auto call = HOST_ENTRY(edge);
     const int e = ES_solid_ask_fermalith_tag(edge);

@@ -102,6 +102,18 @@ void FLANGE_populate_pdata(unsigned int feature, FLANGE_pdata_t* data);
 int FLANGE_edit_feature_parms(unsigned int feature, const FLANGE_pdata_t* data);
 int FLANGE_is_a_flange_frec(unsigned int feature);
 int INSTFLNG_is_a_inset_flange_frec(unsigned int feature);
+/* Makes `edge` (an edge object; 0: none) the reference edge of extent
+ * `which` (0 the width, 1 the start), as the flange command does when the
+ * user picks an edge for an extent; kept with the flange's data (undo, part
+ * files). The extent then reads back as the reference edge's length while
+ * that edge lives, and as its stored value once the edge is gone (set
+ * here to the extent's value: its text's, when given); an edit
+ * giving the extent a text clears the reference. The reference only
+ * reports: the flange's width and start stay driven by the extent's text
+ * (given) or stored value, so the body does not change with it. Answers 0,
+ * HOST_ERR_BAD_ARGUMENT for `which` not 0 or 1, 875288 for an edge object
+ * without an edge of the kernel. */
+int FLANGE_set_extent_edge(unsigned int feature, int which, unsigned int edge);
 /* The length of a live edge object. */
 double FLANGE_edge_ask_length(unsigned int edge);
 /* The plate's thickness behind a planar face object; answers 0 or a code. */
