@@ -356,12 +356,15 @@ void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int f
         for (hc::tag_t e : hf::find(f)->exps) group_exps.push_back(e);
     std::vector<CMCP_parent_t> out;
     std::vector<std::pair<hc::tag_t, int>> seen;
+    // Each object once; one that no longer lives (a face or edge the
+    // feature itself took away, met while its step was left out) is
+    // answered as 0: the model holds no object of it.
     const auto add = [&](hc::tag_t ref, int cls, const std::string& text) {
         if (ref == 0) return;
         if (std::find(seen.begin(), seen.end(), std::make_pair(ref, cls)) != seen.end()) return;
         seen.emplace_back(ref, cls);
         CMCP_parent_t e{};
-        e.ref = ref;
+        e.ref = host::objects::is_alive(ref) ? ref : 0;
         e.ref_class = cls;
         const std::string cut = hc::cut255(text);
         std::memcpy(e.description, cut.c_str(), cut.size() + 1);
@@ -416,7 +419,8 @@ void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int f
         }
     }
     *set = OM_create_set();
-    for (const CMCP_parent_t& e : out) OM_add_to_set(*set, e.ref);
+    for (const CMCP_parent_t& e : out)
+        if (e.ref != 0) OM_add_to_set(*set, e.ref);
     if (out.empty()) return;
     *entries = static_cast<CMCP_parent_t*>(SM_alloc(out.size() * sizeof(CMCP_parent_t)));
     std::copy(out.begin(), out.end(), *entries);

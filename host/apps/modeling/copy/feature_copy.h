@@ -24,7 +24,11 @@
  * (CMCP_REF_FACE, _EDGE, _BODY, _OTHER) and a description: the role and
  * the feature ("Placement face of SIMPLE HOLE(3)", "Edge of CHAMFER(4)",
  * "Target body of BOSS(2)", "Expression dia used by BOSS(2)"), cut to 255
- * characters. The set output holds the same objects.
+ * characters. A face or edge that the feature itself took away (a
+ * chamfer's or blend's edge) is listed with its description and the
+ * object 0: it is met while the feature's step is left out, and the model
+ * holds no object of it once the step is back. The set output holds the
+ * same objects (0 left out).
  *
  * Tag maps (CMCP_create_map ... CMCP_delete_map) map an old reference (an
  * object) to a new one; they are no part of the model and go at a reset.
