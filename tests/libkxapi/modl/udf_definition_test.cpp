@@ -482,6 +482,7 @@ TEST_F(UdfDefinition, InstancesHaveNamedExpressionsOfTheirOwn) {
     char text[] = "bd=17";
     char* texts[] = {text};
     tag first = NULL_TAG, second = NULL_TAG;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
     ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, exps, texts, 1, &first), 0);
     new_refs[0] = top3;
     ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &second), 0);
@@ -531,6 +532,14 @@ TEST_F(UdfDefinition, InstancesHaveNamedExpressionsOfTheirOwn) {
     EXPECT_NEAR(volume(), kBlockVolume + grown(7, 9), 1e-3);
     EXPECT_NEAR(volume_of(body2_), kBlockVolume + grown(13, 15), 1e-3);
     EXPECT_NEAR(volume_of(body3), kBlockVolume + grown(10, 12), 1e-3);
+
+    // Undo takes the instances' expressions back with them.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    for (const char* name : {"bd_1", "bh_1", "bd_2", "bh_2"}) EXPECT_EQ(host::expr::lookup(part_, name), 0u) << name;
+    EXPECT_NEAR(host::expr::value(bd), 10, 1e-12);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+    EXPECT_NEAR(volume_of(body3), kBlockVolume, 1e-6);
+    ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
 }
 
 }  // namespace
