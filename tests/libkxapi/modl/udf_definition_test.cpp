@@ -543,3 +543,53 @@ TEST_F(UdfDefinition, InstancesHaveNamedExpressionsOfTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// In another part, where no expression has the definition's name, the
+// instance's copy keeps the name; the definition's stays as it was.
+TEST_F(UdfDefinition, InstanceInAnotherPartKeepsAFreeName) {
+    ASSERT_EQ(KX_MODL_create_exp("bd=10"), 0);
+    ASSERT_EQ(KX_MODL_create_exp("bh=bd+2"), 0);
+    set_formula(boss_, 0, "bd");
+    set_formula(boss_, 1, "bh");
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const tag bd = host::expr::lookup(part_, "bd");
+    udf_definition_record r;
+    fill(r, "Diameter");
+    std::string exposed = "bd=10";
+    entries_[0].expression = exposed.data();
+    r.expression_count = 1;
+    tag def = NULL_TAG;
+    ASSERT_EQ(KX_MODL_udfs_create_def(&def, &r), 0);
+
+    const tag other = host::parts::create("other.prt");
+    CONTEXT_set_work_part(other);
+    const char* sizes[] = {"100", "50", "20"};
+    const double origin[] = {0, 0, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(other, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    const tag body = FREC_ask_body(block);
+    tag top = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) top = host::kernel::object_of(f);
+    }
+    tag old_refs[] = {top_}, new_refs[] = {top}, exps[] = {bd};
+    char text[] = "bd=17";
+    char* texts[] = {text};
+    tag instance = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, exps, texts, 1, &instance), 0);
+    const host::expr::Expression* own = host::expr::find(host::expr::lookup(other, "bh"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->formula, "bd+2");
+    EXPECT_NEAR(own->value, 19, 1e-12);
+    EXPECT_EQ(host::expr::lookup(other, "bd_1"), 0u);
+    EXPECT_NEAR(host::expr::value(bd), 10, 1e-12);
+    EXPECT_NEAR(volume_of(body), kBlockVolume + grown(17, 19), 1e-3);
+    EXPECT_NEAR(volume(), kBlockVolume + grown(10, 12), 1e-3);
+}
+
+}  // namespace
