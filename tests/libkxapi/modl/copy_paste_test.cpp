@@ -11,6 +11,7 @@
 
 #include "form_fixture.h"
 #include "host/apps/modeling/copy/feature_copy.h"
+#include "host/base/services/objects.h"
 #include "host/base/services/sets.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/positioning.h"
@@ -300,9 +301,11 @@ TEST_F(CopyPaste, ReferencesAnsweredAsEdgesFacesAndBodies) {
     ASSERT_EQ(KX_MODL_ask_references_of_features(group, 3, &refs, &texts, &n), 0);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(refs[0], top_);
-    // The chamfered edge is gone from the body: it is answered as it
-    // stands while the chamfer is left out.
-    EXPECT_NE(refs[1], NULL_TAG);
+    // The chamfered edge is gone from the body: the model holds no object
+    // of it, so it is answered as NULL_TAG (with its description).
+    EXPECT_EQ(refs[1], NULL_TAG);
+    for (int i = 0; i < n; ++i)
+        if (refs[i] != NULL_TAG) EXPECT_TRUE(host::objects::is_alive(refs[i])) << i;
     EXPECT_EQ(refs[2], body2_);
     EXPECT_EQ(std::string(texts[1]).rfind("Edge of CHAMFER(", 0), 0u) << texts[1];
     EXPECT_EQ(std::string(texts[2]).rfind("Target body of CYLINDER(", 0), 0u) << texts[2];
@@ -497,6 +500,56 @@ TEST_F(CopyPaste, PositioningDimensionsComeWithTheirTargetsMapped) {
         EXPECT_NEAR(volume_of(body2_), kBlockVolume - kPi * 3.5 * 3.5 * 9, 1e-6 * kBlockVolume);
         ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
         ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An edge that the feature itself took away (a chamfer's, a blend's) is
+// listed with its description and NULL_TAG: the model holds no object of
+// it. Asking leaves the body as it was (closed-form volumes).
+TEST_F(CopyPaste, ConsumedEdgeAnsweredAsNullTag) {
+    struct Row {
+        const char* name;
+        int (*make)(tag_list*, tag*);
+        double cut;  // the volume the feature takes along the 50 long edge
+    };
+    const Row rows[] = {
+        {"chamfer 2 x 2", [](tag_list* l, tag* f) { return KX_MODL_create_chamfer(1, "2", "2", "45", l, f); },
+         0.5 * 2 * 2 * 50},
+        {"blend 3", [](tag_list* l, tag* f) { return KX_MODL_create_blend("3", l, 0, 0, 0, 0.01, f); },
+         (1 - kPi / 4) * 3 * 3 * 50},
+    };
+    double y = 400;
+    for (const Row& row : rows) {
+        const char* sizes[] = {"100", "50", "20"};
+        const double origin[] = {200, y, 0};
+        y += 200;
+        unsigned int block = 0;
+        ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0) << row.name;
+        const tag body = FREC_ask_body(block);
+        tag_list* edges = nullptr;
+        ASSERT_EQ(KX_MODL_create_list(&edges), 0);
+        ASSERT_EQ(KX_MODL_put_list_item(edges, left_top_edge(body)), 0);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(row.make(edges, &feature), 0) << row.name;
+        KX_MODL_delete_list(&edges);
+        ASSERT_NEAR(volume_of(body), kBlockVolume - row.cut, 1e-6) << row.name;
+
+        tag group[] = {feature};
+        tag* refs = nullptr;
+        char** texts = nullptr;
+        int n = 0;
+        ASSERT_EQ(KX_MODL_ask_references_of_features(group, 1, &refs, &texts, &n), 0) << row.name;
+        ASSERT_EQ(n, 1) << row.name;
+        EXPECT_EQ(refs[0], NULL_TAG) << row.name;
+        EXPECT_EQ(std::string(texts[0]).rfind("Edge of ", 0), 0u) << texts[0];
+        KX_free(texts[0]);
+        KX_free(texts);
+        KX_free(refs);
+        EXPECT_NEAR(volume_of(body), kBlockVolume - row.cut, 1e-6) << row.name;
     }
 }
 

@@ -434,3 +434,162 @@ TEST_F(UdfDefinition, PassThroughValueOtherThanNullIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A boss of diameter d, height h with the chamfer 1 at its base.
+double grown(double d, double h) { return kPi * d * d / 4 * h + kPi * (d / 2 + 1.0 / 3); }
+
+// An instance has named expressions of its own: a definition exposing a
+// named expression that the boss's diameter names and that another named
+// expression (the height's) names too. Each instance gets its own copy of
+// both under a name of its own, with the exposed one's new formula; an
+// edit of one instance's value moves that instance's boss only.
+TEST_F(UdfDefinition, InstancesHaveNamedExpressionsOfTheirOwn) {
+    ASSERT_EQ(KX_MODL_create_exp("bd=10"), 0);
+    ASSERT_EQ(KX_MODL_create_exp("bh=bd+2"), 0);
+    set_formula(boss_, 0, "bd");
+    set_formula(boss_, 1, "bh");
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_NEAR(volume(), kBlockVolume + grown(10, 12), 1e-3);
+
+    const tag bd = host::expr::lookup(part_, "bd");
+    const tag bh = host::expr::lookup(part_, "bh");
+    udf_definition_record r;
+    fill(r, "Diameter");
+    std::string exposed = "bd=10";
+    entries_[0].expression = exposed.data();
+    r.expression_count = 1;
+    tag def = NULL_TAG;
+    ASSERT_EQ(KX_MODL_udfs_create_def(&def, &r), 0);
+
+    // A third block for a second instance.
+    const char* sizes[] = {"100", "50", "20"};
+    const double origin[] = {0, 400, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    const tag body3 = FREC_ask_body(block);
+    tag top3 = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body3))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) top3 = host::kernel::object_of(f);
+    }
+    ASSERT_NE(top3, NULL_TAG);
+
+    tag old_refs[] = {top_}, new_refs[] = {top2_}, exps[] = {bd};
+    char text[] = "bd=17";
+    char* texts[] = {text};
+    tag first = NULL_TAG, second = NULL_TAG;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark_), 0);
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, exps, texts, 1, &first), 0);
+    new_refs[0] = top3;
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, nullptr, nullptr, 0, &second), 0);
+    ASSERT_NE(first, NULL_TAG);
+    ASSERT_NE(second, NULL_TAG);
+
+    // Names of their own, the new formula in the first, the old in the
+    // second, the height's formula naming each instance's own diameter.
+    struct Row {
+        const char* name;
+        const char* formula;
+        double value;
+    };
+    for (const Row& row : std::vector<Row>{{"bd", "10", 10},
+                                           {"bh", "bd+2", 12},
+                                           {"bd_1", "17", 17},
+                                           {"bh_1", "bd_1+2", 19},
+                                           {"bd_2", "10", 10},
+                                           {"bh_2", "bd_2+2", 12}}) {
+        const host::expr::Expression* x = host::expr::find(host::expr::lookup(part_, row.name));
+        ASSERT_NE(x, nullptr) << row.name;
+        EXPECT_EQ(x->formula, row.formula) << row.name;
+        EXPECT_NEAR(x->value, row.value, 1e-12) << row.name;
+    }
+    EXPECT_EQ(host::expr::find(bd)->name, "bd");
+    EXPECT_EQ(host::expr::find(bh)->name, "bh");
+    tag* made = nullptr;
+    int count = 0;
+    ASSERT_EQ(KX_MODL_ask_features_of_udf(first, &made, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(formulas(made[0])[0], "bd_1");
+    EXPECT_EQ(formulas(made[0])[1], "bh_1");
+    KX_free(made);
+    EXPECT_NEAR(volume(), kBlockVolume + grown(10, 12), 1e-3);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume + grown(17, 19), 1e-3);
+    EXPECT_NEAR(volume_of(body3), kBlockVolume + grown(10, 12), 1e-3);
+
+    // An edit of the first instance's value moves its boss only; one of
+    // the definition's moves the definition's only.
+    ASSERT_EQ(KX_MODL_edit_exp("bd_1=13"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlockVolume + grown(10, 12), 1e-3);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume + grown(13, 15), 1e-3);
+    EXPECT_NEAR(volume_of(body3), kBlockVolume + grown(10, 12), 1e-3);
+    ASSERT_EQ(KX_MODL_edit_exp("bd=7"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kBlockVolume + grown(7, 9), 1e-3);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume + grown(13, 15), 1e-3);
+    EXPECT_NEAR(volume_of(body3), kBlockVolume + grown(10, 12), 1e-3);
+
+    // Undo takes the instances' expressions back with them.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
+    for (const char* name : {"bd_1", "bh_1", "bd_2", "bh_2"}) EXPECT_EQ(host::expr::lookup(part_, name), 0u) << name;
+    EXPECT_NEAR(host::expr::value(bd), 10, 1e-12);
+    EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+    EXPECT_NEAR(volume_of(body3), kBlockVolume, 1e-6);
+    ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// In another part, where no expression has the definition's name, the
+// instance's copy keeps the name; the definition's stays as it was.
+TEST_F(UdfDefinition, InstanceInAnotherPartKeepsAFreeName) {
+    ASSERT_EQ(KX_MODL_create_exp("bd=10"), 0);
+    ASSERT_EQ(KX_MODL_create_exp("bh=bd+2"), 0);
+    set_formula(boss_, 0, "bd");
+    set_formula(boss_, 1, "bh");
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const tag bd = host::expr::lookup(part_, "bd");
+    udf_definition_record r;
+    fill(r, "Diameter");
+    std::string exposed = "bd=10";
+    entries_[0].expression = exposed.data();
+    r.expression_count = 1;
+    tag def = NULL_TAG;
+    ASSERT_EQ(KX_MODL_udfs_create_def(&def, &r), 0);
+
+    const tag other = host::parts::create("other.prt");
+    CONTEXT_set_work_part(other);
+    const char* sizes[] = {"100", "50", "20"};
+    const double origin[] = {0, 0, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(other, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    const tag body = FREC_ask_body(block);
+    tag top = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && d[2] * sense > 0.999) top = host::kernel::object_of(f);
+    }
+    tag old_refs[] = {top_}, new_refs[] = {top}, exps[] = {bd};
+    char text[] = "bd=17";
+    char* texts[] = {text};
+    tag instance = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_instantiated_udf(def, nullptr, old_refs, new_refs, 1, exps, texts, 1, &instance), 0);
+    const host::expr::Expression* own = host::expr::find(host::expr::lookup(other, "bh"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->formula, "bd+2");
+    EXPECT_NEAR(own->value, 19, 1e-12);
+    EXPECT_EQ(host::expr::lookup(other, "bd_1"), 0u);
+    EXPECT_NEAR(host::expr::value(bd), 10, 1e-12);
+    EXPECT_NEAR(volume_of(body), kBlockVolume + grown(17, 19), 1e-3);
+    EXPECT_NEAR(volume(), kBlockVolume + grown(10, 12), 1e-3);
+}
+
+}  // namespace

@@ -183,6 +183,103 @@ void with_refs_back(const Record& r, F&& f) {
     ZQ_BODY_regenerate(body);
 }
 
+
+// The named expressions (neither system nor measured) that the features'
+// formulas and their positioning dimensions use, at any depth, in the
+// order met; walked without recursion.
+std::vector<tag_t> named_exps_used(const std::vector<tag_t>& group) {
+    std::vector<tag_t> todo, seen, named;
+    for (tag_t f : group) {
+        const Record* r = find(f);
+        todo.insert(todo.end(), r->exps.begin(), r->exps.end());
+        int n = 0;
+        unsigned int* cons = nullptr;
+        RPO_ask_constraints(f, &n, &cons);
+        for (int i = 0; i < n; ++i) {
+            const char* cls = RPO_ask_constraint_class(cons[i]);
+            if (!cls || std::strcmp(cls, RPO_DIM_CLASS_NAME) != 0) continue;
+            int kind = 0, sides[2] = {};
+            unsigned int exp = 0, target = 0, tool = 0;
+            RPO_ask_dimension(cons[i], &kind, &exp, &target, &tool, sides);
+            if (exp != 0) todo.push_back(exp);
+        }
+        SM_free(cons);
+    }
+    while (!todo.empty()) {
+        const tag_t e = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
+        seen.push_back(e);
+        const host::expr::Expression* x = host::expr::find(e);
+        if (!x) continue;
+        if (!x->system && x->measure == 0) named.push_back(e);
+        todo.insert(todo.end(), x->uses.rbegin(), x->uses.rend());
+    }
+    return named;
+}
+
+// A formula naming the copies' expressions instead of the old ones.
+std::string renamed(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    for (const auto& given : names) text = host::expr::rename_in(text, given.first, given.second);
+    return text;
+}
+
+// The copies' own named expressions in one part: each named expression
+// the copied formulas use is made again there under a name free in that
+// part and none of the old names (the old name, else the old name and
+// "_1", "_2" ...), with its formula (or the change routine's text) naming
+// the copies; `names` maps each old name to its copy's.
+int copy_named_exps(tag_t part, const std::vector<tag_t>& named, FREC_copy_change_cb_t change, void* change_data,
+                    std::vector<std::pair<std::string, std::string>>& names) {
+    std::vector<std::string> old_names;
+    for (tag_t e : named) old_names.push_back(host::expr::find(e)->name);
+    // A name is free when the part has none of it, no earlier copy took
+    // it and it is no other old name (so the renames never chain).
+    const auto taken = [&](const std::string& n, const std::string& self) {
+        if (host::expr::lookup(part, n) != 0) return true;
+        for (const auto& given : names)
+            if (given.second == n) return true;
+        return n != self && std::find(old_names.begin(), old_names.end(), n) != old_names.end();
+    };
+    std::vector<std::string> formulas;
+    for (tag_t e : named) {
+        const host::expr::Expression* x = host::expr::find(e);
+        std::string name = x->name;
+        for (int k = 1; taken(name, x->name); ++k) name = x->name + "_" + std::to_string(k);
+        names.emplace_back(x->name, name);
+        std::string text = x->formula;
+        if (change) {
+            char* given = nullptr;
+            if (int code = change(e, &given, change_data)) return code;
+            if (given) {
+                text = given;
+                SM_free(given);
+            }
+        }
+        formulas.push_back(text);
+    }
+    // Made once what they use is made (the uses among them first).
+    std::vector<bool> done(named.size(), false);
+    for (std::size_t left = named.size(); left > 0;) {
+        const std::size_t before = left;
+        for (std::size_t i = 0; i < named.size(); ++i) {
+            if (done[i]) continue;
+            bool ready = true;
+            for (tag_t u : host::expr::find(named[i])->uses) {
+                const auto at = std::find(named.begin(), named.end(), u);
+                if (at != named.end() && !done[static_cast<std::size_t>(at - named.begin())]) ready = false;
+            }
+            if (!ready) continue;
+            const std::string text = renamed(formulas[i], names);
+            tag_t made = 0;
+            if (int code = host::expr::create(part, names[i].second, text, &made)) return code;
+            done[i] = true;
+            --left;
+        }
+        if (left == before) return FEAT_ERR_BAD_PARAMETERS;
+    }
+    return 0;
+}
 }  // namespace
 
 bool copyable(tag_t feature) {
@@ -259,12 +356,15 @@ void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int f
         for (hc::tag_t e : hf::find(f)->exps) group_exps.push_back(e);
     std::vector<CMCP_parent_t> out;
     std::vector<std::pair<hc::tag_t, int>> seen;
+    // Each object once; one that no longer lives (a face or edge the
+    // feature itself took away, met while its step was left out) is
+    // answered as 0: the model holds no object of it.
     const auto add = [&](hc::tag_t ref, int cls, const std::string& text) {
         if (ref == 0) return;
         if (std::find(seen.begin(), seen.end(), std::make_pair(ref, cls)) != seen.end()) return;
         seen.emplace_back(ref, cls);
         CMCP_parent_t e{};
-        e.ref = ref;
+        e.ref = host::objects::is_alive(ref) ? ref : 0;
         e.ref_class = cls;
         const std::string cut = hc::cut255(text);
         std::memcpy(e.description, cut.c_str(), cut.size() + 1);
@@ -319,7 +419,8 @@ void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int f
         }
     }
     *set = OM_create_set();
-    for (const CMCP_parent_t& e : out) OM_add_to_set(*set, e.ref);
+    for (const CMCP_parent_t& e : out)
+        if (e.ref != 0) OM_add_to_set(*set, e.ref);
     if (out.empty()) return;
     *entries = static_cast<CMCP_parent_t*>(SM_alloc(out.size() * sizeof(CMCP_parent_t)));
     std::copy(out.begin(), out.end(), *entries);
@@ -419,6 +520,11 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         const auto it = mapping.find(o);
         return it != mapping.end() && it->second != 0 ? it->second : o;
     };
+
+    // With a change routine (an instance of a definition) the copies get
+    // their own named expressions: made once per part they go to.
+    const std::vector<hc::tag_t> named = change ? hc::named_exps_used(group) : std::vector<hc::tag_t>{};
+    std::map<hc::tag_t, std::vector<std::pair<std::string, std::string>>> own_names;
 
     const host::ModelSnapshot before = host::snapshot_model();
     std::vector<std::pair<hc::tag_t, hc::tag_t>> made;
@@ -521,6 +627,11 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
                 target = mapped(r.body);
         }
         const hc::tag_t new_part = target != 0 ? host::objects::require(target).part : part;
+        if (!named.empty() && !own_names.count(new_part))
+            if (int code = hc::copy_named_exps(new_part, named, change, change_data, own_names[new_part]))
+                return failed(code);
+        const auto& names = own_names[new_part];
+        for (std::string& text : formulas) text = hc::renamed(text, names);
         hc::tag_t copy = 0;
         if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
             return failed(code);
@@ -581,6 +692,7 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
                         SM_free(given);
                     }
                 }
+                text = hc::renamed(text, names);
                 unsigned int made_dim = 0;
                 if (int code = RPO_create_dimension(copy, kind, new_target, new_tool, text.empty() ? nullptr : text.c_str(),
                                                     &made_dim))

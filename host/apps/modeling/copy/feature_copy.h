@@ -24,7 +24,11 @@
  * (CMCP_REF_FACE, _EDGE, _BODY, _OTHER) and a description: the role and
  * the feature ("Placement face of SIMPLE HOLE(3)", "Edge of CHAMFER(4)",
  * "Target body of BOSS(2)", "Expression dia used by BOSS(2)"), cut to 255
- * characters. The set output holds the same objects.
+ * characters. A face or edge that the feature itself took away (a
+ * chamfer's or blend's edge) is listed with its description and the
+ * object 0: it is met while the feature's step is left out, and the model
+ * holds no object of it once the step is back. The set output holds the
+ * same objects (0 left out).
  *
  * Tag maps (CMCP_create_map ... CMCP_delete_map) map an old reference (an
  * object) to a new one; they are no part of the model and go at a reset.
@@ -40,7 +44,17 @@
  * sign and fixed numbers and its parameters' formulas, the texts the
  * change routine gives in place of some (it is asked for every parameter
  * expression: a text it hands back, SM_alloc, replaces the formula, and is
- * freed by the copy), its faces and edges mapped: a reference in the keep
+ * freed by the copy). A copy with a change routine (an instance of a
+ * user-defined feature definition) has named expressions of its own: every
+ * named expression (not measured) that the features' formulas or their
+ * positioning dimensions use, at any depth, is made again in the part the
+ * copies go to, under its old name when that part has no such name, else
+ * the old name and "_1", "_2" ... (the first free one that is no other of
+ * the old names), with its formula or the change routine's text (it is
+ * asked for these too); every formula of the copy names these instead of
+ * the old ones, so a copy never shares them with the features copied nor
+ * with another copy. Without a change routine (paste) the copies name the
+ * old named expressions. Its faces and edges mapped: a reference in the keep
  * set stays, a mapped one becomes its new object, any other stays. A copy
  * of a feature that makes its body (a primitive) makes a new body. Its
  * body: the body of its first new face or edge, else the mapped body,

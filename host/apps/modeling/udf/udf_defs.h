@@ -34,7 +34,9 @@
  * UDFS_change_expression_cb: the expression-change routine of the copy
  * (data: UDFS_change_data_t): an expression listed in the data gets the
  * formula of its new text (the right-hand side of an assignment, else the
- * whole text).
+ * whole text); it is asked for the named expressions the copy makes
+ * again for the instance too (feature_copy.h), so an entry exposing a
+ * named expression gives the instance's own copy of it the new formula.
  * UDFS_create_inst_feature: an instance of the definition made of the
  * features of the last copy (FREC_ask_last_copy); the pass-through value
  * must be null (an instance takes no data of its own: any other value
