@@ -7,10 +7,11 @@
 // of the chain, flat when the collection is linear in the chain).
 //
 // Paste/200: 200 holes of one plate pasted onto a second plate with
-// KX_MODL_paste_features, and, in the same run, onto a third plate by the
-// host's FREC_copy_features called directly with the same map. Counters:
-// paste_s and copy_s (processor time) and "ratio" the export's time over
-// the host copy's (goal: within 1.2).
+// KX_MODL_paste_features, against the same copy by the host's
+// FREC_copy_features called directly with the same map, each on a fresh
+// part; the two sides alternate over three rounds. Counters: paste_s and
+// copy_s (processor-time medians) and "ratio" the export's median over the
+// host copy's (goal: within 1.2).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -92,42 +93,62 @@ void Candidates(benchmark::State& state) {
 }
 BENCHMARK(Candidates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One side of the paste comparison on a fresh part: N holes on a plate,
+// then the seconds of copying them onto a second plate, by the export or by
+// the host's copy with the same map (-1 when anything failed).
+double paste_round(int n, bool through_export) {
+    const unsigned int part = fresh_part();
+    const unsigned int a = plate(part, 0), b = plate(part, 600);
+    const tag top_a = top_face(a), top_b = top_face(b);
+    std::vector<tag> holes;
+    for (int i = 0; i < n; ++i) {
+        double at[] = {10.0 + 20 * (i % 24), 10.0 + 20 * (i / 24), 10}, down[] = {0, 0, -1};
+        tag hole = NULL_TAG;
+        if (KX_MODL_create_simple_hole(at, down, "5", "5", "0", top_a, NULL_TAG, &hole) != 0) return -1;
+        holes.push_back(hole);
+    }
+    if (through_export) {
+        tag old_refs[] = {top_a}, new_refs[] = {top_b};
+        const double t0 = cpu_seconds();
+        const int pasted = KX_MODL_paste_features(holes.data(), n, old_refs, new_refs, 1, 0, 0);
+        const double t = cpu_seconds() - t0;
+        return pasted == 0 ? t : -1;
+    }
+    static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double t0 = cpu_seconds();
+    const int map = CMCP_create_map();
+    const int set = OM_create_set();
+    CMCP_map_insert(map, top_a, top_b);
+    CMCP_add_imply_object_to_map(top_a, top_b, map, set);
+    const int copied = FREC_copy_features(0, 0, identity, holes.data(), n, map, set, nullptr, nullptr, nullptr);
+    CMCP_delete_map(map);
+    OM_delete_set(set);
+    const double t = cpu_seconds() - t0;
+    return copied == 0 ? t : -1;
+}
+
+// The export against the host's copy, sides alternated round after round,
+// each side's median counting (counters paste_s, copy_s, ratio, rounds, load).
 void Paste(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double paste_s = 0, copy_s = 0;
-    for (auto _ : state) {
-        const unsigned int part = fresh_part();
-        const unsigned int a = plate(part, 0), b = plate(part, 600), c = plate(part, 1200);
-        const tag top_a = top_face(a), top_b = top_face(b), top_c = top_face(c);
-        std::vector<tag> holes;
-        for (int i = 0; i < n; ++i) {
-            double at[] = {10.0 + 20 * (i % 24), 10.0 + 20 * (i / 24), 10}, down[] = {0, 0, -1};
-            tag hole = NULL_TAG;
-            if (KX_MODL_create_simple_hole(at, down, "5", "5", "0", top_a, NULL_TAG, &hole) != 0) {
-                state.SkipWithError("a hole was not made");
-                return;
-            }
-            holes.push_back(hole);
-        }
-        tag old_refs[] = {top_a}, new_refs[] = {top_b};
-        double t0 = cpu_seconds();
-        const int pasted = KX_MODL_paste_features(holes.data(), n, old_refs, new_refs, 1, 0, 0);
-        paste_s += cpu_seconds() - t0;
-        const int map = CMCP_create_map();
-        const int set = OM_create_set();
-        static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        t0 = cpu_seconds();
-        CMCP_map_insert(map, top_a, top_c);
-        CMCP_add_imply_object_to_map(top_a, top_c, map, set);
-        const int copied = FREC_copy_features(0, 0, identity, holes.data(), n, map, set, nullptr, nullptr, nullptr);
-        copy_s += cpu_seconds() - t0;
-        CMCP_delete_map(map);
-        OM_delete_set(set);
-        if (pasted != 0 || copied != 0) state.SkipWithError("the paste or the copy failed");
+    constexpr int kRounds = 3;
+    bench::Paired p;  // ours: the export; occ: the host's copy
+    bool failed = false;
+    const auto side = [&](bool through_export) {
+        const double t = paste_round(n, through_export);
+        failed = failed || t < 0;
+        return t;
+    };
+    for (auto _ : state) bench::alternate(p, kRounds, [&] { return side(true); }, [&] { return side(false); });
+    if (failed) {
+        state.SkipWithError("the paste or the copy failed");
+        return;
     }
-    state.counters["paste_s"] = paste_s / static_cast<double>(state.iterations());
-    state.counters["copy_s"] = copy_s / static_cast<double>(state.iterations());
-    state.counters["ratio"] = copy_s > 0 ? paste_s / copy_s : 0;
+    state.counters["paste_s"] = p.ours_median();
+    state.counters["copy_s"] = p.occ_median();
+    state.counters["ratio"] = p.ratio();
+    state.counters["rounds"] = static_cast<double>(p.ours.size());
+    state.counters["load"] = bench::load_average();
 }
 BENCHMARK(Paste)->Arg(200)->Unit(benchmark::kSecond)->Iterations(1);
 
