@@ -77,7 +77,8 @@
  * first centre to the second (to the point), plane 2 (4) on the other.
  * Selectors outside those a construction numbers: FEAT_ERR_BAD_PARAMETERS.
  * Every other cell of the tables (axis 2 on a sphere; planes 15 with a
- * cone, 16 with cones or spheres, 103 with a cone or sphere) is refused with FEAT_ERR_DATUM_CONSTRUCTION;
+ * cone, 16 with cones or spheres, 103 with a cone or sphere) is refused
+ * with FEAT_ERR_DATUM_CONSTRUCTION;
  * references that give a construction no solution (parallel planes for an
  * axis, a point on the line, coinciding axes, a curve that does not cross
  * the plane so often) FEAT_ERR_DATUM_GEOMETRY. The constraint words travel
