@@ -266,8 +266,11 @@ Crossing crossing_at(const Call& call, tag_t curve, V3 p, V3 n, int which) {
     constexpr int kSteps = 256;
     double a = lim[0], fa = dist(a);
     int seen = 0;
-    for (int i = 1; i <= kSteps; ++i) {
-        const double b = lim[0] + (lim[1] - lim[0]) * i / kSteps, fb = dist(b);
+    // The step past the end stands for the curve's end point alone (a
+    // closed curve's end is its start, counted already).
+    const int steps = kSteps + (hostnum::curve_is_periodic(c->record()) ? 0 : 1);
+    for (int i = 1; i <= steps; ++i) {
+        const double b = i > kSteps ? lim[1] : lim[0] + (lim[1] - lim[0]) * i / kSteps, fb = dist(b);
         // A crossing at a step's end is counted once: by the step it starts.
         if (std::fabs(fa) <= kTolerance || (fa * fb < 0 && std::fabs(fb) > kTolerance)) {
             if (++seen == which) {
