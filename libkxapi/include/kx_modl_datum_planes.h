@@ -57,9 +57,24 @@
  *      point, 2 the plane through it across the radial direction, 3 the
  *      plane through it and the axis;
  *   2, 5: the same for a line parallel to the axis.
- * Other pairs of kinds (circles, cones, curves, a point or cylinder alone)
- * make no plane: the host's code 670541. References whose construction has
- * no solution (parallel lines that coincide, a point on the line): 670542.
+ * A circle stands for the cylinder of its axis and radius in these (4, 5
+ * and 4, 4 take the caller's selector 1 to 5: 1 and 2 the outer tangent
+ * planes, 3 and 4 the crossing ones, 5 through both axes; 3, 4 and 2, 4
+ * selectors 1 and 2 the tangent planes, 3 across the radial direction, 5
+ * through the axis);
+ *   1, 4: through the circle's centre, parallel to the plane;
+ *   1, 8: normal to the curve where it crosses the plane the selector-th
+ *      time from its start;
+ *   a point alone, a sphere alone: through the point (the centre) moved
+ *      by the first value along the model axis of the selector (1 X, 2 Y,
+ *      3 Z), normal to it; a cylinder or cone alone: normal to its axis,
+ *      the first value along it from its origin (a cone's base).
+ * Other pairs of kinds (a plane and a cone; a point and a cone or sphere;
+ * two cones or spheres, or one with a cylinder) make no plane: the host's
+ * code 670541; a selector a construction does not number: 670533.
+ * References whose construction has no solution (parallel lines that
+ * coincide, a point on the line, coaxial circles, a curve that does not
+ * cross the plane so often): 670542.
  * On failure both outputs are NULL_TAG and the count 0.
  *
  * KX_MODL_reverse_datum_axis / _plane flip the datum's sense (1 normal, 2

@@ -133,6 +133,29 @@ protected:
         return side;
     }
 
+    // A sphere's body and its one face.
+    tag sphere_face(const V& centre, const char* diameter) {
+        double c[3] = {centre[0], centre[1], centre[2]};
+        tag feature = NULL_TAG, body = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_sphere(0, NULL_TAG, c, diameter, &feature), 0);
+        EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+        tag_list* list = nullptr;
+        EXPECT_EQ(KX_MODL_ask_body_faces(body, &list), 0);
+        tag face = NULL_TAG;
+        for (tag f : items(list)) face = f;
+        return face;
+    }
+
+    // A cone's body (diameters 20 and 8, height 30, along z) and its side.
+    tag cone_face() {
+        double o[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+        const char* diameters[2] = {"20", "8"};
+        tag feature = NULL_TAG, body = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_cone(0, NULL_TAG, o, diameters, "30", d, &feature), 0);
+        EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+        return face_where(body, [](int type, const double*) { return type == KX_MODL_FACE_CONE; });
+    }
+
     struct Place {
         V p{}, d{};
     };

@@ -119,12 +119,26 @@ TEST_F(DatumPlanes, PlaneConstructionsMatchTheirClosedForms) {
     const tag p1 = point({1, 2, 3}), p2 = point({4, -2, 15}), p3 = point({-3, 5, 7});
     const tag along_x = line({0, 7, 3}, {10, 7, 3});
     const tag front = edge_between({0, 0, 0}, {100, 0, 0}), back = edge_between({0, 50, 20}, {100, 50, 20});
+    // Round references with axes along z: circles of radius 10 about the
+    // origin and 4 about (40, 0, 2), a cylinder of radius 4 about x = 40.
+    const tag ring = arc({0, 0, 0}, 10, 0, kPi), small_ring = arc({40, 0, 2}, 4, 0, 2 * kPi);
+    const tag post = cylinder_face({40, 0, 0}, {0, 0, 1}, "30", "8");
+    const tag q = point({7, 24, 3}), upright = line({7, 24, 0}, {7, 24, 10});
+    const tag ball = sphere_face({2, -3, 5}, "12");
+    // x = 3 crosses the ellipse x = 6 cos t, y = 3 sin t, z = 2 at t = 60
+    // and 300 degrees.
+    conic_data e{identity(), KX_CONIC_ELLIPSE, 0, 0, 2 * kPi, {0, 0, 2}, 6, 3};
+    tag ellipse = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_conic(&e, &ellipse), 0);
+    const tag across = plane({3, 0, 0}, {1, 0, 0});
+    const double t60 = std::sqrt(0.9775), t14 = std::sqrt(1 - 0.35 * 0.35);
     struct Case {
         const char* name;
         std::vector<tag> objects;
         double value;
         int construction;
         V through, normal;
+        int selector = 1;
     };
     const Case cases[] = {
         {"two parallel edges", {front, back}, 0, 1, {0, 0, 0}, {0, -0.4, 1}},
@@ -135,10 +149,31 @@ TEST_F(DatumPlanes, PlaneConstructionsMatchTheirClosedForms) {
          {0, -std::sin(35 * kPi / 180), std::cos(35 * kPi / 180)}},
         {"two meeting planes bisected", {level, tilted}, 0, 100, {0, 0, 10 - 3 * 1.0}, {}},
         {"a line and a point", {along_x, p2}, 0, 101, {0, 7, 3}, {0, -12, -9}},
+        {"a circle's centre parallel to a plane", {tilted, ring}, 0, 10, {0, 0, 0}, {s, 0, c}},
+        {"a point and a circle's axis", {q, ring}, 0, 102, {7, 24, 3}, {-24, 7, 0}, 5},
+        {"a point across a circle's radius", {ring, q}, 0, 102, {7, 24, 3}, {7, 24, 0}, 3},
+        {"a line parallel to a circle's axis", {upright, ring}, 0, 5, {7, 24, 0}, {-24, 7, 0}, 5},
+        // outer tangent of radii 10 and 4, centres 40 apart: m.x = -6 / 40
+        {"two circles, outer tangent", {ring, small_ring}, 0, 4, {1.5, 10 * t60, 0}, {-0.15, -t60, 0}, 1},
+        {"two circles, the other outer tangent", {ring, small_ring}, 0, 4, {1.5, -10 * t60, 0}, {-0.15, t60, 0},
+         2},
+        {"two circles through both axes", {ring, small_ring}, 0, 4, {0, 0, 0}, {0, 1, 0}, 5},
+        // crossing tangent: m.x = -(10 + 4) / 40
+        {"a circle and a cylinder, crossing", {ring, post}, 0, 3, {3.5, 10 * t14, 0}, {-0.35, -t14, 0}, 3},
+        {"a cylinder and a circle, crossing", {post, ring}, 0, 3, {40 - 1.4, -4 * t14, 0}, {0.35, t14, 0}, 3},
+        {"normal to a curve where it first crosses a plane", {across, ellipse}, 0, 250,
+         {3, 3 * std::sin(kPi / 3), 2}, {-6 * std::sin(kPi / 3), 3 * std::cos(kPi / 3), 0}, 1},
+        {"normal to a curve where it crosses a plane again", {ellipse, across}, 0, 250,
+         {3, -3 * std::sin(kPi / 3), 2}, {6 * std::sin(kPi / 3), 3 * std::cos(kPi / 3), 0}, 2},
+        {"a point alone, 2.5 along y", {p2}, 2.5, 300, {4, 0.5, 15}, {0, 1, 0}, 2},
+        {"a point alone, normal to z", {p2}, -4, 300, {4, -2, 11}, {0, 0, 1}, 3},
+        {"a sphere's centre, 4 along x", {ball}, 4, 401, {6, -3, 5}, {1, 0, 0}, 1},
+        {"across a cylinder's axis, 7.5 up", {post}, 7.5, 301, {40, 0, 7.5}, {0, 0, 1}},
+        {"across a cone's axis, 12 up from its base", {cone_face()}, 12, 301, {0, 0, 12}, {0, 0, 1}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const tag made = one_plane(k.objects, k.value);
+        const tag made = one_plane(k.objects, k.value, 0, k.selector);
         ASSERT_NE(made, NULL_TAG);
         EXPECT_EQ(DATUM_ask_construction(made), k.construction);
         const Place got = plane_of(made);
@@ -256,15 +291,25 @@ TEST_F(DatumPlanes, UnbuiltConstructionsAndImpossibleReferencesAreRefused) {
     const tag a1 = arc({0, 0, 0}, 3, 0, kPi), a2 = arc({0, 0, 5}, 4, 0, kPi);
     const tag level = plane({0, 0, 0}, {0, 0, 1}), higher = plane({0, 0, 9}, {0, 0, 1});
     const tag along = line({0, 0, 0}, {5, 0, 0});
+    conic_data e{identity(), KX_CONIC_ELLIPSE, 0, 0, 2 * kPi, {0, 0, 2}, 6, 3};
+    tag ellipse = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_conic(&e, &ellipse), 0);
     struct Case {
         const char* name;
         bool axis;
         std::vector<tag> objects;
         int code;
+        int selector = 1;
     };
     const Case cases[] = {
-        {"plane of a point alone", false, {p1}, 670541},
-        {"plane of two arcs", false, {a1, a2}, 670541},
+        {"plane of a plane and a cone", false, {level, cone_face()}, 670541},
+        {"plane of two spheres", false, {sphere_face({0, 0, 0}, "6"), sphere_face({20, 0, 0}, "8")}, 670541},
+        {"plane of a point and a sphere", false, {p1, sphere_face({20, 0, 0}, "8")}, 670541},
+        {"plane of two coaxial arcs", false, {a1, a2}, 670542},
+        {"plane of a point alone, no selector", false, {p1}, 670533, 0},
+        {"plane of a point alone, selector past z", false, {p1}, 670533, 4},
+        {"plane where a curve crosses a plane twice, third asked", false, {plane({3, 0, 0}, {1, 0, 0}), ellipse},
+         670542, 3},
         {"axis of a plane and a point", true, {level, p1}, 670541},
         {"axis of parallel planes", true, {level, higher}, 670542},
         {"plane of a line through its own point", false, {along, point({2, 0, 0})}, 670542},
@@ -282,7 +327,7 @@ TEST_F(DatumPlanes, UnbuiltConstructionsAndImpossibleReferencesAreRefused) {
         } else {
             int n = -1;
             tag planes[2] = {7, 7};
-            EXPECT_EQ(plane_from(k.objects, types, 1, nullptr, 0, 0, &n, planes), k.code);
+            EXPECT_EQ(plane_from(k.objects, types, k.selector, nullptr, 0, 0, &n, planes), k.code);
             EXPECT_EQ(n, 0);
             EXPECT_EQ(planes[0], NULL_TAG);
             EXPECT_EQ(planes[1], NULL_TAG);
@@ -555,7 +600,7 @@ int feature_count(unsigned int part) {
 
 // How many planes each construction asks the host for: kind 15 two, kind
 // 16 two for selectors 1 and 2 and one for 3, kind 103 one for each, kind
-// 250 one (refused by the host: no such plane is built).
+// 250 one (the caller's selector).
 TEST_F(DatumPlanes, EachConstructionAsksTheHostForItsNumberOfPlanes) {
     const tag base = plane({0, 0, 0}, {0, 0, 1});
     const tag big = cylinder_face({0, 0, 0}, {0, 1, 0}, "30", "20");
@@ -574,7 +619,7 @@ TEST_F(DatumPlanes, EachConstructionAsksTheHostForItsNumberOfPlanes) {
         {"15", {base, big}, 1, 2, 2, 0},      {"16 selector 1", {big, small}, 1, 2, 2, 0},
         {"16 selector 2", {big, small}, 2, 2, 2, 0}, {"16 selector 3", {big, small}, 3, 1, 1, 0},
         {"103 selector 1", {q, big}, 1, 1, 1, 0}, {"103 selector 2", {q, big}, 2, 1, 1, 0},
-        {"103 selector 3", {q, big}, 3, 1, 1, 0}, {"250", {base, ellipse}, 2, 1, 0, 670541},
+        {"103 selector 3", {q, big}, 3, 1, 1, 0}, {"250", {plane({3, 0, 0}, {1, 0, 0}), ellipse}, 2, 1, 1, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -247,8 +247,13 @@ std::pair<Geo, Geo> pair_of(const std::vector<Geo>& g, int first, int second) {
 
 bool parallel(V3 a, V3 b) { return hostnum::norm(hostnum::cross(unit(a), unit(b))) <= 1e-9; }
 
-// The curve's first crossing of the plane from its start.
-V3 crossing(const Call& call, tag_t curve, V3 p, V3 n) {
+// The curve's parameter where it crosses the plane the n-th time from its
+// start (n from 1).
+struct Crossing {
+    double t;
+    V3 q;
+};
+Crossing crossing_at(const Call& call, tag_t curve, V3 p, V3 n, int which) {
     const auto c = host::curves::curve_of(curve);
     if (!c) no_solution(call, "the curve has no geometry");
     double lim[2];
@@ -260,27 +265,46 @@ V3 crossing(const Call& call, tag_t curve, V3 p, V3 n) {
     };
     constexpr int kSteps = 256;
     double a = lim[0], fa = dist(a);
-    for (int i = 1; i <= kSteps; ++i) {
-        const double b = lim[0] + (lim[1] - lim[0]) * i / kSteps, fb = dist(b);
-        if (std::fabs(fa) <= kTolerance || fa * fb < 0) {
-            double lo = a, hi = b, flo = fa;
-            for (int k = 0; k < 100 && std::fabs(flo) > kTolerance * 1e-3; ++k) {
-                const double mid = 0.5 * (lo + hi), fm = dist(mid);
-                if (flo * fm <= 0) {
-                    hi = mid;
-                } else {
-                    lo = mid;
-                    flo = fm;
+    int seen = 0;
+    // The step past the end stands for the curve's end point alone (a
+    // closed curve's end is its start, counted already).
+    const int steps = kSteps + (hostnum::curve_is_periodic(c->record()) ? 0 : 1);
+    for (int i = 1; i <= steps; ++i) {
+        const double b = i > kSteps ? lim[1] : lim[0] + (lim[1] - lim[0]) * i / kSteps, fb = dist(b);
+        // A crossing at a step's end is counted once: by the step it starts.
+        if (std::fabs(fa) <= kTolerance || (fa * fb < 0 && std::fabs(fb) > kTolerance)) {
+            if (++seen == which) {
+                double lo = a, hi = b, flo = fa;
+                for (int k = 0; k < 100 && std::fabs(flo) > kTolerance * 1e-3; ++k) {
+                    const double mid = 0.5 * (lo + hi), fm = dist(mid);
+                    if (flo * fm <= 0) {
+                        hi = mid;
+                    } else {
+                        lo = mid;
+                        flo = fm;
+                    }
                 }
+                double q[3];
+                hostnum::curve_evaluate(c->record(), 0, lo, q, nullptr);
+                return {lo, V3::load(q)};
             }
-            double q[3];
-            hostnum::curve_evaluate(c->record(), 0, lo, q, nullptr);
-            return V3::load(q);
         }
         a = b;
         fa = fb;
     }
-    no_solution(call, "the curve does not cross the plane");
+    no_solution(call, "the curve does not cross the plane so often");
+}
+
+V3 crossing(const Call& call, tag_t curve, V3 p, V3 n) { return crossing_at(call, curve, p, n, 1).q; }
+
+// The curve's unit tangent at t.
+V3 tangent_at(const Call& call, tag_t curve, double t) {
+    const auto c = host::curves::curve_of(curve);
+    double q[3], d1[3];
+    hostnum::curve_evaluate(c->record(), 1, t, q, d1);
+    const V3 d = V3::load(d1);
+    if (is_zero(d)) no_solution(call, "the curve has no tangent there");
+    return unit(d);
 }
 
 Place build_axis(const Call& call, int c, const std::vector<Geo>& g) {
@@ -353,6 +377,26 @@ Place point_cylinder(const Call& call, V3 q, const Geo& cyl, int selector) {
     }
 }
 
+// Planes tangent to two round references with parallel axes (cylinders or
+// circles: axis through p, radius r), the numbering of construction 16:
+// 1 and 2 the outer tangent planes, 3 and 4 the crossing ones, 5 through
+// both axes.
+Place two_rounds(const Call& call, const Geo& first, const Geo& second, int sel) {
+    const V3 a = unit(first.d);
+    if (!parallel(a, second.d)) no_solution(call, "the axes are not parallel");
+    if (sel < 1 || sel > 5) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+    if (sel == 5) {
+        V3 dv = second.p - first.p;
+        dv = dv - hostnum::dot(dv, a) * a;
+        if (is_zero(dv)) no_solution(call, "the axes coincide");
+        return {first.p, unit(hostnum::cross(a, dv))};
+    }
+    // m.(c1 - c2) = s1 r1 - s2 r2 with s1 = 1: outer s2 = 1, crossing s2 = -1.
+    const double k = sel <= 2 ? first.r - second.r : first.r + second.r;
+    const V3 m = unit(tangent_normal(call, a, first.p, second.p, k, (sel - 1) % 2));
+    return {first.p - first.r * m, m};
+}
+
 Place build_plane(const Call& call, const DatumRow& d, const std::vector<Geo>& g) {
     const int c = d.construction;
     const int sel = d.selector;
@@ -410,19 +454,48 @@ Place build_plane(const Call& call, const DatumRow& d, const std::vector<Geo>& g
         }
         case 16: {
             if (g[0].kind != DATUM_REF_CYLINDER || g[1].kind != DATUM_REF_CYLINDER) no_construction(call, c);
-            const V3 a = unit(g[0].d);
-            if (!parallel(a, g[1].d)) no_solution(call, "the cylinders' axes are not parallel");
-            if (sel < 1 || sel > 5) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
-            if (sel == 5) {
-                V3 dv = g[1].p - g[0].p;
-                dv = dv - hostnum::dot(dv, a) * a;
-                if (is_zero(dv)) no_solution(call, "the axes coincide");
-                return {g[0].p, unit(hostnum::cross(a, dv))};
-            }
-            // m.(c1 - c2) = s1 r1 - s2 r2 with s1 = 1: outer s2 = 1, crossing s2 = -1.
-            const double k = sel <= 2 ? g[0].r - g[1].r : g[0].r + g[1].r;
-            const V3 m = unit(tangent_normal(call, a, g[0].p, g[1].p, k, (sel - 1) % 2));
-            return {g[0].p - g[0].r * m, m};
+            return two_rounds(call, g[0], g[1], sel);
+        }
+        case 3: {
+            // a circle and a cylinder, in either order
+            const bool kinds = (g[0].kind == DATUM_REF_CIRCLE && g[1].kind == DATUM_REF_CYLINDER) ||
+                               (g[0].kind == DATUM_REF_CYLINDER && g[1].kind == DATUM_REF_CIRCLE);
+            if (!kinds) no_construction(call, c);
+            return two_rounds(call, g[0], g[1], sel);
+        }
+        case 4: return two_rounds(call, g[0], g[1], sel);
+        case 5: {
+            const auto [line, round] = pair_of(g, DATUM_REF_STRAIGHT, DATUM_REF_CIRCLE);
+            if (!parallel(line.d, round.d)) no_solution(call, "the line is not parallel to the axis");
+            return point_cylinder(call, line.p, round, sel);
+        }
+        case 10: {
+            single();
+            const auto [plane, round] = pair_of(g, DATUM_REF_PLANAR, DATUM_REF_CIRCLE);
+            return {round.p, plane.d};
+        }
+        case 102: {
+            const auto [point, round] = pair_of(g, DATUM_REF_POINT, DATUM_REF_CIRCLE);
+            return point_cylinder(call, point.p, round, sel);
+        }
+        case 250: {
+            const auto [plane, curve] = pair_of(g, DATUM_REF_PLANAR, DATUM_REF_CURVE);
+            if (sel < 1) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+            const Crossing x = crossing_at(call, curve.curve, plane.p, plane.d, sel);
+            return {x.q, tangent_at(call, curve.curve, x.t)};
+        }
+        case 301: {
+            single();
+            const Geo& round = g[0].kind != DATUM_REF_NONE ? g[0] : g[1];
+            const V3 a = unit(round.d);
+            return {round.p + value * a, a};
+        }
+        case 300:
+        case 401: {
+            if (sel < 1 || sel > 3) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+            const Geo& at = g[0].kind != DATUM_REF_NONE ? g[0] : g[1];
+            const V3 n{sel == 1 ? 1.0 : 0.0, sel == 2 ? 1.0 : 0.0, sel == 3 ? 1.0 : 0.0};
+            return {at.p + value * n, n};
         }
         case 100: {
             single();
@@ -809,10 +882,15 @@ int ui_create_relative_dplane(int count, const DATUM_reference_t references[], c
     d.selector = selector;
     d.value = value;
     d.side = side;
-    // The extra pair of construction 250 (its selector and side) is all
-    // that construction would read; it is refused below with it.
-    if (extra && (extra[0] != 0 || extra[1] != 0) && d.construction != 250)
+    // Construction 250 is handed its selector and side again as the extra
+    // pair; no other construction reads one.
+    if (d.construction == 250) {
+        call.need(extra, "the extra pair");
+        if (extra[0] != selector || extra[1] != side)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "the extra pair does not repeat the selector and side");
+    } else if (extra && (extra[0] != 0 || extra[1] != 0)) {
         call.fail(HOST_ERR_BAD_ARGUMENT, "an extra pair for construction %d", d.construction);
+    }
     return answer([&] { make(call, d); });
 }
 

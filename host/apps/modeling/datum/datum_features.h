@@ -52,23 +52,38 @@
  *        selector 1 on the side the plane's normal points to, 2 the other
  *   16   two parallel cylinders: selectors 1 and 2 the outer tangent
  *        planes, 3 and 4 the crossing ones, 5 through both axes
+ *   3    a circle and a cylinder, 4 two circles (axes parallel): as 16,
+ *        a circle standing for the cylinder of its axis and radius
+ *   10   through the circle's centre, parallel to the planar reference
  *   100  midway between (bisecting) two planar references
  *   101  through the straight reference and the point
  *   103  a point and a cylinder (its axis parallel): selectors 1 and 2 the
  *        tangent planes through the point, 3 through the point across the
  *        radial direction, 5 through the point and the axis
+ *   102  a point and a circle: as 103 with the circle's axis and radius
  *   6    a straight reference parallel to the cylinder's axis: as 103 with
  *        the line for the point
+ *   5    a straight reference parallel to the circle's axis: as 6
+ *   250  normal to the curve (its tangent) where it crosses the planar
+ *        reference the selector-th time from its start (selector from 1);
+ *        the extra pair repeats the selector and side
+ *   301  a cylinder or cone alone: normal to its axis at distance `value`
+ *        along it from the surface's origin (a cone's base)
+ *   300  a point alone, 401 a sphere's centre: the plane at distance
+ *        `value` from it along the model axis of the selector (1 X, 2 Y,
+ *        3 Z), normal to that axis
  * The planes of one solution are numbered by the sign of the square root
  * taken: plane 1 (3) lies on the side of axis x the direction from the
  * first centre to the second (to the point), plane 2 (4) on the other.
- * Every other cell of the tables (axis 2 on a sphere; planes 3, 4, 5, 10,
- * 102, 250, 300, 301, 401, 16 and 103 with cones or spheres, 15 with a
- * cone) is refused with FEAT_ERR_DATUM_CONSTRUCTION; references that give
- * a construction no solution (parallel planes for an axis, a point on the
- * line) FEAT_ERR_DATUM_GEOMETRY. The constraint words travel with the
- * references and are kept with the datum (saved with the part); the
- * library presets them (axis: 2, 3, 4 by position).
+ * Selectors outside those a construction numbers: FEAT_ERR_BAD_PARAMETERS.
+ * Every other cell of the tables (axis 2 on a sphere; planes 15 with a
+ * cone, 16 with cones or spheres, 103 with a cone or sphere) is refused
+ * with FEAT_ERR_DATUM_CONSTRUCTION;
+ * references that give a construction no solution (parallel planes for an
+ * axis, a point on the line, coinciding axes, a curve that does not cross
+ * the plane so often) FEAT_ERR_DATUM_GEOMETRY. The constraint words travel
+ * with the references and are kept with the datum (saved with the part);
+ * the library presets them (axis: 2, 3, 4 by position).
  *
  * Frenet axes (ui_create_frenet_daxis: curve, point object or 0, 0, axis
  * kind, 0, reference object or 0) at the curve's closest point to the point
