@@ -293,11 +293,14 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean(const Call& call, const To
     return op;
 }
 
-// The planar face's outward normal.
+// The planar face's outward normal: the plane's own normal (that of its
+// parameters, against the axis where the frame is left-handed), reversed
+// with the face.
 bool plane_normal(const TopoDS_Face& f, gp_Dir* normal) {
     const BRepAdaptor_Surface s(f, Standard_False);
     if (s.GetType() != GeomAbs_Plane) return false;
-    gp_Dir n = s.Plane().Axis().Direction();
+    const gp_Ax3 frame = s.Plane().Position();
+    gp_Dir n = frame.XDirection().Crossed(frame.YDirection());
     if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
     *normal = n;
     return true;
@@ -354,9 +357,15 @@ TopoDS_Shape cliff_cut(const Call& call, const TopoDS_Shape& body, const TopoDS_
     if (inside.State() != TopAbs_IN) call.fail(KERNEL_ERR_WRONG_ENTITY, "a cliff-edge blend takes a convex edge");
     const double w = gp_Vec(ec.Value(ec.FirstParameter()), cc.Value(cc.FirstParameter())).Dot(v);
     const double height = w * sin_a;  // of the cliff edge above the tangent face
-    if (!(w > kSmall) || height > r + kSmall)
+    // The arc touches the tangent face s from the edge and passes through
+    // the cliff edge. It stays inside the cliff face up to the cliff edge
+    // while s >= w, that is while w <= r / tan(a / 2) (where the plain
+    // round of the two faces touches the cliff face); farther out it would
+    // cross the cliff face before reaching the cliff edge.
+    const double rise = 2 * r * height - height * height;
+    const double s = w * cos_a + std::sqrt(std::max(0.0, rise));
+    if (!(w > kSmall) || rise < 0 || s < w - kSmall)
         call.fail(KERNEL_ERR_BLEND_FAILED, "the cliff edge lies beyond the reach of the radius %g", r);
-    const double s = w * cos_a + std::sqrt(std::max(0.0, 2 * r * height - height * height));
     const gp_Pnt t = start.Translated(u * s), p = start.Translated(v * w);
     const gp_Pnt centre = t.Translated(n1 * r);
     gp_Vec mid(centre, gp_Pnt((t.XYZ() + p.XYZ()) / 2));

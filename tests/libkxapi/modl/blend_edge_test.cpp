@@ -566,6 +566,62 @@ TEST_F(BoundedBlend, CliffEdgeBlendRollsOverTheCliffEdge) {
     }
 }
 
+// The cross-section a cliff-edge blend of radius r takes off an edge whose
+// faces meet at the angle a inside the body, the cliff edge w along the
+// cliff face: the arc touches the other face at s from the edge, its
+// centre r above it, and passes through the cliff edge, h above that
+// face. Taken off: the triangle of the edge, the touching point and the
+// cliff edge, less the segment between that chord and the arc.
+double oblique_cliff_area(double r, double w, double a) {
+    const double h = w * std::sin(a);
+    const double s = w * std::cos(a) + std::sqrt(2 * r * h - h * h);
+    const double theta = std::acos((r - h) / r);
+    return s * h / 2 - r * r * (theta - std::sin(theta)) / 2;
+}
+
+// An oblique edge: a chamfer 5 down the front face and 10 into the top
+// meets the front face at 180 - atan(10 / 5), some 116.6 degrees. A blend
+// of its lower edge with the chamfer's upper edge (11.18 along it) as the
+// cliff edge touches the front face and rolls over the cliff edge. The
+// cliff edge is in reach while w <= r / tan(a / 2), from r = 18.09 on;
+// up to r = 25 the arc touches the front face above its bottom edge.
+TEST_F(BoundedBlend, CliffEdgeBlendOnAnObliqueEdge) {
+    EXPECT_NEAR(oblique_cliff_area(25, 20, kPi / 2), cliff_area(25, 20), 1e-9);
+    const double a = kPi - std::atan2(10, 5), w = std::hypot(10, 5);
+    const double reach = w * std::tan(a / 2);
+    ASSERT_NEAR(reach, 18.090169943749474, 1e-12);
+    // At the reach the blend is the plain round of the two faces.
+    EXPECT_NEAR(oblique_cliff_area(reach, w, a), reach * reach * (1 / std::tan(a / 2) - (kPi - a) / 2), 1e-9);
+    struct Row {
+        const char *radius, *limit_2;
+        double r, span;
+        int code;
+    };
+    for (const Row& row : {Row{"20", "-1.0", 20, 40, 0}, Row{"18.2", "-1.0", 18.2, 40, 0},
+                           Row{"22", "28", 22, 12, 0}, Row{"18", "-1.0", 18, 0, 875361}}) {
+        SCOPED_TRACE(row.radius);
+        SetUp();
+        tag_list* list = nullptr;
+        ASSERT_EQ(KX_MODL_create_list(&list), 0);
+        ASSERT_EQ(KX_MODL_put_list_item(list, front_top_), 0);
+        tag chamfer = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_chamfer(2, "5", "10", nullptr, list, &chamfer), 0);
+        KX_MODL_delete_list(&list);
+        const double chamfered = removed();
+        ASSERT_NEAR(chamfered, 5 * 10 / 2.0 * 40, 1e-6);
+        Record rec(along_x(0, 15), row.radius, "-1.0", row.limit_2, along_x(10, 20));
+        tag feature = 77;
+        ASSERT_EQ(KX_MODL_create_edge_blend(&rec.data, &feature), row.code);
+        if (row.code != 0) {
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_NEAR(removed(), chamfered, 1e-6);
+            continue;
+        }
+        const double expected = oblique_cliff_area(row.r, w, a) * row.span;
+        EXPECT_NEAR(removed() - chamfered, expected, 1e-6 * expected);
+    }
+}
+
 // Values out of range: the record's blend is refused with 875361, the
 // simple blend with the host's code, and the model stays as it was.
 TEST_F(BoundedBlend, OutOfRangeValuesAreRefused) {
