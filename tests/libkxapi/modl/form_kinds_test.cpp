@@ -760,6 +760,38 @@ TEST_F(FormKinds, SizeRulesAtTheirLimits) {
     }
 }
 
+// A cylindrical pocket's rim rounded and made sharp again by the update
+// (radius 6, depth 7, floor 2): the same tool with its numbers edited.
+TEST_F(FormKinds, CylPocketRoundsItsRimThroughTheUpdate) {
+    tag pocket = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl_pocket(at_top, into, "12", "7", "0", "2", top_, &pocket), 0);
+    const double floor = 2 * kPi * (6 - 2 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 4;
+    const double sharp = kBlockVolume - (kPi * 36 * 7 - floor);
+    ASSERT_NEAR(volume(), sharp, 1e-6);
+    int n = 0;
+    unsigned int* exps = nullptr;
+    FREC_ask_system_exps_of_frec(pocket, &n, &exps);
+    ASSERT_EQ(n, 4);
+    char* text = nullptr;
+    ASSERT_EQ(KX_MODL_ask_exp_tag_string(exps[2], &text), 0);
+    const std::string name = std::string(text).substr(0, std::string(text).find('='));
+    KX_free(text);
+    SM_free(exps);
+    struct Step {
+        const char* corner;
+        double volume;
+    };
+    for (const Step& s : std::vector<Step>{
+             {"1.5", sharp - 2 * kPi * (6 + 1.5 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 2.25},
+             {"0.4", sharp - 2 * kPi * (6 + 0.4 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 0.16},
+             {"0", sharp},
+         }) {
+        ASSERT_EQ(KX_MODL_edit_exp((name + "=" + s.corner).c_str()), 0) << s.corner;
+        ASSERT_EQ(KX_MODL_update(), 0) << s.corner;
+        EXPECT_NEAR(volume(), s.volume, 1e-6) << s.corner;
+    }
+}
+
 // A rectangular pocket made again by the update with its new depth.
 TEST_F(FormKinds, PocketFollowsItsDepthThroughTheUpdate) {
     const char* sizes[] = {"20", "10", "5"};
