@@ -102,7 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
              {"16", "5", "0", "2"},
              -(kPi * 64 * 5 - 2 * kPi * (8 - 2 * (10 - 3 * kPi) / (3 * (4 - kPi))) * (1 - kPi / 4) * 4),
              {"16", "5", "0", "2"},
-             3}),
+             3},
+        // The rim rounded 1.5 where the wall of radius 6 meets the top: its
+        // spandrel (1 - pi/4) 2.25 turned about the axis at 6 plus its
+        // centroid, taken away with the pocket; the round is a face of its own.
+        Case{"pocket_with_rounded_rim",
+             Kind::pocket,
+             {40, 25, 20},
+             {0, 0, -1},
+             {"12", "7", "1.5", "0"},
+             -(kPi * 36 * 7 + 2 * kPi * (6 + 1.5 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 2.25),
+             {"12", "7", "1.5", "0"},
+             3},
+        Case{"pocket_with_rounded_rim_and_floor",
+             Kind::pocket,
+             {40, 25, 20},
+             {0, 0, -1},
+             {"12", "7", "1.5", "2"},
+             -(kPi * 36 * 7 + 2 * kPi * (6 + 1.5 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 2.25 -
+               2 * kPi * (6 - 2 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 4),
+             {"12", "7", "1.5", "2"},
+             4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Editing one of a hole's expressions and updating makes the hole again

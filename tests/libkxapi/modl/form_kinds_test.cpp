@@ -257,6 +257,21 @@ INSTANTIATE_TEST_SUITE_P(
                  return -(walls - spandrel * (2 * (20 - 6) + 2 * (10 - 6) + 2 * kPi * (3 - centroid)));
              }(),
              1e-2, {"20", "10", "5", "3", "1", "0"}, kPocket},
+        // A cylindrical pocket of radius 6 and depth 7, its rim rounded 1.5
+        // into the block and its floor 2: the rim's spandrel (1 - pi/4) rc^2
+        // turned about the axis at 6 plus its centroid's (10 - 3 pi) /
+        // (12 - 3 pi) rc is taken away; the floor's at 6 less its centroid's
+        // is left.
+        Case{"cyl_pocket_with_rounded_rim",
+             [](FormKinds& f, tag* out) {
+                 return KX_MODL_create_cyl_pocket(at_top, into, "12", "7", "1.5", "2", f.top(), out);
+             },
+             [] {
+                 const double rim = 2 * kPi * (6 + 1.5 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 2.25;
+                 const double floor = 2 * kPi * (6 - 2 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 4;
+                 return -(kPi * 36 * 7 - floor + rim);
+             }(),
+             1e-6, {"12", "7", "1.5", "2"}, "Create pocket (Kestrix Extension)"},
         Case{"rect_slot",
              [](FormKinds& f, tag* out) {
                  return KX_MODL_create_rect_slot(at_top, into, along_x, "10", "5", "30", f.top(), NULL_TAG, NULL_TAG,
@@ -650,6 +665,13 @@ TEST_F(FormKinds, SizeRulesAtTheirLimits) {
             return KX_MODL_create_cyl_pocket(at_top, into, diameter, depth, "0", floor, top_, out);
         };
     };
+    // Diameter 12, depth 7, floor radius 2: the rim's round may take the
+    // wall up to 5.
+    const auto cyl_pocket_rim = [this](const char* corner) -> Make1 {
+        return [this, corner](tag* out) {
+            return KX_MODL_create_cyl_pocket(at_top, into, "12", "7", corner, "2", top_, out);
+        };
+    };
     const auto pad = [this](const char* height, const char* corner, const char* taper) -> Make1 {
         return [this, height, corner, taper](tag* out) {
             const char* sizes[] = {"20", "10", height};
@@ -698,6 +720,9 @@ TEST_F(FormKinds, SizeRulesAtTheirLimits) {
              {"pocket_floor_past_the_radius", cyl_pocket("10", "8", "5.1"), false},
              {"pocket_floor_below_the_depth", cyl_pocket("20", "4", "3.9"), true},
              {"pocket_floor_at_the_depth", cyl_pocket("20", "4", "4"), false},
+             {"pocket_rim_and_floor_below_the_depth", cyl_pocket_rim("4.9"), true},
+             {"pocket_rim_and_floor_at_the_depth", cyl_pocket_rim("5"), false},
+             {"pocket_rim_and_floor_past_the_depth", cyl_pocket_rim("5.1"), false},
              {"pad_corner_below_half_the_width", pad("5", "4.9", "0"), true},
              {"pad_corner_at_half_the_width", pad("5", "5", "0"), false},
              {"pad_taper_below_closing", pad("8", "0", "31.9"), true},
@@ -732,6 +757,38 @@ TEST_F(FormKinds, SizeRulesAtTheirLimits) {
         ASSERT_EQ(KX_UNDO_undo_to_mark(mark_, nullptr), 0);
         ASSERT_EQ(KX_UNDO_delete_mark(mark_, nullptr), 0);
         ASSERT_NEAR(volume(), kBlockVolume, 1e-6) << r.name;
+    }
+}
+
+// A cylindrical pocket's rim rounded and made sharp again by the update
+// (radius 6, depth 7, floor 2): the same tool with its numbers edited.
+TEST_F(FormKinds, CylPocketRoundsItsRimThroughTheUpdate) {
+    tag pocket = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl_pocket(at_top, into, "12", "7", "0", "2", top_, &pocket), 0);
+    const double floor = 2 * kPi * (6 - 2 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 4;
+    const double sharp = kBlockVolume - (kPi * 36 * 7 - floor);
+    ASSERT_NEAR(volume(), sharp, 1e-6);
+    int n = 0;
+    unsigned int* exps = nullptr;
+    FREC_ask_system_exps_of_frec(pocket, &n, &exps);
+    ASSERT_EQ(n, 4);
+    char* text = nullptr;
+    ASSERT_EQ(KX_MODL_ask_exp_tag_string(exps[2], &text), 0);
+    const std::string name = std::string(text).substr(0, std::string(text).find('='));
+    KX_free(text);
+    SM_free(exps);
+    struct Step {
+        const char* corner;
+        double volume;
+    };
+    for (const Step& s : std::vector<Step>{
+             {"1.5", sharp - 2 * kPi * (6 + 1.5 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 2.25},
+             {"0.4", sharp - 2 * kPi * (6 + 0.4 * (10 - 3 * kPi) / (12 - 3 * kPi)) * (1 - kPi / 4) * 0.16},
+             {"0", sharp},
+         }) {
+        ASSERT_EQ(KX_MODL_edit_exp((name + "=" + s.corner).c_str()), 0) << s.corner;
+        ASSERT_EQ(KX_MODL_update(), 0) << s.corner;
+        EXPECT_NEAR(volume(), s.volume, 1e-6) << s.corner;
     }
 }
 

@@ -191,12 +191,32 @@ std::vector<double> turned_tool(Shape shape, const Call& call, const Record& r, 
             need_positive(v[1], "depth");
             need_not_negative(v[2], "corner radius");
             need_not_negative(v[3], "floor radius");
-            const double r0 = v[0] / 2;
-            if (!(v[3] < r0 && v[3] < v[1])) call.fail(FEAT_ERR_BAD_PARAMETERS, "the floor radius is too big");
+            const double r0 = v[0] / 2, depth = v[1], rim = v[2], floor = v[3];
+            if (!(floor < r0 && floor < depth)) call.fail(FEAT_ERR_BAD_PARAMETERS, "the floor radius is too big");
+            // The rim's round and the floor's share the wall: they must leave
+            // some of it straight.
+            if (!(rim + floor < depth))
+                call.fail(FEAT_ERR_BAD_PARAMETERS, "the corner and floor radii together reach the depth");
             add_point(t, 0, -lead);
-            add_point(t, r0, -lead);
-            add_point(t, r0, v[1], v[3]);
-            add_point(t, 0, v[1]);
+            if (rim > 0) {
+                // The rim rounded into the body: a quarter arc (its middle
+                // marked -1) from where it leaves the face to where it meets
+                // the wall, the profile rising from the face to the lead.
+                const double in = rim * (1 - std::numbers::sqrt2 / 2);
+                add_point(t, r0 + rim, -lead);
+                add_point(t, r0 + rim, 0);
+                add_point(t, r0 + in, in, -1);
+                add_point(t, r0, rim);
+            } else {
+                // A sharp rim: the wall runs straight up into the lead, its
+                // points (all above the face) kept so the tool keeps its count.
+                add_point(t, r0, -lead);
+                add_point(t, r0, -lead * 0.8);
+                add_point(t, r0, -lead * 0.6);
+                add_point(t, r0, -lead * 0.4);
+            }
+            add_point(t, r0, depth, floor);
+            add_point(t, 0, depth);
             break;
         }
     }
