@@ -37,7 +37,6 @@
 #include "kxapi.h"
 #include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
-#include "kx_modl_datum_planes.h"
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
@@ -3058,7 +3057,7 @@ void add_sheet_operations(std::vector<Kind>& k) {
                  }});
     // Law extensions of 100 lines upward whose radius laws lean on other
     // curves, which must come back with the law: a law curve rising 0 to 24
-    // over a datum axis along x (area 100 x 24 / 2 = 1200), and points 12 at
+    // over a fixed datum axis along x (area 100 x 24 / 2 = 1200), and points 12 at
     // x 0 and 36 at x 100 on a spine of 100 (area 100 x (12 + 36) / 2 =
     // 2400). Each edits unchanged after reading to the same sheet.
     const auto extension_by = [](tag profile, KX_MODL_law_handle radius, string_list* spine) {
@@ -3103,9 +3102,9 @@ void add_sheet_operations(std::vector<Kind>& k) {
                      tag law_line = Model::line("LAWEXT_LAW_CURVE", 0, -80, -600, 100, -56, -600);
                      int per = 1, dir = 1;
                      string_list curve{1, &per, &dir, &law_line}, none{};
-                     const double first[3] = {0, -90, -600}, second[3] = {100, -90, -600};
-                     tag axis = NULL_TAG;
-                     EXPECT_EQ(KX_MODL_create_fixed_daxis(first, second, &axis), 0);
+                     const double at[3] = {0, -90, -600}, along[3] = {1, 0, 0};
+                     unsigned int axis = 0;
+                     EXPECT_EQ(DATUM_create_fixed_axis(KX_ASSEM_ask_work_part(), at, along, &axis), 0);
                      KX_MODL_law_handle law = nullptr;
                      EXPECT_EQ(KX_MODL_create_law(7, nullptr, nullptr, none, curve, 0, nullptr, nullptr, axis, 1, &law), 0);
                      const tag t = extension_by(profile, law, nullptr);
@@ -3838,12 +3837,14 @@ void add_general_pockets(std::vector<Kind>& k) {
                      tag top = Model::face(Model::body_of(block), 0, 0, 1);
                      std::vector<tag> c = Model::rectangle("GPKT_LAW", 4230, 15, 4270, 35, 20);
                      tag law_line = Model::line("GPKT_LAW_CURVE", 4200, -100, 0, 4300, -92, 0);
-                     const double first_end[3] = {4200, -120, 0}, second_end[3] = {4300, -120, 0};
+                     const double at[3] = {4200, -120, 0}, along[3] = {1, 0, 0};
                      KX_MODL_law law{};
                      law.method = 6;
                      int per = 1, dir = 1;
                      law.u.curve.law_curve = string_list{1, &per, &dir, &law_line};
-                     EXPECT_EQ(KX_MODL_create_fixed_daxis(first_end, second_end, &law.u.curve.base_direction), 0);
+                     unsigned int axis = 0;
+                     EXPECT_EQ(DATUM_create_fixed_axis(KX_ASSEM_ask_work_part(), at, along, &axis), 0);
+                     law.u.curve.base_direction = axis;
                      law.u.curve.base_sense = 1;
                      KX_MODL_general_faces placement{1, &top, 0};
                      KX_MODL_general_target target{};
