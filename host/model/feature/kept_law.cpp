@@ -107,6 +107,44 @@ KeptLaw read_kept_law(pf::Reader& in, const pf::LoadContext& ctx) {
     return law;
 }
 
+void write_law_curve(pf::Writer& out, const pf::SaveContext& ctx, int cm) {
+    const profiles::Strings strings = profiles::strings_of_cm(cm);
+    const bool whole = strings.per_string.size() == strings.dir.size();
+    out.u32(whole ? static_cast<std::uint32_t>(strings.per_string.size()) : 0);
+    if (!whole) return;
+    for (int n : strings.per_string) out.i32(n);
+    for (int d : strings.dir) out.i32(d);
+    put_objects(out, ctx, strings.objects);
+}
+
+int read_law_curve(pf::Reader& in, const pf::LoadContext& ctx, bool present, std::string_view what) {
+    if (in.done()) return 0;
+    profiles::Strings strings;
+    const std::uint32_t n = in.u32();
+    if (n == 0) return 0;
+    if (n > in.left() / 8) throw pf::FormatError(std::string(what) + "'s law strings are longer than the row");
+    for (std::uint32_t i = 0; i < n; ++i) strings.per_string.push_back(in.i32());
+    for (std::uint32_t i = 0; i < n; ++i) strings.dir.push_back(in.i32());
+    strings.objects = fl::get_objects(in, ctx, what);
+    std::size_t total = 0;
+    for (int k : strings.per_string) {
+        if (k < 0) throw pf::FormatError(std::string(what) + "'s law string of fewer than no objects");
+        total += static_cast<std::size_t>(k);
+    }
+    if (total != strings.objects.size())
+        throw pf::FormatError(std::string(what) + "'s law strings do not hold their objects");
+    return present && !strings.objects.empty() ? profiles::make_cm(strings) : 0;
+}
+
+void write_law_curves(pf::Writer& out, const pf::SaveContext& ctx, const KeptLaw& law) {
+    for (int cm : {law.present ? law.head.spine : 0, law.present ? law.head.law_curve : 0})
+        write_law_curve(out, ctx, cm);
+}
+
+void read_law_curves(pf::Reader& in, const pf::LoadContext& ctx, KeptLaw& law, std::string_view what) {
+    for (int* cm : {&law.head.spine, &law.head.law_curve}) *cm = read_law_curve(in, ctx, law.present, what);
+}
+
 void write_strings(part_file::Writer& out, const part_file::SaveContext& ctx, const profiles::Strings& s) {
     out.u32(static_cast<std::uint32_t>(s.per_string.size()));
     for (int n : s.per_string) out.i32(n);

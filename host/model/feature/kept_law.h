@@ -86,10 +86,23 @@ void free_law(host_law* law);
 // f64) positions, parameters and values, u32 count + u32 expression
 // numbers, u32 exp_a, u32 exp_b. Objects go by their number in the file
 // (0xFFFFFFFF: none, or one not saved with the part, read back as 0); the
-// law's spine and law curve are not saved. read_kept_law throws
+// law's spine and law curve follow the row (write_law_curves). read_kept_law throws
 // part_file::FormatError for a law whose arrays do not agree.
 void write_kept_law(part_file::Writer& out, const part_file::SaveContext& ctx, const KeptLaw& law);
 KeptLaw read_kept_law(part_file::Reader& in, const part_file::LoadContext& ctx);
+
+// A law's spine and law curve (curve-manager objects, 0 for none) after a
+// feature's other fields: for each, u32 count of strings (0: none, nothing
+// more), that many i32 objects per string and i32 direction flags, then the
+// objects (u32 count + objects). Being last, a row written without them
+// still reads: read_law_curve gives 0 when the row has ended. It makes a
+// curve-manager object again of strings holding objects for a PRESENT law,
+// and throws part_file::FormatError, naming WHAT, for strings that do not
+// hold their objects. The pair writes and reads both, spine first.
+void write_law_curve(part_file::Writer& out, const part_file::SaveContext& ctx, int cm);
+int read_law_curve(part_file::Reader& in, const part_file::LoadContext& ctx, bool present, std::string_view what);
+void write_law_curves(part_file::Writer& out, const part_file::SaveContext& ctx, const KeptLaw& law);
+void read_law_curves(part_file::Reader& in, const part_file::LoadContext& ctx, KeptLaw& law, std::string_view what);
 
 // Strings of objects (a law's spine, a feature's profiles) in a part-file
 // row: u32 count of strings, that many i32 objects per string and i32

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -3749,6 +3750,72 @@ void add_general_pockets(std::vector<Kind>& k) {
                                      ASSERT_EQ(KX_MODL_edit_general_pocket(t, &p, &g, &l, &a, &b), 0);
                                  }),
                                  -(cut(15) - cut(10)), 1e-6);
+                     EXPECT_EQ(KX_MODL_free_general_pocket(&p, &g, &l, &a, &b), 0);
+                 }});
+    // The same pocket at x 4200 with sides drafted by a law curve rising 0
+    // to 8 degrees around the outline (over a datum axis along x): the law
+    // curve comes back with the side law, and the pocket edited unchanged
+    // after reading cuts what it cut before saving.
+    auto before = std::make_shared<double>(0);
+    k.push_back({"GENERAL_POCKET_SIDE_LAW_CURVE",
+                 [before](Model&) {
+                     double corner[3] = {4200, 0, 0};
+                     const char* edges[3] = {"100", "50", "20"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &block), 0);
+                     tag top = Model::face(Model::body_of(block), 0, 0, 1);
+                     std::vector<tag> c = Model::rectangle("GPKT_LAW", 4230, 15, 4270, 35, 20);
+                     tag law_line = Model::line("GPKT_LAW_CURVE", 4200, -100, 0, 4300, -92, 0);
+                     const double at[3] = {4200, -120, 0}, along[3] = {1, 0, 0};
+                     KX_MODL_law law{};
+                     law.method = 6;
+                     int per = 1, dir = 1;
+                     law.u.curve.law_curve = string_list{1, &per, &dir, &law_line};
+                     unsigned int axis = 0;
+                     EXPECT_EQ(DATUM_create_fixed_axis(KX_ASSEM_ask_work_part(), at, along, &axis), 0);
+                     law.u.curve.base_direction = axis;
+                     law.u.curve.base_sense = 1;
+                     KX_MODL_general_faces placement{1, &top, 0};
+                     KX_MODL_general_target target{};
+                     target.faces = &placement;
+                     std::strcpy(target.expression, "0");
+                     KX_MODL_general_curves curves{4, c.data(), 0, nullptr};
+                     KX_MODL_parm side{}, first{}, second{};
+                     side.method = 2;
+                     side.u.law = &law;
+                     std::strcpy(first.u.expression, "10");
+                     std::strcpy(second.u.expression, "0");
+                     KX_MODL_general_outline outline{};
+                     outline.u.one.outline = &curves;
+                     outline.u.one.side_parms = &side;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_general_pocket(&placement, &target, &outline, &first, &second, &t), 0);
+                     *before = volume_of(Model::body_of(t));
+                     // Less than a plain 40 x 20 x 10 cut, more than one drafted 8 degrees all round.
+                     const double tan8 = std::tan(8 * kPi / 180);
+                     EXPECT_LT(*before, 100000 - (8000 - 6000 * tan8 + 4000.0 / 3 * tan8 * tan8));
+                     EXPECT_GT(*before, 100000 - 8000);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_general_faces p{};
+                     KX_MODL_general_target g{};
+                     KX_MODL_general_outline l{};
+                     KX_MODL_parm a{}, b{};
+                     o.code("ask", KX_MODL_ask_general_pocket(t, &p, &g, &l, &a, &b))("side kind", l.u.one.side_kind);
+                     if (l.u.one.side_parms) o("side method", l.u.one.side_parms->method);
+                     o.code("free", KX_MODL_free_general_pocket(&p, &g, &l, &a, &b));
+                     o("volume", std::round(volume_of(Model::body_of(t)) * 100) / 100);
+                 },
+                 [before](Model&, tag t) {
+                     KX_MODL_general_faces p{};
+                     KX_MODL_general_target g{};
+                     KX_MODL_general_outline l{};
+                     KX_MODL_parm a{}, b{};
+                     ASSERT_EQ(KX_MODL_ask_general_pocket(t, &p, &g, &l, &a, &b), 0);
+                     EXPECT_EQ(KX_MODL_edit_general_pocket(t, &p, &g, &l, &a, &b), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), *before, 1e-6 * *before);
                      EXPECT_EQ(KX_MODL_free_general_pocket(&p, &g, &l, &a, &b), 0);
                  }});
 }

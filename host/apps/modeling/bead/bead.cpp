@@ -428,6 +428,8 @@ int BEAD_is_bead(unsigned int feature) {
 //             secondary faces (a face reference is saved as the face that
 //             carries it)
 //   8 x (str text, kept law)  the parameter slots (see kept_law.h)
+//   8 x                       the slots' law spines and law curves
+//                             (write_law_curves; a row may end before them)
 // An object not saved with the part is written as 0xFFFFFFFF and read back
 // as 0. The reader refuses what BEAD_check_data refuses, texts longer than
 // their fields and laws whose arrays do not agree.
@@ -479,6 +481,7 @@ void write_beads(pf::Writer& out, const pf::SaveContext& ctx) {
             row.str(d.parms[i].text);
             hf::write_kept_law(row, ctx, r.laws[static_cast<std::size_t>(i)]);
         }
+        for (const hf::KeptLaw& law : r.laws) hf::write_law_curves(row, ctx, law);
     });
 }
 
@@ -508,6 +511,7 @@ void read_beads(pf::Reader& in, pf::LoadContext& ctx) {
             get_text(row, d.parms[i].text);
             r.laws[static_cast<std::size_t>(i)] = hf::read_kept_law(row, ctx);
         }
+        for (hf::KeptLaw& law : r.laws) hf::read_law_curves(row, ctx, law, kWhat);
         d.number_of_curves = static_cast<int>(r.curves.size());
         d.number_of_placement = static_cast<int>(r.placement.size());
         d.number_of_secondary = static_cast<int>(r.secondary.size());

@@ -746,32 +746,6 @@ constexpr std::string_view kWhat = "a face blend";
 
 
 
-void put_strings(pf::Writer& out, const pf::SaveContext& ctx, const host::profiles::Strings& strings) {
-    const bool whole = strings.per_string.size() == strings.dir.size();
-    out.u32(whole ? static_cast<std::uint32_t>(strings.per_string.size()) : 0);
-    if (!whole) return;
-    for (int n : strings.per_string) out.i32(n);
-    for (int d : strings.dir) out.i32(d);
-    put_objects(out, ctx, strings.objects);
-}
-
-host::profiles::Strings get_strings(pf::Reader& in, const pf::LoadContext& ctx) {
-    host::profiles::Strings strings;
-    const std::uint32_t n = in.u32();
-    if (n == 0) return strings;
-    if (n > in.left() / 8) throw pf::FormatError("a face blend law's strings are longer than the row");
-    for (std::uint32_t i = 0; i < n; ++i) strings.per_string.push_back(in.i32());
-    for (std::uint32_t i = 0; i < n; ++i) strings.dir.push_back(in.i32());
-    strings.objects = fl::get_objects(in, ctx, kWhat);
-    std::size_t total = 0;
-    for (int k : strings.per_string) {
-        if (k < 0) throw pf::FormatError("a face blend law's string of fewer than no objects");
-        total += static_cast<std::size_t>(k);
-    }
-    if (total != strings.objects.size()) throw pf::FormatError("a face blend law's strings do not hold their objects");
-    return strings;
-}
-
 void write_face_blends(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> blends;
     for (tag_t f : hf::features_of_part(ctx.part))
@@ -789,9 +763,7 @@ void write_face_blends(pf::Writer& out, const pf::SaveContext& ctx) {
         for (const Law& law : r.laws) hf::write_kept_law(row, ctx, law);
         for (unsigned char a : r.limits_active) row.u8(a);
         for (double d : r.limits) row.f64(d);
-        for (const Law& law : r.laws)
-            for (int cm : {law.present ? law.head.spine : 0, law.present ? law.head.law_curve : 0})
-                put_strings(row, ctx, host::profiles::strings_of_cm(cm));
+        for (const Law& law : r.laws) hf::write_law_curves(row, ctx, law);
     });
 }
 
@@ -816,13 +788,7 @@ void read_face_blends(pf::Reader& in, pf::LoadContext& ctx) {
         for (unsigned char& a : r.limits_active) a = row.u8();
         for (double& d : r.limits) d = row.f64();
         // The laws' spines and law curves, as curve-manager objects again.
-        for (Law& law : r.laws)
-            for (int* cm : {&law.head.spine, &law.head.law_curve}) {
-                *cm = 0;
-                if (row.done()) continue;
-                const host::profiles::Strings strings = get_strings(row, ctx);
-                if (law.present && !strings.objects.empty()) *cm = host::profiles::make_cm(strings);
-            }
+        for (Law& law : r.laws) hf::read_law_curves(row, ctx, law, kWhat);
         read.emplace_back(t, std::move(r));
     });
     for (auto& [t, r] : read) rows()[t] = std::move(r);

@@ -1121,6 +1121,8 @@ int FREC_is_a_root_frec(unsigned int feature) {
 //   u8 has extra
 //   then, for the side, first and second laws and each per-curve law, its
 //   spine as strings (u32 count, i32 per string, i32 directions, objects)
+//   then, in the same order, each law's law curve (kept_law.h,
+//   write_law_curve); a row that ends before them reads with none
 // An object not saved with the part is written as 0xFFFFFFFF and read as 0.
 // The tool is made again at the first update after reading.
 namespace {
@@ -1196,6 +1198,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         hf::write_kept_law(row, ctx, r.second_law);
         row.u8(r.has_extra ? 1 : 0);
         for (hf::KeptLaw* k : laws_of(r)) put_strings(row, ctx, hp::strings_of_cm(k->present ? k->head.spine : 0));
+        for (hf::KeptLaw* k : laws_of(r)) hf::write_law_curve(row, ctx, k->present ? k->head.law_curve : 0);
     });
 }
 
@@ -1242,8 +1245,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         for (hf::KeptLaw* k : laws_of(r)) {
             const hp::Strings s = get_strings(row, ctx);
             k->head.spine = k->present && !s.objects.empty() ? hp::make_cm(s) : 0;
-            k->head.law_curve = 0;
         }
+        // The law curves follow; a row written before they were kept ends first.
+        for (hf::KeptLaw* k : laws_of(r)) k->head.law_curve = hf::read_law_curve(row, ctx, k->present, kWhat);
         if (r.outlines[0].curves.empty() && r.outlines[1].curves.empty())
             throw pf::FormatError("a general pocket or pad without an outline");
         read.emplace_back(t, std::move(r));

@@ -1111,6 +1111,8 @@ void SECSRF_ask_string(unsigned int feature, int i, CMP_strings_t* strings) {
 //   u32 count of strings, then each string and last the spine: u32 count
 //             of strings in it, that many i32 objects per string and i32
 //             direction flags, then its objects (u32 count + objects)
+//   3 x       the laws' spines and law curves (kept_law.h, write_law_curves);
+//             a row that ends before them reads with none
 // An object not saved with the part is written as 0xFFFFFFFF and read back
 // as 0. The reader refuses a type of no section, more strings than six and
 // strings whose counts do not agree. The sheet is made again at the first
@@ -1145,6 +1147,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.u32(static_cast<std::uint32_t>(r.strings.size()));
         for (const hp::Strings& s : r.strings) put_strings(row, ctx, s);
         put_strings(row, ctx, r.spine);
+        for (const LawSlot& s : r.laws) hf::write_law_curves(row, ctx, s.law);
     });
 }
 
@@ -1168,6 +1171,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         if (n > SECSRF_MAX_STRINGS) throw pf::FormatError("a section surface of more than six strings");
         for (std::uint32_t i = 0; i < n; ++i) r.strings.push_back(get_strings(row, ctx));
         r.spine = get_strings(row, ctx);
+        for (LawSlot& s : r.laws) hf::read_law_curves(row, ctx, s.law, kWhat);
         if (spec_of(r.type).strings == 0 || (r.form != 0 && r.form != 1) || r.sense < -1 || r.sense > 1)
             throw pf::FormatError("a section surface's record is not one the host makes");
         read.emplace_back(t, std::move(r));
