@@ -75,5 +75,6 @@
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_taper.h"
 #include "kx_studio.h"
+#include "kx_modl_e_feat.h"
 
 #endif
