@@ -15,6 +15,7 @@
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeHalfSpace.hxx>
 #include <BRep_Builder.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
@@ -65,6 +66,17 @@ double signed_volume(const TopoDS_Shape& shape) {
     GProp_GProps g;
     BRepGProp::VolumeProperties(shape, g);
     return g.Mass();
+}
+
+bool plane_normal(const TopoDS_Face& f, gp_Dir* normal, gp_Pnt* at) {
+    const BRepAdaptor_Surface s(f, Standard_False);
+    if (s.GetType() != GeomAbs_Plane) return false;
+    const gp_Ax3 frame = s.Plane().Position();
+    gp_Dir n = frame.XDirection().Crossed(frame.YDirection());
+    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    *normal = n;
+    if (at) *at = frame.Location();
+    return true;
 }
 
 

@@ -9,6 +9,7 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 
@@ -35,6 +36,11 @@ void need_finite(const Call& call, const std::vector<double>& p);
 // ---- results ----
 void need_done(const Call& call, const BRepBuilderAPI_MakeShape& algo, int code);
 double signed_volume(const TopoDS_Shape& shape);
+// The outward normal of a planar face and a point of its plane: the normal
+// of the plane's parameters (against the plane's axis where its frame is
+// left-handed, as on a chamfer's face), reversed with the face. False for a
+// face that is not planar.
+bool plane_normal(const TopoDS_Face& f, gp_Dir* normal, gp_Pnt* at = nullptr);
 // `code` names what failed when the kernel's check refuses the result: a
 // blend or chamfer that gives an invalid body is one that cannot be built
 // on its edges.

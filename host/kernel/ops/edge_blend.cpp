@@ -293,19 +293,6 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> boolean(const Call& call, const To
     return op;
 }
 
-// The planar face's outward normal: the plane's own normal (that of its
-// parameters, against the axis where the frame is left-handed), reversed
-// with the face.
-bool plane_normal(const TopoDS_Face& f, gp_Dir* normal) {
-    const BRepAdaptor_Surface s(f, Standard_False);
-    if (s.GetType() != GeomAbs_Plane) return false;
-    const gp_Ax3 frame = s.Plane().Position();
-    gp_Dir n = frame.XDirection().Crossed(frame.YDirection());
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
-    *normal = n;
-    return true;
-}
-
 // What a cliff-edge blend of radius r takes off a straight edge between
 // two planar faces: the blend is tangent to the face that does not hold
 // the cliff edge and meets the other face along the cliff edge (it rolls

@@ -74,18 +74,6 @@ private:
     std::vector<Carried> carried_;
 };
 
-// The outward normal of a planar face and a point of its plane; false for
-// a face that is not planar.
-bool plane_of(const TopoDS_Face& f, gp_Pnt& at, gp_Dir& normal) {
-    const BRepAdaptor_Surface s(f);
-    if (s.GetType() != GeomAbs_Plane) return false;
-    const gp_Pln p = s.Plane();
-    at = p.Location();
-    normal = p.Axis().Direction();
-    if (f.Orientation() == TopAbs_REVERSED) normal.Reverse();
-    return true;
-}
-
 // Offsets each face by its own distance (faces not given stay), the rest of
 // the solid following; false (nothing stored) when the kernel's offset
 // cannot make a valid solid of it.
@@ -225,7 +213,7 @@ void push_pull(const Call& call, Step& step, const TopoDS_Shape& before, const N
         if (std::fabs(d) < kLinear) continue;
         gp_Pnt at;
         gp_Dir n;
-        plane_of(face, at, n);
+        plane_normal(face, &n, &at);
         BRepPrimAPI_MakePrism prism(BRepBuilderAPI_Copy(face).Shape(), gp_Vec(n) * d);
         prism.Build();
         if (!prism.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the face cannot be moved");
@@ -256,7 +244,7 @@ void move_faces(const Call& call, Step& step, const TopoDS_Shape& before, const 
         any = any || std::fabs(d) >= kLinear;
         gp_Pnt at;
         gp_Dir n;
-        planar = planar && plane_of(face, at, n);
+        planar = planar && plane_normal(face, &n, &at);
     }
     if (!any) {
         // Nothing moves: the body stays as it is.
@@ -276,14 +264,14 @@ void faces_to_plane(const Call& call, Step& step, const TopoDS_Shape& before, co
     const std::vector<TopoDS_Shape> reference = faces_by_tag(call, before_named, {step.refs.back()});
     gp_Pnt at;
     gp_Dir n;
-    if (!plane_of(TopoDS::Face(reference[0]), at, n))
+    if (!plane_normal(TopoDS::Face(reference[0]), &n, &at))
         call.fail(KERNEL_ERR_WRONG_ENTITY, "the reference face %d is not planar", step.refs.back());
     std::vector<std::pair<TopoDS_Face, double>> moves;
     for (const TopoDS_Shape& s : faces_by_tag(call, before_named, moving)) {
         if (s.IsSame(reference[0])) call.fail(KERNEL_ERR_WRONG_ENTITY, "a face is moved onto itself");
         gp_Pnt p;
         gp_Dir m;
-        if (!plane_of(TopoDS::Face(s), p, m)) call.fail(KERNEL_ERR_WRONG_ENTITY, "a face to move is not planar");
+        if (!plane_normal(TopoDS::Face(s), &m, &p)) call.fail(KERNEL_ERR_WRONG_ENTITY, "a face to move is not planar");
         const double across = m.Dot(n);
         if (std::fabs(std::fabs(across) - 1) > kParallel)
             call.fail(KERNEL_ERR_WRONG_ENTITY, "a face to move is not parallel to the reference face");

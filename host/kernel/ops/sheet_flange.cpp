@@ -115,10 +115,9 @@ struct Frame {
 };
 
 Frame frame_of(const Call& call, const TopoDS_Face& face, const TopoDS_Edge& edge) {
-    BRepAdaptor_Surface surface(face);
-    if (surface.GetType() != GeomAbs_Plane) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face is not planar");
-    gp_Vec n(surface.Plane().Axis().Direction());
-    if (face.Orientation() == TopAbs_REVERSED) n.Reverse();
+    gp_Dir outward;
+    if (!plane_normal(face, &outward)) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face is not planar");
+    const gp_Vec n(outward);
     BRepAdaptor_Curve curve(edge);
     if (curve.GetType() != GeomAbs_Line) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's edge is not straight");
     Frame f;
@@ -146,12 +145,11 @@ double thickness_behind(const Call& call, const TopoDS_Shape& shape, const TopoD
     for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
         const TopoDS_Face other = TopoDS::Face(e.Current());
         if (other.IsSame(face)) continue;
-        BRepAdaptor_Surface s(other);
-        if (s.GetType() != GeomAbs_Plane) continue;
-        gp_Vec m(s.Plane().Axis().Direction());
-        if (other.Orientation() == TopAbs_REVERSED) m.Reverse();
-        if (m.Dot(normal) > -1 + 1e-9) continue;
-        const double d = gp_Vec(s.Plane().Location(), on).Dot(normal);
+        gp_Dir m;
+        gp_Pnt at;
+        if (!plane_normal(other, &m, &at)) continue;
+        if (gp_Vec(m).Dot(normal) > -1 + 1e-9) continue;
+        const double d = gp_Vec(at, on).Dot(normal);
         if (d > kLinear && (best < 0 || d < best)) best = d;
     }
     if (best < 0) call.fail(KERNEL_ERR_NO_ANSWER, "no face of the plate stands behind the flange's face");
@@ -283,10 +281,9 @@ void ZQ_FACE_ask_sheet_thickness(int face, double* thickness) {
     const TopoDS_Shape shape = shape_of(call, face, nullptr, &owner);
     if (shape.ShapeType() != TopAbs_FACE || !owner) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
     const TopoDS_Face f = TopoDS::Face(shape);
-    BRepAdaptor_Surface s(f);
-    if (s.GetType() != GeomAbs_Plane) call.fail(KERNEL_ERR_WRONG_ENTITY, "face %d is not planar", face);
-    gp_Vec n(s.Plane().Axis().Direction());
-    if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+    gp_Dir outward;
+    if (!plane_normal(f, &outward)) call.fail(KERNEL_ERR_WRONG_ENTITY, "face %d is not planar", face);
+    const gp_Vec n(outward);
     GProp_GProps props;
     BRepGProp::SurfaceProperties(f, props);
     *thickness = thickness_behind(call, owner->shape, f, props.CentreOfMass(), n);

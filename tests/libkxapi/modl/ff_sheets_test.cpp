@@ -15,6 +15,7 @@
 #include "kx_modl_a_sweep.h"
 #include "kx_modl_blend.h"
 #include "kx_modl_cre_ff.h"
+#include "kx_modl_geometry.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 
 namespace {
@@ -262,6 +263,51 @@ TEST_F(SheetsFromFaces, VaryingOffsetsAreInterpolatedBetweenThePoints) {
     const auto p = props_of(sheet_body);
     EXPECT_NEAR(p[ZQ_MP_CENTROID + 2], 25, 1e-3);
     EXPECT_NEAR(p[ZQ_MP_AREA], 100 * std::hypot(50.0, 10.0), 1e-2);
+}
+
+// Four different offsets: each corner of the sheet stands over the top
+// face's corner by the offset given at that corner's (u, v), so offsets
+// handed to the wrong corners (turned, mirrored or swapped) show.
+TEST_F(SheetsFromFaces, EachCornerStandsAtItsOwnOffset) {
+    double u[2], v[2];
+    int ifail = 0, face = host::kernel::entity_of(top_);
+    KI_enpben(&face, u, v, &ifail);
+    ASSERT_EQ(ifail, 0);
+    const double offsets[4] = {2, 3, 7, 11};  // at (u0 v0) (u1 v0) (u1 v1) (u0 v1)
+    char o0[] = "2", o1[] = "3", o2[] = "7", o3[] = "11";
+    char* texts[4] = {o0, o1, o2, o3};
+    double points[4][2] = {{u[0], v[0]}, {u[1], v[0]}, {u[1], v[1]}, {u[0], v[1]}};
+    tag sheet = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_variable_offset(top_, texts, points, &sheet), 0);
+    std::vector<std::array<double, 3>> vertices;
+    tag_list* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_body_edges(sheet, &edges), 0);
+    int count = 0;
+    ASSERT_EQ(KX_MODL_ask_list_count(edges, &count), 0);
+    for (int i = 0; i < count; ++i) {
+        tag e = NULL_TAG;
+        ASSERT_EQ(KX_MODL_ask_list_item(edges, i, &e), 0);
+        double a[3], b[3];
+        int n = 0;
+        ASSERT_EQ(KX_MODL_ask_edge_verts(e, a, b, &n), 0);
+        if (n > 0) vertices.push_back({a[0], a[1], a[2]});
+        if (n > 1) vertices.push_back({b[0], b[1], b[2]});
+    }
+    KX_MODL_delete_list(&edges);
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {100.0, 0.0}, {100.0, 50.0}, {0.0, 50.0}}) {
+        double at[3] = {x, y, 20}, uv[2], foot[3];
+        ASSERT_EQ(KX_MODL_ask_face_parm(top_, at, uv, foot), 0);
+        const bool far_u = std::abs(uv[0] - u[1]) < std::abs(uv[0] - u[0]);
+        const bool far_v = std::abs(uv[1] - v[1]) < std::abs(uv[1] - v[0]);
+        const double expected = 20 + offsets[far_v ? (far_u ? 2 : 3) : (far_u ? 1 : 0)];
+        bool found = false;
+        for (const auto& p : vertices)
+            if (std::hypot(p[0] - x, p[1] - y) < 1e-6) {
+                found = true;
+                EXPECT_NEAR(p[2], expected, 1e-6) << "corner " << x << ", " << y;
+            }
+        EXPECT_TRUE(found) << "no corner of the sheet over " << x << ", " << y;
+    }
 }
 
 TEST_F(SheetsFromFaces, VariableOffsetPointsMustLieInTheBoxBoundsIncluded) {
