@@ -76,6 +76,44 @@ void copy3(const double* from, std::array<double, 3>& to) {
     if (from) to = {from[0], from[1], from[2]};
 }
 
+// What a sweep hands out: its features' tags as an array for the caller,
+// or for a list form a new list made through the host's feature list. It
+// is taken inside the caller's mark, so that a failure there takes the
+// features back too, and given to the caller's outputs only on status 0.
+struct Handout {
+    kx::host_ptr<tag> array;
+    tag_list* list = nullptr;
+    int count = 0;
+
+    void take(const std::vector<tag>& made, bool as_list) {
+        if (as_list) {
+            kx_clear_feature_list();
+            for (tag f : made) kx_put_feature(CM_ask_object_of_eid(f));
+            unsigned int* listed = nullptr;
+            int n = 0;
+            kx_ask_feature(&n, &listed);
+            const kx::host_ptr<unsigned int> held(listed);
+            list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(n)));
+            return;
+        }
+        array.reset(kx::copy_array<tag>(std::span<const tag>(made)));
+        count = static_cast<int>(made.size());
+    }
+    int give(int status, tag** features, int* feature_count, tag_list** out_list) {
+        if (status != 0) {
+            if (list) kx::release_list(&list, true);
+            return status;
+        }
+        if (out_list) {
+            *out_list = list;
+            return 0;
+        }
+        if (features) *features = array.release();
+        if (feature_count) *feature_count = count;
+        return 0;
+    }
+};
+
 // The array form's frame: the cheap checks before the mark; under the
 // family's mark the host's creator; the features handed out only on
 // status 0. A list form (list set) gets them as a new list made through
@@ -84,9 +122,7 @@ void copy3(const double* from, std::array<double, 3>& to) {
 int create(int kind, const char* mark, int pre, const OneString* section, const OneString* guide,
            const SweepValues& v, tag** features, int* feature_count, tag_list** list = nullptr) {
     if (pre != 0) return pre;
-    kx::host_ptr<tag> out;
-    tag_list* made_list = nullptr;
-    int n_made = 0;
+    Handout out;
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = mark, .to_mark = true}, [] { return 0; },
         [&] {
@@ -98,32 +134,12 @@ int create(int kind, const char* mark, int pre, const OneString* section, const 
                 v.direction.data(), v.sign, v.trim_flag, &records, &n);
             if (status != 0) return status;
             const kx::host_ptr<unsigned int> held(records);
-            if (list) {
-                kx_clear_feature_list();
-                for (int i = 0; i < n; ++i) kx_put_feature(records[i]);
-                unsigned int* listed = nullptr;
-                int count = 0;
-                kx_ask_feature(&count, &listed);
-                const kx::host_ptr<unsigned int> held_listed(listed);
-                made_list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(count)));
-                return 0;
-            }
-            out.reset(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
-            for (int i = 0; i < n; ++i) out.get()[i] = CM_ask_eid_of_object(records[i]);
-            n_made = n;
+            std::vector<tag> made;
+            for (int i = 0; i < n; ++i) made.push_back(CM_ask_eid_of_object(records[i]));
+            out.take(made, list != nullptr);
             return 0;
         });
-    if (st != 0) {
-        if (made_list) kx::release_list(&made_list, true);
-        return st;
-    }
-    if (list) {
-        *list = made_list;
-        return 0;
-    }
-    if (features) *features = out.release();
-    if (feature_count) *feature_count = n_made;
-    return 0;
+    return out.give(st, features, feature_count, list);
 }
 
 // The checks of an object array and its count (positions of the two).
@@ -600,8 +616,7 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
     const SweepValues v = extrusion_values(t, nullptr, taper, limits, offsets, region_point, region_specified,
                                            solid_creation, direction, sign);
     std::vector<tag> made;
-    tag_list* made_list = nullptr;
-    kx::host_ptr<tag> out;
+    Handout out;
     const int st = km::edit_frame(
         km::EditFrame{.opts = kx::no_check, .mark = km::marks::kCreateExtrusion, .to_mark = true}, [] { return 0; },
         [&] {
@@ -630,30 +645,10 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
                 if (status != 0) return status;
                 for (int i = 0; i < n_made; ++i) made.push_back(CM_ask_eid_of_object(records[i]));
             }
-            if (list) {
-                kx_clear_feature_list();
-                for (tag f : made) kx_put_feature(CM_ask_object_of_eid(f));
-                unsigned int* listed = nullptr;
-                int n = 0;
-                kx_ask_feature(&n, &listed);
-                const kx::host_ptr<unsigned int> held_listed(listed);
-                made_list = kx::make_tag_list(std::span<const tag>(listed, static_cast<std::size_t>(n)));
-                return 0;
-            }
-            out.reset(kx::copy_array<tag>(std::span<const tag>(made)));
+            out.take(made, list != nullptr);
             return 0;
         });
-    if (st != 0) {
-        if (made_list) kx::release_list(&made_list, true);
-        return st;
-    }
-    if (list) {
-        *list = made_list;
-        return 0;
-    }
-    if (features) *features = out.release();
-    if (feature_count) *feature_count = static_cast<int>(made.size());
-    return 0;
+    return out.give(st, features, feature_count, list);
 }
 
 int extruded2(tag_list* curves, char* taper, char* limits[2], double point[3], double direction[3], int sign,

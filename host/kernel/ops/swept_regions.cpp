@@ -396,10 +396,20 @@ gp_Pnt box_centre(const TopoDS_Shape& s, double* diagonal) {
 }
 
 // The extrusion of `swept` (a face or band) cut back to its trim faces.
-TopoDS_Shape trimmed(const Call& call, const ZQ_SWEEP_spec_t& s, const TopoDS_Shape& swept, const gp_Dir& dir) {
+TopoDS_Shape trimmed(const Call& call, const ZQ_SWEEP_spec_t& s, const TopoDS_Shape& swept, const gp_Dir& given) {
     const int n = s.trim == 3 ? 2 : 1;
     double reach = 0;
     const gp_Pnt here = box_centre(swept, &reach);
+    // The way along the direction that the trim sense takes.
+    gp_Dir dir = given;
+    if (s.trim == 1 || s.trim == 2) {
+        if (s.trim_sense & ZQ_SWEEP_TRIM_BY_FACE) {
+            const double toward =
+                gp_Vec(here, box_centre(hd::shape_of(call, s.trims[0]), nullptr)).Dot(gp_Vec(given));
+            if ((s.trim == 1 && toward < -kJoin) || (s.trim == 2 && toward > kJoin)) dir.Reverse();
+        }
+        if (s.trim_sense & ZQ_SWEEP_TRIM_AGAINST) dir.Reverse();
+    }
     for (int i = 0; i < n; ++i) {
         double d = 0;
         const gp_Pnt c = box_centre(hd::shape_of(call, s.trims[i]), &d);

@@ -40,7 +40,12 @@
  * trims[0]; trim 2 from the surface of trims[0] on to limits[1]; trim 3
  * from the surface of trims[0] to that of trims[1]. A trim face is a face
  * of any body (kernel tag); its surface is taken whole (a plane without
- * bounds). A sweep that never reaches a trim surface fails
+ * bounds). The trim sense of trims 1 and 2: ZQ_SWEEP_TRIM_BY_FACE takes
+ * the way along the direction that the trim face sets (toward the face's
+ * middle from the section's for trim 1, away from it for trim 2; the
+ * direction's own way when the two middles lie level), then
+ * ZQ_SWEEP_TRIM_AGAINST turns it round; the limits are measured along the
+ * way taken. A sweep that never reaches a trim surface fails
  * KERNEL_ERR_DISJOINT. Revolutions: trim 1 turns from limits[0] up to the
  * angle of trims[0], trim 3 from the angle of trims[0] to that of
  * trims[1]: the angle of a face is that of its middle (of its box) about
@@ -59,6 +64,9 @@
 #define ZQ_SWEEP_REVOLVE 2
 #define ZQ_SWEEP_PATH    3
 #define ZQ_SWEEP_TUBE    4
+
+#define ZQ_SWEEP_TRIM_BY_FACE 1
+#define ZQ_SWEEP_TRIM_AGAINST 2
 
 #ifdef __cplusplus
 extern "C" {
@@ -79,6 +87,7 @@ typedef struct ZQ_SWEEP_spec_s {
     double taper;
     int trim; /* 0 none, 1 to, 2 from, 3 between */
     int trims[2];
+    int trim_sense; /* trims 1 and 2: ZQ_SWEEP_TRIM_* bits */
 } ZQ_SWEEP_spec_t;
 
 void ZQ_SWEEP_regions(const ZQ_strings_t* section, int* n, int** region_of);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -152,6 +153,21 @@ protected:
         const char* diameters[2] = {"20", "8"};
         tag feature = NULL_TAG, body = NULL_TAG;
         EXPECT_EQ(KX_MODL_create_cone(0, NULL_TAG, o, diameters, "30", d, &feature), 0);
+        EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+        return face_where(body, [](int type, const double*) { return type == KX_MODL_FACE_CONE; });
+    }
+
+    // A cone's side face: base diameter d1 at the origin, top diameter d2 at
+    // the height along the axis.
+    tag cone_face(const V& origin, const V& axis, double d1, double d2, double height) {
+        double o[3] = {origin[0], origin[1], origin[2]}, d[3] = {axis[0], axis[1], axis[2]};
+        char t1[32], t2[32], th[32];
+        std::snprintf(t1, sizeof t1, "%.17g", d1);
+        std::snprintf(t2, sizeof t2, "%.17g", d2);
+        std::snprintf(th, sizeof th, "%.17g", height);
+        const char* diameters[2] = {t1, t2};
+        tag feature = NULL_TAG, body = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_cone(0, NULL_TAG, o, diameters, th, d, &feature), 0);
         EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
         return face_where(body, [](int type, const double*) { return type == KX_MODL_FACE_CONE; });
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <string>
@@ -284,6 +285,127 @@ TEST_F(DatumPlanes, SelectorsPickThePlanesOfTwoCylindersAndOfAPointAndACylinder)
     }
 }
 
+// Planes of cones and spheres. A cone of half angle 20 degrees (base radius
+// 6 at (5, -2, 8), narrowing over 10 along (cos 20, 0, -sin 20)) lies with
+// its lowest ruling level: its apex is 6 / tan 20 along the axis from the
+// base's centre. A plane tangent to it holds the apex, its normal at
+// 70 degrees to the axis.
+TEST_F(DatumPlanes, PlanesOfConesAndSpheresMatchTheirClosedForms) {
+    const double b = 20 * kPi / 180;
+    const V a = {std::cos(b), 0, -std::sin(b)};
+    const tag cone = cone_face({5, -2, 8}, a, 12, 2 * (6 - 10 * std::tan(b)), 10);
+    const double reach = 6 / std::tan(b);
+    const V apex = {5 + reach * a[0], -2, 8 + reach * a[2]};
+    const V inside = {apex[0] - a[0], apex[1], apex[2] - a[2]};  // a point within the cone
+    const V centre = {21, 14, 3};                                   // a sphere of radius 3 off the origin
+    const tag ball = sphere_face(centre, "6");
+    // A cylinder of radius 10 along y through the origin's line and a
+    // sphere of radius 4 about (30, 7, -4).
+    const tag post = cylinder_face({0, -40, 0}, {0, 1, 0}, "30", "20");
+    const V far_centre = {30, 7, -4};
+    const tag far_ball = sphere_face(far_centre, "8");
+    const tag level = plane({0, 0, 0}, {0, 0, 1});
+    const double s30 = std::sin(kPi / 6), c30 = std::cos(kPi / 6);
+    const tag tilted = plane({0, 0, 10}, {s30, 0, c30});
+    const V q = {2, 12, -6};
+    const tag at_q = point(q);
+
+    const auto height = [](const Place& p, const V& x) { return dot(minus(x, p.p), p.d) / norm(p.d); };
+    // Tangent to the cone: through the apex, the normal at 70 degrees to the axis.
+    const auto touches_cone = [&](const Place& p) {
+        EXPECT_NEAR(height(p, apex), 0, 1e-9);
+        EXPECT_NEAR(std::fabs(dot(p.d, a)) / norm(p.d), std::sin(b), 1e-9);
+    };
+    struct Case {
+        const char* name;
+        std::vector<tag> objects;
+        int selector;
+        int construction;
+        int count;
+        std::function<void(const Place&, int)> check;
+    };
+    const Case cases[] = {
+        {"a level plane and the cone: the rim's top, then the ruling it lies on", {level, cone}, 1, 15, 2,
+         [&](const Place& p, int i) {
+             expect_plane(p, {0, 0, 8 + (i == 0 ? 6 : -6) * std::cos(b)}, {0, 0, 1});
+             if (i == 1) touches_cone(p);
+         }},
+        {"the cone and a level plane", {cone, level}, 1, 15, 2,
+         [&](const Place& p, int i) { expect_plane(p, {0, 0, 8 + (i == 0 ? 6 : -6) * std::cos(b)}, {0, 0, 1}); }},
+        {"a tilted plane and a sphere: the centre 3 either way", {tilted, ball}, 1, 15, 2,
+         [&](const Place& p, int i) {
+             const double t = i == 0 ? 3 : -3;
+             expect_plane(p, {centre[0] + t * s30, centre[1], centre[2] + t * c30}, {s30, 0, c30});
+         }},
+        {"a point and the cone: a plane along a ruling through the point", {at_q, cone}, 1, 103, 1,
+         [&](const Place& p, int) {
+             touches_cone(p);
+             EXPECT_NEAR(height(p, q), 0, 1e-9);
+         }},
+        {"the cone and a point: across the axis's radial line", {cone, at_q}, 2, 103, 1,
+         [&](const Place& p, int) {
+             // the foot of q on the axis, and the radial line from it
+             const double along = dot(minus(q, apex), a);
+             const V foot = {apex[0] + along * a[0], apex[1] + along * a[1], apex[2] + along * a[2]};
+             expect_plane(p, q, minus(q, foot));
+         }},
+        {"a point and the cone: through the axis", {at_q, cone}, 3, 103, 1,
+         [&](const Place& p, int) { expect_plane(p, q, cross(a, minus(q, apex))); }},
+        {"a point and a sphere: across the line from the centre", {at_q, ball}, 2, 103, 1,
+         [&](const Place& p, int) { expect_plane(p, q, minus(q, centre)); }},
+        {"a cylinder and a sphere, outer", {post, far_ball}, 1, 16, 2,
+         [&](const Place& p, int) {
+             EXPECT_NEAR(p.d[1], 0, 1e-12);
+             EXPECT_NEAR(std::fabs(height(p, {0, 0, 0})), 10, 1e-9);
+             EXPECT_NEAR(std::fabs(height(p, far_centre)), 4, 1e-9);
+             EXPECT_GT(height(p, {0, 0, 0}) * height(p, far_centre), 0);
+         }},
+        {"a sphere and a cylinder, crossing", {far_ball, post}, 2, 16, 2,
+         [&](const Place& p, int) {
+             EXPECT_NEAR(p.d[1], 0, 1e-12);
+             EXPECT_NEAR(std::fabs(height(p, {0, 0, 0})), 10, 1e-9);
+             EXPECT_NEAR(std::fabs(height(p, far_centre)), 4, 1e-9);
+             EXPECT_LT(height(p, {0, 0, 0}) * height(p, far_centre), 0);
+         }},
+        {"a cylinder and a sphere: through the axis and the centre", {post, far_ball}, 3, 16, 1,
+         [&](const Place& p, int) { expect_plane(p, far_centre, cross({0, 1, 0}, far_centre)); }},
+        {"the cone and a sphere, on one side", {cone, ball}, 1, 16, 2,
+         [&](const Place& p, int) {
+             touches_cone(p);
+             EXPECT_NEAR(std::fabs(height(p, centre)), 3, 1e-9);
+             EXPECT_GT(height(p, inside) * height(p, centre), 0);
+         }},
+        {"a sphere and the cone, crossing", {ball, cone}, 2, 16, 2,
+         [&](const Place& p, int) {
+             touches_cone(p);
+             EXPECT_NEAR(std::fabs(height(p, centre)), 3, 1e-9);
+             EXPECT_LT(height(p, inside) * height(p, centre), 0);
+         }},
+        {"the cone and a sphere: through the axis and the centre", {cone, ball}, 3, 16, 1,
+         [&](const Place& p, int) {
+             expect_plane(p, centre, cross(a, minus(centre, apex)));
+             EXPECT_NEAR(height(p, apex), 0, 1e-9);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int n = -1;
+        tag planes[2] = {NULL_TAG, NULL_TAG};
+        const std::vector<int> types(k.objects.size(), 0);
+        ASSERT_EQ(plane_from(k.objects, types, k.selector, nullptr, 0, 0, &n, planes), 0);
+        ASSERT_EQ(n, k.count);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(DATUM_ask_construction(planes[i]), k.construction);
+            k.check(plane_of(planes[i]), i);
+        }
+        if (n == 2) {  // two planes, not one twice
+            const Place first = plane_of(planes[0]), second = plane_of(planes[1]);
+            EXPECT_GT(norm(cross(first.d, second.d)) + std::fabs(height(first, second.p)), 1e-3);
+        }
+    }
+}
+
 // Cells of the tables that make no datum are refused with their code, and
 // so are references whose construction has no solution.
 TEST_F(DatumPlanes, UnbuiltConstructionsAndImpossibleReferencesAreRefused) {
@@ -302,7 +424,16 @@ TEST_F(DatumPlanes, UnbuiltConstructionsAndImpossibleReferencesAreRefused) {
         int selector = 1;
     };
     const Case cases[] = {
-        {"plane of a plane and a cone", false, {level, cone_face()}, 670541},
+        {"plane of a cone and a cylinder", false, {cone_face(), cylinder_face({30, 0, 0}, {0, 0, 1}, "9", "4")},
+         670541},
+        {"plane of a cone and a cone, through both axes", false,
+         {cone_face(), cone_face({40, 0, 0}, {1, 0, 0}, 6, 2, 9)}, 670542, 3},
+        {"axis of a sphere alone", true, {sphere_face({4, -5, 6}, "8")}, 670541},
+        {"plane through a point's cone of tangents to a sphere", false, {p1, sphere_face({20, 0, 0}, "8")}, 670541,
+         3},
+        {"plane across a sphere's centre from itself", false, {point({20, 0, 0}), sphere_face({20, 0, 0}, "8")},
+         670542, 2},
+        {"plane along a cone's ruling through a point inside it", false, {point({1, 0, 12}), cone_face()}, 670542},
         {"plane of two spheres", false, {sphere_face({0, 0, 0}, "6"), sphere_face({20, 0, 0}, "8")}, 670541},
         {"plane of a point and a sphere", false, {p1, sphere_face({20, 0, 0}, "8")}, 670541},
         {"plane of two coaxial arcs", false, {a1, a2}, 670542},

@@ -3,17 +3,20 @@
 // outlines: closed-form volumes and centroids, the datum axis and the
 // sketch followed at the update and after reopening, the refusals and the
 // roll-backs with the model and the marks as before.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "host/apps/modeling/bodyops/datums.h"
 #include "host/control/faultsim.h"
 #include "host/apps/modeling/sweep/sweeps.h"
+#include "host/base/services/memory.h"
 #include "host/model/feature/profiles.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
@@ -383,6 +386,80 @@ TEST_F(DirectedExtrusion, MultiProfileRefusals) {
     }
 }
 
+// Sorting into outlines at the host: mode 1 keeps a hole with its outer
+// loop, mode 0 hands every loop out alone, outer loops first; an outline
+// of as many curves as the limit passes, one more is refused with nothing
+// kept.
+TEST_F(DirectedExtrusion, SortingModesAndTheLimitOfCurves) {
+    const std::vector<tag> frame = rectangle(800, 0, 860, 40), window = rectangle(810, 10, 850, 30),
+                           island = rectangle(820, 15, 830, 25);
+    const std::vector<tag> all = joined({island, window, frame});
+    const double tolerances[3] = {1e-6, 1e-6, 1e-4};
+    const auto sorted = [&](int mode, int limit, const std::vector<tag>& curves, int* status) {
+        int n = -1, list = -1;
+        SWEEP_sort_curves(mode, limit, static_cast<int>(curves.size()), curves.data(), tolerances, &n, &list,
+                          status);
+        std::vector<std::vector<tag>> out;
+        for (int i = 1; i <= n; ++i) {
+            int count = 0;
+            unsigned int* got = nullptr;
+            SWEEP_unpack_outline(list, i, &count, &got);
+            out.emplace_back(got, got + count);
+            SM_free(got);
+        }
+        if (list != 0) SWEEP_delete_outline_lists(list);
+        else EXPECT_EQ(n, 0);
+        return out;
+    };
+    const auto same = [](std::vector<tag> a, std::vector<tag> b) {
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return a == b;
+    };
+    int st = -1;
+    const auto grouped = sorted(1, 1800, all, &st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(grouped.size(), 2u);
+    EXPECT_TRUE(same(grouped[0], joined({frame, window})));
+    EXPECT_TRUE(same(grouped[1], island));
+    const auto alone = sorted(0, 1800, all, &st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_TRUE(same(alone[0], frame));  // the outer loop first, then the others as found
+    EXPECT_TRUE(same(alone[1], island));
+    EXPECT_TRUE(same(alone[2], window));
+    // The limit: the frame with its window holds 8 curves, each loop alone 4.
+    const struct {
+        int mode, limit, status;
+    } limits[] = {{1, 8, 0}, {1, 7, 671387}, {0, 4, 0}, {0, 3, 671387}};
+    for (const auto& l : limits) {
+        SCOPED_TRACE(std::to_string(l.mode) + " " + std::to_string(l.limit));
+        EXPECT_EQ(sorted(l.mode, l.limit, all, &st).size(), l.status == 0 ? (l.mode == 1 ? 2u : 3u) : 0u);
+        EXPECT_EQ(st, l.status);
+    }
+    // The extrusion sorts with the limit 1800: a polygon of 1800 sides
+    // sorts, one of 1801 is refused with the model as before.
+    const auto polygon = [&](int sides, double cx) {
+        std::vector<tag> out;
+        const auto at = [&](int i) {
+            const double t = 2 * kPi * i / sides;
+            return std::array<double, 2>{cx + 300 * std::cos(t), 300 * std::sin(t)};
+        };
+        for (int i = 0; i < sides; ++i) {
+            const auto a = at(i), b = at((i + 1) % sides);
+            out.push_back(line({a[0], a[1], 0, b[0], b[1], 0}));
+        }
+        return out;
+    };
+    EXPECT_EQ(sorted(1, 1800, polygon(1800, 2000), &st).size(), 1u);
+    EXPECT_EQ(st, 0);
+    const std::vector<tag> too_many = polygon(1801, 3000);
+    const std::string before = hc::model_fingerprint();
+    EXPECT_EQ(two_profiles(too_many, nullptr), 671387);
+    EXPECT_EQ(hc::model_fingerprint(), before);
+    EXPECT_EQ(marks(), 0);
+}
+
 // The list form: the features as a new list; on failure the output is
 // none.
 TEST_F(DirectedExtrusion, MultiProfileListForm) {
@@ -463,6 +540,128 @@ TEST_F(DirectedExtrusion, FollowAfterReopening) {
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     EXPECT_NEAR(volume_of(f1), 24000, 1e-6 * 24000);
     EXPECT_NEAR(centroid_z(f2), 15, 1e-6);
+}
+
+// The trim sense of an extrusion trimmed at one face (the block's top at
+// z = 20; a 40 x 20 section at z = 60): up to the face from 50 behind the
+// section (105), or from the face on to 50 past it (106). Run down, the
+// body lies between z = 110 and 20 (72000, centroid 65); run up, between
+// 10 and 20 (8000, centroid 15). The face's bit takes the way the face
+// sets (toward it for 105, away from it for 106) whichever way the
+// direction points; the flip bit turns the way round. Both are kept
+// through saving and reopening, and followed there.
+TEST_F(DirectedExtrusion, TrimSenseTakesTheWayOfTheTrimFace) {
+    const int keep = SWEEP_TRIM_SENSE_KEEP, flip = SWEEP_TRIM_SENSE_FLIP;
+    constexpr double kDown = 72000, kUp = 8000;
+    const struct {
+        const char* what;
+        int option;
+        double dz;
+        int bits;
+        double volume;
+    } rows[] = {
+        {"up to, run down", 1, -1, 0, kDown},
+        {"up to, run up", 1, 1, 0, kUp},
+        {"up to, run down, flipped", 1, -1, flip, kUp},
+        {"up to, run up, flipped", 1, 1, flip, kDown},
+        {"up to, run up, by the face", 1, 1, keep, kDown},
+        {"up to, run down, by the face", 1, -1, keep, kDown},
+        {"up to, run up, by the face, flipped", 1, 1, keep | flip, kUp},
+        {"from, run up", 2, 1, 0, kDown},
+        {"from, run down", 2, -1, 0, kUp},
+        {"from, run up, flipped", 2, 1, flip, kUp},
+        {"from, run down, by the face", 2, -1, keep, kDown},
+        {"from, run up, by the face", 2, 1, keep, kDown},
+        {"from, run down, by the face, flipped", 2, -1, keep | flip, kUp},
+    };
+    const auto centroid_for = [](double volume) { return volume == kDown ? 65.0 : 15.0; };
+    const auto trimmed = [&](int option, double dz) {
+        const std::vector<tag> rect = rectangle(10, 10, 50, 30, 60);
+        tag face = top_;
+        sweep_trim trim{&face, 1, option, {0, 0}};
+        char* limits[2] = {const_cast<char*>("-50"), const_cast<char*>("50")};
+        double region[3] = {0, 0, 0}, dir[3] = {0, 0, dz};
+        tag* features = nullptr;
+        int n = 0;
+        EXPECT_EQ(KX_MODL_create_extrusion(const_cast<tag*>(rect.data()), 4, &trim, const_cast<char*>("0"), limits,
+                                           nullptr, region, 0, 1, dir, 0, &features, &n),
+                  0);
+        const tag made = n == 1 ? features[0] : NULL_TAG;
+        KX_free(features);
+        return made;
+    };
+    std::vector<tag> made;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const tag f = trimmed(row.option, row.dz);
+        ASSERT_NE(f, NULL_TAG);
+        // As made, the way is the direction's.
+        const double as_made = (row.option == 1) == (row.dz < 0) ? kDown : kUp;
+        EXPECT_NEAR(volume_of(f), as_made, 1e-6 * kDown);
+        int method = 0, sense = 0, trim_sense = 0;
+        SWEEP_ask_parms(f, &method, &sense, &trim_sense);
+        EXPECT_EQ(trim_sense, 0);
+        SWEEP_set_parms(f, method, sense, row.bits);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        EXPECT_NEAR(volume_of(f), row.volume, 1e-6 * kDown);
+        EXPECT_NEAR(centroid_z(f), centroid_for(row.volume), 1e-6);
+        made.push_back(f);
+    }
+
+    // The default extrusion sets the face's bit: reversed off a sketch
+    // facing up, it is made running down from the face (8000), and the
+    // update takes the way away from the face (72000).
+    const std::vector<tag> rect = rectangle(10, 10, 50, 30, 60);
+    const tag sketch = sketch_of(rect);
+    const double p[3] = {0, 0, 60}, up[3] = {0, 0, 1};
+    SKETCH_set_plane(sketch, p, up);
+    tag face = top_;
+    sweep_trim trim{&face, 1, 2, {0, 0}};
+    char* limits[2] = {const_cast<char*>("-50"), const_cast<char*>("50")};
+    double region[3] = {0, 0, 0};
+    tag* features = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_MODL_create_extrusion_default(const_cast<tag*>(rect.data()), 4, &trim, 0, const_cast<char*>("0"),
+                                               limits, nullptr, region, 0, 1, sketch, 1, 0, &features, &n),
+              0);
+    ASSERT_EQ(n, 1);
+    const tag by_default = features[0];
+    KX_free(features);
+    int method = 0, sense = 0, trim_sense = 0;
+    SWEEP_ask_parms(by_default, &method, &sense, &trim_sense);
+    EXPECT_EQ(method, SWEEP_KIND_EXTRUDE_FROM);
+    EXPECT_EQ(trim_sense, keep);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(volume_of(by_default), kDown, 1e-6 * kDown);
+
+    // Saved and reopened: the bits come back and the update follows them;
+    // taken off, each body runs the direction's way again.
+    std::vector<tag> again = made;
+    again.push_back(by_default);
+    const std::map<unsigned int, unsigned int> moved = reopen_part(part_, [] { fresh(); });
+    CONTEXT_set_work_part(part_);
+    for (tag& t : again) {
+        const auto it = moved.find(t);
+        ASSERT_NE(it, moved.end());
+        t = it->second;
+    }
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        SWEEP_ask_parms(again[i], &method, &sense, &trim_sense);
+        EXPECT_EQ(trim_sense, rows[i].bits);
+        EXPECT_NEAR(volume_of(again[i]), rows[i].volume, 1e-6 * kDown);
+        SWEEP_set_parms(again[i], method, sense, 0);
+    }
+    SWEEP_ask_parms(again.back(), &method, &sense, &trim_sense);
+    EXPECT_EQ(trim_sense, keep);
+    SWEEP_set_parms(again.back(), method, sense, 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const double as_made = (rows[i].option == 1) == (rows[i].dz < 0) ? kDown : kUp;
+        EXPECT_NEAR(volume_of(again[i]), as_made, 1e-6 * kDown);
+    }
+    EXPECT_NEAR(volume_of(again.back()), kUp, 1e-6 * kDown);
 }
 
 // Rows changed in place are refused as a corrupt file: the sweep's link

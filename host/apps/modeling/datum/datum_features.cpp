@@ -125,6 +125,12 @@ struct Geo {
     V3 p, d;
     double r = 0;
     tag_t curve = 0;  // kind 8: the curve object
+    // A cone: its apex, the way it opens from there, its half angle and
+    // the rims of its face (centre and radius at each end).
+    V3 apex, opens;
+    double half = 0;
+    std::array<V3, 2> rim_centre{};
+    std::array<double, 2> rim_radius{};
 };
 
 Geo face_geo(tag_t face, int taken) {
@@ -143,7 +149,24 @@ Geo face_geo(tag_t face, int taken) {
             if (sense < 0) g.d = -g.d;
             break;
         case ZQ_SURF_CYLINDER: g.kind = taken == 2 ? DATUM_REF_STRAIGHT : DATUM_REF_CYLINDER; break;
-        case ZQ_SURF_CONE: g.kind = taken == 2 ? DATUM_REF_STRAIGHT : DATUM_REF_CONE; break;
+        case ZQ_SURF_CONE: {
+            g.kind = taken == 2 ? DATUM_REF_STRAIGHT : DATUM_REF_CONE;
+            // r2 is the signed half angle: the radius at v along a ruling
+            // is r + v sin(r2), at v cos(r2) along the axis.
+            const double a = r2;
+            if (std::fabs(std::sin(a)) <= 1e-12) return Geo{};
+            g.half = std::fabs(a);
+            g.opens = a > 0 ? g.d : -g.d;
+            g.apex = g.p - (r / std::tan(a)) * g.d;
+            double box[4];
+            ZQ_FACE_ask_uv_box(k, box);
+            for (int i = 0; i < 2; ++i) {
+                const double v = box[2 + i];
+                g.rim_centre[static_cast<std::size_t>(i)] = g.p + (v * std::cos(a)) * g.d;
+                g.rim_radius[static_cast<std::size_t>(i)] = std::fabs(r + v * std::sin(a));
+            }
+            break;
+        }
         case ZQ_SURF_SPHERE: g.kind = taken == 1 ? DATUM_REF_POINT : DATUM_REF_SPHERE; break;
         default: break;
     }
@@ -397,6 +420,73 @@ Place two_rounds(const Call& call, const Geo& first, const Geo& second, int sel)
     return {first.p - first.r * m, m};
 }
 
+// A unit normal m with m.e1 = k1 and m.e2 = k2 (e1 and e2 unit): the two
+// roots, `which` 0 or 1, on either side of the plane of e1 and e2.
+V3 normal_with(const Call& call, V3 e1, double k1, V3 e2, double k2, int which) {
+    const double g = hostnum::dot(e1, e2);
+    const double den = 1 - g * g;
+    if (den <= 1e-12) no_solution(call, "the directions are parallel");
+    const double a = (k1 - k2 * g) / den, b = (k2 - k1 * g) / den;
+    const double c2 = 1 - (a * k1 + b * k2);
+    if (c2 < -1e-9) no_solution(call, "no tangent plane there");
+    const double c = std::sqrt(std::max(c2, 0.0));
+    return a * e1 + b * e2 + (which == 0 ? c : -c) * unit(hostnum::cross(e1, e2));
+}
+
+// A plane tangent to a cone along a ruling passes through its apex with a
+// normal m at 90 degrees less the half angle to the axis; m is taken
+// outward (the cone behind it): m.opens = -sin(half).
+
+// The two planes tangent to the cone through the point q (roots 0 and 1).
+Place cone_through_point(const Call& call, const Geo& cone, V3 q, int which) {
+    const V3 w = q - cone.apex;
+    if (is_zero(w)) no_solution(call, "the point is the cone's apex");
+    return {cone.apex, normal_with(call, cone.opens, -std::sin(cone.half), unit(w), 0, which)};
+}
+
+// The planes tangent to a cone and a sphere: selectors 1 and 2 with the
+// sphere on the cone's side, 3 and 4 with it on the other.
+Place cone_sphere(const Call& call, const Geo& cone, const Geo& sphere, int sel) {
+    const V3 u = sphere.p - cone.apex;
+    const double l = hostnum::norm(u);
+    if (l <= sphere.r + kTolerance) no_solution(call, "the sphere holds the cone's apex");
+    const double k = (sel <= 2 ? -1 : 1) * sphere.r / l;
+    return {cone.apex, normal_with(call, cone.opens, -std::sin(cone.half), (1.0 / l) * u, k, (sel - 1) % 2)};
+}
+
+// The planes parallel to the plane's normal n that touch the cone's face:
+// selector 1 on the side n points to, 2 the other. The face's extreme
+// along n lies on a rim (along a ruling where a ruling lies across n).
+Place cone_support(const Geo& cone, V3 n, int sel) {
+    const double sgn = sel == 1 ? 1 : -1;
+    const double s = std::sqrt(std::max(0.0, 1 - std::pow(hostnum::dot(n, unit(cone.d)), 2)));
+    Place best{};
+    double h = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const double reach = sgn * cone.rim_radius[i] * s;
+        const double here = hostnum::dot(n, cone.rim_centre[i]) + reach;
+        if (i == 0 || sgn * here > sgn * h) {
+            h = here;
+            best = {cone.rim_centre[i] + reach * n, n};
+        }
+    }
+    return best;
+}
+
+// The plane through the axis of one round and the axis (parallel) or
+// centre (a sphere) of the other.
+Place through_axes(const Call& call, const Geo& first, const Geo& second) {
+    const bool first_has_axis = first.kind != DATUM_REF_SPHERE;
+    const Geo& ax = first_has_axis ? first : second;
+    const Geo& other = first_has_axis ? second : first;
+    const V3 a = unit(ax.d);
+    if (other.kind != DATUM_REF_SPHERE && !parallel(a, other.d)) no_solution(call, "the axes are not parallel");
+    V3 dv = other.p - ax.p;
+    dv = dv - hostnum::dot(dv, a) * a;
+    if (hostnum::norm(dv) <= kTolerance) no_solution(call, "the axes coincide");
+    return {ax.p, unit(hostnum::cross(a, dv))};
+}
+
 Place build_plane(const Call& call, const DatumRow& d, const std::vector<Geo>& g) {
     const int c = d.construction;
     const int sel = d.selector;
@@ -445,16 +535,37 @@ Place build_plane(const Call& call, const DatumRow& d, const std::vector<Geo>& g
             if (round.kind == DATUM_REF_CYLINDER) {
                 if (std::fabs(hostnum::dot(plane.d, round.d)) > 1e-9)
                     no_solution(call, "the cylinder's axis crosses the plane");
-            } else if (round.kind != DATUM_REF_SPHERE) {
+            } else if (round.kind != DATUM_REF_SPHERE && round.kind != DATUM_REF_CONE) {
                 no_construction(call, c);
             }
             if (sel != 1 && sel != 2) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+            if (round.kind == DATUM_REF_CONE) return cone_support(round, unit(plane.d), sel);
             const double s = sel == 1 ? round.r : -round.r;
             return {round.p + s * plane.d, plane.d};
         }
         case 16: {
-            if (g[0].kind != DATUM_REF_CYLINDER || g[1].kind != DATUM_REF_CYLINDER) no_construction(call, c);
-            return two_rounds(call, g[0], g[1], sel);
+            const int k0 = g[0].kind, k1 = g[1].kind;
+            if (k0 == DATUM_REF_CYLINDER && k1 == DATUM_REF_CYLINDER) return two_rounds(call, g[0], g[1], sel);
+            // The planes touching two spheres turn about the line of their
+            // centres: two spheres fix no plane.
+            if (k0 == DATUM_REF_SPHERE && k1 == DATUM_REF_SPHERE) no_construction(call, c);
+            if (sel < 1 || sel > 5) call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+            if (sel == 5) return through_axes(call, g[0], g[1]);
+            if ((k0 == DATUM_REF_CYLINDER) != (k1 == DATUM_REF_CYLINDER) &&
+                (k0 == DATUM_REF_SPHERE) != (k1 == DATUM_REF_SPHERE)) {
+                // A cylinder and a sphere: seen along the axis, the sphere
+                // is a circle of its radius about its centre.
+                const V3 a = unit((k0 == DATUM_REF_CYLINDER ? g[0] : g[1]).d);
+                Geo first = g[0], second = g[1];
+                first.d = second.d = a;
+                return two_rounds(call, first, second, sel);
+            }
+            if ((k0 == DATUM_REF_CONE) != (k1 == DATUM_REF_CONE) &&
+                (k0 == DATUM_REF_SPHERE) != (k1 == DATUM_REF_SPHERE))
+                return k0 == DATUM_REF_CONE ? cone_sphere(call, g[0], g[1], sel) : cone_sphere(call, g[1], g[0], sel);
+            // A cone with a cylinder or another cone: a plane touching both
+            // must meet one condition more than it has freedoms.
+            no_construction(call, c);
         }
         case 3: {
             // a circle and a cylinder, in either order
@@ -516,9 +627,26 @@ Place build_plane(const Call& call, const DatumRow& d, const std::vector<Geo>& g
             return {line.p, unit(n)};
         }
         case 103: {
-            const auto [point, round] = pair_of(g, DATUM_REF_POINT, DATUM_REF_CYLINDER);
-            if (round.kind != DATUM_REF_CYLINDER) no_construction(call, c);
-            return point_cylinder(call, point.p, round, sel);
+            const int other = g[0].kind == DATUM_REF_POINT ? g[1].kind : g[0].kind;
+            const auto [point, round] = pair_of(g, DATUM_REF_POINT, other);
+            switch (round.kind) {
+                case DATUM_REF_CYLINDER: return point_cylinder(call, point.p, round, sel);
+                case DATUM_REF_CONE:
+                    if (sel == 1 || sel == 2) return cone_through_point(call, round, point.p, sel - 1);
+                    return point_cylinder(call, point.p, round, sel);
+                case DATUM_REF_SPHERE: {
+                    if (sel == 3 || sel == 4) {
+                        const V3 n = point.p - round.p;
+                        if (hostnum::norm(n) <= kTolerance) no_solution(call, "the point is the sphere's centre");
+                        return {point.p, unit(n)};
+                    }
+                    // Through a point pass a cone of planes tangent to a
+                    // sphere, and a sphere has no axis to hold.
+                    if (sel == 1 || sel == 2 || sel == 5) no_construction(call, c);
+                    call.fail(FEAT_ERR_BAD_PARAMETERS, "selector %d", sel);
+                }
+                default: no_construction(call, c);
+            }
         }
         case 6: {
             const auto [line, round] = pair_of(g, DATUM_REF_STRAIGHT, DATUM_REF_CYLINDER);

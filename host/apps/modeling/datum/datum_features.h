@@ -49,9 +49,18 @@
  *   11   through the straight reference, turned `value` degrees about it
  *        from the planar reference (the line lies parallel to the plane)
  *   15   tangent to the cylinder (sphere) and parallel to the plane:
- *        selector 1 on the side the plane's normal points to, 2 the other
+ *        selector 1 on the side the plane's normal points to, 2 the other;
+ *        a cone: the planes parallel to the plane that touch its face on
+ *        either side (the face's extreme along the normal, on a rim, or
+ *        along a ruling where a ruling lies parallel to the plane)
  *   16   two parallel cylinders: selectors 1 and 2 the outer tangent
- *        planes, 3 and 4 the crossing ones, 5 through both axes
+ *        planes, 3 and 4 the crossing ones, 5 through both axes; a
+ *        cylinder and a sphere: as two cylinders, the sphere standing for
+ *        the cylinder of its radius about its centre along the axis; a cone
+ *        and a sphere: the planes tangent to both (through the apex),
+ *        1 and 2 with the sphere on the cone's side, 3 and 4 with it on
+ *        the other; 5 through the axis and the centre (a cone and a
+ *        cylinder or cone: through both axes, parallel)
  *   3    a circle and a cylinder, 4 two circles (axes parallel): as 16,
  *        a circle standing for the cylinder of its axis and radius
  *   10   through the circle's centre, parallel to the planar reference
@@ -59,7 +68,10 @@
  *   101  through the straight reference and the point
  *   103  a point and a cylinder (its axis parallel): selectors 1 and 2 the
  *        tangent planes through the point, 3 through the point across the
- *        radial direction, 5 through the point and the axis
+ *        radial direction, 5 through the point and the axis; a cone: 1 and
+ *        2 the planes tangent to it along a ruling through the point (they
+ *        hold the apex), 3 and 5 as for a cylinder; a sphere: 3 through the
+ *        point across the line from the centre
  *   102  a point and a circle: as 103 with the circle's axis and radius
  *   6    a straight reference parallel to the cylinder's axis: as 103 with
  *        the line for the point
@@ -76,9 +88,15 @@
  * taken: plane 1 (3) lies on the side of axis x the direction from the
  * first centre to the second (to the point), plane 2 (4) on the other.
  * Selectors outside those a construction numbers: FEAT_ERR_BAD_PARAMETERS.
- * Every other cell of the tables (axis 2 on a sphere; planes 15 with a
- * cone, 16 with cones or spheres, 103 with a cone or sphere) is refused
- * with FEAT_ERR_DATUM_CONSTRUCTION;
+ * A plane tangent to a cone passes through its apex, its normal taken
+ * outward: at 90 degrees less the half angle to the way the cone opens.
+ * Cells whose references fix no datum are refused with
+ * FEAT_ERR_DATUM_CONSTRUCTION: axis 2 on a sphere (a sphere has no axis);
+ * plane 16 of two spheres (the planes touching both turn about the line
+ * of their centres) and its tangent planes of a cone with a cylinder or a
+ * cone (one condition more than the plane has freedoms); plane 103 of a
+ * point and a sphere, selectors 1, 2 and 5 (a cone of planes through the
+ * point touches the sphere; a sphere has no axis);
  * references that give a construction no solution (parallel planes for an
  * axis, a point on the line, coinciding axes, a curve that does not cross
  * the plane so often) FEAT_ERR_DATUM_GEOMETRY. The constraint words travel

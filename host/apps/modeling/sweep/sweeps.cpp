@@ -147,6 +147,17 @@ std::array<double, 3> direction_of(const SweepRow& r) {
     return {s * n[0], s * n[1], s * n[2]};
 }
 
+namespace {
+
+// The kernel's trim sense of an extrusion trimmed at one face.
+int kernel_trim_sense(const SweepRow& r) {
+    if (r.kind != SWEEP_KIND_EXTRUDE_TO && r.kind != SWEEP_KIND_EXTRUDE_FROM) return 0;
+    return ((r.trim_sense & SWEEP_TRIM_SENSE_KEEP) ? ZQ_SWEEP_TRIM_BY_FACE : 0) |
+           ((r.trim_sense & SWEEP_TRIM_SENSE_FLIP) ? ZQ_SWEEP_TRIM_AGAINST : 0);
+}
+
+}  // namespace
+
 int make_body(const SweepRow& r) {
     const std::vector<tag_t> section = objects_now(r.section), guide = objects_now(r.guide);
     int n_section = 0, n_guide = 0;
@@ -170,6 +181,7 @@ int make_body(const SweepRow& r) {
     }
     spec.taper = value_of(r.taper);
     spec.trim = trim_of(r.kind);
+    spec.trim_sense = kernel_trim_sense(r);
     for (std::size_t i = 0; i < r.trims.size() && i < 2; ++i) spec.trims[i] = ff::entity_of(r.trims[i]);
     if (spec.trim != 0 && (spec.trims[0] == 0 || (spec.trim == 3 && spec.trims[1] == 0)))
         Call("SWEEP_make", nullptr).fail(KERNEL_ERR_NO_ENTITY, "a trim face of the sweep is gone");
@@ -197,6 +209,7 @@ std::vector<double> print_of(const SweepRow& r) {
     out.push_back(r.region_set ? 1 : 0);
     out.push_back(r.solid ? 1 : 0);
     out.push_back(r.kind);
+    out.push_back(kernel_trim_sense(r));
     return out;
 }
 

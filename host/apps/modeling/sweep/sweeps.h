@@ -14,6 +14,11 @@
  *        face: its surface taken whole stops it)
  *   106  extrusion from the first trim object on to the end limit
  *   107  extrusion between the first and the second trim object
+ *        (105 and 106 follow their trim sense: SWEEP_TRIM_SENSE_KEEP takes
+ *        the way that the trim face sets, toward it from the section for
+ *        105, away from it for 106, whichever way the direction points;
+ *        SWEEP_TRIM_SENSE_FLIP then turns the way round; the limits are
+ *        measured along the way taken)
  *   201  revolution about the axis through the axis point along
  *        `direction` from the start to the end angle (degrees)
  *   202  revolution from the start angle up to the first trim object
@@ -238,8 +243,9 @@ unsigned int SWEEP_ask_guide_axis(unsigned int feature);
  * default direction: the normal of the sketch that holds its section's
  * first sketched curve (get_sketch_data_), or of the section's plane, the
  * other way when the sense has SWEEP_SENSE_REVERSED), the sense and the
- * trim sense (bits kept as given). SWEEP_set_parms sets the three (a
- * method other than the sweep's own, unless 101 for an extrusion of method
+ * trim sense (bits kept as given; 105 and 106 follow theirs, see above).
+ * SWEEP_set_parms sets the three (a method other than the sweep's own,
+ * unless 101 for an extrusion of method
  * 102, raises FEAT_ERR_BAD_PARAMETERS); the body follows at the next
  * update. SWEEP__persist_parms (editing data) makes the sweep's stored
  * direction that of its parameters (a section of method 101 that lies in
