@@ -87,14 +87,18 @@ protected:
         ASSERT_EQ(EXP_edit_exp(component_, first, length), 0);
     }
 
-    // Both parts saved side by side in a directory of their own, and the
-    // session started afresh: nothing of them is left but their files.
-    void save_both() {
+    // Both parts named into a directory of their own, side by side (before
+    // anything links to them: a link knows its source's file name).
+    void name_into_dir() {
         dir_ = std::filesystem::temp_directory_path() / ("kx_promotion_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         PART_rename_part(component_, (dir_ / "promo_block.prt").c_str());
         PART_rename_part(assembly_, (dir_ / "promo_assembly.prt").c_str());
+    }
+    // Both parts saved, and the session started afresh: nothing of them is
+    // left but their files.
+    void save_both() {
         int count = -1;
         tag* parts = nullptr;
         int* codes = nullptr;
@@ -274,6 +278,7 @@ TEST_F(Promotion, ObjectsOfAnotherKindAnswerNothingAndTracebackIsPutBack) {
 }
 
 TEST_F(Promotion, SaveAndReopenBringBackOccurrencesAndThePromotion) {
+    name_into_dir();
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_promotion(occurrence_, &feature), 0);
     save_both();
@@ -334,6 +339,7 @@ TEST_F(Promotion, SaveAndReopenBringBackOccurrencesAndThePromotion) {
 }
 
 TEST_F(Promotion, MissingComponentIsReportedAndNothingIsLost) {
+    name_into_dir();
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_promotion(occurrence_, &feature), 0);
     save_both();
