@@ -409,16 +409,29 @@ TEST_F(Promotion, MissingComponentIsReportedAndNothingIsLost) {
     expect_promotion_of_moved(feature, 130);
 }
 
+// A part that lists a component but holds no occurrence of it, as files
+// were written before occurrences were kept: no occurrence section, and it
+// reads as it always did.
+TEST_F(Promotion, AFileWithoutOccurrencesReadsAsBefore) {
+    namespace pf = host::part_file;
+    const unsigned int listing = host::parts::create("promo_listing.prt");
+    host::parts::add_component(listing, "promo_block.prt");
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(listing, nullptr, true), image), 0);
+    for (const auto& [id, payload] : image.sections) EXPECT_NE(id, "OCCS");
+    int code = -1;
+    const unsigned int again = pf::apply(image, "promo_listing_again.prt", &code);
+    ASSERT_NE(again, 0u) << code;
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(host::parts::state(again), nullptr);
+    EXPECT_EQ(host::parts::state(again)->components, std::vector<std::string>{"promo_block.prt"});
+    EXPECT_EQ(OCC_ask_root_of_occ_part(again), 0u);
+}
+
 // The occurrences' rows of an assembly file, each changed the way a
 // damaged file might have it: the file is refused and nothing of it stays.
-// A file without part occurrences has no such section at all, and opens
-// as it always did.
 TEST_F(Promotion, DamagedOccurrenceRowsAreRefused) {
     namespace pf = host::part_file;
-    pf::Image component_image;
-    ASSERT_EQ(pf::decode(pf::encode(component_, nullptr, true), component_image), 0);
-    for (const auto& [id, payload] : component_image.sections) EXPECT_NE(id, "OCCS");
-
     pf::Image image;
     ASSERT_EQ(pf::decode(pf::encode(assembly_, nullptr, true), image), 0);
     std::size_t occs = image.sections.size();
