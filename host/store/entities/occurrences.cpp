@@ -29,15 +29,15 @@ struct Occurrence {
     tag_t part_occurrence = 0;    // itself for a part occurrence; 0 for one made on its own
     ho::Place place;              // prototype: the component part for a part occurrence
     std::map<tag_t, tag_t> made;  // of a part occurrence: prototype -> occurrence
-    // Read from a file with its prototype in another part: that part's
-    // name as the occurrence's part lists it and the prototype's entity id
-    // there (0: the part itself), by which the prototype is found whenever
-    // it is not live (its part not loaded yet, or loaded again).
+    // With its prototype in another part: that part's name as the
+    // occurrence's part lists it and the prototype's entity id there (0:
+    // the part itself), by which the prototype is found whenever it is not
+    // live (its part not loaded yet, or loaded again) and saved meanwhile.
     std::string file;
     std::uint32_t eid = 0;
     // Of such a part occurrence: the entity ids of the prototypes of the
-    // occurrences read under it, with those occurrences.
-    std::map<std::uint32_t, tag_t> read_under;
+    // occurrences under it, with those occurrences.
+    std::map<std::uint32_t, tag_t> under;
 };
 
 host::TagTable<Occurrence>& table() {
@@ -71,9 +71,9 @@ tag_t find_read_prototype(tag_t occurrence, const std::string& file, std::uint32
                : 0;
 }
 
-// The occurrence's row, its prototype found again first when it was read
-// from a file and is not live (through its part occurrence, which finds
-// those of all occurrences read under it). Null for no occurrence.
+// The occurrence's row, its prototype found again first when it lies in
+// another part and is not live (through its part occurrence, which finds
+// those of all occurrences under it). Null for no occurrence.
 const Occurrence* bound(tag_t occurrence) {
     const Occurrence* o = table().find(occurrence);
     if (!o || o->file.empty() || host::objects::is_alive(o->place.prototype)) return o;
@@ -86,7 +86,7 @@ const Occurrence* bound(tag_t occurrence) {
     Occurrence* e = table().edit(occurrence);
     e->place.prototype = prototype;
     if (e->part_occurrence == occurrence) {
-        for (const auto& [eid, under] : e->read_under) {
+        for (const auto& [eid, under] : e->under) {
             Occurrence* u = table().edit(under);
             const tag_t p = u ? find_read_prototype(under, e->file, eid) : 0;
             if (p == 0) continue;
@@ -238,8 +238,8 @@ void read_rows(pf::Reader& in, pf::LoadContext& ctx) {
                     throw pf::FormatError("an occurrence of an object of another part");
                 po.made[r.o.place.prototype] = r.occurrence;
             } else {
-                if (r.o.file != po.file) throw pf::FormatError("an occurrence of an object of another part");
-                po.read_under[r.o.eid] = r.occurrence;
+                // Found through its part occurrence, in that one's part.
+                po.under[r.o.eid] = r.occurrence;
             }
         }
     }
@@ -300,8 +300,10 @@ unsigned int create_part_occurrence(unsigned int assembly, unsigned int componen
     if (rows) std::copy(rows, rows + 9, o.place.rows);
     if (origin) std::copy(origin, origin + 3, o.place.origin);
     // Opening the assembly loads the components it lists.
-    if (component != assembly && host::parts::is_loaded(assembly) && host::parts::is_loaded(component))
-        host::parts::add_component(assembly, host::parts::listed_name(assembly, component));
+    if (component != assembly && host::parts::is_loaded(assembly) && host::parts::is_loaded(component)) {
+        o.file = host::parts::listed_name(assembly, component);
+        host::parts::add_component(assembly, o.file);
+    }
     return add({OM_CLASS_OCC_LW, 0, 0, assembly}, std::move(o));
 }
 
@@ -313,7 +315,13 @@ unsigned int make_occurrence_of(unsigned int part, unsigned int prototype, const
     o.place.prototype = prototype;
     std::copy(rows, rows + 9, o.place.rows);
     std::copy(origin, origin + 3, o.place.origin);
-    return add({OM_CLASS_RM_ENTITY, p->type, p->subtype, part}, std::move(o));
+    if (p->part != part && p->cls != OM_CLASS_PART && host::parts::is_loaded(part) &&
+        host::parts::is_loaded(p->part)) {
+        o.file = host::parts::listed_name(part, p->part);
+        o.eid = p->eid;
+    }
+    const host::objects::NewObject spec{OM_CLASS_RM_ENTITY, p->type, p->subtype, part};
+    return add(spec, std::move(o));
 }
 
 bool set_rows(unsigned int occurrence, const double rows[9]) {
@@ -325,7 +333,7 @@ bool set_rows(unsigned int occurrence, const double rows[9]) {
     turn(occurrence);
     if (o->part_occurrence == occurrence) {
         for (const auto& [prototype, made] : table().find(occurrence)->made) turn(made);
-        for (const auto& [eid, under] : table().find(occurrence)->read_under) turn(under);
+        for (const auto& [eid, under] : table().find(occurrence)->under) turn(under);
     }
     return true;
 }
@@ -363,8 +371,13 @@ unsigned int OCC_find_occurrence(unsigned int part_occurrence, unsigned int prot
     const tag_t assembly = host::objects::require(part_occurrence).part;
     Occurrence o{part_occurrence, p.place, {}};
     o.place.prototype = prototype;
+    o.file = p.file;
+    o.eid = proto.eid;
+    const std::uint32_t eid = proto.eid;
     const tag_t t = add({OM_CLASS_RM_ENTITY, proto.type, proto.subtype, assembly}, std::move(o));
-    table().edit(part_occurrence)->made[prototype] = t;
+    Occurrence* e = table().edit(part_occurrence);
+    e->made[prototype] = t;
+    if (!e->file.empty()) e->under[eid] = t;
     return t;
 }
 

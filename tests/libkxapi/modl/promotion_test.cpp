@@ -409,6 +409,32 @@ TEST_F(Promotion, MissingComponentIsReportedAndNothingIsLost) {
     expect_promotion_of_moved(feature, 130);
 }
 
+// The component closed before the assembly is saved: its occurrences keep
+// the component's name and ids, and the file reads back whole.
+TEST_F(Promotion, AssemblySavedWithItsComponentClosedReadsBack) {
+    name_into_dir();
+    int count = -1;
+    tag* parts = nullptr;
+    int* codes = nullptr;
+    ASSERT_EQ(KX_PART_save_all(&count, &parts, &codes), 0);
+    ASSERT_EQ(KX_PART_close(component_, 0, 1), 0);
+    ASSERT_FALSE(host::objects::is_alive(component_));
+    ASSERT_EQ(KX_PART_save(), 0);
+    kxtest::fresh_process();
+    ASSERT_EQ(KX_initialize(), 0);
+    const auto [code, entries] = open_assembly();
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(entries.empty());
+    find_read_back();
+    ASSERT_NE(base_, NULL_TAG);
+    const std::vector<unsigned int> occurrences = part_occurrences();
+    ASSERT_EQ(occurrences.size(), 3u);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(occurrences[2]), component_);
+    const std::size_t objects = host::objects::objects_of_part(assembly_).size();
+    EXPECT_EQ(OCC_ask_prototype_of_occ(OCC_find_occurrence(occurrences[2], base_)), base_);
+    EXPECT_EQ(host::objects::objects_of_part(assembly_).size(), objects);
+}
+
 // A part that lists a component but holds no occurrence of it, as files
 // were written before occurrences were kept: no occurrence section, and it
 // reads as it always did.
