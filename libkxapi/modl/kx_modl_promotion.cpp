@@ -6,6 +6,7 @@
 
 #include "host/apps/modeling/bodybuild/promotion.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/kernel/io/kernel_io.h"
 #include "host/store/entities/occurrences.h"
 #include "host/store/entities/entity_store.h"
@@ -61,8 +62,14 @@ KXAPI int KX_MODL_create_promotion(tag occurrence, tag* feature) {
         },
         [&](auto restore) {
             const tag prototype = OCC_ask_prototype_of_occ(occurrence);
-            if (prototype != NULL_TAG)
+            if (prototype != NULL_TAG) {
                 if (int code = load_component(OCC_ask_part_of_occ_part(prototype))) return code;
+            } else if (host::objects::is_alive(occurrence)) {
+                // An occurrence read with an assembly whose component did
+                // not load has no prototype until it does: the assembly's
+                // load is tried again, and its failure is the answer.
+                if (int code = load_component(OCC_ask_part_of_occ_part(occurrence))) return code;
+            }
             tag made = NULL_TAG;
             const int st = kx::undo_bracket(1, kx::modl::marks::kCreatePromotedFeature, [&] {
                 unsigned int body = 0;

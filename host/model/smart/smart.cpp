@@ -958,10 +958,10 @@ std::vector<tag_t> surface_parents(const Call& call, unsigned int face, const un
 // curves and faces meet, along curves and of curvature follow them again.
 // An object whose parents are not all written (a face or edge counts only
 // with its body) goes out dumb: it keeps its value and follows nothing; so
-// does a transform in an assembly context, whose occurrences no part file
-// keeps. The reader refuses a row whose parents or numbers its method never
-// makes (a count of parents other than its kind's, a flag other than 0 or
-// 1, a kind out of range). A spline's row goes on with its record: i32 first
+// does a transform in an assembly context (its method is never kept). The
+// reader refuses a row whose parents or numbers its method never makes (a
+// count of parents other than its kind's, a flag other than 0 or 1, a kind
+// out of range). A spline's row goes on with its record: i32 first
 // flag, order, second flag and the two words, the kinds of its points (u8
 // behind a count), its parameters (reals behind a count) and the objects
 // its points' kinds use (behind a count); a spline through points keeps its

@@ -24,6 +24,14 @@
  * loaded: the objects of a part that is only partially loaded are not at
  * hand.
  *
+ * Occurrences are saved with their part (section "OCCS", occurrences.cpp):
+ * a prototype in another part goes by that part's name as the assembly
+ * lists its components and the prototype's entity id, and is found again
+ * once that part is loaded (opening the assembly loads its components; a
+ * part occurrence lists its component when it is made). While its
+ * component is not loaded, an occurrence read from a file answers no
+ * prototype and no place.
+ *
  * Checks: a tag of no live object raises HOST_ERR_DEAD_TAG; an object that
  * is no occurrence where one is needed HOST_ERR_WRONG_CLASS (also
  * OCC_ask_part_occurrence for an occurrence made on its own). */

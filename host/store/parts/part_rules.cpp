@@ -29,7 +29,7 @@ constexpr int kLastViewSubtype = 9;
 // The kinds of object the store's own creators make, with the sections that
 // keep what their objects hold (services above the store register theirs
 // with register_known_kind). Light-weight occurrences take the kinds of
-// model entities.
+// model entities besides their own.
 constexpr Kind kKinds[] = {
     {OM_CLASS_RM_ENTITY, HOST_TYPE_POINT, 0, 0, "ENTS CRVS"},
     {OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, 0, "ENTS CRVS"},
@@ -263,12 +263,15 @@ std::vector<Kind> kinds() {
 }
 
 bool known_kind(int cls, int type, int subtype) {
-    if (cls == OM_CLASS_OCC_LW) cls = OM_CLASS_RM_ENTITY;
-    const auto match = [&](const Kind& k) {
-        return k.cls == cls && k.type == type && subtype >= k.first_subtype && subtype <= k.last_subtype;
+    const auto known = [&](int c) {
+        const auto match = [&](const Kind& k) {
+            return k.cls == c && k.type == type && subtype >= k.first_subtype && subtype <= k.last_subtype;
+        };
+        return std::any_of(std::begin(kKinds), std::end(kKinds), match) ||
+               std::any_of(registered_kinds().begin(), registered_kinds().end(), match);
     };
-    return std::any_of(std::begin(kKinds), std::end(kKinds), match) ||
-           std::any_of(registered_kinds().begin(), registered_kinds().end(), match);
+    // Part occurrences are registered as such (host/store/entities/occurrences.cpp).
+    return known(cls) || (cls == OM_CLASS_OCC_LW && known(OM_CLASS_RM_ENTITY));
 }
 
 void register_known_kind(int cls, int type, int first_subtype, int last_subtype, const char* kept_by) {

@@ -1,6 +1,7 @@
 // The host's part service: part list, displayed and work part, units, load
 // states, load-failure records, and opening, saving and closing part files.
 #include "host/store/parts/parts.h"
+#include "host/store/parts/component_names.h"
 #include "host/base/services/host_messages.h"
 #include "host/store/parts/part_info.h"
 
@@ -535,6 +536,15 @@ void add_component(tag_t part, const std::string& file) {
         s.components.push_back(file);
         mark_modified(part);
     }
+}
+std::string listed_name(tag_t parent, tag_t component) {
+    const std::string file = file_of(component);
+    return directory_of(file) == directory_of(file_of(parent)) ? base_name(file) : file;
+}
+tag_t find_listed(tag_t parent, const std::string& listed) {
+    if (listed.empty() || !objects::part_info(parent)) return 0;
+    if (const tag_t t = find_loaded(resolve(file_of(parent), listed))) return t;
+    return find_tolerant(listed, false);
 }
 tag_t create(const std::string& file, int host_units) {
     if (int code = check_name(file.c_str()); code != 0) api(__func__).fail(code, "bad file name");

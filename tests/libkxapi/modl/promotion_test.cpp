@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
 #include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "host/apps/modeling/bodybuild/promotion.h"
 #include "host/control/control.h"
@@ -14,7 +22,9 @@
 #include "host/kernel/io/kernel_io.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/entities/occurrences.h"
+#include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -22,6 +32,7 @@
 #include "kx_obj.h"
 #include "kx_modl.h"
 #include "kx_modl_body_build.h"
+#include "kx_part.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/modl/host_block.h"
 #include "tests/support/fresh_process.h"
@@ -44,7 +55,10 @@ protected:
         occurrence_ = OCC_find_occurrence(moved_, base_);
         ASSERT_NE(occurrence_, NULL_TAG);
     }
-    void TearDown() override { kxtest::fresh_process(); }
+    void TearDown() override {
+        kxtest::fresh_process();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
 
     static std::array<double, ZQ_MP_COUNT> props(tag body) {
         std::array<double, ZQ_MP_COUNT> p{};
@@ -62,8 +76,91 @@ protected:
         return NULL_TAG;
     }
 
+    // The block's length expression, edited to the new length.
+    void grow_block(const char* length) const {
+        int n = 0;
+        unsigned int* exps = nullptr;
+        FREC_ask_system_exps_of_frec(block_, &n, &exps);
+        ASSERT_GE(n, 1);
+        const unsigned int first = exps[0];
+        SM_free(exps);
+        ASSERT_EQ(EXP_edit_exp(component_, first, length), 0);
+    }
+
+    // Both parts named into a directory of their own, side by side (before
+    // anything links to them: a link knows its source's file name).
+    void name_into_dir() {
+        dir_ = std::filesystem::temp_directory_path() / ("kx_promotion_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        PART_rename_part(component_, (dir_ / "promo_block.prt").c_str());
+        PART_rename_part(assembly_, (dir_ / "promo_assembly.prt").c_str());
+    }
+    // Both parts saved, and the session started afresh: nothing of them is
+    // left but their files.
+    void save_both() {
+        int count = -1;
+        tag* parts = nullptr;
+        int* codes = nullptr;
+        ASSERT_EQ(KX_PART_save_all(&count, &parts, &codes), 0);
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    }
+    // Opens the assembly: its code, with the report's entries.
+    std::pair<int, std::vector<std::pair<std::string, int>>> open_assembly() {
+        load_status status{};
+        assembly_ = NULL_TAG;
+        const int code = KX_PART_open((dir_ / "promo_assembly.prt").c_str(), &assembly_, &status);
+        std::vector<std::pair<std::string, int>> entries;
+        for (int i = 0; i < status.n_parts; ++i) entries.emplace_back(status.file_names[i], status.statuses[i]);
+        KX_free_string_array(status.n_parts, status.file_names);
+        KX_free(status.statuses);
+        return {code, entries};
+    }
+    // The promotion feature of the part read back, and the component's
+    // block and body when the component is loaded.
+    tag find_read_back() {
+        tag feature = NULL_TAG;
+        for (unsigned int f : host::feature::features_of_part(assembly_))
+            if (host::feature::find(f)->kind == "PROMOTION") feature = f;
+        component_ = PART_ask_part_of_filename((dir_ / "promo_block.prt").c_str());
+        block_ = base_ = NULL_TAG;
+        if (component_ != 0 && host::parts::is_loaded(component_))
+            for (unsigned int f : host::feature::features_of_part(component_))
+                if (host::feature::find(f)->kind == "BLOCK") {
+                    block_ = f;
+                    base_ = FREC_ask_body(f);
+                }
+        return feature;
+    }
+    // The part occurrences of the assembly, in creation order.
+    std::vector<unsigned int> part_occurrences() const {
+        std::vector<unsigned int> out;
+        for (unsigned int t : host::objects::objects_of_part(assembly_))
+            if (OCC_is_part_occurrence(t)) out.push_back(t);
+        return out;
+    }
+    // What the Done-when case asks of a promotion of the moved occurrence.
+    void expect_promotion_of_moved(tag feature, double length) {
+        tag solid = NULL_TAG, back = NULL_TAG;
+        ASSERT_EQ(KX_MODL_ask_solid_of_prom_feat(feature, &solid), 0);
+        ASSERT_NE(solid, NULL_TAG);
+        ASSERT_EQ(KX_MODL_ask_prom_feat_of_solid(solid, &back), 0);
+        EXPECT_EQ(back, feature);
+        const auto p = props(solid);
+        EXPECT_NEAR(p[ZQ_MP_VOLUME], length * 1000, 1e-6);
+        EXPECT_NEAR(p[ZQ_MP_CENTROID + 0], 10 + length / 2, 1e-6);
+        EXPECT_NEAR(p[ZQ_MP_CENTROID + 1], 25, 1e-6);
+        tag up = NULL_TAG, down = NULL_TAG;
+        ASSERT_EQ(KX_MODL_prom_map_object_up(base_face_x(), feature, &up), 0);
+        ASSERT_NE(up, NULL_TAG);
+        ASSERT_EQ(KX_MODL_prom_map_object_down(up, &down), 0);
+        EXPECT_EQ(down, base_face_x());
+    }
+
     unsigned int component_ = 0, block_ = 0, assembly_ = 0, still_ = 0, moved_ = 0;
     tag base_ = NULL_TAG, occurrence_ = NULL_TAG;
+    std::filesystem::path dir_;
 };
 
 TEST_F(Promotion, MovedOccurrenceIsPromotedAndObjectsMapBothWays) {
@@ -178,6 +275,251 @@ TEST_F(Promotion, ObjectsOfAnotherKindAnswerNothingAndTracebackIsPutBack) {
     EXPECT_EQ(KX_MODL_ask_solid_of_prom_feat(feature, &out), 0);
     EXPECT_EQ(ERROR_ask_traceback(), 1);
     EXPECT_EQ(KX_MODL_create_promotion(occurrence_, nullptr), 1105005);
+}
+
+TEST_F(Promotion, SaveAndReopenBringBackOccurrencesAndThePromotion) {
+    name_into_dir();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_promotion(occurrence_, &feature), 0);
+    save_both();
+    const auto [code, entries] = open_assembly();
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(entries.empty());
+    feature = find_read_back();
+    ASSERT_NE(feature, NULL_TAG);
+    ASSERT_NE(base_, NULL_TAG);
+
+    // The root and both instances, at their places, of the component.
+    const std::vector<unsigned int> occurrences = part_occurrences();
+    ASSERT_EQ(occurrences.size(), 3u);
+    EXPECT_EQ(OCC_ask_root_of_occ_part(assembly_), occurrences[0]);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(occurrences[0]), assembly_);
+    const double at[3] = {3, 7, 11};
+    const double expected[2][3] = {{3, 7, 11}, {13, 7, 11}};
+    for (int i = 0; i < 2; ++i) {
+        const unsigned int instance = occurrences[1 + static_cast<std::size_t>(i)];
+        EXPECT_EQ(OCC_ask_prototype_of_occ(instance), component_);
+        double moved[3] = {};
+        OCC_transform_point(instance, at, moved);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], expected[i][k], 1e-12) << i;
+    }
+    moved_ = occurrences[2];
+    // The body's occurrence made before the save is the one found again.
+    const std::size_t objects = host::objects::objects_of_part(assembly_).size();
+    occurrence_ = OCC_find_occurrence(moved_, base_);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(occurrence_), base_);
+    EXPECT_EQ(host::objects::objects_of_part(assembly_).size(), objects);
+
+    expect_promotion_of_moved(feature, 100);
+    tag solid = NULL_TAG;
+    ASSERT_EQ(KX_MODL_ask_solid_of_prom_feat(feature, &solid), 0);
+    tag* instances = nullptr;
+    int count = -1;
+    ASSERT_EQ(KX_MODL_ask_promotion_path(solid, false, &instances, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(instances[0], moved_);
+    KX_free(instances);
+    ASSERT_EQ(KX_MODL_ask_promotion_path(solid, true, &instances, &count), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(instances[0], occurrences[0]);
+    EXPECT_EQ(instances[1], moved_);
+    KX_free(instances);
+    tag up = NULL_TAG, from_occurrence = NULL_TAG;
+    ASSERT_EQ(KX_MODL_prom_map_object_up(base_face_x(), feature, &up), 0);
+    ASSERT_EQ(KX_MODL_prom_map_object_up(OCC_find_occurrence(moved_, base_face_x()), feature, &from_occurrence), 0);
+    EXPECT_EQ(from_occurrence, up);
+
+    // The component's block grows: the promoted body follows.
+    grow_block("130");
+    ASSERT_EQ(KX_MODL_update(), 0);
+    expect_promotion_of_moved(feature, 130);
+    tag again = NULL_TAG;
+    ASSERT_EQ(KX_MODL_prom_map_object_up(base_face_x(), feature, &again), 0);
+    EXPECT_EQ(again, up);
+}
+
+TEST_F(Promotion, MissingComponentIsReportedAndNothingIsLost) {
+    name_into_dir();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_promotion(occurrence_, &feature), 0);
+    save_both();
+    const std::filesystem::path block_file = dir_ / "promo_block.prt", kept = dir_ / "kept.bin";
+    std::filesystem::rename(block_file, kept);
+
+    // The open answers, with the component's file and why it is missing.
+    auto [code, entries] = open_assembly();
+    ASSERT_EQ(code, 0);
+    ASSERT_FALSE(entries.empty());
+    bool named = false;
+    for (const auto& [file, why] : entries)
+        named = named || (file.find("promo_block") != std::string::npos &&
+                          (why == PART_ERR_FILE_NOT_FOUND || why == KX_PART_ERR_COMPONENT_MISSING));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(host::parts::load_state(assembly_), PART_PARTIALLY_LOADED);
+    feature = find_read_back();
+    ASSERT_NE(feature, NULL_TAG);
+    EXPECT_EQ(base_, NULL_TAG);
+
+    // The occurrences are there without their component: no prototype, no
+    // place; the promoted body keeps its shape and its instance.
+    const std::vector<unsigned int> occurrences = part_occurrences();
+    ASSERT_EQ(occurrences.size(), 3u);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(occurrences[2]), 0u);
+    EXPECT_EQ(host::occurrences::place_of(occurrences[2]), nullptr);
+    tag solid = NULL_TAG, down = 77;
+    ASSERT_EQ(KX_MODL_ask_solid_of_prom_feat(feature, &solid), 0);
+    ASSERT_NE(solid, NULL_TAG);
+    EXPECT_NEAR(props(solid)[ZQ_MP_VOLUME], 100000, 1e-6);
+    ASSERT_EQ(KX_MODL_prom_map_object_down(solid, &down), 0);
+    EXPECT_EQ(down, NULL_TAG);
+    tag* instances = nullptr;
+    int count = -1;
+    ASSERT_EQ(KX_MODL_ask_promotion_path(solid, false, &instances, &count), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(instances[0], occurrences[2]);
+    KX_free(instances);
+    // Promoting an occurrence of the missing component names the failure.
+    const std::vector<unsigned int> before = host::objects::objects_of_part(assembly_);
+    unsigned int body_occurrence = 0;
+    for (unsigned int t : before) {
+        const host::entity::Attrs* a = host::entity::find(t);
+        if (a && a->occurrence && !OCC_is_part_occurrence(t)) body_occurrence = t;
+    }
+    ASSERT_NE(body_occurrence, 0u);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(body_occurrence), 0u);
+    tag out = 77;
+    EXPECT_EQ(KX_MODL_create_promotion(body_occurrence, &out), PART_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(out, NULL_TAG);
+    EXPECT_EQ(host::objects::objects_of_part(assembly_), before);
+
+    // Saved again as it is, then opened with the component back: all of it.
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_EQ(KX_PART_close_all(), 0);
+    std::filesystem::rename(kept, block_file);
+    std::tie(code, entries) = open_assembly();
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(entries.empty());
+    feature = find_read_back();
+    ASSERT_NE(base_, NULL_TAG);
+    ASSERT_EQ(part_occurrences().size(), 3u);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(part_occurrences()[2]), component_);
+    expect_promotion_of_moved(feature, 100);
+    grow_block("130");
+    ASSERT_EQ(KX_MODL_update(), 0);
+    expect_promotion_of_moved(feature, 130);
+}
+
+// The component closed before the assembly is saved: its occurrences keep
+// the component's name and ids, and the file reads back whole.
+TEST_F(Promotion, AssemblySavedWithItsComponentClosedReadsBack) {
+    name_into_dir();
+    int count = -1;
+    tag* parts = nullptr;
+    int* codes = nullptr;
+    ASSERT_EQ(KX_PART_save_all(&count, &parts, &codes), 0);
+    ASSERT_EQ(KX_PART_close(component_, 0, 1), 0);
+    ASSERT_FALSE(host::objects::is_alive(component_));
+    ASSERT_EQ(KX_PART_save(), 0);
+    kxtest::fresh_process();
+    ASSERT_EQ(KX_initialize(), 0);
+    const auto [code, entries] = open_assembly();
+    ASSERT_EQ(code, 0);
+    EXPECT_TRUE(entries.empty());
+    find_read_back();
+    ASSERT_NE(base_, NULL_TAG);
+    const std::vector<unsigned int> occurrences = part_occurrences();
+    ASSERT_EQ(occurrences.size(), 3u);
+    EXPECT_EQ(OCC_ask_prototype_of_occ(occurrences[2]), component_);
+    const std::size_t objects = host::objects::objects_of_part(assembly_).size();
+    EXPECT_EQ(OCC_ask_prototype_of_occ(OCC_find_occurrence(occurrences[2], base_)), base_);
+    EXPECT_EQ(host::objects::objects_of_part(assembly_).size(), objects);
+}
+
+// A part that lists a component but holds no occurrence of it, as files
+// were written before occurrences were kept: no occurrence section, and it
+// reads as it always did.
+TEST_F(Promotion, AFileWithoutOccurrencesReadsAsBefore) {
+    namespace pf = host::part_file;
+    const unsigned int listing = host::parts::create("promo_listing.prt");
+    host::parts::add_component(listing, "promo_block.prt");
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(listing, nullptr, true), image), 0);
+    for (const auto& [id, payload] : image.sections) EXPECT_NE(id, "OCCS");
+    int code = -1;
+    const unsigned int again = pf::apply(image, "promo_listing_again.prt", &code);
+    ASSERT_NE(again, 0u) << code;
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(host::parts::state(again), nullptr);
+    EXPECT_EQ(host::parts::state(again)->components, std::vector<std::string>{"promo_block.prt"});
+    EXPECT_EQ(OCC_ask_root_of_occ_part(again), 0u);
+}
+
+// The occurrences' rows of an assembly file, each changed the way a
+// damaged file might have it: the file is refused and nothing of it stays.
+TEST_F(Promotion, DamagedOccurrenceRowsAreRefused) {
+    namespace pf = host::part_file;
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(assembly_, nullptr, true), image), 0);
+    std::size_t occs = image.sections.size();
+    for (std::size_t i = 0; i < image.sections.size(); ++i)
+        if (image.sections[i].first == "OCCS") occs = i;
+    ASSERT_LT(occs, image.sections.size());
+    // Rows: the root, the two instances, the block's occurrence. Where
+    // each row's bytes start, and its object number.
+    const std::string& payload = image.sections[occs].second;
+    std::vector<std::pair<std::size_t, std::uint32_t>> rows;
+    pf::Reader in(payload);
+    const std::uint32_t n = in.u32();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t number = in.u32();
+        const std::uint32_t size = in.u32();
+        rows.emplace_back(payload.size() - in.left(), number);
+        in.raw(size);
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    const auto u32_at = [](std::string& p, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) p[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    const auto f64_at = [](std::string& p, std::size_t at, double v) { std::memcpy(p.data() + at, &v, 8); };
+    constexpr std::size_t kRoot = 4, kRows = 5, kWhere = 5 + 12 * 8;
+    struct Case {
+        const char* what;
+        std::function<void(pf::Image&)> damage;
+    };
+    const Case cases[] = {
+        {"rows that are no rotation", [&](pf::Image& im) { f64_at(im.sections[occs].second, rows[2].first + kRows, 1.5); }},
+        {"rows a little off a rotation",
+         [&](pf::Image& im) { f64_at(im.sections[occs].second, rows[2].first + kRows, 1 + 1e-6); }},
+        {"an origin that is not finite",
+         [&](pf::Image& im) { f64_at(im.sections[occs].second, rows[2].first + kRows + 9 * 8, std::numeric_limits<double>::infinity()); }},
+        {"a prototype's place of no kind",
+         [&](pf::Image& im) { im.sections[occs].second[rows[2].first + kWhere] = 7; }},
+        {"two roots", [&](pf::Image& im) { im.sections[occs].second[rows[1].first + kRoot] = 1; }},
+        {"a part occurrence under no part",
+         [&](pf::Image& im) { u32_at(im.sections[occs].second, rows[1].first, pf::SaveContext::kNotWritten); }},
+        {"a body's occurrence taken for a part occurrence",
+         [&](pf::Image& im) { u32_at(im.sections[occs].second, rows[3].first, rows[3].second); }},
+        {"an instance under a body's occurrence",
+         [&](pf::Image& im) { u32_at(im.sections[occs].second, rows[2].first, rows[3].second); }},
+        {"part occurrences without their section",
+         [&](pf::Image& im) { im.sections.erase(im.sections.begin() + static_cast<std::ptrdiff_t>(occs)); }},
+    };
+    const std::size_t parts = host::parts::loaded_parts().size();
+    for (const Case& c : cases) {
+        pf::Image damaged = image;
+        c.damage(damaged);
+        int code = 0;
+        EXPECT_EQ(pf::apply(damaged, "promo_damaged.prt", &code), 0u) << c.what;
+        EXPECT_EQ(code, PART_ERR_CORRUPT) << c.what;
+        EXPECT_EQ(PART_ask_part_of_filename("promo_damaged.prt"), 0u) << c.what;
+        EXPECT_EQ(host::parts::loaded_parts().size(), parts) << c.what;
+    }
+    // Rows off a rotation by what a file's doubles may lose are taken.
+    pf::Image rounded = image;
+    f64_at(rounded.sections[occs].second, rows[2].first + kRows, 1 + 1e-12);
+    int code = -1;
+    EXPECT_NE(pf::apply(rounded, "promo_rounded.prt", &code), 0u);
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(Promotion, UndoTakesThePromotionBack) {

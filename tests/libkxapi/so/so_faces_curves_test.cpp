@@ -585,14 +585,29 @@ TEST_F(AssemblyContextTest, TransformsRelateOccurrencesAndFollowThem) {
     EXPECT_EQ(host::parts::work_part(), assembly);
 }
 
-// No part file keeps part occurrences: the assembly holding them is not
-// saved, and the component saved without them keeps its transform's value
-// only, dumb.
+// The assembly's file keeps its part occurrences at their places; the
+// component's file keeps its transform's value only, dumb.
 TEST_F(AssemblyContextTest, APartFileKeepsTheTransformsValueOnly) {
     tag xf = NULL_TAG;
     ASSERT_EQ(KX_SO_create_xform_assy_ctxt(object, NULL_TAG, first, &xf), 0);
-    EXPECT_NE(host::part_file::unkept_object(assembly, nullptr), nullptr);
+    ASSERT_EQ(host::part_file::unkept_object(assembly, nullptr), nullptr);
     ASSERT_EQ(host::part_file::unkept_object(component, nullptr), nullptr);
+    {
+        host::part_file::Image image;
+        ASSERT_EQ(host::part_file::decode(host::part_file::encode(assembly, nullptr, true), image), 0);
+        const std::vector<unsigned int> before = host::objects::objects_of_part(assembly);
+        int code = -1;
+        const tag opened = host::part_file::apply(image, "assembly-again.prt", &code);
+        ASSERT_NE(opened, NULL_TAG) << code;
+        const tag turned =
+            host::objects::objects_of_part(opened)[std::find(before.begin(), before.end(), first) - before.begin()];
+        ASSERT_TRUE(OCC_is_part_occurrence(turned));
+        EXPECT_EQ(OCC_ask_prototype_of_occ(turned), component);
+        const double at[3] = {3, 7, 11};
+        V out{};
+        OCC_transform_point(turned, at, out.data());
+        expect_near(out, {-7, 3, 11}, "the occurrence read back");
+    }
     host::part_file::Image image;
     ASSERT_EQ(host::part_file::decode(host::part_file::encode(component, nullptr, true), image), 0);
     const std::vector<unsigned int> before = host::objects::objects_of_part(component);
