@@ -18,6 +18,7 @@
 
 #include "host/apps/modeling/bodyops/hollow.h"
 #include "host/apps/modeling/form/form_features.h"
+#include "host/apps/modeling/form/form_slots.h"
 #include "host/apps/modeling/primitive/primitives.h"
 #include "host/apps/modeling/sets/instance_sets.h"
 #include "host/apps/modeling/thread/thread.h"
