@@ -159,7 +159,7 @@ constexpr std::initializer_list<const char*> kSlotKinds = {"RECT_SLOT", "BALL_SL
 // master.
 tag initial_master(tag feature) {
     int row = 0, column = 0;
-    if (!ISET_ask_instance_position(feature, &row, &column)) return feature;
+    if (!km::is_feature(feature) || !ISET_ask_instance_position(feature, &row, &column)) return feature;
     const tag master = ISET_ask_initial_master_of_ins(feature);
     return master != NULL_TAG ? master : feature;
 }

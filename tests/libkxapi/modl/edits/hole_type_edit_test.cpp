@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/model/feature/positioning.h"
 #include "kx_modl_e_feat.h"
 #include "kx_modl_parms.h"
 #include "kx_undo.h"
@@ -90,11 +91,15 @@ TEST_F(TypeEdit, CounterboreWithShallowBoreGivesASteepSink) {
 TEST_F(TypeEdit, HoleEditOnAnInstanceEditsThroughItsInitialMaster) {
     const tag h = hole(10, 10);
     const tag set = linear({h}, "3", "20", "1", "15");
-    tag_list* members = nullptr;
-    ASSERT_EQ(KX_MODL_ask_instance(set, &members), 0);
+    ASSERT_NE(set, NULL_TAG);
+    // The instance at the set's last place.
     tag instance = NULL_TAG;
-    ASSERT_EQ(KX_MODL_ask_list_item(members, 0, &instance), 0);
-    KX_MODL_delete_list(&members);
+    for (tag f : host::feature::features_of_part(part_)) {
+        int row = 0, column = 0;
+        if (ISET_ask_instance_position(f, &row, &column) && column == 2) instance = f;
+    }
+    ASSERT_NE(instance, NULL_TAG);
+    ASSERT_EQ(ISET_ask_initial_master_of_ins(instance), h);
     ASSERT_NE(instance, h);
     ASSERT_EQ(KX_MODL_edit_hole_type(instance, KX_MODL_HOLE_COUNTERBORED), 0);
     EXPECT_EQ(kind(h), "CBORE_HOLE");

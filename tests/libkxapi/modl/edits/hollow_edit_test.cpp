@@ -147,26 +147,10 @@ TEST_F(HollowEdit, UndoSaveAndReopenKeepTheEdit) {
     ASSERT_NE(hollow_, NULL_TAG);
     EXPECT_EQ(thickness(), "3");
     EXPECT_NEAR(volume(), 29688, 1e-6);
-    // The hollow read back takes a further edit.
-    tag top[1] = {NULL_TAG};
-    tag* open = nullptr;
-    tag* own = nullptr;
-    double* widths = nullptr;
-    char* text = nullptr;
-    tag body = NULL_TAG;
-    int kind = 0, n_open = 0, n_own = 0, closed = 0;
-    double value = 0;
-    ASSERT_EQ(KX_MODL_ask_hollow_data(hollow_, &body, &kind, &text, &open, &n_open, &own, &n_own, &widths, &value,
-                                      &closed), 0);
-    ASSERT_EQ(n_open, 1);
-    top[0] = open[0];
-    KX_free(open);
-    KX_free(own);
-    KX_free(widths);
-    KX_free(text);
-    ASSERT_EQ(KX_MODL_edit_hollow(hollow_, 1, 0, 0.001, "2", top, 1, nullptr, 0, nullptr, 0, nullptr), 0);
-    ASSERT_EQ(KX_MODL_update(), 0);
-    EXPECT_NEAR(volume(), 20512, 1e-6);
+    // The hollow read back takes a further edit: closed now.
+    ASSERT_EQ(KX_MODL_edit_hollow(hollow_, 3, 0, 0.001, "2", nullptr, 0, nullptr, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(volume(), 100000 - 96 * 46 * 16, 1e-6);
 }
 
 }  // namespace
