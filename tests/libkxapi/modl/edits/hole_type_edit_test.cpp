@@ -7,6 +7,7 @@
 
 #include "host/control/control.h"
 #include "host/model/feature/positioning.h"
+#include "host/apps/modeling/sets/instance_clocks.h"
 #include "kx_modl_e_feat.h"
 #include "kx_modl_parms.h"
 #include "kx_undo.h"
@@ -94,7 +95,10 @@ TEST_F(TypeEdit, HoleEditOnAnInstanceEditsThroughItsInitialMaster) {
     ASSERT_NE(set, NULL_TAG);
     // The instance at the set's last place.
     tag instance = NULL_TAG;
-    for (tag f : host::feature::features_of_part(part_)) {
+    int n = 0;
+    unsigned int* raw = nullptr;
+    ISET_ask_instances_of_iset(set, &n, &raw);
+    for (tag f : tags(raw, n)) {
         int row = 0, column = 0;
         if (ISET_ask_instance_position(f, &row, &column) && column == 2) instance = f;
     }
