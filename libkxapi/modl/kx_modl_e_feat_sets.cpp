@@ -76,15 +76,16 @@ int split(const char* text, SetText* out) {
     return 0;
 }
 
-// Splits every text first, so that a refused one changes nothing.
+// Splits every text first, so that a refused one changes nothing (nor
+// does a release of the host's texts that failed: it fails the call here).
 int split_all(std::initializer_list<const char*> texts, std::vector<SetText>* out) {
     for (const char* t : texts) {
         SetText s;
         if (t)
-            if (int st = split(t, &s)) return st;
+            if (int st = split(t, &s)) return kx::detail::merge_release_failure(st);
         out->push_back(std::move(s));
     }
-    return 0;
+    return kx::detail::merge_release_failure(0);
 }
 
 // Gives the expression the text: its name when the text names one, and
@@ -214,13 +215,14 @@ int edit_thread(tag feature, const symb_thread_data* d) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(d->direction[i] - parms.direction[i]) <= kSameDirection))
             return KX_MODL_ERR_THREAD_DIRECTION_CHANGED;
-    // The host's data block: every text slot empty (the thread keeps that
-    // text), the sense word the thread's own.
-    const kx::host_ptr<THD_data_t> block(static_cast<THD_data_t*>(SM_alloc(sizeof(THD_data_t))));
-    THD_data_t& data = *block.get();
-    std::memset(&data, 0, sizeof data);
-    data.sense = parms.sense;
     return kx::undo_bracket(kUnnamed, [&]() -> int {
+        // The host's data block: every text slot empty (the thread keeps
+        // that text), the sense word the thread's own; freed within the
+        // mark, so that a failed release rolls the edit back.
+        const kx::host_ptr<THD_data_t> block(static_cast<THD_data_t*>(SM_alloc(sizeof(THD_data_t))));
+        THD_data_t& data = *block.get();
+        std::memset(&data, 0, sizeof data);
+        data.sense = parms.sense;
         data.starts = d->option_1;
         data.hand = d->option_2;
         data.full_length = d->zero_text_flag;
