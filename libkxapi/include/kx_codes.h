@@ -1044,6 +1044,16 @@ enum kx_band {
     X(KX_MODL_ERR_DATUM_CONSTRUCTION, 670541)       \
     X(KX_MODL_ERR_DATUM_GEOMETRY, 670542)
 
+/* Codes of the edits of instance sets, symbolic threads and hollows (no
+ * text in the interface's tables); 875245 is also the code of a bead
+ * without its secondary curves. */
+#define KX_MODL_FEATURE_EDIT_CODES(X)                  \
+    X(KX_MODL_ERR_NOT_MOVEABLE, 875254)                \
+    X(KX_MODL_ERR_THREAD_FACE_CHANGED, 875284)         \
+    X(KX_MODL_ERR_THREAD_START_CHANGED, 875285)        \
+    X(KX_MODL_ERR_THREAD_DIRECTION_CHANGED, 875286)    \
+    X(KX_MODL_ERR_HOLLOW_NO_FACES, 875245)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1076,5 +1086,6 @@ enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_genpkt_code { KX_MODL_GENPKT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -250,6 +250,11 @@ void ZQ_BODY_move_step(int body, int from, int to);
  * the one it was made with; the tool is consumed; the body changes on the
  * next regeneration. */
 void ZQ_BODY_replace_step_tool(int body, int step, int tool);
+/* As ZQ_BODY_replace_step_tool, save that a tool made from numbers (a
+ * primitive or form tool of one step) passes its numbers on to the step,
+ * as ZQ_BODY_boolean does: editing them reshapes the tool when the body is
+ * made again. */
+void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool);
 /* Step `step` of the body, a sew of sheets, takes the sheet `sheet` in place
  * of its sheet number `index` (0-based, in the order they were sewn); the
  * sheet is consumed; the body changes on the next regeneration. */

@@ -126,6 +126,28 @@ void ZQ_BODY_replace_step_tool(int body, int step, int tool) {
     hd::commit({std::move(b)}, {tool});
 }
 
+void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool) {
+    auto call = HOST_ENTRY(body, step, tool);
+    if (tool == body) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d is target and tool", body);
+    const hd::Body old = hd::require_body(call, body);
+    const hd::Body t = hd::require_body(call, tool);
+    if (step < 1 || step >= static_cast<int>(old->steps.size()) || !old->steps[step]->is(steps::boolean))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no boolean", step, body);
+    hd::BodyState b = *old;
+    auto edited = std::make_shared<hd::Step>(*b.steps[step]);
+    edited->tool.reset();
+    edited->p.clear();
+    if (t->steps.size() == 1 && (t->steps[0]->kind->flags & kStepFromNumbers)) {
+        edited->tool = t->steps[0];
+        edited->p = edited->tool->p;
+    }
+    edited->other = t->shape;
+    edited->other_named = t->shared_named();
+    edited->edited = true;
+    b.steps[step] = std::move(edited);
+    hd::commit({std::move(b)}, {tool});
+}
+
 void ZQ_BODY_take_step(int from, int step, int to) {
     auto call = HOST_ENTRY(from, step, to);
     if (from == to) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d gives a step to itself", from);

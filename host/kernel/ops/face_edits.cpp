@@ -426,6 +426,23 @@ void ZQ_BODY_set_step_refs(int body, int step, int n, const int refs[]) {
     hd::commit({std::move(b)}, {});
 }
 
+void ZQ_BODY_redefine_step(int body, int step, int n_refs, const int refs[], int n_numbers, const double numbers[]) {
+    auto call = HOST_ENTRY(body, step, n_refs, n_numbers);
+    const hd::Body old = hd::require_body(call, body);
+    if (step < 1 || step >= static_cast<int>(old->steps.size()))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "body %d has no step %d to redefine", body, step);
+    if (n_refs < 0 || n_numbers < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "%d references and %d numbers", n_refs, n_numbers);
+    if (n_refs > 0) call.need(refs, "the faces or edges");
+    call.need(numbers, "the numbers");
+    hd::BodyState b = *old;
+    auto edited = std::make_shared<hd::Step>(*b.steps[step]);
+    edited->refs.assign(refs, refs + n_refs);
+    edited->p.assign(numbers, numbers + n_numbers);
+    edited->edited = true;
+    b.steps[step] = std::move(edited);
+    hd::commit({std::move(b)}, {});
+}
+
 }  // extern "C"
 
 namespace host::kernel::detail {

@@ -32,6 +32,11 @@
  *   ZQ_BODY_set_step_refs    gives step `step` other faces or edges to
  *                            work on (kernel tags of the body before it);
  *                            the body changes on the next regeneration.
+ *   ZQ_BODY_redefine_step    gives step `step` (not the first) other
+ *                            faces or edges (none: a step that works on
+ *                            none) and other numbers (at least one), its
+ *                            kind and the rest kept; the body changes on
+ *                            the next regeneration.
  * Faces are moved by the kernel's offset; where it cannot make the change
  * and the faces are planar, each face sweeps a prism that is united with
  * the body or cut from it (the face lives on as the prism's far end).
@@ -55,6 +60,7 @@ void ZQ_BODY_offset_region(int body, int n, const int faces[], double distance);
 void ZQ_BODY_resize_faces(int body, int n, const int faces[], double radius);
 void ZQ_BODY_transform_region(int body, int n, const int faces[], const double numbers[ZQ_REGION_NUMBERS]);
 void ZQ_BODY_set_step_refs(int body, int step, int n, const int refs[]);
+void ZQ_BODY_redefine_step(int body, int step, int n_refs, const int refs[], int n_numbers, const double numbers[]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

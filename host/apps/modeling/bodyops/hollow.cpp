@@ -11,11 +11,14 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/records.h"
+#include "host/kernel/ops/face_edits.h"
 #include "host/base/hook.h"
 #include "host/kernel/ops/face_ops.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
+#include "host/base/model.h"
 
 struct HOLLOW_list_s {
     unsigned int body = 0;
@@ -94,7 +97,11 @@ int HOLLOW_get_list(int mode, int own, double tolerance, unsigned int body, int 
     auto made = std::make_unique<HOLLOW_list_s>();
     made->body = body;
     for (int i = 0; i < count; ++i) {
-        if (ES_solid_ask_body(faces[i]) != body) return FEAT_ERR_BAD_REFERENCE;
+        // A face of the body, or one that a later step of it took away (a
+        // face a hollow opened, given again to edit the hollow).
+        const unsigned int of = ES_solid_ask_body(faces[i]);
+        if (of != body && (of != 0 || host::kernel::entity_of(faces[i]) == 0 || part_of(faces[i]) != part_of(body)))
+            return FEAT_ERR_BAD_REFERENCE;
         made->faces.push_back(faces[i]);
         if (own) {
             const double v = value_of(part_of(body), texts[i]);
@@ -133,6 +140,61 @@ int HOLLOW_create_frec(int kind, double tolerance, const char* thickness, unsign
         numbers.insert(numbers.end(), list3->thicknesses.begin(), list3->thicknesses.end());
     }
     return hf::create_built(part, kKind, {thickness}, numbers, refs, body, FEAT_SIGN_NEW, feature);
+}
+
+int HOLLOW_edit_frec(int kind, int mode, double tolerance, const char* thickness, const HOLLOW_list_t* list1,
+                     const HOLLOW_list_t* list2, const HOLLOW_list_t* list3, unsigned int feature) {
+    auto call = HOST_ENTRY_TEXT(thickness, kind, mode, tolerance, feature);
+    int status;
+    if (call.status(status)) return status;
+    call.need(thickness, "the thickness");
+    const hf::Record* r = hf::find(feature);
+    if (!r || r->kind != kKind || r->exps.size() != 1) return FEAT_ERR_NOT_A_FEATURE;
+    if (kind < 1 || kind > 3 || mode != 0 || (kind <= 2 && !list1) || (kind == 2 && !list2))
+        return FEAT_ERR_BAD_PARAMETERS;
+    // A hollow read from a file is made again as saved first, so that its
+    // step lies on the body the kernel holds.
+    if (r->detached) {
+        if (int code = hf::caught([&] { hf::attach(host::objects::require(feature).part); })) return code;
+        r = hf::find(feature);
+    }
+    const tag_t part = part_of(r->body);
+    const double wall = value_of(part, thickness);
+    if (!std::isfinite(wall) || !(wall > tolerance)) return FEAT_ERR_BAD_PARAMETERS;
+    std::vector<int> refs;
+    std::vector<double> numbers{static_cast<double>(kind), 0.0};
+    std::vector<double> step{wall, 0.0};
+    const HOLLOW_list_t* open[] = {kind == 3 ? nullptr : list1, kind == 2 ? list2 : nullptr};
+    for (const HOLLOW_list_t* l : open) {
+        if (!l) continue;
+        if (l->body != r->body || !l->thicknesses.empty()) return FEAT_ERR_BAD_REFERENCE;
+        for (tag_t f : l->faces) refs.push_back(host::kernel::entity_of(f));
+    }
+    numbers[kOpen] = step[1] = static_cast<double>(refs.size());
+    if (list3) {
+        if (list3->body != r->body || list3->thicknesses.size() != list3->faces.size()) return FEAT_ERR_BAD_REFERENCE;
+        for (tag_t f : list3->faces) refs.push_back(host::kernel::entity_of(f));
+        numbers.insert(numbers.end(), list3->thicknesses.begin(), list3->thicknesses.end());
+        step.insert(step.end(), list3->thicknesses.begin(), list3->thicknesses.end());
+    }
+    for (int k : refs)
+        if (k == 0) return FEAT_ERR_BAD_REFERENCE;
+    const host::ModelSnapshot before = host::snapshot_model();
+    const int body = hf::detail::body_entity(*r);
+    const unsigned int exp = r->exps[0];
+    if (int code = EXP_edit_exp(part, exp, thickness)) return code;
+    if (int code = hf::caught([&] {
+            ZQ_BODY_redefine_step(body, r->step, static_cast<int>(refs.size()), refs.data(),
+                                  static_cast<int>(step.size()), step.data());
+        })) {
+        host::restore_model(before);
+        return code;
+    }
+    hf::Record& w = *hf::detail::edit(feature);
+    w.numbers = std::move(numbers);
+    w.refs = std::move(refs);
+    w.out_of_date = true;
+    return 0;
 }
 
 }  // extern "C"

@@ -51,6 +51,26 @@ void create(const Call& call, const char* kind, const char* const location[3], c
             const std::vector<unsigned int>& through, const std::vector<int>& face_types, bool datum_ok,
             const std::vector<double>& extra, int* status);
 
+// A size of a form feature given another kind: an expression it keeps
+// (exp), or a new value.
+struct Size {
+    unsigned int exp = 0;
+    double value = 0;
+};
+using ToolOf = std::vector<double> (*)(const Call& call, const Record& r, const std::vector<double>& values);
+// Gives the form feature (a live one of a form kind) the kind and sizes (in
+// the kind's order): the sizes it keeps stay its expressions, the new ones
+// become system expressions of their values, the system expressions it no
+// longer uses are deleted when nothing else uses them; its tool is made
+// again (tool: the new kind's tool) in its step's place, and the feature
+// is logged for the next update. Answers 0 or a code (sizes the tool cannot
+// take: FEAT_ERR_BAD_PARAMETERS); nothing is changed then.
+int retype(const Call& call, unsigned int feature, const std::string& kind, const std::vector<Size>& sizes,
+           ToolOf tool);
+// The reference of a type edit: the feature itself or one of the instances
+// of its sets.
+bool is_own_or_instance(unsigned int feature, unsigned int reference);
+
 // The faces that the link and trim or through slots of the host hold now
 // (form_slots.cpp): 0 when a slot is empty.
 unsigned int link_object();

@@ -5,6 +5,7 @@
 // of that body's recipe whose numbers the update edits.
 #include "host/apps/modeling/form/form_features.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -15,7 +16,10 @@
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/model/feature/feature.h"
 #include "host/apps/modeling/form/form_detail.h"
+#include "host/model/feature/records.h"
 #include "host/model/feature/redefine_rows.h"
+#include "host/model/expr/expr.h"
+#include "host/base/model.h"
 #include "host/model/feature/positioning.h"
 #include "host/model/feature/profiles.h"
 #include "host/base/hook.h"
@@ -402,10 +406,128 @@ void create(const Call& call, const char* kind, const char* const location[3], c
     if (*status == 0 && numbers[9] == 0 && placement != 0) datum_placements()[made] = {placement};
 }
 
+int retype(const Call& call, unsigned int feature, const std::string& kind, const std::vector<Size>& sizes,
+           ToolOf tool) {
+    const Record* r = find(feature);
+    if (!r) return FEAT_ERR_NOT_A_FEATURE;
+    // A feature read from a file is made again as saved first, so that its
+    // step lies on the body the kernel holds.
+    if (r->detached) {
+        if (int code = caught([&] { attach(objects::require(feature).part); })) return code;
+        r = find(feature);
+    }
+    const ModelSnapshot before = snapshot_model();
+    const int code = caught([&] {
+        Record w = *r;
+        const tag_t part = objects::require(feature).part;
+        std::vector<tag_t> exps;
+        for (const Size& s : sizes) {
+            if (s.exp != 0) {
+                exps.push_back(s.exp);
+                continue;
+            }
+            char text[EXP_VALUE_CHARS];
+            EXP_format_value(s.value, text);
+            tag_t e = 0;
+            if (int c = expr::create_system(part, text, &e)) call.fail(c, "the size %s", text);
+            exps.push_back(e);
+        }
+        std::vector<tag_t> dropped;
+        for (tag_t e : w.exps)
+            if (std::find(exps.begin(), exps.end(), e) == exps.end()) dropped.push_back(e);
+        w.kind = kind;
+        w.exps = exps;
+        const std::vector<double> t = tool(call, w, detail::values_of(w));
+        const int body = detail::body_entity(w);
+        if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the feature's body has no kernel body");
+        int made = 0;
+        ZQ_BODY_make_form_tool(static_cast<int>(t.size()), t.data(), &made);
+        unsigned int object = 0;
+        pxlook_(&made, &object);
+        ZQ_BODY_replace_step_tool_numbers(body, w.step, made);
+        w.tool = object;
+        w.out_of_date = true;
+        *detail::edit(feature) = std::move(w);
+        // A size another expression still uses stays in the part.
+        for (tag_t e : dropped)
+            if (EXP_is_a_system_exp(e)) EXP_delete_exp(e);
+    });
+    if (code != 0) restore_model(before);
+    return code;
+}
+
+bool is_own_or_instance(unsigned int feature, unsigned int reference) {
+    if (reference == feature) return true;
+    int row = 0, column = 0;
+    return reference != 0 && find(reference) && ISET_ask_instance_position(reference, &row, &column) &&
+           ISET_ask_initial_master_of_ins(reference) == feature;
+}
+
+namespace {
+
+std::vector<double> hole_tool(const Call& call, const Record& r, const std::vector<double>& v) {
+    return turned_tool(Shape::hole, call, r, v);
+}
+std::vector<double> cbore_tool(const Call& call, const Record& r, const std::vector<double>& v) {
+    return turned_tool(Shape::cbore, call, r, v);
+}
+std::vector<double> csunk_tool(const Call& call, const Record& r, const std::vector<double>& v) {
+    return turned_tool(Shape::csunk, call, r, v);
+}
+
+// The hole kinds by type, 1 to 3.
+constexpr const char* kHoleKinds[] = {"SIMPLE HOLE", "CBORE_HOLE", "CSUNK_HOLE"};
+
+}  // namespace
+
 }  // namespace host::feature::form
 
 namespace hf = host::feature;
 namespace form = host::feature::form;
+
+int HOLE_edit_hole_type(unsigned int hole, unsigned int reference, int reserved, int type, int representation,
+                        unsigned char* changed) {
+    auto call = HOST_ENTRY(hole, reference, type, representation);
+    if (int status; call.status(status)) return status;
+    call.need(changed, "the changed flag");
+    *changed = 0;
+    const hf::Record* r = hf::find(hole);
+    int now = 0;
+    for (int i = 0; r && i < 3; ++i)
+        if (r->kind == form::kHoleKinds[i]) now = i + 1;
+    if (now == 0 || r->exps.size() != (now == HOLE_TYPE_SIMPLE ? 3u : 5u)) return FEAT_ERR_NOT_A_FEATURE;
+    if (!form::is_own_or_instance(hole, reference)) return FEAT_ERR_BAD_REFERENCE;
+    if (reserved != 0 || representation != 0 || type < HOLE_TYPE_SIMPLE || type > HOLE_TYPE_CSUNK)
+        return FEAT_ERR_BAD_PARAMETERS;
+    if (type == now) return 0;
+    const std::vector<double> v = hf::detail::values_of(*r);
+    const std::vector<hf::tag_t>& e = r->exps;
+    // Diameter, depth and tip angle, with the wide part's two sizes.
+    const std::size_t at = now == HOLE_TYPE_SIMPLE ? 0 : 2;
+    const form::Size d{e[at]}, h{e[at + 1]}, a{e[at + 2]};
+    const double dv = v[at], hv = v[at + 1];
+    std::vector<form::Size> sizes;
+    form::ToolOf tool = form::hole_tool;
+    constexpr double kDeg = std::numbers::pi / 180;
+    if (type == HOLE_TYPE_SIMPLE) {
+        sizes = {d, h, a};
+    } else if (type == HOLE_TYPE_CBORE) {
+        tool = form::cbore_tool;
+        if (now == HOLE_TYPE_CSUNK)
+            sizes = {{e[0]}, {0, (v[0] - dv) / (2 * std::tan(v[1] * kDeg / 2))}, d, h, a};
+        else
+            sizes = {{0, 2 * dv}, {0, hv / 4}, d, h, a};
+    } else {
+        tool = form::csunk_tool;
+        if (now == HOLE_TYPE_CBORE)
+            sizes = {{e[0]}, {0, 2 * std::atan((v[0] - dv) / (2 * v[1])) / kDeg}, d, h, a};
+        else
+            sizes = {{0, 2 * dv}, {0, 90}, d, h, a};
+    }
+    if (int code = form::retype(call, hole, form::kHoleKinds[type - 1], sizes, tool)) return code;
+    *changed = 1;
+    return 0;
+}
 
 namespace {
 const std::vector<int> kPlanar{PX_FACE_PLANE};

@@ -50,6 +50,41 @@
  * The faces the feature was placed on and bounded by are its references
  * (placement first, then the through faces).
  *
+ * Types of holes and slots (HOLE_edit_hole_type, SLOT_edit_slot_type):
+ *   HOLE_TYPE_SIMPLE 1, HOLE_TYPE_CBORE 2, HOLE_TYPE_CSUNK 3;
+ *   SLOT_TYPE_RECT 1, SLOT_TYPE_BALL 2, SLOT_TYPE_U 3, SLOT_TYPE_T 4,
+ *   SLOT_TYPE_DOVE_TAIL 5.
+ * A hole or slot given another type keeps its place, its through faces
+ * and the sizes both types have (their expressions, with their names and
+ * formulas); the sizes the new type adds are derived from the sizes it had
+ * (D the hole's diameter, H its depth; W the slot's width, F its depth):
+ *   counterbored  C-Bore Diameter 2 D, C-Bore Depth H / 4; from a
+ *                 countersunk hole its C-Sink Diameter and the depth the
+ *                 countersink reached, (Dc - D) / (2 tan(C-Sink Angle / 2));
+ *   countersunk   C-Sink Diameter 2 D, C-Sink Angle 90; from a counterbored
+ *                 hole its C-Bore Diameter and the angle that reaches the
+ *                 counterbore's depth, 2 atan((Dc - D) / (2 C-Bore Depth));
+ *   simple        the counterbore's or countersink's sizes are dropped;
+ *   ball          Ball Diameter W;
+ *   U             Corner Radius W / 4;
+ *   T             Top Width W, Top Depth F / 2, Bottom Width 2 W, Bottom
+ *                 Depth F / 2 (the whole depth kept);
+ *   dove tail     Angle 15;
+ *   from a T slot W is its Top Width and F its whole depth (Top Depth plus
+ *   Bottom Depth), from a ball slot W is its Ball Diameter.
+ * System expressions of the sizes dropped are deleted when nothing else
+ * uses them (named ones stay in the part). The edit makes the feature's
+ * tool again and logs it for the next update. Arguments: the feature (a
+ * hole, or a slot); the reference (the feature, or one of the instances of
+ * the sets that copy it; 0 for the slot: none); a reserved word (0); the
+ * new type; the representation (0: these form features have no other);
+ * the output flag (1 when the type changed, 0 when it was the type
+ * already). Answers 0, FEAT_ERR_NOT_A_FEATURE for a feature that is no
+ * hole (slot), FEAT_ERR_BAD_REFERENCE for a reference that is neither,
+ * FEAT_ERR_BAD_PARAMETERS for a type out of range, a reserved word or
+ * representation other than 0, or derived sizes the tool cannot take;
+ * nothing is changed then.
+ *
  * Sizes the kernel cannot build raise FEAT_ERR_BAD_PARAMETERS or the
  * kernel's code. The tool starts one millimetre outside the placement face
  * so that it never shares that face with the body. */
@@ -103,6 +138,18 @@ void ui_create_ball_groove(const char* const location[3], const char* const dire
                            int* status);
 void ui_create_u_groove(const char* const location[3], const char* const direction[3], const char* const parms[3],
                         int* status);
+#define HOLE_TYPE_SIMPLE    1
+#define HOLE_TYPE_CBORE     2
+#define HOLE_TYPE_CSUNK     3
+#define SLOT_TYPE_RECT      1
+#define SLOT_TYPE_BALL      2
+#define SLOT_TYPE_U         3
+#define SLOT_TYPE_T         4
+#define SLOT_TYPE_DOVE_TAIL 5
+int HOLE_edit_hole_type(unsigned int hole, unsigned int reference, int reserved, int type, int representation,
+                        unsigned char* changed);
+int SLOT_edit_slot_type(unsigned int slot, unsigned int instance, int reserved, int type, int representation,
+                        unsigned char* changed);
 /* The finishing step of a new form feature (kind 2); writes 0. */
 void ui_create_feature(const int* kind, int* a, int* b, int* c, void* unused, int* status);
 /* The feature the last successful creator made (0 after a failure). */

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/model/feature/feature.h"
+#include "host/model/feature/records.h"
 #include "host/apps/modeling/form/form_detail.h"
 #include "host/apps/modeling/form/form_features.h"
 #include "host/apps/modeling/form/form_slots.h"
@@ -287,10 +288,57 @@ void make_groove(const Call& call, const char* kind, const char* const location[
     create(call, kind, location, direction, nullptr, n, parms, face, {}, kTurned, false, {outer + kLead}, status);
 }
 
+template <Slot S>
+std::vector<double> slot_tool_of(const Call& call, const Record& r, const std::vector<double>& v) {
+    return slot_tool(S, call, r, v);
+}
+
+// The slot kinds by type, 1 to 5, with their tools.
+constexpr const char* kSlotKinds[] = {"RECT_SLOT", "BALL_SLOT", "U_SLOT", "T_SLOT", "DOVE_TAIL_SLOT"};
+constexpr ToolOf kSlotTools[] = {slot_tool_of<Slot::rect>, slot_tool_of<Slot::ball>, slot_tool_of<Slot::u>,
+                                 slot_tool_of<Slot::t>, slot_tool_of<Slot::dove_tail>};
+
 }  // namespace
 }  // namespace host::feature::form
 
 namespace form = host::feature::form;
+
+int SLOT_edit_slot_type(unsigned int slot, unsigned int instance, int reserved, int type, int representation,
+                        unsigned char* changed) {
+    auto call = HOST_ENTRY(slot, instance, type, representation);
+    if (int status; call.status(status)) return status;
+    call.need(changed, "the changed flag");
+    *changed = 0;
+    const host::feature::Record* r = host::feature::find(slot);
+    int now = 0;
+    for (int i = 0; r && i < 5; ++i)
+        if (r->kind == form::kSlotKinds[i]) now = i + 1;
+    constexpr std::size_t kCounts[] = {3, 3, 4, 5, 4};
+    if (now == 0 || r->exps.size() != kCounts[now - 1]) return FEAT_ERR_NOT_A_FEATURE;
+    if (instance != 0 && !form::is_own_or_instance(slot, instance)) return FEAT_ERR_BAD_REFERENCE;
+    if (reserved != 0 || representation != 0 || type < SLOT_TYPE_RECT || type > SLOT_TYPE_DOVE_TAIL)
+        return FEAT_ERR_BAD_PARAMETERS;
+    if (type == now) return 0;
+    const std::vector<double> v = host::feature::detail::values_of(*r);
+    const std::vector<unsigned int>& e = r->exps;
+    // Width and depth (a T slot's whole depth), the length last.
+    const form::Size w{e[0]}, length{e.back()};
+    const double wv = v[0];
+    const bool t_slot = now == SLOT_TYPE_T;
+    const double fv = t_slot ? v[1] + v[3] : v[1];
+    const form::Size f = t_slot ? form::Size{0, fv} : form::Size{e[1]};
+    std::vector<form::Size> sizes;
+    switch (type) {
+        case SLOT_TYPE_RECT: sizes = {w, f, length}; break;
+        case SLOT_TYPE_BALL: sizes = {w, f, length}; break;
+        case SLOT_TYPE_U: sizes = {w, f, {0, wv / 4}, length}; break;
+        case SLOT_TYPE_T: sizes = {w, {0, fv / 2}, {0, 2 * wv}, {0, fv / 2}, length}; break;
+        default: sizes = {w, f, {0, 15}, length}; break;
+    }
+    if (int code = form::retype(call, slot, form::kSlotKinds[type - 1], sizes, form::kSlotTools[type - 1])) return code;
+    *changed = 1;
+    return 0;
+}
 
 extern "C" {
 

@@ -512,6 +512,40 @@ void ISET_ask_composite_motion(unsigned int instance, double motion[16]) {
     std::copy(m, m + 16, motion);
 }
 
+int ISET_is_a_circular_iset_frec(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    const hf::Record* r = hf::looked_up(call, feature);
+    return r && r->kind == hf::kCircular ? 1 : 0;
+}
+
+int ISET_is_a_linear_iset_frec(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    const hf::Record* r = hf::looked_up(call, feature);
+    return r && r->kind == hf::kLinear ? 1 : 0;
+}
+
+int is_feature_moveable(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    const hf::Record* r = hf::looked_up(call, feature);
+    if (!r || hf::is_inactive(feature)) return 0;
+    int row = 0, column = 0;
+    return ISET_ask_instance_position(feature, &row, &column) ? 0 : 1;
+}
+
+void ISET_edit_axis_point(unsigned int set, const char* const point[3]) {
+    auto call = HOST_ENTRY(set, point);
+    call.need(point, "the point texts");
+    const hf::Record* r = hf::looked_up(call, set);
+    if (!r || r->kind != hf::kCircular || r->numbers.size() < hf::kCircularHead)
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no circular instance set", set);
+    double p[3];
+    for (int i = 0; i < 3; ++i) p[i] = hf::coordinate(call, point[i]);
+    if (!is_feature_moveable(set)) call.fail(FEAT_ERR_BAD_REFERENCE, "set %u cannot be moved", set);
+    hf::Record& w = *hf::detail::edit(set);
+    std::copy(p, p + 3, w.numbers.begin());
+    w.out_of_date = true;
+}
+
 std::size_t host::feature::instance_set_head(const std::string& kind) {
     return kind == kCircular ? kCircularHead : kind == kLinear ? kLinearHead : 0;
 }

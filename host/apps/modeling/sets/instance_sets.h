@@ -102,6 +102,27 @@ unsigned int ui_get_iset_feature(unsigned int instance);
 int ISET_is_iset_deleted(unsigned int instance);
 void ISET_ask_composite_motion(unsigned int instance, double motion[16]);
 
+/* Editing sets.
+ * ISET_is_a_circular_iset_frec, ISET_is_a_linear_iset_frec: 1 for a live
+ *                        set of the kind, else 0.
+ * is_feature_moveable    1 for a live feature that may be given a place
+ *                        of its own: one that takes part in the model now
+ *                        (not suppressed, not after the current feature)
+ *                        and is no instance of a set (an instance stands
+ *                        where its set puts it); else 0.
+ * ISET_edit_axis_point   the circular set's axis goes through the point
+ *                        (three coordinate texts, as its creator takes
+ *                        them), its direction kept; the set is logged for
+ *                        the next update, which turns its copies about the
+ *                        new axis. FEAT_ERR_BAD_PARAMETERS is raised for a
+ *                        feature that is no circular set or a text that is
+ *                        no coordinate, FEAT_ERR_BAD_REFERENCE for a set
+ *                        that is not moveable; nothing changes then. */
+int ISET_is_a_circular_iset_frec(unsigned int feature);
+int ISET_is_a_linear_iset_frec(unsigned int feature);
+int is_feature_moveable(unsigned int feature);
+void ISET_edit_axis_point(unsigned int set, const char* const point[3]);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -343,6 +343,47 @@ int THD_create_symb_thd_frec(const THD_data_t* data, unsigned int* record) {
     return clipped;
 }
 
+int THD_edit_parameters(unsigned int feature, const THD_data_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    if (int status; call.status(status)) return status;
+    call.need(data, "the thread data");
+    const ThreadRow* had = rows().find(feature);
+    const hf::Record* r = hf::find(feature);
+    if (!had || !r || r->exps.size() != kSizes) return FEAT_ERR_NOT_A_FEATURE;
+    ThreadRow t = *had;
+    if (data->sense != t.sense) return FEAT_ERR_BAD_PARAMETERS;
+    t.starts = data->starts;
+    t.hand = data->hand;
+    t.tapered = data->tapered;
+    t.display = data->display;
+    t.full_length = data->full_length;
+    for (auto [slot, text] : {std::pair{data->callout, &t.callout}, std::pair{data->method, &t.method},
+                              std::pair{data->form, &t.form}})
+        if (slot[0] != '\0') *text = slot_text(slot, THD_SHORT_CHARS);
+    const tag_t part = host::objects::require(feature).part;
+    const char* const texts[kSizes] = {data->length, data->major_diameter, data->minor_diameter,
+                                       data->pitch,  data->angle,          data->face_diameter};
+    const std::vector<tag_t> exps = r->exps;
+    const host::ModelSnapshot before = host::snapshot_model();
+    const auto undone = [&](int code) {
+        host::restore_model(before);
+        return code;
+    };
+    for (std::size_t i = 0; i < kSizes; ++i)
+        if (texts[i][0] != '\0')
+            if (int code = EXP_edit_exp(part, exps[i], slot_text(texts[i], THD_LONG_CHARS).c_str())) return undone(code);
+    std::vector<double> values;
+    for (tag_t e : exps) {
+        double v = 0;
+        if (int code = EXP_ask_value_of_exp(e, &v)) return undone(code);
+        values.push_back(v);
+    }
+    if (int code = hf::caught([&] { check(call, t, values); })) return undone(code);
+    rows()[feature] = std::move(t);
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
 int THD_is_symb_thd_frec(unsigned int feature) {
     HOST_ENTRY(feature);
     return rows().find(feature) && hf::find(feature) ? 1 : 0;

@@ -56,6 +56,18 @@
  * its direction as given at creation; FEAT_ERR_NOT_A_FEATURE for a feature
  * that is no symbolic thread. THD_is_symb_thd_frec answers 1 for one.
  *
+ * THD_edit_parameters gives the thread other settings and texts from a
+ * data block filled as for the creation, save that the thread keeps its
+ * faces, direction and flags (blocks A and B are not read): the sense word
+ * must be the thread's own; starts, hand, tapered, display and full_length
+ * are taken as given; a text slot left empty keeps the thread's text (its
+ * expression), any other replaces it (a size slot: the expression takes
+ * the text as its formula). The thread is checked as at its creation and
+ * logged for the next update. Answers 0, FEAT_ERR_NOT_A_FEATURE for a
+ * feature that is no symbolic thread, FEAT_ERR_BAD_PARAMETERS or
+ * FEAT_ERR_BAD_REFERENCE as the creation does, an expression's code for a
+ * text that is no formula; nothing is changed then.
+ *
  * FREF_find_fref_of_face answers the reference of a face, as
  * FREF_ask_fref_of_face does.
  *
@@ -131,6 +143,7 @@ extern "C" {
 int THD_get_callout_from_table(THD_data_t* data);
 int THD_create_symb_thd_frec(const THD_data_t* data, unsigned int* record);
 int THD_is_symb_thd_frec(unsigned int feature);
+int THD_edit_parameters(unsigned int feature, const THD_data_t* data);
 void THD_get_symb_thd_parms(unsigned int feature, int* starts, int* hand, int* tapered, int* display,
                             int* full_length, THD_parms_t* parms);
 /* The feature reference of a face object (FREF_ask_fref_of_face), 0 for
