@@ -1,12 +1,13 @@
-// General pockets whose sides follow laws through points on a spine and by
-// a law curve, one law for the outline and one per outline curve: each cuts
-// the same at the update, edited with what it reads back, and after saving
-// and reopening.
+// General pockets and pads whose sides follow laws through points on a
+// spine and by a law curve, one law for the outline and one per outline
+// curve: each cuts or adds the same at the update, edited with what it
+// reads back, and after saving and reopening.
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "host/apps/modeling/bodyops/datums.h"
@@ -15,14 +16,14 @@
 
 namespace {
 
-// What a w x h outline drafted at a constant angle (degrees) removes over
-// a depth d.
+// What a w x h outline drafted at a constant angle (degrees) removes or
+// adds over a depth d.
 double drafted(double w, double h, double d, double degrees) {
     const double t = std::tan(degrees * std::acos(-1.0) / 180.0);
     return w * h * d - (w + h) * d * d * t + 4.0 / 3.0 * d * d * d * t * t;
 }
 
-class SideLawKinds : public PocketPadTest {
+class SideLawKinds : public PocketPadTest, public ::testing::WithParamInterface<bool> {
 public:
     void SetUp() override {
         PocketPadTest::SetUp();
@@ -31,7 +32,9 @@ public:
         // Rising 8 over 100 above the axis: 0 to 8 degrees along the law.
         law_line = line(0, -100, 0, 100, -92, 0);
         spine_line = line(0, -20, 0, 100, -20, 0);
-        target_plane(10);
+        // A pocket runs down to 10 below the top, a pad up to 10 above it.
+        pad = GetParam();
+        target_plane(pad ? 30 : 10);
         laws.reserve(32);
         spine_laws.reserve(32);
         points.reserve(32);
@@ -85,6 +88,19 @@ public:
         return {line(x0, y0, 20, x1, y0, 20), line(x1, y0, 20, x1, y1, 20), line(x1, y1, 20, x0, y1, 20),
                 line(x0, y1, 20, x0, y0, 20)};
     }
+    int ask(tag f, KX_MODL_general_faces* p, KX_MODL_general_target* t, KX_MODL_general_outline* o, KX_MODL_parm* a,
+            KX_MODL_parm* b) const {
+        return pad ? KX_MODL_ask_general_pad(f, p, t, o, a, b) : KX_MODL_ask_general_pocket(f, p, t, o, a, b);
+    }
+    int edit(tag f, KX_MODL_general_faces* p, KX_MODL_general_target* t, KX_MODL_general_outline* o, KX_MODL_parm* a,
+             KX_MODL_parm* b) const {
+        return pad ? KX_MODL_edit_general_pad(f, p, t, o, a, b) : KX_MODL_edit_general_pocket(f, p, t, o, a, b);
+    }
+    int free_records(KX_MODL_general_faces* p, KX_MODL_general_target* t, KX_MODL_general_outline* o, KX_MODL_parm* a,
+                     KX_MODL_parm* b) const {
+        return pad ? KX_MODL_free_general_pad(p, t, o, a, b) : KX_MODL_free_general_pocket(p, t, o, a, b);
+    }
+    bool pad = false;
     tag axis = NULL_TAG, law_line = NULL_TAG, spine_line = NULL_TAG;
     std::vector<KX_MODL_law> laws;
     std::vector<KX_MODL_spine_law> spine_laws;
@@ -94,7 +110,7 @@ public:
     std::vector<std::array<int, 2>> string_flags;  // objects in the string, direction
 };
 
-TEST_F(SideLawKinds, PocketsCutTheSameAtTheUpdateAndAfterReopening) {
+TEST_P(SideLawKinds, CutOrAddTheSameAtTheUpdateAndAfterReopening) {
     struct Case {
         const char* what;
         double x;
@@ -149,8 +165,8 @@ TEST_F(SideLawKinds, PocketsCutTheSameAtTheUpdateAndAfterReopening) {
         }
         const double before = volume();
         tag f = NULL_TAG;
-        ASSERT_EQ(create(false, &f), 0);
-        cut.push_back(before - volume());
+        ASSERT_EQ(create(pad, &f), 0);
+        cut.push_back(std::abs(before - volume()));
         made.push_back(f);
         // Between the cuts of the law's steepest and of its flattest side.
         EXPECT_GT(cut.back(), drafted(16, 10, 10, c.max_degrees));
@@ -167,10 +183,10 @@ TEST_F(SideLawKinds, PocketsCutTheSameAtTheUpdateAndAfterReopening) {
             KX_MODL_general_target t{};
             KX_MODL_general_outline o{};
             KX_MODL_parm a{}, b{};
-            ASSERT_EQ(KX_MODL_ask_general_pocket(made[i], &p, &t, &o, &a, &b), 0);
+            ASSERT_EQ(ask(made[i], &p, &t, &o, &a, &b), 0);
             EXPECT_EQ(o.u.one.side_kind, cases[i].side_kind);
-            EXPECT_EQ(KX_MODL_edit_general_pocket(made[i], &p, &t, &o, &a, &b), 0);
-            EXPECT_EQ(KX_MODL_free_general_pocket(&p, &t, &o, &a, &b), 0);
+            EXPECT_EQ(edit(made[i], &p, &t, &o, &a, &b), 0);
+            EXPECT_EQ(free_records(&p, &t, &o, &a, &b), 0);
         }
         ASSERT_EQ(KX_MODL_update(), 0) << when << ", edited: " << FREC_ask_update_failure_message();
         EXPECT_NEAR(volume(), all, 1e-6 * all) << when << ", edited";
@@ -186,5 +202,8 @@ TEST_F(SideLawKinds, PocketsCutTheSameAtTheUpdateAndAfterReopening) {
     EXPECT_NEAR(volume(), all, 1e-6 * all) << "read";
     same_again("reopened");
 }
+
+INSTANTIATE_TEST_SUITE_P(PocketAndPad, SideLawKinds, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Pad" : "Pocket"); });
 
 }  // namespace
