@@ -40,7 +40,7 @@ const KindCase kKinds[] = {{1, 2000}, {2, 2400}, {3, 2400}, {4, 2900}, {5, 2400}
 constexpr double kXs[3] = {0, 25, 100};
 constexpr double kValues[3] = {12, 40, 20};
 
-class LawKinds : public SectionSurfaceTest {
+class LawKinds : public SectionSurfaceTest, public ::testing::WithParamInterface<KindCase> {
 public:
     void SetUp() override {
         SectionSurfaceTest::SetUp();
@@ -57,11 +57,6 @@ public:
     void TearDown() override {
         for (KX_MODL_law_handle l : handles) KX_MODL_free_law(l);
         SectionSurfaceTest::TearDown();
-    }
-    static double expected(int kind) {
-        for (const KindCase& c : kKinds)
-            if (c.kind == kind) return c.area;
-        return 0;
     }
     // A section surface of type 17 on the top along y = 40, its line
     // leaving the top upward (angle 90), its length the law of the kind.
@@ -185,7 +180,10 @@ private:
     std::vector<std::array<KX_MODL_law_point, 3>> points;
 };
 
-TEST_F(LawKinds, EveryKindMakesTheSameSheetAgainAtTheUpdateAndAfterReopening) {
+// Each kind in a part of its own: a kind whose law comes back wrong is
+// named by its own failure.
+TEST_P(LawKinds, MakesTheSameSheetAgainAtTheUpdateAndAfterReopening) {
+    const KindCase& c = GetParam();
     struct Made {
         int kind;
         const char* what;
@@ -193,16 +191,14 @@ TEST_F(LawKinds, EveryKindMakesTheSameSheetAgainAtTheUpdateAndAfterReopening) {
         double area;
     };
     std::vector<Made> made;
-    for (const KindCase& c : kKinds) {
-        for (bool ext : {false, true}) {
-            const tag f = ext ? extension(c.kind) : section_surface(c.kind);
-            ASSERT_NE(f, NULL_TAG) << c.kind;
-            const double area = area_of(f);
-            // The sections stand at 33 stations: between them the sheet
-            // runs a little off the law's kinks and curves.
-            EXPECT_NEAR(area, c.area, 2e-3 * c.area) << c.kind << (ext ? " extension" : " section surface");
-            made.push_back({c.kind, ext ? "extension" : "section surface", f, area});
-        }
+    for (bool ext : {false, true}) {
+        const tag f = ext ? extension(c.kind) : section_surface(c.kind);
+        ASSERT_NE(f, NULL_TAG) << c.kind;
+        const double area = area_of(f);
+        // The sections stand at 33 stations: between them the sheet runs a
+        // little off the law's kinks and curves.
+        EXPECT_NEAR(area, c.area, 2e-3 * c.area) << c.kind << (ext ? " extension" : " section surface");
+        made.push_back({c.kind, ext ? "extension" : "section surface", f, area});
     }
     // Each made again at the update, and again after an edit with the
     // record read back.
@@ -234,5 +230,8 @@ TEST_F(LawKinds, EveryKindMakesTheSameSheetAgainAtTheUpdateAndAfterReopening) {
     }
     same_again("reopened");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, LawKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return "Kind" + std::to_string(info.param.kind); });
 
 }  // namespace
