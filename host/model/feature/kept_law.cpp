@@ -108,10 +108,12 @@ KeptLaw read_kept_law(pf::Reader& in, const pf::LoadContext& ctx) {
 }
 
 void write_law_curve(pf::Writer& out, const pf::SaveContext& ctx, int cm) {
-    const profiles::Strings strings = profiles::strings_of_cm(cm);
-    const bool whole = strings.per_string.size() == strings.dir.size();
-    out.u32(whole ? static_cast<std::uint32_t>(strings.per_string.size()) : 0);
-    if (!whole) return;
+    profiles::Strings strings = profiles::strings_of_cm(cm);
+    // Strings whose flags do not go with them are written as none, framed
+    // as every other entry (with its objects count), so that what follows
+    // reads in its place.
+    if (strings.per_string.size() != strings.dir.size()) strings = {};
+    out.u32(static_cast<std::uint32_t>(strings.per_string.size()));
     for (int n : strings.per_string) out.i32(n);
     for (int d : strings.dir) out.i32(d);
     put_objects(out, ctx, strings.objects);
@@ -120,8 +122,9 @@ void write_law_curve(pf::Writer& out, const pf::SaveContext& ctx, int cm) {
 int read_law_curve(pf::Reader& in, const pf::LoadContext& ctx, bool present, std::string_view what) {
     if (in.done()) return 0;
     profiles::Strings strings;
+    // No strings still carry their (empty) objects count: an entry is read
+    // whole, also when it holds none, or the next one reads out of place.
     const std::uint32_t n = in.u32();
-    if (n == 0) return 0;
     if (n > in.left() / 8) throw pf::FormatError(std::string(what) + "'s law strings are longer than the row");
     for (std::uint32_t i = 0; i < n; ++i) strings.per_string.push_back(in.i32());
     for (std::uint32_t i = 0; i < n; ++i) strings.dir.push_back(in.i32());

@@ -92,13 +92,13 @@ void write_kept_law(part_file::Writer& out, const part_file::SaveContext& ctx, c
 KeptLaw read_kept_law(part_file::Reader& in, const part_file::LoadContext& ctx);
 
 // A law's spine and law curve (curve-manager objects, 0 for none) after a
-// feature's other fields: for each, u32 count of strings (0: none, nothing
-// more), that many i32 objects per string and i32 direction flags, then the
-// objects (u32 count + objects). Being last, a row written without them
-// still reads: read_law_curve gives 0 when the row has ended. It makes a
-// curve-manager object again of strings holding objects for a PRESENT law,
-// and throws part_file::FormatError, naming WHAT, for strings that do not
-// hold their objects. The pair writes and reads both, spine first.
+// feature's other fields: for each, u32 count of strings (0: none), that
+// many i32 objects per string and i32 direction flags, then the objects
+// (u32 count + objects; a count of 0 for none). Being last, a row written
+// without them still reads: read_law_curve gives 0 when the row has ended.
+// It makes a curve-manager object again of strings holding objects for a
+// PRESENT law, and throws part_file::FormatError, naming WHAT, for strings
+// that do not hold their objects. The pair writes and reads both, spine first.
 void write_law_curve(part_file::Writer& out, const part_file::SaveContext& ctx, int cm);
 int read_law_curve(part_file::Reader& in, const part_file::LoadContext& ctx, bool present, std::string_view what);
 void write_law_curves(part_file::Writer& out, const part_file::SaveContext& ctx, const KeptLaw& law);

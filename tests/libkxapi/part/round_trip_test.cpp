@@ -3055,6 +3055,77 @@ void add_sheet_operations(std::vector<Kind>& k) {
                      EXPECT_NEAR(area_of(Model::body_of(t)), 1000, 1e-6 * 1000);
                      KX_MODL_free_law_extension(&r, true);
                  }});
+    // Law extensions of 100 lines upward whose radius laws lean on other
+    // curves, which must come back with the law: a law curve rising 0 to 24
+    // over a fixed datum axis along x (area 100 x 24 / 2 = 1200), and points 12 at
+    // x 0 and 36 at x 100 on a spine of 100 (area 100 x (12 + 36) / 2 =
+    // 2400). Each edits unchanged after reading to the same sheet.
+    const auto extension_by = [](tag profile, KX_MODL_law_handle radius, string_list* spine) {
+        int per = 1, dir = 1;
+        string_list along{1, &per, &dir, &profile}, none{};
+        double up[3] = {0, 0, 1};
+        KX_MODL_law_extension r{};
+        r.type = 1;
+        EXPECT_EQ(KX_SO_create_dirr_doubles(KX_ASSEM_ask_work_part(), 0, up, &r.direction), 0);
+        EXPECT_EQ(KX_MODL_create_law(1, "0", "0", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &r.angle_law), 0);
+        r.radius_law = radius;
+        r.profile = &along;
+        r.spine = spine ? spine : &none;
+        r.tolerance = 0.01;
+        r.second_tolerance = 0.5;
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_law_extension(&r, &t), 0);
+        KX_MODL_free_law(r.radius_law);
+        KX_MODL_free_law(r.angle_law);
+        return t;
+    };
+    const auto rebuilds_to = [](double area) {
+        return [area](Model&, tag t) {
+            EXPECT_NEAR(area_of(Model::body_of(t)), area, 1e-3 * area);
+            KX_MODL_law_extension r{};
+            ASSERT_EQ(KX_MODL_ask_law_extension(t, &r), 0);
+            EXPECT_EQ(KX_MODL_edit_law_extension(&r, t), 0);
+            EXPECT_EQ(KX_MODL_update(), 0);
+            EXPECT_NEAR(area_of(Model::body_of(t)), area, 1e-3 * area);
+            KX_MODL_free_law_extension(&r, true);
+        };
+    };
+    const auto answers = [](Out& o, tag t) {
+        KX_MODL_law_extension r{};
+        o.code("ask", KX_MODL_ask_law_extension(t, &r))("spine", r.spine ? r.spine->count : -1);
+        KX_MODL_free_law_extension(&r, true);
+        o("area", std::round(area_of(Model::body_of(t)) * 100) / 100);
+    };
+    k.push_back({"LAW_EXTENSION_BY_LAW_CURVE",
+                 [extension_by](Model&) {
+                     const tag profile = Model::line("LAWEXT_CURVE_PROFILE", 0, 0, -600, 100, 0, -600);
+                     tag law_line = Model::line("LAWEXT_LAW_CURVE", 0, -80, -600, 100, -56, -600);
+                     int per = 1, dir = 1;
+                     string_list curve{1, &per, &dir, &law_line}, none{};
+                     const double at[3] = {0, -90, -600}, along[3] = {1, 0, 0};
+                     unsigned int axis = 0;
+                     EXPECT_EQ(DATUM_create_fixed_axis(KX_ASSEM_ask_work_part(), at, along, &axis), 0);
+                     KX_MODL_law_handle law = nullptr;
+                     EXPECT_EQ(KX_MODL_create_law(7, nullptr, nullptr, none, curve, 0, nullptr, nullptr, axis, 1, &law), 0);
+                     const tag t = extension_by(profile, law, nullptr);
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 1200, 1.2);
+                     return t;
+                 },
+                 answers, rebuilds_to(1200)});
+    k.push_back({"LAW_EXTENSION_BY_SPINE_POINTS",
+                 [extension_by](Model&) {
+                     const tag profile = Model::line("LAWEXT_POINTS_PROFILE", 0, 0, -700, 100, 0, -700);
+                     tag spine_line = Model::line("LAWEXT_POINTS_SPINE", 0, -5, -700, 100, -5, -700);
+                     int per = 1, dir = 1;
+                     string_list spine{1, &per, &dir, &spine_line}, none{};
+                     double points[6] = {0, -5, -700, 100, -5, -700}, values[2] = {12, 36};
+                     KX_MODL_law_handle law = nullptr;
+                     EXPECT_EQ(KX_MODL_create_law(4, "0", "0", spine, none, 2, points, values, NULL_TAG, 0, &law), 0);
+                     const tag t = extension_by(profile, law, &spine);
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 2400, 2.4);
+                     return t;
+                 },
+                 answers, rebuilds_to(2400)});
 }
 
 // ---- welds: two plates 100 x 50 x 2 from x 3000, the upper one on the
