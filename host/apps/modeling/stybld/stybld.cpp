@@ -41,7 +41,10 @@ namespace fl = host::part_file::fields;
 
 constexpr const char* kKind = "STYLED_BLEND";
 constexpr int kFormulas = 6;  // the texts of both laws
-constexpr int kNumbers = 20;  // the feature's fixed numbers (numbers_of)
+constexpr int kOwnNumbers = 20;    // the feature's numbers before its strings
+constexpr int kStringPoints = 65;  // the points that follow a contact string
+constexpr int kStringCurves = (kStringPoints - 1) / 2;
+constexpr int kNumbers = kOwnNumbers + 6 * kStringPoints;  // numbers_of
 constexpr int kEaseStations = 16;
 
 // What the feature keeps of the data it was made from (its faces and law
@@ -125,7 +128,9 @@ double allowance(const STYBLD_shape_t& s) {
 // The record's fixed numbers:
 //   0 the size of the first face set, 1 the form,
 //   2..4 and 5..7 each law's type, value 4 and value 5,
-//   8..13 and 14..19 each shape's type and values 1 to 5.
+//   8..13 and 14..19 each shape's type and values 1 to 5,
+//   then form 0's contact strings 1 and 2, kStringPoints points (x y z)
+//   each, as they lay when the blend was given them (form 1: 0).
 STYBLD_shape_t shape_of(const std::vector<double>& n, int side) {
     STYBLD_shape_t s{};
     const std::size_t at = 8 + 6 * static_cast<std::size_t>(side);
@@ -150,8 +155,9 @@ std::vector<double> kernel_numbers_of(const hf::Record& r, const std::vector<dou
             l.value_5 = n[4 + 3 * static_cast<std::size_t>(s)];
             for (int i = 0; i < 3; ++i) l.v[i] = v[3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i)];
         } else {
+            // Form 0: the contact strings give the setbacks, the shapes'
+            // allowances reach beyond them.
             l.type = 0;
-            l.v[0] = v[3 * static_cast<std::size_t>(s)];
         }
     }
     std::vector<double> out;
@@ -163,6 +169,9 @@ std::vector<double> kernel_numbers_of(const hf::Record& r, const std::vector<dou
         out.push_back(t);
         for (int s = 0; s < 2; ++s) out.push_back(laws[s].at(t) + allowance(shapes[s]));
     }
+    out.push_back(form == 0 ? 1 : 0);
+    out.push_back(kStringPoints);
+    out.insert(out.end(), n.begin() + kOwnNumbers, n.end());
     return out;
 }
 
@@ -301,6 +310,24 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
     for (int s = 0; s < 2; ++s) {
         p.numbers.push_back(d.shape[s].type);
         for (double v : d.shape[s].value) p.numbers.push_back(v);
+    }
+    // Form 0: each contact string must lie on its side's faces.
+    for (int s = 0; s < 2; ++s) {
+        std::vector<double> points(3 * kStringPoints, 0.0);
+        if (d.type == 0) {
+            const std::vector<tag_t>& objects = row.strings[static_cast<std::size_t>(s) + 1].objects;
+            if (objects.empty()) fail(FEAT_ERR_BAD_PARAMETERS, "form 0 takes a contact string on each side");
+            if (objects.size() > static_cast<std::size_t>(kStringCurves))
+                fail(FEAT_ERR_BAD_PARAMETERS, "a contact string holds too many curves");
+            std::vector<int> faces;
+            for (tag_t f : row.faces[static_cast<std::size_t>(s)]) faces.push_back(host::kernel::entity_of(f));
+            int on = 0;
+            ZQ_BODY_styled_blend_string(static_cast<int>(objects.size()), objects.data(), static_cast<int>(faces.size()),
+                                        faces.data(), d.tolerance[0], kStringPoints, points.data(), &on);
+            if (on < 0) fail(FEAT_ERR_BAD_PARAMETERS, "a contact string does not run end to end");
+            if (on == 0) fail(FEAT_ERR_BAD_PARAMETERS, "a contact string leaves its side's faces");
+        }
+        p.numbers.insert(p.numbers.end(), points.begin(), points.end());
     }
     for (double v : p.numbers)
         if (!std::isfinite(v)) fail(FEAT_ERR_BAD_PARAMETERS, "a value is no number");
