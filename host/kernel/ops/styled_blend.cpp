@@ -418,6 +418,13 @@ void styled_blend(const Call& call, Step& step, const TopoDS_Shape& before, cons
     guarded(call, KERNEL_ERR_BLEND_FAILED, [&] {
         bool closed = false;
         const std::vector<Link> chain = chain_of(call, links, closed);
+        if (closed) {
+            // Around a closed chain the setbacks come back to where they began.
+            const auto [a1, a2] = setbacks_at(n, 0);
+            const auto [b1, b2] = setbacks_at(n, 1);
+            if (std::abs(a1 - b1) > kSmall || std::abs(a2 - b2) > kSmall)
+                call.fail(KERNEL_ERR_BLEND_FAILED, "around the closed chain the setbacks end where they did not begin");
+        }
         double reach = 1;
         for (const auto& st : n.stations) reach = std::max({reach, st[1], st[2]});
         for (const auto& string : n.string)
@@ -495,6 +502,23 @@ void ZQ_BODY_styled_blend(int body, int n_first, const int first[], int n_second
     std::vector<int> faces(first, first + n_first);
     faces.insert(faces.end(), second, second + n_second);
     edit_at(call, body, steps::styled_blend, p, static_cast<int>(faces.size()), faces.data(), "faces to blend");
+}
+
+void ZQ_BODY_styled_blend_strings(int body, int step, int n_numbers, const double numbers[]) {
+    auto call = HOST_ENTRY(body, step, n_numbers);
+    call.need(numbers, "the numbers");
+    const std::vector<double> given(numbers, numbers + std::max(n_numbers, 0));
+    need_finite(call, given);
+    change_step(call, body, step, [&](Step& s) {
+        if (s.kind != &steps::styled_blend) call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d is no styled blend", step);
+        const std::size_t end = 6 + 3 * static_cast<std::size_t>(s.p.size() > 5 ? s.p[5] : 0);
+        if (s.p.size() != end + given.size() || n_numbers < 2)
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "the styled blend's strings take other numbers");
+        std::vector<double> p = s.p;
+        std::copy(given.begin(), given.end(), p.begin() + static_cast<std::ptrdiff_t>(end));
+        numbers_of(call, p);
+        s.p = std::move(p);
+    });
 }
 
 void ZQ_BODY_styled_blend_string(int n_objects, const unsigned int objects[], int n_faces, const int faces[],

@@ -39,12 +39,18 @@ extern "C" {
  * points whose apex is where the faces' lines meet, of weight rho / (1 -
  * rho). The blend face is lofted through the sections and the corner
  * beyond it goes. A chain without free ends closes on itself: t runs from
- * its first vertex by x, y, z, and an edge that closes alone (a circular
- * rim) gives a closed loft. Bad numbers: HOST_ERR_BAD_ARGUMENT; faces that
+ * its first vertex by x, y, z, the setbacks at t = 1 must be those at 0,
+ * and an edge that closes alone (a circular rim) is lofted all round. Bad numbers: HOST_ERR_BAD_ARGUMENT; faces that
  * do not meet, a concave edge, setbacks the faces cannot hold, a string the
  * section's plane does not cross: KERNEL_ERR_BLEND_FAILED. */
 void ZQ_BODY_styled_blend(int body, int n_first, const int first[], int n_second, const int second[], int n_numbers,
                           const double numbers[]);
+
+/* Gives step `step` of the body, a styled blend, other strings: the
+ * numbers from `use` on (the count it holds); the body changes on the next
+ * regeneration. A step of another kind, another count:
+ * KERNEL_ERR_BAD_PARAMETER; bad numbers HOST_ERR_BAD_ARGUMENT. */
+void ZQ_BODY_styled_blend_strings(int body, int step, int n_numbers, const double numbers[]);
 
 /* The points of a string of objects (curves or edges of bodies, end to end
  * in any order) for ZQ_BODY_styled_blend: n_points (at least 2 a curve plus

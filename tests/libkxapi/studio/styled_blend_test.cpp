@@ -629,34 +629,37 @@ TEST_F(StyledBlend, SaveAndReopenKeepTheContactStrings) {
 
 // ---- chains that close on themselves ---------------------------------------------
 
-// A cylinder of radius 20 and height 30: its top meets its side along one
-// closed circular edge. Setbacks 3 on the top and 5 on the side take the
-// corner turned about the axis: by Pappus the quarter ellipse's area
-// (1 - pi/4) 15 times the turn of its centroid, 3 (5/6 - pi/4) / (1 - pi/4)
-// inside the side.
-TEST_F(StyledBlend, AClosedRimTakesTheCornerAllRound) {
+class StyledBlendRim : public StyledBlend {
+public:
+    // A cylinder of radius 20 and height 30 about z: the work body, its
+    // top and side the record's face sets.
+    void cylinder(styled_blend_data* r) {
+        const char* sizes[2] = {"40", "30"};
+        const double axis[6] = {0, 0, 0, 0, 0, 1};
+        unsigned int made = 0;
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, sizes, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &made), 0);
+        body_ = FREC_ask_body(made);
+        ASSERT_NEAR(volume(), std::numbers::pi * 400 * 30, 0.01);
+        for (int f : host::kernel::faces_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(f, box);
+            if (std::abs(box[2] - 30) < 1e-6) r->faces_1[0] = host::kernel::object_of(f);
+            if (std::abs(box[2]) < 1e-6 && std::abs(box[5] - 30) < 1e-6) r->faces_2[0] = host::kernel::object_of(f);
+        }
+    }
+};
+
+// The cylinder's top meets its side along one closed circular edge.
+// Setbacks 3 on the top and 5 on the side take the corner turned about the
+// axis: by Pappus the quarter ellipse's area (1 - pi/4) 15 times the turn
+// of its centroid, 3 (5/6 - pi/4) / (1 - pi/4) inside the side.
+TEST_F(StyledBlendRim, AClosedRimTakesTheCornerAllRound) {
     styled_blend_data* r = form_1("3", "3");
     set_text(r->law_2.text_1, "5");
     set_text(r->law_2.text_2, "5");
-    const char* cylinder[2] = {"40", "30"};
-    const double axis[6] = {0, 0, 0, 0, 0, 1};
-    unsigned int made = 0;
-    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, cylinder, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &made), 0);
-    body_ = FREC_ask_body(made);
+    cylinder(r);
     const double pi = std::numbers::pi;
     const double before = volume();
-    ASSERT_NEAR(before, pi * 400 * 30, 0.01);
-    tag top = NULL_TAG, side = NULL_TAG;
-    for (int f : host::kernel::faces_of(entity())) {
-        double box[6];
-        ZQ_TOPOL_find_box(f, box);
-        if (std::abs(box[2] - 30) < 1e-6) top = host::kernel::object_of(f);
-        if (std::abs(box[2]) < 1e-6 && std::abs(box[5] - 30) < 1e-6) side = host::kernel::object_of(f);
-    }
-    ASSERT_NE(top, NULL_TAG);
-    ASSERT_NE(side, NULL_TAG);
-    r->faces_1[0] = top;
-    r->faces_2[0] = side;
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
     const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
@@ -666,6 +669,21 @@ TEST_F(StyledBlend, AClosedRimTakesTheCornerAllRound) {
     EXPECT_NEAR(before - volume(), removed, 0.01 * removed);
     // Top, side, bottom and the blend face, lofted in two halves.
     EXPECT_EQ(faces(), 5);
+}
+
+// Around a closed chain a law must end where it began: from 3 to 6 is
+// refused, the model as it was (3 to 3 is the rim above).
+TEST_F(StyledBlendRim, ALawThatDoesNotComeBackIsRefused) {
+    styled_blend_data* r = form_1("3", "6");
+    cylinder(r);
+    const double before = volume();
+    const int count = features();
+    tag feature = 7;
+    EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 670405);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(features(), count);
+    EXPECT_NEAR(volume(), before, 1e-6);
+    EXPECT_EQ(faces(), 3);
 }
 
 // The four top edges of the block close on themselves: each takes the

@@ -190,11 +190,22 @@ void build(const host::Call& call, hf::Record& r, const std::vector<double>& v) 
     r.step = steps - 1;
 }
 
+// The numbers an update changes: all but the strings, which only an edit
+// changes (strings_to_kernel), in one call.
 std::vector<std::pair<int, double>> kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
     std::vector<std::pair<int, double>> out{{0, r.numbers[0]}};
     const std::vector<double> numbers = kernel_numbers_of(r, v);
-    for (std::size_t i = 0; i < numbers.size(); ++i) out.emplace_back(static_cast<int>(i) + 1, numbers[i]);
+    const std::size_t own = numbers.size() - 2 - 6 * static_cast<std::size_t>(kStringPoints);
+    for (std::size_t i = 0; i < own; ++i) out.emplace_back(static_cast<int>(i) + 1, numbers[i]);
     return out;
+}
+
+// Gives the feature's step the strings of its numbers.
+void strings_to_kernel(const hf::Record& r) {
+    const std::vector<double> numbers = kernel_numbers_of(r, std::vector<double>(kFormulas, 0.0));
+    const std::size_t own = numbers.size() - 2 - 6 * static_cast<std::size_t>(kStringPoints);
+    ZQ_BODY_styled_blend_strings(host::kernel::entity_of(r.body), r.step, static_cast<int>(numbers.size() - own),
+                                 numbers.data() + own);
 }
 
 const bool kind_registered = [] {
@@ -445,6 +456,7 @@ int STYBLD_edit_frec(STYBLD_data_t* data) {
                                    static_cast<int>(p.numbers.size()), p.numbers.data()))
             call.fail(st, "the styled blend cannot take the new values");
         rows()[feature] = std::move(p.row);
+        strings_to_kernel(*hf::find(feature));
         UPDATE_log_object_to_update(feature);
         hf::update();
     });
