@@ -671,6 +671,38 @@ TEST_F(StyledBlendRim, AClosedRimTakesTheCornerAllRound) {
     EXPECT_EQ(faces(), 5);
 }
 
+// The same rim by contact strings: two half circles of radius 17 on the
+// top, two of radius 20 five below it on the side (followed through points
+// on them): the corner within 1 percent as above.
+TEST_F(StyledBlendRim, ClosedContactStringsTakeTheSameCorner) {
+    styled_blend_data* r = form_0(3, 5);
+    cylinder(r);
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag matrix = NULL_TAG;
+    ASSERT_EQ(KX_CSYS_create_matrix(rows, &matrix), 0);
+    const double pi = std::numbers::pi;
+    const auto circle = [&](double radius, double z) {
+        std::vector<tag> halves;
+        for (double from : {0.0, pi}) {
+            arc_data a{matrix, from, from + pi, {0, 0, z}, radius};
+            tag t = NULL_TAG;
+            EXPECT_EQ(KX_CURVE_create_arc(&a, &t), 0);
+            halves.push_back(t);
+        }
+        return string_of(halves);
+    };
+    free_string(r->string_1);
+    free_string(r->string_2);
+    r->string_1 = circle(17, 30);
+    r->string_2 = circle(20, 25);
+    const double before = volume();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
+    const double removed = (1 - pi / 4) * 15 * 2 * pi * (20 - centroid);
+    EXPECT_NEAR(before - volume(), removed, 0.01 * removed);
+}
+
 // Around a closed chain a law must end where it began: from 3 to 6 is
 // refused, the model as it was (3 to 3 is the rim above).
 TEST_F(StyledBlendRim, ALawThatDoesNotComeBackIsRefused) {
