@@ -57,9 +57,10 @@ constexpr int kSectionsPerEdge = 8;
 struct Numbers {
     double rho[2], k[2];
     std::vector<std::array<double, 3>> stations;  // (t, s_1, s_2), t ascending
-    // The contact strings, one a side (points along each, end to end): the
-    // section meets each face where its plane crosses the side's string,
-    // the stations' setbacks then added beyond it.
+    // The strings, one a side (points along each, end to end), from which
+    // the stations' setbacks are measured: the section meets each face at
+    // the setback beyond the point where its plane crosses the side's
+    // string.
     bool strings = false;
     std::vector<gp_Pnt> string[2];
 };

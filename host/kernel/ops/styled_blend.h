@@ -24,15 +24,17 @@ extern "C" {
  *                  stations run from 0 to 1; stations at one place
  *                  count once, the first given) the setbacks on the first
  *                  and second faces, linear between stations.
- *   then, optionally, the contact strings:
+ *   then, optionally, the strings the setbacks are measured from:
  *   use, q         use 1: the strings below hold; 0: they are left out
  *                  (q at least 2 either way)
  *   q points       x y z of the first side's string, end to end (as
  *                  ZQ_BODY_styled_blend_string gives them), then q of the
- *                  second's. With strings, the section at a point of the
- *                  chain meets each face where the section's plane crosses
- *                  that side's string (the crossing nearest the edge), and
- *                  the station's setback (0 or more) is added beyond it.
+ *                  second's. With strings, a side's setback at a point of
+ *                  the chain is the distance from the edge of the point
+ *                  where the section's plane crosses that side's string
+ *                  (the crossing nearest the edge) plus the station's
+ *                  setback (0 or more) beyond it: a string on the edge
+ *                  gives the station's setback itself.
  * In the plane square to the edge at a station the section runs from the
  * point at s_1 from the edge on the first faces to the point at s_2 on the
  * second, tangent to both faces there: the rational quadratic through both

@@ -3556,9 +3556,10 @@ void add_sweeps(std::vector<Kind>& k) {
                                  (1 - kPi / 4) * 100 * (175.0 / 3 - 25), 0.05);
                      KX_STUDIO_free_styled_blend(&r);
                  }});
-    // A styled blend of form 0 on another box: its contact strings, lines 3
-    // from the edge on the top and 5 below it on the front, take a quarter
-    // ellipse's corner (1 - pi/4) 15 x 100.
+    // A styled blend of form 0 on another box: its strings, lines 3 from
+    // the edge on the top and 5 below it on the front, with the shapes'
+    // first values 2 and 4 beyond them take a quarter ellipse's corner
+    // (1 - pi/4) 5 x 9 x 100.
     k.push_back({"STYLED_BLEND_STRINGS",
                  [](Model& m) {
                      const tag box = Model::body_of(ruled_box(m, "STYLED_STRINGS_BOX", 2100, 800, 0, 2200, 850, 20));
@@ -3569,8 +3570,8 @@ void add_sweeps(std::vector<Kind>& k) {
                      r->num_faces_1 = 1;
                      r->faces_2 = &front;
                      r->num_faces_2 = 1;
-                     r->shape_1.value_1 = 3;
-                     r->shape_2.value_1 = 5;
+                     r->shape_1.value_1 = 2;
+                     r->shape_2.value_1 = 4;
                      r->string_1 = m.strings({{Model::line("SB_STRING_1A", 2100, 803, 20, 2150, 803, 20),
                                                Model::line("SB_STRING_1B", 2150, 803, 20, 2200, 803, 20)}});
                      r->string_2 = m.strings({{Model::line("SB_STRING_2A", 2100, 800, 15, 2140, 800, 15),
@@ -3592,7 +3593,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      KX_STUDIO_free_styled_blend(&r);
                  },
                  [](Model& m, tag t) {
-                     // String 2 moved to 8 below the edge: 3 x 8 instead of 3 x 5.
+                     // String 2 moved to 8 below the edge: 5 x 12 instead of 5 x 9.
                      styled_blend_data* r = nullptr;
                      EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
                      EXPECT_EQ(KX_STUDIO_ask_styled_blend(t, r), 0);
@@ -3600,7 +3601,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      r->string_2 = m.strings({{Model::line("SB_STRING_2C", 2100, 800, 12, 2170, 800, 12),
                                                Model::line("SB_STRING_2D", 2170, 800, 12, 2200, 800, 12)}});
                      EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_STUDIO_edit_styled_blend(r, t), 0); }),
-                                 -(1 - kPi / 4) * 100 * 3 * 3, 0.05);
+                                 -(1 - kPi / 4) * 100 * 5 * 3, 0.05);
                      r->string_2 = kept;
                      KX_STUDIO_free_styled_blend(&r);
                  }});

@@ -53,9 +53,10 @@ void styled_blend_start(bool strings) {
     g_faces_2 = static_cast<tag*>(SM_alloc(sizeof(tag)));
     g_faces_2[0] = g_front;
     // Only a form-0 record holds strings (and its free gives them back):
-    // contact lines 5 from the edge on the top and 10 below it on the front.
-    g_string_1 = strings ? string_of({host_line(0, 5, 20, 30, 5, 20), host_line(30, 5, 20, 100, 5, 20)}) : nullptr;
-    g_string_2 = strings ? string_of({host_line(0, 0, 10, 30, 0, 10), host_line(30, 0, 10, 100, 0, 10)}) : nullptr;
+    // lines 2 from the edge on the top and 3 below it on the front, the
+    // setbacks measured from them.
+    g_string_1 = strings ? string_of({host_line(0, 2, 20, 30, 2, 20), host_line(30, 2, 20, 100, 2, 20)}) : nullptr;
+    g_string_2 = strings ? string_of({host_line(0, 0, 17, 30, 0, 17), host_line(30, 0, 17, 100, 0, 17)}) : nullptr;
     host::control::clear_journal();
 }
 void form_0_start() { styled_blend_start(true); }
@@ -95,7 +96,7 @@ int styled_blend_story(int type) {
     st = faultsim::step("KX_STUDIO_ask_styled_blend", [&] { return KX_STUDIO_ask_styled_blend(feature, r); });
     if (st == 0) {
         r->shape_2.value_1 = 8;
-        if (type == 0) r->shape_2.type = 1, r->shape_2.value_2 = 2;  // 2 beyond string 2
+        if (type == 0) r->shape_2.type = 1, r->shape_2.value_2 = 2;  // 8 and 2 beyond string 2
         if (type == 1) std::strcpy(r->law_2.text_2, "7");
         st = faultsim::step("KX_STUDIO_edit_styled_blend", [&] { return KX_STUDIO_edit_styled_blend(r, feature); });
     }

@@ -104,16 +104,16 @@ public:
     std::vector<tag> top_edges() const { return {edge_box(0, 50, 20, 100, 50, 20), edge_box(0, 0, 20, 0, 50, 20)}; }
     std::vector<tag> front_edges() const { return {edge_box(0, 0, 0, 100, 0, 0), edge_box(100, 0, 0, 100, 0, 20)}; }
 
-    // Contact strings along the block's front top edge: on the top face a
-    // from the edge, on the front face b below it, each of two lines that
-    // meet at x = 40.
+    // Strings along the block's front top edge: on the top face a from the
+    // edge, on the front face b below it, each of two lines that meet at
+    // x = 40.
     static string_list* top_string(double a) { return string_of({line_of(0, a, 20, 40, a, 20), line_of(40, a, 20, 100, a, 20)}); }
     static string_list* front_string(double b) {
         return string_of({line_of(100, 0, 20 - b, 40, 0, 20 - b), line_of(40, 0, 20 - b, 0, 0, 20 - b)});
     }
     // A record of form 0 from init: the top face against the front face,
-    // the contact strings a from the edge on the top and b on the front
-    // (the shapes' first values the same).
+    // setbacks a on the top and b on the front (the shapes' first values)
+    // measured from strings that lie on the edge.
     styled_blend_data* form_0(double a, double b) {
         EXPECT_EQ(KX_STUDIO_init_styled_blend(&record_), 0);
         styled_blend_data* r = record_;
@@ -125,8 +125,8 @@ public:
         r->num_faces_2 = 1;
         r->shape_1.value_1 = a;
         r->shape_2.value_1 = b;
-        r->string_1 = top_string(a);
-        r->string_2 = front_string(b);
+        r->string_1 = top_string(0);
+        r->string_2 = front_string(0);
         return r;
     }
     // A record of form 1: both setbacks by linear laws from `from` to `to`.

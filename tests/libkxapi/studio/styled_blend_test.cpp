@@ -43,7 +43,7 @@ std::vector<double> normal_at(int face, double x, double y, double z) {
 struct ClosedForm {
     const char* name;
     int form;
-    double a, b;        // form 0: the setbacks
+    double a, b;        // form 0: the shapes' first values, from strings on the edge
     const char *from, *to;  // form 1: both laws
     double removed;
 };
@@ -170,7 +170,8 @@ TEST_F(StyledBlend, FormOneReadsBackWithoutStringsOneAndTwo) {
     KX_STUDIO_free_styled_blend(&back);
 }
 
-// The edit makes the blend again at once with the new contact string.
+// The edit makes the blend again at once from the new string: 5 below the
+// edge on the front, the setback 5 beyond it.
 TEST_F(StyledBlend, EditTakesTheNewSetbacks) {
     styled_blend_data* r = form_0(5, 5);
     tag feature = NULL_TAG;
@@ -180,7 +181,7 @@ TEST_F(StyledBlend, EditTakesTheNewSetbacks) {
     ASSERT_EQ(KX_STUDIO_init_styled_blend(&back), 0);
     ASSERT_EQ(KX_STUDIO_ask_styled_blend(feature, back), 0);
     free_string(back->string_2);
-    back->string_2 = front_string(10);
+    back->string_2 = front_string(5);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
     EXPECT_NEAR(kBlock - volume(), corner_of(5, 10, 100), 0.01);
     KX_STUDIO_free_styled_blend(&back);
@@ -293,7 +294,7 @@ struct ShapeCase {
 
 class StyledBlendShape : public StyledBlend, public ::testing::WithParamInterface<ShapeCase> {};
 
-// Types 1 to 3 add their allowances beyond the strings, types 2 and 3 give
+// Types 1 to 3 add their allowances beyond value 1, types 2 and 3 give
 // the section their rho (value_5 percent), type 3 weighs it by value_4
 // percent against the other side's 50.
 TEST_P(StyledBlendShape, ShapesTheSectionByItsValues) {
@@ -347,8 +348,6 @@ TEST_F(StyledBlend, EditUndoneGivesTheBlendBack) {
     back->shape_1.value_2 = 2;
     back->shape_1.value_5 = 40;
     back->shape_2.value_1 = 10;
-    free_string(back->string_2);
-    back->string_2 = front_string(10);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
     ASSERT_NEAR(kBlock - volume(), conic_corner(7, 10, weight_of((0.4 + kCircleRho) / 2), 100), 0.01);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
@@ -359,10 +358,10 @@ TEST_F(StyledBlend, EditUndoneGivesTheBlendBack) {
     EXPECT_DOUBLE_EQ(back->shape_2.value_1, 5);
     ASSERT_NE(back->string_2, nullptr);
     EXPECT_EQ(back->string_2->objects[0], r->string_2->objects[0]);
-    // And it edits again.
-    back->shape_2.value_1 = 8;
+    // And it edits again: 3 beyond a string 5 below the edge.
+    back->shape_2.value_1 = 3;
     free_string(back->string_2);
-    back->string_2 = front_string(8);
+    back->string_2 = front_string(5);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
     EXPECT_NEAR(kBlock - volume(), corner_of(5, 8, 100), 0.01);
     KX_STUDIO_free_styled_blend(&back);
@@ -387,7 +386,8 @@ TEST_F(StyledBlend, AConcaveEdgeIsRefusedAndLeavesTheModel) {
     r->faces_2 = copy({face_box(0, 25, 20, 100, 25, 30)});  // the upper block's front
     r->num_faces_2 = 1;
     r->shape_1.value_1 = r->shape_2.value_1 = 3;
-    // 3 from the edge on the lower top and on the upper block's front.
+    // Strings 3 from the edge on the lower top and on the upper block's
+    // front, the setbacks 3 beyond them.
     r->string_1 = string_of({line_of(0, 22, 20, 60, 22, 20), line_of(60, 22, 20, 100, 22, 20)});
     r->string_2 = string_of({line_of(0, 25, 23, 60, 25, 23), line_of(60, 25, 23, 100, 25, 23)});
     const int count = features();
@@ -474,7 +474,7 @@ TEST_F(StyledBlend, ACylindersSideAndTopTakeTheTurnedCorner) {
     EXPECT_EQ(faces(), 5);
 }
 
-// ---- contact strings -----------------------------------------------------------
+// ---- setback strings -----------------------------------------------------------
 
 struct StringCase {
     const char* name;
@@ -486,10 +486,10 @@ struct StringCase {
 
 class StyledBlendString : public StyledBlend, public ::testing::WithParamInterface<StringCase> {};
 
-// The blend meets the top along string 1 and the front along string 2 (the
-// shapes' first values give way to them), its section shaped by the shape
-// records; the top face then begins at string 1 plus the allowance.
-TEST_P(StyledBlendString, MeetsTheFacesAlongTheStrings) {
+// Each setback is measured from its side's string: the blend meets the top
+// the first value and the allowances beyond string 1, the front likewise
+// beyond string 2, its section shaped by the shape records.
+TEST_P(StyledBlendString, SetsBackFromTheStrings) {
     const StringCase& c = GetParam();
     styled_blend_data* r = form_0(1, 1);
     free_string(r->string_1);
@@ -504,43 +504,48 @@ TEST_P(StyledBlendString, MeetsTheFacesAlongTheStrings) {
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
     EXPECT_NEAR(kBlock - volume(), c.removed, 0.02);
-    const double allowance = c.shape_1.type == 1 ? c.shape_1.value_2 : 0;
-    EXPECT_NE(face_box(0, c.top[1] + allowance, 20, 100, 50, 20), NULL_TAG);
-    EXPECT_NE(face_box(0, 0, 0, 100, 0, 20 - c.front), NULL_TAG);
+    const auto beyond = [](const styled_blend_shape& s) {
+        const double more = s.type == 0 ? 0 : s.type == 2 ? s.value_2 + s.value_3 : s.value_2;
+        return s.value_1 + more;
+    };
+    EXPECT_NE(face_box(0, c.top[1] + beyond(c.shape_1), 20, 100, 50, 20), NULL_TAG);
+    EXPECT_NE(face_box(0, 0, 0, 100, 0, 20 - c.front - beyond(c.shape_2)), NULL_TAG);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StyledBlendString,
     ::testing::Values(
-        // Parallel at 3 and 5 (the shapes say 7 and 9): a quarter ellipse.
+        // Parallel at 3 and 5, the shapes' first values 7 and 9 beyond
+        // them: setbacks 10 and 14, a quarter ellipse.
         StringCase{"ParallelAtThreeAndFive",
                    {0, 3, 40, 3, 100, 3},
                    5,
                    {0, 7, 0, 0, 50, 50},
                    {0, 9, 0, 0, 50, 50},
-                   corner_of(3, 5, 100)},
-        // The same strings, rho 0.4 on both sides.
+                   corner_of(10, 14, 100)},
+        // The same strings, 2 and 4 beyond them, rho 0.4 on both sides.
         StringCase{"ConicOfTheShapes",
                    {0, 3, 40, 3, 100, 3},
                    5,
-                   {2, 3, 0, 0, 50, 40},
-                   {2, 5, 0, 0, 50, 40},
-                   conic_corner(3, 5, weight_of(0.4), 100)},
-        // An allowance of 1.5 beyond string 1.
+                   {2, 2, 0, 0, 50, 40},
+                   {2, 4, 0, 0, 50, 40},
+                   conic_corner(5, 9, weight_of(0.4), 100)},
+        // An allowance of 1.5 beyond string 1 and value 2.
         StringCase{"AllowanceBeyondTheString",
                    {0, 3, 40, 3, 100, 3},
                    5,
-                   {1, 3, 1.5, 0, 50, 50},
-                   {0, 5, 0, 0, 50, 50},
-                   corner_of(4.5, 5, 100)},
-        // String 1 runs from 3 to 6 from the edge: the setback follows it,
-        // (1 - pi/4) 5 times the mean 4.5 times 100.
+                   {1, 2, 1.5, 0, 50, 50},
+                   {0, 4, 0, 0, 50, 50},
+                   corner_of(6.5, 9, 100)},
+        // String 1 runs from 3 to 6 from the edge, value 2 beyond it: the
+        // top's setback from 5 to 8, (1 - pi/4) 9 times the mean 6.5 times
+        // 100.
         StringCase{"SlantedStringOne",
                    {0, 3, 40, 4.2, 100, 6},
                    5,
-                   {0, 3, 0, 0, 50, 50},
-                   {0, 5, 0, 0, 50, 50},
-                   (1 - std::numbers::pi / 4) * 5 * 4.5 * 100}),
+                   {0, 2, 0, 0, 50, 50},
+                   {0, 4, 0, 0, 50, 50},
+                   (1 - std::numbers::pi / 4) * 9 * 6.5 * 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StringRefusal {
@@ -553,8 +558,9 @@ class StyledBlendStringRefusal : public StyledBlend, public ::testing::WithParam
 
 // A string off its side's faces, or not end to end, is refused and the
 // model left as it was; one within the distance tolerance (0.0254) of its
-// faces is taken; one the section's plane does not meet all along the edge
-// leaves the kernel without a section.
+// faces is taken (string 1 at 3, the setback 3 beyond it); one the
+// section's plane does not meet all along the edge leaves the kernel
+// without a section.
 TEST_P(StyledBlendStringRefusal, RefusesAndLeavesTheModel) {
     const StringRefusal& c = GetParam();
     styled_blend_data* r = form_0(3, 5);
@@ -568,7 +574,7 @@ TEST_P(StyledBlendStringRefusal, RefusesAndLeavesTheModel) {
         EXPECT_NEAR(volume(), kBlock, 1e-6);
         EXPECT_EQ(faces(), 6);
     } else {
-        EXPECT_NEAR(kBlock - volume(), corner_of(3, 5, 100), 0.02);
+        EXPECT_NEAR(kBlock - volume(), corner_of(3 + 3, 5, 100), 0.02);
     }
 }
 
@@ -598,7 +604,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Save and reopen a blend of form 0: its strings come back, and an edit to
-// another string takes.
+// another string takes (string 1 at 6, value 3 beyond it).
 TEST_F(StyledBlend, SaveAndReopenKeepTheContactStrings) {
     styled_blend_data* r = form_0(3, 5);
     tag feature = NULL_TAG;
@@ -623,7 +629,7 @@ TEST_F(StyledBlend, SaveAndReopenKeepTheContactStrings) {
     free_string(back->string_1);
     back->string_1 = top_string(6);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, again), 0);
-    EXPECT_NEAR(kBlock - volume(), corner_of(6, 5, 100), 0.01);
+    EXPECT_NEAR(kBlock - volume(), corner_of(9, 5, 100), 0.01);
     KX_STUDIO_free_styled_blend(&back);
 }
 
@@ -671,11 +677,12 @@ TEST_F(StyledBlendRim, AClosedRimTakesTheCornerAllRound) {
     EXPECT_EQ(faces(), 5);
 }
 
-// The same rim by contact strings: two half circles of radius 17 on the
-// top, two of radius 20 five below it on the side (followed through points
-// on them): the corner within 1 percent as above.
-TEST_F(StyledBlendRim, ClosedContactStringsTakeTheSameCorner) {
-    styled_blend_data* r = form_0(3, 5);
+// The same rim by closed strings: two half circles of radius 18 on the
+// top, two of radius 20 three below it on the side (followed through points
+// on them), the setbacks 1 and 2 beyond them: the corner of 3 and 5 within
+// 1 percent as above.
+TEST_F(StyledBlendRim, ClosedStringsTakeTheSameCorner) {
+    styled_blend_data* r = form_0(1, 2);
     cylinder(r);
     const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     tag matrix = NULL_TAG;
@@ -693,8 +700,8 @@ TEST_F(StyledBlendRim, ClosedContactStringsTakeTheSameCorner) {
     };
     free_string(r->string_1);
     free_string(r->string_2);
-    r->string_1 = circle(17, 30);
-    r->string_2 = circle(20, 25);
+    r->string_1 = circle(18, 30);
+    r->string_2 = circle(20, 27);
     const double before = volume();
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);

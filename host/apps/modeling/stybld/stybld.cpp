@@ -42,7 +42,7 @@ namespace fl = host::part_file::fields;
 constexpr const char* kKind = "STYLED_BLEND";
 constexpr int kFormulas = 6;  // the texts of both laws
 constexpr int kOwnNumbers = 20;    // the feature's numbers before its strings
-constexpr int kStringPoints = 65;  // the points that follow a contact string
+constexpr int kStringPoints = 65;  // the points that follow a setback string
 constexpr int kStringCurves = (kStringPoints - 1) / 2;
 constexpr int kNumbers = kOwnNumbers + 6 * kStringPoints;  // numbers_of
 constexpr int kEaseStations = 16;
@@ -129,7 +129,7 @@ double allowance(const STYBLD_shape_t& s) {
 //   0 the size of the first face set, 1 the form,
 //   2..4 and 5..7 each law's type, value 4 and value 5,
 //   8..13 and 14..19 each shape's type and values 1 to 5,
-//   then form 0's contact strings 1 and 2, kStringPoints points (x y z)
+//   then form 0's setback strings 1 and 2, kStringPoints points (x y z)
 //   each, as they lay when the blend was given them (form 1: 0).
 STYBLD_shape_t shape_of(const std::vector<double>& n, int side) {
     STYBLD_shape_t s{};
@@ -148,16 +148,15 @@ std::vector<double> kernel_numbers_of(const hf::Record& r, const std::vector<dou
     STYBLD_shape_t shapes[2];
     for (int s = 0; s < 2; ++s) {
         shapes[s] = shape_of(n, s);
+        // Form 0: text 1 is the shape's first value, the setback beyond the
+        // side's string (the kernel adds the string's distance from the
+        // edge); form 1: the law.
         Law& l = laws[s];
+        for (int i = 0; i < 3; ++i) l.v[i] = v[3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i)];
         if (form == 1) {
             l.type = static_cast<int>(n[2 + 3 * static_cast<std::size_t>(s)]);
             l.value_4 = n[3 + 3 * static_cast<std::size_t>(s)];
             l.value_5 = n[4 + 3 * static_cast<std::size_t>(s)];
-            for (int i = 0; i < 3; ++i) l.v[i] = v[3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i)];
-        } else {
-            // Form 0: the contact strings give the setbacks, the shapes'
-            // allowances reach beyond them.
-            l.type = 0;
         }
     }
     std::vector<double> out;
@@ -305,7 +304,8 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
             if (!text) fail(FEAT_ERR_BAD_PARAMETERS, "a law text is longer than 255 characters");
             std::string formula = text;
             if (d.type == 0) {
-                // Form 0: the setback is the shape's first value.
+                // Form 0: the setback beyond the string is the shape's
+                // first value.
                 formula = "0";
                 if (i == 0) {
                     char value[EXP_VALUE_CHARS];
@@ -322,21 +322,21 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
         p.numbers.push_back(d.shape[s].type);
         for (double v : d.shape[s].value) p.numbers.push_back(v);
     }
-    // Form 0: each contact string must lie on its side's faces.
+    // Form 0: each side's string must lie on its faces.
     for (int s = 0; s < 2; ++s) {
         std::vector<double> points(3 * kStringPoints, 0.0);
         if (d.type == 0) {
             const std::vector<tag_t>& objects = row.strings[static_cast<std::size_t>(s) + 1].objects;
-            if (objects.empty()) fail(FEAT_ERR_BAD_PARAMETERS, "form 0 takes a contact string on each side");
+            if (objects.empty()) fail(FEAT_ERR_BAD_PARAMETERS, "form 0 takes a setback string on each side");
             if (objects.size() > static_cast<std::size_t>(kStringCurves))
-                fail(FEAT_ERR_BAD_PARAMETERS, "a contact string holds too many curves");
+                fail(FEAT_ERR_BAD_PARAMETERS, "a setback string holds too many curves");
             std::vector<int> faces;
             for (tag_t f : row.faces[static_cast<std::size_t>(s)]) faces.push_back(host::kernel::entity_of(f));
             int on = 0;
             ZQ_BODY_styled_blend_string(static_cast<int>(objects.size()), objects.data(), static_cast<int>(faces.size()),
                                         faces.data(), d.tolerance[0], kStringPoints, points.data(), &on);
-            if (on < 0) fail(FEAT_ERR_BAD_PARAMETERS, "a contact string does not run end to end");
-            if (on == 0) fail(FEAT_ERR_BAD_PARAMETERS, "a contact string leaves its side's faces");
+            if (on < 0) fail(FEAT_ERR_BAD_PARAMETERS, "a setback string does not run end to end");
+            if (on == 0) fail(FEAT_ERR_BAD_PARAMETERS, "a setback string leaves its side's faces");
         }
         p.numbers.insert(p.numbers.end(), points.begin(), points.end());
     }

@@ -10,14 +10,15 @@
  * positions); a position that holds no objects is empty.
  *
  * How the values are read (side i: shape[i], law[i]):
- *   setback   form 0: strings 1 and 2 are the blend's contact curves, one
- *             on each face set (curves or edges, end to end, every point
- *             within tolerance[0] of a face's surface of its side): the
- *             section at each point of the chain meets the first faces
- *             where its plane crosses string 1 and the second where it
- *             crosses string 2 (so shape value 1, the plain setback of a
- *             record without strings, gives way to them); the strings are
- *             taken as they lie when the blend is made or edited.
+ *   setback   form 0: string i is the line on face set i (curves or
+ *             edges, end to end, every point within tolerance[0] of a
+ *             face's surface of its side) from which side i's setback is
+ *             measured: the section at each point of the chain meets the
+ *             faces of side i shape value 1 beyond the point where its
+ *             plane crosses string i, across the face away from the edge
+ *             (a string on the edge itself: value 1 from the edge). The
+ *             strings are taken as they lie when the blend is made or
+ *             edited.
  *             form 1: the law along the chain, t from 0 at the chain's end
  *             that comes first by x, then y, then z (a closed chain: its
  *             first vertex so):
@@ -29,7 +30,7 @@
  *                      value_5 percent; value_4 percent of the ease (0: the
  *                      straight line of law 1)
  *             Shape types 1 to 3 add value 2 to the setback, type 2 also
- *             value 3 (allowances on the face beyond the string or law).
+ *             value 3 (allowances on the face beyond value 1 or the law).
  *   section   rho of each side: types 0 and 1 the circle's (a circular arc
  *             when the setbacks are equal at a right-angled edge), types 2
  *             and 3 value_5 percent; the section's rho is their mean
