@@ -5,10 +5,15 @@
  * KX_STUDIO_free_styled_blend.
  *
  * Each side's setback (its distance from the edges on its faces) is its
- * shape's value_1 in form 0 and its law along the edges in form 1: the
- * section is a conic tangent to both faces at the setbacks (a circular arc
- * when the setbacks are equal at a right-angled edge). How the members are
- * read (side 1: shape_1, law_1 and faces_1; side 2 likewise):
+ * law along the edges in form 1. In form 0 it is measured from the side's
+ * string (string_1 on faces_1, string_2 on faces_2): the blend meets the
+ * faces shape value_1 beyond the point where the section's plane crosses
+ * the string, across the face away from the edges, so the setback is that
+ * point's distance from the edges plus value_1 (a string on the edges:
+ * value_1 itself). The section is a conic tangent to both faces at the
+ * setbacks (a circular arc when the setbacks are equal at a right-angled
+ * edge). How the members are read (side 1: shape_1, law_1 and faces_1;
+ * side 2 likewise):
  *   law type 0  text_1 all along the edges
  *   law type 1  from text_1 at the chain's start (its end first by x, then
  *               y, then z) to text_2 at its end, linear

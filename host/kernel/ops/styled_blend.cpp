@@ -7,6 +7,7 @@
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRepGProp_Face.hxx>
 #include <GProp_GProps.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
@@ -56,6 +57,12 @@ constexpr int kSectionsPerEdge = 8;
 struct Numbers {
     double rho[2], k[2];
     std::vector<std::array<double, 3>> stations;  // (t, s_1, s_2), t ascending
+    // The strings, one a side (points along each, end to end), from which
+    // the stations' setbacks are measured: the section meets each face at
+    // the setback beyond the point where its plane crosses the side's
+    // string.
+    bool strings = false;
+    std::vector<gp_Pnt> string[2];
 };
 
 // p[0] is the size of the first set; the rest as ZQ_BODY_styled_blend
@@ -63,19 +70,37 @@ struct Numbers {
 Numbers numbers_of(const Call& call, const std::vector<double>& p) {
     need_finite(call, p);
     if (p.size() < 6) call.fail(HOST_ERR_BAD_ARGUMENT, "a styled blend takes at least six numbers");
-    Numbers n{{p[1], p[2]}, {p[3], p[4]}, {}};
+    Numbers n{{p[1], p[2]}, {p[3], p[4]}, {}, false, {}};
     for (int i = 0; i < 2; ++i) {
         if (n.rho[i] >= 1 || (n.rho[i] >= 0 && n.rho[i] < kSmall))
             call.fail(HOST_ERR_BAD_ARGUMENT, "the rho %g is not within 0..1", n.rho[i]);
         if (n.k[i] < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a rho's weight %g is below 0", n.k[i]);
     }
     const double m = p[5];
-    if (!(m >= 2) || m > 1e5 || m != std::floor(m) || p.size() != 6 + 3 * static_cast<std::size_t>(m))
+    if (!(m >= 2) || m > 1e5 || m != std::floor(m) || p.size() < 6 + 3 * static_cast<std::size_t>(m))
         call.fail(HOST_ERR_BAD_ARGUMENT, "the blend's setback stations do not match their count");
-    for (std::size_t i = 6; i + 2 < p.size(); i += 3) {
+    const std::size_t end = 6 + 3 * static_cast<std::size_t>(m);
+    // The strings: none, or (use, q) and q points a side.
+    if (p.size() != end) {
+        const double q = end + 1 < p.size() ? p[end + 1] : -1;
+        if (!(q >= 2) || q > 1e5 || q != std::floor(q) || p.size() != end + 2 + 6 * static_cast<std::size_t>(q) ||
+            (p[end] != 0 && p[end] != 1))
+            call.fail(HOST_ERR_BAD_ARGUMENT, "the blend's strings do not match their count");
+        n.strings = p[end] == 1;
+        const std::size_t nq = static_cast<std::size_t>(q);
+        for (std::size_t side = 0; side < 2 && n.strings; ++side)
+            for (std::size_t j = 0; j < nq; ++j) {
+                const std::size_t at = end + 2 + 3 * (side * nq + j);
+                n.string[side].emplace_back(p[at], p[at + 1], p[at + 2]);
+            }
+    }
+    for (std::size_t i = 6; i < end; i += 3) {
         if (!(p[i] >= 0 && p[i] <= 1)) call.fail(HOST_ERR_BAD_ARGUMENT, "the station %g is not within 0..1", p[i]);
-        need_positive(call, p[i + 1], "setback");
-        need_positive(call, p[i + 2], "setback");
+        for (std::size_t j = 1; j <= 2; ++j) {
+            // Beyond a string a setback may be none.
+            if (n.strings && p[i + j] < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a setback beyond a string is below 0");
+            if (!n.strings) need_positive(call, p[i + j], "setback");
+        }
         n.stations.push_back({p[i], p[i + 1], p[i + 2]});
     }
     // Stations at one place count once (the first given).
@@ -88,6 +113,24 @@ Numbers numbers_of(const Call& call, const std::vector<double>& p) {
     if (n.stations.front()[0] > kSmall || n.stations.back()[0] < 1 - kSmall)
         call.fail(HOST_ERR_BAD_ARGUMENT, "the setback stations do not run from 0 to 1");
     return n;
+}
+
+// The distance from p to the nearest point where the string crosses the
+// plane through p square to tan.
+double string_crossing(const Call& call, const std::vector<gp_Pnt>& string, int side, const gp_Pnt& p,
+                       const gp_Vec& tan) {
+    double best = -1;
+    for (std::size_t j = 0; j + 1 < string.size(); ++j) {
+        const double d0 = gp_Vec(p, string[j]).Dot(tan), d1 = gp_Vec(p, string[j + 1]).Dot(tan);
+        if ((d0 > 0 && d1 > 0) || (d0 < 0 && d1 < 0) || d0 == d1) continue;
+        const gp_Pnt x(string[j].XYZ() + (string[j + 1].XYZ() - string[j].XYZ()) * (d0 / (d0 - d1)));
+        const double d = x.Distance(p);
+        if (best < 0 || d < best) best = d;
+    }
+    if (best < 0)
+        call.fail(KERNEL_ERR_BLEND_FAILED, "string %d does not reach the section at (%g, %g, %g)", side + 1, p.X(),
+                  p.Y(), p.Z());
+    return best;
 }
 
 // The setbacks at t, linear between the stations.
@@ -117,8 +160,10 @@ struct Link {
     double t0 = 0, t1 = 0;  // fractions of the chain's length
 };
 
-// Orders the edges into one chain, first end first by x, then y, then z.
-std::vector<Link> chain_of(const Call& call, std::vector<Link> links) {
+// Orders the edges into one chain, first end first by x, then y, then z;
+// a chain without free ends closes on itself (closed set), and starts at
+// its first vertex by x, y, z.
+std::vector<Link> chain_of(const Call& call, std::vector<Link> links, bool& closed) {
     // The edges' end points in their curve's direction.
     const auto ends = [](const Link& l, gp_Pnt& a, gp_Pnt& b) {
         double f = 0, g = 0;
@@ -128,9 +173,10 @@ std::vector<Link> chain_of(const Call& call, std::vector<Link> links) {
     };
     std::vector<Link> out;
     std::vector<bool> used(links.size(), false);
-    // The start: an end that no other edge shares, the first by x, y, z.
-    gp_Pnt start;
-    bool have = false;
+    // The start: an end that no other edge shares, the first by x, y, z;
+    // with none, the first end of all.
+    gp_Pnt start, first;
+    bool have = false, any = false;
     for (std::size_t i = 0; i < links.size(); ++i) {
         gp_Pnt a, b;
         ends(links[i], a, b);
@@ -142,9 +188,11 @@ std::vector<Link> chain_of(const Call& call, std::vector<Link> links) {
                 shared += (c.Distance(q) < 1e-6) + (d.Distance(q) < 1e-6);
             }
             if (shared == 1 && (!have || before_point(q, start))) start = q, have = true;
+            if (!any || before_point(q, first)) first = q, any = true;
         }
     }
-    if (!have) call.fail(KERNEL_ERR_BLEND_FAILED, "the edges where the faces meet close on themselves");
+    closed = !have;
+    if (closed) start = first;
     gp_Pnt at = start;
     for (std::size_t k = 0; k < links.size(); ++k) {
         bool found = false;
@@ -160,6 +208,8 @@ std::vector<Link> chain_of(const Call& call, std::vector<Link> links) {
         }
         if (!found) call.fail(KERNEL_ERR_BLEND_FAILED, "the edges where the faces meet make no single chain");
     }
+    if (closed && at.Distance(start) >= 1e-6)
+        call.fail(KERNEL_ERR_BLEND_FAILED, "the edges where the faces meet make no single chain");
     std::vector<double> lengths;
     double total = 0;
     for (const Link& l : out) {
@@ -276,19 +326,19 @@ TopoDS_Wire section(const Call& call, const Link& l, const gp_Pnt& p, const gp_V
 
 // The corner of one edge: the solid lofted through its sections, and at
 // the chain's ends its end section carried straight on beyond the faces it
-// meets (the tools go to `tools`).
-void corner(const Call& call, const Link& l, const Numbers& n, bool first, bool last, double reach,
+// meets (the tools go to `tools`). An edge that closes on itself alone
+// (loop) gives a closed loft: its last section is its first.
+void corner(const Call& call, const Link& l, const Numbers& n, bool first, bool last, bool loop, double reach,
             TopTools_ListOfShape& tools) {
     BRepAdaptor_Curve c(l.edge);
+    const int sections = loop ? 2 * kSectionsPerEdge : kSectionsPerEdge;
     std::vector<double> ts;
-    for (int i = 0; i <= kSectionsPerEdge; ++i) ts.push_back(l.t0 + (l.t1 - l.t0) * i / kSectionsPerEdge);
+    for (int i = 0; i <= sections; ++i) ts.push_back(l.t0 + (l.t1 - l.t0) * i / sections);
     for (const auto& st : n.stations)
         if (st[0] > l.t0 + kSmall && st[0] < l.t1 - kSmall) ts.push_back(st[0]);
     std::sort(ts.begin(), ts.end());
     // Sections closer than the kernel's loft can tell apart count once.
     ts.erase(std::unique(ts.begin(), ts.end(), [](double a, double b) { return b - a < 1e-4; }), ts.end());
-    BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-6);
-    loft.CheckCompatibility(Standard_False);
     const auto at = [&](double t, gp_Pnt& p, gp_Vec& tan) {
         const double f = l.t1 > l.t0 ? (t - l.t0) / (l.t1 - l.t0) : 0;
         const double u = l.u0 + f * (l.u1 - l.u0);
@@ -301,25 +351,42 @@ void corner(const Call& call, const Link& l, const Numbers& n, bool first, bool 
         if (!face.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "the blend's end section is not planar");
         tools.Append(BRepPrimAPI_MakePrism(face.Face(), along).Shape());
     };
+    std::vector<TopoDS_Wire> wires;
     for (std::size_t i = 0; i < ts.size(); ++i) {
+        if (loop && i + 1 == ts.size()) {
+            wires.push_back(wires.front());
+            break;
+        }
         gp_Pnt p;
         gp_Vec tan;
         at(ts[i], p, tan);
-        const auto [s1, s2] = setbacks_at(n, ts[i]);
-        const TopoDS_Wire w = section(call, l, p, tan, s1, s2, n, gp_Vec(0, 0, 0));
-        loft.AddWire(w);
-        if (i == 0 && first) beyond(w, tan * -reach);
-        if (i + 1 == ts.size() && last) beyond(w, tan * reach);
+        auto [s1, s2] = setbacks_at(n, ts[i]);
+        if (n.strings) {
+            s1 += string_crossing(call, n.string[0], 0, p, tan);
+            s2 += string_crossing(call, n.string[1], 1, p, tan);
+        }
+        wires.push_back(section(call, l, p, tan, s1, s2, n, gp_Vec(0, 0, 0)));
+        if (i == 0 && first) beyond(wires.back(), tan * -reach);
+        if (i + 1 == ts.size() && last) beyond(wires.back(), tan * reach);
     }
-    loft.Build();
-    if (!loft.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "no face passes through the blend's sections");
-    // Sections that turn the other way about the edge (a chain running
-    // clockwise seen from outside) loft a solid inside out.
-    TopoDS_Shape solid = loft.Shape();
-    GProp_GProps mass;
-    BRepGProp::VolumeProperties(solid, mass);
-    if (mass.Mass() < 0) solid.Reverse();
-    tools.Append(solid);
+    // A loop lofts in two halves, each an ordinary solid: a loft closed on
+    // itself takes nothing off in the boolean.
+    const std::size_t mid = loop ? wires.size() / 2 : wires.size() - 1;
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, mid}, std::pair{mid, wires.size() - 1}}) {
+        if (to <= from) continue;
+        BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-6);
+        loft.CheckCompatibility(Standard_False);
+        for (std::size_t i = from; i <= to; ++i) loft.AddWire(wires[i]);
+        loft.Build();
+        if (!loft.IsDone()) call.fail(KERNEL_ERR_BLEND_FAILED, "no face passes through the blend's sections");
+        // Sections that turn the other way about the edge (a chain running
+        // clockwise seen from outside) loft a solid inside out.
+        TopoDS_Shape solid = loft.Shape();
+        GProp_GProps mass;
+        BRepGProp::VolumeProperties(solid, mass);
+        if (mass.Mass() < 0) solid.Reverse();
+        tools.Append(solid);
+    }
 }
 
 // A styled blend between two sets of faces (refs: the first set, then the
@@ -350,9 +417,19 @@ void styled_blend(const Call& call, Step& step, const TopoDS_Shape& before, cons
                     }
     if (links.empty()) call.fail(KERNEL_ERR_BLEND_FAILED, "faces %d and %d do not meet along an edge", set_1[0], set_2[0]);
     guarded(call, KERNEL_ERR_BLEND_FAILED, [&] {
-        const std::vector<Link> chain = chain_of(call, links);
+        bool closed = false;
+        const std::vector<Link> chain = chain_of(call, links, closed);
+        if (closed) {
+            // Around a closed chain the setbacks come back to where they began.
+            const auto [a1, a2] = setbacks_at(n, 0);
+            const auto [b1, b2] = setbacks_at(n, 1);
+            if (std::abs(a1 - b1) > kSmall || std::abs(a2 - b2) > kSmall)
+                call.fail(KERNEL_ERR_BLEND_FAILED, "around the closed chain the setbacks end where they did not begin");
+        }
         double reach = 1;
         for (const auto& st : n.stations) reach = std::max({reach, st[1], st[2]});
+        for (const auto& string : n.string)
+            for (std::size_t j = 1; j < string.size(); ++j) reach = std::max(reach, string[j].Distance(string[0]));
         // Only a corner that the body fills can be blended away.
         {
             const Link& l = chain.front();
@@ -370,7 +447,8 @@ void styled_blend(const Call& call, Step& step, const TopoDS_Shape& before, cons
         TopTools_ListOfShape args, tools;
         args.Append(before);
         for (std::size_t i = 0; i < chain.size(); ++i)
-            corner(call, chain[i], n, i == 0, i + 1 == chain.size(), reach, tools);
+            corner(call, chain[i], n, !closed && i == 0, !closed && i + 1 == chain.size(), closed && chain.size() == 1,
+                   reach, tools);
         BRepAlgoAPI_Cut cut;
         cut.SetArguments(args);
         cut.SetTools(tools);
@@ -380,6 +458,22 @@ void styled_blend(const Call& call, Step& step, const TopoDS_Shape& before, cons
         need_valid(call, cut.Shape(), KERNEL_ERR_BLEND_FAILED);
         finish_step(step, cut.Shape(), {before_named}, &cut);
     });
+}
+
+// The ordered edges of a string of objects (curves or edges of bodies) end
+// to end in any order; none when they do not run end to end.
+std::vector<TopoDS_Edge> string_edges(const Call& call, int n, const unsigned int objects[]) {
+    std::vector<TopoDS_Edge> edges;
+    for (int i = 0; i < n; ++i) hd::object_edges(call, objects[i], edges);
+    TopTools_ListOfShape list;
+    for (const TopoDS_Edge& e : edges) list.Append(e);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(list);
+    if (!wire.IsDone()) return {};
+    std::vector<TopoDS_Edge> ordered;
+    for (BRepTools_WireExplorer x(wire.Wire()); x.More(); x.Next()) ordered.push_back(x.Current());
+    if (ordered.size() != edges.size()) return {};
+    return ordered;
 }
 
 }  // namespace
@@ -409,6 +503,89 @@ void ZQ_BODY_styled_blend(int body, int n_first, const int first[], int n_second
     std::vector<int> faces(first, first + n_first);
     faces.insert(faces.end(), second, second + n_second);
     edit_at(call, body, steps::styled_blend, p, static_cast<int>(faces.size()), faces.data(), "faces to blend");
+}
+
+void ZQ_BODY_styled_blend_strings(int body, int step, int n_numbers, const double numbers[]) {
+    auto call = HOST_ENTRY(body, step, n_numbers);
+    call.need(numbers, "the numbers");
+    const std::vector<double> given(numbers, numbers + std::max(n_numbers, 0));
+    need_finite(call, given);
+    change_step(call, body, step, [&](Step& s) {
+        if (s.kind != &steps::styled_blend) call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d is no styled blend", step);
+        const std::size_t end = 6 + 3 * static_cast<std::size_t>(s.p.size() > 5 ? s.p[5] : 0);
+        if (s.p.size() != end + given.size() || n_numbers < 2)
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "the styled blend's strings take other numbers");
+        std::vector<double> p = s.p;
+        std::copy(given.begin(), given.end(), p.begin() + static_cast<std::ptrdiff_t>(end));
+        numbers_of(call, p);
+        s.p = std::move(p);
+    });
+}
+
+void ZQ_BODY_styled_blend_string(int n_objects, const unsigned int objects[], int n_faces, const int faces[],
+                                 double tolerance, int n_points, double points[], int* on) {
+    auto call = HOST_ENTRY(n_objects, n_faces, tolerance, n_points);
+    call.need(on, "the answer");
+    *on = 0;
+    if (n_objects < 1 || n_faces < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a string or its faces are empty");
+    call.need(objects, "the string's objects");
+    call.need(faces, "the faces");
+    call.need(points, "the points");
+    if (!(tolerance > 0) || !std::isfinite(tolerance)) call.fail(HOST_ERR_BAD_ARGUMENT, "the tolerance %g", tolerance);
+    std::vector<TopoDS_Face> surfaces;
+    for (int i = 0; i < n_faces; ++i) {
+        int cls = 0;
+        const TopoDS_Shape f = hd::shape_of(call, faces[i], &cls);
+        if (f.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", faces[i]);
+        surfaces.push_back(TopoDS::Face(f));
+    }
+    guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+        const std::vector<TopoDS_Edge> edges = string_edges(call, n_objects, objects);
+        if (edges.empty()) {
+            *on = -1;
+            return;
+        }
+        const int n_edges = static_cast<int>(edges.size());
+        if (n_points < 2 * n_edges + 1)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "%d points cannot follow a string of %d curves", n_points, n_edges);
+        // Each curve two pieces at least, the rest shared by length.
+        std::vector<double> lengths;
+        double total = 0;
+        for (const TopoDS_Edge& e : edges) {
+            BRepAdaptor_Curve c(e);
+            lengths.push_back(GCPnts_AbscissaPoint::Length(c));
+            total += lengths.back();
+        }
+        const int spare = n_points - 1 - 2 * n_edges;
+        std::vector<int> pieces(edges.size(), 2);
+        int given = 0;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const int more = total > 0 ? static_cast<int>(std::floor(spare * lengths[i] / total)) : 0;
+            pieces[i] += more;
+            given += more;
+        }
+        pieces.back() += spare - given;
+        std::vector<gp_Pnt> out;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            BRepAdaptor_Curve c(edges[i]);
+            double f = c.FirstParameter(), g = c.LastParameter();
+            if (edges[i].Orientation() == TopAbs_REVERSED) std::swap(f, g);
+            for (int k = i == 0 ? 0 : 1; k <= pieces[i]; ++k) out.push_back(c.Value(f + (g - f) * k / pieces[i]));
+        }
+        *on = 1;
+        for (std::size_t j = 0; j < out.size(); ++j) {
+            points[3 * j] = out[j].X();
+            points[3 * j + 1] = out[j].Y();
+            points[3 * j + 2] = out[j].Z();
+            bool near = false;
+            for (const TopoDS_Face& face : surfaces) {
+                ShapeAnalysis_Surface sas(BRep_Tool::Surface(face));
+                sas.ValueOfUV(out[j], tolerance);
+                near = near || sas.Gap() <= tolerance;
+            }
+            if (!near) *on = 0;
+        }
+    });
 }
 
 }  // extern "C"

@@ -3627,6 +3627,55 @@ void add_sweeps(std::vector<Kind>& k) {
                                  (1 - kPi / 4) * 100 * (175.0 / 3 - 25), 0.05);
                      KX_STUDIO_free_styled_blend(&r);
                  }});
+    // A styled blend of form 0 on another box: its strings, lines 3 from
+    // the edge on the top and 5 below it on the front, with the shapes'
+    // first values 2 and 4 beyond them take a quarter ellipse's corner
+    // (1 - pi/4) 5 x 9 x 100.
+    k.push_back({"STYLED_BLEND_STRINGS",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "STYLED_STRINGS_BOX", 2100, 800, 0, 2200, 850, 20));
+                     tag top = Model::face(box, 0, 0, 1), front = Model::face(box, 0, -1, 0);
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     r->faces_1 = &top;
+                     r->num_faces_1 = 1;
+                     r->faces_2 = &front;
+                     r->num_faces_2 = 1;
+                     r->shape_1.value_1 = 2;
+                     r->shape_2.value_1 = 4;
+                     r->string_1 = m.strings({{Model::line("SB_STRING_1A", 2100, 803, 20, 2150, 803, 20),
+                                               Model::line("SB_STRING_1B", 2150, 803, 20, 2200, 803, 20)}});
+                     r->string_2 = m.strings({{Model::line("SB_STRING_2A", 2100, 800, 15, 2140, 800, 15),
+                                               Model::line("SB_STRING_2B", 2140, 800, 15, 2200, 800, 15)}});
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &t), 0);
+                     r->faces_1 = r->faces_2 = nullptr;
+                     r->string_1 = r->string_2 = nullptr;
+                     KX_STUDIO_free_styled_blend(&r);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     o.code("ask", KX_STUDIO_ask_styled_blend(t, r))("type", r->type)("faces", r->num_faces_1 + r->num_faces_2);
+                     if (r->string_1) o.text("string 1", strings_text(*r->string_1));
+                     if (r->string_2) o.text("string 2", strings_text(*r->string_2));
+                     o("volume", std::round(volume_of(Model::body_of(t)) * 100) / 100);
+                     KX_STUDIO_free_styled_blend(&r);
+                 },
+                 [](Model& m, tag t) {
+                     // String 2 moved to 8 below the edge: 5 x 12 instead of 5 x 9.
+                     styled_blend_data* r = nullptr;
+                     EXPECT_EQ(KX_STUDIO_init_styled_blend(&r), 0);
+                     EXPECT_EQ(KX_STUDIO_ask_styled_blend(t, r), 0);
+                     string_list* kept = r->string_2;
+                     r->string_2 = m.strings({{Model::line("SB_STRING_2C", 2100, 800, 12, 2170, 800, 12),
+                                               Model::line("SB_STRING_2D", 2170, 800, 12, 2200, 800, 12)}});
+                     EXPECT_NEAR(volume_change(t, [&] { EXPECT_EQ(KX_STUDIO_edit_styled_blend(r, t), 0); }),
+                                 -(1 - kPi / 4) * 100 * 5 * 3, 0.05);
+                     r->string_2 = kept;
+                     KX_STUDIO_free_styled_blend(&r);
+                 }});
 }
 
 class RoundTrip : public PartApiTest {

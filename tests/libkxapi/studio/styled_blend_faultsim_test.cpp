@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/store/entities/curve_entities.h"
 #include "tests/libkxapi/studio/styled_blend_fixture.h"
 #include "tests/support/faultsim.h"
 
@@ -18,7 +19,6 @@ unsigned int g_top = 0, g_front = 0;
 // runs outside its steps).
 tag *g_faces_1 = nullptr, *g_faces_2 = nullptr;
 string_list *g_string_1 = nullptr, *g_string_2 = nullptr;
-std::vector<tag> g_top_edges, g_front_edges;
 
 tag by_box(const std::vector<int>& candidates, const double want[6]) {
     for (int e : candidates) {
@@ -31,24 +31,32 @@ tag by_box(const std::vector<int>& candidates, const double want[6]) {
     return NULL_TAG;
 }
 
+// A line of the work part, made through the host (the story's start runs
+// before the library is initialised).
+tag host_line(double x0, double y0, double z0, double x1, double y1, double z1) {
+    const double ends[6] = {x0, y0, z0, x1, y1, z1};
+    unsigned int t = 0;
+    ES_create_line_in_part(0, ends, &t);
+    return t;
+}
+
 // A 100 x 50 x 20 block made through the host as a feature; its top and
-// front faces and two edges of each.
+// front faces.
 void styled_blend_start(bool strings) {
     const auto made = fresh_host_block("styled_blend_story.prt");
     const int body = host::kernel::entity_of(FREC_ask_body(made.second));
     const double top[6] = {0, 0, 20, 100, 50, 20}, front[6] = {0, 0, 0, 100, 0, 20};
     g_top = by_box(host::kernel::faces_of(body), top);
     g_front = by_box(host::kernel::faces_of(body), front);
-    const double e[4][6] = {{0, 50, 20, 100, 50, 20}, {0, 0, 20, 0, 50, 20}, {0, 0, 0, 100, 0, 0}, {100, 0, 0, 100, 0, 20}};
-    g_top_edges = {by_box(host::kernel::edges_of(body), e[0]), by_box(host::kernel::edges_of(body), e[1])};
-    g_front_edges = {by_box(host::kernel::edges_of(body), e[2]), by_box(host::kernel::edges_of(body), e[3])};
     g_faces_1 = static_cast<tag*>(SM_alloc(sizeof(tag)));
     g_faces_1[0] = g_top;
     g_faces_2 = static_cast<tag*>(SM_alloc(sizeof(tag)));
     g_faces_2[0] = g_front;
-    // Only a form-0 record holds strings (and its free gives them back).
-    g_string_1 = strings ? string_of(g_top_edges) : nullptr;
-    g_string_2 = strings ? string_of(g_front_edges) : nullptr;
+    // Only a form-0 record holds strings (and its free gives them back):
+    // lines 2 from the edge on the top and 3 below it on the front, the
+    // setbacks measured from them.
+    g_string_1 = strings ? string_of({host_line(0, 2, 20, 30, 2, 20), host_line(30, 2, 20, 100, 2, 20)}) : nullptr;
+    g_string_2 = strings ? string_of({host_line(0, 0, 17, 30, 0, 17), host_line(30, 0, 17, 100, 0, 17)}) : nullptr;
     host::control::clear_journal();
 }
 void form_0_start() { styled_blend_start(true); }
@@ -88,6 +96,7 @@ int styled_blend_story(int type) {
     st = faultsim::step("KX_STUDIO_ask_styled_blend", [&] { return KX_STUDIO_ask_styled_blend(feature, r); });
     if (st == 0) {
         r->shape_2.value_1 = 8;
+        if (type == 0) r->shape_2.type = 1, r->shape_2.value_2 = 2;  // 8 and 2 beyond string 2
         if (type == 1) std::strcpy(r->law_2.text_2, "7");
         st = faultsim::step("KX_STUDIO_edit_styled_blend", [&] { return KX_STUDIO_edit_styled_blend(r, feature); });
     }

@@ -36,6 +36,23 @@ inline string_list* string_of(const std::vector<tag>& objects) {
     return s;
 }
 
+inline void free_string(string_list*& s) {
+    if (!s) return;
+    KX_free(s->per_string);
+    KX_free(s->dir);
+    KX_free(s->objects);
+    KX_free(s);
+    s = nullptr;
+}
+
+// A line curve object.
+inline tag line_of(double x0, double y0, double z0, double x1, double y1, double z1) {
+    line_data l{{x0, y0, z0}, {x1, y1, z1}};
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
+    return t;
+}
+
 inline void set_text(char* buffer, const char* text) { std::strcpy(buffer, text); }
 
 class StyledBlend : public ::testing::Test {
@@ -87,8 +104,16 @@ public:
     std::vector<tag> top_edges() const { return {edge_box(0, 50, 20, 100, 50, 20), edge_box(0, 0, 20, 0, 50, 20)}; }
     std::vector<tag> front_edges() const { return {edge_box(0, 0, 0, 100, 0, 0), edge_box(100, 0, 0, 100, 0, 20)}; }
 
+    // Strings along the block's front top edge: on the top face a from the
+    // edge, on the front face b below it, each of two lines that meet at
+    // x = 40.
+    static string_list* top_string(double a) { return string_of({line_of(0, a, 20, 40, a, 20), line_of(40, a, 20, 100, a, 20)}); }
+    static string_list* front_string(double b) {
+        return string_of({line_of(100, 0, 20 - b, 40, 0, 20 - b), line_of(40, 0, 20 - b, 0, 0, 20 - b)});
+    }
     // A record of form 0 from init: the top face against the front face,
-    // setbacks a (top) and b (front), the strings on both faces.
+    // setbacks a on the top and b on the front (the shapes' first values)
+    // measured from strings that lie on the edge.
     styled_blend_data* form_0(double a, double b) {
         EXPECT_EQ(KX_STUDIO_init_styled_blend(&record_), 0);
         styled_blend_data* r = record_;
@@ -100,22 +125,15 @@ public:
         r->num_faces_2 = 1;
         r->shape_1.value_1 = a;
         r->shape_2.value_1 = b;
-        r->string_1 = string_of(top_edges());
-        r->string_2 = string_of(front_edges());
+        r->string_1 = top_string(0);
+        r->string_2 = front_string(0);
         return r;
     }
     // A record of form 1: both setbacks by linear laws from `from` to `to`.
     styled_blend_data* form_1(const char* from, const char* to) {
         styled_blend_data* r = form_0(1, 1);
-        KX_free(r->string_1->per_string);
-        KX_free(r->string_1->dir);
-        KX_free(r->string_1->objects);
-        KX_free(r->string_1);
-        KX_free(r->string_2->per_string);
-        KX_free(r->string_2->dir);
-        KX_free(r->string_2->objects);
-        KX_free(r->string_2);
-        r->string_1 = r->string_2 = nullptr;
+        free_string(r->string_1);
+        free_string(r->string_2);
         r->type = 1;
         for (styled_blend_law* l : {&r->law_1, &r->law_2}) {
             l->type = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -42,7 +43,7 @@ std::vector<double> normal_at(int face, double x, double y, double z) {
 struct ClosedForm {
     const char* name;
     int form;
-    double a, b;        // form 0: the setbacks
+    double a, b;        // form 0: the shapes' first values, from strings on the edge
     const char *from, *to;  // form 1: both laws
     double removed;
 };
@@ -169,7 +170,8 @@ TEST_F(StyledBlend, FormOneReadsBackWithoutStringsOneAndTwo) {
     KX_STUDIO_free_styled_blend(&back);
 }
 
-// The edit makes the blend again at once with the new setbacks.
+// The edit makes the blend again at once from the new string: 5 below the
+// edge on the front, the setback 5 beyond it.
 TEST_F(StyledBlend, EditTakesTheNewSetbacks) {
     styled_blend_data* r = form_0(5, 5);
     tag feature = NULL_TAG;
@@ -178,7 +180,8 @@ TEST_F(StyledBlend, EditTakesTheNewSetbacks) {
     styled_blend_data* back = nullptr;
     ASSERT_EQ(KX_STUDIO_init_styled_blend(&back), 0);
     ASSERT_EQ(KX_STUDIO_ask_styled_blend(feature, back), 0);
-    back->shape_2.value_1 = 10;
+    free_string(back->string_2);
+    back->string_2 = front_string(5);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
     EXPECT_NEAR(kBlock - volume(), corner_of(5, 10, 100), 0.01);
     KX_STUDIO_free_styled_blend(&back);
@@ -291,12 +294,12 @@ struct ShapeCase {
 
 class StyledBlendShape : public StyledBlend, public ::testing::WithParamInterface<ShapeCase> {};
 
-// Types 1 to 3 add their allowances to the setback, types 2 and 3 give
+// Types 1 to 3 add their allowances beyond value 1, types 2 and 3 give
 // the section their rho (value_5 percent), type 3 weighs it by value_4
 // percent against the other side's 50.
 TEST_P(StyledBlendShape, ShapesTheSectionByItsValues) {
     const ShapeCase& c = GetParam();
-    styled_blend_data* r = form_0(1, 1);
+    styled_blend_data* r = form_0(c.shape_1.value_1, c.shape_2.value_1);
     r->shape_1 = c.shape_1;
     r->shape_2 = c.shape_2;
     tag feature = NULL_TAG;
@@ -353,8 +356,12 @@ TEST_F(StyledBlend, EditUndoneGivesTheBlendBack) {
     EXPECT_EQ(back->shape_1.type, 0);
     EXPECT_DOUBLE_EQ(back->shape_1.value_2, 0);
     EXPECT_DOUBLE_EQ(back->shape_2.value_1, 5);
-    // And it edits again.
-    back->shape_2.value_1 = 8;
+    ASSERT_NE(back->string_2, nullptr);
+    EXPECT_EQ(back->string_2->objects[0], r->string_2->objects[0]);
+    // And it edits again: 3 beyond a string 5 below the edge.
+    back->shape_2.value_1 = 3;
+    free_string(back->string_2);
+    back->string_2 = front_string(5);
     ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, feature), 0);
     EXPECT_NEAR(kBlock - volume(), corner_of(5, 8, 100), 0.01);
     KX_STUDIO_free_styled_blend(&back);
@@ -379,8 +386,10 @@ TEST_F(StyledBlend, AConcaveEdgeIsRefusedAndLeavesTheModel) {
     r->faces_2 = copy({face_box(0, 25, 20, 100, 25, 30)});  // the upper block's front
     r->num_faces_2 = 1;
     r->shape_1.value_1 = r->shape_2.value_1 = 3;
-    r->string_1 = string_of({edge_box(0, 0, 20, 100, 0, 20), edge_box(0, 0, 20, 0, 25, 20)});
-    r->string_2 = string_of(front_edges());
+    // Strings 3 from the edge on the lower top and on the upper block's
+    // front, the setbacks 3 beyond them.
+    r->string_1 = string_of({line_of(0, 22, 20, 60, 22, 20), line_of(60, 22, 20, 100, 22, 20)});
+    r->string_2 = string_of({line_of(0, 25, 23, 60, 25, 23), line_of(60, 25, 23, 100, 25, 23)});
     const int count = features();
     tag feature = 7;
     EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 670405);
@@ -427,7 +436,7 @@ TEST_F(StyledBlend, AChainOfTwoEdgesTakesTheLawsAlongItsLength) {
 // by Pappus its area (1 - pi/4) 9 times the half turn of its centroid,
 // which lies 3 (5/6 - pi/4) / (1 - pi/4) inside the side.
 TEST_F(StyledBlend, ACylindersSideAndTopTakeTheTurnedCorner) {
-    styled_blend_data* r = form_0(3, 3);  // its strings on the block
+    styled_blend_data* r = form_1("3", "3");
     const char* cylinder[2] = {"40", "20"};
     const double axis[6] = {0, 0, 0, 0, 0, 1};
     unsigned int made = 0;
@@ -463,6 +472,276 @@ TEST_F(StyledBlend, ACylindersSideAndTopTakeTheTurnedCorner) {
     // its centroid would give 121.35).
     EXPECT_NEAR(before - volume(), (1 - pi / 4) * 9 * pi * (20 - centroid), 1.2);
     EXPECT_EQ(faces(), 5);
+}
+
+// ---- setback strings -----------------------------------------------------------
+
+struct StringCase {
+    const char* name;
+    std::vector<double> top;  // string 1: (x, y) points on the top (z = 20), a line between each two
+    double front;             // string 2: its depth below the top edge on the front
+    styled_blend_shape shape_1, shape_2;
+    double removed;
+};
+
+class StyledBlendString : public StyledBlend, public ::testing::WithParamInterface<StringCase> {};
+
+// Each setback is measured from its side's string: the blend meets the top
+// the first value and the allowances beyond string 1, the front likewise
+// beyond string 2, its section shaped by the shape records.
+TEST_P(StyledBlendString, SetsBackFromTheStrings) {
+    const StringCase& c = GetParam();
+    styled_blend_data* r = form_0(1, 1);
+    free_string(r->string_1);
+    free_string(r->string_2);
+    std::vector<tag> lines;
+    for (std::size_t i = 2; i + 1 < c.top.size(); i += 2)
+        lines.push_back(line_of(c.top[i - 2], c.top[i - 1], 20, c.top[i], c.top[i + 1], 20));
+    r->string_1 = string_of(lines);
+    r->string_2 = front_string(c.front);
+    r->shape_1 = c.shape_1;
+    r->shape_2 = c.shape_2;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    EXPECT_NEAR(kBlock - volume(), c.removed, 0.02);
+    const auto beyond = [](const styled_blend_shape& s) {
+        const double more = s.type == 0 ? 0 : s.type == 2 ? s.value_2 + s.value_3 : s.value_2;
+        return s.value_1 + more;
+    };
+    EXPECT_NE(face_box(0, c.top[1] + beyond(c.shape_1), 20, 100, 50, 20), NULL_TAG);
+    EXPECT_NE(face_box(0, 0, 0, 100, 0, 20 - c.front - beyond(c.shape_2)), NULL_TAG);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyledBlendString,
+    ::testing::Values(
+        // Parallel at 3 and 5, the shapes' first values 7 and 9 beyond
+        // them: setbacks 10 and 14, a quarter ellipse.
+        StringCase{"ParallelAtThreeAndFive",
+                   {0, 3, 40, 3, 100, 3},
+                   5,
+                   {0, 7, 0, 0, 50, 50},
+                   {0, 9, 0, 0, 50, 50},
+                   corner_of(10, 14, 100)},
+        // The same strings, 2 and 4 beyond them, rho 0.4 on both sides.
+        StringCase{"ConicOfTheShapes",
+                   {0, 3, 40, 3, 100, 3},
+                   5,
+                   {2, 2, 0, 0, 50, 40},
+                   {2, 4, 0, 0, 50, 40},
+                   conic_corner(5, 9, weight_of(0.4), 100)},
+        // An allowance of 1.5 beyond string 1 and value 2.
+        StringCase{"AllowanceBeyondTheString",
+                   {0, 3, 40, 3, 100, 3},
+                   5,
+                   {1, 2, 1.5, 0, 50, 50},
+                   {0, 4, 0, 0, 50, 50},
+                   corner_of(6.5, 9, 100)},
+        // String 1 runs from 3 to 6 from the edge, value 2 beyond it: the
+        // top's setback from 5 to 8, (1 - pi/4) 9 times the mean 6.5 times
+        // 100.
+        StringCase{"SlantedStringOne",
+                   {0, 3, 40, 4.2, 100, 6},
+                   5,
+                   {0, 2, 0, 0, 50, 50},
+                   {0, 4, 0, 0, 50, 50},
+                   (1 - std::numbers::pi / 4) * 9 * 6.5 * 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StringRefusal {
+    const char* name;
+    int code;  // 0: made
+    std::function<void(styled_blend_data&)> change;
+};
+
+class StyledBlendStringRefusal : public StyledBlend, public ::testing::WithParamInterface<StringRefusal> {};
+
+// A string off its side's faces, or not end to end, is refused and the
+// model left as it was; one within the distance tolerance (0.0254) of its
+// faces is taken (string 1 at 3, the setback 3 beyond it); one the
+// section's plane does not meet all along the edge leaves the kernel
+// without a section.
+TEST_P(StyledBlendStringRefusal, RefusesAndLeavesTheModel) {
+    const StringRefusal& c = GetParam();
+    styled_blend_data* r = form_0(3, 5);
+    c.change(*r);
+    const int before = features();
+    tag feature = 7;
+    EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &feature), c.code);
+    if (c.code != 0) {
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), before);
+        EXPECT_NEAR(volume(), kBlock, 1e-6);
+        EXPECT_EQ(faces(), 6);
+    } else {
+        EXPECT_NEAR(kBlock - volume(), corner_of(3 + 3, 5, 100), 0.02);
+    }
+}
+
+void top_lines(styled_blend_data& r, double x0, double x1, double x2, double x3, double z) {
+    free_string(r.string_1);
+    r.string_1 = string_of({line_of(x0, 3, z, x1, 3, z), line_of(x2, 3, z, x3, 3, z)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StyledBlendStringRefusal,
+    ::testing::Values(
+        StringRefusal{"FirstStringOnTheFront", 670533,
+                      [](styled_blend_data& r) {
+                          free_string(r.string_1);
+                          r.string_1 = StyledBlend::front_string(3);
+                      }},
+        StringRefusal{"SecondStringOnTheTop", 670533,
+                      [](styled_blend_data& r) {
+                          free_string(r.string_2);
+                          r.string_2 = StyledBlend::top_string(5);
+                      }},
+        StringRefusal{"JustBeyondTheTolerance", 670533,
+                      [](styled_blend_data& r) { top_lines(r, 0, 40, 40, 100, 20.03); }},
+        StringRefusal{"WithinTheTolerance", 0, [](styled_blend_data& r) { top_lines(r, 0, 40, 40, 100, 20.02); }},
+        StringRefusal{"NotEndToEnd", 670533, [](styled_blend_data& r) { top_lines(r, 0, 40, 45, 100, 20); }},
+        StringRefusal{"ShorterThanTheEdge", 670405, [](styled_blend_data& r) { top_lines(r, 10, 40, 40, 90, 20); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Save and reopen a blend of form 0: its strings come back, and an edit to
+// another string takes (string 1 at 6, value 3 beyond it).
+TEST_F(StyledBlend, SaveAndReopenKeepTheContactStrings) {
+    styled_blend_data* r = form_0(3, 5);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    KX_STUDIO_free_styled_blend(&record_);
+    const unsigned int part = kxtest::reopen_part(part_, "styled_blend.prt", [] { kxtest::fresh_process(); });
+    ASSERT_NE(part, 0u);
+    tag again = NULL_TAG;
+    for (unsigned int f : host::feature::features_of_part(part))
+        if (STYBLD_is_a(f)) again = f;
+    ASSERT_NE(again, NULL_TAG);
+    body_ = FREC_ask_body(again);
+    EXPECT_NEAR(kBlock - volume(), corner_of(3, 5, 100), 0.01);
+    styled_blend_data* back = nullptr;
+    ASSERT_EQ(KX_STUDIO_init_styled_blend(&back), 0);
+    ASSERT_EQ(KX_STUDIO_ask_styled_blend(again, back), 0);
+    EXPECT_EQ(back->type, 0);
+    ASSERT_NE(back->string_1, nullptr);
+    ASSERT_NE(back->string_2, nullptr);
+    EXPECT_EQ(back->string_1->per_string[0], 2);
+    EXPECT_EQ(back->string_2->per_string[0], 2);
+    free_string(back->string_1);
+    back->string_1 = top_string(6);
+    ASSERT_EQ(KX_STUDIO_edit_styled_blend(back, again), 0);
+    EXPECT_NEAR(kBlock - volume(), corner_of(9, 5, 100), 0.01);
+    KX_STUDIO_free_styled_blend(&back);
+}
+
+// ---- chains that close on themselves ---------------------------------------------
+
+class StyledBlendRim : public StyledBlend {
+public:
+    // A cylinder of radius 20 and height 30 about z: the work body, its
+    // top and side the record's face sets.
+    void cylinder(styled_blend_data* r) {
+        const char* sizes[2] = {"40", "30"};
+        const double axis[6] = {0, 0, 0, 0, 0, 1};
+        unsigned int made = 0;
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, sizes, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &made), 0);
+        body_ = FREC_ask_body(made);
+        ASSERT_NEAR(volume(), std::numbers::pi * 400 * 30, 0.01);
+        for (int f : host::kernel::faces_of(entity())) {
+            double box[6];
+            ZQ_TOPOL_find_box(f, box);
+            if (std::abs(box[2] - 30) < 1e-6) r->faces_1[0] = host::kernel::object_of(f);
+            if (std::abs(box[2]) < 1e-6 && std::abs(box[5] - 30) < 1e-6) r->faces_2[0] = host::kernel::object_of(f);
+        }
+    }
+};
+
+// The cylinder's top meets its side along one closed circular edge.
+// Setbacks 3 on the top and 5 on the side take the corner turned about the
+// axis: by Pappus the quarter ellipse's area (1 - pi/4) 15 times the turn
+// of its centroid, 3 (5/6 - pi/4) / (1 - pi/4) inside the side.
+TEST_F(StyledBlendRim, AClosedRimTakesTheCornerAllRound) {
+    styled_blend_data* r = form_1("3", "3");
+    set_text(r->law_2.text_1, "5");
+    set_text(r->law_2.text_2, "5");
+    cylinder(r);
+    const double pi = std::numbers::pi;
+    const double before = volume();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
+    const double removed = (1 - pi / 4) * 15 * 2 * pi * (20 - centroid);
+    // Within 1 percent (turning the corner about the rim would give 13.5
+    // more; the setbacks swapped 9.1 less).
+    EXPECT_NEAR(before - volume(), removed, 0.01 * removed);
+    // Top, side, bottom and the blend face, lofted in two halves.
+    EXPECT_EQ(faces(), 5);
+}
+
+// The same rim by closed strings: two half circles of radius 18 on the
+// top, two of radius 20 three below it on the side (followed through points
+// on them), the setbacks 1 and 2 beyond them: the corner of 3 and 5 within
+// 1 percent as above.
+TEST_F(StyledBlendRim, ClosedStringsTakeTheSameCorner) {
+    styled_blend_data* r = form_0(1, 2);
+    cylinder(r);
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    tag matrix = NULL_TAG;
+    ASSERT_EQ(KX_CSYS_create_matrix(rows, &matrix), 0);
+    const double pi = std::numbers::pi;
+    const auto circle = [&](double radius, double z) {
+        std::vector<tag> halves;
+        for (double from : {0.0, pi}) {
+            arc_data a{matrix, from, from + pi, {0, 0, z}, radius};
+            tag t = NULL_TAG;
+            EXPECT_EQ(KX_CURVE_create_arc(&a, &t), 0);
+            halves.push_back(t);
+        }
+        return string_of(halves);
+    };
+    free_string(r->string_1);
+    free_string(r->string_2);
+    r->string_1 = circle(18, 30);
+    r->string_2 = circle(20, 27);
+    const double before = volume();
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    const double centroid = 3 * (5.0 / 6 - pi / 4) / (1 - pi / 4);
+    const double removed = (1 - pi / 4) * 15 * 2 * pi * (20 - centroid);
+    EXPECT_NEAR(before - volume(), removed, 0.01 * removed);
+}
+
+// Around a closed chain a law must end where it began: from 3 to 6 is
+// refused, the model as it was (3 to 3 is the rim above).
+TEST_F(StyledBlendRim, ALawThatDoesNotComeBackIsRefused) {
+    styled_blend_data* r = form_1("3", "6");
+    cylinder(r);
+    const double before = volume();
+    const int count = features();
+    tag feature = 7;
+    EXPECT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 670405);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(features(), count);
+    EXPECT_NEAR(volume(), before, 1e-6);
+    EXPECT_EQ(faces(), 3);
+}
+
+// The four top edges of the block close on themselves: each takes the
+// corner of setbacks 3 (top) and 5 (sides) along its length, and at each
+// vertical corner the two blends share a 3 x 3 x 5 piece of which both
+// take 3 x 3 x 5 (5/3 - pi/2).
+TEST_F(StyledBlend, TheBlocksTopRimTakesFourCorners) {
+    styled_blend_data* r = form_1("3", "3");
+    set_text(r->law_2.text_1, "5");
+    set_text(r->law_2.text_2, "5");
+    KX_free(r->faces_2);
+    r->faces_2 = copy({front(), face_box(100, 0, 0, 100, 50, 20), face_box(0, 50, 0, 100, 50, 20),
+                       face_box(0, 0, 0, 0, 50, 20)});
+    r->num_faces_2 = 4;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(r, &feature), 0);
+    const double pi = std::numbers::pi;
+    EXPECT_NEAR(kBlock - volume(), (1 - pi / 4) * 15 * 300 - 4 * 45 * (5.0 / 3 - pi / 2), 0.05);
+    EXPECT_NE(face_box(3, 3, 20, 97, 47, 20), NULL_TAG);
 }
 
 }  // namespace

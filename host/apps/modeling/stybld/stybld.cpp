@@ -41,7 +41,10 @@ namespace fl = host::part_file::fields;
 
 constexpr const char* kKind = "STYLED_BLEND";
 constexpr int kFormulas = 6;  // the texts of both laws
-constexpr int kNumbers = 20;  // the feature's fixed numbers (numbers_of)
+constexpr int kOwnNumbers = 20;    // the feature's numbers before its strings
+constexpr int kStringPoints = 65;  // the points that follow a setback string
+constexpr int kStringCurves = (kStringPoints - 1) / 2;
+constexpr int kNumbers = kOwnNumbers + 6 * kStringPoints;  // numbers_of
 constexpr int kEaseStations = 16;
 
 // What the feature keeps of the data it was made from (its faces and law
@@ -125,7 +128,9 @@ double allowance(const STYBLD_shape_t& s) {
 // The record's fixed numbers:
 //   0 the size of the first face set, 1 the form,
 //   2..4 and 5..7 each law's type, value 4 and value 5,
-//   8..13 and 14..19 each shape's type and values 1 to 5.
+//   8..13 and 14..19 each shape's type and values 1 to 5,
+//   then form 0's setback strings 1 and 2, kStringPoints points (x y z)
+//   each, as they lay when the blend was given them (form 1: 0).
 STYBLD_shape_t shape_of(const std::vector<double>& n, int side) {
     STYBLD_shape_t s{};
     const std::size_t at = 8 + 6 * static_cast<std::size_t>(side);
@@ -143,15 +148,15 @@ std::vector<double> kernel_numbers_of(const hf::Record& r, const std::vector<dou
     STYBLD_shape_t shapes[2];
     for (int s = 0; s < 2; ++s) {
         shapes[s] = shape_of(n, s);
+        // Form 0: text 1 is the shape's first value, the setback beyond the
+        // side's string (the kernel adds the string's distance from the
+        // edge); form 1: the law.
         Law& l = laws[s];
+        for (int i = 0; i < 3; ++i) l.v[i] = v[3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i)];
         if (form == 1) {
             l.type = static_cast<int>(n[2 + 3 * static_cast<std::size_t>(s)]);
             l.value_4 = n[3 + 3 * static_cast<std::size_t>(s)];
             l.value_5 = n[4 + 3 * static_cast<std::size_t>(s)];
-            for (int i = 0; i < 3; ++i) l.v[i] = v[3 * static_cast<std::size_t>(s) + static_cast<std::size_t>(i)];
-        } else {
-            l.type = 0;
-            l.v[0] = v[3 * static_cast<std::size_t>(s)];
         }
     }
     std::vector<double> out;
@@ -163,6 +168,9 @@ std::vector<double> kernel_numbers_of(const hf::Record& r, const std::vector<dou
         out.push_back(t);
         for (int s = 0; s < 2; ++s) out.push_back(laws[s].at(t) + allowance(shapes[s]));
     }
+    out.push_back(form == 0 ? 1 : 0);
+    out.push_back(kStringPoints);
+    out.insert(out.end(), n.begin() + kOwnNumbers, n.end());
     return out;
 }
 
@@ -181,11 +189,22 @@ void build(const host::Call& call, hf::Record& r, const std::vector<double>& v) 
     r.step = steps - 1;
 }
 
+// The numbers an update changes: all but the strings, which only an edit
+// changes (strings_to_kernel), in one call.
 std::vector<std::pair<int, double>> kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
     std::vector<std::pair<int, double>> out{{0, r.numbers[0]}};
     const std::vector<double> numbers = kernel_numbers_of(r, v);
-    for (std::size_t i = 0; i < numbers.size(); ++i) out.emplace_back(static_cast<int>(i) + 1, numbers[i]);
+    const std::size_t own = numbers.size() - 2 - 6 * static_cast<std::size_t>(kStringPoints);
+    for (std::size_t i = 0; i < own; ++i) out.emplace_back(static_cast<int>(i) + 1, numbers[i]);
     return out;
+}
+
+// Gives the feature's step the strings of its numbers.
+void strings_to_kernel(const hf::Record& r) {
+    const std::vector<double> numbers = kernel_numbers_of(r, std::vector<double>(kFormulas, 0.0));
+    const std::size_t own = numbers.size() - 2 - 6 * static_cast<std::size_t>(kStringPoints);
+    ZQ_BODY_styled_blend_strings(host::kernel::entity_of(r.body), r.step, static_cast<int>(numbers.size() - own),
+                                 numbers.data() + own);
 }
 
 const bool kind_registered = [] {
@@ -285,7 +304,8 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
             if (!text) fail(FEAT_ERR_BAD_PARAMETERS, "a law text is longer than 255 characters");
             std::string formula = text;
             if (d.type == 0) {
-                // Form 0: the setback is the shape's first value.
+                // Form 0: the setback beyond the string is the shape's
+                // first value.
                 formula = "0";
                 if (i == 0) {
                     char value[EXP_VALUE_CHARS];
@@ -301,6 +321,24 @@ Prepared prepare(const host::Call& call, const STYBLD_data_t& d) {
     for (int s = 0; s < 2; ++s) {
         p.numbers.push_back(d.shape[s].type);
         for (double v : d.shape[s].value) p.numbers.push_back(v);
+    }
+    // Form 0: each side's string must lie on its faces.
+    for (int s = 0; s < 2; ++s) {
+        std::vector<double> points(3 * kStringPoints, 0.0);
+        if (d.type == 0) {
+            const std::vector<tag_t>& objects = row.strings[static_cast<std::size_t>(s) + 1].objects;
+            if (objects.empty()) fail(FEAT_ERR_BAD_PARAMETERS, "form 0 takes a setback string on each side");
+            if (objects.size() > static_cast<std::size_t>(kStringCurves))
+                fail(FEAT_ERR_BAD_PARAMETERS, "a setback string holds too many curves");
+            std::vector<int> faces;
+            for (tag_t f : row.faces[static_cast<std::size_t>(s)]) faces.push_back(host::kernel::entity_of(f));
+            int on = 0;
+            ZQ_BODY_styled_blend_string(static_cast<int>(objects.size()), objects.data(), static_cast<int>(faces.size()),
+                                        faces.data(), d.tolerance[0], kStringPoints, points.data(), &on);
+            if (on < 0) fail(FEAT_ERR_BAD_PARAMETERS, "a setback string does not run end to end");
+            if (on == 0) fail(FEAT_ERR_BAD_PARAMETERS, "a setback string leaves its side's faces");
+        }
+        p.numbers.insert(p.numbers.end(), points.begin(), points.end());
     }
     for (double v : p.numbers)
         if (!std::isfinite(v)) fail(FEAT_ERR_BAD_PARAMETERS, "a value is no number");
@@ -418,6 +456,7 @@ int STYBLD_edit_frec(STYBLD_data_t* data) {
                                    static_cast<int>(p.numbers.size()), p.numbers.data()))
             call.fail(st, "the styled blend cannot take the new values");
         rows()[feature] = std::move(p.row);
+        strings_to_kernel(*hf::find(feature));
         UPDATE_log_object_to_update(feature);
         hf::update();
     });

@@ -10,8 +10,18 @@
  * positions); a position that holds no objects is empty.
  *
  * How the values are read (side i: shape[i], law[i]):
- *   setback   form 0: shape value 1; form 1: the law along the chain, t from
- *             0 at the chain's end that comes first by x, then y, then z:
+ *   setback   form 0: string i is the line on face set i (curves or
+ *             edges, end to end, every point within tolerance[0] of a
+ *             face's surface of its side) from which side i's setback is
+ *             measured: the section at each point of the chain meets the
+ *             faces of side i shape value 1 beyond the point where its
+ *             plane crosses string i, across the face away from the edge
+ *             (a string on the edge itself: value 1 from the edge). The
+ *             strings are taken as they lie when the blend is made or
+ *             edited.
+ *             form 1: the law along the chain, t from 0 at the chain's end
+ *             that comes first by x, then y, then z (a closed chain: its
+ *             first vertex so):
  *               law 0  text 1 all along
  *               law 1  from text 1 at t = 0 to text 2 at t = 1, linear
  *               law 2  text 1 at 0, text 3 at value_5 percent of the chain,
@@ -20,13 +30,14 @@
  *                      value_5 percent; value_4 percent of the ease (0: the
  *                      straight line of law 1)
  *             Shape types 1 to 3 add value 2 to the setback, type 2 also
- *             value 3 (allowances on the face beyond the law or value 1).
+ *             value 3 (allowances on the face beyond value 1 or the law).
  *   section   rho of each side: types 0 and 1 the circle's (a circular arc
  *             when the setbacks are equal at a right-angled edge), types 2
  *             and 3 value_5 percent; the section's rho is their mean
  *             weighted by value_4 percent for type 3 (50 for the others).
- * Strings 1 and 2 and the tolerances are kept with the feature, saved
- * with its part and read back as given. The other members take their
+ * The chain may close on itself (the rim of a cylinder's end, the four top
+ * edges of a block). Strings and the tolerances are kept with the feature,
+ * saved with its part and read back as given. The other members take their
  * defaults only (options, flag_b, faces_flag and, in form 1, flag_c,
  * value_a and value_b 0; flag_a 1; strings 0 and 3 empty): data with
  * another value of one makes no blend.
@@ -38,7 +49,8 @@
  * a code; nothing is left behind on failure: FEAT_ERR_BAD_PARAMETERS for
  * data that makes no blend (no faces, a datum plane as the second set, a
  * type other than 0 or 1, a member off its default, a text over 255
- * characters), FEAT_ERR_BAD_REFERENCE
+ * characters, a form-0 string missing, off its faces or not end to end),
+ * FEAT_ERR_BAD_REFERENCE
  * for an object that is no face of the first face's body, an expression's
  * code for a law text that is no expression, the kernel's code when the
  * blend cannot be built.
