@@ -94,6 +94,16 @@ void ES_read_grid_counts(unsigned int face, int* u_count, int* v_count) {
     *v_count = static_cast<int>(call.int_out(1, g ? g->v : 0));
 }
 
+void ES_write_grid_counts(unsigned int face, const int counts[2]) {
+    auto call = HOST_ENTRY(face, counts ? counts[0] : 0, counts ? counts[1] : 0);
+    call.need(counts, "the counts");
+    call.live(face);
+    if (!ES_solid_is_a_face(face)) call.fail(HOST_ERR_WRONG_CLASS, "object %u is no face", face);
+    if (counts[0] < 0 || counts[1] < 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "grid counts %d and %d: neither may be negative", counts[0], counts[1]);
+    hk::set_grid_counts(face, counts[0], counts[1]);
+}
+
 double h300_(const double a[3], const double b[3]) {
     auto call = HOST_ENTRY(a, b);
     call.need(a, "the first point");
