@@ -4,6 +4,7 @@
 // B-rep feature replaced by another body.
 #include <cstring>
 
+#include "host/apps/modeling/bodyops/face_join.h"
 #include "host/apps/modeling/bodyops/subdivide.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"

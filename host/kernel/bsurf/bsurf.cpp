@@ -12,17 +12,9 @@
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <Geom_CylindricalSurface.hxx>
-#include <Geom_Plane.hxx>
-#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <gp_Lin.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Shell.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
@@ -711,24 +703,6 @@ int face_entity(const host::Call& call, unsigned int face) {
     return e;
 }
 
-// True when both faces lie on one surface: the same surface, two planes
-// that coincide, or two cylinders of one axis and radius (within tol).
-bool same_surface(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
-    const Handle(Geom_Surface) sa = BRep_Tool::Surface(a), sb = BRep_Tool::Surface(b);
-    if (sa.IsNull() || sb.IsNull()) return false;
-    if (sa == sb) return true;
-    const double angle = 1e-9;
-    const Handle(Geom_Plane) pa = Handle(Geom_Plane)::DownCast(sa), pb = Handle(Geom_Plane)::DownCast(sb);
-    if (!pa.IsNull() && !pb.IsNull())
-        return pa->Pln().Axis().IsParallel(pb->Pln().Axis(), angle) && pa->Pln().Distance(pb->Pln().Location()) <= tol;
-    const Handle(Geom_CylindricalSurface) ca = Handle(Geom_CylindricalSurface)::DownCast(sa);
-    const Handle(Geom_CylindricalSurface) cb = Handle(Geom_CylindricalSurface)::DownCast(sb);
-    if (!ca.IsNull() && !cb.IsNull())
-        return std::fabs(ca->Radius() - cb->Radius()) <= tol && ca->Axis().IsParallel(cb->Axis(), angle) &&
-               gp_Lin(ca->Axis()).Distance(cb->Axis().Location()) <= tol;
-    return false;
-}
-
 // Makes `shape` (with its faces and edges named) the body's shape, given by
 // one plain step from now on.
 void make_plain(const hd::Body& old, const TopoDS_Shape& shape, hd::Named named) {
@@ -1207,123 +1181,6 @@ void PX_face_ask_rectangular(int face, int* rectangular) {
         edges = own.Extent();
     }
     *rectangular = static_cast<int>(call.int_out(0, wires == 1 && edges == 4 ? 1 : 0));
-}
-
-int JOINSRF_pi_method(int mode, const unsigned int* objects, const double tolerances[2], unsigned int* joined) {
-    auto call = HOST_ENTRY(mode, objects ? objects[0] : 0u, tolerances ? tolerances[0] : 0.0, joined);
-    call.need(objects, "the faces");
-    call.need(tolerances, "the tolerances");
-    if (joined) *joined = 0;
-    int status;
-    if (call.status(status)) return status;
-    const int first = face_entity(call, objects[0]);
-    const int second = mode == 1 ? 0 : face_entity(call, objects[1]);
-    hd::Body owner;
-    hd::require_sub(call, first, ZQ_CLASS_FACE, &owner);
-    if (second != 0) {
-        hd::Body other;
-        hd::require_sub(call, second, ZQ_CLASS_FACE, &other);
-        if (other.get() != owner.get() || second == first) return JOINSRF_NOT_ADJACENT;
-    }
-    const double tol = std::max(tolerances[0], Precision::Confusion());
-    hd::ensure_started();
-    int answer_code = JOINSRF_OK;
-    int joined_tag = 0;
-    const int code = answer(call, [&] {
-        BRepBuilderAPI_Copy copy(owner->shape);
-        hd::NameTable names;
-        hd::Named named = hd::name_result(copy.Shape(), {&owner->named()}, &copy, names);
-        const auto face_of = [&](int tag) -> TopoDS_Face {
-            for (const hd::Sub& f : named.faces)
-                if (f.tag == tag) return TopoDS::Face(f.shape);
-            call.fail(KERNEL_ERR_NO_ENTITY, "face %d is not on its body", tag);
-            return {};
-        };
-        TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
-        TopExp::MapShapesAndAncestors(copy.Shape(), TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
-        // Faces sharing an edge with `f` (each once).
-        const auto neighbours = [&](const TopoDS_Face& f) {
-            std::vector<TopoDS_Face> out;
-            for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next())
-                for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(e.Current()))
-                    if (!g.IsSame(f) &&
-                        std::none_of(out.begin(), out.end(), [&](const TopoDS_Face& o) { return o.IsSame(g); })) {
-                        out.push_back(TopoDS::Face(g));
-                    }
-            return out;
-        };
-        const TopoDS_Face a = face_of(first);
-        std::vector<TopoDS_Face> group{a};
-        if (mode == 1) {
-            for (const TopoDS_Face& g : neighbours(a))
-                if (same_surface(a, g, tol)) group.push_back(g);
-            if (group.size() < 2) {
-                answer_code = JOINSRF_NOT_ADJACENT;
-                return;
-            }
-        } else {
-            const TopoDS_Face b = face_of(second);
-            TopTools_IndexedMapOfShape ea, eb;
-            TopExp::MapShapes(a, TopAbs_EDGE, ea);
-            TopExp::MapShapes(b, TopAbs_EDGE, eb);
-            int common = 0;
-            for (int i = 1; i <= ea.Extent(); ++i)
-                if (eb.Contains(ea(i))) ++common;
-            if (common == 0) {
-                answer_code = JOINSRF_NOT_ADJACENT;
-                return;
-            }
-            if (common != 1) {
-                answer_code = JOINSRF_PART_SIDE;
-                return;
-            }
-            if (!same_surface(a, b, tol)) {
-                answer_code = JOINSRF_NO_BSURFACE;
-                return;
-            }
-            group.push_back(b);
-        }
-        // The kernel merges faces of one surface; their outer edges stay the
-        // edges their neighbours share.
-        TopoDS_Shell shell;
-        BRep_Builder builder;
-        builder.MakeShell(shell);
-        for (const TopoDS_Face& f : group) builder.Add(shell, f);
-        ShapeUpgrade_UnifySameDomain unify(shell, Standard_False, Standard_True, Standard_False);
-        unify.SetLinearTolerance(tol);
-        unify.Build();
-        std::vector<TopoDS_Face> merged;
-        for (TopExp_Explorer f(unify.Shape(), TopAbs_FACE); f.More(); f.Next()) merged.push_back(TopoDS::Face(f.Current()));
-        if (merged.size() != 1) {
-            answer_code = JOINSRF_NOT_FITTED;
-            return;
-        }
-        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
-        reshape->Replace(a, merged[0]);
-        for (std::size_t i = 1; i < group.size(); ++i) reshape->Remove(group[i]);
-        const TopoDS_Shape result = reshape->Apply(copy.Shape());
-        if (!BRepCheck_Analyzer(result).IsValid()) {
-            answer_code = JOINSRF_NOT_FITTED;
-            return;
-        }
-        TopTools_IndexedMapOfShape kept_faces, kept_edges;
-        TopExp::MapShapes(result, TopAbs_FACE, kept_faces);
-        TopExp::MapShapes(result, TopAbs_EDGE, kept_edges);
-        hd::Named out;
-        for (hd::Sub f : named.faces) {
-            f.shape = reshape->Value(f.shape);
-            if (!f.shape.IsNull() && kept_faces.Contains(f.shape)) out.faces.push_back(std::move(f));
-        }
-        for (hd::Sub e : named.edges) {
-            e.shape = reshape->Value(e.shape);
-            if (!e.shape.IsNull() && kept_edges.Contains(e.shape)) out.edges.push_back(std::move(e));
-        }
-        make_plain(owner, result, std::move(out));
-        joined_tag = first;
-    });
-    if (code != 0) return code == KERNEL_ERR_NO_ENTITY ? JOINSRF_NOT_ADJACENT : JOINSRF_NOT_FITTED;
-    if (answer_code == JOINSRF_OK && joined) *joined = hk::object_of(joined_tag);
-    return answer_code;
 }
 
 }  // extern "C"

@@ -225,24 +225,9 @@ int convert_to_brep_feature(unsigned int feature);
 int ASSO_replace_body_of_brep(unsigned int feature, unsigned int body);
 
 /* ---- joining faces ---- */
-/* Answers of the face join. */
-#define JOINSRF_OK             0
-#define JOINSRF_NOT_ADJACENT   3 /* no common edge (mode 1: no neighbour on its surface) */
-#define JOINSRF_PART_SIDE      4 /* the common boundary is not one whole side of each face */
-#define JOINSRF_NOT_FITTED     5 /* the kernel could not make the joined body */
-#define JOINSRF_NO_BSURFACE    6 /* no B-surface through both faces within tolerance */
 /* 1 when the face (kernel tag) is bounded by one loop of four edges, else
  * 0. */
 void PX_face_ask_rectangular(int face, int* rectangular);
-/* Joins faces of one body into one face, the body becoming one plain step
- * that gives its shape now. Mode 1: objects[0], a face object, with its
- * neighbours on the same surface. Any other mode: the two face objects
- * objects[0] and objects[1], rectangular, which meet along a whole side of
- * each: on one surface the kernel merges them; on two surfaces both are
- * replaced by one B-surface through both (within tolerances[0], the
- * modelling distance tolerance; tolerances[1] is not used). *joined (may
- * be null) is the joined face object. Answers JOINSRF_*. */
-int JOINSRF_pi_method(int mode, const unsigned int* objects, const double tolerances[2], unsigned int* joined);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
