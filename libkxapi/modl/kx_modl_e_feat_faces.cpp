@@ -93,7 +93,7 @@ KXAPI int KX_MODL_edit_face_join(int mode, tag object, tag faces[2], tag* joined
             if (bodies[0] != bodies[1]) return kFacesOfTwoBodies;
             for (int i = 0; i < 2; ++i) {
                 int rectangular = 0;
-                PX_face_ask_rectangular(host::kernel::entity_of(faces[i]), &rectangular);
+                PX_face_ask_rectangular(faces[i], &rectangular);
                 if (!rectangular) return kNotRectangular;
                 objects[i] = faces[i];
             }

@@ -1168,11 +1168,11 @@ int PX_body_replace_shape(int body, int source) {
     });
 }
 
-void PX_face_ask_rectangular(int face, int* rectangular) {
+void PX_face_ask_rectangular(unsigned int face, int* rectangular) {
     auto call = HOST_ENTRY(face, rectangular);
     call.need(rectangular, "the output");
     *rectangular = 0;
-    const TopoDS_Shape& f = hd::require_sub(call, face, ZQ_CLASS_FACE).shape;
+    const TopoDS_Shape& f = hd::require_sub(call, face_entity(call, face), ZQ_CLASS_FACE).shape;
     int wires = 0, edges = 0;
     for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) {
         ++wires;

@@ -225,9 +225,9 @@ int convert_to_brep_feature(unsigned int feature);
 int ASSO_replace_body_of_brep(unsigned int feature, unsigned int body);
 
 /* ---- joining faces ---- */
-/* 1 when the face (kernel tag) is bounded by one loop of four edges, else
- * 0. */
-void PX_face_ask_rectangular(int face, int* rectangular);
+/* 1 when the face (a face object) is bounded by one loop of four edges,
+ * else 0. */
+void PX_face_ask_rectangular(unsigned int face, int* rectangular);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -13,6 +13,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/wcs.h"
 #include "host/kernel/engine/topology.h"
+#include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
@@ -333,16 +334,31 @@ TEST_F(FaceEdits, ASplitTopJoinedAgainGivesSixFacesAndTheSameVolume) {
         if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6 && k < 2) pair[k++] = host::kernel::object_of(f);
     }
     ASSERT_EQ(k, 2);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "join", &mark), 0);
     tag joined = NULL_TAG;
+    ASSERT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined), 0);
+    EXPECT_EQ(face_count(), 6u);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(face_count(), 7u);
     ASSERT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined), 0);
     EXPECT_NE(joined, NULL_TAG);
     EXPECT_EQ(face_count(), 6u);
     EXPECT_NEAR(volume(), 100000, 1e-6);
     ASSERT_EQ(top_areas().size(), 1u);
     EXPECT_NEAR(top_areas()[0], 5000, 1e-6);
-    // The update keeps the joined body.
+    // The update makes the join again with the block, after its size
+    // changes too; a part file keeps it.
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(block_, "Length (XC)"), "120"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_EQ(face_count(), 6u);
+    EXPECT_NEAR(volume(), 120000, 1e-6);
+    const auto read = reopen_part(part_, [] { fresh(); });
+    body_ = read.at(body_);
+    EXPECT_EQ(face_count(), 6u);
+    EXPECT_NEAR(volume(), 120000, 1e-6);
+    ASSERT_EQ(top_areas().size(), 1u);
+    EXPECT_NEAR(top_areas()[0], 6000, 1e-6);
 }
 
 TEST_F(FaceEdits, FaceJoinRefusals) {
@@ -431,8 +447,16 @@ TEST_F(FaceEdits, GridCountsReadBackAndUndo) {
     ASSERT_EQ(KX_MODL_ask_face_grid_count(top(), &u, &v), 0);
     EXPECT_EQ(u, 3);
     EXPECT_EQ(v, 7);
+    // A part file keeps them.
+    const auto read = reopen_part(part_, [] { fresh(); });
+    body_ = read.at(body_);
+    ASSERT_EQ(KX_MODL_ask_face_grid_count(top(), &u, &v), 0);
+    EXPECT_EQ(u, 3);
+    EXPECT_EQ(v, 7);
     // 0 is the limit that is taken.
     EXPECT_EQ(KX_MODL_edit_face_grid_count(top(), 0, 0), 0);
+    ASSERT_EQ(KX_MODL_ask_face_grid_count(top(), &u, &v), 0);
+    EXPECT_EQ(u + v, 0);
 }
 
 // ---- B-rep bodies ------------------------------------------------------------------
