@@ -143,13 +143,18 @@ KXAPI int KX_MODL_replace_body_data(tag feature, tag new_body) {
             LM_abort_list();
             if (!live(feature) || !OM_is_subclass(OM_ask_class(feature), OM_CLASS_FEATURE))
                 return kx::param(1);
-            kx::host_ptr<char> kind(FREC_ask_feature_type(feature));
-            if (!kind.get() || std::strcmp(kind.get(), "BREP") != 0) return kx::param(1);
+            bool brep = false;
+            {
+                kx::host_ptr<char> kind(FREC_ask_feature_type(feature));
+                brep = kind.get() && std::strcmp(kind.get(), "BREP") == 0;
+            }
+            if (!brep) return kx::param(1);
             if (new_body == NULL_TAG || new_body == feature || !live(new_body) ||
                 PART_ask_part_of_object(new_body) != PART_ask_part_of_object(feature))
                 return kx::param(2);
-            if (int st = ASSO_replace_body_of_brep(feature, new_body)) return st;
-            return 0;
+            // The body is replaced and the feature logged in two host steps:
+            // a failure of the second takes the first back.
+            return kx::undo_bracket(1, nullptr, [&] { return ASSO_replace_body_of_brep(feature, new_body); });
         });
 }
 

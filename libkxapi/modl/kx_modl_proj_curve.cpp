@@ -119,9 +119,13 @@ KXAPI int KX_MODL_create_proj_curves(tag_list* curves, tag_list* targets, int al
 }
 
 KXAPI int KX_MODL_ask_proj_curves(tag feature, tag_list** curves) {
-    return kx::frame(kx::no_check, [&] {
-        if (!curves) return kx::param(2);
-        *curves = nullptr;
+    if (curves) *curves = nullptr;
+    // A failure after the list was handed out (a release of the host's
+    // array) takes it back: the caller gets no list with a failure.
+    const auto take_back = [&] {
+        if (curves && *curves) kx::release_list(curves, true);
+    };
+    return kx::frame(kx::no_check, kx::on_error(take_back), [&] { return kx::check({{curves, 2}}); }, [&] {
         if (feature == NULL_TAG || es0022_(&feature) != kLive ||
             !OM_is_subclass(OM_ask_class(feature), OM_CLASS_FEATURE) || !DCRV_is_developed_curve_feature(feature))
             return static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);

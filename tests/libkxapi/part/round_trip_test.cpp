@@ -3822,9 +3822,6 @@ void add_general_pockets(std::vector<Kind>& k) {
                  }});
 }
 
-}  // namespace
-
-namespace {
 
 // The faces of a body: their count, the areas of those in the plane z = at
 // (from their boxes, smallest first) and the grid counts of each of them.
@@ -3880,8 +3877,6 @@ tag divided_block(double y0, tag* division, tag* cut) {
     return body;
 }
 
-}  // namespace
-
 void add_face_edits(std::vector<Kind>& k) {
     // A division of a block's top moved from x = 30 to x = 65 by a
     // replacing curve: read back, it divides by the curve that replaced.
@@ -3925,3 +3920,5 @@ void add_face_edits(std::vector<Kind>& k) {
                  },
                  [](Out& o, tag t) { top_faces_answer(o, t, 20); }});
 }
+
+}  // namespace

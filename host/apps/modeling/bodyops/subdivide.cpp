@@ -253,7 +253,8 @@ extern "C" int MODL_divide_replace_curve(unsigned int object, unsigned int old_c
         std::find(curves.begin(), curves.end(), new_curve) != curves.end())
         return FEAT_ERR_BAD_PARAMETERS;
     const auto index = at - curves.begin();
-    division_curves()[division][static_cast<std::size_t>(index)] = new_curve;
+    // Logged first: nothing after it can fail.
     UPDATE_log_entity_to_update(division);
+    division_curves()[division][static_cast<std::size_t>(index)] = new_curve;
     return 0;
 }
