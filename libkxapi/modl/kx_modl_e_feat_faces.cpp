@@ -32,12 +32,12 @@ namespace {
 constexpr int kLive = 3;
 // Codes of the face join: faces of two bodies, faces that are not
 // rectangular, and the host's refusals.
-constexpr int kFacesOfTwoBodies = 875171;
-constexpr int kNotRectangular = 875172;
-constexpr int kJoinNotAdjacent = 875173;
-constexpr int kJoinPartSide = 875174;
-constexpr int kJoinFailed = 875175;
-constexpr int kJoinNoBsurface = KX_MODL_ERR_BSURF_NOT_CONVERTIBLE;  // 875176
+constexpr int kFacesOfTwoBodies = KX_MODL_ERR_FACES_OF_TWO_BODIES;
+constexpr int kNotRectangular = KX_MODL_ERR_FACE_NOT_RECTANGULAR;
+constexpr int kJoinNotAdjacent = KX_MODL_ERR_JOIN_NOT_ADJACENT;
+constexpr int kJoinPartSide = KX_MODL_ERR_JOIN_PART_SIDE;
+constexpr int kJoinFailed = KX_MODL_ERR_JOIN_FAILED;
+constexpr int kJoinNoBsurface = KX_MODL_ERR_BSURF_NOT_CONVERTIBLE;
 
 // Entity type and subtypes of solid-kernel objects.
 constexpr int kSolidType = 70;

@@ -32,7 +32,7 @@ constexpr int kAlongNormals = 1;
 constexpr int kAsFeature = 3;
 
 // A negative arc length.
-constexpr int kNegativeArcLength = 875049;
+constexpr int kNegativeArcLength = KX_MODL_ERR_NEGATIVE_ARC_LENGTH;
 
 // Entity-store state of a complete, live object.
 constexpr int kLive = 3;
