@@ -148,6 +148,9 @@ KXAPI int KX_MODL_replace_body_data(tag feature, tag new_body) {
                 kx::host_ptr<char> kind(FREC_ask_feature_type(feature));
                 brep = kind.get() && std::strcmp(kind.get(), "BREP") == 0;
             }
+            // A failed release of the kind's text ends the call before anything
+            // changes.
+            if (int st = kx::detail::merge_release_failure(0)) return st;
             if (!brep) return kx::param(1);
             if (new_body == NULL_TAG || new_body == feature || !live(new_body) ||
                 PART_ask_part_of_object(new_body) != PART_ask_part_of_object(feature))

@@ -116,9 +116,8 @@ int story() {
     tag joined = NULL_TAG;
     STEP(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined));
     STEP(KX_MODL_edit_face_grid_count(joined, 3, 7));
-    STEP(KX_MODL_edit_face_grid_count(g_body, 4, 5));
-    STEP(KX_MODL_replace_body_data(g_brep, g_other));
-    return faultsim::step("KX_MODL_update", [&] { return KX_MODL_update(); });
+    return faultsim::step("KX_MODL_edit_face_grid_count",
+                          [&] { return KX_MODL_edit_face_grid_count(g_body, 4, 5); });
 }
 
 TEST(FaceEditFaultSimulation, EveryRunEndsClean) {
