@@ -1054,6 +1054,19 @@ enum kx_band {
     X(KX_MODL_ERR_THREAD_DIRECTION_CHANGED, 875286)    \
     X(KX_MODL_ERR_HOLLOW_NO_FACES, 875245)
 
+/* Codes of the edits of existing faces and of the point along a curve
+ * (host codes, no texts in the interface's tables): a negative arc length,
+ * faces of two bodies or not rectangular, and the face join's refusals
+ * (faces that share no edge, or more than one; any other failure; faces
+ * of two surfaces are KX_MODL_ERR_BSURF_NOT_CONVERTIBLE). */
+#define KX_MODL_FACE_EDIT_CODES(X)                  \
+    X(KX_MODL_ERR_NEGATIVE_ARC_LENGTH, 875049)      \
+    X(KX_MODL_ERR_FACES_OF_TWO_BODIES, 875171)      \
+    X(KX_MODL_ERR_FACE_NOT_RECTANGULAR, 875172)     \
+    X(KX_MODL_ERR_JOIN_NOT_ADJACENT, 875173)        \
+    X(KX_MODL_ERR_JOIN_PART_SIDE, 875174)           \
+    X(KX_MODL_ERR_JOIN_FAILED, 875175)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1087,5 +1100,6 @@ enum kx_modl_lawext_code { KX_MODL_LAWEXT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_genpkt_code { KX_MODL_GENPKT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

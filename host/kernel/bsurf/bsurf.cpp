@@ -12,6 +12,9 @@
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
@@ -1143,6 +1146,41 @@ void PX_body_make_plain(int body) {
     auto call = HOST_ENTRY(body);
     const hd::Body b = hd::require_body(call, body);
     make_plain(b, b->shape, b->named());
+}
+
+int PX_body_replace_shape(int body, int source) {
+    auto call = HOST_ENTRY(body, source);
+    int status;
+    if (call.status(status)) return status;
+    const hd::Body b = hd::require_body(call, body);
+    const hd::Body s = hd::require_body(call, source);
+    if (body == source) return 0;
+    const auto solid = [](const TopoDS_Shape& shape) { return TopExp_Explorer(shape, TopAbs_SOLID).More(); };
+    if (solid(b->shape) != solid(s->shape)) return KERNEL_ERR_INVALID_RESULT;
+    hd::ensure_started();
+    return answer(call, [&] {
+        BRepBuilderAPI_Copy copy(s->shape);
+        hd::NameTable names;
+        hd::Named named = hd::name_result(copy.Shape(), {}, nullptr, names, false);
+        if (!BRepCheck_Analyzer(copy.Shape()).IsValid())
+            call.fail(KERNEL_ERR_INVALID_RESULT, "the body would be invalid");
+        make_plain(b, copy.Shape(), std::move(named));
+    });
+}
+
+void PX_face_ask_rectangular(unsigned int face, int* rectangular) {
+    auto call = HOST_ENTRY(face, rectangular);
+    call.need(rectangular, "the output");
+    *rectangular = 0;
+    const TopoDS_Shape& f = hd::require_sub(call, face_entity(call, face), ZQ_CLASS_FACE).shape;
+    int wires = 0, edges = 0;
+    for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) {
+        ++wires;
+        TopTools_IndexedMapOfShape own;
+        TopExp::MapShapes(w.Current(), TopAbs_EDGE, own);
+        edges = own.Extent();
+    }
+    *rectangular = static_cast<int>(call.int_out(0, wires == 1 && edges == 4 ? 1 : 0));
 }
 
 }  // extern "C"

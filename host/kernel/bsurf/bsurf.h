@@ -202,6 +202,10 @@ int pxresu_(unsigned int face, int surface);
 int KI_copyen(int body, int* copy);
 /* The body's recipe becomes one plain step that gives its shape now. */
 void PX_body_make_plain(int body);
+/* The body's shape becomes a copy of the source body's shape, given by one
+ * plain step; the body keeps its tag. 0, or KERNEL_ERR_INVALID_RESULT for
+ * a source of another kind (a sheet for a solid) or an invalid shape. */
+int PX_body_replace_shape(int body, int source);
 
 /* 1 when the feature can become a B-rep feature (a feature of a kind the
  * host builds that makes its body), else 0. */
@@ -212,6 +216,18 @@ int FMI_invoke_create_body(unsigned int feature, int mode);
  * plain step, the feature keeps no parameters. 0, or FEAT_ERR_BAD_REFERENCE
  * when later features build on its body. */
 int convert_to_brep_feature(unsigned int feature);
+/* The B-rep feature's body takes the shape of the new body (a body object
+ * of the same kind, solid or sheet, not the feature's own): one plain step
+ * from now on; the feature is logged for the update. 0,
+ * FEAT_ERR_NOT_A_FEATURE for no B-rep feature, FEAT_ERR_BAD_REFERENCE for
+ * a new body without a kernel body or the feature's own, or the kernel's
+ * code. */
+int ASSO_replace_body_of_brep(unsigned int feature, unsigned int body);
+
+/* ---- joining faces ---- */
+/* 1 when the face (a face object) is bounded by one loop of four edges,
+ * else 0. */
+void PX_face_ask_rectangular(unsigned int face, int* rectangular);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

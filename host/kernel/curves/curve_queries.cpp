@@ -598,6 +598,77 @@ void em7013_(const double* from, const double* to, double* length, int* status) 
     if (*status == 0) *length = l;
 }
 
+void em36_(const unsigned int* curve, const double point[3], double* parameter) {
+    auto call = HOST_ENTRY(curve ? *curve : 0u, point, parameter);
+    call.need(curve, "the curve");
+    call.need(point, "the point");
+    call.need(parameter, "the parameter output");
+    const Curve c = curve_or_raise(call, *curve);
+    double t = 0, foot[3];
+    if (hostnum::curve_closest_point(c.record(), point, &t, foot) != hostnum::CurveError::ok)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "no point of curve %u is nearest", *curve);
+    *parameter = call.real_out(0, t);
+}
+
+void j0032_(const double* from, const double* length, const int* direction, double* parameter, int* status) {
+    auto call = HOST_ENTRY(from ? *from : 0.0, length ? *length : 0.0, direction ? *direction : 0, parameter);
+    call.need(from);
+    call.need(length);
+    call.need(direction);
+    call.need(parameter);
+    call.need(status);
+    if (call.outputs() >= 2) {
+        *status = static_cast<int>(call.int_out(0, 0));
+        if (*status == 0) *parameter = call.real_out(1, 0);
+        return;
+    }
+    *status = 2;
+    if (!(*length >= 0) || (*direction != 1 && *direction != -1)) return;
+    *status = 1;
+    std::optional<Curve> c = crvcom_.curve ? host::curves::curve_of(crvcom_.curve) : std::nullopt;
+    if (!c) return;
+    const curve_struct& rec = c->record();
+    const Range r = limits(rec);
+    const double start = std::clamp(*from, r.lo, r.hi);
+    const double end = *direction == 1 ? r.hi : r.lo;
+    // Arc length from the start parameter to t (t on the side of the step).
+    const auto walked = [&](double t, double* l) {
+        return hostnum::curve_arc_length(rec, start, t, l) == hostnum::CurveError::ok;
+    };
+    double available = 0;
+    if (!walked(end, &available)) return;
+    const double slack = 1e-9 * (1 + available);
+    if (*length > available + slack) return;
+    if (*length >= available) {
+        *parameter = end;
+        *status = 0;
+        return;
+    }
+    // Newton's steps on L(t) - length, kept inside a bracket that bisection
+    // narrows whenever a step leaves it.
+    double lo = std::min(start, end), hi = std::max(start, end);
+    double t = start + (end - start) * (*length / available);
+    for (int i = 0; i < 100; ++i) {
+        double l = 0;
+        if (!walked(t, &l)) return;
+        const double f = l - *length;
+        if (std::fabs(f) <= 1e-12 * (1 + available)) break;
+        // L grows away from the start: a parameter short of the length lies
+        // between the start and the answer.
+        if ((f < 0) == (*direction == 1)) lo = t;
+        else hi = t;
+        double p[3], d[3];
+        hostnum::curve_evaluate(rec, 1, t, p, d);
+        const double speed = hostnum::norm(V3::load(d));
+        double next = speed > 0 ? t - *direction * f / speed : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+        if (hi - lo <= 1e-15 * (1 + std::fabs(lo) + std::fabs(hi))) break;
+        t = next;
+    }
+    *parameter = t;
+    *status = 0;
+}
+
 void em24_(const double* w1, const double* w2, const double* orientation, double* angle) {
     auto call = HOST_ENTRY(w1, w2, orientation, angle);
     call.need(w1);

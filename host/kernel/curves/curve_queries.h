@@ -117,6 +117,15 @@ void e7009_(const unsigned int* curve, double* w1, double* w2);
 /* Length of the loaded curve between two of its parameters; *status 0, or
  * 1 when no curve is loaded. */
 void em7013_(const double* from, const double* to, double* length, int* status);
+/* The parameter of the curve's point nearest to the point (the curve
+ * within its range). */
+void em36_(const unsigned int* curve, const double point[3], double* parameter);
+/* On the loaded curve: the parameter an arc length away from a parameter,
+ * stepping toward the curve's end (direction 1) or its start (-1). *status
+ * 0; 1 when no curve is loaded or the length runs past the end of the
+ * range (*parameter is then untouched); 2 for a negative length or another
+ * direction. */
+void j0032_(const double* from, const double* length, const int* direction, double* parameter, int* status);
 /* Turn angle of the curve described by the work buffers about the
  * orientation axis: the angle through which its tangent turns, projected
  * into the plane normal to the axis, counter-clockwise positive. */

@@ -1519,6 +1519,13 @@ void kfp_edge(unsigned int edge, double tolerance, unsigned int* curve, int* err
     *error = *curve == 0 ? 1 : 0;
 }
 
+void kfp_edge_(const unsigned int* edge, const double* tolerance, unsigned int* curve, int* error) {
+    auto call = HOST_ENTRY(edge ? *edge : 0u, tolerance ? *tolerance : 0.0, curve, error);
+    call.need(edge, "the edge");
+    call.need(tolerance, "the tolerance");
+    kfp_edge(*edge, *tolerance, curve, error);
+}
+
 int CRV_SIMP_simplify_curves(int n, const unsigned int* curves, double tolerance, int* count, unsigned int** segments) {
     auto call = HOST_ENTRY(n, curves, tolerance, count);
     call.need(curves, "the curves");

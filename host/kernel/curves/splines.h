@@ -255,6 +255,8 @@ void pxedcu_(const unsigned int* edge, unsigned int* curve, int* error);
 /* A temporary curve copied from a kernel edge within the tolerance (as
  * pxedcu_); *error 1 when the edge has no curve. */
 void kfp_edge(unsigned int edge, double tolerance, unsigned int* curve, int* error);
+/* kfp_edge with its arguments by address. */
+void kfp_edge_(const unsigned int* edge, const double* tolerance, unsigned int* curve, int* error);
 /* The curves replaced by lines and arcs within the tolerance (each curve
  * in turn, from its start to its end): new entities, *segments from
  * SM_alloc. Answers 0, or 1 (nothing made) for a curve the host cannot

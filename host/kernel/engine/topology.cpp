@@ -22,6 +22,8 @@
 #include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/store/parts/part_file.h"
 
 namespace hk = host::kernel;
 namespace hd = host::kernel::detail;
@@ -37,6 +39,36 @@ host::TagTable<GridCounts>& grid_counts() {
     return *t;
 }
 const bool registered = (grid_counts(), true);
+
+// ---- part files ----
+// Section "GRID": per face with grid counts, its u and v counts. A file
+// without the section opens with counts of 0 and 0.
+namespace pf = host::part_file;
+
+void write_grid_counts(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<unsigned int> faces;
+    for (unsigned int o : host::objects::objects_of_part(ctx.part))
+        if (grid_counts().find(o)) faces.push_back(o);
+    pf::write_rows(out, ctx, faces, [&](pf::Writer& row, unsigned int face) {
+        const GridCounts* g = grid_counts().find(face);
+        row.i32(g->u);
+        row.i32(g->v);
+    });
+}
+
+void read_grid_counts(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<unsigned int, GridCounts>> made;
+    pf::read_rows(in, ctx, {"face grid counts", 8, false}, [&](unsigned int face, pf::Reader& row) {
+        GridCounts g;
+        g.u = row.i32();
+        g.v = row.i32();
+        if (g.u < 0 || g.v < 0) throw pf::FormatError("negative face grid counts");
+        made.emplace_back(face, g);
+    });
+    for (const auto& entry : made) hk::set_grid_counts(entry.first, entry.second.u, entry.second.v);
+}
+
+const bool section_registered = (pf::register_section({{'G', 'R', 'I', 'D'}, write_grid_counts, read_grid_counts}), true);
 
 // The kernel face of a live face object.
 const TopoDS_Face& kernel_face(const host::Call& call, unsigned int face) {
@@ -92,6 +124,16 @@ void ES_read_grid_counts(unsigned int face, int* u_count, int* v_count) {
     const GridCounts* g = grid_counts().find(face);
     *u_count = static_cast<int>(call.int_out(0, g ? g->u : 0));
     *v_count = static_cast<int>(call.int_out(1, g ? g->v : 0));
+}
+
+void ES_write_grid_counts(unsigned int face, const int counts[2]) {
+    auto call = HOST_ENTRY(face, counts ? counts[0] : 0, counts ? counts[1] : 0);
+    call.need(counts, "the counts");
+    call.live(face);
+    if (!ES_solid_is_a_face(face)) call.fail(HOST_ERR_WRONG_CLASS, "object %u is no face", face);
+    if (counts[0] < 0 || counts[1] < 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "grid counts %d and %d: neither may be negative", counts[0], counts[1]);
+    hk::set_grid_counts(face, counts[0], counts[1]);
 }
 
 double h300_(const double a[3], const double b[3]) {

@@ -53,6 +53,9 @@ void es7172_(const unsigned int* face, int* face_class);
 void PX_face_ask_topol_type(unsigned int face, int* topology);
 /* Display grid counts of the face object. */
 void ES_read_grid_counts(unsigned int face, int* u_count, int* v_count);
+/* Writes the display grid counts {u, v} of the face object (each 0 or
+ * more; HOST_ERR_BAD_ARGUMENT for a negative count). */
+void ES_write_grid_counts(unsigned int face, const int counts[2]);
 /* The distance between two points. */
 double h300_(const double a[3], const double b[3]);
 

@@ -28,6 +28,13 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Lin.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +45,7 @@
 #include "host/base/services/error.h"
 
 namespace host::kernel::detail::steps {
-extern const StepKind hollow_faces, sew_faces, subdivide_face, merge_faces;
+extern const StepKind hollow_faces, sew_faces, subdivide_face, merge_faces, join_faces;
 }  // namespace host::kernel::detail::steps
 
 namespace host::kernel::detail {
@@ -373,6 +380,100 @@ std::vector<Sub> kept_first(const std::vector<Sub>& subs, const std::vector<int>
 
 }  // namespace
 
+namespace {
+
+// True when both faces lie on one surface: the same surface, two planes
+// that coincide, or two cylinders of one axis and radius (within tol).
+bool same_surface(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
+    const Handle(Geom_Surface) sa = BRep_Tool::Surface(a), sb = BRep_Tool::Surface(b);
+    if (sa.IsNull() || sb.IsNull()) return false;
+    if (sa == sb) return true;
+    constexpr double kAngle = 1e-9;
+    const Handle(Geom_Plane) pa = Handle(Geom_Plane)::DownCast(sa), pb = Handle(Geom_Plane)::DownCast(sb);
+    if (!pa.IsNull() && !pb.IsNull())
+        return pa->Pln().Axis().IsParallel(pb->Pln().Axis(), kAngle) && pa->Pln().Distance(pb->Pln().Location()) <= tol;
+    const Handle(Geom_CylindricalSurface) ca = Handle(Geom_CylindricalSurface)::DownCast(sa);
+    const Handle(Geom_CylindricalSurface) cb = Handle(Geom_CylindricalSurface)::DownCast(sb);
+    if (!ca.IsNull() && !cb.IsNull())
+        return std::fabs(ca->Radius() - cb->Radius()) <= tol && ca->Axis().IsParallel(cb->Axis(), kAngle) &&
+               gp_Lin(ca->Axis()).Distance(cb->Axis().Location()) <= tol;
+    return false;
+}
+
+}  // namespace
+
+static int join_group(const Call& call, const TopoDS_Shape& shape, const Named* named, int mode, const std::vector<int>& tags,
+               double tol, std::vector<TopoDS_Face>* group) {
+    // Each face once (a split face's tag stands for its pieces too), as
+    // the body holds it (its orientation in its shell).
+    std::vector<TopoDS_Face> given;
+    for (const TopoDS_Face& g : faces_of_tags(call, named, tags)) {
+        if (std::any_of(given.begin(), given.end(), [&](const TopoDS_Face& f) { return f.IsSame(g); })) continue;
+        given.push_back(g);
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+            if (f.Current().IsSame(g)) {
+                given.back() = TopoDS::Face(f.Current());
+                break;
+            }
+    }
+    if (given.empty() || (mode != 1 && given.size() != 2)) return ZQ_JOIN_NOT_FITTED;
+    group->assign(1, given[0]);
+    if (mode == 1) {
+        TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
+        TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
+        for (TopExp_Explorer e(given[0], TopAbs_EDGE); e.More(); e.Next())
+            for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(e.Current()))
+                if (!g.IsSame(given[0]) && same_surface(given[0], TopoDS::Face(g), tol) &&
+                    std::none_of(group->begin(), group->end(), [&](const TopoDS_Face& f) { return f.IsSame(g); }))
+                    group->push_back(TopoDS::Face(g));
+        return group->size() < 2 ? ZQ_JOIN_NOT_ADJACENT : 0;
+    }
+    if (given[0].IsSame(given[1])) return ZQ_JOIN_NOT_ADJACENT;
+    TopTools_IndexedMapOfShape ea, eb;
+    TopExp::MapShapes(given[0], TopAbs_EDGE, ea);
+    TopExp::MapShapes(given[1], TopAbs_EDGE, eb);
+    int common = 0;
+    for (int i = 1; i <= ea.Extent(); ++i)
+        if (eb.Contains(ea(i))) ++common;
+    if (common == 0) return ZQ_JOIN_NOT_ADJACENT;
+    if (common != 1) return ZQ_JOIN_PART_SIDE;
+    if (!same_surface(given[0], given[1], tol)) return ZQ_JOIN_NO_BSURFACE;
+    group->push_back(given[1]);
+    return 0;
+}
+
+// step.refs: the faces to join (mode 1: the first with its neighbours on
+// its surface); p[0] the tolerance. The joined face keeps the first's tag;
+// its outer edges stay the edges its neighbours share.
+void join_faces_step(const Call& call, Step& step, const TopoDS_Shape& shape, const Named* shape_named) {
+    const Copied in(shape, shape_named);
+    const double tol = step.p.empty() ? 1e-7 : step.p[0];
+    std::vector<TopoDS_Face> group;
+    if (join_group(call, in.shape, &in.named, step.mode, step.refs, tol, &group) != 0)
+        call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be joined");
+    TopoDS_Shell shell;
+    BRep_Builder builder;
+    builder.MakeShell(shell);
+    for (const TopoDS_Face& f : group) builder.Add(shell, f);
+    ShapeUpgrade_UnifySameDomain unify(shell, Standard_False, Standard_True, Standard_False);
+    unify.SetLinearTolerance(tol);
+    unify.Build();
+    std::vector<TopoDS_Face> merged;
+    for (TopExp_Explorer f(unify.Shape(), TopAbs_FACE); f.More(); f.Next()) merged.push_back(TopoDS::Face(f.Current()));
+    if (merged.size() != 1) call.fail(KERNEL_ERR_NOT_DONE, "the faces do not make one face");
+    Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+    reshape->Replace(group[0], merged[0]);
+    for (std::size_t i = 1; i < group.size(); ++i) reshape->Remove(group[i]);
+    const TopoDS_Shape result = reshape->Apply(in.shape);
+    need_valid(call, result);
+    Named ordered;
+    ordered.faces = kept_first(in.named.faces, step.refs);
+    ordered.edges = in.named.edges;
+    ordered.pieces = in.named.pieces;
+    MergeHistory history(unify.History());
+    finish_step(step, result, {&ordered}, &history);
+}
+
 // step.refs: the faces and edges whose tags win on merged ones.
 void merge_faces_step(const Call& call, Step& step, const TopoDS_Shape& shape, const Named* shape_named) {
     const Copied in(shape, shape_named);
@@ -390,6 +491,27 @@ void merge_faces_step(const Call& call, Step& step, const TopoDS_Shape& shape, c
 }
 
 }  // namespace host::kernel::detail
+
+extern "C" int ZQ_BODY_ask_face_join(int body, int mode, int n, const int faces[], double tolerance) {
+    auto call = HOST_ENTRY(body, mode, n, tolerance);
+    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a count of %d faces to join", n);
+    call.need(faces, "the faces");
+    const hd::Body b = hd::require_body(call, body);
+    std::vector<TopoDS_Face> group;
+    return hd::join_group(call, b->shape, &b->named(), mode, std::vector<int>(faces, faces + n), tolerance, &group);
+}
+
+extern "C" void ZQ_BODY_join_faces(int body, int mode, int n, const int faces[], double tolerance) {
+    auto call = HOST_ENTRY(body, mode, n, tolerance);
+    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a count of %d faces to join", n);
+    call.need(faces, "the faces");
+    hd::Step step;
+    step.kind = &hd::steps::join_faces;
+    step.mode = mode;
+    step.refs.assign(faces, faces + n);
+    step.p = {tolerance};
+    hd::edit_body(call, body, std::move(step));
+}
 
 extern "C" void ZQ_BODY_merge_faces(int body, int n, const int keep[]) {
     auto call = HOST_ENTRY(body, n);
@@ -452,8 +574,10 @@ const StepKind hollow_faces = {41, "hollow_faces", hd::hollow_faces_step, 0};
 const StepKind sew_faces = {42, "sew_faces", hd::sew_faces_step, 0};
 const StepKind subdivide_face = {43, "subdivide_face", hd::subdivide_face_step, 0};
 const StepKind merge_faces = {44, "merge_faces", hd::merge_faces_step, 0};
+const StepKind join_faces = {46, "join_faces", hd::join_faces_step, 0};
 }  // namespace steps
 
-const StepKindRegistration registered{steps::hollow_faces, steps::sew_faces, steps::subdivide_face, steps::merge_faces};
+const StepKindRegistration registered{steps::hollow_faces, steps::sew_faces, steps::subdivide_face, steps::merge_faces,
+                                      steps::join_faces};
 
 }  // namespace host::kernel::detail

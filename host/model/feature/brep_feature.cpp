@@ -10,6 +10,7 @@
 
 #include "host/kernel/bsurf/bsurf.h"
 #include "host/model/feature/records.h"
+#include "host/store/entities/edit_log.h"
 #include "host/base/hook.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/services/error.h"
@@ -127,6 +128,21 @@ int convert_to_brep_feature(unsigned int feature) {
     w.refs.clear();
     w.built.clear();
     w.out_of_date = false;
+    return 0;
+}
+
+int ASSO_replace_body_of_brep(unsigned int feature, unsigned int body) {
+    auto call = HOST_ENTRY(feature, body);
+    int status;
+    if (call.status(status)) return status;
+    const hf::Record& r = hf::require_feature(call, feature);
+    if (r.kind != hf::kBrep) return FEAT_ERR_NOT_A_FEATURE;
+    call.live(body);
+    const int source = host::kernel::entity_of(body);
+    const int own = hf::detail::body_entity(r);
+    if (source == 0 || own == 0 || source == own) return FEAT_ERR_BAD_REFERENCE;
+    if (int code = PX_body_replace_shape(own, source)) return code;
+    UPDATE_log_entity_to_update(feature);
     return 0;
 }
 

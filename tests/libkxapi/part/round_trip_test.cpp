@@ -435,6 +435,7 @@ void add_links(std::vector<Kind>& k);
 void add_sheet_operations(std::vector<Kind>& k);
 void add_welds(std::vector<Kind>& k);
 void add_body_building(std::vector<Kind>& k);
+void add_face_edits(std::vector<Kind>& k);
 void add_sweeps(std::vector<Kind>& k);
 void add_general_pockets(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
@@ -658,6 +659,7 @@ std::vector<Kind> kinds() {
     add_sheet_operations(k);
     add_welds(k);
     add_body_building(k);
+    add_face_edits(k);
     // A user-defined feature definition of a hole, its diameter exposed
     // (entry of kind 1), and an instance of it that keeps the top face.
     k.push_back({"UDF_DEF",
@@ -3938,6 +3940,105 @@ void add_general_pockets(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_of(Model::body_of(t)), *before, 1e-6 * *before);
                      EXPECT_EQ(KX_MODL_free_general_pocket(&p, &g, &l, &a, &b), 0);
                  }});
+}
+
+
+// The faces of a body: their count, the areas of those in the plane z = at
+// (from their boxes, smallest first) and the grid counts of each of them.
+void top_faces_answer(Out& o, tag body, double at) {
+    tag_list* faces = nullptr;
+    o.code("faces", KX_MODL_ask_body_faces(body, &faces));
+    int n = 0;
+    KX_MODL_ask_list_count(faces, &n);
+    o("count", n);
+    std::vector<std::array<double, 3>> tops;
+    for (int i = 0; i < n; ++i) {
+        tag f = NULL_TAG;
+        KX_MODL_ask_list_item(faces, i, &f);
+        int type = 0, sense = 0;
+        double p[3], d[3], box[6], r = 0, r2 = 0;
+        KX_MODL_ask_face_data(f, &type, p, d, box, &r, &r2, &sense);
+        if (std::abs(box[2] - at) > 1e-6 || std::abs(box[5] - at) > 1e-6) continue;
+        int u = 0, v = 0;
+        KX_MODL_ask_face_grid_count(f, &u, &v);
+        tops.push_back({std::round((box[3] - box[0]) * (box[4] - box[1]) * 1000) / 1000, double(u), double(v)});
+    }
+    KX_MODL_delete_list(&faces);
+    std::sort(tops.begin(), tops.end());
+    for (const auto& t : tops) o("top", t.data(), 3);
+    o("volume", std::round(volume_of(body) * 1000) / 1000);
+}
+
+// A 100 x 50 x 20 block at y = y0 with its top divided at x = 30.
+tag divided_block(double y0, tag* division, tag* cut) {
+    double corner[3] = {0, y0, 0};
+    const char* sizes[3] = {"100", "50", "20"};
+    tag block = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+    const tag body = Model::body_of(block);
+    line_data l{{30, y0, 20}, {30, y0 + 50, 20}};
+    EXPECT_EQ(KX_CURVE_create_line(&l, cut), 0);
+    tag top = NULL_TAG;
+    tag_list* faces = nullptr;
+    KX_MODL_ask_body_faces(body, &faces);
+    int n = 0;
+    KX_MODL_ask_list_count(faces, &n);
+    for (int i = 0; i < n; ++i) {
+        tag f = NULL_TAG;
+        KX_MODL_ask_list_item(faces, i, &f);
+        int type = 0, sense = 0;
+        double p[3], d[3], box[6], r = 0, r2 = 0;
+        KX_MODL_ask_face_data(f, &type, p, d, box, &r, &r2, &sense);
+        if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6) top = f;
+    }
+    KX_MODL_delete_list(&faces);
+    tag curves[2] = {*cut, NULL_TAG};
+    EXPECT_EQ(KX_MODL_create_subdiv_face(curves, 0, top, 0, 0, division), 0);
+    return body;
+}
+
+void add_face_edits(std::vector<Kind>& k) {
+    // A division of a block's top moved from x = 30 to x = 65 by a
+    // replacing curve: read back, it divides by the curve that replaced.
+    k.push_back({"DIVISION_REPLACED",
+                 [](Model&) {
+                     tag division = NULL_TAG, cut = NULL_TAG;
+                     divided_block(-6000, &division, &cut);
+                     line_data l{{65, -6000, 20}, {65, -5950, 20}};
+                     tag moved = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_line(&l, &moved), 0);
+                     EXPECT_EQ(KX_MODL_edit_subdiv_face(1, division, cut, moved), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return division;
+                 },
+                 [](Out& o, tag t) { top_faces_answer(o, Model::body_of(t), 20); }});
+    // The two pieces of a divided top joined again, with grid counts of
+    // their own: six faces, the block's volume, the counts kept.
+    k.push_back({"JOINED_TOP",
+                 [](Model&) {
+                     tag division = NULL_TAG, cut = NULL_TAG;
+                     const tag body = divided_block(-7000, &division, &cut);
+                     tag_list* faces = nullptr;
+                     KX_MODL_ask_body_faces(body, &faces);
+                     int n = 0;
+                     KX_MODL_ask_list_count(faces, &n);
+                     tag pair[2] = {NULL_TAG, NULL_TAG};
+                     int found = 0;
+                     for (int i = 0; i < n && found < 2; ++i) {
+                         tag f = NULL_TAG;
+                         KX_MODL_ask_list_item(faces, i, &f);
+                         int type = 0, sense = 0;
+                         double p[3], d[3], box[6], r = 0, r2 = 0;
+                         KX_MODL_ask_face_data(f, &type, p, d, box, &r, &r2, &sense);
+                         if (std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6) pair[found++] = f;
+                     }
+                     KX_MODL_delete_list(&faces);
+                     tag joined = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined), 0);
+                     EXPECT_EQ(KX_MODL_edit_face_grid_count(joined, 3, 7), 0);
+                     return body;
+                 },
+                 [](Out& o, tag t) { top_faces_answer(o, t, 20); }});
 }
 
 }  // namespace

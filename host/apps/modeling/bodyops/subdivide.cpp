@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/store/entities/edit_log.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
@@ -223,4 +224,37 @@ extern "C" int MODL_divide_create_frec(int face, const unsigned int* curves, int
     wires.drop();
     if (code == 0) division_curves()[*record] = std::move(list);
     return code;
+}
+
+extern "C" int MODL_divide_replace_curve(unsigned int object, unsigned int old_curve, unsigned int new_curve) {
+    auto call = HOST_ENTRY(object, old_curve, new_curve);
+    int status;
+    if (call.status(status)) return status;
+    tag_t division = 0;
+    if (ho::is_alive(object) && curves_of(object)) {
+        division = object;
+    } else if (ho::is_alive(object) && ES_solid_is_a_face(object)) {
+        // The last division of the face's body that divides by the old curve.
+        const tag_t body = ES_solid_ask_body(object);
+        const ho::Object* b = ho::find(body);
+        if (b)
+            for (tag_t f : hf::features_of_part(b->part)) {
+                const std::vector<tag_t>* curves = curves_of(f);
+                if (curves && hf::find(f)->body == body &&
+                    std::find(curves->begin(), curves->end(), old_curve) != curves->end())
+                    division = f;
+            }
+    }
+    if (division == 0) return FEAT_ERR_BAD_REFERENCE;
+    const std::vector<tag_t>& curves = *curves_of(division);
+    const auto at = std::find(curves.begin(), curves.end(), old_curve);
+    if (old_curve == 0 || at == curves.end()) return FEAT_ERR_BAD_PARAMETERS;
+    if (!ho::is_alive(new_curve) || !is_curve(new_curve) ||
+        std::find(curves.begin(), curves.end(), new_curve) != curves.end())
+        return FEAT_ERR_BAD_PARAMETERS;
+    const auto index = at - curves.begin();
+    // Logged first: nothing after it can fail.
+    UPDATE_log_entity_to_update(division);
+    division_curves()[division][static_cast<std::size_t>(index)] = new_curve;
+    return 0;
 }

@@ -32,6 +32,15 @@ extern "C" {
 
 int MODL_divide_create_frec(int face, const unsigned int* curves, int project, unsigned int* record);
 
+/* MODL_divide_replace_curve (object, old_curve, new_curve): the division
+ * (a face division feature, or a face object of the body of one: the last
+ * division of that body that divides by old_curve) divides by new_curve in
+ * place of old_curve from the next model update on; the division is logged
+ * for it. Answers 0, FEAT_ERR_BAD_REFERENCE for an object that gives no
+ * division, FEAT_ERR_BAD_PARAMETERS when old_curve is none of its curves,
+ * new_curve is no curve or edge, or it divides by new_curve already. */
+int MODL_divide_replace_curve(unsigned int object, unsigned int old_curve, unsigned int new_curve);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -26,7 +26,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {32, "face_blend"},     {33, "first_piece"},   {34, "varying_blend"}, {35, "tool"},
         {36, "section_sweep"},  {37, "faces_to_plane"}, {38, "resize_faces"}, {39, "region_transform"},
         {40, "offset_region"},  {41, "hollow_faces"},  {42, "sew_faces"},    {43, "subdivide_face"},
-        {44, "merge_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
+        {44, "merge_faces"},    {46, "join_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
         {91, "sheet_flange"},   {92, "draft"},
         {71, "styled_blend"},
     };
