@@ -23,6 +23,25 @@ KX_BEGIN_DECLS
 
 /* ---- Points features, datums, sews ------------------------------------ */
 
+/* The points feature takes the n_points points (live points of its part)
+ * in place of its own; the points it had stay as points. Under the undo
+ * mark "Edit Points Feature": a failure leaves the model as it was.
+ * n_points below 0 and points null with n_points above 0 give their
+ * argument's code; otherwise the host's answer. */
+KXAPI int KX_MODL_edit_points_parms(tag feature, int n_points, tag* points);
+
+/* A datum made from a point and a direction takes another point, or
+ * another direction (a direction of the smart objects); the next update
+ * places it there. Under the undo mark "Edit Datum"; the host's answer. */
+KXAPI int KX_MODL_edit_datum_point(tag datum_feature, tag point);
+KXAPI int KX_MODL_edit_datum_direction(tag datum_feature, tag direction);
+
+/* The datum keeps the place it has now and follows its references (or its
+ * point and direction) no longer, in later updates and in the part file.
+ * A datum that is fixed already stays as it is. Under the undo mark
+ * "Make Fixed Datum". */
+KXAPI int KX_MODL_convert_to_fixed_datum(tag datum_feature);
+
 
 KX_END_DECLS
 
