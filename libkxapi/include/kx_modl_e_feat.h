@@ -42,6 +42,25 @@ KXAPI int KX_MODL_edit_datum_direction(tag datum_feature, tag direction);
  * "Make Fixed Datum". */
 KXAPI int KX_MODL_convert_to_fixed_datum(tag datum_feature);
 
+/* A sew of sheets takes the tools given: tools it lacks are sewn on,
+ * tools of its own not given are taken off (each comes back as a sheet
+ * body of its own), and the tolerance when it differs by more than 1e-10.
+ * target NULL_TAG (or the sew's own) keeps the target; the sew stays on
+ * its target's body, so another target is refused (670533). Nothing
+ * changed logs nothing. The next update sews again: a closed result is a
+ * solid, an open one a sheet. Under a temporary undo mark "KXAPI Edit Sew
+ * Sheet Body". Codes: those of KX_MODL_ask_sew_sheet_body; n_tools below 0
+ * 1105006, tools null with n_tools above 0 1105007; tools that cannot be
+ * sewn or a tolerance not above 0: 670533. */
+KXAPI int KX_MODL_edit_sew_sheet_body(tag feature, tag target, int n_tools, tag* tools, double tolerance);
+
+/* A sew of faces takes the tolerance when it differs by more than 1e-10.
+ * Its faces are those it was made with: a face list given (count above 0)
+ * must be the same list, else 670533. Under a temporary undo mark "KXAPI
+ * Edit Sew Solid Body". A feature that is no sew of faces: 875004. */
+KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* target_faces, int n_tool_faces,
+                                      tag* tool_faces, double tolerance);
+
 
 KX_END_DECLS
 
