@@ -210,9 +210,15 @@ void ZQ_BODY_edit_sew_sheets(int body, int step, int n_keep, const int keep[], i
     BRep_Builder builder;
     TopoDS_Compound all;
     builder.MakeCompound(all);
-    for (int i = 0; i < n_keep; ++i) builder.Add(all, sheets[static_cast<std::size_t>(keep[i])]);
+    // Adding freezes a shape that the body's earlier states share: each
+    // flag stays as it was, so that a roll-back finds the step unchanged.
+    for (int i = 0; i < n_keep; ++i) {
+        const TopoDS_Shape& sheet = sheets[static_cast<std::size_t>(keep[i])];
+        const bool free = sheet.Free();
+        builder.Add(all, sheet);
+        sheet.TShape()->Free(free);
+    }
     for (const hd::Body& b : added) {
-        // Adding freezes the sheet's shape, which its body's state shares.
         const bool free = b->shape.Free();
         builder.Add(all, b->shape);
         b->shape.TShape()->Free(free);
