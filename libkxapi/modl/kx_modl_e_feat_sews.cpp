@@ -107,13 +107,15 @@ KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* targ
             double now_tolerance = 0;
             const int asked = SEW_ask_solid_faces(feature, &n[0], &a[0], &n[1], &a[1], &n[2], &a[2], &n[3], &a[3],
                                                   &now_tolerance);
+            // Each array goes back to the host, also when another fails to.
+            const kx::host_ptr<unsigned int> held[4] = {kx::host_ptr<unsigned int>(a[0]), kx::host_ptr<unsigned int>(a[1]),
+                                                        kx::host_ptr<unsigned int>(a[2]), kx::host_ptr<unsigned int>(a[3])};
             if (asked == SEW_ERR_OTHER_KIND) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
             if (asked != 0) return asked;
             // The faces as the sew took them (those of instances of sets in
             // the last two lists).
             const int k = n[0] == 0 && n[1] == 0 ? 2 : 0;
             const std::vector<unsigned int> targets(a[k], a[k] + n[k]), tools(a[k + 1], a[k + 1] + n[k + 1]);
-            for (unsigned int* p : a) SM_free(p);
             // The faces of a sew are those it was made with: a list given
             // again must be the same.
             if (n_target_faces > 0 && std::vector<unsigned int>(target_faces, target_faces + n_target_faces) != targets)

@@ -246,6 +246,10 @@ void ZQ_BODY_edit_sew_sheets(int body, int step, int n_keep, const int keep[], i
         made.push_back(b.tag);
         bodies.push_back(std::move(b));
     }
+    // The sew freezes its sheets when it runs; frozen now, the step stored
+    // here is the one every later state shares (a roll-back of the next
+    // regeneration finds it unchanged).
+    all.Free(Standard_False);
     hd::BodyState edited_body = *old;
     auto edited = std::make_shared<hd::Step>(was);
     edited->other = all;
