@@ -237,6 +237,9 @@ void ZQ_BODY_edit_sew_sheets(int body, int step, int n_keep, const int keep[], i
         s.other = copy.Shape();
         s.other_named = std::make_shared<hd::Named>();
         hd::run_step(call, s, TopoDS_Shape(), nullptr);
+        // Made again, the one step gives the sheet the tags it has now.
+        s.other = s.result;
+        s.other_named = s.named;
         hd::BodyState b;
         b.tag = hd::new_tag();
         b.shape = s.result;

@@ -2982,6 +2982,35 @@ void add_sheet_operations(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_update(), 0);
                      EXPECT_NEAR(area_of(Model::body_of(t)), 170 - 12.25 * kPi, 1e-6);
                  }});
+    // A sew of two tools that lost one and took a new tolerance: the part
+    // keeps the tools left and the tolerance, and the sewn sheet is the
+    // target and the tool kept (10 x 10 and 7 x 10).
+    k.push_back({"EDITED_SEW",
+                 [](Model& m) {
+                     tag a = NULL_TAG, b = NULL_TAG, c = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_A_EDGE", 0, 0, 10, 10, -820)}), tol3, &a),
+                               0);
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_B_EDGE", 10, 0, 17, 10, -820)}), tol3, &b),
+                               0);
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_C_EDGE", 17, 0, 22, 10, -820)}), tol3, &c),
+                               0);
+                     tag targets[1] = {Model::body_of(a)}, tools[2] = {Model::body_of(b), Model::body_of(c)};
+                     tag_list* made = nullptr;
+                     EXPECT_EQ(KX_MODL_create_sew(0, 1, targets, 2, tools, 0.001, 0, &made, &t), 0);
+                     KX_MODL_delete_list(&made);
+                     EXPECT_EQ(KX_MODL_edit_sew_sheet_body(t, NULL_TAG, 1, tools, 0.0025), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag target = NULL_TAG;
+                     int n = 0;
+                     tag* tools = nullptr;
+                     double tol = 0;
+                     o.code("ask", KX_MODL_ask_sew_sheet_body(t, &target, &n, &tools, &tol))("tools", n)("tolerance", tol);
+                     KX_free(tools);
+                     o("area", area_of(Model::body_of(t)));
+                 }});
     k.push_back({"MIRROR_SET",
                  [](Model& m) {
                      tag features[1] = {m.find("CYL_POCKET")}, t = NULL_TAG;
