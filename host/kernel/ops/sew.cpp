@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/kernel/engine/step_support.h"
+#include "host/kernel/ops/sew.h"
 
 namespace host::kernel::detail {
 
@@ -163,6 +164,105 @@ void ZQ_BODY_replace_sew_sheet(int body, int step, int index, int sheet) {
     edited->edited = true;
     b.steps[step] = std::move(edited);
     hd::commit({std::move(b)}, {sheet});
+}
+
+void ZQ_BODY_edit_sew_sheets(int body, int step, int n_keep, const int keep[], int n_add, const int add[],
+                             double tolerance, int removed[]) {
+    auto call = HOST_ENTRY(body, step, n_keep, n_add);
+    if (n_keep < 0 || n_add < 0 || n_keep + n_add < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a sew of no sheets");
+    if (n_keep > 0) call.need(keep, "the sheets kept");
+    if (n_add > 0) call.need(add, "the sheets added");
+    if (!positive(tolerance)) call.fail(KERNEL_ERR_DEGENERATE, "the tolerance %g is not positive", tolerance);
+    const hd::Body old = hd::require_body(call, body);
+    if (step < 1 || step >= static_cast<int>(old->steps.size()) || !old->steps[step]->is(steps::sew))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no sew of sheets", step, body);
+    const hd::Step& was = *old->steps[step];
+    std::vector<TopoDS_Shape> sheets;
+    for (TopoDS_Iterator it(was.other); it.More(); it.Next()) sheets.push_back(it.Value());
+    std::vector<bool> kept(sheets.size(), false);
+    for (int i = 0; i < n_keep; ++i) {
+        if (keep[i] < 0 || keep[i] >= static_cast<int>(sheets.size()) || kept[static_cast<std::size_t>(keep[i])])
+            call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d sews no sheet %d to keep", step, body, keep[i]);
+        kept[static_cast<std::size_t>(keep[i])] = true;
+    }
+    if (static_cast<int>(sheets.size()) - n_keep > 0) call.need(removed, "the sheets removed");
+    std::vector<hd::Body> added;
+    for (int i = 0; i < n_add; ++i) {
+        if (add[i] == body) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d is sewn onto itself", body);
+        added.push_back(hd::require_body(call, add[i]));
+        if (hd::body_type(added.back()->shape) != ZQ_BODY_SHEET)
+            call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", add[i]);
+    }
+    // The faces and edges of the sheets left out leave the step's names;
+    // those of the sheets added come in.
+    TopTools_IndexedMapOfShape leaving;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (!kept[i]) {
+            TopExp::MapShapes(sheets[i], TopAbs_FACE, leaving);
+            TopExp::MapShapes(sheets[i], TopAbs_EDGE, leaving);
+        }
+    auto named = std::make_shared<hd::Named>();
+    if (was.other_named)
+        for (auto [from, to] : {std::pair{&was.other_named->faces, &named->faces},
+                                std::pair{&was.other_named->edges, &named->edges}})
+            for (const hd::Sub& x : *from)
+                if (!leaving.Contains(x.shape)) to->push_back(x);
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    // Adding freezes a shape that the body's earlier states share: each
+    // flag stays as it was, so that a roll-back finds the step unchanged.
+    for (int i = 0; i < n_keep; ++i) {
+        const TopoDS_Shape& sheet = sheets[static_cast<std::size_t>(keep[i])];
+        const bool free = sheet.Free();
+        builder.Add(all, sheet);
+        sheet.TShape()->Free(free);
+    }
+    for (const hd::Body& b : added) {
+        const bool free = b->shape.Free();
+        builder.Add(all, b->shape);
+        b->shape.TShape()->Free(free);
+        named->faces.insert(named->faces.end(), b->named().faces.begin(), b->named().faces.end());
+        named->edges.insert(named->edges.end(), b->named().edges.begin(), b->named().edges.end());
+    }
+    // Each sheet left out becomes a body of its own again (a copy, with
+    // faces and edges of new tags), in the order the step sewed them.
+    std::vector<hd::BodyState> bodies;
+    std::vector<int> made;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (kept[i]) continue;
+        hd::Step s;
+        s.kind = &hd::steps::imported;
+        BRepBuilderAPI_Copy copy(sheets[i], Standard_True, Standard_False);
+        s.other = copy.Shape();
+        s.other_named = std::make_shared<hd::Named>();
+        hd::run_step(call, s, TopoDS_Shape(), nullptr);
+        // Made again, the one step gives the sheet the tags it has now.
+        s.other = s.result;
+        s.other_named = s.named;
+        hd::BodyState b;
+        b.tag = hd::new_tag();
+        b.shape = s.result;
+        b.set_named(s.named);
+        b.add_step(std::move(s));
+        hd::name_small(b, nullptr);
+        made.push_back(b.tag);
+        bodies.push_back(std::move(b));
+    }
+    // The sew freezes its sheets when it runs; frozen now, the step stored
+    // here is the one every later state shares (a roll-back of the next
+    // regeneration finds it unchanged).
+    all.Free(Standard_False);
+    hd::BodyState edited_body = *old;
+    auto edited = std::make_shared<hd::Step>(was);
+    edited->other = all;
+    edited->other_named = std::move(named);
+    edited->p[0] = tolerance;
+    edited->edited = true;
+    edited_body.steps[step] = std::move(edited);
+    bodies.insert(bodies.begin(), std::move(edited_body));
+    hd::commit(std::move(bodies), std::vector<int>(add, add + n_add));
+    std::copy(made.begin(), made.end(), removed);
 }
 
 }  // extern "C"

@@ -25,6 +25,8 @@
 
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/bodyops/datums.h"
+#include "host/apps/modeling/datum/datum_features.h"
+#include "host/model/feature/feature.h"
 #include "host/apps/modeling/sweep/sweeps.h"
 #include "host/model/feature/profiles.h"
 #include "host/store/entities/views.h"
@@ -2373,6 +2375,75 @@ void add_more(std::vector<Kind>& k) {
                      double p[3] = {}, d[3] = {};
                      o.code("ask", KX_MODL_ask_plane(t, p, d))("point", p, 3)("normal", d, 3);
                  }});
+    // Edited and fixed datums, and an edited points feature: the part keeps
+    // a datum fixed (it follows its face no longer), and the point, direction
+    // and points the edits gave.
+    k.push_back({"FIXED_REL_DPLANE",
+                 [](Model& m) {
+                     const tag top = Model::face(Model::body_of(m.find("BOX")), 0, 0, 1);
+                     const int types[1] = {0};
+                     int n = 0;
+                     tag planes[2] = {};
+                     EXPECT_EQ(KX_MODL_create_relative_dplane(1, &top, types, 1, nullptr, 3.5, 0, &n, planes), 0);
+                     EXPECT_EQ(KX_MODL_convert_to_fixed_datum(planes[0]), 0);
+                     return planes[0];
+                 },
+                 [datum_plane](Out& o, tag t) {
+                     datum_plane(o, t);
+                     o("fixed", DATUM_is_fixed_datum(t));
+                 }});
+    k.back().needs = {"BOX"};
+    k.push_back({"FIXED_PD_DAXIS",
+                 [](Model& m) {
+                     double d[3] = {2, -3, 6};
+                     tag dir = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 0, d, &dir), 0);
+                     EXPECT_EQ(KX_MODL_create_point_dirr_daxis(Model::point("FIXED_PD_DAXIS_AT", 7, -1, 4), dir, &t), 0);
+                     const tag f = MODL_ask_feature_of_rm_entity(t);
+                     EXPECT_EQ(KX_MODL_convert_to_fixed_datum(f), 0);
+                     return f;
+                 },
+                 [](Out& o, tag f) {
+                     double p[3] = {}, d[3] = {};
+                     o.code("ask", KX_MODL_ask_datum_point_and_direction(f, p, d))("point", p, 3)("dir", d, 3);
+                     o("fixed", DATUM_is_fixed_datum(f));
+                 }});
+    k.push_back({"EDITED_PD_DPLANE",
+                 [](Model& m) {
+                     double d[3] = {0, 1, 0}, e[3] = {4, 0, -3};
+                     tag dir = NULL_TAG, other = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 0, d, &dir), 0);
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 0, e, &other), 0);
+                     EXPECT_EQ(KX_MODL_create_point_dirr_dplane(Model::point("EDITED_PD_DPLANE_AT", 1, 1, 1), dir, &t), 0);
+                     const tag f = MODL_ask_feature_of_rm_entity(t);
+                     EXPECT_EQ(KX_MODL_edit_datum_point(f, Model::point("EDITED_PD_DPLANE_TO", -6, 2.5, 9)), 0);
+                     EXPECT_EQ(KX_MODL_edit_datum_direction(f, other), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return f;
+                 },
+                 [](Out& o, tag f) {
+                     double p[3] = {}, d[3] = {};
+                     unsigned int at = 0, along = 0;
+                     o.code("ask", KX_MODL_ask_datum_point_and_direction(f, p, d))("point", p, 3)("dir", d, 3);
+                     o.code("inputs", DATUM_ask_point_dirr_inputs(f, &at, &along)).text("point", labels(&at, 1));
+                     o("fixed", DATUM_is_fixed_datum(f));
+                 }});
+    k.push_back({"EDITED_POINTS",
+                 [](Model&) {
+                     tag pts[2] = {Model::point("EDITED_POINTS_A", 70, 1, 2), Model::point("EDITED_POINTS_B", 71, 3, 5)};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_points_feature(2, pts, &t), 0);
+                     tag then[3] = {Model::point("EDITED_POINTS_C", 72, -4, 9), pts[1],
+                                    Model::point("EDITED_POINTS_D", 73, 0.5, -2)};
+                     EXPECT_EQ(KX_MODL_edit_points_parms(t, 3, then), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     tag* pts = nullptr;
+                     o.code("ask", KX_MODL_ask_points_parms(t, &n, &pts)).text("points", labels(pts, n));
+                     KX_free(pts);
+                 }});
     // A plate 1.5 thick bent through 72 degrees about an inner radius of 4
     // between legs of 30 and 20, 25 wide, half formed; its allowance is the
     // arc of the fibre 0.37 of the thickness inside the sheet.
@@ -2912,6 +2983,35 @@ void add_sheet_operations(std::vector<Kind>& k) {
                      ASSERT_EQ(KX_CURVE_edit_arc_data(m.find("SEW_A_HOLE"), &a), 0);
                      EXPECT_EQ(KX_MODL_update(), 0);
                      EXPECT_NEAR(area_of(Model::body_of(t)), 170 - 12.25 * kPi, 1e-6);
+                 }});
+    // A sew of two tools that lost one and took a new tolerance: the part
+    // keeps the tools left and the tolerance, and the sewn sheet is the
+    // target and the tool kept (10 x 10 and 7 x 10).
+    k.push_back({"EDITED_SEW",
+                 [](Model& m) {
+                     tag a = NULL_TAG, b = NULL_TAG, c = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_A_EDGE", 0, 0, 10, 10, -820)}), tol3, &a),
+                               0);
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_B_EDGE", 10, 0, 17, 10, -820)}), tol3, &b),
+                               0);
+                     EXPECT_EQ(KX_MODL_create_bplane(m.strings({Model::rectangle("ESEW_C_EDGE", 17, 0, 22, 10, -820)}), tol3, &c),
+                               0);
+                     tag targets[1] = {Model::body_of(a)}, tools[2] = {Model::body_of(b), Model::body_of(c)};
+                     tag_list* made = nullptr;
+                     EXPECT_EQ(KX_MODL_create_sew(0, 1, targets, 2, tools, 0.001, 0, &made, &t), 0);
+                     KX_MODL_delete_list(&made);
+                     EXPECT_EQ(KX_MODL_edit_sew_sheet_body(t, NULL_TAG, 1, tools, 0.0025), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag target = NULL_TAG;
+                     int n = 0;
+                     tag* tools = nullptr;
+                     double tol = 0;
+                     o.code("ask", KX_MODL_ask_sew_sheet_body(t, &target, &n, &tools, &tol))("tools", n)("tolerance", tol);
+                     KX_free(tools);
+                     o("area", area_of(Model::body_of(t)));
                  }});
     k.push_back({"MIRROR_SET",
                  [](Model& m) {

@@ -15,6 +15,7 @@
 #include "host/model/feature/queries.h"
 #include "host/model/feature/records.h"
 #include "host/kernel/ops/face_ops.h"
+#include "host/kernel/ops/sew.h"
 #include "host/base/hook.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/model.h"
@@ -510,6 +511,93 @@ int SEW_ask_sew_sheet_body(unsigned int feature, unsigned int* target, int* n_to
     *target = r->target;
     *tolerance = r->tolerance;
     return 0;
+}
+
+int SEW_edit_sheet_tools(unsigned int feature, double tolerance, int n_add, const unsigned int add[], int n_remove,
+                         const unsigned int remove[]) {
+    auto call = HOST_ENTRY(feature, tolerance, n_add, n_remove);
+    if (int status; call.status(status)) return status;
+    if (n_add < 0 || n_remove < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d sheets to add, %d to remove", n_add, n_remove);
+    if (n_add > 0) call.need(add, "the sheets to add");
+    if (n_remove > 0) call.need(remove, "the sheets to remove");
+    const SewRow* r = sew_of(call, feature, false);
+    if (!r) return SEW_ERR_OTHER_KIND;
+    if (!std::isfinite(tolerance) || !(tolerance > 0)) return FEAT_ERR_BAD_PARAMETERS;
+    const hf::Record& rec = *hf::find(feature);
+    const int body = host::kernel::entity_of(rec.body);
+    if (body == 0 || rec.step < 1) return FEAT_ERR_BAD_REFERENCE;
+    const std::vector<tag_t> removing(remove, remove + n_remove);
+    for (tag_t t : removing)
+        if (std::find(r->tools.begin(), r->tools.end(), t) == r->tools.end()) return FEAT_ERR_BAD_PARAMETERS;
+    std::vector<int> keep;
+    std::vector<tag_t> tools, tool_features;
+    for (std::size_t i = 0; i < r->tools.size(); ++i)
+        if (std::find(removing.begin(), removing.end(), r->tools[i]) == removing.end()) {
+            keep.push_back(static_cast<int>(i));
+            tools.push_back(r->tools[i]);
+            tool_features.push_back(i < r->tool_features.size() ? r->tool_features[i] : 0);
+        }
+    std::vector<int> sheets;
+    std::vector<tag_t> taken;
+    for (int i = 0; i < n_add; ++i) {
+        const tag_t t = add[i];
+        const int sheet = ho::is_alive(t) ? host::kernel::entity_of(t) : 0;
+        if (sheet == 0 || t == r->target || std::find(tools.begin(), tools.end(), t) != tools.end() ||
+            std::find(sheets.begin(), sheets.end(), sheet) != sheets.end())
+            return FEAT_ERR_BAD_PARAMETERS;
+        sheets.push_back(sheet);
+        tools.push_back(t);
+        // As when sewn first: a sheet that one feature made follows it.
+        const std::vector<tag_t> on = features_on(t);
+        tool_features.push_back(on.size() == 1 && hf::find(on[0])->step == 0 ? on[0] : 0);
+        taken.insert(taken.end(), on.begin(), on.end());
+    }
+    if (tools.empty()) return FEAT_ERR_BAD_PARAMETERS;
+    std::vector<int> removed(r->tools.size() - keep.size() + 1);
+    ZQ_BODY_edit_sew_sheets(body, rec.step, static_cast<int>(keep.size()), keep.data(), n_add, sheets.data(), tolerance,
+                            removed.data());
+    SewRow& w = sews()[feature];
+    w.tools = std::move(tools);
+    w.tool_features = std::move(tool_features);
+    w.tolerance = tolerance;
+    hf::Record* sew = hf::detail::edit(feature);
+    sew->numbers[0] = tolerance;
+    for (tag_t f : taken) {
+        if (std::find(sew->parents.begin(), sew->parents.end(), f) == sew->parents.end()) sew->parents.push_back(f);
+        hf::detail::edit(f)->step = -1;
+    }
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
+int SEW_set_tolerance(unsigned int feature, double tolerance) {
+    auto call = HOST_ENTRY(feature, tolerance);
+    if (int status; call.status(status)) return status;
+    call.live(feature);
+    const SewRow* r = sew_row(feature);
+    if (!r) return SEW_ERR_OTHER_KIND;
+    if (!std::isfinite(tolerance) || !(tolerance > 0)) return FEAT_ERR_BAD_PARAMETERS;
+    if (!r->of_faces) return SEW_edit_sheet_tools(feature, tolerance, 0, nullptr, 0, nullptr);
+    const hf::Record& rec = *hf::find(feature);
+    const int body = host::kernel::entity_of(rec.body);
+    if (body == 0 || rec.step < 1) return FEAT_ERR_BAD_REFERENCE;
+    ZQ_BODY_edit_parameter(body, rec.step, 0, tolerance);
+    sews()[feature].tolerance = tolerance;
+    hf::detail::edit(feature)->numbers[0] = tolerance;
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
+int SEW_update_target_tool_bodies(unsigned int feature, unsigned int old_target, unsigned int new_target, int n_tools,
+                                  const unsigned int tools[]) {
+    auto call = HOST_ENTRY(feature, old_target, new_target, n_tools);
+    if (int status; call.status(status)) return status;
+    if (n_tools > 0) call.need(tools, "the tools");
+    const SewRow* r = sew_of(call, feature, false);
+    if (!r) return SEW_ERR_OTHER_KIND;
+    if (old_target != r->target) return FEAT_ERR_BAD_PARAMETERS;
+    // The sew is a step of its target's body: it stays on that body.
+    return new_target == old_target ? 0 : FEAT_ERR_BAD_PARAMETERS;
 }
 
 int SEW_ask_solid_faces(unsigned int feature, int* n1, unsigned int** a1, int* n2, unsigned int** a2, int* n3,

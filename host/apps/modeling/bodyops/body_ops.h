@@ -53,6 +53,21 @@
  * Faces keep the tags they had when sewn. Every array is allocated, also
  * when empty. A feature that is no sew of the kind answers
  * SEW_ERR_OTHER_KIND and writes nothing.
+ * SEW_edit_sheet_tools (feature, tolerance, add, remove): a sew of sheets
+ * keeps its tools but those to remove (tools it has), sews the sheets to
+ * add (live sheet bodies, neither its target nor its tools) after them,
+ * within the new tolerance; at least one tool stays. Each sheet removed
+ * comes back as a sheet body of its own (new faces and edges); its feature
+ * stays with the sew. A sheet added goes into the sew as when sewn first.
+ * The feature is logged for the next update, which sews the target again:
+ * 0, SEW_ERR_OTHER_KIND, or FEAT_ERR_BAD_PARAMETERS for tools or a
+ * tolerance (not above 0) that do not fit.
+ * SEW_set_tolerance (feature, tolerance): a sew of either kind takes the
+ * tolerance at the next update (answers as above).
+ * SEW_update_target_tool_bodies (feature, old target, new target, tools):
+ * the sew is a step of its target's body and stays there: the same target
+ * answers 0; another target, or an old target that is not the sew's,
+ * FEAT_ERR_BAD_PARAMETERS.
  * Part files keep the sews (section "SEWS"): the queries answer the same
  * after reopening, save that bodies and faces the sew consumed (not
  * written with the part) answer NULL_TAG in their places.
@@ -85,6 +100,11 @@ unsigned int FREF_ask_face_label_of_fref(unsigned int fref);
 int ISET_is_an_instance_frec(unsigned int feature);
 int SEW_ask_sew_sheet_body(unsigned int feature, unsigned int* target, int* n_tools, unsigned int** tools,
                            double* tolerance);
+int SEW_edit_sheet_tools(unsigned int feature, double tolerance, int n_add, const unsigned int add[], int n_remove,
+                         const unsigned int remove[]);
+int SEW_set_tolerance(unsigned int feature, double tolerance);
+int SEW_update_target_tool_bodies(unsigned int feature, unsigned int old_target, unsigned int new_target, int n_tools,
+                                  const unsigned int tools[]);
 int SEW_ask_solid_faces(unsigned int feature, int* n1, unsigned int** a1, int* n2, unsigned int** a2, int* n3,
                         unsigned int** a3, int* n4, unsigned int** a4, double* tolerance);
 int SEW_create_multiple_sews(int body, unsigned int tool1, unsigned int tool2, unsigned int tool3, unsigned int tool4,

@@ -34,6 +34,9 @@ struct DatumRow {
     tag_t point = 0;
     tag_t direction = 0;
     double size = 0.0;
+    // Made fixed (DATUM_convert_to_fixed_datum): the datum stays where it
+    // is and no longer follows its point and direction.
+    bool fixed = false;
 };
 host::TagTable<DatumRow>& rows() {
     static auto* const t = new host::TagTable<DatumRow>("point-direction datums");
@@ -70,8 +73,9 @@ const DatumRow* row_of(tag_t feature) {
 // ---- part files ----
 // Section "PDDT": per datum or points feature, u8 its kind (Kind), the
 // point and the direction it was made from (objects; none for a fixed axis
-// or a points feature, or when not written with the part) and the display
-// size (f64). A file without the section opens: its datums are then of no
+// or a points feature, or when not written with the part), the display
+// size (f64) and last u8 1 for a datum made fixed (a row without the
+// byte, of an older file, is of a datum not made fixed). A file without the section opens: its datums are then of no
 // kind of these (the size queries refuse them).
 namespace pf = host::part_file;
 namespace fields = host::part_file::fields;
@@ -87,6 +91,7 @@ void write_datums(pf::Writer& out, const pf::SaveContext& ctx) {
         fields::put_object(row, ctx, written(r.point));
         fields::put_object(row, ctx, written(r.direction));
         row.f64(r.size);
+        row.u8(r.fixed ? 1 : 0);
     });
 }
 
@@ -109,6 +114,11 @@ void read_datums(pf::Reader& in, pf::LoadContext& ctx) {
             throw pf::FormatError("a datum made of objects that are no point and direction");
         if (!std::isfinite(r.size) || r.size < 0 || (r.size != 0 && r.kind != Kind::point_dirr_axis))
             throw pf::FormatError("a datum's size");
+        if (row.left() > 0) {
+            const std::uint8_t fixed = row.u8();
+            if (fixed > 1 || (fixed == 1 && !made_of_inputs)) throw pf::FormatError("a datum's fixed flag");
+            r.fixed = fixed == 1;
+        }
         made.emplace_back(feature, r);
     });
     for (const auto& [feature, r] : made) rows()[feature] = r;
@@ -138,6 +148,46 @@ const DatumRow& need_axis(const Call& call, tag_t feature) {
         call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no point-direction datum axis", feature);
     return *r;
 }
+
+// A point-direction datum that is not fixed, for an edit of its inputs.
+DatumRow& need_following(const Call& call, tag_t feature) {
+    call.live(feature);
+    const DatumRow* r = row_of(feature);
+    if (!r || (r->kind != Kind::point_dirr_axis && r->kind != Kind::point_dirr_plane) || r->fixed)
+        call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no point-direction datum that follows its inputs", feature);
+    return rows()[feature];
+}
+
+// At every update a point-direction datum is placed again at its point,
+// along its direction (while both live and it is not fixed).
+void regenerate(const Call&, tag_t feature) {
+    const DatumRow* r = row_of(feature);
+    if (!r || r->fixed || (r->kind != Kind::point_dirr_axis && r->kind != Kind::point_dirr_plane)) return;
+    if (!of_type(r->point, HOST_TYPE_POINT) || !is_direction(r->direction)) return;
+    const std::vector<tag_t>& made = hf::find(feature)->results;
+    if (made.empty() || !ho::is_alive(made[0])) return;
+    double at[3], along[3];
+    ES_ask_coordinates_of_point(r->point, at);
+    DIRR_ask_direction(r->direction, along);
+    host::profiles::set_direction(made[0], at, along);
+}
+
+// The points of a points feature: each a live point of the feature's part.
+bool points_of_part(int count, const unsigned int points[], tag_t part) {
+    if (count < 1 || !points) return false;
+    for (int i = 0; i < count; ++i)
+        if (!of_type(points[i], HOST_TYPE_POINT) || (part != 0 && ho::find(points[i])->part != part)) return false;
+    return true;
+}
+
+const bool kinds_registered = [] {
+    for (const char* name : {"DATUM_AXIS", "DATUM_PLANE"}) {
+        hf::Kind k{name, {}, 0, 0, 0, false, nullptr, nullptr};
+        k.regenerate = regenerate;
+        hf::register_kind(k);
+    }
+    return true;
+}();
 
 }  // namespace
 
@@ -213,18 +263,61 @@ void DATUM_ask_point_dirr_daxis_size(unsigned int feature, double* size) {
 
 int POINT_create_edit_feature(int count, const unsigned int points[], int mode, unsigned int* record) {
     auto call = HOST_ENTRY(count, points, mode, record);
+    if (int status; call.status(status)) return status;
     call.need(record, "the record output");
-    if (mode != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no points feature of mode %d", mode);
-    if (count < 1 || !points) return FEAT_ERR_BAD_PARAMETERS;
-    std::vector<tag_t> made;
-    for (int i = 0; i < count; ++i) {
-        if (!of_type(points[i], HOST_TYPE_POINT)) return FEAT_ERR_BAD_PARAMETERS;
-        made.push_back(points[i]);
+    if (mode != 1 && mode != 2) call.fail(HOST_ERR_BAD_ARGUMENT, "no points feature of mode %d", mode);
+    if (mode == 2) {
+        // The feature *record takes the points in place of its own; the
+        // points it had stay in the part as points.
+        const DatumRow* r = row_of(*record);
+        if (!r || r->kind != Kind::points) return FEAT_ERR_BAD_PARAMETERS;
+        if (!points_of_part(count, points, ho::find(*record)->part)) return FEAT_ERR_BAD_PARAMETERS;
+        hf::set_results(*record, std::vector<tag_t>(points, points + count));
+        UPDATE_log_object_to_update(*record);
+        return 0;
     }
-    const tag_t feature = hf::create(ho::find(points[0])->part, "POINT_SET", {}, made);
+    if (!points_of_part(count, points, 0)) return FEAT_ERR_BAD_PARAMETERS;
+    const tag_t feature = hf::create(ho::find(points[0])->part, "POINT_SET", {}, std::vector<tag_t>(points, points + count));
     rows()[feature].kind = Kind::points;
     *record = feature;
     return 0;
+}
+
+int DATUM_replace_point(unsigned int feature, unsigned int point) {
+    auto call = HOST_ENTRY(feature, point);
+    if (int status; call.status(status)) return status;
+    DatumRow& r = need_following(call, feature);
+    if (!of_type(point, HOST_TYPE_POINT)) return FEAT_ERR_BAD_PARAMETERS;
+    r.point = point;
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
+int DATUM_replace_direction(unsigned int feature, unsigned int direction) {
+    auto call = HOST_ENTRY(feature, direction);
+    if (int status; call.status(status)) return status;
+    DatumRow& r = need_following(call, feature);
+    if (!is_direction(direction)) return FEAT_ERR_BAD_PARAMETERS;
+    r.direction = direction;
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
+int DATUM_fix_point_dirr_datum(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    call.live(feature);
+    const DatumRow* r = row_of(feature);
+    if (!r) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no datum feature", feature);
+    // A fixed axis of another kind is fixed already.
+    if (r->kind == Kind::points) call.fail(FEAT_ERR_NOT_A_FEATURE, "feature %u is no datum", feature);
+    if (r->kind != Kind::fixed_axis && !r->fixed) rows()[feature].fixed = true;
+    return 0;
+}
+
+int DATUM_is_fixed_point_dirr_datum(unsigned int feature) {
+    HOST_ENTRY(feature);
+    const DatumRow* r = row_of(feature);
+    return r && (r->fixed || r->kind == Kind::fixed_axis) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/modeling/bodyops/datums.h"
 #include "host/apps/modeling/sets/instance_sets.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -76,6 +77,9 @@ struct DatumRow {
     double base_point[3] = {};  // absolute datums
     double base_dir[3] = {};
     tag_t datum = 0;  // the datum object
+    // Made fixed (DATUM_convert_to_fixed_datum): the datum keeps the place
+    // it had then (base point and direction) and follows no reference.
+    bool fixed = false;
 };
 host::TagTable<DatumRow>& rows() {
     static auto* const t = new host::TagTable<DatumRow>("datum features");
@@ -740,7 +744,7 @@ Ref ref_of(const DATUM_reference_t& r) {
 
 Place place_of(const Call& call, const DatumRow& d) {
     Place pl;
-    switch (d.kind) {
+    switch (d.fixed ? Kind::abs_axis : d.kind) {
         case Kind::abs_axis:
         case Kind::abs_plane: pl = {V3::load(d.base_point), V3::load(d.base_dir)}; break;
         case Kind::frenet: {
@@ -851,7 +855,9 @@ DatumRow& need_datum(const Call& call, tag_t feature) {
 // selector, side and Frenet kind, f64 value, the base point and direction
 // (six f64), the datum object, the Frenet point (object or none), u8 count
 // of references, and per reference the object (a face or edge as it stands
-// now), i32 kind, taken and constraint. The features are read after this
+// now), i32 kind, taken and constraint; last u8 1 for a datum made fixed
+// (a fixed datum keeps no references; a row without the byte, of an older
+// file, is of a datum not made fixed). The features are read after this
 // section: their kinds are checked once every section stands.
 namespace pf = host::part_file;
 namespace fields = host::part_file::fields;
@@ -878,6 +884,7 @@ void write_datums(pf::Writer& out, const pf::SaveContext& ctx) {
             fields::put_object(row, ctx, objects[i]);
             for (int v : {r.refs[i].kind, r.refs[i].taken, r.refs[i].constraint}) row.i32(v);
         }
+        row.u8(r.fixed ? 1 : 0);
     });
 }
 
@@ -897,8 +904,7 @@ void read_datums(pf::Reader& in, pf::LoadContext& ctx) {
         r.point = fields::get_object(row, ctx, "a datum feature");
         r.n_refs = row.u8();
         if (r.sense < 0 || r.sense > 2) throw pf::FormatError("a datum's sense");
-        if (r.n_refs > DATUM_MAX_REFS || (r.kind != Kind::abs_axis && r.kind != Kind::abs_plane && r.n_refs == 0))
-            throw pf::FormatError("a datum's references");
+        if (r.n_refs > DATUM_MAX_REFS) throw pf::FormatError("a datum's references");
         const int want = is_axis(r.kind) ? HOST_TYPE_DATUM_AXIS : HOST_TYPE_DATUM_PLANE;
         if (r.datum == 0 || ES_ask_entity_type(r.datum) != want) throw pf::FormatError("a datum feature's datum");
         if (r.point != 0 && ES_ask_entity_type(r.point) != HOST_TYPE_POINT)
@@ -915,6 +921,14 @@ void read_datums(pf::Reader& in, pf::LoadContext& ctx) {
             if (ref.object == 0 || ref.kind < 0 || ref.kind > DATUM_REF_CURVE || ref.taken < 0 || ref.taken > 2)
                 throw pf::FormatError("a datum's reference");
         }
+        if (row.left() > 0) {
+            const std::uint8_t fixed = row.u8();
+            if (fixed > 1) throw pf::FormatError("a datum's fixed flag");
+            r.fixed = fixed == 1;
+        }
+        // A datum follows its references unless it is absolute or fixed.
+        const bool follows = r.kind != Kind::abs_axis && r.kind != Kind::abs_plane && !r.fixed;
+        if (follows == (r.n_refs == 0)) throw pf::FormatError("a datum's references");
         made.emplace_back(feature, r);
     });
     for (const auto& [feature, r] : made) rows()[feature] = r;
@@ -1078,6 +1092,36 @@ int DATUM_ask_construction(unsigned int feature) {
     HOST_ENTRY(feature);
     const DatumRow* r = row_of(feature);
     return r && (r->kind == Kind::rel_axis || r->kind == Kind::rel_plane) ? r->construction : -1;
+}
+
+int DATUM_convert_to_fixed_datum(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    if (int status; call.status(status)) return status;
+    call.live(feature);
+    if (!row_of(feature)) return DATUM_fix_point_dirr_datum(feature);
+    DatumRow& d = rows()[feature];
+    if (d.kind == Kind::abs_axis || d.kind == Kind::abs_plane || d.fixed) return 0;
+    // The place the datum has now, as the update last made it; the sense
+    // still turns it.
+    double p[3], dir[3];
+    if (!ho::is_alive(d.datum) || !hp::direction_data(d.datum, p, dir))
+        call.fail(FEAT_ERR_BAD_REFERENCE, "the datum object has gone");
+    const V3 base = d.sense == 2 ? -V3::load(dir) : V3::load(dir);
+    std::copy(p, p + 3, d.base_point);
+    base.store(d.base_dir);
+    d.fixed = true;
+    d.n_refs = 0;
+    d.refs = {};
+    d.curve = 0;
+    d.point = 0;
+    return 0;
+}
+
+int DATUM_is_fixed_datum(unsigned int feature) {
+    HOST_ENTRY(feature);
+    const DatumRow* r = row_of(feature);
+    if (!r) return DATUM_is_fixed_point_dirr_datum(feature);
+    return r->fixed || r->kind == Kind::abs_axis || r->kind == Kind::abs_plane ? 1 : 0;
 }
 
 void UPDATE_log_object_changed(unsigned int object) {

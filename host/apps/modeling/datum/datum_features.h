@@ -117,6 +117,15 @@
  * turns an absolute plane at once. UPDATE_log_object_changed logs the
  * feature of an object (or the feature itself) for the next update.
  *
+ * Fixed datums: DATUM_convert_to_fixed_datum (feature) makes a relative or
+ * Frenet datum keep the place the last update gave it: it follows its
+ * references no longer (they are dropped; the sense still turns it) and
+ * the part file keeps it fixed. An absolute or fixed datum answers 0
+ * unchanged; a point-direction datum (host/apps/modeling/bodyops/datums.h)
+ * is made fixed there; an object of no datum feature raises
+ * FEAT_ERR_NOT_A_FEATURE. Answers 0. DATUM_is_fixed_datum answers 1 for an
+ * absolute or fixed datum of either kind, else 0.
+ *
  * Planes (HOST_TYPE_PLANE, no feature): ES_create_plane in the work part
  * from an origin and an orientation (its Z row the normal); es4620_ gives
  * one a new origin and normal (six values). DPLANE_ask_point and
@@ -190,6 +199,8 @@ int DATUM_is_absolute_dplane(unsigned int feature);
 void DATUM_reverse_absolute_dplane(unsigned int feature);
 /* The construction a relative datum was made by (-1 for another feature). */
 int DATUM_ask_construction(unsigned int feature);
+int DATUM_convert_to_fixed_datum(unsigned int feature);
+int DATUM_is_fixed_datum(unsigned int feature);
 void UPDATE_log_object_changed(unsigned int object);
 
 void DPLANE_ask_point(unsigned int plane, double point[3]);
