@@ -660,7 +660,7 @@ namespace {
 
 // Every kind the host knows answers whether its features can be copied: a
 // kind whose service keeps data beside the record is copied with that data
-// or not at all. A kind added later must be decided here.
+// or not at all. A copyable kind added later must be decided here.
 TEST(CopyKinds, EveryKindIsDecided) {
     // Copied: kinds built from their record alone, and those whose data
     // beside it is handed on (edge blends, flanges, bent plates, tapers,
@@ -698,7 +698,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
     for (const std::string& kind : host::feature::kind_names()) {
         const auto it = expected.find(kind);
         if (it == expected.end()) {
-            undecided.push_back(kind + (host::feature::copy::kind_copyable(kind) ? " 1" : " 0"));
+            // Kinds registered when first used (intersection curves ...)
+            // may be met or not: one left out must not be copied.
+            if (host::feature::copy::kind_copyable(kind)) undecided.push_back(kind);
             continue;
         }
         EXPECT_EQ(host::feature::copy::kind_copyable(kind), it->second) << kind;
