@@ -625,9 +625,11 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         for (std::size_t i = 0; i < r.refs.size(); ++i) {
             const hc::tag_t o = hc::ref_object(r.refs[i]);
             if (o == 0) return failed(FEAT_ERR_BAD_REFERENCE);
-            if (const auto g = for_gone.find({f, static_cast<int>(i)}); g != for_gone.end()) {
+            // None given: the faces around it may still map it (an edge at
+            // a member's foot), else the copy is refused below.
+            if (const auto g = for_gone.find({f, static_cast<int>(i)}); g != for_gone.end() && g->second != 0) {
                 const hc::tag_t given = g->second;
-                const bool same_class = given != 0 && host::objects::is_alive(given) &&
+                const bool same_class = host::objects::is_alive(given) &&
                                         (ES_solid_is_a_edge(o) ? ES_solid_is_a_edge(given) : ES_solid_is_a_face(given));
                 if (!same_class) return failed(FEAT_ERR_BAD_PARAMETERS);
                 refs.push_back(given);

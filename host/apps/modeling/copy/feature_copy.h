@@ -34,8 +34,10 @@
  * The set output holds the same objects (0 left out). The copy takes for
  * such a reference the new reference given for it
  * (CMCP_map_append_for_gone, the k-th given for the k-th listed as 0); one
- * given none, or given an object of another class, fails the copy with
- * FEAT_ERR_BAD_PARAMETERS.
+ * given an object of another class fails the copy with
+ * FEAT_ERR_BAD_PARAMETERS; one given none is mapped by its faces as any
+ * edge is (an edge at the foot of a copied feature), else the copy fails
+ * (FEAT_ERR_BAD_PARAMETERS).
  *
  * Tag maps (CMCP_create_map ... CMCP_delete_map) map an old reference (an
  * object) to a new one; they are no part of the model and go at a reset.
