@@ -17,7 +17,14 @@
  *                                        new one (NULL_TAG: the reference
  *                                        stays); a later pair for the same
  *                                        old reference overrides an earlier
- *                                        one; the registered positioning
+ *                                        one; a reference that a feature
+ *                                        took away (a chamfer's or an edge
+ *                                        blend's edge, listed as NULL_TAG)
+ *                                        takes the new reference of the
+ *                                        pair at its place in the list:
+ *                                        without one the paste is refused
+ *                                        (670533, nothing changed); the
+ *                                        registered positioning
  *                                        routine (KX_MODL_register_rpo_routine)
  *                                        runs on each new feature placed on
  *                                        a face: a non-zero answer fails
@@ -25,7 +32,8 @@
  *
  * Codes: 1105000 not initialised; 1105004 a null or dead feature for the
  * copyability query; 671254 a feature that cannot be copied (nothing is
- * pasted); a null array with a positive count, or a negative count, the
+ * pasted: among them the kinds whose data kept beside the feature a copy
+ * does not carry); a null array with a positive count, or a negative count, the
  * code of its parameter, before anything changes. The paste runs under an
  * undo mark: when the host's copy fails (answered or raised) the model is
  * as before and the mark is gone; a raised error then goes on to the

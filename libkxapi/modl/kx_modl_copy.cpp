@@ -150,6 +150,12 @@ KXAPI int KX_MODL_paste_features(tag* features, int n_features, tag* old_referen
             for (int i = 0; i < n_references; ++i) {
                 const tag old_ref = old_references[i];
                 const tag new_ref = new_references[i];
+                // A reference a feature took away is listed as NULL_TAG:
+                // its new reference (or none) goes by its place in the list.
+                if (old_ref == NULL_TAG) {
+                    CMCP_map_append_for_gone(maps.map, new_ref);
+                    continue;
+                }
                 if (new_ref == NULL_TAG) {
                     CMCP_map_remove(maps.map, old_ref);
                     OM_add_to_set(maps.set, old_ref);

@@ -38,7 +38,8 @@ void build_brep(const Call& call, Record& r, const std::vector<double>&) {
 std::vector<std::pair<int, double>> brep_numbers(const Record&, const std::vector<double>&) { return {}; }
 
 const bool kind_made = [] {
-    register_kind({kBrep, {}, kAnyNumbers, 0, 0, false, build_brep, brep_numbers});
+    // Made only from the body read with it: a copy cannot build it.
+    register_service_kind({kBrep, {}, kAnyNumbers, 0, 0, false, build_brep, brep_numbers});
     return true;
 }();
 

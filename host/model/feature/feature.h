@@ -311,6 +311,23 @@ void register_kind(const Kind& kind);
 // register_kind of a kind built by its own service (built_by_its_service).
 void register_service_kind(Kind kind);
 const Kind* find_kind(const std::string& name);
+// The names of the kinds registered, in name order.
+std::vector<std::string> kind_names();
+
+// Data a kind's service keeps beside the record (the options, texts and
+// objects a feature was made with, read back by its queries and edits). A
+// copy of a feature of the kind (host/apps/modeling/copy) hands the data on
+// to the new feature through `copy`, with the objects it names mapped as
+// the copy's references are (`map_object` answers an object the copy does
+// not map as itself). A kind whose data is registered without `copy` is not
+// copied (so too a kind whose build takes what a copy does not carry).
+using CopyBeside = void (*)(tag_t from, tag_t to, const std::function<tag_t(tag_t)>& map_object);
+struct DataBeside {
+    CopyBeside copy = nullptr;
+};
+void register_data_beside(const std::string& kind, CopyBeside copy);
+// The kind's registration, null for a kind that keeps nothing beside.
+const DataBeside* find_data_beside(const std::string& kind);
 
 // Creates a plain feature of the part (a live part) building on the
 // parents (live features) and owning the results (live objects).

@@ -234,6 +234,26 @@ const Kind* find_kind(const std::string& name) {
     return it == kinds().end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> kind_names() {
+    std::vector<std::string> names;
+    for (const auto& [name, kind] : kinds()) names.push_back(name);
+    return names;
+}
+
+namespace {
+std::map<std::string, DataBeside>& data_beside() {
+    static std::map<std::string, DataBeside> table;  // filled as the services load
+    return table;
+}
+}  // namespace
+
+void register_data_beside(const std::string& kind, CopyBeside copy) { data_beside()[kind] = DataBeside{copy}; }
+
+const DataBeside* find_data_beside(const std::string& kind) {
+    const auto it = data_beside().find(kind);
+    return it == data_beside().end() ? nullptr : &it->second;
+}
+
 const Failure& last_failure() { return failure(); }
 
 int create_built(tag_t part, const std::string& kind, const std::vector<std::string>& formulas,

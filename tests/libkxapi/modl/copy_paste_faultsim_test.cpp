@@ -9,6 +9,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
+#include <cmath>
 #include <vector>
 
 #include "kxapi.h"
@@ -65,6 +66,54 @@ int paste() {
     tag old_refs[] = {g_top}, new_refs[] = {g_top2};
     STEP(KX_MODL_paste_features(group, 2, old_refs, new_refs, 1, 0, 0));
     return 0;
+}
+
+unsigned int g_chamfer = 0, g_edge2 = 0;
+
+// A chamfer 2 x 3 of one block's top edge and a 30 x 20 x 10 block whose
+// top edge along X takes the chamfer pasted alone.
+void chamfer_model() {
+    const auto [part, block] = fresh_host_block("paste.prt");
+    const unsigned int body = FREC_ask_body(block);
+    const char* sizes[] = {"30", "20", "10"};
+    const double origin[] = {200, 0, 0};
+    unsigned int second = 0;
+    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &second);
+    // The top edges along X nearest the origin of each block.
+    const auto edge_of = [](unsigned int b, double y) {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(b))) {
+            double box[6];
+            ZQ_TOPOL_find_box(e, box);
+            if (box[3] - box[0] > 1 && std::fabs(box[1] - y) < 1e-6 && std::fabs(box[4] - y) < 1e-6 &&
+                std::fabs(box[2] - box[5]) < 1e-6 && box[2] > 1)
+                return host::kernel::object_of(e);
+        }
+        return 0u;
+    };
+    const unsigned int edge = edge_of(body, 0);
+    const char* chamfer[] = {"2", "3", "0"};
+    const double type[] = {2};
+    FEAT_create(part, "CHAMFER", 3, chamfer, 1, type, 1, &edge, body, 0, &g_chamfer);
+    g_edge2 = edge_of(FREC_ask_body(second), 0);
+    host::control::clear_journal();
+}
+
+int paste_chamfer() {
+    STEP(KX_initialize());
+    tag group[] = {g_chamfer};
+    tag old_refs[] = {NULL_TAG}, new_refs[] = {g_edge2};
+    STEP(KX_MODL_paste_features(group, 1, old_refs, new_refs, 1, 0, 0));
+    return 0;
+}
+
+TEST(CopyPasteFaultSimulation, ChamferPastedAloneEveryRunEndsClean) {
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"paste chamfer", paste_chamfer, chamfer_model});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    const std::vector<faultsim::Fault> by_design = {
+        {"paste chamfer", "UNDO_JQ_delete_mark", 1, "escaped", "KX_MODL_paste_features"},
+    };
+    EXPECT_EQ(faultsim::faults_of(r, by_design), "");
 }
 
 TEST(CopyPasteFaultSimulation, EveryRunEndsClean) {

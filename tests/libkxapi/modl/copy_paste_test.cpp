@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "kx_modl_parms.h"
 #include "kx_modl_sets.h"
 #include "kx_modl_udfs.h"
+#include "kx_modl_body_ops.h"
+#include "kx_modl_dfo.h"
+#include "kx_modl_taper.h"
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "tests/support/planar_face.h"
@@ -550,6 +554,249 @@ TEST_F(CopyPaste, ConsumedEdgeAnsweredAsNullTag) {
         KX_free(texts);
         KX_free(refs);
         EXPECT_NEAR(volume_of(body), kBlockVolume - row.cut, 1e-6) << row.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A block of its own (sizes and origin), its body.
+tag make_block(tag part, const char* x, const char* y, const char* z, double ox, double oy) {
+    const char* sizes[] = {x, y, z};
+    const double origin[] = {ox, oy, 0};
+    unsigned int block = 0;
+    EXPECT_EQ(FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    return FREC_ask_body(block);
+}
+
+// The body's edge along `axis` (0 X, 1 Y) at its top, nearest its origin.
+tag top_edge_along(tag body, int axis) {
+    tag best = NULL_TAG;
+    double best_at = 1e300;
+    for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+        double box[6];
+        ZQ_TOPOL_find_box(e, box);
+        const int other = 1 - axis;
+        if (box[3 + axis] - box[axis] < 1e-6 || box[3 + other] - box[other] > 1e-6) continue;
+        if (std::fabs(box[2] - box[5]) > 1e-6) continue;
+        const double at = box[other] - box[2] * 1e6;  // highest first, then nearest
+        if (at < best_at) {
+            best_at = at;
+            best = host::kernel::object_of(e);
+        }
+    }
+    return best;
+}
+
+// A chamfer or an edge blend pasted alone: its edge is gone from the model
+// (listed as NULL_TAG) and takes the edge the caller gives at its place in
+// the pair list; the new block, 30 x 20 x 10, loses the closed-form volume
+// along its 30 long edge. Given no edge, another class of object, or no
+// pair at all, the paste is refused and nothing changes.
+TEST_F(CopyPaste, ConsumedEdgeTakesTheEdgeGivenForIt) {
+    struct Row {
+        const char* name;
+        int (*make)(tag_list*, tag*);
+        double cut_per_length;  // the section the feature takes from the edge
+    };
+    const Row rows[] = {
+        {"chamfer 2 x 3", [](tag_list* l, tag* f) { return KX_MODL_create_chamfer(2, "2", "3", nullptr, l, f); },
+         2.0 * 3.0 / 2},
+        {"blend 3", [](tag_list* l, tag* f) { return KX_MODL_create_blend("3", l, 0, 0, 0, 0.01, f); },
+         (1 - kPi / 4) * 3 * 3},
+    };
+    double y = 400;
+    for (const Row& row : rows) {
+        const tag first = make_block(part_, "100", "50", "20", 200, y);
+        const tag second = make_block(part_, "30", "20", "10", 400, y);
+        y += 200;
+        tag_list* edges = nullptr;
+        ASSERT_EQ(KX_MODL_create_list(&edges), 0);
+        ASSERT_EQ(KX_MODL_put_list_item(edges, top_edge_along(first, 1)), 0);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(row.make(edges, &feature), 0) << row.name;
+        KX_MODL_delete_list(&edges);
+        const double first_volume = volume_of(first);
+        ASSERT_NEAR(first_volume, kBlockVolume - row.cut_per_length * 50, 1e-6) << row.name;
+
+        tag group[] = {feature};
+        tag* refs = nullptr;
+        char** texts = nullptr;
+        int n = 0;
+        ASSERT_EQ(KX_MODL_ask_references_of_features(group, 1, &refs, &texts, &n), 0) << row.name;
+        ASSERT_EQ(n, 1) << row.name;
+        ASSERT_EQ(refs[0], NULL_TAG) << row.name;
+        KX_free(texts[0]);
+        KX_free(texts);
+        KX_free(refs);
+
+        // Refused: no edge given, a face given for the edge, no pair.
+        const std::vector<tag> before = features();
+        tag old_refs[] = {NULL_TAG};
+        tag none[] = {NULL_TAG};
+        tag a_face[] = {top_of(second)};
+        EXPECT_EQ(KX_MODL_paste_features(group, 1, old_refs, none, 1, 0, 0), 670533) << row.name;
+        EXPECT_EQ(KX_MODL_paste_features(group, 1, old_refs, a_face, 1, 0, 0), 670533) << row.name;
+        EXPECT_EQ(KX_MODL_paste_features(group, 1, nullptr, nullptr, 0, 0, 0), 670533) << row.name;
+        EXPECT_EQ(features(), before) << row.name;
+        EXPECT_NEAR(volume_of(second), 30.0 * 20 * 10, 1e-6) << row.name;
+
+        // The 30 long edge given: the copy takes it there.
+        tag given[] = {top_edge_along(second, 0)};
+        ASSERT_NE(given[0], NULL_TAG);
+        ASSERT_EQ(KX_MODL_paste_features(group, 1, old_refs, given, 1, 0, 0), 0) << row.name;
+        const std::vector<tag> made = new_features(before);
+        ASSERT_EQ(made.size(), 1u) << row.name;
+        EXPECT_EQ(FREC_ask_body(made[0]), second) << row.name;
+        EXPECT_NEAR(volume_of(second), 30.0 * 20 * 10 - row.cut_per_length * 30, 1e-6) << row.name;
+        EXPECT_NEAR(volume_of(first), first_volume, 1e-6) << row.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every kind the host knows answers whether its features can be copied: a
+// kind whose service keeps data beside the record is copied with that data
+// or not at all. A copyable kind added later must be decided here.
+TEST(CopyKinds, EveryKindIsDecided) {
+    // Copied: kinds built from their record alone, and those whose data
+    // beside it is handed on (edge blends, flanges, bent plates, tapers,
+    // scales). A placed user-defined feature's records are refused as its
+    // components, not by kind.
+    const std::map<std::string, bool> expected = {
+        {"BALL_GROOVE", true}, {"BALL_SLOT", true}, {"BLEND", true}, {"BLOCK", true}, {"BOSS", true},
+        {"CBORE_HOLE", true}, {"CHAMFER", true}, {"CONE", true}, {"CSUNK_HOLE", true}, {"CYLINDER", true},
+        {"CYL_POCKET", true}, {"DOVE_TAIL_SLOT", true}, {"EDGE_TAPER", true}, {"EXTRACT_FACE", true},
+        {"HOLLOW", true}, {"MIRROR_BODY", true}, {"OFFSET", true}, {"RECT_GROOVE", true}, {"RECT_PAD", true},
+        {"RECT_POCKET", true}, {"RECT_SLOT", true}, {"SCALE", true}, {"SCALE_AXIAL", true}, {"SCALE_GENERAL", true},
+        {"SIMPLE HOLE", true}, {"SM_BENT_PLATE", true}, {"SM_FLANGE", true}, {"SM_INSET_FLANGE", true},
+        {"SPHERE", true}, {"TAPER", true}, {"TRIM_BODY", true}, {"T_SLOT", true}, {"UDF", true}, {"UDF_TOOL", true},
+        {"U_GROOVE", true}, {"U_SLOT", true},
+        // Not copied: built by their own service or only from what a part
+        // file keeps (sweeps, sheets, datums, booleans, B-rep and body
+        // features, instance sets), or keeping data beside the record that
+        // a copy does not map (beads, face and styled blends, direct face
+        // operations, rough offsets, sews, face divisions, mirror sets,
+        // patches).
+        {"ABSOLUTE_DATUM_AXIS", false}, {"ABSOLUTE_DATUM_PLANE", false}, {"BEAD", false}, {"BODY", false},
+        {"BREP", false}, {"BRIDGE_SURFACE", false}, {"CIRCULAR_ISET", false}, {"ENLARGE", false},
+        {"EXTRUDED", false}, {"FACE_BLEND", false}, {"FACE_CONSTRAINT", false}, {"FLIP_NORMAL", false},
+        {"FRENET_DATUM_AXIS", false}, {"GENERAL_PAD", false}, {"GENERAL_POCKET", false}, {"INTERSECT", false},
+        {"LINEAR_ISET", false}, {"LOCAL_SCALE", false}, {"MIRROR_SET", false}, {"MOVE_REGION", false},
+        {"OFFSET_REGION", false}, {"PATCH_BODY", false}, {"PATTERN_FACE", false}, {"RELATIVE_DATUM_AXIS", false},
+        {"RELATIVE_DATUM_PLANE", false}, {"REPLACE_FACE", false}, {"RESIZE_FACE", false}, {"REVOLVED", false},
+        {"ROUGH_OFFSET", false}, {"SECTION_SURFACE", false}, {"SEW", false}, {"SKIN", false},
+        {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
+        {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
+        {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},
+        {"UNITE", false}, {"VARIABLE_OFFSET", false},
+    };
+    std::vector<std::string> undecided;
+    for (const std::string& kind : host::feature::kind_names()) {
+        const auto it = expected.find(kind);
+        if (it == expected.end()) {
+            // Kinds registered when first used (intersection curves ...)
+            // may be met or not: one left out must not be copied.
+            if (host::feature::copy::kind_copyable(kind)) undecided.push_back(kind);
+            continue;
+        }
+        EXPECT_EQ(host::feature::copy::kind_copyable(kind), it->second) << kind;
+    }
+    std::string names;
+    for (const std::string& u : undecided) names += "\n" + u;
+    EXPECT_TRUE(undecided.empty()) << names;
+}
+
+// Kinds copied with their data rebuild on a block like the first to the
+// volume the original gave; a kind whose data is not copied is answered so
+// and its paste refused with the model unchanged.
+// The outward normals of a block's sides.
+constexpr double kSides[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+
+TEST_F(CopyPaste, KindsWithDataBesideTheRecord) {
+    struct Row {
+        const char* name;
+        int (*make)(tag body, tag* feature);
+        bool copyable;
+        double volume;  // the closed form where there is one (0: the original's)
+    };
+    const Row rows[] = {
+        {"face taper",
+         [](tag body, tag* f) {
+             tag_list* list = nullptr;
+             KX_MODL_create_list(&list);
+             for (const auto& n : kSides) KX_MODL_put_list_item(list, kxtest::host_planar_face(body, n[0], n[1], n[2]));
+             double box[6];
+             ZQ_TOPOL_find_box(host::kernel::entity_of(body), box);
+             double at[3] = {box[0] + 7, box[1] + 3, 0}, dir[3] = {0, 0, 2};
+             const int st = KX_MODL_create_face_taper(at, dir, "5", list, f);
+             KX_MODL_delete_list(&list);
+             return st;
+         },
+         true, 0},
+        {"uniform scale",
+         [](tag body, tag* f) {
+             char slots[3][KX_MODL_SCALE_SLOT_CHARS] = {"1.5"};
+             tag* made = nullptr;
+             tag bodies[] = {body};
+             const int st = KX_MODL_create_scale(0, bodies, 1, NULL_TAG, NULL_TAG, NULL_TAG, slots, &made);
+             if (st == 0) {
+                 *f = made[0];
+                 KX_free(made);
+             }
+             return st;
+         },
+         true, 1.5 * 1.5 * 1.5 * kBlockVolume},
+        {"offset region",
+         [](tag body, tag* f) {
+             tag top[] = {kxtest::host_planar_face(body, 0, 0, 1)};
+             dfo_region r{};
+             r.seed_faces = top;
+             r.number_of_seed_faces = 1;
+             return KX_MODL_create_offset_region(&r, "5", f);
+         },
+         false, 0},
+    };
+    double y = 1000;
+    for (const Row& row : rows) {
+        const tag first = make_block(part_, "100", "50", "20", 200, y);
+        const tag second = make_block(part_, "100", "50", "20", 400, y);
+        y += 200;
+        // Old faces (taken before the feature tilts or moves them) to new
+        // ones by their normals, the body to the body.
+        std::vector<tag> olds{first}, news{second};
+        for (const auto& n : kSides) {
+            olds.push_back(kxtest::host_planar_face(first, n[0], n[1], n[2]));
+            news.push_back(kxtest::host_planar_face(second, n[0], n[1], n[2]));
+        }
+        olds.push_back(kxtest::host_planar_face(first, 0, 0, 1));
+        news.push_back(kxtest::host_planar_face(second, 0, 0, 1));
+        tag feature = NULL_TAG;
+        ASSERT_EQ(row.make(first, &feature), 0) << row.name;
+        logical answer = 2;
+        ASSERT_EQ(KX_MODL_feature_can_be_copied(feature, &answer), 0) << row.name;
+        EXPECT_EQ(answer, row.copyable ? 1 : 0) << row.name;
+        tag group[] = {feature};
+        const std::vector<tag> before = features();
+        const int pasted =
+            KX_MODL_paste_features(group, 1, olds.data(), news.data(), static_cast<int>(olds.size()), 0, 0);
+        if (!row.copyable) {
+            EXPECT_EQ(pasted, 671254) << row.name;
+            EXPECT_EQ(features(), before) << row.name;
+            EXPECT_NEAR(volume_of(second), kBlockVolume, 1e-6) << row.name;
+            continue;
+        }
+        ASSERT_EQ(pasted, 0) << row.name;
+        const std::vector<tag> made = new_features(before);
+        ASSERT_EQ(made.size(), 1u) << row.name;
+        EXPECT_EQ(FREC_ask_body(made[0]), second) << row.name;
+        const double original = volume_of(first);
+        EXPECT_GT(std::fabs(original - kBlockVolume), 1) << row.name;
+        EXPECT_NEAR(volume_of(second), original, 1e-6) << row.name;
+        if (row.volume != 0) EXPECT_NEAR(original, row.volume, 1e-6) << row.name;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/apps/modeling/copy/feature_copy.h"
 #include "host/apps/modeling/flange/flange.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/control/control.h"
@@ -27,6 +28,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/entities/occurrences.h"
 #include "host/store/parts/parts.h"
+#include "kx_modl_copy.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/host_block.h"
@@ -820,6 +822,70 @@ TEST_F(Flange, ReopenedRowKeepsItsFaceAndEdgeAndEditsGrowTheWeb) {
     EXPECT_EQ(edited.face, read.at(top_));
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume() - before, 2000, 1e-6);
+}
+
+// A flange pasted onto a second plate like the first: the copy is a flange
+// of its own (its data read back, the allowance formula of its sheet-metal
+// record the first one's), adds what the first one adds, and follows an
+// edit of its length at the update.
+TEST_F(Flange, PastedOntoAnotherPlateItIsAFlangeOfItsOwn) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_EQ(FLANGE_set_baf(feature, "(Radius+Thickness*0.31)*rad(Angle)"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double first = volume();
+    const char* sizes[] = {"100", "50", "2"};
+    const double origin[] = {0, 200, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    tag second = FREC_ask_body(block);
+    std::swap(body_, second);
+    const tag top2 = face_where(2, 2, 2, 2), edge2 = edge_where(1, 250, 2, 2);
+    std::swap(body_, second);
+    ASSERT_NE(top2, NULL_TAG);
+    ASSERT_NE(edge2, NULL_TAG);
+
+    tag group[] = {feature};
+    tag* refs = nullptr;
+    char** texts = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_MODL_ask_references_of_features(group, 1, &refs, &texts, &n), 0);
+    std::vector<tag> olds(refs, refs + n), news;
+    for (tag r : olds) news.push_back(r == top_ ? top2 : (r == edge_ || r == NULL_TAG) ? edge2 : NULL_TAG);
+    for (int i = 0; i < n; ++i) KX_free(texts[i]);
+    KX_free(texts);
+    KX_free(refs);
+    ASSERT_NE(std::find(news.begin(), news.end(), top2), news.end());
+    ASSERT_NE(std::find(news.begin(), news.end(), edge2), news.end());
+    ASSERT_EQ(KX_MODL_paste_features(group, 1, olds.data(), news.data(), n, 0, 0), 0);
+
+    int count = 0;
+    unsigned int *old_features = nullptr, *new_features = nullptr;
+    FREC_ask_last_copy(&count, &old_features, &new_features);
+    ASSERT_EQ(count, 1);
+    const tag copy = new_features[0];
+    SM_free(old_features);
+    SM_free(new_features);
+    EXPECT_EQ(FLANGE_is_a_flange_frec(copy), 1);
+    EXPECT_EQ(FREC_ask_body(copy), second);
+    EXPECT_STREQ(FLANGE_ask_baf(copy), "(Radius+Thickness*0.31)*rad(Angle)");
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), first, 1e-6);
+    std::swap(body_, second);
+    KX_MODL_flange_parms* p = nullptr;
+    ASSERT_EQ(KX_MODL_ask_flange_parms(copy, &p), 0);
+    EXPECT_STREQ(p->value_1, "20");
+    EXPECT_EQ(p->option_1 * 100 + p->option_2 * 10 + p->option_3, 123);
+    std::string thirty = "30";
+    char* old = std::exchange(p->value_1, thirty.data());
+    ASSERT_EQ(KX_MODL_edit_smd_flange(copy, p), 0);
+    p->value_1 = old;
+    free_parms(p);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), first + 2000, 1e-6);
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), first, 1e-6);  // the first flange as it was
 }
 
 }  // namespace

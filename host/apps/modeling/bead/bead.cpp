@@ -528,5 +528,8 @@ void read_beads(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'B', 'E', 'A', 'D'}, write_beads, read_beads}), true);
+// A bead keeps its guide curves and laws beside the record, which a copy's
+// references do not name: it is not copied.
+const bool not_copied = (hf::register_data_beside(kKind, nullptr), true);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -59,6 +60,26 @@ host::TagTable<BlendRow>& rows() {
     return *t;
 }
 const bool registered = (rows(), true);
+
+// A copy of an edge blend keeps its data, the objects in it mapped as the
+// copy's references are; an edge it took away that the copy does not map
+// is left 0, for the copy's own reference to answer.
+void copy_row(tag_t from, tag_t to, const std::function<tag_t(tag_t)>& map_object) {
+    const BlendRow* kept = rows().find(from);
+    if (!kept) return;
+    BlendRow row = *kept;
+    const auto map = [&](tag_t o) -> tag_t {
+        if (o == 0) return 0;
+        const tag_t n = map_object(o);
+        return n != o || host::objects::is_alive(o) ? n : 0;
+    };
+    for (EdgeRow& e : row.edges) {
+        e.edge_object = map(e.edge_object);
+        e.cliff_object = map(e.cliff_object);
+    }
+    rows()[to] = std::move(row);
+}
+const bool copied = (hf::register_data_beside(kKind, copy_row), true);
 
 void put_text(char (&field)[BLEND_TEXT_CHARS], const std::string& text) {
     const std::size_t n = std::min(text.size(), sizeof field - 1);

@@ -796,5 +796,8 @@ void read_face_blends(pf::Reader& in, pf::LoadContext& ctx) {
 
 const bool section_registered =
     (pf::register_section({{'B', 'L', 'F', 'B'}, write_face_blends, read_face_blends}), true);
+// A face blend keeps its laws, limits and trimming beside the record,
+// which a copy does not map: it is not copied.
+const bool not_copied = (hf::register_data_beside("FACE_BLEND", nullptr), true);
 
 }  // namespace

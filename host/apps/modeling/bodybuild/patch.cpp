@@ -93,6 +93,9 @@ std::vector<std::pair<int, double>> side_number(const hf::Record& r, const std::
 
 const bool kind_made = [] {
     hf::register_kind({PATCH_KIND, {}, kNumbers, 0, 1, true, build_patch, side_number});
+    // Its sheet is the body of a parent feature, which a copy does not
+    // take with it: it is not copied.
+    hf::register_data_beside(PATCH_KIND, nullptr);
     return true;
 }();
 

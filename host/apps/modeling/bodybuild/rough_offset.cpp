@@ -112,6 +112,9 @@ void read_rows(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'R', 'S', 'O', 'F'}, write_rows, read_rows}), true);
+// A rough offset keeps its coordinate system and faces beside the record:
+// it is not copied.
+const bool not_copied = (hf::register_data_beside(RSO_KIND, nullptr), true);
 
 // What the data asks of the host, checked: the body, the faces (kernel
 // tags; none for the whole body) and the numbers.

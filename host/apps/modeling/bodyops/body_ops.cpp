@@ -128,6 +128,9 @@ void read_sews(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool sews_section_registered = (pf::register_section({{'S', 'E', 'W', 'S'}, write_sews, read_sews}), true);
+// A sew keeps its target, tools and the features that made them beside
+// the record, which a copy does not map: it is not copied.
+const bool sew_not_copied = (hf::register_data_beside("SEW", nullptr), true);
 
 int step_count(int body) {
     int n = 0;

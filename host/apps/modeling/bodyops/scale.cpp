@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,16 @@ host::TagTable<ScaleTags>& tag_rows() {
     return *t;
 }
 const bool tags_registered = (tag_rows(), true);
+
+// A copy of a scale keeps its point, axis and coordinate system (objects of
+// no body: they stay themselves).
+void copy_tags(tag_t from, tag_t to, const std::function<tag_t(tag_t)>&) {
+    if (const ScaleTags* kept = tag_rows().find(from)) tag_rows()[to] = *kept;
+}
+const bool tags_copied = [] {
+    for (const char* kind : kKinds) hf::register_data_beside(kind, copy_tags);
+    return true;
+}();
 
 ScaleTags tags_of(tag_t feature) {
     const ScaleTags* t = tag_rows().find(feature);

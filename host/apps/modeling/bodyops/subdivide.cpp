@@ -88,6 +88,9 @@ void read_divisions(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'S', 'D', 'I', 'V'}, write_divisions, read_divisions}), true);
+// A face division keeps the curves that divide the face: it is not
+// copied.
+const bool not_copied = (hf::register_data_beside(kKind, nullptr), true);
 
 // The wire bodies of the curves, there while the division is made or
 // moved: drop() deletes them; a failure on the way leaves them to the

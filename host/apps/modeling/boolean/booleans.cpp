@@ -70,10 +70,12 @@ void build_body(const Call& call, Record& r, const std::vector<double>&) {
 
 std::vector<std::pair<int, double>> no_numbers(const Record&, const std::vector<double>&) { return {}; }
 
+// Made only by the join from the body a part file keeps: a copy made from
+// the record cannot build them.
 const bool kinds_made = [] {
     for (int op : {FEAT_SIGN_UNITE, FEAT_SIGN_SUBTRACT, FEAT_SIGN_INTERSECT})
-        register_kind({kind_of(op), {}, 0, 0, 0, false, build_boolean, no_numbers});
-    register_kind({"BODY", {}, 0, 0, 0, false, build_body, no_numbers});
+        register_service_kind({kind_of(op), {}, 0, 0, 0, false, build_boolean, no_numbers});
+    register_service_kind({"BODY", {}, 0, 0, 0, false, build_body, no_numbers});
     return true;
 }();
 

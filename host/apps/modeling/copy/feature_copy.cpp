@@ -33,6 +33,9 @@ using tag_t = unsigned int;
 
 struct Maps {
     std::map<int, std::map<tag_t, tag_t>> maps;
+    // Per map, the new references given for the references the features
+    // took away, in the order the group lists them.
+    std::map<int, std::vector<tag_t>> gone;
     int next = 1;
     std::vector<std::pair<tag_t, tag_t>> last;  // the last copy's pairs
     tag_t global = 0;                           // the current feature record
@@ -184,6 +187,95 @@ void with_refs_back(const Record& r, F&& f) {
 }
 
 
+// One outside reference of a group: its entry and, for a face or edge a
+// feature works on, that feature and the reference's place among its own.
+struct Outside {
+    CMCP_parent_t entry{};
+    tag_t feature = 0;
+    int ref_index = -1;
+};
+
+// The outside references of a group (its features sorted in time order,
+// each once): each object once, in the order met. One that no longer
+// lives (a face or edge the feature itself took away, met while its step
+// was left out) is answered as 0: the model holds no object of it.
+std::vector<Outside> outside_references(const std::vector<tag_t>& group) {
+    const auto in_group = [&](tag_t f) { return std::find(group.begin(), group.end(), f) != group.end(); };
+    std::vector<tag_t> group_exps;
+    for (tag_t f : group)
+        for (tag_t e : find(f)->exps) group_exps.push_back(e);
+    std::vector<Outside> out;
+    std::vector<std::pair<tag_t, int>> seen;
+    const auto add = [&](tag_t ref, int cls, const std::string& text, tag_t feature = 0, int index = -1) {
+        if (ref == 0) return;
+        if (std::find(seen.begin(), seen.end(), std::make_pair(ref, cls)) != seen.end()) return;
+        seen.emplace_back(ref, cls);
+        Outside o;
+        o.entry.ref = host::objects::is_alive(ref) ? ref : 0;
+        o.entry.ref_class = cls;
+        const std::string cut = cut255(text);
+        std::memcpy(o.entry.description, cut.c_str(), cut.size() + 1);
+        o.feature = feature;
+        o.ref_index = index;
+        out.push_back(o);
+    };
+    // The feature that made a body (its first step), 0 for none.
+    const auto maker = [](tag_t body) -> tag_t {
+        if (body == 0 || !host::objects::is_alive(body)) return 0;
+        int n = 0;
+        unsigned int* fs = nullptr;
+        FREC_ask_body_features(body, &n, &fs);
+        tag_t m = 0;
+        for (int i = 0; i < n && m == 0; ++i)
+            if (find(fs[i])->step == 0) m = fs[i];
+        SM_free(fs);
+        return m;
+    };
+    for (tag_t f : group) {
+        const Record r = *find(f);
+        const std::string name = display_name(f);
+        bool named_ref = false;
+        // The objects and their bodies while any the feature took away
+        // are back.
+        std::vector<tag_t> objects, bodies;
+        with_refs_back(r, [&] {
+            for (int k : r.refs) {
+                objects.push_back(ref_object(k));
+                bodies.push_back(objects.back() != 0 ? ES_solid_ask_body(objects.back()) : 0);
+            }
+        });
+        for (std::size_t i = 0; i < r.refs.size(); ++i) {
+            const tag_t o = objects[i];
+            if (o == 0) continue;
+            const tag_t made_by = maker(bodies[i]);
+            if (made_by != 0 && in_group(made_by)) continue;
+            named_ref = true;
+            if (ES_solid_is_a_face(o)) {
+                const char* role = !is_form_kind(r.kind) ? "Face"
+                                   : (i == 0 && is_placed(r)) ? "Placement face"
+                                                                  : "Through face";
+                add(o, CMCP_REF_FACE, std::string(role) + " of " + name, f, static_cast<int>(i));
+            } else {
+                add(o, CMCP_REF_EDGE, "Edge of " + name, f, static_cast<int>(i));
+            }
+        }
+        if (!named_ref && r.body != 0 && r.step != 0 && !in_group(maker(r.body)))
+            add(r.body, CMCP_REF_BODY, "Target body of " + name);
+        for (tag_t e : r.exps) {
+            const host::expr::Expression* x = host::expr::find(e);
+            if (!x) continue;
+            for (tag_t u : x->uses) {
+                const host::expr::Expression* y = host::expr::find(u);
+                if (!y || y->system || std::find(group_exps.begin(), group_exps.end(), u) != group_exps.end())
+                    continue;
+                add(u, CMCP_REF_OTHER, "Expression " + y->name + " used by " + name);
+            }
+        }
+    }
+    return out;
+}
+
+
 // The named expressions (neither system nor measured) that the features'
 // formulas and their positioning dimensions use, at any depth, in the
 // order met; walked without recursion.
@@ -282,14 +374,21 @@ int copy_named_exps(tag_t part, const std::vector<tag_t>& named, FREC_copy_chang
 }
 }  // namespace
 
+bool kind_copyable(const std::string& kind) {
+    // An instance set's copies are made from sources it keeps beside its
+    // record, which the copy does not map: it is not copied on its own.
+    if (kind == "CIRCULAR_ISET" || kind == "LINEAR_ISET") return false;
+    const Kind* k = find_kind(kind);
+    if (k == nullptr || k->build == nullptr || k->built_by_its_service) return false;
+    // Data kept beside the record that the copy could not hand on.
+    const DataBeside* beside = find_data_beside(kind);
+    return beside == nullptr || beside->copy != nullptr;
+}
+
 bool copyable(tag_t feature) {
     const Record* r = find(feature);
     if (!r || r->meta || is_inactive(feature)) return false;
-    // An instance set's copies are made from sources it keeps beside its
-    // record, which the copy does not map: it is not copied on its own.
-    if (r->kind == "CIRCULAR_ISET" || r->kind == "LINEAR_ISET") return false;
-    const Kind* k = find_kind(r->kind);
-    return k != nullptr && k->build != nullptr && !k->built_by_its_service;
+    return kind_copyable(r->kind);
 }
 
 }  // namespace host::feature::copy
@@ -350,74 +449,8 @@ void CMCP_ask_ext_parents_of_frec(const unsigned int* features, int count, int f
         if (!hf::find(f)) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no feature", f);
     std::sort(group.begin(), group.end(), [](hc::tag_t a, hc::tag_t b) { return FREC_sort_frecs(a, b) < 0; });
     group.erase(std::unique(group.begin(), group.end()), group.end());
-    const auto in_group = [&](hc::tag_t f) { return std::find(group.begin(), group.end(), f) != group.end(); };
-    std::vector<hc::tag_t> group_exps;
-    for (hc::tag_t f : group)
-        for (hc::tag_t e : hf::find(f)->exps) group_exps.push_back(e);
     std::vector<CMCP_parent_t> out;
-    std::vector<std::pair<hc::tag_t, int>> seen;
-    // Each object once; one that no longer lives (a face or edge the
-    // feature itself took away, met while its step was left out) is
-    // answered as 0: the model holds no object of it.
-    const auto add = [&](hc::tag_t ref, int cls, const std::string& text) {
-        if (ref == 0) return;
-        if (std::find(seen.begin(), seen.end(), std::make_pair(ref, cls)) != seen.end()) return;
-        seen.emplace_back(ref, cls);
-        CMCP_parent_t e{};
-        e.ref = host::objects::is_alive(ref) ? ref : 0;
-        e.ref_class = cls;
-        const std::string cut = hc::cut255(text);
-        std::memcpy(e.description, cut.c_str(), cut.size() + 1);
-        out.push_back(e);
-    };
-    // The feature that made a body (its first step), 0 for none.
-    const auto maker = [](hc::tag_t body) -> hc::tag_t {
-        if (body == 0 || !host::objects::is_alive(body)) return 0;
-        int n = 0;
-        unsigned int* fs = nullptr;
-        FREC_ask_body_features(body, &n, &fs);
-        hc::tag_t m = 0;
-        for (int i = 0; i < n && m == 0; ++i)
-            if (hf::find(fs[i])->step == 0) m = fs[i];
-        SM_free(fs);
-        return m;
-    };
-    for (hc::tag_t f : group) {
-        const hf::Record r = *hf::find(f);
-        const std::string name = hf::display_name(f);
-        bool named_ref = false;
-        std::vector<hc::tag_t> objects;
-        hc::with_refs_back(r, [&] {
-            for (int k : r.refs) objects.push_back(hc::ref_object(k));
-        });
-        for (std::size_t i = 0; i < r.refs.size(); ++i) {
-            const hc::tag_t o = objects[i];
-            if (o == 0) continue;
-            const hc::tag_t made_by = maker(ES_solid_ask_body(o));
-            if (made_by != 0 && in_group(made_by)) continue;
-            named_ref = true;
-            if (ES_solid_is_a_face(o)) {
-                const char* role = !hc::is_form_kind(r.kind) ? "Face"
-                                   : (i == 0 && hc::is_placed(r)) ? "Placement face"
-                                                                  : "Through face";
-                add(o, CMCP_REF_FACE, std::string(role) + " of " + name);
-            } else {
-                add(o, CMCP_REF_EDGE, "Edge of " + name);
-            }
-        }
-        if (!named_ref && r.body != 0 && r.step != 0 && !in_group(maker(r.body)))
-            add(r.body, CMCP_REF_BODY, "Target body of " + name);
-        for (hc::tag_t e : r.exps) {
-            const host::expr::Expression* x = host::expr::find(e);
-            if (!x) continue;
-            for (hc::tag_t u : x->uses) {
-                const host::expr::Expression* y = host::expr::find(u);
-                if (!y || y->system || std::find(group_exps.begin(), group_exps.end(), u) != group_exps.end())
-                    continue;
-                add(u, CMCP_REF_OTHER, "Expression " + y->name + " used by " + name);
-            }
-        }
-    }
+    for (const hc::Outside& o : hc::outside_references(group)) out.push_back(o.entry);
     *set = OM_create_set();
     for (const CMCP_parent_t& e : out)
         if (e.ref != 0) OM_add_to_set(*set, e.ref);
@@ -438,6 +471,7 @@ void CMCP_delete_map(int map) {
     auto call = HOST_ENTRY(map);
     hc::require_map(call, map);
     hc::maps().maps.erase(map);
+    hc::maps().gone.erase(map);
 }
 
 void CMCP_map_insert(int map, unsigned int old_ref, unsigned int new_ref) {
@@ -455,6 +489,12 @@ unsigned int CMCP_map_lookup(int map, unsigned int old_ref) {
     const auto& m = hc::require_map(call, map);
     const auto it = m.find(old_ref);
     return it == m.end() ? 0 : it->second;
+}
+
+void CMCP_map_append_for_gone(int map, unsigned int new_ref) {
+    auto call = HOST_ENTRY(map, new_ref);
+    hc::require_map(call, map);
+    hc::maps().gone[map].push_back(new_ref);
 }
 
 int CMCP_map_count(void) { return static_cast<int>(hc::maps().maps.size()); }
@@ -494,6 +534,7 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
     if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "negative feature count %d", count);
     if (count > 0) call.need(features, "the features");
     const std::map<hc::tag_t, hc::tag_t> mapping = map != 0 ? hc::require_map(call, map) : std::map<hc::tag_t, hc::tag_t>{};
+    const std::vector<hc::tag_t> given_for_gone = map != 0 ? hc::maps().gone[map] : std::vector<hc::tag_t>{};
     std::vector<unsigned int> kept;
     if (keep_set != 0) {
         int n = 0;
@@ -520,6 +561,18 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         const auto it = mapping.find(o);
         return it != mapping.end() && it->second != 0 ? it->second : o;
     };
+    // The references the features took away (listed as 0) take the new
+    // references given for them, in the order the group lists them; one
+    // given none (0) cannot be copied.
+    std::map<std::pair<hc::tag_t, int>, hc::tag_t> for_gone;
+    {
+        std::size_t k = 0;
+        for (const hc::Outside& o : hc::outside_references(group))
+            if (o.entry.ref == 0 && o.ref_index >= 0) {
+                for_gone[{o.feature, o.ref_index}] = k < given_for_gone.size() ? given_for_gone[k] : 0;
+                ++k;
+            }
+    }
 
     // With a change routine (an instance of a definition) the copies get
     // their own named expressions: made once per part they go to.
@@ -567,9 +620,22 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
             ZQ_BODY_skip_step(body_entity, r.step, 1);
             ZQ_BODY_regenerate(body_entity);
         }
-        for (int k : r.refs) {
-            const hc::tag_t o = hc::ref_object(k);
+        // The old objects and the copy's, for the data kept beside.
+        std::vector<std::pair<hc::tag_t, hc::tag_t>> objects;
+        for (std::size_t i = 0; i < r.refs.size(); ++i) {
+            const hc::tag_t o = hc::ref_object(r.refs[i]);
             if (o == 0) return failed(FEAT_ERR_BAD_REFERENCE);
+            // None given: the faces around it may still map it (an edge at
+            // a member's foot), else the copy is refused below.
+            if (const auto g = for_gone.find({f, static_cast<int>(i)}); g != for_gone.end() && g->second != 0) {
+                const hc::tag_t given = g->second;
+                const bool same_class = host::objects::is_alive(given) &&
+                                        (ES_solid_is_a_edge(o) ? ES_solid_is_a_edge(given) : ES_solid_is_a_face(given));
+                if (!same_class) return failed(FEAT_ERR_BAD_PARAMETERS);
+                refs.push_back(given);
+                objects.emplace_back(o, given);
+                continue;
+            }
             hc::tag_t n = mapped(o);
             if (n == o && ES_solid_is_a_face(o)) n = map_face(o);
             if (n == o && ES_solid_is_a_edge(o)) {
@@ -594,6 +660,7 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
                 }
             }
             refs.push_back(n);
+            objects.emplace_back(o, n);
         }
         if (step_left_out) {
             ZQ_BODY_skip_step(body_entity, r.step, 0);
@@ -636,6 +703,15 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
             return failed(code);
         made.emplace_back(f, copy);
+        // What the kind's service keeps beside the record goes with it.
+        if (const hf::DataBeside* beside = hf::find_data_beside(r.kind); beside && beside->copy) {
+            if (r.body != 0) objects.emplace_back(r.body, FREC_ask_body(copy));
+            beside->copy(f, copy, [&](hc::tag_t o) {
+                for (const auto& pair : objects)
+                    if (pair.first == o) return pair.second;
+                return mapped(o);
+            });
+        }
         // Its positioning dimensions: each made again on the copy, its
         // target mapped as the references are and its tool (a face or edge
         // the feature made, or its location) the copy's own, with its

@@ -7,7 +7,9 @@
  * meta record (sets, booleans, placed user-defined features), no feature
  * set, no instance set (circular or linear: its copies come from sources
  * kept beside it, which a copy does not map) and not left out of the
- * model (suppressed, after the current feature). UDF_frec_is_a_udf_component: 1 for the records of a placed
+ * model (suppressed, after the current feature), whose kind keeps data
+ * beside its record that a copy cannot hand on (feature.h:
+ * register_data_beside without a copy routine). UDF_frec_is_a_udf_component: 1 for the records of a placed
  * user-defined feature (its tool and its meta record) and for the members
  * of a user-defined feature definition (host/apps/modeling/udf/udf_defs.h).
  * UDFS_frec_is_a_group: 1 for a feature set. ISET_ask_iset_of_instance:
@@ -27,8 +29,15 @@
  * characters. A face or edge that the feature itself took away (a
  * chamfer's or blend's edge) is listed with its description and the
  * object 0: it is met while the feature's step is left out, and the model
- * holds no object of it once the step is back. The set output holds the
- * same objects (0 left out).
+ * holds no object of it once the step is back (a face or edge of a body
+ * that a group member made is no outside reference, taken away or not).
+ * The set output holds the same objects (0 left out). The copy takes for
+ * such a reference the new reference given for it
+ * (CMCP_map_append_for_gone, the k-th given for the k-th listed as 0); one
+ * given an object of another class fails the copy with
+ * FEAT_ERR_BAD_PARAMETERS; one given none is mapped by its faces as any
+ * edge is (an edge at the foot of a copied feature), else the copy fails
+ * (FEAT_ERR_BAD_PARAMETERS).
  *
  * Tag maps (CMCP_create_map ... CMCP_delete_map) map an old reference (an
  * object) to a new one; they are no part of the model and go at a reset.
@@ -71,7 +80,9 @@
  * text; a dimension whose target maps to nothing of the copy's body is
  * left out (the copy stands where it was carried); a copied dimension
  * makes the copy update the part once all are made. Each body is built by
- * the kernel at once. After each new feature the positioning callback runs
+ * the kernel at once; the data its kind keeps beside the record is handed
+ * on to it (the objects in it mapped as its references and body are).
+ * After each new feature the positioning callback runs
  * with it and the address of a result word (preset 0): its non-zero
  * answer, or the results FREC_COPY_FAILED_POSITION (-3) and
  * FREC_COPY_FAILED_UDF (2), fail the copy (the answer, else
@@ -130,6 +141,10 @@ void CMCP_delete_map(int map);
 /* Maps old to new (replacing an earlier mapping of old). */
 void CMCP_map_insert(int map, unsigned int old_ref, unsigned int new_ref);
 void CMCP_map_remove(int map, unsigned int old_ref);
+/* Gives the next reference that the features took away (listed by
+ * CMCP_ask_ext_parents_of_frec as 0) its new reference (0: none given);
+ * the copy takes them in the order the group lists them. */
+void CMCP_map_append_for_gone(int map, unsigned int new_ref);
 /* The new reference of old, 0 for none. */
 unsigned int CMCP_map_lookup(int map, unsigned int old_ref);
 int CMCP_map_count(void); /* maps not deleted yet */
@@ -157,6 +172,14 @@ unsigned int FREC_ask_global_feature_record(void);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace host::feature::copy {
+/* Whether features of the kind may be copied, as far as their kind goes
+ * (FMA_can_be_copied adds the feature's own state). */
+bool kind_copyable(const std::string& kind);
+}  // namespace host::feature::copy
 #endif
 
 #endif

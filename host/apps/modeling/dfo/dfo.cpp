@@ -1263,6 +1263,12 @@ void read_operations(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'D', 'F', 'O', 'P'}, write_operations, read_operations}), true);
+// A direct face operation keeps its transform and the objects it was
+// given beside the record: it is not copied.
+const bool not_copied = [] {
+    for (const char* kind : kKinds) hf::register_data_beside(kind, nullptr);
+    return true;
+}();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,23 @@ const bool kinds_made = [] {
     hf::register_kind({kInsetFlange, names, 1, 2, 2, true, build_flange, flange_numbers});
     return true;
 }();
+
+// A copy of a flange keeps its data, on the copy's body with its face, edge
+// and extent edges mapped as its references are, and its sheet-metal record
+// (forming factor, allowance formula).
+void copy_row(tag_t from, tag_t to, const std::function<tag_t(tag_t)>& map_object) {
+    const FLANGE_pdata_t* kept = rows().find(from);
+    if (!kept) return;
+    FLANGE_pdata_t d = *kept;
+    d.body = hf::find(to)->body;
+    d.face = map_object(d.face);
+    d.edge = map_object(d.edge);
+    for (unsigned int& e : d.extent_edge)
+        if (e != 0) e = map_object(e);
+    rows()[to] = d;
+    host::sheetmetal::copy_record(from, to);
+}
+const bool copied = (hf::register_data_beside(kFlange, copy_row), hf::register_data_beside(kInsetFlange, copy_row), true);
 
 // The sheet-metal record's side: a flange with a body follows its forming
 // factor and its bend-allowance formula at the next update.

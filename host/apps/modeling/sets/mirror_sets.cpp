@@ -151,6 +151,9 @@ std::vector<std::pair<int, double>> no_numbers(const Record&, const std::vector<
 
 const bool kind_made = [] {
     register_kind({kMirror, {}, kNumbers, 0, 0, true, build_mirror, no_numbers});
+    // Its plane is kept beside the record and it mirrors the features it
+    // names, which a copy does not map: it is not copied.
+    register_data_beside(kMirror, nullptr);
     // The set's parameter objects belong under the host's class of mirror
     // patterns.
     const OM_class_t root = objects::register_class("FEATURE_parms_c", OM_CLASS_OBJECT);

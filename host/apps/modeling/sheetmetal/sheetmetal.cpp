@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -159,6 +160,11 @@ const bool plate_kind_made = [] {
                        false,
                        build_plate,
                        plate_kernel_numbers});
+    // A copy of a bent plate takes its sheet-metal record (it names no
+    // objects).
+    hf::register_data_beside(kBentPlate, [](tag_t from, tag_t to, const std::function<tag_t(tag_t)>&) {
+        host::sheetmetal::copy_record(from, to);
+    });
     return true;
 }();
 
@@ -454,6 +460,10 @@ std::string allowance_text(const std::string& formula, const std::string (&texts
 }
 
 void register_bodies(const Bodies& bodies) { other_bodies().push_back(bodies); }
+void copy_record(unsigned int from, unsigned int to) {
+    if (const SheetRow* kept = rows().find(from)) rows()[to] = *kept;
+}
+
 void adopt_flange(unsigned int feature, const std::string& formula) {
     SheetRow& r = rows()[feature];
     r.kind = SMD_FLANGE;

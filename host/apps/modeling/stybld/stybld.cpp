@@ -605,5 +605,8 @@ void read_rows(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'S', 'T', 'B', 'L'}, write_rows, read_rows}), true);
+// A styled blend keeps the strings of curves and edges it runs along,
+// which a copy's references do not name one for one: it is not copied.
+const bool not_copied = (hf::register_data_beside(kKind, nullptr), true);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -101,6 +102,20 @@ host::TagTable<TaperRow>& rows() {
 }
 const bool registered = (rows(), true);
 
+// A copy of a taper keeps its data: the faces and edges it was made from
+// mapped as the copy's references are; its point, direction and split
+// objects stay (the draft's numbers are the record's).
+void copy_row(tag_t from, tag_t to, const std::function<tag_t(tag_t)>& map_object) {
+    const TaperRow* kept = rows().find(from);
+    if (!kept) return;
+    TaperRow row = *kept;
+    for (tag_t& o : row.objects)
+        if (o != 0) o = map_object(o);
+    for (PointRow& p : row.points)
+        if (p.edge != 0) p.edge = map_object(p.edge);
+    rows()[to] = std::move(row);
+}
+
 bool is_edge_taper(tag_t feature) {
     const hf::Record* r = hf::find(feature);
     return r && r->kind == kEdgeKind && rows().find(feature) != nullptr;
@@ -132,6 +147,8 @@ const bool kinds_made = [] {
     constexpr int many = 1000000;
     hf::register_kind({kFaceKind, {"Angle"}, hf::kAnyNumbers, 1, many, true, build_taper, taper_numbers});
     hf::register_kind({kEdgeKind, {"Angle"}, hf::kAnyNumbers, 1, many, true, build_taper, taper_numbers});
+    hf::register_data_beside(kFaceKind, copy_row);
+    hf::register_data_beside(kEdgeKind, copy_row);
     return true;
 }();
 
