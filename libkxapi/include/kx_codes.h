@@ -1044,15 +1044,14 @@ enum kx_band {
     X(KX_MODL_ERR_DATUM_CONSTRUCTION, 670541)       \
     X(KX_MODL_ERR_DATUM_GEOMETRY, 670542)
 
-/* Codes of the edits of instance sets, symbolic threads and hollows (no
- * text in the interface's tables); 875245 is also the code of a bead
- * without its secondary curves. */
+/* Codes of the edits of instance sets and symbolic threads (no text in
+ * the interface's tables); a hollow edit missing a face list its type
+ * needs answers 875245, KX_MODL_ERR_BEAD_NO_SECONDARY. */
 #define KX_MODL_FEATURE_EDIT_CODES(X)                  \
     X(KX_MODL_ERR_NOT_MOVEABLE, 875254)                \
     X(KX_MODL_ERR_THREAD_FACE_CHANGED, 875284)         \
     X(KX_MODL_ERR_THREAD_START_CHANGED, 875285)        \
-    X(KX_MODL_ERR_THREAD_DIRECTION_CHANGED, 875286)    \
-    X(KX_MODL_ERR_HOLLOW_NO_FACES, 875245)
+    X(KX_MODL_ERR_THREAD_DIRECTION_CHANGED, 875286)
 
 /* Codes of the edits of existing faces and of the point along a curve
  * (host codes, no texts in the interface's tables): a negative arc length,

@@ -11,7 +11,14 @@
 
 #include "kx_types.h"
 
+struct symb_thread_data_s;
+
 namespace kx::modl {
+
+// Whether every text of a symbolic-thread record fits its host slot (a
+// null text is empty; the texts the callout's table fills are not read
+// when a callout is given).
+bool thread_texts_fit(const symb_thread_data_s* d);
 
 // A user routine run on each new form feature: 0 keeps the feature, any
 // other answer takes it back.

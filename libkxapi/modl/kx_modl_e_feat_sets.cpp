@@ -13,6 +13,8 @@
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/curve/kx_curve_internal.h"
+#include "libkxapi/modl/kx_modl_cre_feat_shared.h"
+#include "libkxapi/modl/kx_modl_hollow_list.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
 #include "libkxapi/modl/kx_modl_query.h"
 
@@ -178,19 +180,9 @@ int edit_type(tag feature, std::initializer_list<const char*> kinds, Edit&& edit
 
 constexpr double kSameDirection = 1e-10;
 
-bool fits(const char* text, std::size_t chars) { return !text || strnlen(text, chars + 1) <= chars; }
-
-// 0 for a record whose texts fit the host's slots (those of the callout's
-// table are not read when a callout is given), else 1105005.
+// 0 for a record whose texts fit the host's slots, else 1105005.
 int check_thread_record(const symb_thread_data* d) {
-    if (!d) return kx::param(2);
-    for (const char* t : {d->text_2, d->text_3, d->callout})
-        if (!fits(t, THD_SHORT_CHARS)) return kx::param(2);
-    if (!fits(d->text_1, THD_LONG_CHARS)) return kx::param(2);
-    if (!d->callout)
-        for (const char* t : {d->text_4, d->text_5, d->text_6, d->text_7, d->text_8})
-            if (!fits(t, THD_LONG_CHARS)) return kx::param(2);
-    return 0;
+    return d && kx::modl::thread_texts_fit(d) ? 0 : kx::param(2);
 }
 
 tag object_of_reference(unsigned int fref) {
@@ -248,22 +240,8 @@ int edit_thread(tag feature, const symb_thread_data* d) {
 
 // ---- hollows ----------------------------------------------------------------------
 
-constexpr std::size_t kThicknessChars = 255;
 
-bool thickness_fits(const char* text) { return std::memchr(text, '\0', kThicknessChars + 1) != nullptr; }
 
-// A host hollow list freed on every way out.
-struct HeldList {
-    HOLLOW_list_t* list = nullptr;
-    HeldList() = default;
-    HeldList(const HeldList&) = delete;
-    HeldList& operator=(const HeldList&) = delete;
-    ~HeldList() { reset(); }
-    void reset() {
-        if (list) kx::release([l = list] { HOLLOW_free_list(l); });
-        list = nullptr;
-    }
-};
 
 struct HollowEdit {
     int type, mode;
@@ -281,7 +259,7 @@ struct HollowEdit {
 int check_hollow(const HollowEdit& e) {
     if (e.type < 1 || e.type > 3) return kx::param(2);
     if (!e.thickness) return kx::param(5);
-    if (!thickness_fits(e.thickness)) return KX_MODL_ERR_EXPRESSION;
+    if (!kx::modl::hollow_thickness_fits(e.thickness)) return KX_MODL_ERR_EXPRESSION;
     if (e.n_open < 0) return kx::param(7);
     if (e.n_open > 0 && !e.open) return kx::param(6);
     if (e.n_more < 0) return kx::param(9);
@@ -290,16 +268,16 @@ int check_hollow(const HollowEdit& e) {
     // tenth argument, share its code.
     if (e.n_own < 0 || (e.n_own > 0 && (!e.own || !e.own_thickness))) return kx::param(10);
     for (int i = 0; i < e.n_own; ++i)
-        if (!e.own_thickness[i] || !thickness_fits(e.own_thickness[i])) return KX_MODL_ERR_EXPRESSION;
+        if (!e.own_thickness[i] || !kx::modl::hollow_thickness_fits(e.own_thickness[i])) return KX_MODL_ERR_EXPRESSION;
     return 0;
 }
 
 int edit_hollow(tag feature, const HollowEdit& e) {
     if (no_object(feature)) return KX_MODL_ERR_INVALID_FEATURE;
     if (!parms_of(feature, {"HOLLOW"})) return KX_MODL_ERR_WRONG_KIND;
-    if ((e.type <= 2 && e.n_open == 0) || (e.type == 2 && e.n_more == 0)) return KX_MODL_ERR_HOLLOW_NO_FACES;
+    if ((e.type <= 2 && e.n_open == 0) || (e.type == 2 && e.n_more == 0)) return KX_MODL_ERR_BEAD_NO_SECONDARY;  // 875245: a list the type needs
     const tag body = FREC_ask_body(feature);
-    HeldList l1, l2, l3;
+    kx::modl::HeldHollowList l1, l2, l3;
     if (e.type <= 2)
         if (int st = HOLLOW_get_list(e.mode, 0, e.tolerance, body, e.n_open, e.open, nullptr, e.thickness, &l1.list))
             return st;

@@ -14,27 +14,14 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/modl/kx_modl_cre_feat_shared.h"
+#include "libkxapi/modl/kx_modl_hollow_list.h"
 #include "libkxapi/core/kx_list.h"
 
 namespace {
 
 constexpr const char* kMark = "Variable Hollow";
-constexpr std::size_t kThicknessChars = 255;
 
-// A host hollow list freed on every way out.
-struct HeldList {
-    HOLLOW_list_t* list = nullptr;
-    HeldList() = default;
-    HeldList(const HeldList&) = delete;
-    HeldList& operator=(const HeldList&) = delete;
-    ~HeldList() { reset(); }
-    void reset() {
-        if (list) kx::release([&] { HOLLOW_free_list(list); });
-        list = nullptr;
-    }
-};
 
-bool fits(const char* text) { return text && std::memchr(text, '\0', kThicknessChars + 1); }
 
 int hollow(double tolerance, const char* thickness, int n1, const tag* f1, int n2, const tag* f2, int n3, const tag* f3,
            char** texts, tag* feature) {
@@ -52,7 +39,7 @@ int hollow(double tolerance, const char* thickness, int n1, const tag* f1, int n
         if (kernel_body != 0) pxlook_(&kernel_body, &body);
         if (body == 0) return KX_MODL_ERR_NOT_A_BODY;
     }
-    HeldList l1, l2, l3;
+    kx::modl::HeldHollowList l1, l2, l3;
     if (n1 > 0) {
         kind = 1;
         if (int st = HOLLOW_get_list(0, 0, tolerance, body, n1, f1, nullptr, thickness, &l1.list)) return st;
@@ -83,7 +70,7 @@ int variable_hollow(double tolerance, const char* thickness, int n1, tag* f1, in
         [&] {
             kx::clear(feature);
             if (!feature) return kx::param(10);
-            if (!fits(thickness)) return static_cast<int>(KX_MODL_ERR_EXPRESSION);
+            if (!kx::modl::hollow_thickness_fits(thickness)) return static_cast<int>(KX_MODL_ERR_EXPRESSION);
             if (n1 < 0) return kx::param(3);
             if (n1 > 0 && !f1) return kx::param(4);
             if (n2 < 0) return kx::param(5);
@@ -92,7 +79,7 @@ int variable_hollow(double tolerance, const char* thickness, int n1, tag* f1, in
             if (n3 > 0 && !f3) return kx::param(8);
             if (n3 > 0 && !texts) return kx::param(9);
             for (int i = 0; i < n3; ++i)
-                if (!fits(texts[i])) return static_cast<int>(KX_MODL_ERR_EXPRESSION);
+                if (!kx::modl::hollow_thickness_fits(texts[i])) return static_cast<int>(KX_MODL_ERR_EXPRESSION);
             return 0;
         },
         [&] { return hollow(tolerance, thickness, n1, f1, n2, f2, n3, f3, texts, feature); });

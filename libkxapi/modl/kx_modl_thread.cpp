@@ -38,20 +38,12 @@ namespace {
 constexpr const char* kMark = "Create Symbolic Thread (Kestrix Extension)";
 constexpr double kUnitTolerance = 1e-10;
 
-// A text fits its slot: at most `chars` characters (a null text is empty).
-bool fits(const char* text, std::size_t chars) { return !text || strnlen(text, chars + 1) <= chars; }
 
 // 0 for a record the creator can take, else 1105004: a null record, a
 // text longer than its slot (those of the callout's table are not read
 // when a callout is given), a direction that cannot be unitised.
 int check_record(const symb_thread_data* d) {
-    if (!d) return kx::param(1);
-    for (const char* t : {d->text_2, d->text_3, d->callout})
-        if (!fits(t, THD_SHORT_CHARS)) return kx::param(1);
-    if (!fits(d->text_1, THD_LONG_CHARS)) return kx::param(1);
-    if (!d->callout)
-        for (const char* t : {d->text_4, d->text_5, d->text_6, d->text_7, d->text_8})
-            if (!fits(t, THD_LONG_CHARS)) return kx::param(1);
+    if (!d || !kx::modl::thread_texts_fit(d)) return kx::param(1);
     const double* v = d->direction;
     const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!std::isfinite(n) || !(n > kUnitTolerance)) return kx::param(1);
@@ -281,3 +273,18 @@ KXAPI int KX_MODL_ask_symb_thread_parms(tag feature, symb_thread_data* data) {
                          return 0;
                      });
 }
+
+namespace kx::modl {
+
+bool thread_texts_fit(const symb_thread_data* d) {
+    const auto fits = [](const char* text, std::size_t chars) { return !text || strnlen(text, chars + 1) <= chars; };
+    for (const char* t : {d->text_2, d->text_3, d->callout})
+        if (!fits(t, THD_SHORT_CHARS)) return false;
+    if (!fits(d->text_1, THD_LONG_CHARS)) return false;
+    if (!d->callout)
+        for (const char* t : {d->text_4, d->text_5, d->text_6, d->text_7, d->text_8})
+            if (!fits(t, THD_LONG_CHARS)) return false;
+    return true;
+}
+
+}  // namespace kx::modl

@@ -108,26 +108,13 @@ void ZQ_BODY_boolean(int target, int tool, int operation) {
     edit_body(call, target, std::move(s), {tool});
 }
 
-void ZQ_BODY_replace_step_tool(int body, int step, int tool) {
-    auto call = HOST_ENTRY(body, step, tool);
-    if (tool == body) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d is target and tool", body);
-    const hd::Body old = hd::require_body(call, body);
-    const hd::Body t = hd::require_body(call, tool);
-    if (step < 1 || step >= static_cast<int>(old->steps.size()) || !old->steps[step]->is(steps::boolean))
-        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no boolean", step, body);
-    hd::BodyState b = *old;
-    auto edited = std::make_shared<hd::Step>(*b.steps[step]);
-    edited->tool.reset();
-    edited->p.clear();
-    edited->other = t->shape;
-    edited->other_named = t->shared_named();
-    edited->edited = true;
-    b.steps[step] = std::move(edited);
-    hd::commit({std::move(b)}, {tool});
-}
+namespace {
 
-void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool) {
-    auto call = HOST_ENTRY(body, step, tool);
+// Step `step` of the body, a boolean, takes the tool body's shape as its
+// other shape; with its numbers the primitive tool's numbers become the
+// step's (so editing them moves or resizes the tool when the body is made
+// again).
+void replace_tool(const host::Call& call, int body, int step, int tool, bool with_numbers) {
     if (tool == body) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d is target and tool", body);
     const hd::Body old = hd::require_body(call, body);
     const hd::Body t = hd::require_body(call, tool);
@@ -137,7 +124,7 @@ void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool) {
     auto edited = std::make_shared<hd::Step>(*b.steps[step]);
     edited->tool.reset();
     edited->p.clear();
-    if (t->steps.size() == 1 && (t->steps[0]->kind->flags & kStepFromNumbers)) {
+    if (with_numbers && t->steps.size() == 1 && (t->steps[0]->kind->flags & kStepFromNumbers)) {
         edited->tool = t->steps[0];
         edited->p = edited->tool->p;
     }
@@ -146,6 +133,16 @@ void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool) {
     edited->edited = true;
     b.steps[step] = std::move(edited);
     hd::commit({std::move(b)}, {tool});
+}
+
+}  // namespace
+
+void ZQ_BODY_replace_step_tool(int body, int step, int tool) {
+    replace_tool(HOST_ENTRY(body, step, tool), body, step, tool, false);
+}
+
+void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool) {
+    replace_tool(HOST_ENTRY(body, step, tool), body, step, tool, true);
 }
 
 void ZQ_BODY_take_step(int from, int step, int to) {

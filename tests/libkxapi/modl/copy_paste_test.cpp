@@ -669,7 +669,7 @@ TEST(CopyKinds, EveryKindIsDecided) {
     const std::map<std::string, bool> expected = {
         {"BALL_GROOVE", true}, {"BALL_SLOT", true}, {"BLEND", true}, {"BLOCK", true}, {"BOSS", true},
         {"CBORE_HOLE", true}, {"CHAMFER", true}, {"CONE", true}, {"CSUNK_HOLE", true}, {"CYLINDER", true},
-        {"CYL_POCKET", true}, {"DOVE_TAIL_SLOT", true}, {"EDGE_TAPER", true}, {"EXTRACT_FACE", true},
+        {"CYL_POCKET", true}, {"DOVE_TAIL_SLOT", true}, {"EDGE_TAPER", true},
         {"HOLLOW", true}, {"MIRROR_BODY", true}, {"OFFSET", true}, {"RECT_GROOVE", true}, {"RECT_PAD", true},
         {"RECT_POCKET", true}, {"RECT_SLOT", true}, {"SCALE", true}, {"SCALE_AXIAL", true}, {"SCALE_GENERAL", true},
         {"SIMPLE HOLE", true}, {"SM_BENT_PLATE", true}, {"SM_FLANGE", true}, {"SM_INSET_FLANGE", true},
@@ -681,10 +681,11 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // a copy does not map (beads, face and styled blends, direct face
         // operations, rough offsets, sews, face divisions, mirror sets,
         // patches).
-        {"ABSOLUTE_DATUM_AXIS", false}, {"ABSOLUTE_DATUM_PLANE", false}, {"BEAD", false}, {"BODY", false},
+        // A face extraction names the original's face by its kernel number.
+        {"EXTRACT_FACE", false}, {"ABSOLUTE_DATUM_AXIS", false}, {"ABSOLUTE_DATUM_PLANE", false}, {"BEAD", false}, {"BODY", false},
         {"BREP", false}, {"BRIDGE_SURFACE", false}, {"CIRCULAR_ISET", false}, {"ENLARGE", false},
         {"EXTRUDED", false}, {"FACE_BLEND", false}, {"FACE_CONSTRAINT", false}, {"FLIP_NORMAL", false},
-        {"FRENET_DATUM_AXIS", false}, {"GENERAL_PAD", false}, {"GENERAL_POCKET", false}, {"INTERSECT", false},
+        {"FRENET_DATUM_AXIS", false}, {"JOIN_FACE", false}, {"GENERAL_PAD", false}, {"GENERAL_POCKET", false}, {"INTERSECT", false},
         {"LINEAR_ISET", false}, {"LOCAL_SCALE", false}, {"MIRROR_SET", false}, {"MOVE_REGION", false},
         {"OFFSET_REGION", false}, {"PATCH_BODY", false}, {"PATTERN_FACE", false}, {"RELATIVE_DATUM_AXIS", false},
         {"RELATIVE_DATUM_PLANE", false}, {"REPLACE_FACE", false}, {"RESIZE_FACE", false}, {"REVOLVED", false},

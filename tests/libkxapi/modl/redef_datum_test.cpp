@@ -10,6 +10,7 @@
 #include "host/store/entities/entity_types.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/redefine_rows.h"
+#include "kx_modl_e_feat.h"
 #include "tests/libkxapi/modl/redef_fixture.h"
 
 namespace {
@@ -20,8 +21,16 @@ using redef_test::Redefine;
 
 class RedefDatum : public Redefine {
 protected:
-    static void move_plane(tag plane, std::vector<double> at, std::vector<double> normal) {
-        host::profiles::set_direction(plane, at.data(), normal.data());
+    // The datum plane given another point and direction, as a user edits
+    // it; the next update places it there.
+    void move_plane(tag plane, std::vector<double> at, std::vector<double> normal) {
+        unsigned int point = 0;
+        ES_create_point(at.data(), &point);
+        tag dirr = NULL_TAG;
+        ASSERT_EQ(KX_SO_create_dirr_doubles(part_, 0, normal.data(), &dirr), 0);
+        const tag feature = MODL_ask_feature_of_rm_entity(plane);
+        ASSERT_EQ(KX_MODL_edit_datum_point(feature, point), 0);
+        ASSERT_EQ(KX_MODL_edit_datum_direction(feature, dirr), 0);
     }
     void expect_volume(double want, const std::string& what) const {
         EXPECT_NEAR(volume(), want, 1e-6 * kBlockVolume) << what;

@@ -45,7 +45,9 @@ void build_join(const Call& call, hf::Record& r, const std::vector<double>&) {
 std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vector<double>&) { return {}; }
 
 const bool kind_made = [] {
-    hf::register_kind({kKind, {}, 2, 1, 2, true, build_join, no_numbers});
+    // A join belongs to the two faces of its body that it made one: it is
+    // not copied.
+    hf::register_service_kind({kKind, {}, 2, 1, 2, true, build_join, no_numbers});
     return true;
 }();
 

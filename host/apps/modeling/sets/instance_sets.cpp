@@ -201,7 +201,9 @@ const bool kinds_made = [] {
                    build_linear,
                    no_numbers});
     register_kind({kOffset, {"Offset"}, 0, 1, 1000000, true, build_offset, offset_numbers});
-    register_kind({kExtract, {}, 2, 0, 0, false, build_extract, no_numbers});
+    // Its numbers name the face by its kernel number: a copy would extract
+    // the original's face again, so its features are not copied.
+    register_service_kind({kExtract, {}, 2, 0, 0, false, build_extract, no_numbers});
     return true;
 }();
 
