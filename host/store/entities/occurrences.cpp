@@ -369,7 +369,9 @@ unsigned int OCC_find_occurrence(unsigned int part_occurrence, unsigned int prot
     const auto it = p.made.find(prototype);
     if (it != p.made.end() && host::objects::is_alive(it->second)) return it->second;
     const tag_t assembly = host::objects::require(part_occurrence).part;
-    Occurrence o{part_occurrence, p.place, {}};
+    Occurrence o;
+    o.part_occurrence = part_occurrence;
+    o.place = p.place;
     o.place.prototype = prototype;
     o.file = p.file;
     o.eid = proto.eid;

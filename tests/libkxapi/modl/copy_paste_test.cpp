@@ -309,7 +309,9 @@ TEST_F(CopyPaste, ReferencesAnsweredAsEdgesFacesAndBodies) {
     // of it, so it is answered as NULL_TAG (with its description).
     EXPECT_EQ(refs[1], NULL_TAG);
     for (int i = 0; i < n; ++i)
-        if (refs[i] != NULL_TAG) EXPECT_TRUE(host::objects::is_alive(refs[i])) << i;
+        if (refs[i] != NULL_TAG) {
+            EXPECT_TRUE(host::objects::is_alive(refs[i])) << i;
+        }
     EXPECT_EQ(refs[2], body2_);
     EXPECT_EQ(std::string(texts[1]).rfind("Edge of CHAMFER(", 0), 0u) << texts[1];
     EXPECT_EQ(std::string(texts[2]).rfind("Target body of CYLINDER(", 0), 0u) << texts[2];

@@ -115,7 +115,9 @@ TEST_F(TrimmedSheet, FailedTrimLeavesTheSheetByteForByte) {
                 ASSERT_FALSE(after_trim.empty());
                 continue;
             }
-            if (st != 0) EXPECT_EQ(stored(sheet_), before);
+            if (st != 0) {
+                EXPECT_EQ(stored(sheet_), before);
+            }
             if (k == after_trim.size()) break;
         }
     }
@@ -172,8 +174,12 @@ TEST_F(TrimmedSheet, ProjectionTypesTranslateBothWays) {
                   0);
         EXPECT_EQ(back.type, c.type);
         EXPECT_EQ(back.reverse, 77);  // only the type and the payload are written
-        if (c.type == 1 || c.type == 7) EXPECT_EQ(back.u.axis, top_);
-        if (c.type == 0 || c.type == 6) EXPECT_EQ(back.u.components[2], 1.0);
+        if (c.type == 1 || c.type == 7) {
+            EXPECT_EQ(back.u.axis, top_);
+        }
+        if (c.type == 0 || c.type == 6) {
+            EXPECT_EQ(back.u.components[2], 1.0);
+        }
         EXPECT_EQ(sheet, sheet_);
         ASSERT_EQ(n_bounds, 1);
         EXPECT_EQ(bounds[0], circle_);

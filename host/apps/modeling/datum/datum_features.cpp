@@ -94,13 +94,6 @@ V3 unit(V3 v) {
     return n > 0 ? (1.0 / n) * v : V3{};
 }
 bool is_zero(V3 v) { return hostnum::dot(v, v) <= 1e-20; }
-// A unit vector perpendicular to v.
-V3 perpendicular(V3 v) {
-    const V3 a = std::fabs(v.x) <= std::fabs(v.y) && std::fabs(v.x) <= std::fabs(v.z) ? V3{1, 0, 0}
-                 : std::fabs(v.y) <= std::fabs(v.z)                                   ? V3{0, 1, 0}
-                                                                                      : V3{0, 0, 1};
-    return unit(hostnum::cross(v, a));
-}
 
 // A datum's place: a point and a unit direction.
 struct Place {

@@ -156,7 +156,9 @@ TEST_F(SewEdit, AnUnchangedSewChangesNothingAndLogsNothing) {
         EXPECT_EQ(host::control::call_count("UPDATE_log_object_to_update"), r.logs ? 1 : 0) << r.what;
         EXPECT_EQ(host::control::call_count("CMERR_set_temp_undo_mark"), 1) << r.what;
         host::control::set_journal(false);
-        if (!r.logs) EXPECT_EQ(host::control::model_fingerprint(), before) << r.what;
+        if (!r.logs) {
+            EXPECT_EQ(host::control::model_fingerprint(), before) << r.what;
+        }
         EXPECT_EQ(marks(), 0) << r.what;
     }
 }

@@ -199,7 +199,9 @@ TEST_F(ThreadEdit, RefusalsChangeNothing) {
         c.change(d, *c.text);
         EXPECT_EQ(KX_MODL_edit_symb_thread(thread_, &d), c.code) << c.what;
         EXPECT_EQ(marks(), 0) << c.what;
-        if (c.code != 0) EXPECT_EQ(read().keep, before) << c.what;
+        if (c.code != 0) {
+            EXPECT_EQ(read().keep, before) << c.what;
+        }
     }
     EXPECT_EQ(KX_MODL_edit_symb_thread(thread_, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_edit_symb_thread(hole_, nullptr), 1105005);
