@@ -1,10 +1,10 @@
 // Undo marks: the interface to the host's undo service, with its optional
 // debug trace, and the undo service behind the library's undo bracket.
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "kx_undo.h"
+#include "libkxapi/core/kx_trace.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_undo_bracket.h"
@@ -20,70 +20,16 @@ namespace {
 const kx::session_member registered{"undo", 20, [] { RDEBUG_register_token("KX_UNDO"); }};
 
 constexpr const char* kModule = "kx_undo";
-constexpr const char* kDebugToken = "KX_UNDO";
-constexpr int kIndentStep = 2;
-constexpr int kIndentMax = 100;
 constexpr int kMarkDoesNotExist = KX_UNDO_ERR_NO_MARK;
+
+// The undo functions' trace: lines at the raised indentation, the exit line
+// only once the call reached its frame.
+constexpr kx::TraceStyle kTrace{kModule, "KX_UNDO", nullptr, true, false};
 
 bool good_visibility(int v) { return v >= 0 && v <= 2; }
 const char* shown(const char* s) { return s ? s : "(null)"; }
 
-std::string format(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, ap);
-    va_end(ap);
-    return out;
-}
-
-// The debug trace of one call: on when the host's checks are on, the
-// KX_UNDO token is set and routine debugging selects the function. Each
-// line goes to the host log and to standard output.
-class Trace {
-public:
-    template <class ArgLine>
-    Trace(const char* function, ArgLine&& arg_line) : function_(function) {
-        on_ =
-            MACH__checking_level >= 1 && RDEBUG_ask_flag(kDebugToken, 1) == 1 && DEBUG_routine(kModule, function) == 1;
-        if (!on_) return;
-        saved_indent_ = DEBUG_indentation;
-        if (DEBUG_indentation < kIndentMax) DEBUG_indentation += kIndentStep;
-        emit(format("%*sEntering %s: ", DEBUG_indentation, "", function_) + arg_line() + "\n");
-    }
-    ~Trace() {
-        if (!on_) return;
-        // A trace line that the host fails to write is noted on its log;
-        // the call's own status stands.
-        if (reached_frame_)
-            kx::release(
-                [this] { emit(format("%*sLeaving  %s: ", DEBUG_indentation, "", function_) + "default exit\n"); },
-                true);
-        DEBUG_indentation = saved_indent_;
-    }
-    Trace(const Trace&) = delete;
-    Trace& operator=(const Trace&) = delete;
-
-    void reached_frame() { reached_frame_ = true; }
-    void line(int number, const char* text) {
-        if (on_) emit(format("%*sLine %d in %s: ", DEBUG_indentation, "", number, function_) + text + "\n");
-    }
-
-private:
-    static void emit(const std::string& text) {
-        ERROR_lprintf("%s", text.c_str());
-        std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    const char* function_;
-    bool on_ = false;
-    bool reached_frame_ = false;
-    int saved_indent_ = 0;
-};
+using Trace = kx::RoutineTrace;
 
 std::string no_args() { return {}; }
 
@@ -93,9 +39,9 @@ std::string no_args() { return {}; }
 template <class ArgLine, class Pro, class Work>
 int traced(const char* function, ArgLine&& arg_line, Pro&& prologue, Work&& work) {
     return kx::guarded([&] {
-        Trace trace(function, arg_line);
+        Trace trace(kTrace, function, arg_line);
         return kx::frame(kx::standard, prologue, [&] {
-            trace.reached_frame();
+            trace.reached();
             return work(trace);
         });
     });
@@ -147,7 +93,7 @@ extern "C" {
 
 KXAPI int KX_UNDO_set_mark(int visibility, const char* name, KX_UNDO_mark_id_t* mark_id) {
     return traced(
-        "KX_UNDO_set_mark", [&] { return format("visibility = %d, mark_name = %s", visibility, shown(name)); },
+        "KX_UNDO_set_mark", [&] { return kx::format_text("visibility = %d, mark_name = %s", visibility, shown(name)); },
         [&] {
             return kx::check({{good_visibility(visibility), 1}, {mark_id, 3}});
         },
@@ -162,7 +108,7 @@ KXAPI int KX_UNDO_set_mark(int visibility, const char* name, KX_UNDO_mark_id_t* 
 KXAPI int KX_UNDO_undo_to_mark(KX_UNDO_mark_id_t mark_id, const char* name) {
     return traced(
         "KX_UNDO_undo_to_mark",
-        [&] { return format("mark_id = %d,  mark_name = %s", static_cast<int>(mark_id), shown(name)); },
+        [&] { return kx::format_text("mark_id = %d,  mark_name = %s", static_cast<int>(mark_id), shown(name)); },
         [] { return 0; },
         [&](Trace& trace) {
             if (!UNDO_JQ_ask_mark_exist(mark_id, name)) {
@@ -176,7 +122,7 @@ KXAPI int KX_UNDO_undo_to_mark(KX_UNDO_mark_id_t mark_id, const char* name) {
 
 KXAPI int KX_UNDO_undo_to_last_mark(int visibility, const char* name) {
     return traced(
-        "KX_UNDO_undo_to_last_mark", [&] { return format("visibility = %d", visibility); },
+        "KX_UNDO_undo_to_last_mark", [&] { return kx::format_text("visibility = %d", visibility); },
         [&] {
             return kx::check({{good_visibility(visibility), 1}, {name, 2}});
         },
@@ -186,7 +132,7 @@ KXAPI int KX_UNDO_undo_to_last_mark(int visibility, const char* name) {
 KXAPI int KX_UNDO_undo_to_prev_mark(int visibility, KX_UNDO_mark_id_t previous_to, const char* name) {
     return traced(
         "KX_UNDO_undo_to_prev_mark",
-        [&] { return format("visibility = %d,  previous_to = %d", visibility, static_cast<int>(previous_to)); },
+        [&] { return kx::format_text("visibility = %d,  previous_to = %d", visibility, static_cast<int>(previous_to)); },
         [&] {
             return kx::check({{good_visibility(visibility), 1}, {name, 3}});
         },
@@ -205,7 +151,7 @@ KXAPI int KX_UNDO_set_mark_visibility(KX_UNDO_mark_id_t mark_id, const char* nam
     return traced(
         "KX_UNDO_set_mark_visibility",
         [&] {
-            return format("mark_id =%d. mark name = %s, visibility = %d", static_cast<int>(mark_id), shown(name),
+            return kx::format_text("mark_id =%d. mark name = %s, visibility = %d", static_cast<int>(mark_id), shown(name),
                           visibility);
         },
         [&] {
@@ -218,7 +164,7 @@ KXAPI int KX_UNDO_set_to_mark_visibility(KX_UNDO_mark_id_t mark_id, const char* 
     return traced(
         "KX_UNDO_set_to_mark_visibility",
         [&] {
-            return format("to_mark =%d, mark name = %s, visibility = %d", static_cast<int>(mark_id), shown(name),
+            return kx::format_text("to_mark =%d, mark name = %s, visibility = %d", static_cast<int>(mark_id), shown(name),
                           visibility);
         },
         [&] {
@@ -263,7 +209,7 @@ KXAPI int KX_UNDO_ask_number_of_marks(int visibility, int* number) {
 KXAPI int KX_UNDO_delete_mark(KX_UNDO_mark_id_t mark_id, const char* name) {
     return traced(
         "KX_UNDO_delete_mark",
-        [&] { return format("mark_id = %d, mark name = %s", static_cast<int>(mark_id), shown(name)); },
+        [&] { return kx::format_text("mark_id = %d, mark name = %s", static_cast<int>(mark_id), shown(name)); },
         [] { return 0; }, [&](Trace&) { return UNDO_JQ_delete_mark(mark_id, name); });
 }
 
@@ -274,7 +220,7 @@ KXAPI int KX_UNDO_delete_all_marks(void) {
 KXAPI int KX_UNDO_delete_to_mark(KX_UNDO_mark_id_t mark_id, const char* name) {
     return traced(
         "KX_UNDO_delete_to_mark",
-        [&] { return format("mark_id = %d, mark name = %s", static_cast<int>(mark_id), shown(name)); },
+        [&] { return kx::format_text("mark_id = %d, mark name = %s", static_cast<int>(mark_id), shown(name)); },
         [] { return 0; }, [&](Trace&) { return UNDO_JQ_delete_to_mark(mark_id, name); });
 }
 

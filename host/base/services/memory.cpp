@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -158,6 +160,21 @@ int SM_set_mark(void) {
     int id = s.next_mark++;
     s.marks.push_back({id, s.next_serial - 1});
     return id;
+}
+
+void SM_ask_statistics(int words[SM_STATISTICS_WORDS]) {
+    auto call = HOST_ENTRY(words);
+    call.need(words, "the statistics output");
+    const auto& s = hm::st();
+    const auto word = [](std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); };
+    std::fill(words, words + SM_STATISTICS_WORDS, 0);
+    words[0] = word(s.allocations);
+    words[1] = word(s.frees);
+    words[2] = word(s.live_bytes);
+    words[3] = word(s.persistent);
+    words[4] = word(s.blocks.size());
+    words[5] = word(s.blocks.size() - s.persistent);
+    words[6] = word(s.marks.size());
 }
 
 void SM_free_to_mark(int mark) {

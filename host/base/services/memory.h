@@ -29,6 +29,12 @@ char* SM_string_copy(const char* text);
 char* SM_string_copy_persistent(const char* text);
 int SM_set_mark(void);
 void SM_free_to_mark(int mark);
+/* The allocator's statistics in fourteen words: [0] allocations and [1]
+ * frees since the host's last reset, [2] bytes in use, [3] persistent
+ * blocks in use, [4] blocks in use, [5] general blocks in use, [6] marks
+ * set; [7] to [13] are 0. */
+#define SM_STATISTICS_WORDS 14
+void SM_ask_statistics(int words[SM_STATISTICS_WORDS]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

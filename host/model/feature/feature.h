@@ -194,6 +194,9 @@ unsigned int EREF_ask_eref_of_edge(unsigned int edge);
 unsigned int EREF_ask_edge_of_eref(unsigned int eref);
 /* The face (edge) object of a reference, as FREF_ask_face_of_fref. */
 unsigned int FREF_ask_jq_eid_of_fref(unsigned int fref);
+/* The body (object) the face of a reference lies on, 0 when the reference
+ * resolves to no face. */
+unsigned int FREF_ask_top_target_of_fref(unsigned int fref);
 unsigned int EREF_ask_jq_eid_of_eref(unsigned int eref);
 /* The same through the association service, and the kernel tag a
  * reference stands for. */

@@ -123,6 +123,16 @@ void KI_idsoff(int face, int* surface, int* sense);
 void KI_clpten(const double point[3], int face, double uv[2], int* found);
 void KI_enpops(int surface, double u, double v, double point[3], double normal[3]);
 
+/* The origin and unit direction an object stands for: a direction object
+ * (origin 0), an axis, a datum plane or plane (its point and normal), a
+ * datum axis, a line or straight edge (its start; start to end), a planar
+ * face (a point of its plane; its outward normal), a cylindrical or conical
+ * face (a point of its axis; the axis). With a part occurrence (the one the
+ * object is seen through; 0 for none) both are taken into the assembly's
+ * space. Answers 0, or FEAT_ERR_BAD_REFERENCE when the object gives no
+ * direction (outputs then undefined). */
+int MC_ask_direction_of_object(unsigned int object, unsigned int occurrence, double origin[3], double direction[3]);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -21,6 +21,7 @@
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
+#include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 
 namespace {
@@ -233,6 +234,17 @@ int set_formula(const Call& call, tag_t feature, bool (*fits)(int), const char* 
 }  // namespace
 
 extern "C" {
+
+void SMDF_debug_check_memory(const char* routine, const int words[14]) {
+    auto call = HOST_ENTRY_TEXT(routine);
+    call.need(words, "the statistics taken on entry");
+    int now[SM_STATISTICS_WORDS];
+    SM_ask_statistics(now);
+    const int blocks = now[4] - words[4];
+    const int bytes = now[2] - words[2];
+    if (blocks != 0 || bytes != 0)
+        ERROR_lprintf("%s: %d blocks (%d bytes) more in use than on entry\n", routine, blocks, bytes);
+}
 
 int SMD_create_feature(unsigned int part, int kind, const char* formula, unsigned int* feature) {
     auto call = HOST_ENTRY(part, kind, feature);

@@ -114,6 +114,13 @@ void SMBEND_ask_smbend(unsigned int feature, SMBEND_record_t* record);
 int SMBEND_set_baf(unsigned int feature, const SMBEND_record_t* record);
 double SMBEND_ask_p_factor(unsigned int feature);
 
+/* The memory check of the sheet-metal debug traces: compares the
+ * allocator's statistics now with those taken on a routine's entry
+ * (SM_ask_statistics) and notes on the host log, under the routine's name,
+ * the blocks and bytes that are in use now and were not then (nothing when
+ * none are). */
+void SMDF_debug_check_memory(const char* routine, const int words[14]);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
