@@ -319,7 +319,12 @@ void ZQ_FACE_ask_data(int face, int* type, double point[3], double direction[3],
         *radius = *radius2 = 0;
         gp_Ax3 ax;
         switch (s.GetType()) {
-            case GeomAbs_Plane: ax = s.Plane().Position(); break;
+            case GeomAbs_Plane:
+                // The plane's normal (the one its parameters turn), which
+                // is against the frame's axis where the frame is left-handed.
+                ax = s.Plane().Position();
+                if (!ax.Direct()) ax = gp_Ax3(ax.Location(), ax.Direction().Reversed(), ax.XDirection());
+                break;
             case GeomAbs_Cylinder:
                 ax = s.Cylinder().Position();
                 *radius = s.Cylinder().Radius();

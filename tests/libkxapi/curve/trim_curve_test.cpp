@@ -500,7 +500,9 @@ protected:
         double out = 0;
         auto c = host::curves::curve_of(curve);
         EXPECT_TRUE(c.has_value());
-        if (c) EXPECT_EQ(hostnum::curve_arc_length(c->record(), l[0], l[1], &out), hostnum::CurveError::ok);
+        if (c) {
+            EXPECT_EQ(hostnum::curve_arc_length(c->record(), l[0], l[1], &out), hostnum::CurveError::ok);
+        }
         return out;
     }
     static std::vector<tag> results_of(tag feature) {
@@ -658,7 +660,9 @@ TEST_F(TrimKindsTest, ASplineIsCutAndRunOnToALine) {
         EXPECT_NEAR(start[0], 0, 1e-9);
         EXPECT_NEAR(start[1], 0, 1e-9);
         EXPECT_NEAR(end[0], w.x, 1e-6);
-        if (!std::isnan(w.y)) EXPECT_NEAR(end[1], w.y, 1e-6);
+        if (!std::isnan(w.y)) {
+            EXPECT_NEAR(end[1], w.y, 1e-6);
+        }
         if (w.x < 10) {
             // On the spline itself.
             auto c = host::curves::curve_of(s);

@@ -229,7 +229,9 @@ TEST_F(Delete, HostErrorAnywhereTakesTheDeletionBack) {
             statuses = nullptr;
             const int st = r.call({line, arc, spline}, &statuses);
             host::control::clear_scripts();
-            if (st != 0) EXPECT_EQ(statuses, nullptr);
+            if (st != 0) {
+                EXPECT_EQ(statuses, nullptr);
+            }
             KX_free(statuses);
             EXPECT_EQ(host::control::frame_depth(), 0);
             if (st != 0) {

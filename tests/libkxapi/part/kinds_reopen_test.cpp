@@ -284,8 +284,9 @@ TEST_F(KindsReopenTest, BlindSimpleHolesKeepTheirTipAngle) {
         const double half = std::atof(tip) * std::numbers::pi / 360;
         const double cone = half > 0 ? std::numbers::pi * 25 * (5 / std::tan(half)) / 3 : 0;
         const double made = volume_of(hole);
-        if (half == 0 || 8 + 5 / std::tan(half) < 20)
+        if (half == 0 || 8 + 5 / std::tan(half) < 20) {
             EXPECT_NEAR(made, 100.0 * 50 * 20 - std::numbers::pi * 25 * 8 - cone, 1e-6 * made);
+        }
         const tag again = reopen(part, file);
         ASSERT_NE(again, NULL_TAG);
         const tag back = named(again, "TIPPED_HOLE", HOST_TYPE_FEATURE);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <cmath>
 
 #include "host/control/control.h"
@@ -82,3 +83,18 @@ TEST_F(ChamferFaces, AChamferFaceMovedOntoAPlaneGoesTowardsIt) {
 }
 
 }  // namespace
+
+// The data of a planar face gives its normal, which the face's sense turns
+// outward: (0, -1, 1)/sqrt(2) at the front chamfer, (0, 1, -1)/sqrt(2) at
+// the back one, whichever way the plane's frame turns.
+TEST_F(ChamferFaces, FaceDataGivesTheNormalThatTheSenseTurnsOutward) {
+    const double s = 1 / std::sqrt(2.0);
+    const std::array<std::pair<int, std::array<double, 3>>, 2> rows = {{{front_, {0, -s, s}}, {back_, {0, s, -s}}}};
+    for (const auto& [face, outward] : rows) {
+        int type = 0, sense = 0;
+        double at[3], dir[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(face, &type, at, dir, &r1, &r2, &sense);
+        ASSERT_EQ(type, ZQ_SURF_PLANE);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(dir[i] * sense, outward[static_cast<std::size_t>(i)], 1e-12) << face;
+    }
+}

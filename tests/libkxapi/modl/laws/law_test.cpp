@@ -126,11 +126,16 @@ TEST_F(Laws, ALawThroughPointsOnASpinePassesThroughEach) {
         }
         double mid = 0;
         ASSERT_EQ(KX_MODL_evaluate_parm(&p, 0.45, &mid), 0);
-        if (method == 3) EXPECT_NEAR(mid, 6.5, 1e-9);  // halfway between 4 and 9
-        else EXPECT_GT(std::abs(mid - 6.5), 1e-3);     // the spline bends
+        if (method == 3) {
+            EXPECT_NEAR(mid, 6.5, 1e-9);  // halfway between 4 and 9
+        } else {
+            EXPECT_GT(std::abs(mid - 6.5), 1e-3);  // the spline bends
+        }
         // The natural cubic spline through (0.2, 4), (0.7, 9), (1, 1): its
         // second derivative at 0.7 is -137.5, which gives 8.6484375 at 0.45.
-        if (method == 4) EXPECT_NEAR(mid, 8.6484375, 1e-9);
+        if (method == 4) {
+            EXPECT_NEAR(mid, 8.6484375, 1e-9);
+        }
     }
 }
 
