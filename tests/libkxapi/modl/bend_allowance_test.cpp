@@ -411,11 +411,13 @@ TEST_F(BentPlate, PastedPlateIsAPlateOfItsOwn) {
 
     ASSERT_EQ(form(copy, false), 0);
     EXPECT_NEAR(shape(copy).volume, kW * kT * (kL1 + kL2 + kAllowance), 1e-6);
-    ASSERT_EQ(form(copy, true), 0);
+    // Flat, a bigger radius lengthens the allowance: (6 + 0.555) x 72 pi / 180.
     const unsigned int radius = FREC_ask_parm_exp(copy, "Radius");
     ASSERT_NE(radius, FREC_ask_parm_exp(plate_, "Radius"));
     ASSERT_EQ(EXP_edit_exp(part_, radius, "6"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(shape(copy).volume, kW * kT * (kL1 + kL2 + (6 + kK * kT) * rad(kA)), 1e-6);
+    ASSERT_EQ(form(copy, true), 0);
     EXPECT_NEAR(shape(copy).volume, bent_volume(rad(kA), 6), 1e-6);
     EXPECT_NEAR(shape(plate_).volume, half, 1e-6);
 }

@@ -364,6 +364,38 @@ std::string renamed(std::string text, const std::vector<std::pair<std::string, s
     return text;
 }
 
+// A formula with every name of the pairs replaced by its new one at once
+// (no replacement reads another's result).
+std::string renamed_at_once(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    const auto held = [](std::size_t i) { return "kx_copy_held_" + std::to_string(i) + "_"; };
+    for (std::size_t i = 0; i < names.size(); ++i) text = host::expr::rename_in(text, names[i].first, held(i));
+    for (std::size_t i = 0; i < names.size(); ++i) text = host::expr::rename_in(text, held(i), names[i].second);
+    return text;
+}
+
+// The copy's formulas that name the old feature's own expressions (a bent
+// plate's allowance reads its radius, a cone's half angle its diameters)
+// name the copy's own at the same places instead, so that the copy follows
+// its own sizes; answers 0 or the expression service's code.
+int own_names_of_copy(const Record& old_record, tag_t copy) {
+    const Record& made = *find(copy);
+    std::vector<std::pair<std::string, std::string>> names;
+    for (std::size_t i = 0; i < old_record.exps.size() && i < made.exps.size(); ++i) {
+        const host::expr::Expression* was = host::expr::find(old_record.exps[i]);
+        const host::expr::Expression* now = host::expr::find(made.exps[i]);
+        if (was && now && was->name != now->name) names.emplace_back(was->name, now->name);
+    }
+    if (names.empty()) return 0;
+    for (tag_t e : made.exps) {
+        const host::expr::Expression* x = host::expr::find(e);
+        if (!x) continue;
+        const std::string text = renamed_at_once(x->formula, names);
+        if (text == x->formula) continue;
+        if (int code = host::expr::edit(e, text)) return code;
+    }
+    return 0;
+}
+
 // The copies' own named expressions in one part: each named expression
 // the copied formulas use is made again there under a name free in that
 // part and none of the old names (the old name, else the old name and
@@ -772,6 +804,7 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
             if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
                 return failed(code);
         }
+        if (int code = hc::own_names_of_copy(r, copy)) return failed(code);
         made.emplace_back(f, copy);
         // Any object the copy's rows name, mapped as its references are: a
         // face or edge a member made becomes its copy's, an edge between

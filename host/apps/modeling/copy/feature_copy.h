@@ -66,7 +66,10 @@
  * asked for these too); every formula of the copy names these instead of
  * the old ones, so a copy never shares them with the features copied nor
  * with another copy. Without a change routine (paste) the copies name the
- * old named expressions. Its faces and edges mapped: a reference in the keep
+ * old named expressions. A formula of the copy that names one of the old
+ * feature's own expressions (a bent plate's allowance, a cone's half
+ * angle) names the copy's expression at the same place instead, so that a
+ * copy follows its own sizes. Its faces and edges mapped: a reference in the keep
  * set stays, a mapped one becomes its new object, any other stays. A copy
  * of a feature that makes its body (a primitive) makes a new body. Its
  * body: the body of its first new face or edge, else the mapped body,
