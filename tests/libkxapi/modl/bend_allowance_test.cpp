@@ -18,7 +18,9 @@
 #include "host/model/expr/expr.h"
 #include "host/store/parts/parts.h"
 #include "host/model/feature/feature.h"
+#include "host/apps/modeling/copy/feature_copy.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "kx_modl_copy.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/damaged_rows.h"
@@ -376,6 +378,48 @@ TEST_F(BentPlate, PartlyFormedKeepsTheFibreOfTheFormula) {
     EXPECT_EQ(KX_MODL_ask_formable_feature_state(plate_, &state, &factor), 0);
     EXPECT_EQ(state, 2);
     EXPECT_EQ(factor, 0.5);
+}
+
+// Pasted, a half-formed plate is a plate of its own on a new body: its
+// formula and half-formed state come with it (the volume of the bend
+// through 36 degrees about 8.555), unforming it develops its own flat
+// (the legs and the allowance) and a bigger radius of its own reaches only
+// it; the first plate stays as it was.
+TEST_F(BentPlate, PastedPlateIsAPlateOfItsOwn) {
+    double value = 0.5;
+    ASSERT_EQ(KX_MODL_edit_formable_feature_state(plate_, 2, &value), 0);
+    const double half = bent_volume(rad(kA / 2), 8.555);
+    ASSERT_NEAR(shape(plate_).volume, half, 1e-6);
+    tag group[] = {plate_};
+    ASSERT_EQ(KX_MODL_paste_features(group, 1, nullptr, nullptr, 0, 0, 0), 0);
+    int n = 0;
+    unsigned int *olds = nullptr, *news = nullptr;
+    FREC_ask_last_copy(&n, &olds, &news);
+    ASSERT_EQ(n, 1);
+    const tag copy = news[0];
+    SM_free(olds);
+    SM_free(news);
+    ASSERT_NE(FREC_ask_body(copy), FREC_ask_body(plate_));
+    EXPECT_EQ(SMDUTL_ask_smd_feature_type(copy), SMD_BEND);
+    EXPECT_EQ(formula(copy), kFormula);
+    int state = -1;
+    double factor = -1;
+    EXPECT_EQ(KX_MODL_ask_formable_feature_state(copy, &state, &factor), 0);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(factor, 0.5);
+    EXPECT_NEAR(shape(copy).volume, half, 1e-6);
+
+    ASSERT_EQ(form(copy, false), 0);
+    EXPECT_NEAR(shape(copy).volume, kW * kT * (kL1 + kL2 + kAllowance), 1e-6);
+    // Flat, a bigger radius lengthens the allowance: (6 + 0.555) x 72 pi / 180.
+    const unsigned int radius = FREC_ask_parm_exp(copy, "Radius");
+    ASSERT_NE(radius, FREC_ask_parm_exp(plate_, "Radius"));
+    ASSERT_EQ(EXP_edit_exp(part_, radius, "6"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(shape(copy).volume, kW * kT * (kL1 + kL2 + (6 + kK * kT) * rad(kA)), 1e-6);
+    ASSERT_EQ(form(copy, true), 0);
+    EXPECT_NEAR(shape(copy).volume, bent_volume(rad(kA), 6), 1e-6);
+    EXPECT_NEAR(shape(plate_).volume, half, 1e-6);
 }
 
 TEST_F(BentPlate, FormulaAndSizesReachTheFlat) {

@@ -416,6 +416,75 @@ TEST_F(Flange, InsetFlangeCutsThePlateBack) {
     KX_free(got);
 }
 
+// An inset flange pasted onto a second plate like the first cuts that
+// plate back by its inset and adds its bend and web (the closed form the
+// first one has, 5 x 2 x 100 back); its inset record is its own: an inset
+// of 8 given to the copy cuts 3 x 2 x 100 more from the second plate only.
+TEST_F(Flange, InsetFlangePastedOntoAnotherPlate) {
+    Record r;
+    std::string five = "5";
+    KX_MODL_inset_flange_parms ip{};
+    ip.base_parms = &r.p;
+    ip.inset_text_1 = five.data();
+    ip.inset_setting_1 = 7;
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_inset_flange(top_, edge_, v1, x, v3, &ip, &feature), 0);
+    ASSERT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
+    const char* sizes[] = {"100", "50", "2"};
+    const double origin[] = {0, 200, 0};
+    unsigned int block = 0;
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block), 0);
+    tag second = FREC_ask_body(block);
+    std::swap(body_, second);
+    const tag top2 = face_where(2, 2, 2, 2), edge2 = edge_where(1, 250, 2, 2);
+    std::swap(body_, second);
+    ASSERT_NE(edge2, NULL_TAG);
+
+    tag group[] = {feature};
+    tag* refs = nullptr;
+    char** texts = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_MODL_ask_references_of_features(group, 1, &refs, &texts, &n), 0);
+    std::vector<tag> olds(refs, refs + n), news;
+    for (tag t : olds) news.push_back(t == top_ ? top2 : (t == edge_ || t == NULL_TAG) ? edge2 : NULL_TAG);
+    for (int i = 0; i < n; ++i) KX_free(texts[i]);
+    KX_free(texts);
+    KX_free(refs);
+    ASSERT_EQ(KX_MODL_paste_features(group, 1, olds.data(), news.data(), n, 0, 0), 0);
+    int count = 0;
+    unsigned int *old_features = nullptr, *new_features = nullptr;
+    FREC_ask_last_copy(&count, &old_features, &new_features);
+    ASSERT_EQ(count, 1);
+    const tag copy = new_features[0];
+    SM_free(old_features);
+    SM_free(new_features);
+    EXPECT_EQ(INSTFLNG_is_a_inset_flange_frec(copy), 1);
+    EXPECT_EQ(FREC_ask_body(copy), second);
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
+    std::swap(body_, second);
+
+    KX_MODL_inset_flange_parms* got = nullptr;
+    ASSERT_EQ(KX_MODL_ask_inset_flange_parms(copy, &got), 0);
+    EXPECT_STREQ(got->inset_text_1, "5");
+    EXPECT_EQ(got->inset_setting_1, 7);
+    std::string eight = "8";
+    KX_free(got->inset_text_1);
+    got->inset_text_1 = eight.data();
+    ASSERT_EQ(KX_MODL_edit_inset_flange(copy, got), 0);
+    got->inset_text_1 = nullptr;
+    KX_free(got->inset_text_2);
+    KX_free(got->inset_text_3);
+    free_parms(got->base_parms);
+    KX_free(got);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), kPlate - 1600 + kFlange, 1e-6);
+    std::swap(body_, second);
+    EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
+}
+
 TEST_F(Flange, InsetAndPlainFlangesRefuseEachOthersInsetCalls) {
     tag feature = NULL_TAG;
     ASSERT_EQ(create(&feature), 0);

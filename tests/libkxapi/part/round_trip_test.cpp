@@ -25,6 +25,7 @@
 
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/bodyops/datums.h"
+#include "host/apps/modeling/copy/feature_copy.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/model/feature/feature.h"
 #include "host/apps/modeling/sweep/sweeps.h"
@@ -43,6 +44,7 @@
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
+#include "kx_modl_copy.h"
 #include "part_fixture.h"
 #include "tests/libkxapi/modl/story_models.h"
 
@@ -429,6 +431,7 @@ double volume_change(tag feature, const std::function<void()>& edit) {
 }
 
 void add_sheets_and_features(std::vector<Kind>& k);
+void add_pasted_copies(std::vector<Kind>& k);
 void add_structures(std::vector<Kind>& k);
 void add_smart_and_curve_features(std::vector<Kind>& k);
 void add_smart_of_faces_and_curves(std::vector<Kind>& k);
@@ -662,6 +665,7 @@ std::vector<Kind> kinds() {
     add_welds(k);
     add_body_building(k);
     add_face_edits(k);
+    add_pasted_copies(k);
     // A user-defined feature definition of a hole, its diameter exposed
     // (entry of kind 1), and an instance of it that keeps the top face.
     k.push_back({"UDF_DEF",
@@ -4139,6 +4143,372 @@ void add_face_edits(std::vector<Kind>& k) {
                      return body;
                  },
                  [](Out& o, tag t) { top_faces_answer(o, t, 20); }});
+}
+
+// ---- copies pasted onto a second block (x 200 beyond the first), at y
+// -9000 and below: each copy is read back with what its kind keeps beside
+// its record, updates, and follows an edit of its own sizes.
+
+// A block 100 x 50 x h at (x, y), its body.
+tag paste_block(double x, double y, const char* h = "20") {
+    double corner[3] = {x, y, 0};
+    const char* sizes[3] = {"100", "50", h};
+    tag block = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+    return Model::body_of(block);
+}
+
+// Pastes the feature alone, each outside reference given the new one
+// `give` answers for it; the copy.
+tag paste_alone(tag feature, const std::function<tag(tag)>& give) {
+    tag group[] = {feature};
+    tag* refs = nullptr;
+    char** texts = nullptr;
+    int n = 0;
+    EXPECT_EQ(KX_MODL_ask_references_of_features(group, 1, &refs, &texts, &n), 0);
+    std::vector<tag> olds(refs, refs + n), news;
+    for (tag r : olds) news.push_back(give(r));
+    for (int i = 0; i < n; ++i) KX_free(texts[i]);
+    KX_free(texts);
+    KX_free(refs);
+    EXPECT_EQ(KX_MODL_paste_features(group, 1, olds.data(), news.data(), n, 0, 0), 0);
+    int count = 0;
+    unsigned int *old_features = nullptr, *new_features = nullptr;
+    FREC_ask_last_copy(&count, &old_features, &new_features);
+    const tag copy = count == 1 ? new_features[0] : NULL_TAG;
+    SM_free(old_features);
+    SM_free(new_features);
+    return copy;
+}
+
+// A datum plane of normal +Z through the point, named.
+tag paste_plane(Model& m, const std::string& name, double x, double y, double z) {
+    double d[3] = {0, 0, 1};
+    tag dir = NULL_TAG, t = NULL_TAG;
+    EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 0, d, &dir), 0);
+    EXPECT_EQ(KX_MODL_create_point_dirr_dplane(Model::point(name + "_AT", x, y, z), dir, &t), 0);
+    return Model::named(t, name);
+}
+
+// The top face of a plate 2 thick and its top edge along X at y.
+std::pair<tag, tag> plate_top_edge(tag body, double y) {
+    const tag top = Model::face(body, 0, 0, 1);
+    double box[6];
+    ZQ_TOPOL_find_box(host::kernel::entity_of(body), box);
+    const double a[3] = {box[0], y, 2}, b[3] = {box[3], y, 2};
+    return {top, Model::edge(body, a, b)};
+}
+
+// The texts of a flange 20 long bending 90 degrees about a radius of 3.
+struct PasteFlangeTexts {
+    std::string t[15] = {"20", "90", "3", "0", "0", "0", "0", "1", "2", "3", "4", "5", "6", "7", "8"};
+    KX_MODL_flange_parms p{};
+    PasteFlangeTexts() {
+        p.value_1 = t[0].data();
+        p.value_2 = t[1].data();
+        p.value_3 = t[2].data();
+        p.side_1_kind = p.side_2_kind = 1;
+        p.side_1_pair[0] = t[3].data();
+        p.side_1_pair[1] = t[4].data();
+        p.side_2_pair[0] = t[5].data();
+        p.side_2_pair[1] = t[6].data();
+        for (int i = 0; i < 3; ++i) {
+            p.side_1_triple[i] = t[7 + i].data();
+            p.side_2_triple[i] = t[10 + i].data();
+        }
+        p.side_1_single = t[13].data();
+        p.side_2_single = t[14].data();
+    }
+};
+
+void free_flange_texts(KX_MODL_flange_parms* p) {
+    for (char* c : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
+                    p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
+                    p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
+                    p->side_1_single, p->side_2_single, p->attribute_text})
+        if (c) KX_free(c);
+}
+
+// The flange's bend (a quarter ring of radii 3 and 5) and web 20 x 2 on
+// a 100 long edge.
+const double kPastedFlange = kPi / 4 * (25 - 9) * 100 + 20 * 2 * 100;
+
+// The four sides of a 100 x 50 x 20 block tapered 5 (or 3) degrees inward
+// from its bottom.
+double tapered_block(double degrees) {
+    const double k = std::tan(degrees * kPi / 180);
+    return 100000 - 60000 * k + 32000.0 / 3 * k * k;
+}
+
+void add_pasted_copies(std::vector<Kind>& k) {
+    // An edge blend of radius 3.5 along the front bottom edge, pasted onto
+    // the second block's edge given for the edge it took away.
+    k.push_back({"PASTED_BLEND",
+                 [](Model&) {
+                     const tag first = paste_block(0, -9000), second = paste_block(200, -9000);
+                     const double a[3] = {0, -9000, 0}, b[3] = {100, -9000, 0};
+                     const double c[3] = {200, -9000, 0}, d[3] = {300, -9000, 0};
+                     tag_list* edges = Model::list_of({Model::edge(first, a, b)});
+                     tag blend = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_blend("3.5", edges, 0, 0, 0, 0.01, &blend), 0);
+                     KX_MODL_delete_list(&edges);
+                     const tag given = Model::edge(second, c, d);
+                     return paste_alone(blend, [&](tag) { return given; });
+                 },
+                 [](Out& o, tag t) {
+                     char* radius = nullptr;
+                     o.code("ask", KX_MODL_ask_blend_parms(t, 0, &radius));
+                     const std::string r = take(radius);
+                     o.text("radius", r.substr(r.find('=') + 1))("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 100000 - (1 - kPi / 4) * 3.5 * 3.5 * 100, 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "3.5", "5.25"); }),
+                                 -(1 - kPi / 4) * (5.25 * 5.25 - 3.5 * 3.5) * 100, 0.05);
+                 }});
+    // A flange along the top back edge of a 100 x 50 x 2 plate, pasted
+    // onto the second plate's edge; made 30 long it adds 10 x 2 x 100.
+    k.push_back({"PASTED_FLANGE",
+                 [](Model&) {
+                     const tag first = paste_block(0, -9300, "2"), second = paste_block(200, -9300, "2");
+                     const auto [top, edge] = plate_top_edge(first, -9250);
+                     const auto [top2, edge2] = plate_top_edge(second, -9250);
+                     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+                     tag flange = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_flange(up, x, y, top, edge, nullptr, nullptr, "20", "90", "3", "0", "0", 1,
+                                                     2, 3, &flange),
+                               0);
+                     const tag old_top = top, new_top = top2, new_edge = edge2;
+                     return paste_alone(flange, [&](tag r) { return r == old_top ? new_top : new_edge; });
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_flange_parms* p = nullptr;
+                     o.code("ask", KX_MODL_ask_flange_parms(t, &p));
+                     if (p) {
+                         o.text("texts", std::string(p->value_1) + " " + p->value_2 + " " + p->value_3)(
+                             "options", p->option_1 * 100 + p->option_2 * 10 + p->option_3);
+                         free_flange_texts(p);
+                         KX_free(p);
+                     }
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 + kPastedFlange, 1e-6);
+                     KX_MODL_flange_parms* p = nullptr;
+                     ASSERT_EQ(KX_MODL_ask_flange_parms(t, &p), 0);
+                     std::string thirty = "30";
+                     char* was = std::exchange(p->value_1, thirty.data());
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smd_flange(t, p), 0); }), 2000, 1e-6);
+                     p->value_1 = was;
+                     free_flange_texts(p);
+                     KX_free(p);
+                 }});
+    // An inset flange set 5 back from the edge (5 x 2 x 100 of the plate
+    // gone), pasted; set 8 back the copy loses 3 x 2 x 100 more.
+    k.push_back({"PASTED_INSET_FLANGE",
+                 [](Model&) {
+                     const tag first = paste_block(0, -9600, "2"), second = paste_block(200, -9600, "2");
+                     const auto [top, edge] = plate_top_edge(first, -9550);
+                     const auto [top2, edge2] = plate_top_edge(second, -9550);
+                     PasteFlangeTexts texts;
+                     std::string five = "5";
+                     KX_MODL_inset_flange_parms ip{};
+                     ip.base_parms = &texts.p;
+                     ip.inset_text_1 = five.data();
+                     ip.inset_setting_1 = 7;
+                     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+                     tag flange = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_inset_flange(top, edge, up, x, y, &ip, &flange), 0);
+                     const tag old_top = top, new_top = top2, new_edge = edge2;
+                     return paste_alone(flange, [&](tag r) { return r == old_top ? new_top : new_edge; });
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_inset_flange_parms* p = nullptr;
+                     o.code("ask", KX_MODL_ask_inset_flange_parms(t, &p));
+                     if (p) {
+                         o.text("inset", std::string(p->inset_text_1) + " " + p->inset_text_2 + " " + p->inset_text_3)(
+                             "setting", p->inset_setting_1)
+                             .text("texts", std::string(p->base_parms->value_1) + " " + p->base_parms->value_3);
+                         for (char* c : {p->inset_text_1, p->inset_text_2, p->inset_text_3}) KX_free(c);
+                         free_flange_texts(p->base_parms);
+                         KX_free(p->base_parms);
+                         KX_free(p);
+                     }
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 - 1000 + kPastedFlange, 1e-6);
+                     KX_MODL_inset_flange_parms* p = nullptr;
+                     ASSERT_EQ(KX_MODL_ask_inset_flange_parms(t, &p), 0);
+                     std::string eight = "8";
+                     char* was = std::exchange(p->inset_text_1, eight.data());
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_inset_flange(t, p), 0); }), -600, 1e-6);
+                     p->inset_text_1 = was;
+                     for (char* c : {p->inset_text_1, p->inset_text_2, p->inset_text_3}) KX_free(c);
+                     free_flange_texts(p->base_parms);
+                     KX_free(p->base_parms);
+                     KX_free(p);
+                 }});
+    // A plate 1.5 thick bent through 72 degrees about 4 between legs of 30
+    // and 20, 25 wide, half formed, pasted as a plate of its own; read
+    // back and unformed it is 30 + 20 + (4 + 0.555) x 72 pi / 180 long.
+    k.push_back({"PASTED_BENT_PLATE",
+                 [](Model& m) {
+                     const char* sizes[6] = {"1.5", "4", "72", "30", "20", "25"};
+                     unsigned int plate = 0;
+                     EXPECT_EQ(SMBEND_create_bent_plate(m.part, sizes, "(Radius+0.37*Thickness)*Angle*pi/180", &plate), 0);
+                     double half = 0.5;
+                     EXPECT_EQ(KX_MODL_edit_formable_feature_state(plate, 2, &half), 0);
+                     return paste_alone(plate, [](tag) { return NULL_TAG; });
+                 },
+                 [](Out& o, tag t) {
+                     char* formula = nullptr;
+                     int state = 0;
+                     double factor = 0;
+                     o.code("formula", KX_MODL_ask_bend_allowance_formula(t, &formula)).text("formula", take(formula));
+                     o.code("state", KX_MODL_ask_formable_feature_state(t, &state, &factor))("state", state)("factor",
+                                                                                                           factor);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     unsigned char changed = 0;
+                     EXPECT_EQ(KX_MODL_unform_features(1, &t, &changed), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 25 * 1.5 * (50 + 4.555 * 72 * kPi / 180), 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "4", "6"); }),
+                                 25 * 1.5 * (6 - 4) * 72 * kPi / 180, 1e-6);
+                 }});
+    // The four sides of a block tapered 5 degrees from its bottom, pasted
+    // onto the second block (faces by their normals, the body to the
+    // body); at 3 degrees the copy takes the closed form of 3.
+    k.push_back({"PASTED_FACE_TAPER",
+                 [](Model&) {
+                     const tag first = paste_block(0, -9900), second = paste_block(200, -9900);
+                     const double sides[4][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+                     std::map<tag, tag> to{{first, second}};
+                     std::vector<tag> faces;
+                     for (const auto& n : sides) {
+                         faces.push_back(Model::face(first, n[0], n[1], n[2]));
+                         to[faces.back()] = Model::face(second, n[0], n[1], n[2]);
+                     }
+                     tag_list* list = Model::list_of(faces);
+                     double at[3] = {7, -9897, 0}, dir[3] = {0, 0, 2};
+                     tag taper = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_face_taper(at, dir, "5", list, &taper), 0);
+                     KX_MODL_delete_list(&list);
+                     return paste_alone(taper, [&](tag r) { return to.count(r) ? to[r] : NULL_TAG; });
+                 },
+                 [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), tapered_block(5), 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "5", "3"); }),
+                                 tapered_block(3) - tapered_block(5), 1e-6);
+                 }});
+    // A block scaled 1.5, the scale pasted onto a second block 100 x 50 x 7.
+    k.push_back({"PASTED_SCALE",
+                 [](Model&) {
+                     const tag first = paste_block(0, -10200), second = paste_block(200, -10200, "7");
+                     tag scale = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_uniform_scale(first, NULL_TAG, "1.5", &scale), 0);
+                     return paste_alone(scale, [&](tag r) { return r == first ? second : NULL_TAG; });
+                 },
+                 [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 35000 * 3.375, 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "1.5", "2"); }), 35000 * (8 - 3.375),
+                                 1e-6);
+                 }});
+    // A hole of diameter 10 from the top running to a datum plane at z 5,
+    // pasted onto a second block 14 high with its plane at z 3 given: 11
+    // deep; of diameter 12, pi (36 - 25) 11 more goes.
+    k.push_back({"PASTED_HOLE_TO_PLANE",
+                 [](Model& m) {
+                     const tag first = paste_block(0, -10500), second = paste_block(200, -10500, "14");
+                     const tag floor = paste_plane(m, "PASTED_HOLE_FLOOR", 0, -10500, 5);
+                     const tag floor2 = paste_plane(m, "PASTED_HOLE_FLOOR_2", 250, -10490, 3);
+                     double at[3] = {30, -10475, 20}, down[3] = {0, 0, -1};
+                     tag hole = NULL_TAG;
+                     const tag top = Model::face(first, 0, 0, 1), top2 = Model::face(second, 0, 0, 1);
+                     EXPECT_EQ(KX_MODL_create_simple_hole(at, down, "10", "8", "0", top, floor, &hole), 0);
+                     return paste_alone(hole, [&](tag r) { return r == top ? top2 : r == floor ? floor2 : NULL_TAG; });
+                 },
+                 [](Out& o, tag t) {
+                     tag f1 = NULL_TAG, f2 = NULL_TAG;
+                     o.code("thru", KX_MODL_ask_thru_faces(t, &f1, &f2)).text("thru", label(f1) + " " + label(f2));
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 70000 - kPi * 25 * 11, 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "10", "12"); }), -kPi * 11 * 11, 1e-6);
+                 }});
+    // A pocket 30 x 14 x 6 standing on a datum plane through (10, y + 5,
+    // 20), pasted onto the second block's plane through (240, y + 5, 14):
+    // it stands at (260, y + 25, 14); 4 deep it cuts 30 x 14 x 2 less.
+    k.push_back({"PASTED_POCKET_ON_PLANE",
+                 [](Model& m) {
+                     const tag first = paste_block(0, -10800), second = paste_block(200, -10800, "14");
+                     const tag stand = paste_plane(m, "PASTED_POCKET_STAND", 10, -10795, 20);
+                     const tag stand2 = paste_plane(m, "PASTED_POCKET_STAND_2", 240, -10795, 14);
+                     double at[3] = {30, -10775, 20}, into[3] = {0, 0, -1}, along_x[3] = {1, 0, 0};
+                     const char* sizes[3] = {"30", "14", "6"};
+                     tag pocket = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_rect_pocket(at, into, along_x, sizes, "0", "0", "0",
+                                                          Model::face(first, 0, 0, 1), &pocket),
+                               0);
+                     EXPECT_EQ(KX_MODL_reattach_target_face(pocket, stand, 0, 0, 0), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     return paste_alone(pocket,
+                                        [&](tag r) { return r == stand ? stand2 : r == first ? second : NULL_TAG; });
+                 },
+                 [](Out& o, tag t) {
+                     tag target = NULL_TAG, tool = NULL_TAG, dir = NULL_TAG;
+                     logical flag = 0;
+                     o.code("link", KX_MODL_ask_link_faces(t, &target, &tool, &dir, &flag)).text("target", label(target));
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 70000 - 30 * 14 * 6, 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "6", "4"); }), 30 * 14 * 2, 1e-6);
+                 }});
+    // A slot 10 wide, 5 deep, 20 long whose X direction follows the first
+    // block's left top edge (along Y), pasted with that edge found between
+    // the second block's top and left faces: it runs along Y there; 30
+    // long it cuts 10 x 5 x 10 more.
+    k.push_back({"PASTED_SLOT_LINKED",
+                 [](Model&) {
+                     const tag first = paste_block(0, -11100), second = paste_block(200, -11100);
+                     double at[3] = {50, -11075, 20}, into[3] = {0, 0, -1}, along_x[3] = {1, 0, 0};
+                     const tag top = Model::face(first, 0, 0, 1), left = Model::face(first, -1, 0, 0);
+                     tag slot = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_rect_slot(at, into, along_x, "10", "5", "20", top, NULL_TAG, NULL_TAG, &slot),
+                               0);
+                     const double a[3] = {0, -11100, 20}, b[3] = {0, -11050, 20};
+                     EXPECT_EQ(KX_MODL_reattach_dir_ref(slot, Model::edge(first, a, b), 0, 1), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     tag group[] = {slot};
+                     tag olds[] = {top, left};
+                     tag news[] = {Model::face(second, 0, 0, 1), Model::face(second, -1, 0, 0)};
+                     EXPECT_EQ(KX_MODL_paste_features(group, 1, olds, news, 2, 0, 0), 0);
+                     int count = 0;
+                     unsigned int *old_features = nullptr, *new_features = nullptr;
+                     FREC_ask_last_copy(&count, &old_features, &new_features);
+                     const tag copy = count == 1 ? new_features[0] : NULL_TAG;
+                     SM_free(old_features);
+                     SM_free(new_features);
+                     return copy;
+                 },
+                 [](Out& o, tag t) {
+                     tag target = NULL_TAG, tool = NULL_TAG, dir = NULL_TAG;
+                     logical flag = 0;
+                     o.code("link", KX_MODL_ask_link_faces(t, &target, &tool, &dir, &flag))("flag", flag);
+                     double a[3] = {}, b[3] = {};
+                     int n = 0;
+                     if (dir != NULL_TAG) KX_MODL_ask_edge_verts(dir, a, b, &n);
+                     o("dir from", a, 3)("dir to", b, 3)("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 100000 - 10 * 5 * 20, 1e-6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "20", "30"); }), -10 * 5 * 10, 1e-6);
+                 }});
 }
 
 }  // namespace

@@ -24,7 +24,11 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/form_place.h"
 #include "host/model/feature/positioning.h"
+#include "host/model/feature/profiles.h"
+#include "host/model/feature/redefine_rows.h"
+#include "host/apps/modeling/redefine/redefine_centerlines.h"
 
 namespace host::feature::copy {
 namespace {
@@ -113,6 +117,40 @@ bool face_frame(tag_t face, Frame& f) {
     f.y = cross(f.z, f.x);
     return true;
 }
+
+// The frame of a datum plane (origin its point, Z its normal, X as a
+// face's); false for an object that is no live datum plane.
+bool is_datum_plane(tag_t t) { return t != 0 && host::objects::is_alive(t) && host::objects::require(t).type == 197; }
+bool plane_frame(tag_t plane, Frame& f) {
+    double p[3], n[3];
+    if (!is_datum_plane(plane) || !host::profiles::direction_data(plane, p, n)) return false;
+    f.z = unit({n[0], n[1], n[2]});
+    f.o = {p[0], p[1], p[2]};
+    Vec x{1, 0, 0};
+    if (std::fabs(dot(x, f.z)) > 0.999) x = {0, 1, 0};
+    const double k = dot(x, f.z);
+    f.x = unit({x[0] - k * f.z[0], x[1] - k * f.z[1], x[2] - k * f.z[2]});
+    f.y = cross(f.z, f.x);
+    return true;
+}
+
+// The datum plane a form feature stands on (not on a face of its body),
+// 0 for none.
+tag_t placement_plane(tag_t feature, const Record& r) {
+    if (!is_form_kind(r.kind) || is_placed(r)) return 0;
+    const DatumPlacement* d = datum_placements().find(feature);
+    return d && is_datum_plane(d->plane) ? d->plane : 0;
+}
+// The live datum planes a hole or slot runs to.
+std::vector<tag_t> through_planes(tag_t feature) {
+    std::vector<tag_t> out;
+    if (const DatumThrough* d = datum_throughs().find(feature))
+        for (tag_t plane : d->planes)
+            if (is_datum_plane(plane)) out.push_back(plane);
+    return out;
+}
+// The object of a link reference's kernel face or edge, 0 for none.
+tag_t link_object(int entity) { return entity != 0 ? kernel::object_of(entity) : 0; }
 
 Vec carry_point(const Frame& a, const Frame& b, const Vec& q) {
     const Vec d{q[0] - a.o[0], q[1] - a.o[1], q[2] - a.o[2]};
@@ -259,6 +297,16 @@ std::vector<Outside> outside_references(const std::vector<tag_t>& group) {
                 add(o, CMCP_REF_EDGE, "Edge of " + name, f, static_cast<int>(i));
             }
         }
+        // What a form feature keeps beside its record: the datum planes it
+        // stands on or runs to, and the face or edge its X direction
+        // follows (its link direction reference).
+        if (const tag_t plane = placement_plane(f, r)) add(plane, CMCP_REF_OTHER, "Placement datum plane of " + name);
+        for (tag_t plane : through_planes(f)) add(plane, CMCP_REF_OTHER, "Through datum plane of " + name);
+        if (const LinkRefs* l = link_refs().find(f)) {
+            const tag_t o = link_object(link_dir(*l));
+            if (o != 0 && host::objects::is_alive(o) && !in_group(maker(ES_solid_ask_body(o))))
+                add(o, ES_solid_is_a_face(o) ? CMCP_REF_FACE : CMCP_REF_EDGE, "Direction reference of " + name);
+        }
         if (!named_ref && r.body != 0 && r.step != 0 && !in_group(maker(r.body)))
             add(r.body, CMCP_REF_BODY, "Target body of " + name);
         for (tag_t e : r.exps) {
@@ -314,6 +362,38 @@ std::vector<tag_t> named_exps_used(const std::vector<tag_t>& group) {
 std::string renamed(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
     for (const auto& given : names) text = host::expr::rename_in(text, given.first, given.second);
     return text;
+}
+
+// A formula with every name of the pairs replaced by its new one at once
+// (no replacement reads another's result).
+std::string renamed_at_once(std::string text, const std::vector<std::pair<std::string, std::string>>& names) {
+    const auto held = [](std::size_t i) { return "kx_copy_held_" + std::to_string(i) + "_"; };
+    for (std::size_t i = 0; i < names.size(); ++i) text = host::expr::rename_in(text, names[i].first, held(i));
+    for (std::size_t i = 0; i < names.size(); ++i) text = host::expr::rename_in(text, held(i), names[i].second);
+    return text;
+}
+
+// The copy's formulas that name the old feature's own expressions (a bent
+// plate's allowance reads its radius, a cone's half angle its diameters)
+// name the copy's own at the same places instead, so that the copy follows
+// its own sizes; answers 0 or the expression service's code.
+int own_names_of_copy(const Record& old_record, tag_t copy) {
+    const Record& made = *find(copy);
+    std::vector<std::pair<std::string, std::string>> names;
+    for (std::size_t i = 0; i < old_record.exps.size() && i < made.exps.size(); ++i) {
+        const host::expr::Expression* was = host::expr::find(old_record.exps[i]);
+        const host::expr::Expression* now = host::expr::find(made.exps[i]);
+        if (was && now && was->name != now->name) names.emplace_back(was->name, now->name);
+    }
+    if (names.empty()) return 0;
+    for (tag_t e : made.exps) {
+        const host::expr::Expression* x = host::expr::find(e);
+        if (!x) continue;
+        const std::string text = renamed_at_once(x->formula, names);
+        if (text == x->formula) continue;
+        if (int code = host::expr::edit(e, text)) return code;
+    }
+    return 0;
 }
 
 // The copies' own named expressions in one part: each named expression
@@ -666,13 +746,27 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
             ZQ_BODY_skip_step(body_entity, r.step, 0);
             ZQ_BODY_regenerate(body_entity);
         }
+        // The datum planes a form feature stands on or runs to are mapped
+        // as its references are (one given no new plane stays); one given
+        // an object that is no datum plane cannot be copied.
+        const hc::tag_t old_plane = hc::placement_plane(f, r);
+        const hc::tag_t new_plane = old_plane != 0 ? mapped(old_plane) : 0;
+        if (old_plane != 0 && !hc::is_datum_plane(new_plane)) return failed(FEAT_ERR_BAD_PARAMETERS);
+        std::vector<hc::tag_t> new_through;
+        for (hc::tag_t plane : hc::through_planes(f)) {
+            new_through.push_back(mapped(plane));
+            if (!hc::is_datum_plane(new_through.back())) return failed(FEAT_ERR_BAD_PARAMETERS);
+        }
         std::vector<double> numbers = r.numbers;
-        if (hc::is_placed(r) && !refs.empty()) {
+        if ((hc::is_placed(r) && !refs.empty()) || old_plane != 0) {
             hc::Frame a, b;
-            const hc::tag_t old_face = hc::ref_object(r.refs[0]);
+            const hc::tag_t old_face = old_plane == 0 ? hc::ref_object(r.refs[0]) : 0;
             hc::Vec loc{numbers[0], numbers[1], numbers[2]}, dir{numbers[3], numbers[4], numbers[5]},
                 xd{numbers[6], numbers[7], numbers[8]};
-            if (refs[0] != old_face && hc::face_frame(old_face, a) && hc::face_frame(refs[0], b)) {
+            const bool carried = old_plane != 0
+                                     ? new_plane != old_plane && hc::plane_frame(old_plane, a) && hc::plane_frame(new_plane, b)
+                                     : refs[0] != old_face && hc::face_frame(old_face, a) && hc::face_frame(refs[0], b);
+            if (carried) {
                 loc = hc::carry_point(a, b, loc);
                 dir = hc::carry_dir(a, b, dir);
                 xd = hc::carry_dir(a, b, xd);
@@ -700,9 +794,78 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
         const auto& names = own_names[new_part];
         for (std::string& text : formulas) text = hc::renamed(text, names);
         hc::tag_t copy = 0;
-        if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
-            return failed(code);
+        {
+            // The copy runs to its planes while it is built, as a new form
+            // feature does.
+            hf::form::planes_being_made() = new_through;
+            struct Done {
+                ~Done() { hf::form::planes_being_made().clear(); }
+            } done;
+            if (int code = hf::create_built(new_part, r.kind, formulas, numbers, refs, target, r.sign, &copy))
+                return failed(code);
+        }
+        if (int code = hc::own_names_of_copy(r, copy)) return failed(code);
         made.emplace_back(f, copy);
+        // Any object the copy's rows name, mapped as its references are: a
+        // face or edge a member made becomes its copy's, an edge between
+        // mapped faces the edge between the new ones; one that maps to
+        // nothing stays itself.
+        const hc::GroupFaces with_copy{made};
+        const auto map_beside = [&](hc::tag_t o) -> hc::tag_t {
+            if (o == 0) return 0;
+            hc::tag_t n = mapped(o);
+            if (n != o) return n;
+            if (ES_solid_is_a_face(o)) {
+                const hc::tag_t g = with_copy.face(host::kernel::entity_of(o));
+                return g != 0 ? g : o;
+            }
+            if (!ES_solid_is_a_edge(o)) return o;
+            std::vector<hc::tag_t> faces;
+            bool moved = false;
+            for (int k : hc::connected(host::kernel::entity_of(o), ZQ_CLASS_FACE)) {
+                const hc::tag_t old_face = host::kernel::object_of(k);
+                const hc::tag_t g = with_copy.face(k);
+                faces.push_back(g != 0 ? g : mapped(old_face));
+                moved = moved || faces.back() != old_face;
+            }
+            if (!moved || faces.size() != 2) return o;
+            const std::vector<int> a = hc::connected(host::kernel::entity_of(faces[0]), ZQ_CLASS_EDGE);
+            const std::vector<int> b = hc::connected(host::kernel::entity_of(faces[1]), ZQ_CLASS_EDGE);
+            for (int e : a)
+                if (std::find(b.begin(), b.end(), e) != b.end()) return host::kernel::object_of(e);
+            return o;
+        };
+        // A form feature's rows beside its record: the datum planes, its
+        // link references (tool face and direction reference, their slot
+        // and flip) and its positioning centerlines (the copy's own, drawn
+        // where it stands).
+        if (new_plane != 0) hf::datum_placements()[copy] = {new_plane};
+        if (!new_through.empty()) {
+            const hf::DatumThrough* was = hf::datum_throughs().find(f);
+            hf::DatumThrough d{new_through, was && was->planes_first, {}};
+            hf::datum_plane_numbers(new_through, &d.seen);
+            hf::datum_throughs()[copy] = std::move(d);
+        }
+        if (const hf::LinkRefs* l = hf::link_refs().find(f)) {
+            hf::LinkRefs n;
+            n.slot = l->slot;
+            n.flip = l->flip;
+            const hc::tag_t tool = map_beside(hc::link_object(hf::link_tool(*l)));
+            const hc::tag_t dir = map_beside(hc::link_object(hf::link_dir(*l)));
+            n.tool = tool != 0 ? host::kernel::entity_of(tool) : 0;
+            n.dir = dir != 0 ? host::kernel::entity_of(dir) : 0;
+            hf::link_refs()[copy] = n;
+        }
+        if (const hf::FeatureLines* lines = hf::feature_centerlines().find(f)) {
+            bool live = false;
+            for (hc::tag_t line : lines->lines) live = live || host::objects::is_alive(line);
+            if (live) {
+                int n_lines = 0;
+                unsigned int* copy_lines = nullptr;
+                RPO_CL_get_centerlines(copy, &n_lines, &copy_lines);
+                SM_free(copy_lines);
+            }
+        }
         // What the kind's service keeps beside the record goes with it.
         if (const hf::DataBeside* beside = hf::find_data_beside(r.kind); beside && beside->copy) {
             if (r.body != 0) objects.emplace_back(r.body, FREC_ask_body(copy));
@@ -745,17 +908,37 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
                 }
                 return n != 0 && ES_solid_ask_body(n) == copy_body ? n : 0;
             };
+            // A centerline of a member: its copy's centerline of the same
+            // place (made when first asked), 0 for none.
+            const auto copy_centerline = [&](hc::tag_t line) -> hc::tag_t {
+                const hf::CenterLine* c = hf::centerline_rows().find(line);
+                if (!c) return 0;
+                hc::tag_t owner_copy = 0;
+                for (const auto& pair : made)
+                    if (pair.first == c->feature) owner_copy = pair.second;
+                if (owner_copy == 0) return 0;
+                int n_lines = 0;
+                unsigned int* lines = nullptr;
+                RPO_CL_get_centerlines(owner_copy, &n_lines, &lines);
+                hc::tag_t found = 0;
+                for (int i = 0; i < n_lines; ++i)
+                    if (const hf::CenterLine* d = hf::centerline_rows().find(lines[i]); d && d->which == c->which)
+                        found = lines[i];
+                SM_free(lines);
+                return found;
+            };
             for (hc::tag_t c : constraints) {
                 const char* cls = RPO_ask_constraint_class(c);
                 if (!cls || std::strcmp(cls, RPO_DIM_CLASS_NAME) != 0) continue;
                 int kind = 0, sides[2] = {};
                 unsigned int exp = 0, target = 0, tool = 0;
                 RPO_ask_dimension(c, &kind, &exp, &target, &tool, sides);
-                const hc::tag_t new_target = target != 0 ? map_target(target) : 0;
+                hc::tag_t new_target = target != 0 ? copy_centerline(target) : 0;
+                if (new_target == 0 && target != 0) new_target = map_target(target);
                 if (new_target == 0) continue;
                 hc::tag_t new_tool = 0;
                 if (tool != 0) {
-                    new_tool = ES_solid_is_a_face(tool) ? now.face(host::kernel::entity_of(tool)) : 0;
+                    new_tool = ES_solid_is_a_face(tool) ? now.face(host::kernel::entity_of(tool)) : copy_centerline(tool);
                     if (new_tool == 0) continue;
                 }
                 const host::expr::Expression* x = host::expr::find(exp);
@@ -773,6 +956,8 @@ int FREC_copy_features(int option1, int option2, const double transform[16], con
                 if (int code = RPO_create_dimension(copy, kind, new_target, new_tool, text.empty() ? nullptr : text.c_str(),
                                                     &made_dim))
                     return failed(code);
+                if (const hf::DimQualifiers* q = hf::dimension_qualifiers().find(c))
+                    hf::dimension_qualifiers()[made_dim] = *q;
                 positioned = true;
             }
         }

@@ -20,7 +20,10 @@
  * Outside references (CMCP_ask_ext_parents_of_frec): what the group
  * stands on but did not make, each once, in the order met (features in
  * time order): the faces and edges its features work on (their objects:
- * placement faces, through faces, chamfered edges ...), the body a
+ * placement faces, through faces, chamfered edges, a form feature's link
+ * direction reference ...), the datum planes form features stand on or
+ * run to (class _OTHER: "Placement datum plane of RECT_POCKET(5)",
+ * "Through datum plane of SIMPLE HOLE(6)"), the body a
  * feature edits when it names no face or edge of it, and the named
  * expressions their formulas use. Each entry holds the object, its class
  * (CMCP_REF_FACE, _EDGE, _BODY, _OTHER) and a description: the role and
@@ -63,7 +66,10 @@
  * asked for these too); every formula of the copy names these instead of
  * the old ones, so a copy never shares them with the features copied nor
  * with another copy. Without a change routine (paste) the copies name the
- * old named expressions. Its faces and edges mapped: a reference in the keep
+ * old named expressions. A formula of the copy that names one of the old
+ * feature's own expressions (a bent plate's allowance, a cone's half
+ * angle) names the copy's expression at the same place instead, so that a
+ * copy follows its own sizes. Its faces and edges mapped: a reference in the keep
  * set stays, a mapped one becomes its new object, any other stays. A copy
  * of a feature that makes its body (a primitive) makes a new body. Its
  * body: the body of its first new face or edge, else the mapped body,
@@ -82,6 +88,22 @@
  * makes the copy update the part once all are made. Each body is built by
  * the kernel at once; the data its kind keeps beside the record is handed
  * on to it (the objects in it mapped as its references and body are).
+ * A form feature's rows beside its record (host/model/feature/
+ * redefine_rows.h) go with it: the datum plane it stands on (the copy
+ * carried from the old plane's frame, origin its point, Z its normal, to
+ * the new one's, as from face to face) and those it runs to (the copy is
+ * built running to them), mapped as references are, so that one given no
+ * new plane (or not listed in the map) stays the old plane; one mapped to
+ * an object that is no datum plane fails the copy with
+ * FEAT_ERR_BAD_PARAMETERS. Its link references: the tool face (a face the
+ * feature made) becomes the copy's face at its place, the direction
+ * reference is mapped as an edge or face reference is (an edge between
+ * mapped faces the edge between the new ones; one that maps to nothing
+ * stays), the slot and flip kept. Its positioning centerlines, when it had
+ * any, are the copy's own drawn where it stands; a dimension measuring
+ * from a member's centerline measures from its copy's, and a dimension's
+ * qualifiers go with it. (Trim faces belong to a placed user-defined
+ * feature, which is not copied.)
  * After each new feature the positioning callback runs
  * with it and the address of a result word (preset 0): its non-zero
  * answer, or the results FREC_COPY_FAILED_POSITION (-3) and
