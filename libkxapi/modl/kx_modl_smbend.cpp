@@ -50,7 +50,7 @@ struct BendData {
     BendData(const BendData&) = delete;
     BendData& operator=(const BendData&) = delete;
     ~BendData() {
-        if (p) SMBEND_free_smbend(p);
+        if (p) kx::release([data = p] { SMBEND_free_smbend(data); });
     }
 };
 
