@@ -3,13 +3,13 @@
 // error, a refusal or a failing update takes the model back to it), with
 // the module's debug trace and memory check.
 #include <cstring>
-#include <memory>
 
 #include "kx_codes.h"
 #include "kx_modl_smbend.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_trace.h"
+#include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
 
 #include "host/apps/modeling/sheetmetal/smbend.h"
@@ -136,6 +136,19 @@ int kx_modl__smbend_set_up_user_data(const SMBEND_data_t* d, KX_MODL_smbend_data
     return 0;
 }
 
+// Runs an export in its frame; a failed call keeps none of the memory it
+// took (the bend data among it, when giving it back was what failed).
+template <class Pro, class Work>
+int bend_frame(const km::EditFrame& f, Pro&& prologue, Work&& work) {
+    kx::FailureMemory memory;
+    const int st = km::edit_frame(f, prologue, [&] {
+        memory.set();
+        return work();
+    });
+    if (st != 0) memory.release();
+    return st;
+}
+
 // The host's feature record of a feature tag: none (875253), no bend
 // (875233).
 int bend_record(tag feature, unsigned int* frec) {
@@ -149,7 +162,7 @@ int bend_record(tag feature, unsigned int* frec) {
 
 KXAPI int KX_MODL_create_smbend(KX_MODL_smbend_data* data, tag* feature) {
     kx::RoutineTrace trace(kTrace, "KX_MODL_create_smbend");
-    return km::edit_frame(
+    return bend_frame(
         kChangeFrame,
         [&] {
             if (!data || !feature) return kBadArgument;
@@ -170,7 +183,7 @@ KXAPI int KX_MODL_create_smbend(KX_MODL_smbend_data* data, tag* feature) {
 
 KXAPI int KX_MODL_edit_smbend(tag feature, KX_MODL_smbend_data* data) {
     kx::RoutineTrace trace(kTrace, "KX_MODL_edit_smbend");
-    return km::edit_frame(
+    return bend_frame(
         kChangeFrame,
         [&] {
             if (feature == NULL_TAG) return kNoTag;
@@ -198,7 +211,7 @@ KXAPI int KX_MODL_edit_smbend(tag feature, KX_MODL_smbend_data* data) {
 
 KXAPI int KX_MODL_ask_smbend(tag feature, KX_MODL_smbend_data* data) {
     kx::RoutineTrace trace(kTrace, "KX_MODL_ask_smbend");
-    return km::edit_frame(
+    return bend_frame(
         kAskFrame,
         [&] {
             if (feature == NULL_TAG) return kNoTag;
