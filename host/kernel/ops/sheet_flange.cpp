@@ -20,12 +20,16 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -35,6 +39,7 @@
 #include <gp_Pln.hxx>
 #include <gp_Vec.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -48,6 +53,7 @@ namespace hd = host::kernel::detail;
 
 namespace steps {
 extern const StepKind sheet_flange;
+extern const StepKind sheet_bend;
 }  // namespace steps
 
 namespace {
@@ -252,13 +258,125 @@ void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, cons
     }
 }
 
+// ---- bends -------------------------------------------------------------------
+
+enum { kBendRadius, kBendAngle, kBendFactor, kBendDeveloped, kLinePoint, kLineDirection = kLinePoint + 3, kBendNumbers = kLineDirection + 3 };
+
+// The shape's part in the slab between the distances a and b along `out`
+// from the origin (a slab as wide and high as `big` on both sides), by
+// `common` (its history tells what became of the shape's faces).
+TopoDS_Shape slab_part(const Call& call, BRepAlgoAPI_Common& common, const TopoDS_Shape& shape, const gp_Pnt& origin,
+                       const gp_Vec& out, const gp_Vec& along, const gp_Vec& normal, double a, double b, double big) {
+    const auto at = [&](double u, double v) { return origin.Translated(out * a + along * u + normal * v); };
+    BRepBuilderAPI_MakePolygon poly(at(-big, -big), at(big, -big), at(big, big), at(-big, big), Standard_True);
+    const TopoDS_Shape slab = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True), out * (b - a));
+    TopTools_ListOfShape args, tools;
+    args.Append(shape);
+    tools.Append(slab);
+    common.SetArguments(args);
+    common.SetTools(tools);
+    common.SetNonDestructive(Standard_True);
+    common.Build();
+    if (common.HasErrors() || !common.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the plate cannot be split at the bend");
+    return common.Shape();
+}
+
+void sheet_bend(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
+    need_finite(call, step.p);
+    if (step.p.size() != kBendNumbers || step.refs.size() != 1)
+        call.fail(KERNEL_ERR_BAD_DATA, "a bend takes %d numbers and a face", kBendNumbers);
+    const std::vector<double>& p = step.p;
+    need_positive(call, p[kBendRadius], "bend radius");
+    need_positive(call, p[kBendDeveloped], "developed length");
+    if (!(p[kBendAngle] > 0 && p[kBendAngle] <= 180)) call.fail(KERNEL_ERR_DEGENERATE, "a bend angle of %g", p[kBendAngle]);
+    if (!(p[kBendFactor] >= 0 && p[kBendFactor] <= 1))
+        call.fail(KERNEL_ERR_DEGENERATE, "a forming factor of %g", p[kBendFactor]);
+    const std::vector<TopoDS_Shape> faces = subs_by_tag(call, before_named, {step.refs[0]}, true);
+    if (faces.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the bend's face is split");
+    const TopoDS_Face face = TopoDS::Face(faces[0]);
+    gp_Dir outward;
+    gp_Pnt on_face;
+    if (!plane_normal(face, &outward, &on_face)) call.fail(KERNEL_ERR_WRONG_ENTITY, "the bend's face is not planar");
+    const gp_Vec n(outward);
+    gp_Vec along(p[kLineDirection], p[kLineDirection + 1], p[kLineDirection + 2]);
+    if (along.Magnitude() < kLinear) call.fail(KERNEL_ERR_DEGENERATE, "the bend line has no direction");
+    along.Normalize();
+    if (std::fabs(along.Dot(n)) > 1e-9) call.fail(KERNEL_ERR_WRONG_ENTITY, "the bend line is not in the face's plane");
+    gp_Pnt origin(p[kLinePoint], p[kLinePoint + 1], p[kLinePoint + 2]);
+    if (std::fabs(gp_Vec(on_face, origin).Dot(n)) > 1e-6)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "the bend line is not in the face's plane");
+    const gp_Vec out = along.Crossed(n);
+    const double d = p[kBendDeveloped], full = p[kBendAngle] * std::numbers::pi / 180, turn = p[kBendFactor] * full;
+    const double t = thickness_behind(call, before, face, origin, n);
+    Bnd_Box box;
+    BRepBndLib::Add(before, box);
+    const double big = 2 * std::sqrt(box.SquareExtent()) + origin.Distance(box.CornerMin()) + d;
+
+    BRepAlgoAPI_Common strip_cut, near_cut, far_cut;
+    const TopoDS_Shape strip = slab_part(call, strip_cut, before, origin, out, along, n, -d / 2, d / 2, big);
+    double lo = 0, hi = -1;
+    for (TopExp_Explorer e(strip, TopAbs_VERTEX); e.More(); e.Next()) {
+        const double u = gp_Vec(origin, BRep_Tool::Pnt(TopoDS::Vertex(e.Current()))).Dot(along);
+        if (hi < lo) lo = hi = u;
+        lo = std::min(lo, u);
+        hi = std::max(hi, u);
+    }
+    if (!(hi - lo > kLinear)) call.fail(KERNEL_ERR_DISJOINT, "the bend's strip misses the plate");
+    if (d * turn / 8 < kFlatSag) {
+        // Flat: the plate as it is.
+        finish_step(step, before, {before_named}, nullptr);
+        return;
+    }
+    const TopoDS_Shape near = slab_part(call, near_cut, before, origin, out, along, n, -big, -d / 2, big);
+    const TopoDS_Shape far = slab_part(call, far_cut, before, origin, out, along, n, d / 2, big, big);
+    // The fibre at the formula's depth below the inner face keeps its length.
+    const double depth = d / full - p[kBendRadius];
+    const double inner = d / turn - depth, outer = inner + t;
+    if (!(inner > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the bend's inner radius %g is no size", inner);
+    const gp_Pnt axis = origin.Translated(out * (-d / 2) + n * inner + along * lo);
+    const auto arc_at = [&](double radius, double phi) {
+        return axis.Translated(out * (radius * std::sin(phi)) - n * (radius * std::cos(phi)));
+    };
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(arc(arc_at(outer, 0), arc_at(outer, turn / 2), arc_at(outer, turn)));
+    wire.Add(line(arc_at(outer, turn), arc_at(inner, turn)));
+    wire.Add(arc(arc_at(inner, turn), arc_at(inner, turn / 2), arc_at(inner, 0)));
+    wire.Add(line(arc_at(inner, 0), arc_at(outer, 0)));
+    if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bend's section does not close");
+    BRepPrimAPI_MakePrism shell(BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True), along * (hi - lo));
+    need_done(call, shell, KERNEL_ERR_NOT_DONE);
+    // The far side: moved back by the strip, then turned about the axis.
+    gp_Trsf back, round;
+    back.SetTranslation(out * -d);
+    round.SetRotation(gp_Ax1(axis, gp_Dir(-along)), turn);
+    const TopoDS_Shape turned = BRepBuilderAPI_Transform(far, round * back, Standard_True).Shape();
+    BRepAlgoAPI_Fuse fuse;
+    TopTools_ListOfShape args, tools;
+    args.Append(near);
+    tools.Append(shell.Shape());
+    if (count(far, TopAbs_SOLID) > 0) tools.Append(turned);
+    fuse.SetArguments(args);
+    fuse.SetTools(tools);
+    fuse.Build();
+    if (fuse.HasErrors() || !fuse.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bend cannot be joined to the plate");
+    const TopoDS_Shape result = fuse.Shape();
+    if (count(result, TopAbs_SOLID) != count(before, TopAbs_SOLID))
+        call.fail(KERNEL_ERR_DISJOINT, "the bend does not join the plate's sides");
+    need_valid(call, result);
+    // The near side's faces keep their names (the face bent on among them).
+    ChainHistory history(near_cut, fuse);
+    finish_step(step, result, {before_named}, &history);
+}
+
 }  // namespace
 
 namespace steps {
 const StepKind sheet_flange = {91, "sheet_flange", hd::sheet_flange, 0};
+const StepKind sheet_bend = {93, "sheet_bend", hd::sheet_bend, 0};
 }  // namespace steps
 
 const StepKindRegistration registered{steps::sheet_flange};
+const StepKindRegistration registered_bend{steps::sheet_bend};
 
 }  // namespace host::kernel::detail
 
@@ -272,6 +390,13 @@ void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_
     const int refs[2] = {face, edge};
     edit_at(call, body, steps::sheet_flange, std::vector<double>(numbers, numbers + kNumbers), 2, refs,
             "the flange's face and edge");
+}
+
+void ZQ_BODY_sheet_bend(int body, int face, const double numbers[ZQ_BEND_NUMBERS]) {
+    auto call = HOST_ENTRY(body, face, numbers);
+    call.need(numbers, "the bend's numbers");
+    edit_at(call, body, steps::sheet_bend, std::vector<double>(numbers, numbers + kBendNumbers), 1, &face,
+            "the bend's face");
 }
 
 void ZQ_FACE_ask_sheet_thickness(int face, double* thickness) {

@@ -16,6 +16,22 @@
  * KERNEL_ERR_DEGENERATE; a face that is not planar or an edge that is not
  * straight KERNEL_ERR_WRONG_ENTITY.
  *
+ * ZQ_BODY_sheet_bend (body, face, numbers): bends the plate as a step of the
+ * body along a straight line in the plane of its planar face; numbers, in
+ * order (also the ZQ_BODY_edit_parameter indices): 0 inner radius R,
+ * 1 angle (degrees, above 0, at most 180), 2 forming factor (0 to 1),
+ * 3 developed length D of the bend, 4 to 6 a point of the line, 7 to 9 its
+ * direction. The plate is split at the line: a strip D wide centred on it
+ * becomes the bend, a shell about an axis parallel to the line R above the
+ * face's plane (inner radius R, outer R + T, T the plate's thickness behind
+ * the face), over the strip's extent along the line; the plate beyond the
+ * strip on the side of direction x normal (the far side) turns with the
+ * bend towards the face's normal. At a factor f the bend turns through f
+ * times the angle, the fibre at the depth D / angle - R keeping the length
+ * D; at 0 the plate stays flat. A line that does not lie in the face's
+ * plane raises KERNEL_ERR_WRONG_ENTITY, a strip that misses the plate
+ * KERNEL_ERR_DISJOINT.
+ *
  * ZQ_FACE_ask_sheet_thickness (face, thickness): the distance from a planar
  * face of a body to the nearest planar face of it that faces the other way
  * behind it; KERNEL_ERR_NO_ANSWER when there is none.
@@ -25,6 +41,7 @@
 #define HOST_KERNEL_OPS_SHEET_FLANGE_H
 
 #define ZQ_FLANGE_NUMBERS 8
+#define ZQ_BEND_NUMBERS 10
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +49,7 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_FLANGE_NUMBERS]);
+void ZQ_BODY_sheet_bend(int body, int face, const double numbers[ZQ_BEND_NUMBERS]);
 void ZQ_FACE_ask_sheet_thickness(int face, double* thickness);
 int PX_zr_edge_is_on_face(int edge, int face);
 

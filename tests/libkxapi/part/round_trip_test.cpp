@@ -2475,6 +2475,49 @@ void add_more(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_unform_features(1, &t, &changed), 0);
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 25 * 1.5 * (50 + 4.555 * 72 * kPi / 180), 1e-6);
                  }});
+    // A 100 x 50 x 2 plate at y = 4400 bent 60 degrees about an inner
+    // radius of 2.5 along the line x = 40 on its top face, type 3, with a
+    // radius given as a formula (asked back as its value).
+    k.push_back({"SMBEND",
+                 [](Model& m) {
+                     double corner[3] = {0, 4400, 0};
+                     const char* sizes[3] = {"100", "50", "2"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     KX_MODL_smbend_data d{};
+                     d.face = Model::face(Model::body_of(block), 0, 0, 1);
+                     d.bend_line = Model::line("SMBEND_LINE", 40, 4400, 2, 40, 4450, 2);
+                     d.bend_type = 3;
+                     std::strcpy(d.angle, "60");
+                     std::strcpy(d.radius, "5/2");
+                     d.bend_option_2 = 1;
+                     d.bend_option_4 = 1;
+                     std::strcpy(d.bend_text, "kept text");
+                     (void)m;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smbend(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_smbend_data d{};
+                     o.code("ask", KX_MODL_ask_smbend(t, &d));
+                     o.text("texts", std::string(d.angle) + " " + d.radius + " " + d.bend_text);
+                     o("options", d.bend_type * 10000 + d.bend_option_1 * 1000 + d.bend_option_2 * 100 +
+                                      d.bend_option_3 * 10 + d.bend_option_4);
+                     o.text("line", labels(&d.bend_line, 1));
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Edited in the part read back, the bend follows at once:
+                     // 30 degrees with the 0.44 formula.
+                     KX_MODL_smbend_data d{};
+                     ASSERT_EQ(KX_MODL_ask_smbend(t, &d), 0);
+                     const double before = volume_of(Model::body_of(t));
+                     std::strcpy(d.angle, "30");
+                     ASSERT_EQ(KX_MODL_edit_smbend(t, &d), 0);
+                     const double change = (kPi / 6 - kPi / 3) * 2 * 2 * 50 * (0.5 - 0.44);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)) - before, change, 1e-6);
+                 }});
     k.push_back({"ARC_3PTS",
                  [](Model&) {
                      double a[3] = {0, 300, 0}, b[3] = {4, 303, 0}, c[3] = {9, 300, 1};

@@ -427,6 +427,8 @@ int SMBEND_set_baf(unsigned int feature, const SMBEND_record_t* record) {
             if (code != 0) call.fail(code, "%s", text.c_str());
             return FEAT_ERR_BAD_PARAMETERS;
         }
+    } else if (const auto* b = other_body(feature)) {
+        if (int code = b->formula(feature, record->formula)) return code;
     }
     SheetRow& r = rows()[feature];
     std::strcpy(r.bend.formula, record->formula);
@@ -474,6 +476,22 @@ std::string allowance_text(const std::string& formula, const std::string (&texts
 void register_bodies(const Bodies& bodies) { other_bodies().push_back(bodies); }
 void copy_record(unsigned int from, unsigned int to) {
     if (const SheetRow* kept = rows().find(from)) rows()[to] = *kept;
+}
+
+void adopt_bend(unsigned int feature, const std::string& formula) {
+    SheetRow& r = rows()[feature];
+    r.kind = SMD_BEND;
+    r.formula = formula;
+    r.factor = 1.0;
+    r.bend.p_factor = 1.0;
+    std::strncpy(r.bend.formula, formula.c_str(), SMBEND_FORMULA_CHARS - 1);
+    r.bend.formula[SMBEND_FORMULA_CHARS - 1] = '\0';
+}
+
+void note_bend(unsigned int feature, double angle, double radius) {
+    SheetRow& r = rows()[feature];
+    r.bend.angle = angle;
+    r.bend.radius = radius;
 }
 
 void adopt_flange(unsigned int feature, const std::string& formula) {

@@ -139,6 +139,10 @@ struct Bodies {
 void register_bodies(const Bodies& bodies);
 // Makes the feature a formed flange record with the formula.
 void adopt_flange(unsigned int feature, const std::string& formula);
+// Makes the feature a formed bend record with the formula.
+void adopt_bend(unsigned int feature, const std::string& formula);
+// The bend record's angle and radius (the values the bend is built with).
+void note_bend(unsigned int feature, double angle, double radius);
 // Gives a copy of a feature the feature's sheet-metal record (none: none).
 void copy_record(unsigned int from, unsigned int to);
 // A bend-allowance formula with each of the names Thickness, Radius and

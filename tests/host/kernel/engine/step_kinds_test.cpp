@@ -27,7 +27,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {36, "section_sweep"},  {37, "faces_to_plane"}, {38, "resize_faces"}, {39, "region_transform"},
         {40, "offset_region"},  {41, "hollow_faces"},  {42, "sew_faces"},    {43, "subdivide_face"},
         {44, "merge_faces"},    {46, "join_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
-        {91, "sheet_flange"},   {92, "draft"},
+        {91, "sheet_flange"},   {92, "draft"},         {93, "sheet_bend"},
         {71, "styled_blend"},
     };
     for (const auto& [number, name] : kinds) {
