@@ -100,6 +100,9 @@ double distance(tag a, tag b) {
     return d;
 }
 
+void free_faces(unsigned int* p) { SMDF_free(p); }
+using HeldFaces = kx::held<unsigned int, free_faces>;
+
 struct Results {
     int count = 0;
     INT_result_t* r = nullptr;
@@ -144,9 +147,9 @@ void edge_checks() {
             int n = 0;
             unsigned int* faces = nullptr;
             PX_edge_ask_faces_sm(g_data.edge2, &n, &faces);
+            HeldFaces held(faces);
             bool on_face1 = false;
             for (int i = 0; i < n; ++i) on_face1 = on_face1 || faces[i] == g_data.face1;
-            if (faces) SMDF_free(faces);
             if (on_face1 || !crosses_once(g_data.edge2, temps)) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
         }
         return 0;

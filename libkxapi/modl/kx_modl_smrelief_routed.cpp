@@ -64,6 +64,11 @@ void put(char (&slot)[SMFEAT_TEXT_CHARS], const char* text) {
 
 bool text_ok(const char* t) { return t && std::strlen(t) <= kTextMax; }
 
+void free_block(unsigned int* p) { SMDF_free(p); }
+void free_results(INT_result_t* p) { SMDF_free(p); }
+using Held = kx::held<unsigned int, free_block>;
+using HeldResults = kx::held<INT_result_t, free_results>;
+
 struct Temporaries {
     std::vector<tag> objects;
     ~Temporaries() {
@@ -127,8 +132,8 @@ bool same_flange(tag first, tag second) {
         int n = 0;
         unsigned int* faces = nullptr;
         PX_edge_ask_faces_sm(edges[i], &n, &faces);
+        Held held(faces);
         for (int k = 0; k < n; ++k) owners[i].push_back(owner_of(faces[k]));
-        if (faces) SMDF_free(faces);
     }
     for (unsigned int a : owners[0])
         for (unsigned int b : owners[1])
@@ -150,12 +155,14 @@ Corner corner_of(tag first, tag second) {
     int count = 0;
     INT_result_t* results = nullptr;
     INT_curve_curve(c1, c2, kCornerTolerance, &count, &results);
-    for (int k = 0; k < count; ++k) temps.objects.push_back(results[k].object);
-    if (count > 0) {
-        std::memcpy(out.point, results[0].point, sizeof out.point);
-        out.met = true;
+    {
+        HeldResults held(results);
+        for (int k = 0; k < count; ++k) temps.objects.push_back(results[k].object);
+        if (count > 0) {
+            std::memcpy(out.point, results[0].point, sizeof out.point);
+            out.met = true;
+        }
     }
-    if (results) SMDF_free(results);
     if (!out.met) {
         double start[3], end[3];
         PX_edge_ask_vertices(first, start, end);
@@ -275,9 +282,6 @@ void checks() {
     if (!positive(g_data.cp1_radius, &v)) refuse(__LINE__, KX_MODL_ERR_BAD_FLAG, "In %s: Invalid First Corner Fillet Radius value : %d");
     if (!positive(g_data.cp2_radius, &v)) refuse(__LINE__, KX_MODL_ERR_BAD_FLAG, "In %s: Invalid Second Corner Fillet Radius value : %d");
 }
-
-void free_block(unsigned int* p) { SMDF_free(p); }
-using Held = kx::held<unsigned int, free_block>;
 
 // The formable features and the state of each of their sub-features.
 struct Formable {

@@ -256,6 +256,23 @@ TEST_F(SheetFeatures, BracketRefusalsLeaveTheModelAsItWas) {
     EXPECT_EQ(KX_MODL_create_smbracket(&b.d, nullptr), 1105005);
 }
 
+// Undo takes a made bracket away with its body.
+TEST_F(SheetFeatures, UndoTakesTheBracketAway) {
+    const tag body = block(100, 50, 20);
+    const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});
+    Bracket b(top, datum_plane({50, 0, 0}, {1, 0, 0}));
+    const std::size_t objects = host::objects::live_objects().size();
+    const std::size_t features = host::feature::features_of_part(part_).size();
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "before", &mark), 0);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smbracket(&b.d, &feature), 0);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features + 1);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features);
+    EXPECT_EQ(host::objects::live_objects().size(), objects);
+}
+
 TEST_F(SheetFeatures, BracketCreatorFailureRollsBack) {
     const tag body = block(100, 50, 20);
     const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});

@@ -329,6 +329,9 @@ const bool kinds_made = [] {
                        false,
                        build_relief,
                        relief_numbers});
+    // Their frames were found on the original's faces and edges, which a
+    // copy onto other faces does not map: they are not copied.
+    for (const char* kind : {kBracket, kJoggle, kRelief}) hf::register_data_beside(kind, nullptr);
     return true;
 }();
 
@@ -404,14 +407,10 @@ int SMBRACKET__intersect_faces(unsigned int object1, unsigned int object2, const
     // The line where the two planes meet, through the foot of the point.
     const V3 u = cross(na, nb);
     if (len3(u) < 1e-9) return SMBRACKET_ERR_NO_INTERSECTION;
-    int count = 0;
-    INT_result_t* results = nullptr;
-    if (int code = INT_object_object(object1, object2, tolerance, &count, &results)) return code;
     tag_t line = 0;
-    for (int i = 0; i < count; ++i)
-        if (results[i].kind == INT_KIND_CURVE && line == 0) line = results[i].object;
-        else SMDF_delete_jq_tag(results[i].object);
-    SMDF_free(results);
+    for (const INT_result_t& r : host::smfeat::meet(call, object1, object2, tolerance))
+        if (r.kind == INT_KIND_CURVE && line == 0) line = r.object;
+        else SMDF_delete_jq_tag(r.object);
     if (line == 0) return SMBRACKET_ERR_NO_INTERSECTION;
     *curve = line;
     (void)point;

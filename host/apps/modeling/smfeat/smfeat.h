@@ -231,6 +231,17 @@ int SMRELIEF__form_all(unsigned int feature, const int states[]);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+namespace host {
+class Call;
+namespace smfeat {
+// Where two objects meet, as INT_object_object answers (the objects made
+// are the caller's to delete).
+std::vector<INT_result_t> meet(const Call& call, unsigned int a, unsigned int b, double tolerance);
+}  // namespace smfeat
+}  // namespace host
 #endif
 
 #endif

@@ -206,6 +206,15 @@ std::vector<INT_result_t> meet(const host::Call& call, tag_t a, tag_t b, double 
     return touching(call, a, b, tolerance);
 }
 
+}  // namespace
+
+std::vector<INT_result_t> host::smfeat::meet(const host::Call& call, unsigned int a, unsigned int b,
+                                             double tolerance) {
+    return ::meet(call, a, b, tolerance);
+}
+
+namespace {
+
 void need_outputs(const host::Call& call, int* count, INT_result_t** results) {
     call.need(count, "the count output");
     call.need(results, "the results output");
@@ -309,7 +318,7 @@ void PX_ask_face_normal_at_midpoint(unsigned int face, double midpoint[3], doubl
 }
 
 void PX_face_ask_normal_at_midpoint(unsigned int face, double midpoint[3], double normal[3]) {
-    auto call = HOST_ENTRY(face, midpoint, normal);
+    HOST_ENTRY(face, midpoint, normal);
     int reversed = 0;
     PX_ask_face_normal_at_midpoint(face, midpoint, normal, &reversed);
     if (reversed)
