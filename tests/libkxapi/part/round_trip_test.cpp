@@ -3829,8 +3829,11 @@ void add_sweeps(std::vector<Kind>& k) {
                  },
                  [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
                  [](Model&, tag t) {
-                     // A larger offset circle cuts more.
-                     EXPECT_LT(volume_change(t, [&] { edit_feature_exp(t, "4", "5"); }), -1);
+                     // A smaller fillet at the first corner leaves less of the corner.
+                     const auto loss = [](double r, double a) { return r * r * (1 / std::tan(a / 2) - (kPi - a) / 2); };
+                     const double a = std::atan2(10, 12);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "1.5", "1"); }), -2 * (loss(1.5, a) - loss(1, a)),
+                                 1e-6);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:

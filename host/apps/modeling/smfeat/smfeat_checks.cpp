@@ -336,13 +336,15 @@ void PX_edge_ask_faces_sm(unsigned int edge, int* count, unsigned int** faces) {
     int* entities = nullptr;
     int n = 0;
     if (int code = KI_idcoen_sm(e, ZQ_CLASS_FACE, &entities, &n)) call.fail(code, "the edge's faces are not known");
+    // The kernel's list given back before anything that may raise.
+    const std::vector<int> kernel_faces(entities, entities + n);
+    if (entities) SM_free(entities);
     std::vector<unsigned int> out;
-    for (int i = 0; i < n; ++i) {
+    for (int f : kernel_faces) {
         unsigned int o = 0;
-        pxlook_(&entities[i], &o);
+        pxlook_(&f, &o);
         if (o) out.push_back(o);
     }
-    if (entities) SM_free(entities);
     *count = static_cast<int>(out.size());
     if (out.empty()) return;
     *faces = static_cast<unsigned int*>(SM_alloc(out.size() * sizeof(unsigned int)));
