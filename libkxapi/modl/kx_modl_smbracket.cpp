@@ -148,17 +148,17 @@ int checks(const KX_MODL_smbracket_data& in) {
         } else if (type == HOST_TYPE_PLANE || type == HOST_TYPE_DATUM_PLANE) {
             d = distance_of_point(g_data.side1_points[i], g_data.placement);
         }
-        if (d > kSmall) return SMBRACKET_ERR_SIDE_POINTS;
+        if (d > kSmall) return KX_MODL_ERR_BRACKET_SIDE_POINTS;
     }
     std::memcpy(g_point, in.placement_point, sizeof g_point);
     tag curve = NULL_TAG, other = NULL_TAG, temporary = NULL_TAG;
     if (SMBRACKET__intersect_faces(g_data.placement, g_data.target, g_point, t, &curve, &other, &temporary) != 0)
-        raise(__LINE__, SMBRACKET_ERR_NO_INTERSECTION);
+        raise(__LINE__, KX_MODL_ERR_BRACKET_NO_INTERSECTION);
     g_data.inxn_curve = curve;
     const struct {
         unsigned int edge;
         int code;
-    } edges[2] = {{g_data.side1_edge, SMBRACKET_ERR_SIDE1_EDGE}, {g_data.side2_edge, SMBRACKET_ERR_SIDE2_EDGE}};
+    } edges[2] = {{g_data.side1_edge, KX_MODL_ERR_BRACKET_SIDE1_EDGE}, {g_data.side2_edge, KX_MODL_ERR_BRACKET_SIDE2_EDGE}};
     for (const auto& e : edges) {
         if (e.edge == NULL_TAG) continue;
         double d = 0;

@@ -118,17 +118,17 @@ void face_checks() {
             Results res;
             INT_face_face(g_data.base_face, face, kFaceTolerance, &res.count, &res.r);
             for (int k = 1; k < res.count; ++k) temps.objects.push_back(res.r[k].object);
-            if (res.count == 0) return static_cast<int>(SMJOGGLE_ERR_FACES);
+            if (res.count == 0) return static_cast<int>(KX_MODL_ERR_JOGGLE_FACES);
             if (res.r[0].kind != INT_KIND_CURVE) {
                 temps.objects.push_back(res.r[0].object);
-                return static_cast<int>(SMJOGGLE_ERR_FACES);
+                return static_cast<int>(KX_MODL_ERR_JOGGLE_FACES);
             }
             (i == 0 ? g_data.inxn_curve1 : g_data.inxn_curve2) = res.r[0].object;
         }
         Results res;
         INT_face_face(g_data.face1, g_data.face2, kFaceTolerance, &res.count, &res.r);
         for (int k = 0; k < res.count; ++k) temps.objects.push_back(res.r[k].object);
-        return res.count > 0 ? static_cast<int>(SMJOGGLE_ERR_FACES) : 0;
+        return res.count > 0 ? static_cast<int>(KX_MODL_ERR_JOGGLE_FACES) : 0;
     });
 }
 
@@ -142,7 +142,7 @@ bool crosses_once(tag edge, Temporaries& temps) {
 
 void edge_checks() {
     checked([](Temporaries& temps) {
-        if (!crosses_once(g_data.edge1, temps)) return static_cast<int>(SMJOGGLE_ERR_EDGE);
+        if (!crosses_once(g_data.edge1, temps)) return static_cast<int>(KX_MODL_ERR_JOGGLE_EDGE);
         if (g_data.edge2 != NULL_TAG && g_data.use_second_edge == 1) {
             int n = 0;
             unsigned int* faces = nullptr;
@@ -215,7 +215,7 @@ void line_checks() {
             const double a = value_of(g_data.expression[A]);
             for (int i = 0; i < g_data.point_count && i < 2; ++i)
                 if (std::fabs(point_distance(g_data.points[i], plane, temps)) > kSmall)
-                    return static_cast<int>(SMJOGGLE_ERR_POINTS);
+                    return static_cast<int>(KX_MODL_ERR_JOGGLE_POINTS);
             if (g_data.point_count == 2) {
                 double d2 = 0;
                 for (int k = 0; k < 3; ++k) d2 += std::pow(g_data.points[0][k] - g_data.points[1][k], 2);
@@ -240,7 +240,7 @@ void clearance_checks() {
             } else {
                 for (int i = 0; i < g_data.point_count && i < 2; ++i)
                     if (point_distance(g_data.points[i], curve, temps) < clearance - kSmall)
-                        return static_cast<int>(SMJOGGLE_ERR_POINTS);
+                        return static_cast<int>(KX_MODL_ERR_JOGGLE_POINTS);
             }
         }
         return 0;
