@@ -1066,6 +1066,17 @@ enum kx_band {
     X(KX_MODL_ERR_JOIN_PART_SIDE, 875174)           \
     X(KX_MODL_ERR_JOIN_FAILED, 875175)
 
+/* Codes of the sheet-metal brackets, joggles and routed reliefs (the
+ * host's error tables of the three answer their texts). */
+#define KX_MODL_SMFEAT_CODES(X)                     \
+    X(KX_MODL_ERR_BRACKET_NO_INTERSECTION, 3050006) \
+    X(KX_MODL_ERR_BRACKET_SIDE1_EDGE, 3050027)      \
+    X(KX_MODL_ERR_BRACKET_SIDE2_EDGE, 3050029)      \
+    X(KX_MODL_ERR_BRACKET_SIDE_POINTS, 3050033)     \
+    X(KX_MODL_ERR_JOGGLE_FACES, 3080001)            \
+    X(KX_MODL_ERR_JOGGLE_POINTS, 3080012)           \
+    X(KX_MODL_ERR_JOGGLE_EDGE, 3080015)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1090,6 +1101,7 @@ enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_smfeat_code { KX_MODL_SMFEAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_datum_code { KX_MODL_DATUM_CODES(KX_HOST_CODE_CONSTANT) };

@@ -692,6 +692,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"OFFSET_REGION", false}, {"PATCH_BODY", false}, {"PATTERN_FACE", false}, {"RELATIVE_DATUM_AXIS", false},
         {"RELATIVE_DATUM_PLANE", false}, {"REPLACE_FACE", false}, {"RESIZE_FACE", false}, {"REVOLVED", false},
         {"ROUGH_OFFSET", false}, {"SECTION_SURFACE", false}, {"SEW", false}, {"SKIN", false},
+        // Sheet-metal brackets, joggles and reliefs: placed by frames found
+        // on the original's faces.
+        {"SM_BRACKET", false}, {"SM_JOGGLE", false}, {"SM_RELIEF", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},

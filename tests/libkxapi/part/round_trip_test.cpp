@@ -45,6 +45,7 @@
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
 #include "kx_modl_copy.h"
+#include "kx_modl_smfeat.h"
 #include "part_fixture.h"
 #include "tests/libkxapi/modl/story_models.h"
 
@@ -3730,6 +3731,156 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double full = kPi / 4 * (25 - 9) * 60;
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_set_flange_proc_factor(t, 1.0), 0); }),
                                  full - half, 1e-6);
+                 }});
+    // A bracket between the top face (z = 20) of a 100 x 50 x 20 block at
+    // x = 20000 and the datum plane x = 20050: thickness 2, inner radius 3,
+    // legs 20 and 30, 30 wide.
+    k.push_back({"SM_BRACKET",
+                 [](Model&) {
+                     double corner[3] = {20000, 0, 0};
+                     const char* sizes[3] = {"100", "50", "20"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const double point[3] = {20050, 0, 0}, normal[3] = {1, 0, 0};
+                     tag datum = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_fixed_dplane(point, normal, &datum), 0);
+                     int n = 0;
+                     tag* objects = nullptr;
+                     KX_MODL_ask_feat_object(datum, &n, &objects);
+                     const tag plane = n > 0 ? objects[0] : NULL_TAG;
+                     KX_free(objects);
+                     std::string t[9] = {"2", "3", "20", "30", "0.001", "0", "0", "10", "20"};
+                     KX_MODL_smbracket_side s1{}, s2{};
+                     s1.type = s2.type = 2;
+                     s1.value = t[7].data();
+                     s2.value = t[8].data();
+                     KX_MODL_smbracket_data d{};
+                     d.placement = Model::face(Model::body_of(block), 0, 0, 1);
+                     d.target = plane;
+                     d.side1 = &s1;
+                     d.side2 = &s2;
+                     char** e[7] = {&d.expression_1, &d.expression_2, &d.expression_3, &d.expression_4,
+                                    &d.expression_5, &d.expression_6, &d.expression_7};
+                     for (int i = 0; i < 7; ++i) *e[i] = t[i].data();
+                     const double pp[3] = {20030, 25, 20}, tp[3] = {20050, 25, 31};
+                     std::memcpy(d.placement_point, pp, sizeof pp);
+                     std::memcpy(d.target_point, tp, sizeof tp);
+                     tag f = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smbracket(&d, &f), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(f)), 60 * (50 + 2 * kPi), 1e-6);
+                     return f;
+                 },
+                 [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
+                 [](Model&, tag t) {
+                     // Its expressions drive it: a longer leg on the plane.
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "30", "40"); }), 30 * 2 * 10, 1e-6);
+                 }});
+    // A joggle on a 100 x 50 x 2 plate at x = 20200: the part beyond the
+    // line x = 20240 dropped by 4 through bends of radii 1.5 and 2.5.
+    k.push_back({"SM_JOGGLE",
+                 [](Model& m) {
+                     double corner[3] = {20200, 0, 0};
+                     const char* sizes[3] = {"100", "50", "2"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     std::string t[7] = {"4", "1.5", "2.5", "0.5", "0.7", "0.9", "G"};
+                     KX_MODL_smjoggle_data d{};
+                     d.base_face = Model::face(body, 0, 0, 1);
+                     d.face1 = Model::face(body, -1, 0, 0);
+                     d.face2 = Model::face(body, 1, 0, 0);
+                     const double a[3] = {20300, 0, 0}, b[3] = {20300, 0, 2};
+                     d.edge1 = Model::edge(body, a, b);
+                     d.joggle_line = m.line("SM_JOGGLE_LINE", 20240, 0, 2, 20240, 50, 2);
+                     d.side_point[0] = 20250, d.side_point[1] = 25, d.side_point[2] = 10;
+                     d.expression_a = t[0].data();
+                     d.expression_b = t[1].data();
+                     d.expression_c = t[2].data();
+                     d.expression_d = t[3].data();
+                     d.expression_e = t[4].data();
+                     d.expression_f = t[5].data();
+                     d.expression_g = t[6].data();
+                     tag out = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smjoggle(&d, &out), 0);
+                     tag_list* feats = nullptr;
+                     KX_MODL_ask_body_feats(out, &feats);
+                     int n = 0;
+                     KX_MODL_ask_list_count(feats, &n);
+                     tag f = NULL_TAG;
+                     KX_MODL_ask_list_item(feats, n - 1, &f);
+                     KX_MODL_delete_list(&feats);
+                     const double turn = std::acos(1 - 4.0 / 6);
+                     EXPECT_NEAR(volume_of(out), 50 * (80 + 12 * turn + 2 * (60 - 6 * std::sin(turn))), 1e-6);
+                     return f;
+                 },
+                 [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
+                 [](Model&, tag t) {
+                     // A shallower joggle: the bends turn through 60 degrees.
+                     const double t4 = std::acos(1 - 4.0 / 6), t3 = std::acos(1 - 3.0 / 6);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "4", "3"); }),
+                                 50 * (12 * (t3 - t4) - 12 * (std::sin(t3) - std::sin(t4))), 1e-6);
+                 }});
+    // A routed relief on a 100 x 50 x 2 plate at x = 20400 with flanges on
+    // its front edge (x from 20410 to 20490) and its right edge (y from 12
+    // to 38), laid flat: the corners (20490, 0) and (20500, 12), the offset
+    // circle of radius 4 about (20490, 12).
+    k.push_back({"SM_RELIEF",
+                 [](Model&) {
+                     double corner[3] = {20400, 0, 0};
+                     const char* sizes[3] = {"100", "50", "2"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     tag top = Model::face(body, 0, 0, 1);
+                     const double f0[3] = {20400, 0, 2}, f1[3] = {20500, 0, 2}, r1[3] = {20500, 50, 2};
+                     const tag front = Model::edge(body, f0, f1), right = Model::edge(body, f1, r1);
+                     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+                     tag fl1 = NULL_TAG, fl2 = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_flange(up, x, y, top, front, "80", "10", "20", "90", "3", "0", "0", 1,
+                                                     2, 3, &fl1),
+                               0);
+                     EXPECT_EQ(KX_MODL_create_flange(up, y, x, top, right, "26", "12", "20", "90", "3", "0", "0", 1,
+                                                     2, 3, &fl2),
+                               0);
+                     EXPECT_EQ(KX_MODL_set_flange_proc_factor(fl1, 0), 0);
+                     EXPECT_EQ(KX_MODL_set_flange_proc_factor(fl2, 0), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     top = Model::face(body, 0, 0, 1);
+                     const double a1[3] = {20410, 0, 2}, b1[3] = {20490, 0, 2}, a2[3] = {20500, 12, 2},
+                                  b2[3] = {20500, 38, 2};
+                     const double d = (3 + 2 * 0.44) * kPi / 2;
+                     const double c1[3] = {20490, -(d + 20), 2}, c2[3] = {20500 + d + 20, 12, 2};
+                     std::string radii[4] = {"1.5", "2.5", "4", "4"};
+                     KX_MODL_smrelief_data r{};
+                     r.base_face = top;
+                     r.cp1_edges[0] = Model::edge(body, a1, b1);
+                     r.cp1_edges[1] = Model::edge(body, b1, c1);
+                     r.cp2_edges[0] = Model::edge(body, a2, b2);
+                     r.cp2_edges[1] = Model::edge(body, a2, c2);
+                     r.offset_corner_point[0] = 20490, r.offset_corner_point[1] = 12, r.offset_corner_point[2] = 2;
+                     r.cp1_radius = radii[0].data();
+                     r.cp2_radius = radii[1].data();
+                     r.offset_radius = radii[2].data();
+                     r.offset_distance = radii[3].data();
+                     const double before = volume_of(body);
+                     EXPECT_EQ(KX_MODL_create_smrelief(&r), 0);
+                     EXPECT_LT(volume_of(body), before - 100);
+                     tag_list* feats = nullptr;
+                     KX_MODL_ask_body_feats(body, &feats);
+                     int n = 0;
+                     KX_MODL_ask_list_count(feats, &n);
+                     tag f = NULL_TAG;
+                     KX_MODL_ask_list_item(feats, n - 1, &f);
+                     KX_MODL_delete_list(&feats);
+                     return f;
+                 },
+                 [](Out& o, tag t) { o("volume", volume_of(Model::body_of(t))); },
+                 [](Model&, tag t) {
+                     // A smaller fillet at the first corner leaves less of the corner.
+                     const auto loss = [](double r, double a) { return r * r * (1 / std::tan(a / 2) - (kPi - a) / 2); };
+                     const double a = std::atan2(10, 12);
+                     EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "1.5", "1"); }), -2 * (loss(1.5, a) - loss(1, a)),
+                                 1e-6);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:

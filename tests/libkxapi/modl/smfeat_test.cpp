@@ -1,0 +1,698 @@
+// Sheet-metal brackets, joggles and routed reliefs: each made on a real body
+// and matched against its closed form, each refusal of their checks in order
+// with its code (and, for the relief, its text), the model as before and no
+// mark left; the joggle's unit defaults and its failure raised to the
+// caller's frame; the relief made while the flanges lie flat.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/apps/modeling/smfeat/smfeat.h"
+#include "host/base/services/objects.h"
+#include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/measure.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/undo.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/parts/parts.h"
+#include "kx_modl_smfeat.h"
+#include "kxapi.h"
+#include "libkxapi/modl/kx_modl_smrelief_routed.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+namespace ctl = host::control;
+constexpr double kPi = std::numbers::pi;
+
+class SheetFeatures : public ::testing::Test {
+public:
+    void SetUp() override { open("smfeat.prt", PART_UNITS_MM); }
+    void TearDown() override { kxtest::fresh_process(); }
+
+    void open(const char* name, int units) {
+        kxtest::fresh_process();
+        part_ = host::parts::create(name, units);
+        host::parts::set_work_part(part_);
+        ASSERT_EQ(KX_initialize(), 0);
+    }
+    tag block(double x, double y, double z, std::vector<double> at = {0, 0, 0}) {
+        const std::string sx = std::to_string(x), sy = std::to_string(y), sz = std::to_string(z);
+        const char* sizes[] = {sx.c_str(), sy.c_str(), sz.c_str()};
+        tag f = NULL_TAG;
+        EXPECT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at.data(), 0, nullptr, 0, 0, &f), 0);
+        return FREC_ask_body(f);
+    }
+    static double volume(tag body) {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    static std::vector<double> box(tag body) {
+        std::vector<double> b(6);
+        ZQ_TOPOL_find_box(host::kernel::entity_of(body), b.data());
+        return b;
+    }
+    // The face or edge of the body whose box lies within [lo, hi] on each
+    // axis (NAN: any).
+    static tag where(tag body, bool faces, std::vector<double> lo, std::vector<double> hi) {
+        const int b = host::kernel::entity_of(body);
+        for (int e : faces ? host::kernel::faces_of(b) : host::kernel::edges_of(b)) {
+            double x[6];
+            ZQ_TOPOL_find_box(e, x);
+            bool ok = true;
+            for (int i = 0; i < 3; ++i) {
+                if (!std::isnan(lo[i]) && std::abs(x[i] - lo[i]) > 1e-6) ok = false;
+                if (!std::isnan(hi[i]) && std::abs(x[i + 3] - hi[i]) > 1e-6) ok = false;
+            }
+            if (ok) return host::kernel::object_of(e);
+        }
+        return NULL_TAG;
+    }
+    static std::vector<double> cylinder_radii(tag body, std::vector<std::vector<double>>* axes = nullptr) {
+        std::vector<double> out;
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+            int type = 0, sense = 0;
+            double point[3], dir[3], b[6], r = 0, r2 = 0;
+            EXPECT_EQ(KX_MODL_ask_face_data(host::kernel::object_of(f), &type, point, dir, b, &r, &r2, &sense), 0);
+            if (type != KX_MODL_FACE_CYLINDER) continue;
+            out.push_back(r);
+            if (axes) axes->push_back({dir[0], dir[1], dir[2]});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    tag datum_plane(std::vector<double> point, std::vector<double> normal) {
+        tag feature = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_fixed_dplane(point.data(), normal.data(), &feature), 0);
+        int n = 0;
+        tag* objects = nullptr;
+        EXPECT_EQ(KX_MODL_ask_feat_object(feature, &n, &objects), 0);
+        const tag plane = n > 0 ? objects[0] : NULL_TAG;
+        KX_free(objects);
+        return plane;
+    }
+    tag last_feature() const {
+        const std::vector<unsigned int> f = host::feature::features_of_part(part_);
+        return f.empty() ? NULL_TAG : f.back();
+    }
+    std::string formula(tag feature, int i) const {
+        return host::expr::find(host::feature::find(feature)->exps.at(i))->formula;
+    }
+
+    unsigned int part_ = 0;
+};
+
+// ---- brackets -------------------------------------------------------------------
+
+// A bracket between the top face (z = 20) of a 100 x 50 x 20 block and the
+// datum plane x = 50: thickness 2, inner radius 3, legs 20 and 30 from the
+// bend, from 10 before the placement point's foot to 20 after it.
+struct Bracket {
+    KX_MODL_smbracket_side s1{}, s2{};
+    std::string texts[9] = {"2", "3", "20", "30", "0.001", "7", "8", "10", "20"};
+    KX_MODL_smbracket_data d{};
+    Bracket(tag placement, tag target) {
+        s1.type = s2.type = 2;
+        s1.value = texts[7].data();
+        s2.value = texts[8].data();
+        d.placement = placement;
+        d.target = target;
+        d.side1 = &s1;
+        d.side2 = &s2;
+        char** e[7] = {&d.expression_1, &d.expression_2, &d.expression_3, &d.expression_4,
+                       &d.expression_5, &d.expression_6, &d.expression_7};
+        for (int i = 0; i < 7; ++i) *e[i] = texts[i].data();
+        const double pp[3] = {30, 25, 20}, tp[3] = {50, 25, 31};
+        std::memcpy(d.placement_point, pp, sizeof pp);
+        std::memcpy(d.target_point, tp, sizeof tp);
+    }
+};
+
+TEST_F(SheetFeatures, BracketLiesOnTheTopFaceAndAgainstThePlane) {
+    const tag body = block(100, 50, 20);
+    const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});
+    const tag plane = datum_plane({50, 0, 0}, {1, 0, 0});
+    Bracket b(top, plane);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smbracket(&b.d, &feature), 0);
+    ASSERT_NE(feature, NULL_TAG);
+    const tag made = FREC_ask_body(feature);
+    EXPECT_NEAR(volume(made), 30 * 2 * (20 + 30 + kPi / 2 * (3 + 1)), 1e-6);
+    std::vector<std::vector<double>> axes;
+    const std::vector<double> radii = cylinder_radii(made, &axes);
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_NEAR(radii[0], 3, 1e-9);
+    EXPECT_NEAR(radii[1], 5, 1e-9);
+    for (const auto& a : axes) EXPECT_NEAR(std::abs(a[1]), 1, 1e-9);
+    // The legs: along -x on the top face, up the plane.
+    const std::vector<double> bx = box(made);
+    EXPECT_NEAR(bx[0], 50 - 0.001 - 5 - 20, 1e-6);
+    EXPECT_NEAR(bx[5], 20 + 0.001 + 5 + 30, 1e-6);
+    EXPECT_NEAR(bx[4] - bx[1], 30, 1e-6);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+    // An edit of its thickness reaches the body at the update.
+    ASSERT_EQ(host::expr::edit(host::feature::find(feature)->exps.at(0), "1.5"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(made), 30 * 1.5 * (20 + 30 + kPi / 2 * (3 + 0.75)), 1e-6);
+}
+
+TEST_F(SheetFeatures, BracketRefusalsLeaveTheModelAsItWas) {
+    // A 50 x 50 x 20 block: its edge at x = 50, z = 20 lies on the line
+    // where the top face meets the plane.
+    const tag body = block(50, 50, 20);
+    const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});
+    const tag on_line = where(body, false, {50, NAN, 20}, {50, NAN, 20});
+    const tag away = where(body, false, {0, NAN, 20}, {0, NAN, 20});
+    const tag plane = datum_plane({50, 0, 0}, {1, 0, 0});
+    const tag parallel = datum_plane({0, 0, 40}, {0, 0, 1});
+    const std::string long_text(257, '1');
+    const double tol = MODL_ask_distance_tol();
+    tag cyl_feature = NULL_TAG;
+    const char* cyl_sizes[] = {"10", "20"};
+    const double cyl_at[] = {200, 0, 0, 0, 0, 1};
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, cyl_sizes, 6, cyl_at, 0, nullptr, 0, 0, &cyl_feature), 0);
+    tag cylinder = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(cyl_feature))))
+        if (cylinder_radii(FREC_ask_body(cyl_feature)).size() && cylinder == NULL_TAG) {
+            int type = 0, sense = 0;
+            double p[3], dd[3], bb[6], r = 0, r2 = 0;
+            KX_MODL_ask_face_data(host::kernel::object_of(f), &type, p, dd, bb, &r, &r2, &sense);
+            if (type == KX_MODL_FACE_CYLINDER) cylinder = host::kernel::object_of(f);
+        }
+    ASSERT_NE(cylinder, NULL_TAG);
+    ASSERT_NE(on_line, NULL_TAG);
+    struct Case {
+        const char* what;
+        std::function<void(Bracket&)> spoil;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"side type 3", [](Bracket& b) { b.s2.type = 3; }, 875179},
+        {"side of three points", [](Bracket& b) { b.s1.type = 0, b.s1.num_points = 3; }, 875179},
+        {"side of no point", [](Bracket& b) { b.s1.type = 0, b.s1.num_points = 0; }, 875179},
+        {"non-finite point", [](Bracket& b) { b.d.placement_point[1] = NAN; }, 875179},
+        {"text too long", [&](Bracket& b) { b.d.expression_7 = const_cast<char*>(long_text.c_str()); }, 875179},
+        {"null text", [](Bracket& b) { b.d.expression_6 = nullptr; }, 875179},
+        {"thickness 0", [](Bracket& b) { b.texts[0] = "0"; b.d.expression_1 = b.texts[0].data(); }, 875179},
+        {"clearance 1e-10", [](Bracket& b) { b.texts[4] = "1e-10"; b.d.expression_5 = b.texts[4].data(); }, 875179},
+        {"leg unparsable", [](Bracket& b) { b.texts[3] = "3+"; b.d.expression_4 = b.texts[3].data(); }, 875179},
+        {"placement point off", [&](Bracket& b) { b.d.placement_point[2] = 20 + 2 * tol; }, 875179},
+        {"target point off", [](Bracket& b) { b.d.target_point[0] = 49.9; }, 875179},
+        {"cylindrical placement",
+         [&](Bracket& b) {
+             b.d.placement = cylinder;
+             b.d.placement_point[0] = 205, b.d.placement_point[1] = 0, b.d.placement_point[2] = 10;
+         },
+         875006},
+        {"side point off the placement",
+         [](Bracket& b) {
+             b.s1.type = 0, b.s1.num_points = 2;
+             const double p[2][3] = {{30, 5, 20}, {30, 5, 20.001}};
+             std::memcpy(b.s1.points, p, sizeof p);
+         },
+         3050033},
+        {"objects that do not meet", [&](Bracket& b) { b.d.target = parallel, b.d.target_point[2] = 40; }, 3050006},
+        {"side 1 edge on the line", [&](Bracket& b) { b.s1.type = 1, b.s1.edge = on_line; }, 3050027},
+        {"side 2 edge on the line", [&](Bracket& b) { b.s2.type = 1, b.s2.edge = on_line; }, 3050029},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bracket b(top, plane);
+        c.spoil(b);
+        const std::size_t objects = host::objects::live_objects().size();
+        tag feature = 77;
+        EXPECT_EQ(KX_MODL_create_smbracket(&b.d, &feature), c.code);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+        EXPECT_NEAR(volume(body), 50 * 50 * 20, 1e-6);
+    }
+    // Sides of points and an edge that are good, the placement point at the
+    // tolerance off its face: the bracket runs between the sides.
+    Bracket b(top, plane);
+    b.d.placement_point[2] = 20 + tol;
+    b.s1.type = 0, b.s1.num_points = 1;
+    const double p[3] = {20, 4, 20};
+    std::memcpy(b.s1.points[0], p, sizeof p);
+    b.s2.type = 1, b.s2.edge = where(body, false, {0, 50, NAN}, {0, 50, NAN});
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smbracket(&b.d, &feature), 0);
+    EXPECT_NEAR(volume(FREC_ask_body(feature)), 46 * 2 * (20 + 30 + kPi / 2 * 4), 1e-6);
+    (void)away;
+    // Bad pointers: the record, a side, the output.
+    Bracket n(top, plane);
+    EXPECT_EQ(KX_MODL_create_smbracket(nullptr, &feature), 1105004);
+    n.d.side2 = nullptr;
+    EXPECT_EQ(KX_MODL_create_smbracket(&n.d, &feature), 1105004);
+    EXPECT_EQ(KX_MODL_create_smbracket(&b.d, nullptr), 1105005);
+}
+
+// Undo takes a made bracket away with its body.
+TEST_F(SheetFeatures, UndoTakesTheBracketAway) {
+    const tag body = block(100, 50, 20);
+    const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});
+    Bracket b(top, datum_plane({50, 0, 0}, {1, 0, 0}));
+    const std::size_t objects = host::objects::live_objects().size();
+    const std::size_t features = host::feature::features_of_part(part_).size();
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "before", &mark), 0);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smbracket(&b.d, &feature), 0);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features + 1);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(host::feature::features_of_part(part_).size(), features);
+    EXPECT_EQ(host::objects::live_objects().size(), objects);
+}
+
+TEST_F(SheetFeatures, BracketCreatorFailureRollsBack) {
+    const tag body = block(100, 50, 20);
+    const tag top = where(body, true, {NAN, NAN, 20}, {NAN, NAN, 20});
+    Bracket b(top, datum_plane({50, 0, 0}, {1, 0, 0}));
+    const std::size_t objects = host::objects::live_objects().size();
+    ctl::return_status("SMBRACKET_create_smbracket", 3050040);
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_smbracket(&b.d, &feature), 3050040);
+    ctl::clear_scripts();
+    // The intersection line the checks made is gone with the roll-back.
+    EXPECT_EQ(host::objects::live_objects().size(), objects);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+}
+
+// ---- joggles --------------------------------------------------------------------
+
+// A joggle on a 100 x 50 x 2 plate: face1 its side x = 0, face2 x = 100,
+// edge1 its vertical edge at x = 100, y = 0, the line x = 40 on the top.
+struct Joggle {
+    std::string texts[7] = {"4", "1.5", "2.5", "0.5", "0.7", "0.9", "G"};
+    KX_MODL_smjoggle_data d{};
+    Joggle(tag top, tag face1, tag face2, tag edge1, tag line) {
+        d.base_face = top;
+        d.face1 = face1;
+        d.face2 = face2;
+        d.edge1 = edge1;
+        d.joggle_line = line;
+        const double side[3] = {50, 25, 10};
+        std::memcpy(d.side_point, side, sizeof side);
+        d.expression_a = texts[0].data();
+        d.expression_b = texts[1].data();
+        d.expression_c = texts[2].data();
+        d.expression_d = texts[3].data();
+        d.expression_e = texts[4].data();
+        d.expression_f = texts[5].data();
+        d.expression_g = texts[6].data();
+    }
+};
+
+class Joggles : public SheetFeatures {
+public:
+    void SetUp() override {
+        SheetFeatures::SetUp();
+        make();
+    }
+    void make() {
+        body_ = block(100, 50, 2);
+        top_ = where(body_, true, {NAN, NAN, 2}, {NAN, NAN, 2});
+        face1_ = where(body_, true, {0, NAN, NAN}, {0, NAN, NAN});
+        face2_ = where(body_, true, {100, NAN, NAN}, {100, NAN, NAN});
+        edge1_ = where(body_, false, {100, 0, 0}, {100, 0, 2});
+        const double ends[6] = {40, 0, 2, 40, 50, 2};
+        ES_create_line_in_part(part_, ends, &line_);
+    }
+    tag body_ = NULL_TAG, top_ = NULL_TAG, face1_ = NULL_TAG, face2_ = NULL_TAG, edge1_ = NULL_TAG, line_ = NULL_TAG;
+};
+
+TEST_F(Joggles, FarPartDropsThroughTwoOpposedBends) {
+    Joggle j(top_, face1_, face2_, edge1_, line_);
+    tag out = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&j.d, &out), 0);
+    EXPECT_EQ(out, body_);
+    // Bends of 1.5 and 2.5 on a plate 2 thick turn through t, cos t = 1 -
+    // 4 / 6; the far part keeps its far end.
+    const double t = std::acos(1 - 4.0 / 6);
+    const double section = 2 * 40 + t / 2 * (3.5 * 3.5 - 1.5 * 1.5) + t / 2 * (4.5 * 4.5 - 2.5 * 2.5) +
+                           2 * (60 - 6 * std::sin(t));
+    EXPECT_NEAR(volume(body_), 50 * section, 1e-6);
+    const std::vector<double> radii = cylinder_radii(body_);
+    ASSERT_EQ(radii.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(radii[i], 1.5 + i, 1e-9);
+    const std::vector<double> b = box(body_);
+    EXPECT_NEAR(b[2], -4, 1e-9);
+    EXPECT_NEAR(b[3], 100, 1e-9);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+    // An edit of the depth reaches the body at the update.
+    ASSERT_EQ(host::expr::edit(host::feature::find(last_feature())->exps.at(0), "3"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double t3 = std::acos(1 - 3.0 / 6);
+    EXPECT_NEAR(volume(body_), 50 * (80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3))), 1e-6);
+    // Deeper than the bends reach: they turn through 90 degrees with a run.
+    make();
+    Joggle deep_joggle(top_, face1_, face2_, edge1_, line_);
+    deep_joggle.texts[0] = "7";
+    deep_joggle.d.expression_a = deep_joggle.texts[0].data();
+    ASSERT_EQ(KX_MODL_create_smjoggle(&deep_joggle.d, &out), 0);
+    const double deep = 2 * 40 + kPi / 4 * (3.5 * 3.5 - 1.5 * 1.5) + kPi / 4 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * 1 +
+                        2 * (60 - 6);
+    EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
+}
+
+jmp_buf g_caller;
+
+// Each check in its order: the failure reaches the caller's frame with its
+// code, the model as before and no mark.
+TEST_F(Joggles, RefusalsReachTheCallersFrame) {
+    const tag bottom = where(body_, true, {NAN, NAN, 0}, {NAN, NAN, 0});
+    const tag side_y0 = where(body_, true, {NAN, 0, NAN}, {NAN, 0, NAN});
+    const tag far_edge = where(body_, false, {NAN, 50, 0}, {NAN, 50, 0});
+    tag touching = NULL_TAG;
+    const double ends[6] = {0.00005, 0, 2, 0.00005, 50, 2};
+    ES_create_line_in_part(part_, ends, &touching);
+    tag off_plane = NULL_TAG;
+    const double tilted[6] = {40, 0, 2, 40, 50, 2.001};
+    ES_create_line_in_part(part_, tilted, &off_plane);
+    struct Case {
+        const char* what;
+        std::function<void(Joggle&)> spoil;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"face1 parallel to the base", [&](Joggle& j) { j.d.face1 = bottom; }, 3080001},
+        {"face1 and face2 meet", [&](Joggle& j) { j.d.face2 = side_y0; }, 3080001},
+        {"edge1 off the base face", [&](Joggle& j) { j.d.edge1 = far_edge; }, 3080015},
+        {"line touching face1", [&](Joggle& j) { j.d.joggle_line = touching; }, 875179},
+        {"line off the base plane", [&](Joggle& j) { j.d.joggle_line = off_plane; }, 875179},
+        {"point off the base plane",
+         [](Joggle& j) {
+             j.d.point_count = 1;
+             const double p[3] = {40, 10, 2.5};
+             std::memcpy(j.d.points[0], p, sizeof p);
+         },
+         3080012},
+        {"points exactly 2 A apart",
+         [](Joggle& j) {
+             j.d.point_count = 2;
+             const double p[2][3] = {{40, 10, 2}, {40, 18, 2}};
+             std::memcpy(j.d.points, p, sizeof p);
+         },
+         875179},
+        {"point within 1.1 B of face1",
+         [](Joggle& j) {
+             j.d.point_count = 1;
+             const double p[3] = {1.6, 10, 2};
+             std::memcpy(j.d.points[0], p, sizeof p);
+         },
+         3080012},
+        {"depth unparsable",
+         [](Joggle& j) {
+             j.texts[0] = "4*";
+             j.d.expression_a = j.texts[0].data();
+             j.d.point_count = 1;
+             const double p[3] = {40, 10, 2};
+             std::memcpy(j.d.points[0], p, sizeof p);
+         },
+         875179},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Joggle j(top_, face1_, face2_, edge1_, line_);
+        c.spoil(j);
+        const std::size_t objects = host::objects::live_objects().size();
+        static tag out;
+        out = 77;
+        static int handler;
+        handler = KX_ERROR_set_handler(g_caller);
+        ASSERT_GE(handler, 0);
+        static Joggle* held;
+        held = &j;
+        if (setjmp(g_caller) == 0) {
+            KX_MODL_create_smjoggle(&held->d, &out);
+            KX_ERROR_cancel_handler(handler);
+            ADD_FAILURE() << "no error reached the handler";
+        } else {
+            EXPECT_EQ(KX_ERROR_ask_failure_code(), c.code);
+        }
+        EXPECT_EQ(ctl::frame_depth(), 0);
+        EXPECT_EQ(out, NULL_TAG);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+        EXPECT_NEAR(volume(body_), 10000, 1e-6);
+    }
+}
+
+TEST_F(Joggles, FailureWithoutAFrameStopsTheProgram) {
+    Joggle j(top_, face1_, face2_, edge1_, line_);
+    j.d.face2 = where(body_, true, {NAN, 0, NAN}, {NAN, 0, NAN});
+    EXPECT_DEATH(KX_MODL_create_smjoggle(&j.d, nullptr), "3080001|joggle");
+}
+
+// The unit defaults: loaded when the part's units differ from the previous
+// call's, kept from the previous call otherwise.
+TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
+    // A call in an inch part, then one in a millimetre part: its defaults.
+    open("inch.prt", PART_UNITS_INCH);
+    make();
+    Joggle inch(top_, face1_, face2_, edge1_, line_);
+    inch.d.keep_defaults = 1;
+    inch.d.expression_a = nullptr;
+    tag out = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&inch.d, &out), 0);
+    EXPECT_EQ(formula(last_feature(), 0), "0.3500");
+    EXPECT_EQ(formula(last_feature(), 1), "0.1300");
+    open("mm.prt", PART_UNITS_MM);
+    make();
+    Joggle mm(top_, face1_, face2_, edge1_, line_);
+    mm.d.keep_defaults = 1;
+    mm.d.expression_a = nullptr;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&mm.d, &out), 0);
+    EXPECT_EQ(formula(last_feature(), 0), "8.8900");
+    EXPECT_EQ(formula(last_feature(), 1), "3.3020");
+    EXPECT_EQ(formula(last_feature(), 2), "3.3020");
+    // Same units again: the caller's texts of that call stay.
+    open("mm2.prt", PART_UNITS_MM);
+    make();
+    Joggle given(top_, face1_, face2_, edge1_, line_);
+    ASSERT_EQ(KX_MODL_create_smjoggle(&given.d, &out), 0);
+    open("mm3.prt", PART_UNITS_MM);
+    make();
+    Joggle kept(top_, face1_, face2_, edge1_, line_);
+    kept.d.keep_defaults = 1;
+    kept.d.expression_a = nullptr;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&kept.d, &out), 0);
+    EXPECT_EQ(formula(last_feature(), 0), "4");
+    EXPECT_EQ(formula(last_feature(), 1), "1.5");
+    EXPECT_EQ(formula(last_feature(), 2), "2.5");
+}
+
+// ---- routed reliefs -------------------------------------------------------------
+
+// A 100 x 50 x 2 plate with flanges on its front edge (y = 0, from x = 10
+// to 90) and its right edge (x = 100, from y = 12 to 38), laid flat: the
+// corners at (90, 0) and (100, 12), the offset corner point at (90, 12).
+// The corner edges are those of the flat flanges (forming takes them
+// away), so the caller names them while the flanges lie flat.
+class Reliefs : public SheetFeatures {
+public:
+    void SetUp() override {
+        SheetFeatures::SetUp();
+        body_ = block(100, 50, 2);
+        top_ = where(body_, true, {NAN, NAN, 2}, {NAN, NAN, 2});
+        const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+        const tag front = where(body_, false, {0, 0, 2}, {100, 0, 2});
+        const tag right = where(body_, false, {100, 0, 2}, {100, 50, 2});
+        ASSERT_EQ(KX_MODL_create_flange(up, x, y, top_, front, "80", "10", "20", "90", "3", "0", "0", 1, 2, 3, &f1_), 0);
+        ASSERT_EQ(KX_MODL_create_flange(up, y, x, top_, right, "26", "12", "20", "90", "3", "0", "0", 1, 2, 3, &f2_), 0);
+        top_ = where(body_, true, {0, 0, 2}, {100, 50, 2});
+        formed_ = volume(body_);
+        flat(true);
+        e1_[0] = where(body_, false, {10, 0, 2}, {90, 0, 2});
+        e1_[1] = where(body_, false, {90, NAN, 2}, {90, 0, 2});
+        e2_[0] = where(body_, false, {100, 12, 2}, {100, 38, 2});
+        e2_[1] = where(body_, false, {100, 12, 2}, {NAN, 12, 2});
+    }
+    void flat(bool on) {
+        ASSERT_EQ(KX_MODL_set_flange_proc_factor(f1_, on ? 0 : 1), 0);
+        ASSERT_EQ(KX_MODL_set_flange_proc_factor(f2_, on ? 0 : 1), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+    }
+    KX_MODL_smrelief_data data(const char* r1 = "1.5", const char* r2 = "2.5", const char* ro = "4",
+                               const char* d = "4") {
+        KX_MODL_smrelief_data r{};
+        r.base_face = top_;
+        r.cp1_edges[0] = e1_[0];
+        r.cp1_edges[1] = e1_[1];
+        r.cp2_edges[0] = e2_[0];
+        r.cp2_edges[1] = e2_[1];
+        r.offset_corner_point[0] = 90;
+        r.offset_corner_point[1] = 12;
+        r.offset_corner_point[2] = 2;
+        r.cp1_radius = const_cast<char*>(r1);
+        r.cp2_radius = const_cast<char*>(r2);
+        r.offset_radius = const_cast<char*>(ro);
+        r.offset_distance = const_cast<char*>(d);
+        return r;
+    }
+    tag body_ = NULL_TAG, top_ = NULL_TAG, f1_ = NULL_TAG, f2_ = NULL_TAG;
+    tag e1_[2] = {}, e2_[2] = {};
+    double formed_ = 0;
+};
+
+double shoelace(const std::vector<std::pair<double, double>>& p) {
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const auto& [x1, y1] = p[i];
+        const auto& [x2, y2] = p[(i + 1) % p.size()];
+        a += x1 * y2 - x2 * y1;
+    }
+    return std::abs(a) / 2;
+}
+// The area a fillet of radius r takes off a corner of interior angle a.
+double fillet_loss(double r, double a) { return r * r * (1 / std::tan(a / 2) - (kPi - a) / 2); }
+
+TEST_F(Reliefs, CutsTheOutlineWhileTheFlangesLieFlat) {
+    ASSERT_NE(e1_[1], NULL_TAG);
+    ASSERT_NE(e2_[1], NULL_TAG);
+    const double before = volume(body_);
+    const std::vector<double> box_before = box(body_);
+    ctl::set_journal(true);
+    ctl::clear_journal();
+    KX_MODL_smrelief_data r = data();
+    ASSERT_EQ(KX_MODL_create_smrelief(&r), 0);
+    // Unform, checks, create, form, in this order.
+    const long unform = ctl::index_of("SMRELIEF__unform_all"), check = ctl::index_of("PX_face_ask_type"),
+               create = ctl::index_of("SMRELIEF_create_smrelief"), form = ctl::index_of("SMRELIEF__form_all");
+    EXPECT_GE(unform, 0);
+    EXPECT_LT(unform, check);
+    EXPECT_LT(check, create);
+    EXPECT_LT(create, form);
+    EXPECT_EQ(ctl::call_count("SMRELIEF__form_all"), 2);
+    ctl::set_journal(false);
+    // The outline: corners (90, 0) and (100, 12) rounded with 1.5 and 2.5,
+    // the circle of radius 4 about (90, 12) round the far side.
+    const double area = shoelace({{90, 0}, {100, 12}, {94, 12}, {90, 8}}) + 8 * (3 * kPi / 2 + 1) -
+                        fillet_loss(1.5, std::atan2(10, 12)) - fillet_loss(2.5, std::atan2(12, 10));
+    EXPECT_NEAR(before - volume(body_), 2 * area, 1e-6);
+    EXPECT_EQ(box(body_), box_before);
+    // The flanges are as they were (flat); formed, the relief stays.
+    double factor = 1;
+    ASSERT_EQ(KX_MODL_ask_flange_proc_factor(f1_, &factor), 0);
+    EXPECT_EQ(factor, 0);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+    // Points within the offset radius of the offset corner point are cut
+    // away; points beyond it stay.
+    int where_in = 0, where_out = 0;
+    const double in[3] = {87.2, 12.5, 1}, out[3] = {85.8, 12, 1};
+    ZQ_BODY_ask_containment(host::kernel::entity_of(body_), in, &where_in);
+    ZQ_BODY_ask_containment(host::kernel::entity_of(body_), out, &where_out);
+    EXPECT_EQ(where_in, ZQ_OUTSIDE);
+    EXPECT_EQ(where_out, ZQ_INSIDE);
+    flat(false);
+    EXPECT_NEAR(formed_ - volume(body_), 2 * area, 1e-6);
+}
+
+TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
+    struct Case {
+        const char* what;
+        std::function<void(KX_MODL_smrelief_data&)> spoil;
+        int code;
+        const char* text;
+    };
+    tag cyl_feature = NULL_TAG;
+    const char* cyl_sizes[] = {"10", "20"};
+    const double cyl_at[] = {300, 0, 0, 0, 0, 1};
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, cyl_sizes, 6, cyl_at, 0, nullptr, 0, 0, &cyl_feature), 0);
+    tag cylinder = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(cyl_feature)))) {
+        int type = 0, sense = 0;
+        double p[3], dd[3], bb[6], r = 0, r2 = 0;
+        KX_MODL_ask_face_data(host::kernel::object_of(f), &type, p, dd, bb, &r, &r2, &sense);
+        if (type == KX_MODL_FACE_CYLINDER) cylinder = host::kernel::object_of(f);
+    }
+    const tag other_body_edge = where(FREC_ask_body(cyl_feature), false, {NAN, NAN, 20}, {NAN, NAN, 20});
+    const tag bottom_edge = where(body_, false, {0, 50, 0}, {100, 50, 0});
+    const tag back_edge = where(body_, false, {0, 50, 2}, {100, 50, 2});
+    const std::string m = "In kx_modl_smrelief_routed: ";
+    const std::vector<Case> cases = {
+        {"base face an edge", [&](auto& r) { r.base_face = back_edge; }, 875028, "Invalid Base face: 875028"},
+        {"cylindrical base face", [&](auto& r) { r.base_face = cylinder; }, 875006, "Invalid Base face: 875006"},
+        {"corner 1 edge a face", [&](auto& r) { r.cp1_edges[1] = top_; }, 875031,
+         "Invalid edges for corner point1: 875031"},
+        {"corner 2 edge a face", [&](auto& r) { r.cp2_edges[0] = top_; }, 875031,
+         "Invalid edges for corner point2: 875031"},
+        {"offset point off the plane", [](auto& r) { r.offset_corner_point[2] = 2.001; }, 875179,
+         "Offset Corner Point does not lie in the plane of Base Face: 875179"},
+        {"corner 1 edge of another body", [&](auto& r) { r.cp1_edges[0] = other_body_edge; }, 875179,
+         "Edge one of the First Corner is not Belonging to the body of base face  : 875179"},
+        {"corner 1 edge two off the plane", [&](auto& r) { r.cp1_edges[1] = bottom_edge; }, 875179,
+         " Edge two of the First corner is not on the plane of Base face : 875179"},
+        {"corner 1 edges of two flanges", [&](auto& r) { r.cp1_edges[1] = e2_[1]; }, 875179,
+         "First Corner Edges are not from same flange   : 875179"},
+        {"corner 2 edge one of another body", [&](auto& r) { r.cp2_edges[0] = other_body_edge; }, 875179,
+         "Edge One of the Second corner is not from the Body of the Base face  : 875179"},
+        {"corner 2 edges parallel", [&](auto& r) { r.cp2_edges[1] = back_edge, r.cp2_edges[0] = e1_[0]; }, 875179,
+         "No intersection found for Second Corner Edges : 875179"},
+        {"offset distance 0", [](auto& r) { r.offset_distance = const_cast<char*>("0"); }, 875179,
+         "Invalid Offset Distance : 875179"},
+        {"offset radius unparsable", [](auto& r) { r.offset_radius = const_cast<char*>("4+"); }, 875179,
+         "Invalid radius value for offset corner fillet  : 875179"},
+        {"offset radius below the distance", [](auto& r) { r.offset_radius = const_cast<char*>("3.9999"); }, 875179,
+         "Offset Circle Radius must be greater than Offset Distance : 875179"},
+        {"corner 1 radius 0", [](auto& r) { r.cp1_radius = const_cast<char*>("0"); }, 875179,
+         "Invalid First Corner Fillet Radius value : 875179"},
+        {"corner 2 radius unparsable", [](auto& r) { r.cp2_radius = const_cast<char*>("x"); }, 875179,
+         "Invalid Second Corner Fillet Radius value : 875179"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KX_MODL_smrelief_data r = data();
+        c.spoil(r);
+        const double before = volume(body_);
+        const std::size_t objects = host::objects::live_objects().size();
+        EXPECT_EQ(KX_MODL_create_smrelief(&r), c.code);
+        EXPECT_NEAR(volume(body_), before, 1e-9);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+        // The text of the check.
+        SMRELIEF_appl_data_t d{};
+        d.base_face = r.base_face;
+        std::memcpy(d.cp1_edges, r.cp1_edges, sizeof d.cp1_edges);
+        std::memcpy(d.cp2_edges, r.cp2_edges, sizeof d.cp2_edges);
+        std::memcpy(d.offset_corner_point, r.offset_corner_point, sizeof d.offset_corner_point);
+        std::strcpy(d.cp1_radius, r.cp1_radius);
+        std::strcpy(d.cp2_radius, r.cp2_radius);
+        std::strcpy(d.offset_radius, r.offset_radius);
+        std::strcpy(d.offset_distance, r.offset_distance);
+        std::string text;
+        EXPECT_EQ(host::caught([&] { kx::modl::check_smrelief_data(d); }, &text), c.code);
+        EXPECT_EQ(text, m + c.text);
+    }
+    // The offset radius equal to the distance passes (the main case).
+    KX_MODL_smrelief_data ok = data("1.5", "2.5", "4", "4");
+    EXPECT_EQ(KX_MODL_create_smrelief(&ok), 0);
+    EXPECT_EQ(KX_MODL_create_smrelief(nullptr), 1105004);
+}
+
+TEST_F(Reliefs, FailureWhileFormingAgainRollsBack) {
+    const double before = volume(body_);
+    const std::size_t objects = host::objects::live_objects().size();
+    ctl::raise_on("SMRELIEF__form_all", 670099, 2);
+    KX_MODL_smrelief_data r = data();
+    EXPECT_EQ(KX_MODL_create_smrelief(&r), 670099);
+    ctl::clear_scripts();
+    ctl::return_status("SMRELIEF__form_all", 3090001);
+    EXPECT_EQ(KX_MODL_create_smrelief(&r), 3090001);
+    ctl::clear_scripts();
+    // Neither the relief nor flat flanges stay.
+    EXPECT_NEAR(volume(body_), before, 1e-9);
+    EXPECT_EQ(host::objects::live_objects().size(), objects);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+}
+
+}  // namespace
