@@ -285,6 +285,28 @@ TEST_F(SmBend, FailingEditRollsBack) {
     EXPECT_EQ(exists, 0);
 }
 
+// A bend stays on the face it was made on: an edit naming another face of
+// the plate is refused, the bend as it was.
+TEST_F(SmBend, EditOntoAnotherFaceIsRefused) {
+    const tag bend = create(data());
+    const double v = volume();
+    tag other = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
+        double b[6];
+        ZQ_TOPOL_find_box(f, b);
+        if (std::abs(b[2]) < 1e-9 && std::abs(b[5]) < 1e-9) other = host::kernel::object_of(f);  // the bottom
+    }
+    ASSERT_NE(other, NULL_TAG);
+    KX_MODL_smbend_data d = data("60");
+    d.face = other;
+    EXPECT_EQ(KX_MODL_edit_smbend(bend, &d), 670533);
+    EXPECT_NEAR(volume(), v, 1e-9);
+    KX_MODL_smbend_data got{};
+    ASSERT_EQ(KX_MODL_ask_smbend(bend, &got), 0);
+    EXPECT_STREQ(got.angle, "90");
+    EXPECT_EQ(got.face, top_);
+}
+
 // The create takes back what it made when the kernel refuses: the line
 // beside the plate leaves no strip to bend.
 TEST_F(SmBend, FailingCreateLeavesNothing) {

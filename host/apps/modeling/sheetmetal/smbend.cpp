@@ -288,9 +288,12 @@ int SMBEND_edit_smbend(const SMBEND_data_t* data, unsigned int eid) {
     call.need(data, "the bend data");
     if (!is_bend(frec)) return FEAT_ERR_BAD_PARAMETERS;
     if (data->mode != SMBEND_MODE_EDIT) return FEAT_ERR_BAD_PARAMETERS;
-    // The face is the feature's own.
+    // The face is the feature's own: a bend does not move to another face
+    // (refused rather than taken and ignored).
     SMBEND_data_t d = *data;
-    d.fref = fref_of(*rows().find(frec));
+    const tag_t own = fref_of(*rows().find(frec));
+    if (d.fref != 0 && d.fref != own) return FEAT_ERR_BAD_PARAMETERS;
+    d.fref = own;
     Place p;
     if (int code = place_of(d, &p)) return code;
     const host::ModelSnapshot before = host::snapshot_model();

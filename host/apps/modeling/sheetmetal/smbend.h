@@ -30,7 +30,8 @@
  * does not evaluate or is out of range), FEAT_ERR_BAD_REFERENCE for a face
  * reference or line that is none, the kernel's code for a bend it cannot
  * make. The edit changes the feature's angle, radius, line, type, options
- * and text (its face stays); the body follows at the next update.
+ * and text; its face stays (another face: FEAT_ERR_BAD_PARAMETERS); the
+ * body follows at the next update.
  * SMBEND__get_frec_parms raises FEAT_ERR_BAD_PARAMETERS for a feature that
  * is no bend. Bends are part of the model (undo) and of part files (section
  * "SMBD"). */
