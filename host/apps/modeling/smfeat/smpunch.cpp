@@ -146,7 +146,7 @@ Refusal sweeps_of(const Row& r, const ZQ_strings_t* section, Sweeps* out) {
     const double s_back = s_top + (dot(u, n) < 0 ? thickness : -thickness);
     const double s_leave = dot(u, n) < 0 ? s_back : s_top;
     const double s_enter = dot(u, n) < 0 ? s_top : s_back;
-    const double t = std::tan(alpha * kDeg), wall = thickness / std::cos(alpha * kDeg);
+    const double wall = thickness / std::cos(alpha * kDeg);
     const double lead = 0.05 * thickness;
     for (ZQ_SWEEP_spec_t* s : {&out->cup, &out->hollow}) {
         *s = ZQ_SWEEP_spec_t{};
@@ -156,12 +156,15 @@ Refusal sweeps_of(const Row& r, const ZQ_strings_t* section, Sweeps* out) {
         for (int i = 0; i < 3; ++i) s->direction[i] = u[static_cast<std::size_t>(i)];
         s->taper = alpha;
     }
+    // The sides lean from the curves' plane on (every offset inward): the
+    // cup from the face the hollow opens in to the floor's far face, the
+    // hollow T / cos(angle) inside its sides down to the floor (through it
+    // when open).
     out->cup.limits[0] = s_enter;
     out->cup.limits[1] = s_leave + shift;
-    out->cup.offsets[0] = out->cup.offsets[1] = s_leave * t;
-    out->hollow.limits[0] = s_enter - lead;
+    out->hollow.limits[0] = alpha > 0 ? s_enter : s_enter - lead;
     out->hollow.limits[1] = s_leave + shift - (r.flag_2 ? -lead : thickness);
-    out->hollow.offsets[0] = out->hollow.offsets[1] = s_leave * t - wall;
+    out->hollow.offsets[0] = out->hollow.offsets[1] = -wall;
     if (!(out->hollow.limits[1] > out->hollow.limits[0]))
         return {FEAT_ERR_BAD_PARAMETERS, "a punch too shallow for its hollow"};
     out->print = samples;

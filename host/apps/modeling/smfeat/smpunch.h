@@ -8,13 +8,13 @@
  * Geometry. The placement face must be planar, with normal n; T is the
  * plate's thickness behind it. The punch runs along the data's direction
  * (the reversed normal at the centre point, see SMPUNCH_get_normal), or
- * along n when flag_1 is set (a raised punch). The curves bound the
- * region's outside at the sheet's far face (its near face when raised).
- * The cup: the region swept from the sheet on by the depth, its sides
- * leaning inward by the side angle, united with the plate, and inside it
- * the hollow whose walls and floor lie T inside the cup's (walls T square
- * to themselves), cut from the plate and cup; with flag_2 set the hollow
- * runs through the floor (an open punch). A square of side a pressed d
+ * against it when flag_1 is set (a raised punch). The curves bound the
+ * cup's outside in their plane (on the placement face, as a rule), its
+ * sides leaning inward from there by the side angle. The cup: the region
+ * swept through the sheet and on by the depth, united with the plate, and
+ * inside it the hollow whose walls and floor lie T inside the cup's (walls
+ * T square to themselves), cut from the plate and cup; with flag_2 set the
+ * hollow runs through the floor (an open punch). A square of side a pressed d
  * deep with upright sides adds 4 T d (a - T).
  * Texts (expressions of the part): texts[0] the depth d (above 0);
  * texts[1] the side angle (degrees, 0 upright, below 90); texts[2] to
