@@ -122,7 +122,7 @@ Refusal sweeps_of(const Row& r, const ZQ_strings_t* section, Sweeps* out) {
     if (!(shift > 0)) return {FEAT_ERR_BAD_PARAMETERS, "a depth that presses nothing"};
     // The curves bound one closed region.
     int n_regions = 0, *of = nullptr;
-    if (int code = host::caught([&] { ZQ_SWEEP_regions(section, &n_regions, &of); }, &text))
+    if (host::caught([&] { ZQ_SWEEP_regions(section, &n_regions, &of); }, &text) != 0)
         return {FEAT_ERR_BAD_PARAMETERS, "the curves lie in no plane"};
     std::vector<int> region_of(of, of + (of ? r.curves.size() : 0));
     SM_free(of);
