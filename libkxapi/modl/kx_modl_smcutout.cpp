@@ -107,7 +107,12 @@ int set_up_pdata(const KX_MODL_smcutout_data* in, SMCUTOUT_data_t* d) {
         double origin[3];
         if (int st = MC_ask_direction_of_object(object, occurrence, origin, d->direction)) return st;
         d->direction_type = SMCUTOUT_DIRECTION_OBJECT;
-        d->direction_object = DIRR_create_line(CONTEXT_ask_work_part(), 1, in->direction_object, 0);
+        // A smart direction (the one an ask handed back) is kept as it is;
+        // any other object gets one that follows it.
+        if (OM_ask_class(in->direction_object) == OM_ask_class_of_name("DIRR_c"))
+            d->direction_object = in->direction_object;
+        else
+            d->direction_object = DIRR_create_line(CONTEXT_ask_work_part(), 1, in->direction_object, 0);
     } else {
         return kBadRecord;
     }

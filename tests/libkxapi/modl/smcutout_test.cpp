@@ -19,6 +19,7 @@
 #include "host/platform/support/support.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
+#include "kx_modl_smcutout.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/support/fresh_process.h"
@@ -301,7 +302,9 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
     EXPECT_EQ(KX_MODL_ask_smcutout(features[0], &got), FEAT_ERR_NOT_A_FEATURE);
     EXPECT_EQ(got.curves, nullptr);
     SM_free(features);
-    // Direction type 1 is refused by the edit too.
+    // Direction type 1 is refused by the edit too (the failed ask above
+    // left the record's curves null).
+    d = record(c);
     ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
     d.direction_type = 1;
     EXPECT_EQ(KX_MODL_edit_smcutout(feature, &d), 875179);

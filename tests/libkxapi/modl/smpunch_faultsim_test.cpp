@@ -12,6 +12,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
+#include "kx_modl_smpunch.h"
 #include "kxapi.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"

@@ -20,6 +20,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
+#include "kx_modl_smpunch.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/support/fresh_process.h"
@@ -157,7 +158,9 @@ TEST_F(SmPunch, ModesAndFlagsShapeTheCup) {
         d.flag_2 = k.open;
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
-        if (k.added != 0) EXPECT_NEAR(volume() - kPlate, k.added, 1e-6);
+        if (k.added != 0) {
+            EXPECT_NEAR(volume() - kPlate, k.added, 1e-6);
+        }
         EXPECT_TRUE(solid_at(k.solid[0], k.solid[1], k.solid[2]));
         EXPECT_FALSE(solid_at(k.hollow[0], k.hollow[1], k.hollow[2]));
         KX_MODL_smpunch_data got{};
@@ -275,6 +278,8 @@ TEST_F(SmPunch, BadRecordsAndHostFailuresLeaveThePlate) {
     EXPECT_EQ(KX_MODL_edit_smpunch(nullptr, NULL_TAG), 875123);
     EXPECT_EQ(KX_MODL_ask_smpunch(nullptr, NULL_TAG), 875123);
     EXPECT_EQ(KX_MODL_ask_smpunch(&d, 123456), 875253);
+    EXPECT_EQ(d.curves, nullptr);
+    d = record();
     // A host that fails after the punch was made: the model goes back.
     ctl::return_status("SMPUNCH_construct", 670534);
     EXPECT_EQ(KX_MODL_create_smpunch(&d, &feature), 670534);

@@ -39,6 +39,8 @@ namespace hf = host::feature;
 namespace ff = host::freeform;
 
 constexpr const char* kPunch = "SM_PUNCH";
+// The record of the cup's step, made with each punch just before it.
+constexpr const char* kCup = "SM_PUNCH_CUP";
 constexpr double kDeg = std::numbers::pi / 180;
 
 struct Row {
@@ -49,6 +51,7 @@ struct Row {
     std::vector<tag_t> curves;
     V direction{};
     tag_t direction_object = 0;
+    tag_t cup = 0;  // the record of the cup's step
     std::vector<double> built;
 };
 
@@ -191,13 +194,15 @@ Refusal refusal_of(const Row& r) {
     return sweeps_of(r, &section, &s);
 }
 
-// Puts the cup and hollow made again in place of the feature's two steps.
-void put_again(tag_t f, const hf::Record& r, int cup, int hollow) {
+// Puts the cup and hollow made again in place of the punch's two steps
+// (the cup's that of its record).
+void put_again(const Call& call, const Row& row, const hf::Record& r, int cup, int hollow) {
+    const hf::Record* c = hf::find(row.cup);
+    if (!c || c->body != r.body) call.fail(FEAT_ERR_BAD_REFERENCE, "the punch's cup is gone");
     const int body = host::kernel::entity_of(r.body);
-    ZQ_BODY_replace_step_tool(body, r.step - 1, cup);
+    ZQ_BODY_replace_step_tool(body, c->step, cup);
     ZQ_BODY_replace_step_tool(body, r.step, hollow);
     ZQ_BODY_regenerate(body);
-    (void)f;
 }
 
 void follow() {
@@ -205,7 +210,7 @@ void follow() {
     for (tag_t part : host::parts::loaded_parts())
         for (tag_t f : hf::features_of_part(part)) {
             const hf::Record* found = hf::find(f);
-            if (!found || !is_punch(f) || found->detached || hf::is_inactive(f) || found->step < 1) continue;
+            if (!found || !is_punch(f) || found->detached || hf::is_inactive(f)) continue;
             const hf::Record r = *found;
             const Row row = *rows().find(f);
             std::string text;
@@ -220,7 +225,7 @@ void follow() {
                     int cup = 0, hollow = 0;
                     ZQ_SWEEP_make(&s.cup, &cup);
                     ZQ_SWEEP_make(&s.hollow, &hollow);
-                    put_again(f, r, cup, hollow);
+                    put_again(call, row, r, cup, hollow);
                     rows().edit(f)->built = std::move(s.print);
                 },
                 &text);
@@ -243,6 +248,7 @@ std::vector<std::pair<int, double>> no_numbers(const hf::Record&, const std::vec
 const bool kind_registered = [] {
     rows();
     hf::register_service_kind({kPunch, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kCup, {}, 0, 0, 0, false, build_from_file, no_numbers});
     return true;
 }();
 
@@ -322,11 +328,16 @@ int SMPUNCH_construct(const SMPUNCH_data_t* data, unsigned int* feature) {
             const int target = ES_solid_ask_fermalith_tag(body);
             int cup = 0, hollow = 0;
             make_tools(call, row, &cup, &hollow, &row.built);
-            tag_t hollow_object = 0;
+            tag_t hollow_object = 0, cup_object = 0;
             pxlook_(&hollow, &hollow_object);
-            ZQ_BODY_boolean(target, cup, ZQ_UNITE);
-            ZQ_BODY_boolean(target, hollow, ZQ_SUBTRACT);
+            pxlook_(&cup, &cup_object);
             int step = 0;
+            ZQ_BODY_boolean(target, cup, ZQ_UNITE);
+            ZQ_BODY_ask_step_count(target, &step);
+            row.cup = hf::create(part, kCup);
+            ff::attach_body(row.cup, body, cup_object, step - 1, FEAT_SIGN_UNITE);
+            hf::set_flags(row.cup, false, true, false);
+            ZQ_BODY_boolean(target, hollow, ZQ_SUBTRACT);
             ZQ_BODY_ask_step_count(target, &step);
             made = hf::create(part, kPunch);
             ff::attach_body(made, body, hollow_object, step - 1, FEAT_SIGN_SUBTRACT);
@@ -385,6 +396,7 @@ int SMPUNCH__update_frec_parms(const SMPUNCH_data_t* data, int mode, unsigned in
     Row row = row_of_data(call, *data);
     if (int code = refusal_of(row).code) return code;
     row.built = rows().find(feature)->built;
+    row.cup = rows().find(feature)->cup;
     rows()[feature] = std::move(row);
     UPDATE_log_object_to_update(feature);
     return 0;
@@ -461,6 +473,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         fl::put_objects(row, ctx, r.curves);
         for (double x : r.direction) row.f64(x);
         fl::put_object(row, ctx, r.direction_object);
+        fl::put_object(row, ctx, r.cup);
     });
 }
 
@@ -482,6 +495,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (!std::isfinite(x)) throw pf::FormatError("a sheet-metal punch's direction is not finite");
         }
         r.direction_object = fl::get_object(row, ctx, kWhat);
+        r.cup = fl::get_object(row, ctx, kWhat);
         if (r.curves.empty()) throw pf::FormatError("a sheet-metal punch without curves");
         read.emplace_back(t, std::move(r));
     });

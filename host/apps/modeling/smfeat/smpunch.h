@@ -33,10 +33,11 @@
  * bound no region, texts that are no sizes as above, a mode outside 0 and
  * 1, a direction type other than 0, a region too narrow for the hollow;
  * FEAT_ERR_BAD_REFERENCE for a face that does not resolve or is not
- * planar. A punch is a feature of kind "SM_PUNCH" whose two steps (the cup
- * united, the hollow cut) the update makes again when what they are made
- * from moved; its row is part of the model and of part files (section
- * "SMPN").
+ * planar. A punch is a feature of kind "SM_PUNCH" (the hollow's step) made
+ * just after a record of kind "SM_PUNCH_CUP" that the browser does not show
+ * (the cup's step); the update makes both steps again when what they are
+ * made from moved; the row is part of the model and of part files
+ * (section "SMPN").
  */
 #ifndef HOST_APPS_MODELING_SMFEAT_SMPUNCH_H
 #define HOST_APPS_MODELING_SMFEAT_SMPUNCH_H
