@@ -433,3 +433,33 @@ TEST_F(SmCutout, UndoSaveAndReopenKeepIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit that takes the cutout up to the plate's bottom face, straight or
+// slanted: the same 1200 go, the slanted one's exit shifted.
+TEST_F(SmCutout, EditUpToTheBottomFace) {
+    for (const bool slanted : {false, true}) {
+        SCOPED_TRACE(slanted ? "slanted" : "straight");
+        SetUp();
+        std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
+        KX_MODL_smcutout_data d = record(c);
+        if (slanted) {
+            d.direction_type = 2;
+            d.direction_object = line(0, 0, 0, 3, 0, 4);
+        }
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
+        KX_MODL_smcutout_data got{};
+        ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
+        got.through_type = 1;
+        got.through_face = face_at(2, 0);
+        EXPECT_EQ(KX_MODL_edit_smcutout(feature, &got), 0) << FREC_ask_update_failure_message();
+        KX_free(got.curves);
+        EXPECT_NEAR(volume(), kPlate - 1200, 1e-6);
+        EXPECT_EQ(solid_at(39.5, 20, 0.2), slanted);
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -4161,8 +4161,6 @@ tag plate_top(double y) {
     return Model::face(Model::body_of(block), 0, 0, 1);
 }
 
-}  // namespace
-
 void add_sheet_metal_cuts(std::vector<Kind>& k) {
     k.push_back({"SM_CUTOUT",
                  [](Model&) {
@@ -4228,3 +4226,5 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                      KX_free(d.curves);
                  }});
 }
+
+}  // namespace

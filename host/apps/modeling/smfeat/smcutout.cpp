@@ -157,7 +157,7 @@ ZQ_SWEEP_spec_t spec_of(const Call& call, const Row& r, std::vector<double>* pri
     if (r.through_type == SMCUTOUT_THROUGH_FACE) {
         s.trim = 1;
         s.trims[0] = ff::entity_of(r.through);
-        s.trim_sense = ZQ_SWEEP_TRIM_BY_FACE;
+        s.trim_sense = 0;  // along d, into the sheet
     } else if (r.flag != 0) {
         // Through all: past the far end of the body's box.
         double box[6];
