@@ -10,6 +10,8 @@
 // the model (construct, create-through, edit, update) takes the model back.
 #include "kx_modl_smcutout.h"
 
+#include <utility>
+
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_trace.h"
@@ -53,6 +55,9 @@ struct HostData {
     HostData() { SMCUTOUT_initialize_data(&data); }
     ~HostData() {
         kx::release([&] { SMCUTOUT_free_data(&data); });
+        // What a failed release of the host left.
+        if (data.frefs) kx::release([&] { SM_free(std::exchange(data.frefs, nullptr)); });
+        if (data.curves) kx::release([&] { SM_free(std::exchange(data.curves, nullptr)); });
     }
     HostData(const HostData&) = delete;
     HostData& operator=(const HostData&) = delete;

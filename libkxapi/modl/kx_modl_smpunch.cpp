@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <utility>
+
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
@@ -36,6 +38,10 @@ struct HostData {
     HostData() { SMPUNCH_initialize_data(&data); }
     ~HostData() {
         kx::release([&] { SMPUNCH_free_data(&data); });
+        // What a failed release of the host left.
+        if (data.frefs) kx::release([&] { SM_free(std::exchange(data.frefs, nullptr)); });
+        if (data.curves) kx::release([&] { SM_free(std::exchange(data.curves, nullptr)); });
+        if (data.curves_2) kx::release([&] { SM_free(std::exchange(data.curves_2, nullptr)); });
     }
     HostData(const HostData&) = delete;
     HostData& operator=(const HostData&) = delete;

@@ -271,11 +271,14 @@ void SMCUTOUT_initialize_data(SMCUTOUT_data_t* data) {
 void SMCUTOUT_free_data(SMCUTOUT_data_t* data) {
     auto call = HOST_ENTRY(data);
     call.need(data, "the cutout data");
+    // Each array is let go as soon as it is freed, so that a caller can
+    // free what a failed release left.
     SM_free(data->frefs);
-    SM_free(data->curves);
     data->frefs = nullptr;
+    data->n_frefs = 0;
+    SM_free(data->curves);
     data->curves = nullptr;
-    data->n_frefs = data->n_curves = 0;
+    data->n_curves = 0;
 }
 
 int SMCUTOUT__check_data(const SMCUTOUT_data_t* data) {

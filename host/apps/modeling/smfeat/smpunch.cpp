@@ -288,11 +288,16 @@ void SMPUNCH_initialize_data(SMPUNCH_data_t* data) {
 void SMPUNCH_free_data(SMPUNCH_data_t* data) {
     auto call = HOST_ENTRY(data);
     call.need(data, "the punch data");
+    // Each array is let go as soon as it is freed, so that a caller can
+    // free what a failed release left.
     SM_free(data->frefs);
+    data->frefs = nullptr;
+    data->n_frefs = 0;
     SM_free(data->curves);
+    data->curves = nullptr;
+    data->n_curves = 0;
     SM_free(data->curves_2);
-    data->frefs = data->curves = data->curves_2 = nullptr;
-    data->n_frefs = data->n_curves = 0;
+    data->curves_2 = nullptr;
 }
 
 int SMPUNCH__check_data(const SMPUNCH_data_t* data, int mode) {
