@@ -4150,7 +4150,7 @@ void add_face_edits(std::vector<Kind>& k) {
 // ---- sheet-metal cutouts and punches on 100 x 50 x 2 plates at y 3700 and
 // y 3800: a 30 x 20 rectangle cut out (1200 go), a 20 x 20 square pressed
 // 5 deep (4 T d (a - T) = 720 come); after reading the cutout grows to
-// 40 x 20 and the punch goes 8 deep.
+// 40 x 20 (400 more go) and the punch goes 8 deep (432 more come).
 namespace {
 
 tag plate_top(double y) {
@@ -4183,7 +4183,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                      o("volume", volume_of(Model::body_of(t)));
                  },
                  [](Model& m, tag t) {
-                     // Ten further along x: 400 more of the plate's top go, 2 thick.
+                     // Ten further along x: 10 x 20 more of the plate go, 2 thick.
                      line_data l{{10, 3710, 2}, {50, 3710, 2}};
                      line_data r{{50, 3710, 2}, {50, 3730, 2}};
                      line_data b{{50, 3730, 2}, {10, 3730, 2}};
@@ -4192,7 +4192,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                                      ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SMCUT_2"), &r), 0);
                                      ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SMCUT_3"), &b), 0);
                                  }),
-                                 -800, 1e-6);
+                                 -400, 1e-6);
                  }});
     k.push_back({"SM_PUNCH",
                  [](Model&) {
