@@ -160,6 +160,13 @@ int traced(const char* function, Pro&& prologue, Work&& work) {
         return kx::frame(kx::standard, prologue, work);
     });
 }
+template <class OnError, class Pro, class Work>
+int traced(const char* function, OnError&& on_error, Pro&& prologue, Work&& work) {
+    return kx::guarded([&] {
+        kx::RoutineTrace trace(kTrace, function);
+        return kx::frame(kx::standard, on_error, prologue, work);
+    });
+}
 
 int check_feature(tag feature) { return TAG_ask_pointer_of_tag(feature) == nullptr ? kNoObject : 0; }
 
@@ -213,8 +220,13 @@ KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data) 
 }
 
 KXAPI int KX_MODL_ask_smcutout(tag feature, KX_MODL_smcutout_data* data) {
+    // Curves handed out are the caller's only on success: a release of the
+    // host's data that fails afterwards takes them back.
+    const auto forget = [&] {
+        if (data && data->curves) kx::release([&] { SM_free(std::exchange(data->curves, nullptr)); });
+    };
     return traced(
-        "KX_MODL_ask_smcutout",
+        "KX_MODL_ask_smcutout", kx::on_error(forget),
         [&] {
             if (feature == NULL_TAG) return kMissingTag;
             if (!data) return kBadRecord;

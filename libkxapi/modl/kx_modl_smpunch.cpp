@@ -183,7 +183,13 @@ KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature) {
 }
 
 KXAPI int KX_MODL_ask_smpunch(KX_MODL_smpunch_data* data, tag feature) {
+    // Curves handed out are the caller's only on success: a release of the
+    // host's data that fails afterwards takes them back.
+    const auto forget = [&] {
+        if (data && data->curves) kx::release([&] { SM_free(std::exchange(data->curves, nullptr)); });
+    };
     return kx::frame(
+        kx::standard, kx::on_error(forget),
         [&] {
             if (feature == NULL_TAG) return kMissingTag;
             if (!data) return kBadRecord;
