@@ -75,6 +75,8 @@
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_general_pktpad.h"
+#include "kx_modl_smcutout.h"
+#include "kx_modl_smpunch.h"
 #include "kx_modl_taper.h"
 #include "kx_studio.h"
 #include "kx_modl_e_feat.h"

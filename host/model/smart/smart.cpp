@@ -349,6 +349,18 @@ struct Eval {
                 call.fail(SO_ERR_DEGENERATE, "curve %u cannot be evaluated", curve);
             return v3(pt);
         }
+        // An edge of a body: the kernel's curve of it.
+        if (!e)
+            if (const std::optional<hostnum::Curve> k = host::curves::curve_of(curve)) {
+                double lim[2], pt[3] = {};
+                hostnum::curve_limits(k->record(), lim);
+                if (length && hostnum::curve_arc_length(k->record(), lim[0], lim[1], length) != hostnum::CurveError::ok)
+                    call.fail(SO_ERR_DEGENERATE, "the length of curve %u", curve);
+                if (hostnum::curve_evaluate(k->record(), 0, lim[0] + f * (lim[1] - lim[0]), pt, nullptr) !=
+                    hostnum::CurveError::ok)
+                    call.fail(SO_ERR_DEGENERATE, "curve %u cannot be evaluated", curve);
+                return v3(pt);
+            }
         call.fail(HOST_ERR_WRONG_CLASS, "tag %u is not a curve", curve);
     }
     // The start of a curve.

@@ -41,6 +41,8 @@
 #include "tests/support/planar_face.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_general_pktpad.h"
+#include "kx_modl_smcutout.h"
+#include "kx_modl_smpunch.h"
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
 #include "kx_modl_udfs.h"
@@ -444,6 +446,7 @@ void add_body_building(std::vector<Kind>& k);
 void add_face_edits(std::vector<Kind>& k);
 void add_sweeps(std::vector<Kind>& k);
 void add_general_pockets(std::vector<Kind>& k);
+void add_sheet_metal_cuts(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -744,6 +747,7 @@ std::vector<Kind> kinds() {
     k.back().needs = {"BOX", "SIMPLE_HOLE", "UDF_DEF"};
     add_sweeps(k);
     add_general_pockets(k);
+    add_sheet_metal_cuts(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -4702,6 +4706,88 @@ void add_pasted_copies(std::vector<Kind>& k) {
                  [](Model&, tag t) {
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 100000 - 10 * 5 * 20, 1e-6);
                      EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "20", "30"); }), -10 * 5 * 10, 1e-6);
+                 }});
+}
+
+}  // namespace
+
+// ---- sheet-metal cutouts and punches on 100 x 50 x 2 plates at y 3700 and
+// y 3800: a 30 x 20 rectangle cut out (1200 go), a 20 x 20 square pressed
+// 5 deep (4 T d (a - T) = 720 come); after reading the cutout grows to
+// 40 x 20 (400 more go) and the punch goes 8 deep (432 more come).
+namespace {
+
+tag plate_top(double y) {
+    double corner[3] = {0, y, 0};
+    const char* sizes[3] = {"100", "50", "2"};
+    tag block = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_block1(0, corner, sizes, &block), 0);
+    return Model::face(Model::body_of(block), 0, 0, 1);
+}
+
+void add_sheet_metal_cuts(std::vector<Kind>& k) {
+    k.push_back({"SM_CUTOUT",
+                 [](Model&) {
+                     tag top = plate_top(3700);
+                     std::vector<tag> c = Model::rectangle("SMCUT", 10, 3710, 40, 3730, 2);
+                     KX_MODL_smcutout_data d{};
+                     d.placement_face = top;
+                     d.num_curves = 4;
+                     d.curves = c.data();
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smcutout(&d, &t), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 - 1200, 1e-6);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_smcutout_data d{};
+                     o.code("ask", KX_MODL_ask_smcutout(t, &d)).text("curves", labels(d.curves, d.num_curves))(
+                         "direction", d.direction_type)("through", d.through_type)("flag", d.option_flag);
+                     KX_free(d.curves);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model& m, tag t) {
+                     // Ten further along x: 10 x 20 more of the plate go, 2 thick.
+                     line_data l{{10, 3710, 2}, {50, 3710, 2}};
+                     line_data r{{50, 3710, 2}, {50, 3730, 2}};
+                     line_data b{{50, 3730, 2}, {10, 3730, 2}};
+                     EXPECT_NEAR(volume_change(t, [&] {
+                                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SMCUT_1"), &l), 0);
+                                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SMCUT_2"), &r), 0);
+                                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("SMCUT_3"), &b), 0);
+                                 }),
+                                 -400, 1e-6);
+                 }});
+    k.push_back({"SM_PUNCH",
+                 [](Model&) {
+                     tag top = plate_top(3800);
+                     std::vector<tag> c = Model::rectangle("SMPUNCH", 20, 3815, 40, 3835, 2);
+                     KX_MODL_smpunch_data d{};
+                     d.placement_face = top;
+                     d.num_curves = 4;
+                     d.curves = c.data();
+                     d.use_centroid = 1;
+                     std::strcpy(d.expression_1, "5");
+                     for (char* e : {d.expression_2, d.expression_3, d.expression_4, d.expression_5}) std::strcpy(e, "0");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smpunch(&d, &t), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 + 720, 1e-6);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_smpunch_data d{};
+                     o.code("ask", KX_MODL_ask_smpunch(&d, t)).text("curves", labels(d.curves, d.num_curves))
+                         .text("depth", d.expression_1)("centroid", d.use_centroid);
+                     KX_free(d.curves);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     KX_MODL_smpunch_data d{};
+                     ASSERT_EQ(KX_MODL_ask_smpunch(&d, t), 0);
+                     std::strcpy(d.expression_1, "8");
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smpunch(&d, t), 0); }), 4 * 2 * 3 * 18,
+                                 1e-6);
+                     KX_free(d.curves);
                  }});
 }
 
