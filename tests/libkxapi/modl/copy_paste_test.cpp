@@ -674,7 +674,7 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"CYL_POCKET", true}, {"DOVE_TAIL_SLOT", true}, {"EDGE_TAPER", true},
         {"HOLLOW", true}, {"MIRROR_BODY", true}, {"OFFSET", true}, {"RECT_GROOVE", true}, {"RECT_PAD", true},
         {"RECT_POCKET", true}, {"RECT_SLOT", true}, {"SCALE", true}, {"SCALE_AXIAL", true}, {"SCALE_GENERAL", true},
-        {"SIMPLE HOLE", true}, {"SM_BENT_PLATE", true}, {"SM_FLANGE", true}, {"SM_INSET_FLANGE", true},
+        {"SIMPLE HOLE", true}, {"SM_BEND", true}, {"SM_BENT_PLATE", true}, {"SM_FLANGE", true}, {"SM_INSET_FLANGE", true},
         {"SPHERE", true}, {"TAPER", true}, {"TRIM_BODY", true}, {"T_SLOT", true}, {"UDF", true}, {"UDF_TOOL", true},
         {"U_GROOVE", true}, {"U_SLOT", true},
         // Not copied: built by their own service or only from what a part
@@ -695,6 +695,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // Sheet-metal brackets, joggles and reliefs: placed by frames found
         // on the original's faces.
         {"SM_BRACKET", false}, {"SM_JOGGLE", false}, {"SM_RELIEF", false},
+        // Cutouts and punches: their curves, faces and direction objects
+        // are kept beside the record, which a copy does not map.
+        {"SM_CUTOUT", false}, {"SM_PUNCH", false}, {"SM_PUNCH_CUP", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},
