@@ -94,7 +94,7 @@ int face_blend_story() {
 
 // On the second block: along the bottom front edge a cubic law through
 // points along a spine line, along the top back edge (as faces) a law
-// curve read from a base line.
+// curve over a base line beside a plain range value.
 int law_curve_story() {
     FAULTSIM_STEP(KX_initialize());
     using kxtest::BlendLaw;
@@ -126,7 +126,10 @@ int law_curve_story() {
     FAULTSIM_STEP(KX_MODL_set_face_blend_law_radii(feature, point_values, 2));
     FAULTSIM_STEP(KX_MODL_update());
 
-    kxtest::LawBlendRecord by_curve({g_top_2}, {g_back_2}, 1, {BlendLaw{BlendLaw::law, 6}}, false);
+    // The law curve is 0 at its start, no radius: the range law's plain
+    // value gives the radius, the law curve is kept beside it.
+    kxtest::LawBlendRecord by_curve({g_top_2}, {g_back_2}, 4,
+                                    {BlendLaw{BlendLaw::law, 6}, BlendLaw{BlendLaw::text, 0, "1.75"}}, false);
     FAULTSIM_STEP(by_curve.preset());
     tag curve_objects[1] = {curve};
     by_curve.laws[0].u.curve.law_curve = {1, per_string, dir, curve_objects};

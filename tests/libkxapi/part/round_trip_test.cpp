@@ -1291,8 +1291,9 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                  }});
     k.back().needs = {"FACE_BLEND_LAW"};
     // A face blend along the bottom front edge of the face-blend box whose
-    // radius runs by cubic pieces through 2, 5 and 3 at points 0, 40 and
-    // 100 along a spine line beside the edge: the law keeps its spine.
+    // radius runs by the natural cubic spline through 2, 5 and 3 at points
+    // 0, 40 and 100 along a spine line beside the edge: the law keeps its
+    // spine.
     k.push_back({"FACE_BLEND_BY_POINTS",
                  [](Model& m) {
                      const tag box = Model::body_of(m.find("FACE_BLEND_BOX"));
@@ -1331,11 +1332,12 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      kxtest::free_face_blend_record(d);
                  },
                  [](Model&, tag t) {
-                     // Cubic pieces from a to b over l: l (a^2 + a (b - a) + 13/35 (b - a)^2): 40 from 2
-                     // to 5 and 60 from 5 to 3, then a constant 3 over the 100 long edge (the
-                     // kernel's law runs smoothly through the join at 40: within 1).
+                     // The natural spline through (0, 2), (0.4, 5), (1, 3) (second derivative
+                     // 3 ((3 - 5) / 0.6 - (5 - 2) / 0.4) = -32.5 at 0.4, 0 at the ends): 100 times
+                     // the integral of its square is 1819.972; then a constant 3 over the 100 long
+                     // edge (the kernel's law runs through its stations: within 1).
                      const double three[3] = {3, 3, 3};
-                     const double before = 40 * (4 + 6 + 13.0 / 35 * 9) + 60 * (25 - 10 + 13.0 / 35 * 4);
+                     const double before = 1819.972;
                      EXPECT_NEAR(
                          volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, three, 3), 0); }),
                          -(1 - kPi / 4) * (900 - before), 1.0);

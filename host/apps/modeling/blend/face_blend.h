@@ -28,19 +28,18 @@
  * the edge's end that comes first by x, then y, then z, to 1 at its other
  * end (the radius expression holds the radius at t = 0; the feature's
  * fixed numbers hold the radius at evenly spread stations, and at each
- * point of a law by points, which the kernel's blend runs through):
- * linear (type 2) or cubic (type 3) from the first value a to the second
- * b, a + (b - a) t or a + (b - a)(3t^2 - 2t^3); linear (type 4) or cubic
- * (type 6, the same cubic within each piece) through the values at
- * points along the law's spine, each at the fraction of the spine's
- * length where its point lies; linear from the value of the first
- * expression to that of the second (type 5: its law radii are the
- * expressions' values, and setting them edits the expressions); a law
- * curve (type 7): at t the distance of the curve's point at fraction t of
- * its length from the base line (a datum axis or straight curve, else the
- * x axis), read from the curve's end for a base sense of -1 (it holds no
- * law radii). A law of another type, a law by points or law curve whose
- * curve is gone, or a law that is not above 0 all along,
+ * point of a law by points, which the kernel's blend runs through). The
+ * laws mean what the law service (host/apps/modeling/law/law.h) says, its
+ * evaluator gives the radius at t: linear or cubic from a first value to
+ * a second; linear or natural cubic spline through values at points of
+ * the law's spine, each at its fraction of the spine's parameter range;
+ * linear from the value of the first expression to that of the second
+ * (type 5: its law radii are the expressions' values, and setting them
+ * edits the expressions); a law curve's height over its base line through
+ * its start (type 7: it holds no law radii, and its height at the start is
+ * 0, which no blend takes). A law the service cannot evaluate, a law by
+ * points or law curve whose curve is gone, or a law that is not above 0
+ * all along,
  * gives FEAT_ERR_BAD_PARAMETERS. Every other value (flags, options,
  * curves, trim option, the further laws, tolerance, limits) is kept with
  * the feature as given, saved with its part (section "BLFB") and read back

@@ -493,11 +493,18 @@ namespace host::law {
 
 struct Evaluator::Impl {
     std::unique_ptr<MODL_law_ev_t> ev;
+    int kind = 0;
 };
 
 Evaluator::Evaluator(const host_law& td) : impl_(std::make_unique<Impl>()) {
     const Call call("MODL_law_evaluator", nullptr);
     impl_->ev = make_evaluator(*make_form(call, td));
+    impl_->kind = td.type;
+}
+
+std::vector<double> Evaluator::knots() const {
+    if (impl_->kind != MODL_LAW_LINEAR_SPLINE && impl_->kind != MODL_LAW_CUBIC_SPLINE) return {};
+    return impl_->ev->s;
 }
 Evaluator::~Evaluator() = default;
 
