@@ -348,6 +348,9 @@ int older_record_to_host(const blend_faces_data& d, const face_blend_limits* lim
         default: break;
     }
     copy_limits(limits, d.trim_option, h);
+    // This creator always makes a feature, and the kernel's blend on a
+    // solid runs along whole edges: an active limit cannot be kept to.
+    if (any_limit(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     return 0;
 }
 

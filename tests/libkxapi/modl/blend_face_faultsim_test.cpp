@@ -164,7 +164,8 @@ int as_faces_story() {
     st = faultsim::step("KX_MODL_create_face_blend", [&] { return as_faces.create(&feature, &active); });
     if (st != 0) return st;
 
-    // The older creator, with a law tag.
+    // The older creator, with a law tag (it makes a feature: the limits
+    // given it are inactive).
     tag exp = NULL_TAG;
     FAULTSIM_STEP(KX_MODL_create_exp_tag("story_radius=2", &exp));
     tag law_tags[3] = {exp, NULL_TAG, NULL_TAG};
@@ -177,10 +178,12 @@ int as_faces_story() {
     older.tolerance = const_cast<char*>("0.01");
     older.radius_type = 1;
     older.law_tags = law_tags;
+    face_blend_limits inactive = active;
+    inactive.active_1 = inactive.active_3 = 0;
     int n1 = 0, n2 = 0;
     tag *r1 = nullptr, *r2 = nullptr;
     return faultsim::step("KX_MODL_create_blend_faces",
-                          [&] { return KX_MODL_create_blend_faces(&older, &active, &feature, &n1, &r1, &n2, &r2); });
+                          [&] { return KX_MODL_create_blend_faces(&older, &inactive, &feature, &n1, &r1, &n2, &r2); });
 }
 
 // Findings that are not faults, with the reason: an error raised as the
