@@ -146,7 +146,9 @@ TEST_F(FaceBlendRecord, RadiusTypesRoundTrip) {
 }
 
 // Trim options and flags both ways: each caller's number comes back as it
-// went in, through the number the feature stores for it.
+// went in, through the number the feature stores for it. On the block the
+// options that trim one set only (4 and 5, sheets only) are refused, the
+// model as it was; the others trim both and keep it closed.
 TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
     for (int trim = 0; trim <= 5; ++trim) {
         SCOPED_TRACE("trim option " + std::to_string(trim));
@@ -159,7 +161,16 @@ TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
         d.flag_4 = 0;
         d.flag_5 = 0;
         tag feature = NULL_TAG;
+        if (trim >= 4) {
+            EXPECT_EQ(create(d, &feature), 671033);
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_EQ(features(), 1);
+            EXPECT_EQ(faces(), 6);
+            EXPECT_NEAR(volume(), 100000, 1e-6);
+            continue;
+        }
         ASSERT_EQ(create(d, &feature), 0);
+        EXPECT_NEAR(volume(), 100000 - removed(5, 100), 0.01);
         face_blend_data back{};
         ASSERT_EQ(KX_MODL_ask_blend_face_data(feature, &back, nullptr), 0);
         EXPECT_EQ(back.trim_option, trim);
@@ -600,7 +611,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
     const std::vector<tag>& second = r.second;
     face_blend_data& d = r.d;
     d.tolerance = const_cast<char*>("0.03");
-    d.trim_option = 4;
+    d.trim_option = 3;
     d.flag_2 = 1;
     tag curve = hold_line();
     d.curves = &curve;
@@ -615,7 +626,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
         face_blend_data back{};
         ASSERT_EQ(KX_MODL_ask_blend_face_data(again, &back, nullptr), 0);
         EXPECT_EQ(back.radius_type, 3);
-        EXPECT_EQ(back.trim_option, 4);
+        EXPECT_EQ(back.trim_option, 3);
         EXPECT_EQ(back.flag_2, 1);
         EXPECT_STREQ(back.tolerance, "0.03");
         expect_law(back.laws[0], kLaw, 0);

@@ -45,7 +45,7 @@ constexpr const char* kKind = "FACE_BLEND";
 
 // The trim codes in the order of the numbers a feature stores for them
 // (stored 0 and 1 both mean no trimming).
-constexpr std::array<int, 7> kStoredTrim = {BLEF_TRIM_NONE,  BLEF_TRIM_NONE,   BLEF_TRIM_ALL,     BLEF_TRIM_ALL_SHORT,
+constexpr std::array<int, 7> kStoredTrim = {BLEF_TRIM_ALL,  BLEF_TRIM_ALL,   BLEF_TRIM_BOTH,     BLEF_TRIM_ALL_SHORT,
                                             BLEF_TRIM_FIRST, BLEF_TRIM_SECOND, BLEF_TRIM_ALL_LONG};
 
 using hf::copy_in;
@@ -219,12 +219,40 @@ std::vector<int> shared_edges(const std::array<std::vector<tag_t>, 2>& sets) {
     return out;
 }
 
+// The finest fit the kernel keeps to (its resolution).
+constexpr double kFinestFit = 1e-7;
+
+// The kernel's trim for a trim option (see face_blend.h).
+int kernel_trim(int trim_option) {
+    switch (trim_option) {
+        case BLEF_TRIM_FIRST: return ZQ_FACE_BLEND_TRIM_FIRST;
+        case BLEF_TRIM_SECOND: return ZQ_FACE_BLEND_TRIM_SECOND;
+        default: return ZQ_FACE_BLEND_TRIM_BOTH;
+    }
+}
+
+// A feature's fixed numbers past its radius stations: the kernel's trim
+// and the fit, when they are not both and 0.
+std::vector<double> numbers_tail(int trim, double fit) {
+    if (trim == ZQ_FACE_BLEND_TRIM_BOTH && fit == 0) return {};
+    return {static_cast<double>(trim), fit};
+}
+std::vector<double> numbers_tail(const std::vector<double>& numbers) {
+    if (numbers.size() == 3) return {numbers[1], numbers[2]};
+    if (numbers.size() < 2) return {};
+    const auto end = 2 + 2 * static_cast<std::size_t>(numbers[1]);
+    return end < numbers.size() ? std::vector<double>(numbers.begin() + static_cast<std::ptrdiff_t>(end), numbers.end())
+                                : std::vector<double>{};
+}
+
 // The data checked and read into the row the blend keeps, with the
 // radius text the kernel's blend takes, the body, its part and the faces.
 struct Prepared {
     FaceBlendRow row;
     std::string radius;
     std::vector<double> numbers;  // the feature's fixed numbers
+    int trim = ZQ_FACE_BLEND_TRIM_BOTH;  // the kernel's trim
+    double fit = 0;                      // the fit of an approximated blend
     tag_t body = 0, part = 0;
     std::vector<tag_t> refs;
 };
@@ -288,6 +316,21 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         p.radius = text;
     }
     if (p.numbers.empty()) p.numbers = {static_cast<double>(d.number_of_faces[0])};
+    // The tolerance: the fit of a blend whose radius follows a law (its
+    // stations' radii all above it); a constant blend is exact.
+    double fit = 0;
+    if (EXP_ask_value_of_exp_str(p.part, tolerance.c_str(), &fit) != 0 || !std::isfinite(fit) || fit < 0 ||
+        (fit > 0 && fit < kFinestFit))
+        call.fail(KERNEL_ERR_BAD_TOLERANCE, "the face blend's tolerance is no fit the kernel can keep to");
+    if (p.numbers.size() > 1) {
+        for (std::size_t i = 3; i < p.numbers.size(); i += 2)
+            if (fit >= p.numbers[i])
+                call.fail(KERNEL_ERR_BAD_TOLERANCE, "the face blend's tolerance %g is not below its radius %g", fit,
+                          p.numbers[i]);
+        p.fit = fit;
+    }
+    if (!BLEF_is_trim_option_valid(d.trim_option, &d)) fail(FEAT_ERR_BAD_PARAMETERS);
+    p.trim = kernel_trim(d.trim_option);
     std::memcpy(row.flags.data(), d.flags, 5);
     std::memcpy(row.options.data(), d.options, 3);
     row.aux = copy_in(d.number_of_aux_objects, d.aux_objects);
@@ -311,7 +354,7 @@ void BLEF_init_ui_data(BLEF_ui_data_t* data) {
     std::memset(data, 0, sizeof *data);
     data->flags[3] = data->flags[4] = 1;
     data->options[0] = data->options[1] = data->options[2] = 1;
-    data->trim_option = BLEF_TRIM_NONE;
+    data->trim_option = BLEF_TRIM_ALL;
     std::strcpy(data->radius, "0.25");
     char text[EXP_VALUE_CHARS];
     EXP_format_value(srfc1_[0], text);
@@ -355,12 +398,19 @@ int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data) {
     auto call = HOST_ENTRY(trim_option, data);
     call.need(data, "the face blend data");
     if (BLEF_stored_trim(trim_option) < 0) return 0;
-    return data->number_of_faces[0] > 0 && data->number_of_faces[1] > 0 ? 1 : 0;
+    if (data->number_of_faces[0] < 1 || data->number_of_faces[1] < 1 || !data->faces[0] || !data->faces[1]) return 0;
+    if (kernel_trim(trim_option) == ZQ_FACE_BLEND_TRIM_BOTH) return 1;
+    // A blend made as faces (an active limit) trims nothing.
+    if (data->limits_active[0] || data->limits_active[1] || data->limits_active[2]) return 1;
+    // Only a sheet can keep a set untrimmed.
+    const tag_t face = data->faces[0][0];
+    if (!host::objects::is_alive(face) || !ES_solid_is_a_face(face)) return 1;  // refused when the blend is made
+    return ES_solid_is_a_sheet_body(ES_solid_ask_body(face)) ? 1 : 0;
 }
 
 int BLEF_stored_trim(int trim_option) {
     HOST_ENTRY(trim_option);
-    if (trim_option == BLEF_TRIM_NONE) return 0;
+    if (trim_option == BLEF_TRIM_ALL) return 0;
     for (std::size_t i = 2; i < kStoredTrim.size(); ++i)
         if (kStoredTrim[i] == trim_option) return static_cast<int>(i);
     return -1;
@@ -384,6 +434,7 @@ void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error
     *feature = 0;
     *error = hf::caught([&] {
         Prepared p = prepare(call, *data);
+        for (double v : numbers_tail(p.trim, p.fit)) p.numbers.push_back(v);
         tag_t made = 0;
         if (int code =
                 host::feature::create_built(p.part, kKind, {p.radius}, p.numbers, p.refs, p.body, FEAT_SIGN_NEW, &made))
@@ -418,7 +469,7 @@ void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces,
         const int n_stations = p.numbers.size() > 1 ? static_cast<int>(p.numbers[1]) : 0;
         ZQ_BODY_blend_face_sets_by_law_as_faces(host::kernel::entity_of(p.body), n_first, sets.data(),
                                                 static_cast<int>(sets.size()) - n_first, sets.data() + n_first, radius,
-                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr,
+                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr, p.fit,
                                                 data->limits_active, data->limits, &sheet, &n, &met_faces);
         for (int i = 0; i < n; ++i) meets.push_back(host::kernel::object_of(met_faces[i]));
         SM_free(met_faces);
@@ -553,6 +604,12 @@ int BLEF_set_law_reals(unsigned int feature, int slot, int n, const double reals
         double start = 0;
         const auto n_first = static_cast<int>(old_numbers.empty() ? now.faces[0].size() : old_numbers[0]);
         if (!feature_numbers(n_first, profile, &numbers, &start)) return FEAT_ERR_BAD_PARAMETERS;
+        const std::vector<double> tail = numbers_tail(old_numbers);
+        // The fit stays below every radius.
+        if (tail.size() == 2)
+            for (std::size_t i = 3; i < numbers.size(); i += 2)
+                if (tail[1] >= numbers[i]) return FEAT_ERR_BAD_PARAMETERS;
+        numbers.insert(numbers.end(), tail.begin(), tail.end());
         if (numbers != old_numbers) {
             if (int code = FEAT_redefine(feature, 0, nullptr, static_cast<int>(numbers.size()), numbers.data()))
                 return code;
