@@ -43,15 +43,15 @@
  * gives FEAT_ERR_BAD_PARAMETERS. The trim option shapes the body as the
  * trim options above say (one the body cannot take, see
  * BLEF_is_trim_option_valid: FEAT_ERR_BAD_PARAMETERS). The tolerance (an
- * expression text of at least 0, else FEAT_ERR_BAD_PARAMETERS; a positive
+ * expression text of at least 0, else KERNEL_ERR_BAD_TOLERANCE; a positive
  * value below the kernel's resolution of 1e-7, or not below the blend's
  * smallest radius, is refused alike) is the fit of the blend surface the
  * kernel approximates where the radius varies along a law: the blend's
  * contact lines lie within it of where the law puts them; 0 leaves the
  * kernel its own fit; a constant radius is exact and takes no fit. Every
  * other value (flags, options, curves, the further laws, limits) is kept
- * with the feature as given, saved with its part (section "BLFB") and read back
- * by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
+ * with the feature as given, saved with its part (section "BLFB") and read
+ * back by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
  * (BLEF_create_blend cuts its faces at the limits). A law's spine and law
  * curve are saved as the strings of their curves; objects that were not
  * saved with the part read back as 0 (faces then read back as the
