@@ -239,7 +239,7 @@ std::vector<double> numbers_tail(int trim, double fit) {
 }
 std::vector<double> numbers_tail(const std::vector<double>& numbers) {
     if (numbers.size() == 3) return {numbers[1], numbers[2]};
-    if (numbers.size() < 2) return {};
+    if (numbers.size() < 2 || !(numbers[1] >= 2 && numbers[1] <= 1e5)) return {};
     const auto end = 2 + 2 * static_cast<std::size_t>(numbers[1]);
     return end < numbers.size() ? std::vector<double>(numbers.begin() + static_cast<std::ptrdiff_t>(end), numbers.end())
                                 : std::vector<double>{};
