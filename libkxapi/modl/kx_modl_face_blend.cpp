@@ -30,7 +30,7 @@ constexpr const char* kDefaultRadius = "0.25";
 constexpr int kCurveType = 70;
 
 // Trim options by the caller's number.
-constexpr std::array<int, 6> kTrim = {BLEF_TRIM_NONE,     BLEF_TRIM_ALL,    BLEF_TRIM_ALL_SHORT,
+constexpr std::array<int, 6> kTrim = {BLEF_TRIM_ALL,     BLEF_TRIM_BOTH,    BLEF_TRIM_ALL_SHORT,
                                       BLEF_TRIM_ALL_LONG, BLEF_TRIM_SECOND, BLEF_TRIM_FIRST};
 
 // The three blocks of limits: where their doubles start in the host's
@@ -151,6 +151,9 @@ int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BL
     h->trim_option = kTrim[static_cast<std::size_t>(d.trim_option)];
     BLEF_fill_faces_set(h, 0, d.number_of_faces_1, d.faces_1);
     BLEF_fill_faces_set(h, 1, d.number_of_faces_2, d.faces_2);
+    // The limits first: a blend they make as faces trims nothing, which
+    // every trim option allows.
+    copy_limits(limits, d.trim_option, h);
     if (!BLEF_is_trim_option_valid(h->trim_option, h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     // Auxiliary objects would steer a choice the kernel's blend never has to
     // make (it has one blend on each edge): refused, not kept unused.
@@ -200,7 +203,6 @@ int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BL
             break;
         default: break;
     }
-    copy_limits(limits, d.trim_option, h);
     if (!limits_are_numbers(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     return 0;
 }
@@ -305,6 +307,9 @@ int older_record_to_host(const blend_faces_data& d, const face_blend_limits* lim
     h->trim_option = kTrim[static_cast<std::size_t>(d.trim_option)];
     BLEF_fill_faces_set(h, 0, d.number_of_faces_1, d.faces_1);
     BLEF_fill_faces_set(h, 1, d.number_of_faces_2, d.faces_2);
+    // The limits first: a blend they make as faces trims nothing, which
+    // every trim option allows.
+    copy_limits(limits, d.trim_option, h);
     if (!BLEF_is_trim_option_valid(h->trim_option, h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     // Auxiliary objects are refused as by the newer creator (after the
     // check of their count).
@@ -347,7 +352,9 @@ int older_record_to_host(const blend_faces_data& d, const face_blend_limits* lim
             break;
         default: break;
     }
-    copy_limits(limits, d.trim_option, h);
+    // This creator always makes a feature, and the kernel's blend on a
+    // solid runs along whole edges: an active limit cannot be kept to.
+    if (any_limit(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -40,25 +41,47 @@ namespace {
 
 constexpr double kSmall = 1e-7;
 
-// The radius stations of a blend whose radius varies: p[2] is their count
-// m, then m pairs (t, radius) with t from 0 to 1 along each edge (empty
-// for a constant radius).
-std::vector<std::pair<double, double>> stations_of(const Call& call, const std::vector<double>& p) {
-    std::vector<std::pair<double, double>> out;
+// The step's numbers past the size of the first set: the radius stations
+// of a blend whose radius varies (p[2] their count m, then m pairs (t,
+// radius) with t from 0 to 1 along each edge; none for a constant
+// radius), then, when given, the trim (kFaceBlendTrim*) and the fit
+// tolerance of the blend surfaces (0: the kernel's own).
+struct Extras {
+    std::vector<std::pair<double, double>> stations;
+    int trim = ZQ_FACE_BLEND_TRIM_BOTH;
+    double tolerance = 0;
+};
+
+Extras extras_of(const Call& call, const std::vector<double>& p) {
+    Extras out;
     if (p.size() <= 2) return out;
+    std::size_t end = p.size();
+    if (p.size() == 4 || (p.size() > 4 && p[2] >= 2 && p[2] <= 1e5 && p[2] == std::floor(p[2]) &&
+                          p.size() == 5 + 2 * static_cast<std::size_t>(p[2]))) {
+        end -= 2;
+        const double trim = p[end];
+        if (trim != ZQ_FACE_BLEND_TRIM_BOTH && trim != ZQ_FACE_BLEND_TRIM_FIRST && trim != ZQ_FACE_BLEND_TRIM_SECOND)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "no face blend trim %g", trim);
+        out.trim = static_cast<int>(trim);
+        out.tolerance = p[end + 1];
+        if (!std::isfinite(out.tolerance) || out.tolerance < 0)
+            call.fail(KERNEL_ERR_BAD_TOLERANCE, "the blend tolerance %g is no value of at least 0", out.tolerance);
+    }
+    if (end <= 2) return out;
     const double m = p[2];
-    if (!(m >= 2) || m > 1e5 || m != std::floor(m) || p.size() != 3 + 2 * static_cast<std::size_t>(m))
+    if (!(m >= 2) || m > 1e5 || m != std::floor(m) || end != 3 + 2 * static_cast<std::size_t>(m))
         call.fail(HOST_ERR_BAD_ARGUMENT, "the blend's radius stations do not match their count");
-    for (std::size_t i = 3; i + 1 < p.size(); i += 2) {
+    std::vector<std::pair<double, double>>& st = out.stations;
+    for (std::size_t i = 3; i + 1 < end; i += 2) {
         if (!(p[i] >= 0 && p[i] <= 1)) call.fail(HOST_ERR_BAD_ARGUMENT, "the station %g is not within 0..1", p[i]);
         need_positive(call, p[i + 1], "radius");
-        out.emplace_back(p[i], p[i + 1]);
+        st.emplace_back(p[i], p[i + 1]);
     }
-    std::sort(out.begin(), out.end());
-    for (std::size_t i = 1; i < out.size(); ++i)
-        if (out[i].first - out[i - 1].first < kSmall)
-            call.fail(HOST_ERR_BAD_ARGUMENT, "two radius stations share the place %g", out[i].first);
-    if (out.front().first > kSmall || out.back().first < 1 - kSmall)
+    std::sort(st.begin(), st.end());
+    for (std::size_t i = 1; i < st.size(); ++i)
+        if (st[i].first - st[i - 1].first < kSmall)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "two radius stations share the place %g", st[i].first);
+    if (st.front().first > kSmall || st.back().first < 1 - kSmall)
         call.fail(HOST_ERR_BAD_ARGUMENT, "the radius stations do not run from 0 to 1");
     return out;
 }
@@ -88,18 +111,53 @@ void add_law(BRepFilletAPI_MakeFillet& algo, const TopoDS_Edge& edge,
     algo.Add(points, edge);
 }
 
+// The history of a blend on a sheet that leaves one face set untrimmed:
+// the faces of that set (and their edges and vertices) are kept as they
+// were; everything else as the kernel's blend made it.
+class KeptSetHistory : public BRepBuilderAPI_MakeShape {
+public:
+    KeptSetHistory(BRepFilletAPI_MakeFillet& algo, const TopTools_IndexedMapOfShape& kept, const TopoDS_Shape& result)
+        : algo_(algo), kept_(kept) {
+        myShape = result;
+        Done();
+    }
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        if (kept_.Contains(s)) {
+            myGenerated.Clear();
+            return myGenerated;
+        }
+        return algo_.Modified(s);
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape& s) override {
+        if (kept_.Contains(s)) {
+            myGenerated.Clear();
+            return myGenerated;
+        }
+        return algo_.Generated(s);
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override { return !kept_.Contains(s) && algo_.IsDeleted(s); }
+
+private:
+    BRepFilletAPI_MakeFillet& algo_;
+    const TopTools_IndexedMapOfShape& kept_;
+};
+
 // A blend between two sets of faces (refs: the first set, then the second;
-// p: the radius and, when the sets are not single faces, the size of the
-// first set; then, for a radius that varies, its stations as stations_of
-// reads them): it runs along every edge a face of the first set shares
-// with a face of the second, so the faces keep the blend when a
-// regeneration splits or moves those edges.
+// p: the radius, the size of the first set, then what extras_of reads): it
+// runs along every edge a face of the first set shares with a face of the
+// second, so the faces keep the blend when a regeneration splits or moves
+// those edges. On a sheet the blend may trim one set only: the other
+// set's faces stay whole beside the blend, which stays attached to the
+// trimmed set.
 void face_blend(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
     need_positive(call, step.p[0], "radius");
-    const std::vector<std::pair<double, double>> stations = stations_of(call, step.p);
+    const Extras extras = extras_of(call, step.p);
+    const std::vector<std::pair<double, double>>& stations = extras.stations;
     const std::size_t n_first = step.p.size() > 1 ? static_cast<std::size_t>(step.p[1]) : 1;
     if (step.refs.size() < 2 || n_first < 1 || n_first >= step.refs.size())
         call.fail(HOST_ERR_BAD_ARGUMENT, "a face blend takes two sets of faces");
+    if (extras.trim != ZQ_FACE_BLEND_TRIM_BOTH && TopExp_Explorer(before, TopAbs_SOLID).More())
+        call.fail(HOST_ERR_BAD_ARGUMENT, "a blend on a solid trims both face sets");
     const std::vector<int> set_1(step.refs.begin(), step.refs.begin() + static_cast<std::ptrdiff_t>(n_first));
     const std::vector<int> set_2(step.refs.begin() + static_cast<std::ptrdiff_t>(n_first), step.refs.end());
     const std::vector<TopoDS_Shape> first = subs_by_tag(call, before_named, set_1, true);
@@ -113,14 +171,44 @@ void face_blend(const Call& call, Step& step, const TopoDS_Shape& before, const 
         call.fail(KERNEL_ERR_BLEND_FAILED, "faces %d and %d do not meet along an edge", set_1[0], set_2[0]);
     guarded(call, KERNEL_ERR_BLEND_FAILED, [&] {
         BRepFilletAPI_MakeFillet algo(before);
+        // The fit of the blend surfaces the kernel approximates (a radius
+        // that varies); 0 keeps the kernel's own.
+        if (extras.tolerance > 0) algo.SetParams(1e-2, 1e-4, 1e-5, extras.tolerance, 1e-5, 1e-6);
         for (int i = 1; i <= shared.Extent(); ++i) {
             if (stations.empty()) algo.Add(step.p[0], TopoDS::Edge(shared(i)));
             else add_law(algo, TopoDS::Edge(shared(i)), stations);
         }
         algo.Build();
         need_done(call, algo, KERNEL_ERR_BLEND_FAILED);
-        need_valid(call, algo.Shape());
-        finish_step(step, algo.Shape(), {before_named}, &algo);
+        if (extras.trim == ZQ_FACE_BLEND_TRIM_BOTH) {
+            need_valid(call, algo.Shape());
+            finish_step(step, algo.Shape(), {before_named}, &algo);
+            return;
+        }
+        // One set trimmed: the blend's sheet without the trimmed faces of
+        // the other set, and that set's faces whole as a sheet of their own
+        // within the body.
+        const std::vector<TopoDS_Shape>& whole = extras.trim == ZQ_FACE_BLEND_TRIM_FIRST ? second : first;
+        TopTools_IndexedMapOfShape kept, dropped;
+        for (const TopoDS_Shape& f : whole) {
+            TopExp::MapShapes(f, kept);
+            for (const TopoDS_Shape& g : algo.Modified(f)) dropped.Add(g);
+            if (!algo.IsDeleted(f) && algo.Modified(f).IsEmpty()) dropped.Add(f);
+        }
+        BRep_Builder builder;
+        TopoDS_Shell blended, untouched;
+        builder.MakeShell(blended);
+        builder.MakeShell(untouched);
+        for (TopExp_Explorer x(algo.Shape(), TopAbs_FACE); x.More(); x.Next())
+            if (!dropped.Contains(x.Current())) builder.Add(blended, x.Current());
+        for (const TopoDS_Shape& f : whole) builder.Add(untouched, f);
+        TopoDS_Compound result;
+        builder.MakeCompound(result);
+        builder.Add(result, blended);
+        builder.Add(result, untouched);
+        need_valid(call, result);
+        KeptSetHistory history(algo, kept, result);
+        finish_step(step, result, {before_named}, &history);
     });
 }
 
@@ -138,16 +226,24 @@ using namespace host::kernel::detail;
 
 namespace {
 
-// The step's numbers: the radius, the size of the first set, then the
-// count of the stations and their (t, radius) pairs when there are any.
+// The step's numbers: the radius, the size of the first set, the count of
+// the stations and their (t, radius) pairs when there are any, then the
+// trim and the tolerance unless they are both and 0.
 std::vector<double> face_blend_numbers(const host::Call& call, double radius, int n_first, int n_stations,
-                                       const double stations[]) {
+                                       const double stations[], int trim = ZQ_FACE_BLEND_TRIM_BOTH,
+                                       double tolerance = 0) {
     std::vector<double> p{radius, static_cast<double>(n_first)};
-    if (n_stations == 0) return p;
-    if (n_stations < 2) call.fail(HOST_ERR_BAD_ARGUMENT, "a radius law takes at least two stations");
-    call.need(stations, "the radius stations");
-    p.push_back(n_stations);
-    p.insert(p.end(), stations, stations + 2 * static_cast<std::size_t>(n_stations));
+    if (n_stations != 0) {
+        if (n_stations < 2) call.fail(HOST_ERR_BAD_ARGUMENT, "a radius law takes at least two stations");
+        call.need(stations, "the radius stations");
+        p.push_back(n_stations);
+        p.insert(p.end(), stations, stations + 2 * static_cast<std::size_t>(n_stations));
+    }
+    if (trim != ZQ_FACE_BLEND_TRIM_BOTH && trim != ZQ_FACE_BLEND_TRIM_FIRST && trim != ZQ_FACE_BLEND_TRIM_SECOND)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "no face blend trim %d", trim);
+    if (!std::isfinite(tolerance) || tolerance < 0)
+        call.fail(KERNEL_ERR_BAD_TOLERANCE, "the blend tolerance %g is no value of at least 0", tolerance);
+    if (trim != ZQ_FACE_BLEND_TRIM_BOTH || tolerance > 0) p.insert(p.end(), {static_cast<double>(trim), tolerance});
     return p;
 }
 
@@ -207,18 +303,20 @@ bool touching(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 }
 
 void blend_sets(const host::Call& call, int body, int n_first, const int first[], int n_second, const int second[],
-                double radius, int n_stations, const double stations[]) {
+                double radius, int n_stations, const double stations[], int trim = ZQ_FACE_BLEND_TRIM_BOTH,
+                double tolerance = 0) {
     if (n_first < 1 || n_second < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a face set is empty");
     call.need(first, "the first faces");
     call.need(second, "the second faces");
     std::vector<int> faces(first, first + n_first);
     faces.insert(faces.end(), second, second + n_second);
-    edit_at(call, body, steps::face_blend, face_blend_numbers(call, radius, n_first, n_stations, stations),
+    edit_at(call, body, steps::face_blend,
+            face_blend_numbers(call, radius, n_first, n_stations, stations, trim, tolerance),
             static_cast<int>(faces.size()), faces.data(), "faces to blend");
 }
 
 void blend_sets_as_faces(const host::Call& call, int body, int n_first, const int first[], int n_second,
-                         const int second[], double radius, int n_stations, const double stations[],
+                         const int second[], double radius, int n_stations, const double stations[], double tolerance,
                          const unsigned char limits_active[3], const double limits[15], int* sheet, int* n_met,
                          int** met) {
     call.need(sheet, "the sheet output");
@@ -236,7 +334,7 @@ void blend_sets_as_faces(const host::Call& call, int body, int n_first, const in
     // only its new faces are kept.
     hd::Step s;
     s.kind = &steps::face_blend;
-    s.p = face_blend_numbers(call, radius, n_first, n_stations, stations);
+    s.p = face_blend_numbers(call, radius, n_first, n_stations, stations, ZQ_FACE_BLEND_TRIM_BOTH, tolerance);
     s.refs.assign(first, first + n_first);
     s.refs.insert(s.refs.end(), second, second + n_second);
     hd::run_step(call, s, old->shape, &old->named());
@@ -297,25 +395,26 @@ void ZQ_BODY_blend_face_sets(int body, int n_first, const int first[], int n_sec
 }
 
 void ZQ_BODY_blend_face_sets_by_law(int body, int n_first, const int first[], int n_second, const int second[],
-                                    double radius, int n_stations, const double stations[]) {
-    auto call = HOST_ENTRY(body, n_first, radius, n_stations);
-    blend_sets(call, body, n_first, first, n_second, second, radius, n_stations, stations);
+                                    double radius, int n_stations, const double stations[], int trim,
+                                    double tolerance) {
+    auto call = HOST_ENTRY(body, n_first, trim, tolerance);
+    blend_sets(call, body, n_first, first, n_second, second, radius, n_stations, stations, trim, tolerance);
 }
 
 void ZQ_BODY_blend_face_sets_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
                                       double radius, int* sheet, int* n_met, int** met) {
     auto call = HOST_ENTRY(body, n_first, n_second, radius);
-    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, nullptr, nullptr, sheet,
+    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, 0, nullptr, 0, nullptr, nullptr, sheet,
                         n_met, met);
 }
 
 void ZQ_BODY_blend_face_sets_by_law_as_faces(int body, int n_first, const int first[], int n_second, const int second[],
                                              double radius, int n_stations, const double stations[],
-                                             const unsigned char limits_active[3], const double limits[15], int* sheet,
-                                             int* n_met, int** met) {
-    auto call = HOST_ENTRY(body, n_first, radius, n_stations);
-    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, n_stations, stations, limits_active,
-                        limits, sheet, n_met, met);
+                                             double tolerance, const unsigned char limits_active[3],
+                                             const double limits[15], int* sheet, int* n_met, int** met) {
+    auto call = HOST_ENTRY(body, n_first, n_stations, tolerance);
+    blend_sets_as_faces(call, body, n_first, first, n_second, second, radius, n_stations, stations, tolerance,
+                        limits_active, limits, sheet, n_met, met);
 }
 
 }  // extern "C"

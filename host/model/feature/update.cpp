@@ -112,21 +112,39 @@ std::vector<std::pair<int, double>> blend_numbers(const Record& r, const std::ve
 // A face blend's first fixed number is the size of its first face set: its
 // references are the first set and then the second. A blend whose radius
 // varies along its edges has its radius stations after it: their count m
-// and m pairs (t, radius) (ZQ_BODY_blend_face_sets_by_law).
+// and m pairs (t, radius); then, unless they are both and 0, its trim and
+// tolerance (ZQ_BODY_blend_face_sets_by_law).
 void build_face_blend(const Call& call, Record& r, const std::vector<double>& v) {
     const int body = require_entity(call, r.body);
     if (r.numbers.empty()) call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend without the size of its first set");
     const int n_first = static_cast<int>(r.numbers[0]);
     const int n_all = static_cast<int>(r.refs.size());
     if (n_first < 1 || n_first >= n_all) call.fail(FEAT_ERR_BAD_PARAMETERS, "the face sets of a face blend are empty");
-    if (r.numbers.size() == 1) {
+    const std::size_t size = r.numbers.size();
+    int m = 0;
+    std::size_t end = size;
+    if (size == 3) {
+        end = 1;
+    } else if (size > 1) {
+        const double count = r.numbers[1];
+        if (!(count >= 2) || count > 1e5 || count != std::floor(count))
+            call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend's radius stations do not match their count");
+        m = static_cast<int>(count);
+        end = 2 + 2 * static_cast<std::size_t>(m);
+        if (size != end && size != end + 2)
+            call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend's radius stations do not match their count");
+    }
+    int trim = ZQ_FACE_BLEND_TRIM_BOTH;
+    double tolerance = 0;
+    if (size == end + 2) {
+        trim = static_cast<int>(r.numbers[end]);
+        tolerance = r.numbers[end + 1];
+    }
+    if (m == 0 && size == 1) {
         ZQ_BODY_blend_face_sets(body, n_first, r.refs.data(), n_all - n_first, r.refs.data() + n_first, v[0]);
     } else {
-        const double m = r.numbers[1];
-        if (!(m >= 2) || m != std::floor(m) || r.numbers.size() != 2 + 2 * static_cast<std::size_t>(m))
-            call.fail(FEAT_ERR_BAD_PARAMETERS, "a face blend's radius stations do not match their count");
         ZQ_BODY_blend_face_sets_by_law(body, n_first, r.refs.data(), n_all - n_first, r.refs.data() + n_first, v[0],
-                                       static_cast<int>(m), r.numbers.data() + 2);
+                                       m, m > 0 ? r.numbers.data() + 2 : nullptr, trim, tolerance);
     }
     r.step = step_count(body) - 1;
 }

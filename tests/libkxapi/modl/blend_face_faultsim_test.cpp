@@ -94,7 +94,7 @@ int face_blend_story() {
 
 // On the second block: along the bottom front edge a cubic law through
 // points along a spine line, along the top back edge (as faces) a law
-// curve read from a base line.
+// curve over a base line beside a plain range value.
 int law_curve_story() {
     FAULTSIM_STEP(KX_initialize());
     using kxtest::BlendLaw;
@@ -126,7 +126,10 @@ int law_curve_story() {
     FAULTSIM_STEP(KX_MODL_set_face_blend_law_radii(feature, point_values, 2));
     FAULTSIM_STEP(KX_MODL_update());
 
-    kxtest::LawBlendRecord by_curve({g_top_2}, {g_back_2}, 1, {BlendLaw{BlendLaw::law, 6}}, false);
+    // The law curve is 0 at its start, no radius: the range law's plain
+    // value gives the radius, the law curve is kept beside it.
+    kxtest::LawBlendRecord by_curve({g_top_2}, {g_back_2}, 4,
+                                    {BlendLaw{BlendLaw::law, 6}, BlendLaw{BlendLaw::text, 0, "1.75"}}, false);
     FAULTSIM_STEP(by_curve.preset());
     tag curve_objects[1] = {curve};
     by_curve.laws[0].u.curve.law_curve = {1, per_string, dir, curve_objects};
@@ -161,7 +164,8 @@ int as_faces_story() {
     st = faultsim::step("KX_MODL_create_face_blend", [&] { return as_faces.create(&feature, &active); });
     if (st != 0) return st;
 
-    // The older creator, with a law tag.
+    // The older creator, with a law tag (it makes a feature: the limits
+    // given it are inactive).
     tag exp = NULL_TAG;
     FAULTSIM_STEP(KX_MODL_create_exp_tag("story_radius=2", &exp));
     tag law_tags[3] = {exp, NULL_TAG, NULL_TAG};
@@ -174,10 +178,12 @@ int as_faces_story() {
     older.tolerance = const_cast<char*>("0.01");
     older.radius_type = 1;
     older.law_tags = law_tags;
+    face_blend_limits inactive = active;
+    inactive.active_1 = inactive.active_3 = 0;
     int n1 = 0, n2 = 0;
     tag *r1 = nullptr, *r2 = nullptr;
     return faultsim::step("KX_MODL_create_blend_faces",
-                          [&] { return KX_MODL_create_blend_faces(&older, &active, &feature, &n1, &r1, &n2, &r2); });
+                          [&] { return KX_MODL_create_blend_faces(&older, &inactive, &feature, &n1, &r1, &n2, &r2); });
 }
 
 // Findings that are not faults, with the reason: an error raised as the

@@ -146,7 +146,9 @@ TEST_F(FaceBlendRecord, RadiusTypesRoundTrip) {
 }
 
 // Trim options and flags both ways: each caller's number comes back as it
-// went in, through the number the feature stores for it.
+// went in, through the number the feature stores for it. On the block the
+// options that trim one set only (4 and 5, sheets only) are refused, the
+// model as it was; the others trim both and keep it closed.
 TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
     for (int trim = 0; trim <= 5; ++trim) {
         SCOPED_TRACE("trim option " + std::to_string(trim));
@@ -159,7 +161,16 @@ TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
         d.flag_4 = 0;
         d.flag_5 = 0;
         tag feature = NULL_TAG;
+        if (trim >= 4) {
+            EXPECT_EQ(create(d, &feature), 671033);
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_EQ(features(), 1);
+            EXPECT_EQ(faces(), 6);
+            EXPECT_NEAR(volume(), 100000, 1e-6);
+            continue;
+        }
         ASSERT_EQ(create(d, &feature), 0);
+        EXPECT_NEAR(volume(), 100000 - removed(5, 100), 0.01);
         face_blend_data back{};
         ASSERT_EQ(KX_MODL_ask_blend_face_data(feature, &back, nullptr), 0);
         EXPECT_EQ(back.trim_option, trim);
@@ -411,8 +422,10 @@ TEST_F(FaceBlendRecord, LimitsCutTheBlendFaces) {
 }
 
 // The older creator: its refusals (671033 for every radius type outside 0
-// to 4, where the newer one answers 671032), law tags of expressions, a
-// feature also under limits, which it keeps.
+// to 4, where the newer one answers 671032), law tags of expressions, and
+// limits: it always makes a feature, which the kernel's blend cannot stop
+// at a limit, so active limits are refused (671033, the model as it was)
+// and inactive ones leave the feature whole.
 TEST_F(FaceBlendRecord, OlderCreator) {
     tag exp = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_exp_tag("fb_radius=4", &exp), 0);
@@ -486,8 +499,8 @@ TEST_F(FaceBlendRecord, OlderCreator) {
         EXPECT_NEAR(volume(), 100000, 1e-6);
     }
 
-    // A law of an expression gives the radius; the limits are kept with
-    // the feature and read back.
+    // A law of an expression gives the radius; an active limit is refused,
+    // inactive ones are not taken.
     blend_faces_data d = data();
     d.radius_type = 1;
     d.trim_option = 3;
@@ -498,9 +511,29 @@ TEST_F(FaceBlendRecord, OlderCreator) {
     limits.active_1 = 1;
     for (int i = 0; i < 6; ++i) limits.values_1[i] = i + 0.5;
     limits.values_2[0] = 9;  // inactive: not taken
-    tag feature = NULL_TAG;
+    tag feature = 99;
     int n1 = 5, n2 = 5;
     tag *r1 = nullptr, *r2 = nullptr;
+    for (const auto block : {&face_blend_limits::active_1, &face_blend_limits::active_3}) {
+        face_blend_limits one{};
+        one.*block = 1;
+        EXPECT_EQ(KX_MODL_create_blend_faces(&d, &one, &feature, &n1, &r1, &n2, &r2), 671033);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), 1);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+    }
+    // Under trim option 0 or 1 limits are not taken at all.
+    d.trim_option = 1;
+    ASSERT_EQ(KX_MODL_create_blend_faces(&d, &limits, &feature, &n1, &r1, &n2, &r2), 0);
+    EXPECT_NEAR(volume(), 100000 - removed(4, 100), 0.01);
+    tag_list* made = nullptr;
+    ASSERT_EQ(KX_MODL_create_list(&made), 0);
+    ASSERT_EQ(KX_MODL_put_list_item(made, feature), 0);
+    ASSERT_EQ(KX_MODL_delete_feature(made), 0);
+    KX_MODL_delete_list(&made);
+    ASSERT_EQ(features(), 1);
+    d.trim_option = 3;
+    limits.active_1 = 0;
     ASSERT_EQ(KX_MODL_create_blend_faces(&d, &limits, &feature, &n1, &r1, &n2, &r2), 0);
     EXPECT_NE(feature, NULL_TAG);
     EXPECT_EQ(n1 + n2, 0);
@@ -515,8 +548,7 @@ TEST_F(FaceBlendRecord, OlderCreator) {
     EXPECT_STREQ(back.tolerance, "0.01");
     ASSERT_NE(back.laws[0], nullptr);
     EXPECT_EQ(back.laws[0]->method, 2);
-    EXPECT_EQ(back_limits.active_1, 1);
-    EXPECT_DOUBLE_EQ(back_limits.values_1[5], 5.5);
+    EXPECT_EQ(back_limits.active_1, 0);
     EXPECT_EQ(back_limits.active_2, 0);
     EXPECT_EQ(back_limits.active_3, 0);
     free_back(back);
@@ -579,7 +611,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
     const std::vector<tag>& second = r.second;
     face_blend_data& d = r.d;
     d.tolerance = const_cast<char*>("0.03");
-    d.trim_option = 4;
+    d.trim_option = 3;
     d.flag_2 = 1;
     tag curve = hold_line();
     d.curves = &curve;
@@ -594,7 +626,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
         face_blend_data back{};
         ASSERT_EQ(KX_MODL_ask_blend_face_data(again, &back, nullptr), 0);
         EXPECT_EQ(back.radius_type, 3);
-        EXPECT_EQ(back.trim_option, 4);
+        EXPECT_EQ(back.trim_option, 3);
         EXPECT_EQ(back.flag_2, 1);
         EXPECT_STREQ(back.tolerance, "0.03");
         expect_law(back.laws[0], kLaw, 0);

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/libkxapi/modl/blend_face_fixture.h"
 #include "tests/libkxapi/modl/story_models.h"
 #include "host/store/entities/wcs.h"
+#include "host/apps/modeling/bodyops/datums.h"
 
 namespace {
 
@@ -366,26 +368,42 @@ using kxtest::LawBlendRecord;
 
 // A law through values at points along a spine (x = 0, 40 and 100 on a
 // line beside the edge, so the values stand at 0, 0.4 and 1 of the
-// blend): linear joins them straight, cubic by 3u^2 - 2u^3 within each
-// piece. The radius at stations along the edge is the law's, the volume
-// taken off its integral of r^2, and the update builds the same.
+// blend): linear joins them straight, cubic is the natural cubic spline
+// through them (second derivative 0 at both ends, M = 3 ((4 - 6) / 0.6 -
+// (6 - 3) / 0.4) / 1 = -32.5 at 0.4), as the law service evaluates it for
+// every feature. The radius at stations along the edge is the law's, the
+// volume taken off its integral of r^2, and the update builds the same.
 TEST_F(FaceBlendLaw, LawThroughPointsAlongTheSpine) {
     const double at[3] = {0, 0.4, 1}, value[3] = {3, 6, 4};
+    const double moment = 3 * ((value[2] - value[1]) / (at[2] - at[1]) - (value[1] - value[0]) / (at[1] - at[0])) /
+                          (at[2] - at[0]);
     const auto piecewise = [&](bool cubic, double t) {
         const int i = t < at[1] ? 0 : 1;
-        const double u = (t - at[i]) / (at[i + 1] - at[i]);
-        return value[i] + (value[i + 1] - value[i]) * (cubic ? u * u * (3 - 2 * u) : u);
+        const double h = at[i + 1] - at[i];
+        const double b = (t - at[i]) / h, a = 1 - b;
+        const double line = a * value[i] + b * value[i + 1];
+        if (!cubic) return line;
+        const double m_i = i == 0 ? 0 : moment, m_next = i == 0 ? moment : 0;
+        return line + ((a * a * a - a) * m_i + (b * b * b - b) * m_next) * h * h / 6;
     };
-    // Per piece of length l from a to b: linear l (a^2 + ab + b^2) / 3,
-    // cubic l (a^2 + a (b - a) + 13/35 (b - a)^2).
+    // 100 times the integral of r^2 over t: per linear piece of length l
+    // from a to b l (a^2 + ab + b^2) / 3; the spline's by the midpoint rule.
     const auto integral = [&](bool cubic) {
         double sum = 0;
+        if (cubic) {
+            constexpr int n = 20000;
+            for (int k = 0; k < n; ++k) sum += std::pow(piecewise(true, (k + 0.5) / n), 2) * 100.0 / n;
+            return sum;
+        }
         for (int i = 0; i < 2; ++i) {
-            const double a = value[i], b = value[i + 1], d = b - a, l = 100 * (at[i + 1] - at[i]);
-            sum += l * (cubic ? a * a + a * d + 13.0 / 35 * d * d : (a * a + a * b + b * b) / 3);
+            const double a = value[i], b = value[i + 1], l = 100 * (at[i + 1] - at[i]);
+            sum += l * (a * a + a * b + b * b) / 3;
         }
         return sum;
     };
+    // The spline is not the cubic of each piece: its integral differs by
+    // far more than the volume's margin.
+    EXPECT_NEAR(integral(true), 2755.805, 0.01);
     for (const bool cubic : {false, true}) {
         SCOPED_TRACE(cubic ? "cubic" : "linear");
         SetUp();
@@ -468,29 +486,31 @@ TEST_F(FaceBlendLaw, LawByTwoExpressions) {
     EXPECT_LT(contact_miss(1, 5.5, 3), 1e-4);
 }
 
-// A law curve: at fraction t of the blend the radius is the distance of
-// the curve's point at fraction t of its length from the base line (the
-// x axis when none is given); a base sense of -1 reads it from its end.
-TEST_F(FaceBlendLaw, LawCurveGivesTheRadius) {
+// A law curve means for the blend what it means to the law service: at t
+// its height over its base line drawn through its start (along its chord
+// without a base object, along the base axis with one), so it is 0 at the
+// start whatever its shape. A blend cannot start at radius 0: the law is
+// refused as a radius (671033), the model as it was, while the law
+// service evaluates the same parameter to those heights.
+TEST_F(FaceBlendLaw, LawCurveStartsAtHeightZeroAndIsNoRadius) {
     struct Row {
         const char* what;
         double y0, y1;  // the law line from (0, y0, 0) to (100, y1, 0)
-        bool base;      // a base line along y = 1
+        bool base;      // a datum axis along x through (0, 1, 0)
         int sense;
-        double a, b;  // the radius at the start and the end
+        double end;  // the height at t = 1
     };
-    for (const Row& row : {Row{"from the x axis", 2.5, 6, false, 0, 2.5, 6},
-                           Row{"from a base line", 3.5, 7, true, 1, 2.5, 6},
-                           Row{"read from its end", 3.5, 7, true, -1, 6, 2.5}}) {
+    for (const Row& row : {Row{"over its chord", 2.5, 6, false, 0, 0}, Row{"over a base axis", 3.5, 7, true, 1, 3.5},
+                           Row{"over a base axis read backwards", 3.5, 7, true, -1, 3.5}}) {
         SCOPED_TRACE(row.what);
         SetUp();
         line_data l{{0, row.y0, 0}, {100, row.y1, 0}};
         tag curve = NULL_TAG;
         ASSERT_EQ(KX_CURVE_create_line(&l, &curve), 0);
-        tag base = NULL_TAG;
+        unsigned int base = 0;
         if (row.base) {
-            line_data b{{0, 1, 0}, {100, 1, 0}};
-            ASSERT_EQ(KX_CURVE_create_line(&b, &base), 0);
+            const double at[3] = {0, 1, 0}, along[3] = {1, 0, 0};
+            ASSERT_EQ(DATUM_create_fixed_axis(host::parts::work_part(), at, along, &base), 0);
         }
         LawBlendRecord r({bottom()}, {front()}, 1, {BlendLaw{BlendLaw::law, 6}});
         KX_MODL_create_string_list(1, 1, &r.laws[0].u.curve.law_curve);
@@ -499,17 +519,18 @@ TEST_F(FaceBlendLaw, LawCurveGivesTheRadius) {
         r.laws[0].u.curve.law_curve.objects[0] = curve;
         r.laws[0].u.curve.base_direction = base;
         r.laws[0].u.curve.base_sense = row.sense;
-        tag feature = NULL_TAG;
-        ASSERT_EQ(r.create(&feature), 0);
+        for (const auto& [t, height] : {std::pair{0.0, 0.0}, std::pair{0.6, 0.6 * row.end}, std::pair{1.0, row.end}}) {
+            double value = -1;
+            ASSERT_EQ(KX_MODL_evaluate_parm(&r.parms[0], t, &value), 0);
+            EXPECT_NEAR(value, height, 1e-6) << t;
+        }
+        const int before = features();
+        tag feature = 99;
+        EXPECT_EQ(r.create(&feature), 671033);
         KX_MODL_free_string_list(&r.laws[0].u.curve.law_curve);
-        EXPECT_NEAR(volume(), 100000 - removed_by_law(1, row.a, row.b, 100), 0.5);
-        EXPECT_LT(contact_miss(1, row.a, row.b), 1e-3);
-        ASSERT_EQ(KX_MODL_update(), 0);
-        EXPECT_NEAR(volume(), 100000 - removed_by_law(1, row.a, row.b, 100), 0.5);
-        // A law curve holds no values to set.
-        double* radii = nullptr;
-        int count = 0;
-        EXPECT_EQ(KX_MODL_ask_face_blend_law_radii(feature, &radii, &count), 671128);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), before);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
     }
 }
 
@@ -520,10 +541,10 @@ namespace {
 using kxtest::BlendLaw;
 using kxtest::LawBlendRecord;
 
-// The new laws refused, the model as it was: points at one place of the
-// spine, a radius not above 0 between the points, a law curve whose base
-// is a curve that is not straight, one that comes to the base line; 671033
-// each.
+// The new laws refused, the model as it was: a radius not above 0
+// between the points, a law curve whose base is a curve (no datum axis or
+// plane), one that comes to the base line; 671033 each. (Two points at one
+// place of the spine are no refusal: the later one holds there.)
 TEST_F(FaceBlendLaw, NewLawsItCannotFollow) {
     line_data spine_line{{0, -5, -5}, {100, -5, -5}}, law_line{{0, 3, 0}, {100, 1, 0}};
     tag spine = NULL_TAG, line = NULL_TAG, bent = NULL_TAG;
@@ -547,7 +568,6 @@ TEST_F(FaceBlendLaw, NewLawsItCannotFollow) {
         tag base;
     };
     const Row rows[] = {
-        {"two points at one place", true, {30, 30}, {"2", "3"}, NULL_TAG},
         {"a value not above 0", true, {10, 90}, {"2", "-0.5"}, NULL_TAG},
         {"a base that is not straight", false, {}, {}, bent},
         {"a law curve that meets its base line", false, {}, {}, line},
@@ -582,6 +602,31 @@ TEST_F(FaceBlendLaw, NewLawsItCannotFollow) {
         EXPECT_EQ(features(), before);
         EXPECT_NEAR(volume(), 100000, 1e-6);
     }
+}
+
+// Two points at one place of the spine: the later value holds there, as
+// the law service evaluates it; one place left gives a constant radius.
+TEST_F(FaceBlendLaw, TwoPointsAtOnePlaceLeaveTheLater) {
+    line_data spine_line{{0, -5, -5}, {100, -5, -5}};
+    tag spine = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_line(&spine_line, &spine), 0);
+    KX_MODL_law_point points[2] = {{{30, 0, 0}, "2"}, {{30, 0, 0}, "3.5"}};
+    tag spine_objects[1] = {spine};
+    int per_string[1] = {1}, dir[1] = {1};
+    KX_MODL_spine_law along{};
+    along.spine = {1, per_string, dir, spine_objects};
+    along.law.method = 3;
+    along.law.u.spine_points.count = 2;
+    along.law.u.spine_points.points = points;
+    LawBlendRecord r({bottom()}, {front()}, 1, {});
+    r.parms[0].method = 1;
+    r.parms[0].u.law = &along;
+    r.of[0] = &r.parms[0];
+    r.d.laws = r.of;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(r.create(&feature), 0);
+    EXPECT_NEAR(volume(), 100000 - removed(3.5, 100), 0.5);
+    EXPECT_LT(contact_miss(entity(), [](double) { return 3.5; }), 1e-4);
 }
 
 // A law by two expressions takes exactly two values; a law through three

@@ -1300,8 +1300,9 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                  }});
     k.back().needs = {"FACE_BLEND_LAW"};
     // A face blend along the bottom front edge of the face-blend box whose
-    // radius runs by cubic pieces through 2, 5 and 3 at points 0, 40 and
-    // 100 along a spine line beside the edge: the law keeps its spine.
+    // radius runs by the natural cubic spline through 2, 5 and 3 at points
+    // 0, 40 and 100 along a spine line beside the edge: the law keeps its
+    // spine.
     k.push_back({"FACE_BLEND_BY_POINTS",
                  [](Model& m) {
                      const tag box = Model::body_of(m.find("FACE_BLEND_BOX"));
@@ -1340,16 +1341,67 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      kxtest::free_face_blend_record(d);
                  },
                  [](Model&, tag t) {
-                     // Cubic pieces from a to b over l: l (a^2 + a (b - a) + 13/35 (b - a)^2): 40 from 2
-                     // to 5 and 60 from 5 to 3, then a constant 3 over the 100 long edge (the
-                     // kernel's law runs smoothly through the join at 40: within 1).
+                     // The natural spline through (0, 2), (0.4, 5), (1, 3) (second derivative
+                     // 3 ((3 - 5) / 0.6 - (5 - 2) / 0.4) = -32.5 at 0.4, 0 at the ends): 100 times
+                     // the integral of its square is 1819.972; then a constant 3 over the 100 long
+                     // edge (the kernel's law runs through its stations: within 1).
                      const double three[3] = {3, 3, 3};
-                     const double before = 40 * (4 + 6 + 13.0 / 35 * 9) + 60 * (25 - 10 + 13.0 / 35 * 4);
+                     const double before = 1819.972;
                      EXPECT_NEAR(
                          volume_change(t, [&] { EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, three, 3), 0); }),
                          -(1 - kPi / 4) * (900 - before), 1.0);
                  }});
     k.back().needs = {"FACE_BLEND_LAW"};
+    // A face blend on an L of two sheets 70 high (the face on x = 2000, 30
+    // wide, and the face on y = 0, 40 wide) that trims the second only, its
+    // radius linear from 2.5 to 6 fitted within 0.005: the first face stays
+    // whole beside the blend. Its radius law set to a constant 3 changes the
+    // area by the blend's (pi/2) r 70 and the second face's setback.
+    k.push_back({"FACE_BLEND_SHEET",
+                 [](Model&) {
+                     tag curves[2] = {Model::line("FACE_BLEND_SHEET_Y", 2000, 30, 0, 2000, 0, 0),
+                                      Model::line("FACE_BLEND_SHEET_X", 2000, 0, 0, 2040, 0, 0)};
+                     char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("70")};
+                     char* offsets[2] = {const_cast<char*>("0"), const_cast<char*>("0")};
+                     double region[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+                     tag* made = nullptr;
+                     int n = 0;
+                     EXPECT_EQ(KX_MODL_create_extrusion(curves, 2, nullptr, const_cast<char*>("0"), limits, offsets,
+                                                        region, 0, 0, z, 0, &made, &n),
+                               0);
+                     const tag sheet = n == 1 ? Model::body_of(made[0]) : NULL_TAG;
+                     KX_free(made);
+                     std::vector<tag> faces[2];
+                     for (int f : host::kernel::faces_of(host::kernel::entity_of(sheet))) {
+                         double box[6];
+                         ZQ_TOPOL_find_box(f, box);
+                         faces[box[3] - box[0] < 1e-6 ? 0 : 1].push_back(host::kernel::object_of(f));
+                     }
+                     kxtest::LawBlendRecord r(faces[0], faces[1], 1,
+                                              {kxtest::BlendLaw{kxtest::BlendLaw::law, 1, "2.5", "6"}});
+                     r.d.trim_option = 4;
+                     r.d.tolerance = const_cast<char*>("0.005");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(r.create(&t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     face_blend_data d{};
+                     o.code("record", KX_MODL_ask_blend_face_data(t, &d, nullptr))("trim", d.trim_option)
+                         .text("tolerance", d.tolerance ? d.tolerance : "");
+                     kxtest::free_face_blend_record(d);
+                     body_measures(o, Model::body_of(t));
+                 },
+                 [](Model&, tag t) {
+                     const double before = area_of(Model::body_of(t));
+                     const double three[2] = {3, 3};
+                     EXPECT_EQ(KX_MODL_set_face_blend_law_radii(t, three, 2), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     // A constant 3: the second face 37 wide, the blend (pi/2) 3 70, the
+                     // first face whole, 30 wide.
+                     EXPECT_NEAR(area_of(Model::body_of(t)), (37 + 30) * 70 + kPi / 2 * 3 * 70, 1e-3);
+                     EXPECT_NE(area_of(Model::body_of(t)), before);
+                 }});
     // A U bead 8 wide and 3 deep with square sides, its top corners blended
     // by 0.75 and its feet by 1, moved 1.5 off its curve (x = 8 to 48 at
     // y = 20 on the top), its section in a turned plane, with round ends.

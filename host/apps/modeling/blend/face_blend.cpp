@@ -12,11 +12,13 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/apps/modeling/law/law.h"
 #include "host/kernel/curves/curve_queries.h"
 #include "host/store/parts/part_file.h"
 #include "host/model/expr/expr.h"
@@ -43,7 +45,7 @@ constexpr const char* kKind = "FACE_BLEND";
 
 // The trim codes in the order of the numbers a feature stores for them
 // (stored 0 and 1 both mean no trimming).
-constexpr std::array<int, 7> kStoredTrim = {BLEF_TRIM_NONE,  BLEF_TRIM_NONE,   BLEF_TRIM_ALL,     BLEF_TRIM_ALL_SHORT,
+constexpr std::array<int, 7> kStoredTrim = {BLEF_TRIM_ALL,  BLEF_TRIM_ALL,   BLEF_TRIM_BOTH,     BLEF_TRIM_ALL_SHORT,
                                             BLEF_TRIM_FIRST, BLEF_TRIM_SECOND, BLEF_TRIM_ALL_LONG};
 
 using hf::copy_in;
@@ -100,204 +102,58 @@ tag_t face_of(tag_t feature, const FaceBlendRow& row, std::size_t i) {
     return host::kernel::object_of(r->refs[i]);
 }
 
-// Law types the blend follows: constant, linear and cubic from a first
-// value to a second, linear and cubic through values at points along a
-// spine, linear from the value of one expression to that of another, and
-// a law curve.
-constexpr int kConstantLaw = 1, kLinearLaw = 2, kCubicLaw = 3, kLinearPoints = 4, kByExpressions = 5,
-              kCubicPoints = 6, kLawCurve = 7;
+// Law types the blend follows: every law of the law service (constant,
+// linear and cubic from a first value to a second, linear and cubic
+// through values at points along a spine, linear from the value of one
+// expression to that of another, a law curve).
+constexpr int kConstantLaw = 1, kLinearLaw = 2, kByExpressions = 5;
 // Stations at which a varying law is handed to the kernel, evenly along
 // each edge (and at every point a law by points gives a value); the
 // kernel's law runs smoothly through them (with 65 the blend's contact
 // lines on a 100 long edge lie within 1e-5 of the law's).
 constexpr int kStations = 65;
-// Pieces in which a spine or law curve is walked to measure its length.
-constexpr int kLengthPieces = 256;
 
-// A law as the blend runs it: values at places from 0 (the blend's start)
-// to 1 (its end), joined linearly or, when smooth, by a cubic level at
-// both places of each piece (3u^2 - 2u^3); before the first place and
-// after the last the value stays. dense: places of a law curve, not worth
-// a station each.
+// A law as the blend runs it: the law service's evaluator, t from 0 (the
+// blend's start) to 1 (its end); knots: the places inside where the pieces
+// of a law through points meet.
 struct Profile {
-    std::vector<double> at, value;
-    bool smooth = false, dense = false, constant = false;
+    std::shared_ptr<const host::law::Evaluator> law;
+    std::vector<double> knots;
+    bool constant = false;
 };
 
-double profile_at(const Profile& p, double t) {
-    if (p.at.size() == 1 || t <= p.at.front()) return p.value.front();
-    if (t >= p.at.back()) return p.value.back();
-    const auto i = static_cast<std::size_t>(std::upper_bound(p.at.begin(), p.at.end(), t) - p.at.begin()) - 1;
-    const double u = (t - p.at[i]) / (p.at[i + 1] - p.at[i]);
-    const double w = p.smooth ? u * u * (3 - 2 * u) : u;
-    return p.value[i] + (p.value[i + 1] - p.value[i]) * w;
-}
+double profile_at(const Profile& p, double t) { return p.law->at(t); }
 
-// The one curve a curve-manager object keeps (0 for none or several).
-tag_t curve_of_cm(int cm) {
-    if (cm == 0) return 0;
-    const std::vector<tag_t> objects = host::profiles::objects_of_cm(cm);
-    return objects.size() == 1 && host::objects::is_alive(objects[0]) ? objects[0] : 0;
-}
-
-// A curve walked in kLengthPieces even steps of its parameter: the
-// parameters, the points and the length up to each.
-struct Walk {
-    std::vector<double> t, length;
-    std::vector<std::array<double, 3>> point;
-};
-
-bool walk(tag_t curve, Walk* w) {
-    const unsigned int ev = evcrvu_p(curve);
-    if (ev == 0) return false;
-    double range[2] = {0, 0};
-    evcrvp(ev, range);
-    // The points come from the evaluator's record, without a host call each.
-    const curve_struct* record = host::evc::record(ev);
-    bool ok = record != nullptr;
-    for (int j = 0; ok && j <= kLengthPieces; ++j) {
-        const double t = range[0] + (range[1] - range[0]) * j / kLengthPieces;
-        std::array<double, 3> p{};
-        ok = hostnum::curve_evaluate(*record, 0, t, p.data(), nullptr) == hostnum::CurveError::ok;
-        const double step =
-            j == 0 ? 0 : std::hypot(p[0] - w->point.back()[0], p[1] - w->point.back()[1], p[2] - w->point.back()[2]);
-        w->t.push_back(t);
-        w->point.push_back(p);
-        w->length.push_back(j == 0 ? 0 : w->length.back() + step);
+// How the blend runs a law: 0, FEAT_ERR_BAD_PARAMETERS for a law the law
+// service cannot evaluate (no such type, no points, a spine or law curve
+// that is no single curve, a base object without a direction), or the
+// code another service raised (an expression that has no value). ends,
+// when given, stands for the two values of a law by two expressions.
+int profile_of(const Law& law, Profile* out, const double* ends = nullptr) {
+    Law run = law;
+    if (ends && law.head.type == kByExpressions) {
+        run.head.type = kLinearLaw;
+        run.head.n_values = 2;
+        run.parameters = {0, 1};
+        run.values = {ends[0], ends[1]};
     }
-    evcrvf(ev);
-    return ok && w->length.back() > 0 && std::isfinite(w->length.back());
-}
-
-// The fraction of the walked curve's length up to parameter t.
-double fraction_at(const Walk& w, double t) {
-    const bool rising = w.t.back() >= w.t.front();
-    if (rising ? t <= w.t.front() : t >= w.t.front()) return 0;
-    for (std::size_t j = 1; j < w.t.size(); ++j)
-        if (rising ? t <= w.t[j] : t >= w.t[j]) {
-            const double u = (t - w.t[j - 1]) / (w.t[j] - w.t[j - 1]);
-            return (w.length[j - 1] + u * (w.length[j] - w.length[j - 1])) / w.length.back();
-        }
-    return 1;
-}
-
-// The point of the walked curve at fraction f of its length.
-std::array<double, 3> point_at_fraction(const Walk& w, double f) {
-    const double l = f * w.length.back();
-    for (std::size_t j = 1; j < w.length.size(); ++j)
-        if (l <= w.length[j] || j + 1 == w.length.size()) {
-            const double piece = w.length[j] - w.length[j - 1];
-            const double u = piece > 0 ? std::clamp((l - w.length[j - 1]) / piece, 0.0, 1.0) : 0;
-            std::array<double, 3> p{};
-            for (int k = 0; k < 3; ++k) p[k] = w.point[j - 1][k] + u * (w.point[j][k] - w.point[j - 1][k]);
-            return p;
-        }
-    return w.point.back();
-}
-
-// The base line a law curve is read from: a datum axis (its point and
-// direction), a straight curve (through its ends), else (no object) the
-// absolute x axis.
-bool base_line(tag_t base, std::array<double, 3>* at, std::array<double, 3>* along) {
-    *at = {0, 0, 0};
-    *along = {1, 0, 0};
-    if (base == 0) return true;
-    if (host::objects::is_alive(base) && host::profiles::direction_data(base, at->data(), along->data())) return true;
-    Walk w;
-    if (!host::objects::is_alive(base) || !walk(base, &w)) return false;
-    const auto& a = w.point.front();
-    const auto& b = w.point.back();
-    const double l = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
-    // Only a straight curve is a base line.
-    if (std::abs(l - w.length.back()) > 1e-9 * std::max(1.0, l)) return false;
-    *at = a;
-    for (int k = 0; k < 3; ++k) (*along)[k] = (b[k] - a[k]) / l;
-    return true;
-}
-
-double distance_from_line(const std::array<double, 3>& p, const std::array<double, 3>& at,
-                          const std::array<double, 3>& along) {
-    std::array<double, 3> d{};
-    for (int k = 0; k < 3; ++k) d[k] = p[k] - at[k];
-    const double n = std::hypot(along[0], along[1], along[2]);
-    const double s = (d[0] * along[0] + d[1] * along[1] + d[2] * along[2]) / (n * n);
-    return std::hypot(d[0] - s * along[0], d[1] - s * along[1], d[2] - s * along[2]);
-}
-
-// How the blend runs a law (false for a law it cannot follow):
-// - constant (type 1): its value;
-// - linear (2) and cubic (3): from the first value at the start to the
-//   second at the end;
-// - through points along a spine, linear (4) or cubic (6): each value at
-//   the fraction of the spine's length where its point lies, the blend's
-//   start and end standing for the spine's;
-// - by two expressions (5): linear from the value of the first (ends,
-//   when given, stands for the two values) to that of the second;
-// - a law curve (7): at fraction t of the blend the distance of the law
-//   curve's point at fraction t of its length from its base line (its
-//   base object, else the x axis); a base sense of -1 reads the curve from
-//   its end.
-bool profile_of(const Law& law, Profile* out, const double* ends = nullptr) {
+    // The record seen over the kept arrays (nothing is allocated).
+    host_law view = run.head;
+    const auto at = [](std::vector<double>& v) { return v.empty() ? nullptr : v.data(); };
+    view.positions = at(run.positions);
+    view.parameters = at(run.parameters);
+    view.values = at(run.values);
+    view.expressions = run.expressions.empty() ? nullptr : run.expressions.data();
+    if (run.head.n_values > static_cast<int>(run.values.size()) ||
+        ((run.head.type == 4 || run.head.type == 6) && run.parameters.size() < run.values.size()))
+        return FEAT_ERR_BAD_PARAMETERS;
     Profile p;
-    const host_law& h = law.head;
-    switch (h.type) {
-        case kConstantLaw:
-        case kLinearLaw:
-        case kCubicLaw:
-            if (law.values.size() < 2) return false;
-            p.at = {0, 1};
-            p.value = {law.values[0], h.type == kConstantLaw ? law.values[0] : law.values[1]};
-            p.smooth = h.type == kCubicLaw;
-            p.constant = h.type == kConstantLaw;
-            break;
-        case kLinearPoints:
-        case kCubicPoints: {
-            const tag_t spine = curve_of_cm(h.spine);
-            Walk w;
-            if (law.values.empty() || law.parameters.size() != law.values.size() || spine == 0 || !walk(spine, &w))
-                return false;
-            for (std::size_t i = 0; i < law.values.size(); ++i) {
-                const double f = fraction_at(w, law.parameters[i]);
-                // Two values at one place give no law.
-                if (!p.at.empty() && f - p.at.back() < 1e-9) return false;
-                p.at.push_back(f);
-                p.value.push_back(law.values[i]);
-            }
-            p.smooth = h.type == kCubicPoints;
-            break;
-        }
-        case kByExpressions: {
-            double a = 0, b = 0;
-            if (ends) {
-                a = ends[0];
-                b = ends[1];
-            } else if (h.exp_a == 0 || h.exp_b == 0 || EXP_ask_value_of_exp(h.exp_a, &a) != 0 ||
-                       EXP_ask_value_of_exp(h.exp_b, &b) != 0) {
-                return false;
-            }
-            p.at = {0, 1};
-            p.value = {a, b};
-            break;
-        }
-        case kLawCurve: {
-            const tag_t curve = curve_of_cm(h.law_curve);
-            Walk w;
-            std::array<double, 3> at{}, along{};
-            if (curve == 0 || !walk(curve, &w) || !base_line(h.base_direction, &at, &along)) return false;
-            for (int j = 0; j < kStations; ++j) {
-                const double t = static_cast<double>(j) / (kStations - 1);
-                p.at.push_back(t);
-                p.value.push_back(distance_from_line(point_at_fraction(w, h.base_sense == -1 ? 1 - t : t), at, along));
-            }
-            p.dense = true;
-            break;
-        }
-        default: return false;
-    }
-    for (double v : p.value)
-        if (!std::isfinite(v)) return false;
+    if (int code = host::caught([&] { p.law = std::make_shared<const host::law::Evaluator>(view); }))
+        return code == HOST_ERR_BAD_ARGUMENT ? static_cast<int>(FEAT_ERR_BAD_PARAMETERS) : code;
+    p.knots = p.law->knots();
+    p.constant = run.head.type == kConstantLaw;
     *out = std::move(p);
-    return true;
+    return 0;
 }
 
 // The fixed numbers of the blend's feature: the size of the first set and,
@@ -311,9 +167,8 @@ bool feature_numbers(int n_first, const Profile& law, std::vector<double>* numbe
     if (law.constant) return true;
     std::vector<double> places;
     for (int j = 0; j < kStations; ++j) places.push_back(static_cast<double>(j) / (kStations - 1));
-    if (!law.dense)
-        for (double a : law.at)
-            if (a > 0 && a < 1) places.push_back(a);
+    for (double a : law.knots)
+        if (a > 0 && a < 1) places.push_back(a);
     std::sort(places.begin(), places.end());
     std::vector<double> kept;
     for (double t : places)
@@ -364,12 +219,40 @@ std::vector<int> shared_edges(const std::array<std::vector<tag_t>, 2>& sets) {
     return out;
 }
 
+// The finest fit the kernel keeps to (its resolution).
+constexpr double kFinestFit = 1e-7;
+
+// The kernel's trim for a trim option (see face_blend.h).
+int kernel_trim(int trim_option) {
+    switch (trim_option) {
+        case BLEF_TRIM_FIRST: return ZQ_FACE_BLEND_TRIM_FIRST;
+        case BLEF_TRIM_SECOND: return ZQ_FACE_BLEND_TRIM_SECOND;
+        default: return ZQ_FACE_BLEND_TRIM_BOTH;
+    }
+}
+
+// A feature's fixed numbers past its radius stations: the kernel's trim
+// and the fit, when they are not both and 0.
+std::vector<double> numbers_tail(int trim, double fit) {
+    if (trim == ZQ_FACE_BLEND_TRIM_BOTH && fit == 0) return {};
+    return {static_cast<double>(trim), fit};
+}
+std::vector<double> numbers_tail(const std::vector<double>& numbers) {
+    if (numbers.size() == 3) return {numbers[1], numbers[2]};
+    if (numbers.size() < 2 || !(numbers[1] >= 2 && numbers[1] <= 1e5)) return {};
+    const auto end = 2 + 2 * static_cast<std::size_t>(numbers[1]);
+    return end < numbers.size() ? std::vector<double>(numbers.begin() + static_cast<std::ptrdiff_t>(end), numbers.end())
+                                : std::vector<double>{};
+}
+
 // The data checked and read into the row the blend keeps, with the
 // radius text the kernel's blend takes, the body, its part and the faces.
 struct Prepared {
     FaceBlendRow row;
     std::string radius;
     std::vector<double> numbers;  // the feature's fixed numbers
+    int trim = ZQ_FACE_BLEND_TRIM_BOTH;  // the kernel's trim
+    double fit = 0;                      // the fit of an approximated blend
     tag_t body = 0, part = 0;
     std::vector<tag_t> refs;
 };
@@ -420,8 +303,12 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         // follows it along the blend's edges.
         double r = 0;
         Profile law;
-        for (int i = 0; i < 3 && row.radius_slot < 0; ++i)
-            if (row.laws[i].present && profile_of(row.laws[i], &law) && profile_at(law, 0) > 0) row.radius_slot = i;
+        for (int i = 0; i < 3 && row.radius_slot < 0; ++i) {
+            if (!row.laws[i].present) continue;
+            const int code = profile_of(row.laws[i], &law);
+            if (code != 0 && code != FEAT_ERR_BAD_PARAMETERS) call.fail(code, "the face blend's law has no value");
+            if (code == 0 && profile_at(law, 0) > 0) row.radius_slot = i;
+        }
         if (row.radius_slot < 0) fail(FEAT_ERR_BAD_PARAMETERS);
         if (!feature_numbers(d.number_of_faces[0], law, &p.numbers, &r)) fail(FEAT_ERR_BAD_PARAMETERS);
         char text[EXP_VALUE_CHARS];
@@ -429,6 +316,21 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         p.radius = text;
     }
     if (p.numbers.empty()) p.numbers = {static_cast<double>(d.number_of_faces[0])};
+    // The tolerance: the fit of a blend whose radius follows a law (its
+    // stations' radii all above it); a constant blend is exact.
+    double fit = 0;
+    if (EXP_ask_value_of_exp_str(p.part, tolerance.c_str(), &fit) != 0 || !std::isfinite(fit) || fit < 0 ||
+        (fit > 0 && fit < kFinestFit))
+        call.fail(KERNEL_ERR_BAD_TOLERANCE, "the face blend's tolerance is no fit the kernel can keep to");
+    if (p.numbers.size() > 1) {
+        for (std::size_t i = 3; i < p.numbers.size(); i += 2)
+            if (fit >= p.numbers[i])
+                call.fail(KERNEL_ERR_BAD_TOLERANCE, "the face blend's tolerance %g is not below its radius %g", fit,
+                          p.numbers[i]);
+        p.fit = fit;
+    }
+    if (!BLEF_is_trim_option_valid(d.trim_option, &d)) fail(FEAT_ERR_BAD_PARAMETERS);
+    p.trim = kernel_trim(d.trim_option);
     std::memcpy(row.flags.data(), d.flags, 5);
     std::memcpy(row.options.data(), d.options, 3);
     row.aux = copy_in(d.number_of_aux_objects, d.aux_objects);
@@ -452,7 +354,7 @@ void BLEF_init_ui_data(BLEF_ui_data_t* data) {
     std::memset(data, 0, sizeof *data);
     data->flags[3] = data->flags[4] = 1;
     data->options[0] = data->options[1] = data->options[2] = 1;
-    data->trim_option = BLEF_TRIM_NONE;
+    data->trim_option = BLEF_TRIM_ALL;
     std::strcpy(data->radius, "0.25");
     char text[EXP_VALUE_CHARS];
     EXP_format_value(srfc1_[0], text);
@@ -496,12 +398,19 @@ int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data) {
     auto call = HOST_ENTRY(trim_option, data);
     call.need(data, "the face blend data");
     if (BLEF_stored_trim(trim_option) < 0) return 0;
-    return data->number_of_faces[0] > 0 && data->number_of_faces[1] > 0 ? 1 : 0;
+    if (data->number_of_faces[0] < 1 || data->number_of_faces[1] < 1 || !data->faces[0] || !data->faces[1]) return 0;
+    if (kernel_trim(trim_option) == ZQ_FACE_BLEND_TRIM_BOTH) return 1;
+    // A blend made as faces (an active limit) trims nothing.
+    if (data->limits_active[0] || data->limits_active[1] || data->limits_active[2]) return 1;
+    // Only a sheet can keep a set untrimmed.
+    const tag_t face = data->faces[0][0];
+    if (!host::objects::is_alive(face) || !ES_solid_is_a_face(face)) return 1;  // refused when the blend is made
+    return ES_solid_is_a_sheet_body(ES_solid_ask_body(face)) ? 1 : 0;
 }
 
 int BLEF_stored_trim(int trim_option) {
     HOST_ENTRY(trim_option);
-    if (trim_option == BLEF_TRIM_NONE) return 0;
+    if (trim_option == BLEF_TRIM_ALL) return 0;
     for (std::size_t i = 2; i < kStoredTrim.size(); ++i)
         if (kStoredTrim[i] == trim_option) return static_cast<int>(i);
     return -1;
@@ -525,6 +434,7 @@ void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error
     *feature = 0;
     *error = hf::caught([&] {
         Prepared p = prepare(call, *data);
+        for (double v : numbers_tail(p.trim, p.fit)) p.numbers.push_back(v);
         tag_t made = 0;
         if (int code =
                 host::feature::create_built(p.part, kKind, {p.radius}, p.numbers, p.refs, p.body, FEAT_SIGN_NEW, &made))
@@ -559,7 +469,7 @@ void BLEF_create_blend(BLEF_ui_data_t* data, int* n_faces, unsigned int** faces,
         const int n_stations = p.numbers.size() > 1 ? static_cast<int>(p.numbers[1]) : 0;
         ZQ_BODY_blend_face_sets_by_law_as_faces(host::kernel::entity_of(p.body), n_first, sets.data(),
                                                 static_cast<int>(sets.size()) - n_first, sets.data() + n_first, radius,
-                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr,
+                                                n_stations, n_stations > 0 ? p.numbers.data() + 2 : nullptr, p.fit,
                                                 data->limits_active, data->limits, &sheet, &n, &met_faces);
         for (int i = 0; i < n; ++i) meets.push_back(host::kernel::object_of(met_faces[i]));
         SM_free(met_faces);
@@ -687,13 +597,19 @@ int BLEF_set_law_reals(unsigned int feature, int slot, int n, const double reals
         // follows at the next update), then the radius expression its
         // value at the start.
         Profile profile;
-        if (!profile_of(edited, &profile, by_expressions ? values.data() : nullptr)) return FEAT_ERR_BAD_PARAMETERS;
+        if (int code = profile_of(edited, &profile, by_expressions ? values.data() : nullptr)) return code;
         const hf::Record& r = *hf::find(feature);
         const std::vector<double> old_numbers = r.numbers;
         std::vector<double> numbers;
         double start = 0;
         const auto n_first = static_cast<int>(old_numbers.empty() ? now.faces[0].size() : old_numbers[0]);
         if (!feature_numbers(n_first, profile, &numbers, &start)) return FEAT_ERR_BAD_PARAMETERS;
+        const std::vector<double> tail = numbers_tail(old_numbers);
+        // The fit stays below every radius.
+        if (tail.size() == 2)
+            for (std::size_t i = 3; i < numbers.size(); i += 2)
+                if (tail[1] >= numbers[i]) return FEAT_ERR_BAD_PARAMETERS;
+        numbers.insert(numbers.end(), tail.begin(), tail.end());
         if (numbers != old_numbers) {
             if (int code = FEAT_redefine(feature, 0, nullptr, static_cast<int>(numbers.size()), numbers.data()))
                 return code;

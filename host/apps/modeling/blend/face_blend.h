@@ -28,23 +28,30 @@
  * the edge's end that comes first by x, then y, then z, to 1 at its other
  * end (the radius expression holds the radius at t = 0; the feature's
  * fixed numbers hold the radius at evenly spread stations, and at each
- * point of a law by points, which the kernel's blend runs through):
- * linear (type 2) or cubic (type 3) from the first value a to the second
- * b, a + (b - a) t or a + (b - a)(3t^2 - 2t^3); linear (type 4) or cubic
- * (type 6, the same cubic within each piece) through the values at
- * points along the law's spine, each at the fraction of the spine's
- * length where its point lies; linear from the value of the first
- * expression to that of the second (type 5: its law radii are the
- * expressions' values, and setting them edits the expressions); a law
- * curve (type 7): at t the distance of the curve's point at fraction t of
- * its length from the base line (a datum axis or straight curve, else the
- * x axis), read from the curve's end for a base sense of -1 (it holds no
- * law radii). A law of another type, a law by points or law curve whose
- * curve is gone, or a law that is not above 0 all along,
- * gives FEAT_ERR_BAD_PARAMETERS. Every other value (flags, options,
- * curves, trim option, the further laws, tolerance, limits) is kept with
- * the feature as given, saved with its part (section "BLFB") and read back
- * by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
+ * point of a law by points, which the kernel's blend runs through). The
+ * laws mean what the law service (host/apps/modeling/law/law.h) says, its
+ * evaluator gives the radius at t: linear or cubic from a first value to
+ * a second; linear or natural cubic spline through values at points of
+ * the law's spine, each at its fraction of the spine's parameter range;
+ * linear from the value of the first expression to that of the second
+ * (type 5: its law radii are the expressions' values, and setting them
+ * edits the expressions); a law curve's height over its base line through
+ * its start (type 7: it holds no law radii, and its height at the start is
+ * 0, which no blend takes). A law the service cannot evaluate, a law by
+ * points or law curve whose curve is gone, or a law that is not above 0
+ * all along,
+ * gives FEAT_ERR_BAD_PARAMETERS. The trim option shapes the body as the
+ * trim options above say (one the body cannot take, see
+ * BLEF_is_trim_option_valid: FEAT_ERR_BAD_PARAMETERS). The tolerance (an
+ * expression text of at least 0, else KERNEL_ERR_BAD_TOLERANCE; a positive
+ * value below the kernel's resolution of 1e-7, or not below the blend's
+ * smallest radius, is refused alike) is the fit of the blend surface the
+ * kernel approximates where the radius varies along a law: the blend's
+ * contact lines lie within it of where the law puts them; 0 leaves the
+ * kernel its own fit; a constant radius is exact and takes no fit. Every
+ * other value (flags, options, curves, the further laws, limits) is kept
+ * with the feature as given, saved with its part (section "BLFB") and read
+ * back by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
  * (BLEF_create_blend cuts its faces at the limits). A law's spine and law
  * curve are saved as the strings of their curves; objects that were not
  * saved with the part read back as 0 (faces then read back as the
@@ -66,11 +73,33 @@
 #define BLEF_TEXT_CHARS    256
 #define BLEF_LIMIT_DOUBLES 15
 
-/* Trim options. */
+/* Trim options: what the blend does to the faces it runs between.
+ *   BLEF_TRIM_ALL, BLEF_TRIM_BOTH
+ *                        both face sets trimmed at the blend's contact
+ *                        lines and the blend attached to both, along the
+ *                        whole of the edges the sets share (limits are not
+ *                        taken); the first is the default. On a solid this
+ *                        keeps the body closed.
+ *   BLEF_TRIM_ALL_SHORT, BLEF_TRIM_ALL_LONG
+ *                        both sets trimmed and the blend attached as
+ *                        above; these take limits. Short and long differ
+ *                        only where a blend ends inside a face (the faces
+ *                        cut there, or up to their edge); the kernel's
+ *                        blend always runs the whole length of the edges
+ *                        it blends, and a blend cut at limits is made as
+ *                        faces of its own that trim nothing, so both make
+ *                        the body BLEF_TRIM_ALL makes.
+ *   BLEF_TRIM_FIRST      sheets only: the first set trimmed and the blend
+ *                        attached to it; the second set's faces stay whole,
+ *                        a sheet of their own in the same body.
+ *   BLEF_TRIM_SECOND     sheets only: the same with the sets swapped.
+ * A solid with one set left whole would be open, so on a solid
+ * BLEF_is_trim_option_valid answers 0 for the sheets-only options, except
+ * when an active limit makes the blend as faces (which trim nothing). */
 #define BLEF_TRIM_ALL_LONG  17401
 #define BLEF_TRIM_ALL_SHORT 17402
-#define BLEF_TRIM_ALL       17403
-#define BLEF_TRIM_NONE      17404
+#define BLEF_TRIM_BOTH      17403
+#define BLEF_TRIM_ALL       17404
 #define BLEF_TRIM_FIRST     17420
 #define BLEF_TRIM_SECOND    17421
 
@@ -104,7 +133,9 @@ void BLEF_clean_ui_data(BLEF_ui_data_t* data);
 /* Copies n faces into set 0 or 1 of the data. */
 void BLEF_fill_faces_set(BLEF_ui_data_t* data, int set, int n, const unsigned int faces[]);
 /* 1 when the trim option is one of the BLEF_TRIM_* codes and fits the
- * face sets. */
+ * face sets: both sets given, and on a solid (the body of the first set's
+ * first face) an option that keeps it closed or an active limit (see the
+ * trim options above). */
 int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data);
 void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error);
 /* The blend made as faces instead of a feature: the faces the blend would

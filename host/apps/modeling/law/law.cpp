@@ -77,13 +77,24 @@ void check_td(const Call& call, const host_law& td) {
 // The single curve that a curve-manager object keeps.
 unsigned int curve_of_cm(const Call& call, int cm) {
     SKIN_profile_t skin{};
+    const auto release = [&] {
+        host::feature::each_then_raise([&] { SM_free(skin.curves); }, [&] { SM_free(skin.senses); },
+                                       [&] { SM_free(skin.starts); });
+    };
     int error = 0;
-    SKIN_assign_skin_profile(0, cm, &skin, &error);
     unsigned int curve = 0;
-    if (error == 0) curve = convert_profile_2_cv(&skin, srfc1_[0], &error);
-    SM_free(skin.curves);
-    SM_free(skin.senses);
-    SM_free(skin.starts);
+    // The profile's arrays go back also when a call raises.
+    try {
+        SKIN_assign_skin_profile(0, cm, &skin, &error);
+        if (error == 0) curve = convert_profile_2_cv(&skin, srfc1_[0], &error);
+    } catch (...) {
+        try {
+            release();
+        } catch (...) {
+        }
+        throw;
+    }
+    release();
     if (error != 0 || curve == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the law's curves are no single curve");
     return curve;
 }
@@ -493,11 +504,18 @@ namespace host::law {
 
 struct Evaluator::Impl {
     std::unique_ptr<MODL_law_ev_t> ev;
+    int kind = 0;
 };
 
 Evaluator::Evaluator(const host_law& td) : impl_(std::make_unique<Impl>()) {
     const Call call("MODL_law_evaluator", nullptr);
     impl_->ev = make_evaluator(*make_form(call, td));
+    impl_->kind = td.type;
+}
+
+std::vector<double> Evaluator::knots() const {
+    if (impl_->kind != MODL_LAW_LINEAR_SPLINE && impl_->kind != MODL_LAW_CUBIC_SPLINE) return {};
+    return impl_->ev->s;
 }
 Evaluator::~Evaluator() = default;
 

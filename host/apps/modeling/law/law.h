@@ -128,6 +128,7 @@ void MODL_law_ev_free(MODL_law_ev_t* ev);
 }
 
 #include <memory>
+#include <vector>
 
 #include "host/model/feature/kept_law.h"
 
@@ -149,6 +150,9 @@ public:
     Evaluator(const Evaluator&) = delete;
     Evaluator& operator=(const Evaluator&) = delete;
     double at(double t) const;
+    // The places (t) of a law through points (kinds 4 and 6), where its
+    // pieces meet; empty for the other kinds.
+    std::vector<double> knots() const;
 
 private:
     struct Impl;
