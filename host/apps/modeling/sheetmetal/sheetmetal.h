@@ -132,6 +132,8 @@ struct Bodies {
 void register_bodies(const Bodies& bodies);
 // Makes the feature a formed flange record with the formula.
 void adopt_flange(unsigned int feature, const std::string& formula);
+// Makes the feature a formed general-flange record (state 1) with the formula.
+void adopt_general_flange(unsigned int feature, const std::string& formula);
 // Gives a copy of a feature the feature's sheet-metal record (none: none).
 void copy_record(unsigned int from, unsigned int to);
 // A bend-allowance formula with each of the names Thickness, Radius and
