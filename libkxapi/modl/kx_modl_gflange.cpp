@@ -108,7 +108,9 @@ unsigned int* copy_tags(const std::vector<tag>& v) {
 // counts and arrays that agree), before anything is read.
 int shape_refusal(const KX_MODL_gflange_data* r) {
     const KX_MODL_gflange_options* o = r->options;
-    if (!fits(r->thickness, KX_MODL_GFLANGE_TEXT) || !fits(o->r_value, KX_MODL_GFLANGE_TEXT) ||
+    // The thickness and the r value are read only when they are used.
+    if ((o->infer_thickness != 1 && !fits(r->thickness, KX_MODL_GFLANGE_TEXT)) ||
+        (o->default_r_value != 1 && !fits(o->r_value, KX_MODL_GFLANGE_TEXT)) ||
         !fits(o->tolerance, KX_MODL_GFLANGE_TEXT) || !fits(o->min_sample_points, KX_MODL_GFLANGE_TEXT) ||
         (r->extra_expression && !fits(r->extra_expression, kExtraMax + 1)))
         return KX_MODL_ERR_BAD_FLAG;

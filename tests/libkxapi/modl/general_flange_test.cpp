@@ -265,7 +265,9 @@ TEST_F(GeneralFlange, CreationIsRetriedOnceAfterTheCodesThatAllowIt) {
         EXPECT_EQ(create(&feature), row.status);
         const auto calls = host::control::calls("GENFLG_create_general_flange");
         ASSERT_EQ(static_cast<int>(calls.size()), row.calls);
-        if (row.calls == 2) EXPECT_EQ(calls[1].arg[1], 1);
+        if (row.calls == 2) {
+            EXPECT_EQ(calls[1].arg[1], 1);
+        }
         EXPECT_NEAR(volume(), kPlate + row.added, 1e-6);
         host::control::clear_scripts();
     }
