@@ -162,6 +162,20 @@ struct Data {
     }
 };
 
+// What the ask hands out, given back when a host error ends the ask
+// before the caller gets it.
+struct Handed {
+    string_list* lists[2] = {};
+    std::vector<KX_MODL_parm*> parms;
+    bool kept = false;
+    ~Handed() {
+        if (kept) return;
+        for (string_list* l : lists)
+            if (l) kx::release([l] { KX_MODL_free_string_list(l); });
+        for (KX_MODL_parm* p : parms) kx::release([p] { kx::law::free_law_parm_data(p); });
+    }
+};
+
 gf::GeneralFlangeArgs args_of(tag target_face, const string_list* bend_edges, const string_list* spine,
                               const string_list* sections, int law_count, int o1, int o2, int o3,
                               const char* thickness, const char* tolerance, const KX_MODL_parm* base_law,
@@ -225,12 +239,22 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
             *general_option_3 = d.general_options[2];
             std::memcpy(thickness, d.thickness, GENFLG_TEXT_CHARS);
             std::memcpy(tolerance, d.tolerance, GENFLG_TEXT_CHARS);
+            Handed handed;
+            bend_edges->count = spine->count = 0;
+            handed.lists[0] = bend_edges;
             gf::profile_to_strings(d.profiles[0], bend_edges);
+            handed.lists[1] = spine;
             gf::profile_to_strings(d.profiles[1], spine);
+            handed.parms.reserve(1 + 3 * static_cast<std::size_t>(d.n_stations));
             gf::law_to_caller(d.start_text, d.start_law, base_law);
+            handed.parms.push_back(base_law);
             KX_MODL_parm* out[3] = {first_laws, second_laws, third_laws};
             for (int s = 0; s < d.n_stations; ++s)
-                for (int k = 0; k < 3; ++k) gf::law_to_caller(d.texts[k][s], d.laws[k][s], &out[k][s]);
+                for (int k = 0; k < 3; ++k) {
+                    gf::law_to_caller(d.texts[k][s], d.laws[k][s], &out[k][s]);
+                    handed.parms.push_back(&out[k][s]);
+                }
+            handed.kept = true;
             return 0;
         });
 }

@@ -18,6 +18,7 @@
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/undo.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
@@ -217,8 +218,11 @@ TEST_F(GeneralFlange, ArgumentFormSetupRefusesWithItsTexts) {
         SCOPED_TRACE(row.what);
         host::error::clear_log();
         const int features = feature_count();
+        const std::size_t marks = host::undo::marks().size();
         tag feature = 7;
         EXPECT_EQ(create(&feature, "20", row.thickness, row.tolerance, row.face, row.edges), row.code);
+        // A failed creation leaves no mark of its own.
+        EXPECT_EQ(host::undo::marks().size(), marks);
         EXPECT_EQ(feature, 7u);
         EXPECT_TRUE(logged(row.text));
         EXPECT_EQ(feature_count(), features);
@@ -261,8 +265,10 @@ TEST_F(GeneralFlange, CreationIsRetriedOnceAfterTheCodesThatAllowIt) {
         SCOPED_TRACE(row.code);
         start();
         host::control::raise_on("GENFLG_create_general_flange", row.code, 1);
+        const std::size_t marks = host::undo::marks().size();
         tag feature = NULL_TAG;
         EXPECT_EQ(create(&feature), row.status);
+        EXPECT_EQ(host::undo::marks().size(), marks);
         const auto calls = host::control::calls("GENFLG_create_general_flange");
         ASSERT_EQ(static_cast<int>(calls.size()), row.calls);
         if (row.calls == 2) {

@@ -290,12 +290,6 @@ const Row& need(const Call& call, tag_t feature) {
     return *row;
 }
 
-void free_laws(GENFLG_data_t& d) {
-    GENFLG__free_td_law(&d.start_law);
-    for (int k = 0; k < 3; ++k)
-        if (d.laws[k])
-            for (int s = 0; s < d.capacity; ++s) GENFLG__free_td_law(&d.laws[k][s]);
-}
 
 }  // namespace
 
@@ -314,43 +308,77 @@ void GENFLG_size_stations(GENFLG_data_t* data, int n) {
     if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a station count of %d", n);
     if (n == data->capacity) return;
     const int keep = std::min(n, data->capacity);
+    // Every new array is made before any old one goes: a failure half-way
+    // gives back what was made and leaves the data as it was.
+    std::vector<void*> made;
+    const auto block = [&](std::size_t bytes) {
+        void* b = SM_alloc(bytes);
+        made.push_back(b);
+        return b;
+    };
+    GENFLG_text_t* texts[3] = {};
+    host_law** laws[3] = {};
+    int* ids = nullptr;
+    try {
+        for (int k = 0; k < 3 && n > 0; ++k) {
+            texts[k] = static_cast<GENFLG_text_t*>(block(n * sizeof(GENFLG_text_t)));
+            laws[k] = static_cast<host_law**>(block(n * sizeof(host_law*)));
+        }
+        if (n > 0) ids = static_cast<int*>(block(n * sizeof(int)));
+    } catch (...) {
+        hf::each_item_then_raise(made, [](void* b) { SM_free(b); });
+        throw;
+    }
+    std::vector<host_law*> dropped;
+    std::vector<void*> old;
     for (int k = 0; k < 3; ++k) {
-        auto* texts = n ? static_cast<GENFLG_text_t*>(SM_alloc(n * sizeof(GENFLG_text_t))) : nullptr;
-        auto* laws = n ? static_cast<host_law**>(SM_alloc(n * sizeof(host_law*))) : nullptr;
         for (int s = 0; s < n; ++s) {
-            texts[s][0] = '\0';
-            laws[s] = nullptr;
+            texts[k][s][0] = '\0';
+            laws[k][s] = nullptr;
         }
         for (int s = 0; s < keep; ++s) {
-            std::memcpy(texts[s], data->texts[k][s], sizeof(GENFLG_text_t));
-            laws[s] = data->laws[k][s];
+            std::memcpy(texts[k][s], data->texts[k][s], sizeof(GENFLG_text_t));
+            laws[k][s] = data->laws[k][s];
         }
-        for (int s = keep; s < data->capacity; ++s) GENFLG__free_td_law(&data->laws[k][s]);
-        if (data->texts[k]) SM_free(data->texts[k]);
-        if (data->laws[k]) SM_free(data->laws[k]);
-        data->texts[k] = texts;
-        data->laws[k] = laws;
+        for (int s = keep; s < data->capacity; ++s) dropped.push_back(data->laws[k][s]);
+        if (data->texts[k]) old.push_back(data->texts[k]);
+        if (data->laws[k]) old.push_back(data->laws[k]);
+        data->texts[k] = texts[k];
+        data->laws[k] = laws[k];
     }
-    int* ids = n ? static_cast<int*>(SM_alloc(n * sizeof(int))) : nullptr;
     for (int s = 0; s < n; ++s) ids[s] = s < keep ? data->station_ids[s] : 0;
-    if (data->station_ids) SM_free(data->station_ids);
+    if (data->station_ids) old.push_back(data->station_ids);
     data->station_ids = ids;
     data->capacity = n;
     data->n_stations = std::min(data->n_stations, n);
+    hf::each_then_raise([&] { hf::each_item_then_raise(dropped, [](host_law* l) { hf::free_law(l); }); },
+                        [&] { hf::each_item_then_raise(old, [](void* b) { SM_free(b); }); });
 }
 
+// A release: every block goes, also when giving back one of them fails
+// (that failure is raised after the others are given back).
 void GENFLG_free_data(GENFLG_data_t* data) {
-    auto call = HOST_ENTRY(data);
     if (!data) return;
-    free_laws(*data);
-    for (int k = 0; k < 3; ++k) {
-        if (data->texts[k]) SM_free(data->texts[k]);
-        if (data->laws[k]) SM_free(data->laws[k]);
-    }
-    for (unsigned int* a : {data->target_faces, data->shaping_faces, data->bend_edges, data->spine, data->sections})
-        if (a) SM_free(a);
-    if (data->station_ids) SM_free(data->station_ids);
+    GENFLG_data_t d = *data;
     *data = GENFLG_data_t{};
+    std::vector<host_law*> laws = {d.start_law};
+    std::vector<void*> blocks;
+    for (int k = 0; k < 3; ++k) {
+        if (d.laws[k])
+            for (int s = 0; s < d.capacity; ++s) laws.push_back(d.laws[k][s]);
+        blocks.push_back(d.texts[k]);
+        blocks.push_back(d.laws[k]);
+    }
+    for (void* a : {static_cast<void*>(d.target_faces), static_cast<void*>(d.shaping_faces),
+                    static_cast<void*>(d.bend_edges), static_cast<void*>(d.spine), static_cast<void*>(d.sections),
+                    static_cast<void*>(d.station_ids)})
+        blocks.push_back(a);
+    hf::each_then_raise([&] { hf::each_item_then_raise(laws, [](host_law* l) { hf::free_law(l); }); },
+                        [&] {
+                            hf::each_item_then_raise(blocks, [](void* b) {
+                                if (b) SM_free(b);
+                            });
+                        });
 }
 
 int GENFLG_find_target_faces_from_bend(GENFLG_data_t* data, const unsigned int* edges, int n, unsigned int face,
@@ -453,10 +481,10 @@ void GENFLG__create_constant_td_law(const char* text, host_law** law) {
 }
 
 void GENFLG__free_td_law(host_law** law) {
-    auto call = HOST_ENTRY(law);
     if (!law || !*law) return;
-    hf::free_law(*law);
+    host_law* l = *law;
     *law = nullptr;
+    hf::free_law(l);
 }
 
 void GENFLG__ask_td_law_parms(const host_law* law, int* kind, double* start, double* end) {
