@@ -163,16 +163,16 @@ struct Data {
 };
 
 // What the ask hands out, given back when a host error ends the ask
-// before the caller gets it.
+// (in its work or in closing its mark) before the caller gets it.
 struct Handed {
     string_list* lists[2] = {};
     std::vector<KX_MODL_parm*> parms;
-    bool kept = false;
-    ~Handed() {
-        if (kept) return;
+    void give_back() noexcept {
         for (string_list* l : lists)
-            if (l) kx::release([l] { KX_MODL_free_string_list(l); });
-        for (KX_MODL_parm* p : parms) kx::release([p] { kx::law::free_law_parm_data(p); });
+            if (l) kx::release([l] { KX_MODL_free_string_list(l); }, true);
+        for (KX_MODL_parm* p : parms) kx::release([p] { kx::law::free_law_parm_data(p); }, true);
+        lists[0] = lists[1] = nullptr;
+        parms.clear();
     }
 };
 
@@ -214,8 +214,9 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
                                      int* general_option_1, int* general_option_2, int* general_option_3,
                                      char* thickness, char* tolerance, KX_MODL_parm* base_law,
                                      KX_MODL_parm* first_laws, KX_MODL_parm* second_laws, KX_MODL_parm* third_laws) {
-    return km::edit_frame(
-        kFrame,
+    Handed handed;
+    return kx::frame(
+        kx::acknowledging, kx::on_error([&] { handed.give_back(); }),
         [&] {
             return kx::check({{bend_edges != nullptr, 2},
                               {spine != nullptr, 3},
@@ -228,6 +229,7 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
                               {base_law != nullptr, 10}});
         },
         [&] {
+            return kx::undo_bracket(kx::Bracket{.visibility = 1, .to_mark = true, .need_mark = true}, [&] {
             if (!GENFLG_is_a_genflg_frec(feature)) return static_cast<int>(KX_MODL_ERR_NOT_A_GENERAL_FLANGE);
             Data host;
             GENFLG_ask_general_flange(feature, &host.d);
@@ -239,7 +241,6 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
             *general_option_3 = d.general_options[2];
             std::memcpy(thickness, d.thickness, GENFLG_TEXT_CHARS);
             std::memcpy(tolerance, d.tolerance, GENFLG_TEXT_CHARS);
-            Handed handed;
             bend_edges->count = spine->count = 0;
             handed.lists[0] = bend_edges;
             gf::profile_to_strings(d.profiles[0], bend_edges);
@@ -254,8 +255,10 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
                     gf::law_to_caller(d.texts[k][s], d.laws[k][s], &out[k][s]);
                     handed.parms.push_back(&out[k][s]);
                 }
-            handed.kept = true;
+            // The host data goes before the caller keeps the outputs.
+            GENFLG_free_data(&host.d);
             return 0;
+            });
         });
 }
 

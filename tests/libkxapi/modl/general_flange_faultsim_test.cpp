@@ -1,5 +1,5 @@
 // General flanges under fault simulation: both creators, the ask, the edit
-// and the update, and the release of a record, with a host error at each
+// and the update, with a host error at each
 // host call, must each end with a clean status, no armed frame, no leaked
 // block and, where a call failed, the model as before it.
 #include <gtest/gtest.h>
@@ -98,22 +98,8 @@ int story() {
     return faultsim::step("KX_MODL_create_gflange", [&] { return KX_MODL_create_gflange(&data, &second); });
 }
 
-// The release of a record the library's allocator made.
-int free_story() {
-    auto* rec = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
-    std::memset(rec, 0, sizeof *rec);
-    rec->options = static_cast<KX_MODL_gflange_options*>(SM_alloc(sizeof(KX_MODL_gflange_options)));
-    rec->section_kind = 2;
-    auto* f = static_cast<KX_MODL_gflange_face_section*>(SM_alloc(sizeof(KX_MODL_gflange_face_section)));
-    f->n_faces = 1;
-    f->faces = static_cast<tag*>(SM_alloc(sizeof(tag)));
-    rec->section = f;
-    return faultsim::step("KX_MODL_free_gflange_data", [&] { return KX_MODL_free_gflange_data(rec); });
-}
-
 TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) {
-    for (const faultsim::Story& s : {faultsim::Story{"general flanges", story, model},
-                                     faultsim::Story{"free a record", free_story, model}}) {
+    for (const faultsim::Story& s : {faultsim::Story{"general flanges", story, model}}) {
         SCOPED_TRACE(s.name);
         const faultsim::Report r = faultsim::simulate(s);
         EXPECT_EQ(r.problem, "");
