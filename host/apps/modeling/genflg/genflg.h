@@ -16,15 +16,15 @@
  * thickness); 2 shaping faces; 4 laws with a smart direction.
  *
  * The feature (kind "SM_GENERAL_FLANGE_BODY") is built by the kernel's
- * flange step along its first bend edge, over the edge's whole length, at
+ * flange step along its one bend edge, over the edge's whole length, at
  * the values of the laws: its expressions are Radius, Angle, Length,
  * Thickness and Allowance (the bend-allowance formula of the feature's
  * sheet-metal record, kind SMD_GENERAL_FLANGE, read with the flange's own
  * sizes). An update rebuilds it from them; forming (PIPNAV_set_state)
  * shapes the bend at the next update. Laws that vary along the bend
- * (their values at the two ends differ) are refused with
- * GENFLG_ERR_VARYING_LAW, as are section kinds 1, 2 and 4
- * (GENFLG_ERR_KIND_NOT_BUILT): the data keeps them, nothing is built.
+ * (their values at the two ends differ, or differ between stations) are
+ * refused with GENFLG_ERR_VARYING_LAW; section kinds 1, 2 and 4 and more
+ * than one bend edge with GENFLG_ERR_KIND_NOT_BUILT: nothing is built.
  *
  * The data of every general flange is part of the model (undo) and of part
  * files (section "GFLG"). */
@@ -113,8 +113,9 @@ void GENFLG__free_td_law(host_law** law);
 /* The law's kind (0 for a constant law or none, else its type) and its
  * values at the two ends. */
 void GENFLG__ask_td_law_parms(const host_law* law, int* kind, double* start, double* end);
-/* Makes the feature of the data on its body; retry 1 builds it again with
- * the kernel's loose fitting. Answers 0 or a code (nothing left). */
+/* Makes the feature of the data on its body; retry 1 marks the second
+ * attempt, made after the caller took the model back (built the same
+ * way). Answers 0 or a code (nothing left). */
 int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* feature);
 /* The feature's data into `data` (started). */
 void GENFLG_ask_general_flange(unsigned int feature, GENFLG_data_t* data);
