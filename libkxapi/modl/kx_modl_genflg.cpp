@@ -306,11 +306,19 @@ KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list*
                     gf::convert_parm(&in[k][i], d.texts[k][i], &d.laws[k][i], true);
                 }
             }
-            if (target_face != NULL_TAG) {
-                if (d.target_faces) SM_free(d.target_faces);
-                d.target_faces = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
-                d.target_faces[0] = target_face;
-                d.n_target_faces = 1;
+            // A new bend edge or face moves the flange there at the update;
+            // the edges must lie on the face.
+            const bool new_edges = bend_edges && bend_edges->count > 0;
+            if (new_edges || target_face != NULL_TAG) {
+                const std::vector<tag> edges =
+                    new_edges ? std::vector<tag>(bend_edges->objects, bend_edges->objects + gf::objects_in(bend_edges))
+                              : std::vector<tag>(d.bend_edges, d.bend_edges + d.n_bend_edges);
+                const tag face = target_face != NULL_TAG ? target_face
+                                 : d.n_target_faces > 0   ? d.target_faces[0]
+                                                          : NULL_TAG;
+                if (int st = GENFLG_find_target_faces_from_bend(&d, edges.data(), static_cast<int>(edges.size()), face,
+                                                                d.bend_side))
+                    return st;
             }
             d.general_options[0] = general_option_1;
             d.general_options[1] = general_option_2;

@@ -169,6 +169,54 @@ TEST_F(GeneralFlange, EditedLawReachesTheBodyAtTheUpdate) {
     EXPECT_NEAR(volume(), kPlate + flange(35), 1e-6);
 }
 
+// The edit moves the flange to a new bend edge at the update: the body's
+// box mirrors across the plate's middle (y = 25), the volume stays, and the
+// ask gives the new edge back. An edge off the target face is refused and
+// leaves the flange where it was.
+TEST_F(GeneralFlange, EditedBendEdgeMovesTheFlangeAtTheUpdate) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    const auto box = [&] {
+        std::vector<double> b(6);
+        ZQ_TOPOL_find_box(host::kernel::entity_of(body_), b.data());
+        return b;
+    };
+    const std::vector<double> before = box();
+    ASSERT_GT(before[4], 50 + 1e-3);  // the flange stands out past y = 50
+    const tag front = edge_at(body_, 1, 0, 2, 2), under = edge_at(body_, 1, 0, 2, 0);
+    ASSERT_NE(front, NULL_TAG);
+    ASSERT_NE(under, NULL_TAG);
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+    const auto edit = [&](tag edge) {
+        Strings edges({edge});
+        return KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 4, 5, 6, "2", "0.01",
+                                           &base, &r, &a, &l);
+    };
+    // The bottom edge does not bound the top face.
+    EXPECT_EQ(edit(under), 1060064);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(box(), before);
+    ASSERT_EQ(edit(front), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const std::vector<double> after = box();
+    EXPECT_NEAR(after[1], 50 - before[4], 1e-6);
+    EXPECT_NEAR(after[4], 50 - before[1], 1e-6);
+    for (int i : {0, 2, 3, 5}) EXPECT_NEAR(after[i], before[i], 1e-6) << i;
+    EXPECT_NEAR(volume(), kPlate + 400 * kPi + 4000, 1e-6);
+    string_list edges{}, spine{};
+    int n = 0, o1 = 0, o2 = 0, o3 = 0;
+    char thickness[257] = {}, tolerance[257] = {};
+    KX_MODL_parm qb{}, qr[1] = {}, qa[1] = {}, ql[1] = {};
+    ASSERT_EQ(KX_MODL_ask_general_flange(feature, &edges, &spine, &n, &o1, &o2, &o3, thickness, tolerance, &qb, qr, qa,
+                                         ql),
+              0);
+    ASSERT_EQ(edges.count, 1);
+    EXPECT_EQ(edges.objects[0], front);
+    KX_MODL_free_string_list(&edges);
+    KX_MODL_free_string_list(&spine);
+    for (KX_MODL_parm* p : {&qb, &qr[0], &qa[0], &ql[0]}) kx::law::free_law_parm_data(p);
+}
+
 TEST_F(GeneralFlange, AskAndEditRefuseAPlainFlange) {
     const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
     tag plain = NULL_TAG;

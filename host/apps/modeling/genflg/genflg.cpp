@@ -561,8 +561,33 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
     std::vector<std::string> f;
     if (int code = formulas_of(d, host::expr::value(r.exps.at(kThickness)), host::expr::value(r.exps.at(kEnd)), &f))
         return code;
+    // A new face or bend edge moves the flange: the kernel's step takes
+    // them at the update, the end of the web follows the new edge, and the
+    // plate behind the new face must be of the flange's thickness.
+    const tag_t face = data->n_target_faces > 0 && data->target_faces ? data->target_faces[0] : old.target_faces.at(0);
+    const tag_t edge = data->n_bend_edges > 0 && data->bend_edges ? data->bend_edges[0] : old.bend_edges.at(0);
+    const bool moved = face != old.target_faces.at(0) || edge != old.bend_edges.at(0);
+    if (moved) {
+        if (ES_solid_ask_body(face) != r.body || ES_solid_ask_body(edge) != r.body) return FEAT_ERR_BAD_REFERENCE;
+        const int fe = ES_solid_ask_fermalith_tag(face), ee = ES_solid_ask_fermalith_tag(edge);
+        if (fe == 0 || ee == 0 || !PX_zr_edge_is_on_face(ee, fe)) return GENFLG_ERR_EDGE_NOT_ON_TARGET;
+        double plate = 0;
+        if (int code = SMDF_infer_thickness(face, &plate)) return code;
+        const double thickness = host::expr::value(r.exps.at(kThickness));
+        if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
+        f[kEnd] = formatted(FLANGE_edge_ask_length(edge));
+    }
     const host::ModelSnapshot before = host::snapshot_model();
-    for (int i : {kLength, kAngle, kRadius}) {
+    if (moved) {
+        const unsigned int refs[2] = {face, edge};
+        const double factor = r.numbers.empty() ? 1.0 : r.numbers[0];
+        if (int code = FEAT_redefine(feature, 2, refs, 1, &factor)) {
+            host::restore_model(before);
+            return code;
+        }
+    }
+    for (int i : {kLength, kAngle, kRadius, kEnd}) {
+        if (i == kEnd && !moved) continue;
         const tag_t exp = hf::find(feature)->exps.at(i);
         if (host::expr::find(exp)->formula == f[i]) continue;
         if (int code = host::expr::edit(exp, f[i])) {
@@ -573,6 +598,8 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
     Row row = row_of(*data);
     if (row.bend_edges.empty()) row.bend_edges = old.bend_edges;
     if (row.target_faces.empty()) row.target_faces = old.target_faces;
+    row.bend_edges.at(0) = edge;
+    row.target_faces.at(0) = face;
     rows()[feature] = row;
     return 0;
 }

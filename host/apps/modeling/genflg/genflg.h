@@ -119,8 +119,12 @@ void GENFLG__ask_td_law_parms(const host_law* law, int* kind, double* start, dou
 int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* feature);
 /* The feature's data into `data` (started). */
 void GENFLG_ask_general_flange(unsigned int feature, GENFLG_data_t* data);
-/* Gives the feature the data; the body follows at the next update.
- * Answers 0 or a code (nothing changed). */
+/* Gives the feature the data; the body follows at the next update, on
+ * the data's first target face and bend edge when they differ from the
+ * feature's (the edge must bound the face, both of the feature's body, the
+ * plate behind the face of the feature's thickness). Answers 0 or a code
+ * (nothing changed): FEAT_ERR_BAD_REFERENCE, GENFLG_ERR_EDGE_NOT_ON_TARGET,
+ * GENFLG_ERR_BAD_SIZE among them. */
 int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature);
 int GENFLG_is_a_genflg_frec(unsigned int feature);
 
