@@ -20,10 +20,10 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_top = 0, g_back = 0, g_front = 0;
+unsigned int g_top = 0, g_back = 0, g_front = 0, g_side = 0;
 
-// A 100 x 50 x 2 plate: its top face and the top face's edges at y = 50
-// and y = 0.
+// A 100 x 50 x 2 plate: its top face and the top face's edges at y = 50,
+// y = 0 and x = 0.
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -44,6 +44,7 @@ void model() {
         ZQ_TOPOL_find_box(e, b);
         if (b[2] > 1.5 && b[1] > 49.5) g_back = host::kernel::object_of(e);
         if (b[2] > 1.5 && b[4] < 0.5) g_front = host::kernel::object_of(e);
+        if (b[2] > 1.5 && b[3] < 0.5) g_side = host::kernel::object_of(e);
     }
 }
 
@@ -95,7 +96,13 @@ int story() {
     data.target_faces = faces;
     data.options = &options;
     tag second = NULL_TAG;
-    return faultsim::step("KX_MODL_create_gflange", [&] { return KX_MODL_create_gflange(&data, &second); });
+    STEP(KX_MODL_create_gflange(&data, &second));
+    // The first flange moved to the 50 edge at x = 0.
+    tag side[1] = {g_side};
+    string_list moved{1, per, dir, side};
+    STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
+                                     &l30));
+    return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
 TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) {
