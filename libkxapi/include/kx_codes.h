@@ -1076,6 +1076,16 @@ enum kx_band {
     X(KX_MODL_ERR_JOGGLE_FACES, 3080001)            \
     X(KX_MODL_ERR_JOGGLE_POINTS, 3080012)           \
     X(KX_MODL_ERR_JOGGLE_EDGE, 3080015)
+/* Codes of general flanges (host codes, no texts in the interface's
+ * tables): a feature that is no general flange, an undo mark the creators
+ * could not set, and the host's refusals of what it does not build. */
+#define KX_MODL_GFLANGE_CODES(X)                        \
+    X(KX_MODL_ERR_NOT_A_GENERAL_FLANGE, 1735010)        \
+    X(KX_MODL_ERR_MARK_NOT_SET, 1055003)                \
+    X(KX_MODL_ERR_GENFLG_VARYING_LAW, 1060061)          \
+    X(KX_MODL_ERR_GENFLG_KIND_NOT_BUILT, 1060062)       \
+    X(KX_MODL_ERR_GENFLG_BAD_SIZE, 1060063)             \
+    X(KX_MODL_ERR_GENFLG_EDGE_NOT_ON_TARGET, 1060064)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1102,6 +1112,7 @@ enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smfeat_code { KX_MODL_SMFEAT_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_gflange_code { KX_MODL_GFLANGE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_datum_code { KX_MODL_DATUM_CODES(KX_HOST_CODE_CONSTANT) };

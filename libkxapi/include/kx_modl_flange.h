@@ -7,6 +7,7 @@
 #ifndef KX_MODL_FLANGE_H
 #define KX_MODL_FLANGE_H
 
+#include "kx_modl_law.h"
 #include "kx_types.h"
 
 KX_BEGIN_DECLS
@@ -62,6 +63,98 @@ KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vec
                                       tag* feature);
 KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms** parms);
 KXAPI int KX_MODL_edit_inset_flange(tag feature, const KX_MODL_inset_flange_parms* parms);
+
+/* General flanges: a bend and a web grown from bend edges of a plate. In
+ * the law triples the first law is the bend's inner radius, the second its
+ * angle (degrees), the third the web's length, each along the bend; a
+ * triple given as an expression text alone is a constant law. */
+KXAPI int KX_MODL_create_general_flange(tag target_face, string_list* bend_edges, string_list* spine,
+                                        string_list* sections, int law_count, int general_option_1,
+                                        int general_option_2, int general_option_3, const char* thickness,
+                                        const char* tolerance, KX_MODL_parm* base_law, KX_MODL_parm* first_laws,
+                                        KX_MODL_parm* second_laws, KX_MODL_parm* third_laws, tag* feature);
+/* The texts go to buffers of KX_MODL_GFLANGE_TEXT bytes; the law arrays are
+ * the caller's, of the feature's law count. */
+KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, string_list* spine, int* law_count,
+                                     int* general_option_1, int* general_option_2, int* general_option_3,
+                                     char* thickness, char* tolerance, KX_MODL_parm* base_law,
+                                     KX_MODL_parm* first_laws, KX_MODL_parm* second_laws, KX_MODL_parm* third_laws);
+KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list* bend_edges, string_list* spine,
+                                      string_list* sections, int law_count, int general_option_1,
+                                      int general_option_2, int general_option_3, const char* thickness,
+                                      const char* tolerance, KX_MODL_parm* base_law, KX_MODL_parm* first_laws,
+                                      KX_MODL_parm* second_laws, KX_MODL_parm* third_laws);
+
+#define KX_MODL_GFLANGE_TEXT 257
+
+/* General flanges, record form. Logicals are one byte, 1 true, 0 false.
+ * The option mask of the host is option_1 (1) + option_2 (2) + option_4 (4);
+ * note the field order. */
+typedef struct KX_MODL_gflange_options_s {
+    unsigned char infer_thickness;
+    unsigned char no_spine;
+    char r_value[KX_MODL_GFLANGE_TEXT];
+    unsigned char default_r_value;
+    int option_word;
+    char tolerance[KX_MODL_GFLANGE_TEXT];
+    char min_sample_points[KX_MODL_GFLANGE_TEXT];
+    unsigned char option_1;
+    unsigned char option_4;
+    unsigned char option_2;
+} KX_MODL_gflange_options;
+
+/* Section kind 0: laws at stations. */
+typedef struct KX_MODL_gflange_law_section_s {
+    int n_stations;
+    KX_MODL_parm* start_value;
+    KX_MODL_parm* values_1; /* bend radius, one per station */
+    KX_MODL_parm* values_2; /* bend angle */
+    KX_MODL_parm* values_3; /* web length */
+    int* station_ids;
+    unsigned char reverse;
+} KX_MODL_gflange_law_section;
+
+/* Section kind 1: section curves. */
+typedef struct KX_MODL_gflange_curve_section_s {
+    string_list* curves;
+    unsigned char curve_option_1;
+    unsigned char curve_option_2;
+} KX_MODL_gflange_curve_section;
+
+/* Section kind 2: shaping faces. */
+typedef struct KX_MODL_gflange_face_section_s {
+    int n_faces;
+    tag* faces;
+} KX_MODL_gflange_face_section;
+
+/* Section kind 3: laws at stations with a direction. */
+typedef struct KX_MODL_gflange_law_dir_section_s {
+    int n_stations;
+    KX_MODL_parm* start_value;
+    KX_MODL_parm* values_1;
+    KX_MODL_parm* values_2;
+    KX_MODL_parm* values_3;
+    int* station_ids;
+    KX_MODL_vector* direction;
+    unsigned char reverse; /* filled by the ask */
+} KX_MODL_gflange_law_dir_section;
+
+typedef struct KX_MODL_gflange_data_s {
+    string_list* bend_edges;
+    unsigned char side_flag;
+    string_list* spine_curves;
+    int section_kind; /* 0 laws, 1 curves, 2 shaping faces, 3 laws with a direction */
+    void* section;
+    char thickness[KX_MODL_GFLANGE_TEXT];
+    int n_target_faces;
+    tag* target_faces;
+    char* extra_expression; /* at most 255 characters */
+    KX_MODL_gflange_options* options;
+} KX_MODL_gflange_data;
+
+KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature);
+/* Frees a record handed out by the ask and everything hanging from it. */
+KXAPI int KX_MODL_free_gflange_data(KX_MODL_gflange_data* data);
 
 KX_END_DECLS
 

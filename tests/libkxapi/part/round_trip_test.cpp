@@ -3567,6 +3567,43 @@ void add_body_building(std::vector<Kind>& k) {
 // the body; the extrusion and the tube follow an edit of a curve.
 
 // The one feature of a sweep call, or none.
+// A 100 x 50 x 2 plate with its corner at (0, y0, z0): its top face and
+// the top face's edge at y0 + 50.
+void plate_top_and_edge(double y0, double z0, tag* top_out, tag* edge_out) {
+    double corner[3] = {0, y0, z0};
+    const char* sizes[3] = {"100", "50", "2"};
+    tag block = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+    tag top = NULL_TAG, edge = NULL_TAG;
+    tag_list* faces = nullptr;
+    KX_MODL_ask_body_faces(Model::body_of(block), &faces);
+    int n = 0;
+    KX_MODL_ask_list_count(faces, &n);
+    for (int i = 0; i < n; ++i) {
+        tag f = NULL_TAG;
+        KX_MODL_ask_list_item(faces, i, &f);
+        int type = 0, sense = 0;
+        double p[3], d[3], box[6], r1 = 0, r2 = 0;
+        KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense);
+        if (std::abs(box[2] - z0 - 2) < 1e-9 && std::abs(box[5] - z0 - 2) < 1e-9) top = f;
+    }
+    KX_MODL_delete_list(&faces);
+    tag_list* edges = nullptr;
+    KX_MODL_ask_face_edges(top, &edges);
+    KX_MODL_ask_list_count(edges, &n);
+    for (int i = 0; i < n; ++i) {
+        tag e = NULL_TAG;
+        KX_MODL_ask_list_item(edges, i, &e);
+        double a[3], b[3];
+        int c = 0;
+        KX_MODL_ask_edge_verts(e, a, b, &c);
+        if (std::abs(a[1] - (y0 + 50)) < 1e-9 && std::abs(b[1] - (y0 + 50)) < 1e-9) edge = e;
+    }
+    KX_MODL_delete_list(&edges);
+    *top_out = top;
+    *edge_out = edge;
+}
+
 tag one_sweep_feature(int status, tag* features, int n) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(n, 1);
@@ -3721,36 +3758,8 @@ void add_sweeps(std::vector<Kind>& k) {
     // web 20 long on a bend of radius 3, 60 wide, half formed.
     k.push_back({"FLANGE",
                  [](Model&) {
-                     double corner[3] = {0, 3600, 0};
-                     const char* sizes[3] = {"100", "50", "2"};
-                     tag block = NULL_TAG;
-                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
                      tag top = NULL_TAG, edge = NULL_TAG;
-                     tag_list* faces = nullptr;
-                     KX_MODL_ask_body_faces(Model::body_of(block), &faces);
-                     int n = 0;
-                     KX_MODL_ask_list_count(faces, &n);
-                     for (int i = 0; i < n; ++i) {
-                         tag f = NULL_TAG;
-                         KX_MODL_ask_list_item(faces, i, &f);
-                         int type = 0, sense = 0;
-                         double p[3], d[3], box[6], r1 = 0, r2 = 0;
-                         KX_MODL_ask_face_data(f, &type, p, d, box, &r1, &r2, &sense);
-                         if (std::abs(box[2] - 2) < 1e-9 && std::abs(box[5] - 2) < 1e-9) top = f;
-                     }
-                     KX_MODL_delete_list(&faces);
-                     tag_list* edges = nullptr;
-                     KX_MODL_ask_face_edges(top, &edges);
-                     KX_MODL_ask_list_count(edges, &n);
-                     for (int i = 0; i < n; ++i) {
-                         tag e = NULL_TAG;
-                         KX_MODL_ask_list_item(edges, i, &e);
-                         double a[3], b[3];
-                         int c = 0;
-                         KX_MODL_ask_edge_verts(e, a, b, &c);
-                         if (std::abs(a[1] - 3650) < 1e-9 && std::abs(b[1] - 3650) < 1e-9) edge = e;
-                     }
-                     KX_MODL_delete_list(&edges);
+                     plate_top_and_edge(3600, 0, &top, &edge);
                      const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
                      tag t = NULL_TAG;
                      EXPECT_EQ(KX_MODL_create_flange(up, x, y, top, edge, "60", nullptr, "20", "90", "3", "0", "0", 1,
@@ -3937,6 +3946,52 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double a = std::atan2(10, 12);
                      EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "1.5", "1"); }), -2 * (loss(1.5, a) - loss(1, a)),
                                  1e-6);
+    // A general flange on a plate at z = 50 along its top edge at y = 3650:
+    // constant laws, radius 3, angle 90, length 20, the thickness inferred.
+    k.push_back({"GENERAL_FLANGE",
+                 [](Model&) {
+                     tag top = NULL_TAG, edge = NULL_TAG;
+                     plate_top_and_edge(3600, 50, &top, &edge);
+                     int per[1] = {1}, dir[1] = {1};
+                     string_list edges{1, per, dir, &edge};
+                     KX_MODL_parm p[4] = {};
+                     const char* texts[4] = {"0.0", "3", "90", "20"};
+                     for (int i = 0; i < 4; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_general_flange(top, &edges, nullptr, nullptr, 1, 1, 2, 3, nullptr, "0.01",
+                                                             &p[0], &p[1], &p[2], &p[3], &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     string_list edges{}, spine{};
+                     int n = 0, o1 = 0, o2 = 0, o3 = 0;
+                     char thickness[257] = "", tolerance[257] = "";
+                     KX_MODL_parm base{}, r[1] = {}, a[1] = {}, l[1] = {};
+                     o.code("ask", KX_MODL_ask_general_flange(t, &edges, &spine, &n, &o1, &o2, &o3, thickness,
+                                                              tolerance, &base, r, a, l));
+                     o("count", n)("options", o1 * 100 + o2 * 10 + o3)("strings", edges.count);
+                     o.text("texts", std::string(thickness) + " " + tolerance + " " + r[0].u.expression + " " +
+                                         a[0].u.expression + " " + l[0].u.expression);
+                     KX_MODL_free_string_list(&edges);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Edited, the web grows from 20 to 35: 15 x 2 x 100.
+                     int per[1] = {1}, dir[1] = {1};
+                     string_list none{0, per, dir, nullptr};
+                     KX_MODL_parm p[4] = {};
+                     const char* texts[4] = {"0.0", "3", "90", "35"};
+                     for (int i = 0; i < 4; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     EXPECT_NEAR(volume_change(t,
+                                               [&] {
+                                                   ASSERT_EQ(KX_MODL_edit_general_flange(t, NULL_TAG, &none, nullptr,
+                                                                                         nullptr, 1, 1, 2, 3, "2",
+                                                                                         "0.01", &p[0], &p[1], &p[2],
+                                                                                         &p[3]),
+                                                             0);
+                                               }),
+                                 3000, 1e-6);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:

@@ -502,6 +502,12 @@ void adopt_flange(unsigned int feature, const std::string& formula) {
     r.bend.angle = 90;
     r.bend.p_factor = 1.0;
 }
+void adopt_general_flange(unsigned int feature, const std::string& formula) {
+    SheetRow& r = rows()[feature];
+    r.kind = SMD_GENERAL_FLANGE;
+    r.formula = formula;
+    r.state = 1;
+}
 }  // namespace host::sheetmetal
 
 // ---- part-file section "SMTL": the sheet-metal records ------------------------

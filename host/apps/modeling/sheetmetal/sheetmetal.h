@@ -143,6 +143,8 @@ void adopt_flange(unsigned int feature, const std::string& formula);
 void adopt_bend(unsigned int feature, const std::string& formula);
 // The bend record's angle and radius (the values the bend is built with).
 void note_bend(unsigned int feature, double angle, double radius);
+// Makes the feature a formed general-flange record (state 1) with the formula.
+void adopt_general_flange(unsigned int feature, const std::string& formula);
 // Gives a copy of a feature the feature's sheet-metal record (none: none).
 void copy_record(unsigned int from, unsigned int to);
 // A bend-allowance formula with each of the names Thickness, Radius and

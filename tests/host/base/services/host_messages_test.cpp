@@ -12,6 +12,7 @@
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/flange/flange.h"
+#include "host/apps/modeling/genflg/genflg.h"
 #include "host/model/expr/display.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -101,6 +102,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_FLANGE_NAME(name, code, text) name,
                                   HOST_FLANGE_CODES(HOST_FLANGE_NAME)
 #undef HOST_FLANGE_NAME
+#define HOST_GENFLG_NAME(name, code, text) name,
+                                  HOST_GENFLG_CODES(HOST_GENFLG_NAME)
+#undef HOST_GENFLG_NAME
 #define HOST_DATUM_NAME(name, code, text) name,
                                   HOST_DATUM_CODES(HOST_DATUM_NAME)
 #undef HOST_DATUM_NAME

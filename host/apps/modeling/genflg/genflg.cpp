@@ -1,0 +1,704 @@
+// General flanges (host/apps/modeling/genflg/genflg.h): the general-flange
+// data, its laws, and the feature built on the kernel's flange step with
+// the sheet-metal record that gives its bend allowance and forming state.
+#include "host/apps/modeling/genflg/genflg.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/apps/modeling/flange/flange.h"
+#include "host/apps/modeling/law/law.h"
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/services/error.h"
+#include "host/base/services/host_messages.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/sheet_flange.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/kept_law.h"
+#include "host/model/feature/records.h"
+#include "host/numeric/tolerances.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
+
+HOST_CODE_TEXTS(HOST_GENFLG_CODES);
+
+namespace {
+
+using host::Call;
+using tag_t = unsigned int;
+namespace hf = host::feature;
+namespace hp = host::profiles;
+
+constexpr const char* kKind = "SM_GENERAL_FLANGE_BODY";
+enum { kLength, kAngle, kRadius, kThickness, kAllowance, kStart, kEnd, kParams };
+constexpr const char* kParamNames[kParams] = {"Length", "Angle", "Radius", "Thickness", "Allowance", "Start", "End"};
+// The triples' laws: radius, angle, length.
+enum { kLawRadius, kLawAngle, kLawLength };
+
+// ---- the data as the model keeps it ----------------------------------------------
+
+struct Row {
+    std::vector<tag_t> target_faces, shaping_faces, bend_edges, spine, sections;
+    std::string tolerance, thickness, r_value, extra, start_text, min_sample_points;
+    int reversible[2] = {0, 0};
+    int default_r = 0, kind = 0, option_word = 0, general_options[3] = {0, 0, 0};
+    hf::KeptLaw start_law;
+    std::vector<std::array<std::string, 3>> texts;
+    std::vector<std::array<hf::KeptLaw, 3>> laws;
+    std::vector<int> station_ids;
+    int thickness_inferred = 0, no_spine = 0, side_flag = 0, curve_options[2] = {0, 0}, bend_side = 0,
+        option_mask = 0;
+    tag_t direction = 0;
+    hp::Strings profiles[3];
+};
+
+host::TagTable<Row>& rows() {
+    static auto* const t = new host::TagTable<Row>("general flange data");
+    return *t;
+}
+const bool registered = (rows(), true);
+
+template <std::size_t N>
+void put(char (&slot)[N], const std::string& text) {
+    std::strncpy(slot, text.c_str(), N - 1);
+    slot[N - 1] = '\0';
+}
+
+std::vector<tag_t> vec(int n, const tag_t* items) { return hf::copy_in(n, items); }
+void out(const std::vector<tag_t>& v, int* n, tag_t** items) {
+    *n = static_cast<int>(v.size());
+    *items = hf::copy_out(v);
+}
+
+Row row_of(const GENFLG_data_t& d) {
+    Row r;
+    r.target_faces = vec(d.n_target_faces, d.target_faces);
+    r.shaping_faces = vec(d.n_shaping_faces, d.shaping_faces);
+    r.bend_edges = vec(d.n_bend_edges, d.bend_edges);
+    r.spine = vec(d.n_spine, d.spine);
+    r.sections = vec(d.n_sections, d.sections);
+    r.tolerance = d.tolerance;
+    r.thickness = d.thickness;
+    r.r_value = d.r_value;
+    r.extra = d.extra_expression;
+    r.start_text = d.start_text;
+    r.min_sample_points = d.min_sample_points;
+    r.reversible[0] = d.reversible[0];
+    r.reversible[1] = d.reversible[1];
+    r.default_r = d.default_r;
+    r.kind = d.kind;
+    r.option_word = d.option_word;
+    std::copy(d.general_options, d.general_options + 3, r.general_options);
+    r.start_law = hf::keep_law(d.start_law);
+    const int n = std::min(d.n_stations, d.capacity);
+    for (int s = 0; s < n; ++s) {
+        std::array<std::string, 3> t;
+        std::array<hf::KeptLaw, 3> l;
+        for (int k = 0; k < 3; ++k) {
+            t[k] = d.texts[k][s];
+            l[k] = hf::keep_law(d.laws[k][s]);
+        }
+        r.texts.push_back(t);
+        r.laws.push_back(l);
+        r.station_ids.push_back(d.station_ids[s]);
+    }
+    r.thickness_inferred = d.thickness_inferred;
+    r.no_spine = d.no_spine;
+    r.side_flag = d.side_flag;
+    r.curve_options[0] = d.curve_options[0];
+    r.curve_options[1] = d.curve_options[1];
+    r.bend_side = d.bend_side;
+    r.option_mask = d.option_mask;
+    r.direction = d.direction;
+    for (int p = 0; p < 3; ++p) r.profiles[p] = hp::strings_of_cm(d.profiles[p]);
+    return r;
+}
+
+void fill(const Row& r, tag_t feature, GENFLG_data_t& d) {
+    d.feature = feature;
+    const hf::Record* rec = hf::find(feature);
+    d.body = rec ? rec->body : 0;
+    out(r.target_faces, &d.n_target_faces, &d.target_faces);
+    out(r.shaping_faces, &d.n_shaping_faces, &d.shaping_faces);
+    out(r.bend_edges, &d.n_bend_edges, &d.bend_edges);
+    out(r.spine, &d.n_spine, &d.spine);
+    out(r.sections, &d.n_sections, &d.sections);
+    put(d.tolerance, r.tolerance);
+    put(d.thickness, r.thickness);
+    put(d.r_value, r.r_value);
+    put(d.extra_expression, r.extra);
+    put(d.start_text, r.start_text);
+    put(d.min_sample_points, r.min_sample_points);
+    d.reversible[0] = r.reversible[0];
+    d.reversible[1] = r.reversible[1];
+    d.default_r = r.default_r;
+    d.kind = r.kind;
+    d.option_word = r.option_word;
+    std::copy(r.general_options, r.general_options + 3, d.general_options);
+    d.start_law = hf::give_law(r.start_law);
+    GENFLG_size_stations(&d, static_cast<int>(r.texts.size()));
+    d.n_stations = static_cast<int>(r.texts.size());
+    for (std::size_t s = 0; s < r.texts.size(); ++s) {
+        for (int k = 0; k < 3; ++k) {
+            put(d.texts[k][s], r.texts[s][k]);
+            d.laws[k][s] = hf::give_law(r.laws[s][k]);
+        }
+        d.station_ids[s] = r.station_ids[s];
+    }
+    d.thickness_inferred = r.thickness_inferred;
+    d.no_spine = r.no_spine;
+    d.side_flag = r.side_flag;
+    d.curve_options[0] = r.curve_options[0];
+    d.curve_options[1] = r.curve_options[1];
+    d.bend_side = r.bend_side;
+    d.option_mask = r.option_mask;
+    d.direction = r.direction;
+    for (int p = 0; p < 3; ++p) d.profiles[p] = r.profiles[p].objects.empty() ? 0 : hp::make_cm(r.profiles[p]);
+}
+
+tag_t part_of(tag_t object) {
+    const host::objects::Object* o = host::objects::find(object);
+    return o ? o->part : 0;
+}
+
+std::string formatted(double v) {
+    char text[EXP_VALUE_CHARS];
+    EXP_format_value(v, text);
+    return text;
+}
+
+// ---- the flange's sizes from the laws ----------------------------------------------
+
+// The formula of one size: the text of a constant law, or the law's value
+// when it holds one value along the bend; GENFLG_ERR_VARYING_LAW when its
+// values at the two ends differ, or differ between stations.
+int size_formula(const GENFLG_data_t& d, int which, std::string* formula) {
+    double first = NAN;
+    for (int s = 0; s < d.n_stations; ++s) {
+        const host_law* law = d.laws[which][s];
+        double a = 0, b = 0;
+        if (law) {
+            a = host::law::value_at(*law, 0.0);
+            b = host::law::value_at(*law, 1.0);
+        } else if (EXP_ask_value_of_exp_str(part_of(d.body), d.texts[which][s], &a) != 0) {
+            return GENFLG_ERR_BAD_SIZE;
+        } else {
+            b = a;
+        }
+        const double tol = 1e-9 * std::max(1.0, std::fabs(a));
+        if (std::fabs(a - b) > tol || (s > 0 && std::fabs(a - first) > tol)) return GENFLG_ERR_VARYING_LAW;
+        if (s == 0) {
+            first = a;
+            const bool constant = !law || law->type == MODL_LAW_CONSTANT;
+            *formula = constant && d.texts[which][s][0] ? std::string(d.texts[which][s]) : formatted(a);
+        }
+    }
+    return 0;
+}
+
+// The formulas of the feature's expressions for the data; 0 or a code.
+int formulas_of(const GENFLG_data_t& d, double thickness, double edge_length, std::vector<std::string>* f) {
+    if (d.kind != 0) return GENFLG_ERR_KIND_NOT_BUILT;
+    if (d.n_stations < 1) return GENFLG_ERR_BAD_SIZE;
+    if (d.n_bend_edges != 1) return GENFLG_ERR_KIND_NOT_BUILT;
+    f->assign(kParams, "");
+    if (int c = size_formula(d, kLawRadius, &(*f)[kRadius])) return c;
+    if (int c = size_formula(d, kLawAngle, &(*f)[kAngle])) return c;
+    if (int c = size_formula(d, kLawLength, &(*f)[kLength])) return c;
+    const tag_t part = part_of(d.body);
+    double r = 0, a = 0, l = 0;
+    EXP_ask_value_of_exp_str(part, (*f)[kRadius].c_str(), &r);
+    EXP_ask_value_of_exp_str(part, (*f)[kAngle].c_str(), &a);
+    EXP_ask_value_of_exp_str(part, (*f)[kLength].c_str(), &l);
+    if (!(r > 0) || !(a > 0 && a <= 180) || !(l > 0)) return GENFLG_ERR_BAD_SIZE;
+    (*f)[kThickness] = formatted(thickness);
+    (*f)[kStart] = "0";
+    (*f)[kEnd] = formatted(edge_length);
+    return 0;
+}
+
+std::string allowance_for(const hf::Record& r, const std::string& formula) {
+    // Radius, Thickness, Angle: the order allowance_text takes the names in
+    // is Thickness, Radius, Angle.
+    const std::string texts[3] = {host::expr::find(r.exps.at(kThickness))->name,
+                                  host::expr::find(r.exps.at(kRadius))->name,
+                                  host::expr::find(r.exps.at(kAngle))->name};
+    return host::sheetmetal::allowance_text(formula, texts);
+}
+
+// ---- the feature kind ---------------------------------------------------------------
+
+std::vector<std::pair<int, double>> kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
+    const double factor = r.numbers.empty() ? 1.0 : r.numbers[0];
+    return {{0, v[kRadius]},    {1, v[kAngle]}, {2, v[kLength]}, {3, factor},
+            {4, v[kAllowance]}, {5, v[kStart]}, {6, v[kEnd]},    {7, 0.0}};
+}
+
+void build(const Call& call, hf::Record& r, const std::vector<double>& v) {
+    const int body = host::kernel::entity_of(r.body);
+    if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the general flange's body has no kernel body");
+    if (r.refs.size() != 2) call.fail(FEAT_ERR_BAD_REFERENCE, "a general flange takes a face and an edge");
+    double numbers[ZQ_FLANGE_NUMBERS];
+    for (const auto& [i, x] : kernel_numbers(r, v)) numbers[i] = x;
+    ZQ_BODY_sheet_flange(body, r.refs[0], r.refs[1], numbers);
+    int n = 0;
+    ZQ_BODY_ask_step_count(body, &n);
+    r.step = n - 1;
+}
+
+const bool kind_made = [] {
+    hf::register_kind({kKind, std::vector<std::string>(kParamNames, kParamNames + kParams), 1, 2, 2, true, build,
+                       kernel_numbers});
+    return true;
+}();
+
+bool has_body(tag_t feature) {
+    const hf::Record* r = hf::find(feature);
+    return r && r->kind == kKind && r->body != 0;
+}
+void reform(tag_t feature, double factor) {
+    hf::detail::edit(feature)->numbers = {factor};
+    UPDATE_log_object_to_update(feature);
+}
+int set_formula(tag_t feature, const char* formula) {
+    const hf::Record& r = *hf::find(feature);
+    const tag_t exp = r.exps.at(kAllowance);
+    const std::string old = host::expr::find(exp)->formula;
+    if (int code = host::expr::edit(exp, allowance_for(r, formula))) return code;
+    if (!(host::expr::value(exp) > 0)) {
+        host::expr::edit(exp, old);
+        return FEAT_ERR_BAD_PARAMETERS;
+    }
+    return 0;
+}
+const bool hooks_made = (host::sheetmetal::register_bodies({has_body, reform, set_formula}), true);
+
+const Row& need(const Call& call, tag_t feature) {
+    const hf::Record* r = hf::find(feature);
+    const Row* row = r && r->kind == kKind ? rows().find(feature) : nullptr;
+    if (!row) call.fail(GENFLG_ERR_NOT_A_GENFLG, "object %u is no general flange", feature);
+    return *row;
+}
+
+
+}  // namespace
+
+extern "C" {
+
+void GENFLG_init_general_flange(unsigned int feature, GENFLG_data_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    call.need(data, "the general-flange data");
+    *data = GENFLG_data_t{};
+    if (feature != 0) fill(need(call, feature), feature, *data);
+}
+
+void GENFLG_size_stations(GENFLG_data_t* data, int n) {
+    auto call = HOST_ENTRY(data, n);
+    call.need(data, "the general-flange data");
+    if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a station count of %d", n);
+    if (n == data->capacity) return;
+    const int keep = std::min(n, data->capacity);
+    // Every new array is made before any old one goes: a failure half-way
+    // gives back what was made and leaves the data as it was.
+    std::vector<void*> made;
+    const auto block = [&](std::size_t bytes) {
+        void* b = SM_alloc(bytes);
+        made.push_back(b);
+        return b;
+    };
+    GENFLG_text_t* texts[3] = {};
+    host_law** laws[3] = {};
+    int* ids = nullptr;
+    try {
+        for (int k = 0; k < 3 && n > 0; ++k) {
+            texts[k] = static_cast<GENFLG_text_t*>(block(n * sizeof(GENFLG_text_t)));
+            laws[k] = static_cast<host_law**>(block(n * sizeof(host_law*)));
+        }
+        if (n > 0) ids = static_cast<int*>(block(n * sizeof(int)));
+    } catch (...) {
+        hf::each_item_then_raise(made, [](void* b) { SM_free(b); });
+        throw;
+    }
+    std::vector<host_law*> dropped;
+    std::vector<void*> old;
+    for (int k = 0; k < 3; ++k) {
+        for (int s = 0; s < n; ++s) {
+            texts[k][s][0] = '\0';
+            laws[k][s] = nullptr;
+        }
+        for (int s = 0; s < keep; ++s) {
+            std::memcpy(texts[k][s], data->texts[k][s], sizeof(GENFLG_text_t));
+            laws[k][s] = data->laws[k][s];
+        }
+        for (int s = keep; s < data->capacity; ++s) dropped.push_back(data->laws[k][s]);
+        if (data->texts[k]) old.push_back(data->texts[k]);
+        if (data->laws[k]) old.push_back(data->laws[k]);
+        data->texts[k] = texts[k];
+        data->laws[k] = laws[k];
+    }
+    for (int s = 0; s < n; ++s) ids[s] = s < keep ? data->station_ids[s] : 0;
+    if (data->station_ids) old.push_back(data->station_ids);
+    data->station_ids = ids;
+    data->capacity = n;
+    data->n_stations = std::min(data->n_stations, n);
+    hf::each_then_raise([&] { hf::each_item_then_raise(dropped, [](host_law* l) { hf::free_law(l); }); },
+                        [&] { hf::each_item_then_raise(old, [](void* b) { SM_free(b); }); });
+}
+
+// A release: every block goes, also when giving back one of them fails
+// (that failure is raised after the others are given back).
+void GENFLG_free_data(GENFLG_data_t* data) {
+    if (!data) return;
+    GENFLG_data_t d = *data;
+    *data = GENFLG_data_t{};
+    std::vector<host_law*> laws = {d.start_law};
+    std::vector<void*> blocks;
+    for (int k = 0; k < 3; ++k) {
+        if (d.laws[k])
+            for (int s = 0; s < d.capacity; ++s) laws.push_back(d.laws[k][s]);
+        blocks.push_back(d.texts[k]);
+        blocks.push_back(d.laws[k]);
+    }
+    for (void* a : {static_cast<void*>(d.target_faces), static_cast<void*>(d.shaping_faces),
+                    static_cast<void*>(d.bend_edges), static_cast<void*>(d.spine), static_cast<void*>(d.sections),
+                    static_cast<void*>(d.station_ids)})
+        blocks.push_back(a);
+    hf::each_then_raise([&] { hf::each_item_then_raise(laws, [](host_law* l) { hf::free_law(l); }); },
+                        [&] {
+                            hf::each_item_then_raise(blocks, [](void* b) {
+                                if (b) SM_free(b);
+                            });
+                        });
+}
+
+int GENFLG_find_target_faces_from_bend(GENFLG_data_t* data, const unsigned int* edges, int n, unsigned int face,
+                                       int side_flag) {
+    auto call = HOST_ENTRY(data, edges, n, face);
+    int status;
+    if (call.status(status)) return status;
+    call.need(data, "the general-flange data");
+    if (n > 0) call.need(edges, "the bend edges");
+    const int f = ES_solid_ask_fermalith_tag(face);
+    for (int i = 0; i < n; ++i) {
+        const int e = ES_solid_ask_fermalith_tag(edges[i]);
+        if (f == 0 || e == 0 || !PX_zr_edge_is_on_face(e, f)) return GENFLG_ERR_EDGE_NOT_ON_TARGET;
+    }
+    if (data->bend_edges) SM_free(data->bend_edges);
+    out(vec(n, edges), &data->n_bend_edges, &data->bend_edges);
+    if (data->target_faces) SM_free(data->target_faces);
+    out({face}, &data->n_target_faces, &data->target_faces);
+    data->body = ES_solid_ask_body(face);
+    data->bend_side = side_flag == 1 ? 1 : 0;
+    return 0;
+}
+
+void GENFLG__check_spine_tags(GENFLG_data_t* data, const unsigned int* curves, int n, int* non_g1) {
+    auto call = HOST_ENTRY(data, curves, n, non_g1);
+    call.need(data, "the general-flange data");
+    call.need(non_g1, "the non-G1 output");
+    if (n > 0) call.need(curves, "the spine curves");
+    if (data->spine) SM_free(data->spine);
+    out(vec(n, curves), &data->n_spine, &data->spine);
+    *non_g1 = 0;
+    double distance = srfc1_[0];
+    double v = 0;
+    if (EXP_ask_value_of_exp_str(CONTEXT_ask_work_part(), data->tolerance, &v) == 0 && v > distance) distance = v;
+    const double angle = srfc1_[1] * M_PI / 180.0;
+    // Each curve's ends: point and unit tangent in the curve's sense.
+    struct End {
+        double p[3], t[3];
+    };
+    const auto ends_of = [&](unsigned int c, End (&e)[2]) {
+        const int k = ES_solid_ask_fermalith_tag(c);
+        if (k == 0) return false;
+        double range[2];
+        ZQ_CURVE_ask_interval(k, range);
+        for (int i = 0; i < 2; ++i) {
+            double o[9];
+            ZQ_EDGE_eval(k, range[i], 1, o);
+            const double len = std::sqrt(o[3] * o[3] + o[4] * o[4] + o[5] * o[5]);
+            if (!(len > 0)) return false;
+            for (int j = 0; j < 3; ++j) {
+                e[i].p[j] = o[j];
+                e[i].t[j] = o[3 + j] / len;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i + 1 < n; ++i) {
+        End a[2], b[2];
+        if (!ends_of(curves[i], a) || !ends_of(curves[i + 1], b)) {
+            *non_g1 = 1;
+            return;
+        }
+        bool smooth = false;
+        for (int x = 0; x < 2 && !smooth; ++x)
+            for (int y = 0; y < 2 && !smooth; ++y) {
+                double d2 = 0, dot = 0;
+                for (int j = 0; j < 3; ++j) {
+                    d2 += (a[x].p[j] - b[y].p[j]) * (a[x].p[j] - b[y].p[j]);
+                    dot += a[x].t[j] * b[y].t[j];
+                }
+                // Leaving one curve and entering the next: the tangents
+                // agree when the ends are an end and a start, and are
+                // opposite when both are ends or both starts.
+                if (x == y) dot = -dot;
+                smooth = std::sqrt(d2) <= distance && dot >= std::cos(angle);
+            }
+        if (!smooth) {
+            *non_g1 = 1;
+            return;
+        }
+    }
+}
+
+void GENFLG__create_constant_td_law(const char* text, host_law** law) {
+    auto call = HOST_ENTRY(law);
+    call.need(law, "the law output");
+    *law = nullptr;
+    double v = 0;
+    if (!text || EXP_ask_value_of_exp_str(CONTEXT_ask_work_part(), text, &v) != 0 || !std::isfinite(v)) return;
+    hf::KeptLaw k;
+    k.present = true;
+    host_law* td = MODL_law_new_td(MODL_LAW_CONSTANT);
+    k.head = *td;
+    SM_free(td);
+    k.head.n_values = 2;
+    k.parameters = {0.0, 1.0};
+    k.values = {v, v};
+    k.expressions = {0u, 0u};
+    *law = hf::give_law(k);
+}
+
+void GENFLG__free_td_law(host_law** law) {
+    if (!law || !*law) return;
+    host_law* l = *law;
+    *law = nullptr;
+    hf::free_law(l);
+}
+
+void GENFLG__ask_td_law_parms(const host_law* law, int* kind, double* start, double* end) {
+    auto call = HOST_ENTRY(law, kind);
+    call.need(kind, "the kind output");
+    *kind = 0;
+    if (start) *start = 0;
+    if (end) *end = 0;
+    if (!law) return;
+    *kind = law->type == MODL_LAW_CONSTANT ? 0 : law->type;
+    if (start) *start = host::law::value_at(*law, 0.0);
+    if (end) *end = host::law::value_at(*law, 1.0);
+}
+
+int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* feature) {
+    auto call = HOST_ENTRY(data, retry, feature);
+    int status;
+    if (call.status(status)) return status;
+    call.need(data, "the general-flange data");
+    call.need(feature, "the feature output");
+    *feature = 0;
+    if (data->n_target_faces < 1 || data->n_bend_edges < 1) return FEAT_ERR_BAD_REFERENCE;
+    const tag_t face = data->target_faces[0], edge = data->bend_edges[0];
+    double thickness = 0;
+    if (EXP_ask_value_of_exp_str(part_of(data->body), data->thickness, &thickness) != 0 || !(thickness > 0))
+        return GENFLG_ERR_BAD_SIZE;
+    double plate = 0;
+    if (int code = SMDF_infer_thickness(face, &plate)) return code;
+    // The kernel builds the flange of the plate behind the face.
+    if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
+    std::vector<std::string> f;
+    if (int code = formulas_of(*data, plate, FLANGE_edge_ask_length(edge), &f)) return code;
+    f[kAllowance] = host::sheetmetal::allowance_text(
+        FLANGE_DEFAULT_BAF, {"(" + f[kThickness] + ")", "(" + f[kRadius] + ")", "(" + f[kAngle] + ")"});
+    const host::ModelSnapshot before = host::snapshot_model();
+    tag_t made = 0;
+    if (int code = hf::create_built(part_of(data->body), kKind, f, {1.0}, {face, edge}, data->body, FEAT_SIGN_NEW,
+                                    &made))
+        return code;
+    const int code = host::caught([&] {
+        const hf::Record& r = *hf::find(made);
+        if (int c = host::expr::edit(r.exps.at(kAllowance), allowance_for(r, FLANGE_DEFAULT_BAF)))
+            call.fail(c, "the general flange's allowance does not evaluate");
+        host::sheetmetal::adopt_general_flange(made, FLANGE_DEFAULT_BAF);
+        rows()[made] = row_of(*data);
+    });
+    if (code != 0) {
+        host::restore_model(before);
+        return code;
+    }
+    *feature = made;
+    return 0;
+}
+
+void GENFLG_ask_general_flange(unsigned int feature, GENFLG_data_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    call.need(data, "the general-flange data");
+    const Row& r = need(call, feature);
+    GENFLG_free_data(data);
+    fill(r, feature, *data);
+}
+
+int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) {
+    auto call = HOST_ENTRY(data, feature);
+    int status;
+    if (call.status(status)) return status;
+    call.need(data, "the general-flange data");
+    const Row old = need(call, feature);
+    const hf::Record& r = *hf::find(feature);
+    GENFLG_data_t d = *data;
+    // The place is the feature's own.
+    d.body = r.body;
+    d.n_bend_edges = 1;
+    std::vector<std::string> f;
+    if (int code = formulas_of(d, host::expr::value(r.exps.at(kThickness)), host::expr::value(r.exps.at(kEnd)), &f))
+        return code;
+    // A new face or bend edge moves the flange: the kernel's step takes
+    // them at the update, the end of the web follows the new edge, and the
+    // plate behind the new face must be of the flange's thickness.
+    const tag_t face = data->n_target_faces > 0 && data->target_faces ? data->target_faces[0] : old.target_faces.at(0);
+    const tag_t edge = data->n_bend_edges > 0 && data->bend_edges ? data->bend_edges[0] : old.bend_edges.at(0);
+    const bool moved = face != old.target_faces.at(0) || edge != old.bend_edges.at(0);
+    if (moved) {
+        if (ES_solid_ask_body(face) != r.body || ES_solid_ask_body(edge) != r.body) return FEAT_ERR_BAD_REFERENCE;
+        const int fe = ES_solid_ask_fermalith_tag(face), ee = ES_solid_ask_fermalith_tag(edge);
+        if (fe == 0 || ee == 0 || !PX_zr_edge_is_on_face(ee, fe)) return GENFLG_ERR_EDGE_NOT_ON_TARGET;
+        double plate = 0;
+        if (int code = SMDF_infer_thickness(face, &plate)) return code;
+        const double thickness = host::expr::value(r.exps.at(kThickness));
+        if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
+        f[kEnd] = formatted(FLANGE_edge_ask_length(edge));
+    }
+    const host::ModelSnapshot before = host::snapshot_model();
+    if (moved) {
+        const unsigned int refs[2] = {face, edge};
+        const double factor = r.numbers.empty() ? 1.0 : r.numbers[0];
+        if (int code = FEAT_redefine(feature, 2, refs, 1, &factor)) {
+            host::restore_model(before);
+            return code;
+        }
+    }
+    for (int i : {kLength, kAngle, kRadius, kEnd}) {
+        if (i == kEnd && !moved) continue;
+        const tag_t exp = hf::find(feature)->exps.at(i);
+        if (host::expr::find(exp)->formula == f[i]) continue;
+        if (int code = host::expr::edit(exp, f[i])) {
+            host::restore_model(before);
+            return code;
+        }
+    }
+    Row row = row_of(*data);
+    if (row.bend_edges.empty()) row.bend_edges = old.bend_edges;
+    if (row.target_faces.empty()) row.target_faces = old.target_faces;
+    row.bend_edges.at(0) = edge;
+    row.target_faces.at(0) = face;
+    rows()[feature] = row;
+    return 0;
+}
+
+int GENFLG_is_a_genflg_frec(unsigned int feature) {
+    HOST_ENTRY(feature);
+    const hf::Record* r = hf::find(feature);
+    return r && r->kind == kKind && rows().find(feature) ? 1 : 0;
+}
+
+}  // extern "C"
+
+// ---- part-file section "GFLG": the general-flange data ------------------------------
+//
+// Payload: rows (part_file::write_rows), one per general flange: the
+// objects (target faces, shaping faces, bend edges, spine, sections, the
+// smart direction), the texts, the words, the start law, the stations
+// (count, then each its three texts, three laws and its word), the three
+// profiles (strings), and the laws' spines and law curves last.
+namespace {
+
+namespace pf = host::part_file;
+namespace fl = host::part_file::fields;
+
+void write_row(pf::Writer& w, const pf::SaveContext& ctx, const Row& r) {
+    for (const auto* v : {&r.target_faces, &r.shaping_faces, &r.bend_edges, &r.spine, &r.sections})
+        fl::put_objects(w, ctx, *v);
+    fl::put_object(w, ctx, r.direction);
+    for (const std::string* s : {&r.tolerance, &r.thickness, &r.r_value, &r.extra, &r.start_text,
+                                 &r.min_sample_points})
+        w.str(*s);
+    for (int x : {r.reversible[0], r.reversible[1], r.default_r, r.kind, r.option_word, r.general_options[0],
+                  r.general_options[1], r.general_options[2], r.thickness_inferred, r.no_spine, r.side_flag,
+                  r.curve_options[0], r.curve_options[1], r.bend_side, r.option_mask})
+        w.i32(x);
+    hf::write_kept_law(w, ctx, r.start_law);
+    w.u32(static_cast<std::uint32_t>(r.texts.size()));
+    for (std::size_t s = 0; s < r.texts.size(); ++s) {
+        for (int k = 0; k < 3; ++k) w.str(r.texts[s][k]);
+        for (int k = 0; k < 3; ++k) hf::write_kept_law(w, ctx, r.laws[s][k]);
+        w.i32(r.station_ids[s]);
+    }
+    for (const auto& p : r.profiles) hf::write_strings(w, ctx, p);
+    hf::write_law_curves(w, ctx, r.start_law);
+    for (const auto& l : r.laws)
+        for (const auto& k : l) hf::write_law_curves(w, ctx, k);
+}
+
+Row read_row(pf::Reader& in, const pf::LoadContext& ctx) {
+    constexpr const char* what = "a general flange";
+    Row r;
+    for (auto* v : {&r.target_faces, &r.shaping_faces, &r.bend_edges, &r.spine, &r.sections})
+        *v = fl::get_objects(in, ctx, what);
+    r.direction = fl::get_object(in, ctx, what);
+    for (std::string* s : {&r.tolerance, &r.thickness, &r.r_value, &r.extra, &r.start_text, &r.min_sample_points}) {
+        *s = in.str();
+        if (s->size() >= GENFLG_TEXT_CHARS) throw pf::FormatError("a general flange's text is longer than its slot");
+    }
+    for (int* x : {&r.reversible[0], &r.reversible[1], &r.default_r, &r.kind, &r.option_word, &r.general_options[0],
+                   &r.general_options[1], &r.general_options[2], &r.thickness_inferred, &r.no_spine, &r.side_flag,
+                   &r.curve_options[0], &r.curve_options[1], &r.bend_side, &r.option_mask})
+        *x = in.i32();
+    r.start_law = hf::read_kept_law(in, ctx);
+    const std::uint32_t n = in.u32();
+    if (n > in.left()) throw pf::FormatError("a general flange of more stations than its row holds");
+    for (std::uint32_t s = 0; s < n; ++s) {
+        std::array<std::string, 3> t;
+        std::array<hf::KeptLaw, 3> l;
+        for (int k = 0; k < 3; ++k) {
+            t[k] = in.str();
+            if (t[k].size() >= GENFLG_TEXT_CHARS)
+                throw pf::FormatError("a general flange's text is longer than its slot");
+        }
+        for (int k = 0; k < 3; ++k) l[k] = hf::read_kept_law(in, ctx);
+        r.texts.push_back(t);
+        r.laws.push_back(l);
+        r.station_ids.push_back(in.i32());
+    }
+    for (auto& p : r.profiles) p = hf::read_strings(in, ctx, what);
+    hf::read_law_curves(in, ctx, r.start_law, what);
+    for (auto& l : r.laws)
+        for (auto& k : l) hf::read_law_curves(in, ctx, k, what);
+    return r;
+}
+
+void write_all(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> kept;
+    for (tag_t f : hf::features_of_part(ctx.part))
+        if (rows().find(f)) kept.push_back(f);
+    pf::write_rows(out, ctx, kept, [&](pf::Writer& row, tag_t t) { write_row(row, ctx, *rows().find(t)); });
+}
+
+void read_all(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Row>> read;
+    pf::read_rows(in, ctx, {"general flange row", 1, false},
+                  [&](tag_t t, pf::Reader& row) { read.emplace_back(t, read_row(row, ctx)); });
+    for (auto& [t, r] : read) rows()[t] = r;
+}
+
+const bool section_registered = (pf::register_section({{'G', 'F', 'L', 'G'}, write_all, read_all}), true);
+
+}  // namespace

@@ -1,0 +1,136 @@
+/* General flanges of sheet metal: a bend and a web grown from bend edges of
+ * a plate, sized by laws along the bend (or, later kinds, by section
+ * curves, shaping faces or a direction), made from general-flange data
+ * that the caller fills in.
+ *
+ * The data (GENFLG_data_t) lives for one call: GENFLG_init_general_flange
+ * starts it (empty, or read from a feature), GENFLG_free_data releases
+ * every array and law it holds. Its law triples have this meaning, station
+ * by station: the first law the bend's inner radius R, the second its
+ * angle (degrees, above 0, at most 180), the third the web's length L;
+ * the start law is the flange's base value (kept and handed back). The
+ * station arrays (texts, laws, station words) hold `capacity` entries:
+ * GENFLG_size_stations sizes them to a count given, keeping what they held.
+ *
+ * Section kinds: 0 laws; 1 section curves (lines and arcs of the plate's
+ * thickness); 2 shaping faces; 4 laws with a smart direction.
+ *
+ * The feature (kind "SM_GENERAL_FLANGE_BODY") is built by the kernel's
+ * flange step along its one bend edge, over the edge's whole length, at
+ * the values of the laws: its expressions are Radius, Angle, Length,
+ * Thickness and Allowance (the bend-allowance formula of the feature's
+ * sheet-metal record, kind SMD_GENERAL_FLANGE, read with the flange's own
+ * sizes). An update rebuilds it from them; forming (PIPNAV_set_state)
+ * shapes the bend at the next update. Laws that vary along the bend
+ * (their values at the two ends differ, or differ between stations) are
+ * refused with GENFLG_ERR_VARYING_LAW; section kinds 1, 2 and 4 and more
+ * than one bend edge with GENFLG_ERR_KIND_NOT_BUILT: nothing is built.
+ *
+ * The data of every general flange is part of the model (undo) and of part
+ * files (section "GFLG"). */
+#ifndef HOST_APPS_MODELING_GENFLG_GENFLG_H
+#define HOST_APPS_MODELING_GENFLG_GENFLG_H
+
+#include "host/base/services/codes.h"
+#include "host/model/feature/profiles.h"
+
+#define HOST_GENFLG_CODES(X)                                                                          \
+    X(GENFLG_ERR_NOT_A_GENFLG, 1060060, "The feature is no general flange")                           \
+    X(GENFLG_ERR_VARYING_LAW, 1060061, "A general flange whose sizes vary along the bend is not built") \
+    X(GENFLG_ERR_KIND_NOT_BUILT, 1060062, "A general flange of this section kind is not built")        \
+    X(GENFLG_ERR_BAD_SIZE, 1060063, "A size of the general flange is out of range")                    \
+    X(GENFLG_ERR_EDGE_NOT_ON_TARGET, 1060064, "A bend edge does not bound a target face")
+
+HOST_CODE_CONSTANTS(HOST_GENFLG_CODES);
+
+#define GENFLG_TEXT_CHARS 257
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+typedef char GENFLG_text_t[GENFLG_TEXT_CHARS];
+
+typedef struct GENFLG_data_s {
+    unsigned int feature; /* the feature read, 0 while creating */
+    unsigned int body;    /* the target faces' body */
+    int n_target_faces;
+    unsigned int* target_faces; /* face objects (SM_alloc) */
+    int n_shaping_faces;
+    unsigned int* shaping_faces;
+    int n_bend_edges;
+    unsigned int* bend_edges;
+    int n_spine;
+    unsigned int* spine;
+    int n_sections;
+    unsigned int* sections;
+    GENFLG_text_t tolerance;
+    GENFLG_text_t thickness;
+    GENFLG_text_t r_value;
+    GENFLG_text_t extra_expression;
+    int n_stations; /* the number of law triples (stations) */
+    int reversible[2];
+    int default_r;
+    int kind; /* 0, 1, 2 or 4 */
+    int option_word;
+    int general_options[3];
+    GENFLG_text_t start_text;
+    host_law* start_law;
+    int capacity;            /* entries of the station arrays */
+    GENFLG_text_t* texts[3]; /* per station: radius, angle, length */
+    host_law** laws[3];
+    int* station_ids;
+    int thickness_inferred;
+    int no_spine;
+    GENFLG_text_t min_sample_points;
+    int side_flag;
+    int curve_options[2];
+    int bend_side; /* set by the target-face search */
+    unsigned int direction; /* smart direction (kind 4) */
+    int option_mask;
+    int profiles[3]; /* curve-manager objects: bend edges, spine, sections */
+} GENFLG_data_t;
+
+/* Starts the data: empty for feature 0, else the feature's data. */
+void GENFLG_init_general_flange(unsigned int feature, GENFLG_data_t* data);
+void GENFLG_free_data(GENFLG_data_t* data);
+/* Sizes the station arrays to n entries (new ones empty). */
+void GENFLG_size_stations(GENFLG_data_t* data, int n);
+/* The bend edges (each must bound the target face or a face of its body
+ * beside it): the data's bend edges, its target faces (the faces the edges
+ * bound on the target's body, the first target face first) and its bend
+ * side (the side flag). Answers 0 or GENFLG_ERR_EDGE_NOT_ON_TARGET. */
+int GENFLG_find_target_faces_from_bend(GENFLG_data_t* data, const unsigned int* edges, int n, unsigned int face,
+                                       int side_flag);
+/* Keeps the spine curves in the data; *non_g1 1 when two curves in a row
+ * meet at an angle above the angle tolerance (or do not meet), else 0. */
+void GENFLG__check_spine_tags(GENFLG_data_t* data, const unsigned int* curves, int n, int* non_g1);
+/* A constant law of the text's value in the work part (a text that does
+ * not evaluate gives no law). */
+void GENFLG__create_constant_td_law(const char* text, host_law** law);
+void GENFLG__free_td_law(host_law** law);
+/* The law's kind (0 for a constant law or none, else its type) and its
+ * values at the two ends. */
+void GENFLG__ask_td_law_parms(const host_law* law, int* kind, double* start, double* end);
+/* Makes the feature of the data on its body; retry 1 marks the second
+ * attempt, made after the caller took the model back (built the same
+ * way). Answers 0 or a code (nothing left). */
+int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* feature);
+/* The feature's data into `data` (started). */
+void GENFLG_ask_general_flange(unsigned int feature, GENFLG_data_t* data);
+/* Gives the feature the data; the body follows at the next update, on
+ * the data's first target face and bend edge when they differ from the
+ * feature's (the edge must bound the face, both of the feature's body, the
+ * plate behind the face of the feature's thickness). Answers 0 or a code
+ * (nothing changed): FEAT_ERR_BAD_REFERENCE, GENFLG_ERR_EDGE_NOT_ON_TARGET,
+ * GENFLG_ERR_BAD_SIZE among them. */
+int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature);
+int GENFLG_is_a_genflg_frec(unsigned int feature);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,118 @@
+// General flanges under fault simulation: both creators, the ask, the edit
+// and the update, with a host error at each
+// host call, must each end with a clean status, no armed frame, no leaked
+// block and, where a call failed, the model as before it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "host/base/services/memory.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
+#include "host/store/parts/parts.h"
+#include "kxapi.h"
+#include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "tests/support/faultsim.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+#define STEP FAULTSIM_STEP
+
+unsigned int g_top = 0, g_back = 0, g_front = 0, g_side = 0;
+
+// A 100 x 50 x 2 plate: its top face and the top face's edges at y = 50,
+// y = 0 and x = 0.
+void model() {
+    kxtest::fresh_process();
+    KX_initialize();
+    const unsigned int part = host::parts::create("genflg.prt");
+    CONTEXT_set_work_part(part);
+    const char* sizes[3] = {"100", "50", "2"};
+    const double origin[3] = {0, 0, 0};
+    unsigned int block = 0;
+    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &block);
+    const int body = host::kernel::entity_of(FREC_ask_body(block));
+    for (int f : host::kernel::faces_of(body)) {
+        double b[6];
+        ZQ_TOPOL_find_box(f, b);
+        if (b[2] > 1.5) g_top = host::kernel::object_of(f);
+    }
+    for (int e : host::kernel::edges_of(body)) {
+        double b[6];
+        ZQ_TOPOL_find_box(e, b);
+        if (b[2] > 1.5 && b[1] > 49.5) g_back = host::kernel::object_of(e);
+        if (b[2] > 1.5 && b[4] < 0.5) g_front = host::kernel::object_of(e);
+        if (b[2] > 1.5 && b[3] < 0.5) g_side = host::kernel::object_of(e);
+    }
+}
+
+KX_MODL_parm text_parm(const char* text) {
+    KX_MODL_parm p{};
+    std::strncpy(p.u.expression, text, KX_MODL_VALUE_TEXT - 1);
+    return p;
+}
+
+int story() {
+    int per[1] = {1}, dir[1] = {1};
+    tag back[1] = {g_back}, front[1] = {g_front};
+    string_list edges{1, per, dir, back};
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+    tag flange = NULL_TAG;
+    STEP(KX_MODL_create_general_flange(g_top, &edges, nullptr, nullptr, 1, 0, 0, 0, nullptr, "0.01", &base, &r, &a, &l,
+                                       &flange));
+    string_list got{}, spine{};
+    int n = 0, o1 = 0, o2 = 0, o3 = 0;
+    char thickness[257], tolerance[257];
+    KX_MODL_parm gb{}, gr[1], ga[1], gl[1];
+    const int asked = faultsim::step("KX_MODL_ask_general_flange", [&] {
+        return KX_MODL_ask_general_flange(flange, &got, &spine, &n, &o1, &o2, &o3, thickness, tolerance, &gb, gr, ga,
+                                          gl);
+    });
+    if (asked) return asked;
+    KX_MODL_free_string_list(&got);
+    for (KX_MODL_parm* p : {&gb, &gr[0], &ga[0], &gl[0]}) kx::law::free_law_parm_data(p);
+    KX_MODL_parm l30 = text_parm("30");
+    STEP(KX_MODL_edit_general_flange(flange, g_top, &edges, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
+                                     &l30));
+    STEP(KX_MODL_update());
+    // The record form on the other edge.
+    string_list fedges{1, per, dir, front};
+    KX_MODL_gflange_options options{};
+    std::strcpy(options.tolerance, "0.01");
+    std::strcpy(options.min_sample_points, "5");
+    options.infer_thickness = 1;
+    options.no_spine = 1;
+    options.default_r_value = 1;
+    KX_MODL_parm start = text_parm("0.0");
+    int ids[1] = {3};
+    KX_MODL_gflange_law_section section{1, &start, &r, &a, &l, ids, 0};
+    tag faces[1] = {g_top};
+    KX_MODL_gflange_data data{};
+    data.bend_edges = &fedges;
+    data.section = &section;
+    data.n_target_faces = 1;
+    data.target_faces = faces;
+    data.options = &options;
+    tag second = NULL_TAG;
+    STEP(KX_MODL_create_gflange(&data, &second));
+    // The first flange moved to the 50 edge at x = 0.
+    tag side[1] = {g_side};
+    string_list moved{1, per, dir, side};
+    STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
+                                     &l30));
+    return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
+}
+
+TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) {
+    for (const faultsim::Story& s : {faultsim::Story{"general flanges", story, model}}) {
+        SCOPED_TRACE(s.name);
+        const faultsim::Report r = faultsim::simulate(s);
+        EXPECT_EQ(r.problem, "");
+        EXPECT_GT(r.runs, 0u);
+        EXPECT_EQ(faultsim::faults_of(r), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,490 @@
+// General flanges on a 100 x 50 x 2 plate along its top edge at y = 50, in
+// both forms: constant laws build the plain flange's bend and web, the
+// setups refuse with their texts and build nothing, the ask gives back
+// what the create took, an edited law reaches the body at the update, the
+// host creation is retried once after the codes that allow it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/apps/modeling/genflg/genflg.h"
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/undo.h"
+#include "host/store/parts/parts.h"
+#include "kxapi.h"
+#include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "libkxapi/modl/kx_modl_gflange.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kPlate = 100.0 * 50 * 2;
+constexpr double kT = 2, kR = 3;
+// The bend's quarter ring over the edge's 100 and a web L long.
+double flange(double length) { return kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) * 100 + length * kT * 100; }
+
+KX_MODL_parm text_parm(const char* text) {
+    KX_MODL_parm p{};
+    p.method = 0;
+    std::strncpy(p.u.expression, text, KX_MODL_VALUE_TEXT - 1);
+    return p;
+}
+
+// A string list of the objects, one string (the caller's arrays).
+struct Strings {
+    int per[1];
+    int dir[1] = {1};
+    std::vector<tag> objects;
+    string_list list{};
+    explicit Strings(std::vector<tag> o) : objects(std::move(o)) {
+        per[0] = static_cast<int>(objects.size());
+        list = {1, per, dir, objects.data()};
+    }
+};
+
+bool logged(const std::string& text) {
+    for (const std::string& line : host::error::log_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class GeneralFlange : public ::testing::Test {
+public:
+    void SetUp() override { start(); }
+    void TearDown() override { kxtest::fresh_process(); }
+    void start() {
+        kxtest::fresh_process();
+        part_ = host::parts::create("genflg.prt");
+        host::parts::set_work_part(part_);
+        body_ = block("100", "50", "2", 0);
+        ASSERT_EQ(KX_initialize(), 0);
+        top_ = face_at(body_, 2, 2);
+        edge_ = edge_at(body_, 1, 50, 2, 2);
+        ASSERT_NE(top_, NULL_TAG);
+        ASSERT_NE(edge_, NULL_TAG);
+    }
+    tag block(const char* x, const char* y, const char* z, double at_x) {
+        const char* sizes[] = {x, y, z};
+        const double origin[] = {at_x, 0, 0};
+        unsigned int b = 0;
+        EXPECT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &b), 0);
+        return FREC_ask_body(b);
+    }
+    double volume() const {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::entity_of(body_), p);
+        return p[ZQ_MP_VOLUME];
+    }
+    static tag face_at(tag body, int axis, double at) {
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+            double b[6];
+            ZQ_TOPOL_find_box(f, b);
+            if (std::abs(b[axis] - at) < 1e-6 && std::abs(b[axis + 3] - at) < 1e-6) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
+    }
+    static tag edge_at(tag body, int a1, double at1, int a2, double at2) {
+        for (int e : host::kernel::edges_of(host::kernel::entity_of(body))) {
+            double b[6];
+            ZQ_TOPOL_find_box(e, b);
+            if (std::abs(b[a1] - at1) < 1e-6 && std::abs(b[a1 + 3] - at1) < 1e-6 && std::abs(b[a2] - at2) < 1e-6 &&
+                std::abs(b[a2 + 3] - at2) < 1e-6)
+                return host::kernel::object_of(e);
+        }
+        return NULL_TAG;
+    }
+    // The argument form with one constant triple.
+    int create(tag* feature, const char* length = "20", const char* thickness = "2", const char* tolerance = "0.01",
+               tag face = 0, string_list* edges = nullptr, string_list* sections = nullptr) {
+        Strings own({edge_});
+        KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm(length);
+        return KX_MODL_create_general_flange(face ? face : top_, edges ? edges : &own.list, nullptr, sections, 1, 4,
+                                             5, 6, thickness, tolerance, &base, &r, &a, &l, feature);
+    }
+    int feature_count() const { return static_cast<int>(host::feature::features_of_part(part_).size()); }
+
+    unsigned int part_ = 0;
+    tag body_ = NULL_TAG, top_ = NULL_TAG, edge_ = NULL_TAG;
+};
+
+TEST_F(GeneralFlange, ConstantLawsBuildThePlainFlange) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    ASSERT_NE(feature, NULL_TAG);
+    EXPECT_NEAR(volume(), kPlate + 400 * kPi + 4000, 1e-6);
+    EXPECT_NEAR(flange(20), 400 * kPi + 4000, 1e-9);
+    EXPECT_EQ(GENFLG_is_a_genflg_frec(feature), 1);
+    EXPECT_EQ(SMDUTL_ask_smd_feature_type(feature), SMD_GENERAL_FLANGE);
+    EXPECT_EQ(GENFLG_ask_state(feature), 1);
+    EXPECT_STRNE(GENFLG_ask_baf(feature), "");
+}
+
+TEST_F(GeneralFlange, AskGivesBackWhatTheCreateTookAndTheInferredThickness) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature, "20", nullptr, "0.025"), 0);
+    string_list edges{}, spine{};
+    int n = -1, o1 = 0, o2 = 0, o3 = 0;
+    char thickness[257], tolerance[257];
+    KX_MODL_parm base{}, r[1], a[1], l[1];
+    ASSERT_EQ(KX_MODL_ask_general_flange(feature, &edges, &spine, &n, &o1, &o2, &o3, thickness, tolerance, &base, r, a,
+                                         l),
+              0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(o1 * 100 + o2 * 10 + o3, 456);
+    EXPECT_STREQ(thickness, "2.000000");
+    EXPECT_STREQ(tolerance, "0.025");
+    ASSERT_EQ(r[0].method, 0);
+    EXPECT_STREQ(r[0].u.expression, "3");
+    EXPECT_STREQ(a[0].u.expression, "90");
+    EXPECT_STREQ(l[0].u.expression, "20");
+    ASSERT_EQ(edges.count, 1);
+    ASSERT_EQ(edges.per_string[0], 1);
+    EXPECT_EQ(edges.objects[0], edge_);
+    EXPECT_EQ(spine.count, 0);
+    KX_MODL_free_string_list(&edges);
+    for (KX_MODL_parm* p : {&base, &r[0], &a[0], &l[0]}) kx::law::free_law_parm_data(p);
+}
+
+TEST_F(GeneralFlange, EditedLawReachesTheBodyAtTheUpdate) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    Strings edges({edge_});
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("35");
+    ASSERT_EQ(KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 4, 5, 6, "2", "0.01", &base,
+                                          &r, &a, &l),
+              0);
+    // The edit only logs the feature.
+    EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(35), 1e-6);
+}
+
+// The edit moves the flange to a new bend edge at the update: the body's
+// box mirrors across the plate's middle (y = 25), the volume stays, and the
+// ask gives the new edge back. An edge off the target face is refused and
+// leaves the flange where it was.
+TEST_F(GeneralFlange, EditedBendEdgeMovesTheFlangeAtTheUpdate) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
+    const auto box = [&] {
+        std::vector<double> b(6);
+        ZQ_TOPOL_find_box(host::kernel::entity_of(body_), b.data());
+        return b;
+    };
+    const std::vector<double> before = box();
+    ASSERT_GT(before[4], 50 + 1e-3);  // the flange stands out past y = 50
+    const tag front = edge_at(body_, 1, 0, 2, 2), under = edge_at(body_, 1, 0, 2, 0);
+    ASSERT_NE(front, NULL_TAG);
+    ASSERT_NE(under, NULL_TAG);
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+    const auto edit = [&](tag edge) {
+        Strings edges({edge});
+        return KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 4, 5, 6, "2", "0.01",
+                                           &base, &r, &a, &l);
+    };
+    // The bottom edge does not bound the top face.
+    EXPECT_EQ(edit(under), 1060064);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(box(), before);
+    ASSERT_EQ(edit(front), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const std::vector<double> after = box();
+    EXPECT_NEAR(after[1], 50 - before[4], 1e-6);
+    EXPECT_NEAR(after[4], 50 - before[1], 1e-6);
+    for (int i : {0, 2, 3, 5}) EXPECT_NEAR(after[i], before[i], 1e-6) << i;
+    EXPECT_NEAR(volume(), kPlate + 400 * kPi + 4000, 1e-6);
+    string_list edges{}, spine{};
+    int n = 0, o1 = 0, o2 = 0, o3 = 0;
+    char thickness[257] = {}, tolerance[257] = {};
+    KX_MODL_parm qb{}, qr[1] = {}, qa[1] = {}, ql[1] = {};
+    ASSERT_EQ(KX_MODL_ask_general_flange(feature, &edges, &spine, &n, &o1, &o2, &o3, thickness, tolerance, &qb, qr, qa,
+                                         ql),
+              0);
+    ASSERT_EQ(edges.count, 1);
+    EXPECT_EQ(edges.objects[0], front);
+    KX_MODL_free_string_list(&edges);
+    KX_MODL_free_string_list(&spine);
+    for (KX_MODL_parm* p : {&qb, &qr[0], &qa[0], &ql[0]}) kx::law::free_law_parm_data(p);
+}
+
+TEST_F(GeneralFlange, AskAndEditRefuseAPlainFlange) {
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    tag plain = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_flange(v1, x, v3, top_, edge_, nullptr, nullptr, "20", "90", "3", "0", "0", 1, 2, 3,
+                                    &plain),
+              0);
+    const double before = volume();
+    string_list edges{}, spine{};
+    int n = 0, o = 0;
+    char t[257], tol[257];
+    KX_MODL_parm base{}, p[1];
+    EXPECT_EQ(KX_MODL_ask_general_flange(plain, &edges, &spine, &n, &o, &o, &o, t, tol, &base, p, p, p), 1735010);
+    EXPECT_EQ(edges.count, 0);
+    KX_MODL_parm r = text_parm("3"), a = text_parm("90"), l = text_parm("35");
+    EXPECT_EQ(KX_MODL_edit_general_flange(plain, top_, nullptr, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
+                                          &a, &l),
+              1735010);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), before, 1e-6);
+}
+
+TEST_F(GeneralFlange, ArgumentFormSetupRefusesWithItsTexts) {
+    const tag other = block("10", "10", "10", 200);
+    const tag other_edge = edge_at(other, 2, 10, 1, 10);
+    ASSERT_NE(other_edge, NULL_TAG);
+    Strings foreign({other_edge});
+    Strings empty({});
+    struct Row {
+        const char* what;
+        const char* tolerance;
+        const char* thickness;
+        tag face;
+        string_list* edges;
+        int code;
+        const char* text;
+    } rows[] = {
+        {"tolerance zero", "0.0", "2", 0, nullptr, 875179, "In kx_modl_genflg: Invalid Tolerance : 875179"},
+        {"tolerance below its limit", "1e-11", "2", 0, nullptr, 875179, "Invalid Tolerance : 875179"},
+        {"tolerance not evaluating", "nothing_named_so", "2", 0, nullptr, 875179, "Invalid Tolerance : 875179"},
+        {"thickness zero", "0.01", "0", 0, nullptr, 875179, "In kx_modl_genflg: Invalid Thickness : 875179"},
+        {"bend edge of another body", "0.01", "2", 0, &foreign.list, 875033,
+         "In kx_modl_genflg: Invalid  Bend Edge: 875033"},
+        {"bend edges given without objects", "0.01", "2", 0, &empty.list, 875179,
+         "In kx_modl_genflg: Error from kx_modl__general_flange_setup_data: 875179."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host::error::clear_log();
+        const int features = feature_count();
+        const std::size_t marks = host::undo::marks().size();
+        tag feature = 7;
+        EXPECT_EQ(create(&feature, "20", row.thickness, row.tolerance, row.face, row.edges), row.code);
+        // A failed creation leaves no mark of its own.
+        EXPECT_EQ(host::undo::marks().size(), marks);
+        EXPECT_EQ(feature, 7u);
+        EXPECT_TRUE(logged(row.text));
+        EXPECT_EQ(feature_count(), features);
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+    }
+    // The tolerance just above the limit passes.
+    tag feature = NULL_TAG;
+    EXPECT_EQ(create(&feature, "20", "2", "1e-9"), 0);
+}
+
+TEST_F(GeneralFlange, NullOutputIsRefusedBeforeAnyChange) {
+    EXPECT_EQ(create(nullptr), 1105016);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+}
+
+TEST_F(GeneralFlange, VaryingLengthIsRefusedAndBuildsNothing) {
+    Strings edges({edge_});
+    KX_MODL_law law{};
+    law.method = 1;  // linear
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l{};
+    l.method = 2;
+    l.u.law = &law;
+    std::strcpy(law.u.values.start_value, "20");
+    std::strcpy(law.u.values.end_value, "40");
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
+                                            &a, &l, &feature),
+              KX_MODL_ERR_GENFLG_VARYING_LAW);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+}
+
+TEST_F(GeneralFlange, CreationIsRetriedOnceAfterTheCodesThatAllowIt) {
+    struct Row {
+        int code;
+        int status;
+        int calls;
+        double added;
+    } rows[] = {{670033, 0, 2, flange(20)}, {670331, 0, 2, flange(20)}, {670034, 670034, 1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        start();
+        host::control::raise_on("GENFLG_create_general_flange", row.code, 1);
+        const std::size_t marks = host::undo::marks().size();
+        tag feature = NULL_TAG;
+        EXPECT_EQ(create(&feature), row.status);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+        const auto calls = host::control::calls("GENFLG_create_general_flange");
+        ASSERT_EQ(static_cast<int>(calls.size()), row.calls);
+        if (row.calls == 2) {
+            EXPECT_EQ(calls[1].arg[1], 1);
+        }
+        EXPECT_NEAR(volume(), kPlate + row.added, 1e-6);
+        host::control::clear_scripts();
+    }
+}
+
+// ---- record form --------------------------------------------------------------------
+
+struct GRecord {
+    Strings edges;
+    KX_MODL_gflange_options options{};
+    std::vector<KX_MODL_parm> v1, v2, v3;
+    KX_MODL_parm start = text_parm("0.0");
+    std::vector<int> ids;
+    KX_MODL_gflange_law_section section{};
+    std::vector<tag> faces;
+    KX_MODL_gflange_data data{};
+    GRecord(tag face, tag edge, int stations = 1) : edges({edge}) {
+        std::strcpy(options.tolerance, "0.01");
+        std::strcpy(options.min_sample_points, "5");
+        std::strcpy(options.r_value, "0.5");
+        options.infer_thickness = 1;
+        options.no_spine = 1;
+        for (int s = 0; s < stations; ++s) {
+            v1.push_back(text_parm("3"));
+            v2.push_back(text_parm("90"));
+            v3.push_back(text_parm("20"));
+            ids.push_back(10 + s);
+        }
+        section = {stations, &start, v1.data(), v2.data(), v3.data(), ids.data(), 0};
+        faces = {face};
+        data.bend_edges = &edges.list;
+        data.section_kind = 0;
+        data.section = &section;
+        data.n_target_faces = 1;
+        data.target_faces = faces.data();
+        data.options = &options;
+    }
+};
+
+TEST_F(GeneralFlange, RecordFormBuildsThePlainFlange) {
+    GRecord rec(top_, edge_);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
+    GENFLG_data_t d;
+    GENFLG_init_general_flange(feature, &d);
+    EXPECT_STREQ(d.thickness, "2.000000");
+    EXPECT_EQ(d.station_ids[0], 10);
+    GENFLG_free_data(&d);
+}
+
+TEST_F(GeneralFlange, RecordFormRefusalsAreRaisedWithTheirTexts) {
+    struct Row {
+        const char* what;
+        void (*spoil)(GRecord&);
+        int code;
+        const char* text;
+    } rows[] = {
+        {"tolerance", [](GRecord& r) { std::strcpy(r.options.tolerance, "1e-11"); }, 875179,
+         "In kx_modl_gflange: Invalid Tolerance : 875179"},
+        {"thickness not inferred", [](GRecord& r) { r.options.infer_thickness = 0; std::strcpy(r.data.thickness, "-2"); },
+         875179, "Invalid Thickness : 875179"},
+        {"r value", [](GRecord& r) { std::strcpy(r.options.r_value, "no_such_name"); }, 875179,
+         "In kx_modl_gflange: Invalid r_value : 875179"},
+        {"sample points", [](GRecord& r) { std::strcpy(r.options.min_sample_points, "0"); }, 875179,
+         "In kx_modl_gflange: Minimum Sample points : 875179"},
+        {"no target faces", [](GRecord& r) { r.data.n_target_faces = 0; }, 875179,
+         "In kx_modl_gflange: Error from  kx_modl__gflange_setup_data: 875179."},
+        {"negative target count", [](GRecord& r) { r.data.n_target_faces = -1; }, 875179,
+         "Error from  kx_modl__gflange_setup_data: 875179."},
+        {"text without its end", [](GRecord& r) { std::memset(r.options.tolerance, '1', 257); }, 875179,
+         "Error from  kx_modl__gflange_setup_data: 875179."},
+        {"spine asked for but none", [](GRecord& r) { r.options.no_spine = 0; }, 875179,
+         "Error from  kx_modl__gflange_setup_data: 875179."},
+        {"negative station count", [](GRecord& r) { r.section.n_stations = -1; }, 875179,
+         "Error from  kx_modl__gflange_setup_data: 875179."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GRecord rec(top_, edge_);
+        row.spoil(rec);
+        host::error::clear_log();
+        tag feature = 7;
+        EXPECT_EQ(KX_MODL_create_gflange(&rec.data, &feature), row.code);
+        EXPECT_EQ(feature, 7u);
+        EXPECT_TRUE(logged(row.text));
+        EXPECT_TRUE(logged("In kx_modl_gflange: Error from  KX_MODL_create_gflange : " + std::to_string(row.code)));
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+    }
+    GRecord rec(top_, edge_);
+    rec.data.options = nullptr;
+    tag feature = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 1105004);
+    GRecord ok(top_, edge_);
+    EXPECT_EQ(KX_MODL_create_gflange(&ok.data, nullptr), 1105005);
+}
+
+TEST_F(GeneralFlange, RecordSetupOptionMaskStartValueAndReverse) {
+    namespace gf = kx::modl::gflange;
+    for (int bits = 0; bits < 8; ++bits) {
+        GRecord rec(top_, edge_);
+        rec.options.option_1 = bits & 1;
+        rec.options.option_4 = (bits >> 1) & 1;
+        rec.options.option_2 = (bits >> 2) & 1;
+        GENFLG_data_t d;
+        GENFLG_init_general_flange(0, &d);
+        ASSERT_EQ(gf::gflange_setup_data(&rec.data, &d), 0);
+        EXPECT_EQ(d.option_mask, (bits & 1) + ((bits >> 1) & 1) * 4 + ((bits >> 2) & 1) * 2) << bits;
+        GENFLG_free_data(&d);
+    }
+    struct Row {
+        int stations;
+        const char* start;
+        bool start_law;
+        int reversed;
+    } rows[] = {{3, "0.0", false, 1}, {2, "0", true, 0}, {1, "2.5", true, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stations);
+        GRecord rec(top_, edge_, row.stations);
+        rec.start = text_parm(row.start);
+        rec.v1[0] = text_parm("0.0");
+        rec.section.reverse = 1;
+        GENFLG_data_t d;
+        GENFLG_init_general_flange(0, &d);
+        ASSERT_EQ(gf::gflange_setup_data(&rec.data, &d), 0);
+        EXPECT_EQ(d.start_law != nullptr, row.start_law);
+        // A station's "0.0" still gets its constant law.
+        EXPECT_NE(d.laws[0][0], nullptr);
+        EXPECT_EQ(d.reversible[0], row.reversed);
+        EXPECT_EQ(d.reversible[1], row.reversed);
+        GENFLG_free_data(&d);
+    }
+}
+
+TEST_F(GeneralFlange, ValidationResultsMapToTheirCodes) {
+    namespace gf = kx::modl::gflange;
+    const int expected[] = {0, 875086, 875082, 875058, 875083, 875084, 875081, 875105, 875230, 875230};
+    for (int result = 0; result < 10; ++result) EXPECT_EQ(gf::validation_status(result), expected[result]) << result;
+}
+
+TEST_F(GeneralFlange, FreeReleasesEveryBlockOfARecord) {
+    const std::size_t before = host::memory::stats().live_blocks;
+    auto* rec = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
+    std::memset(rec, 0, sizeof *rec);
+    rec->bend_edges = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
+    KX_MODL_create_string_list(1, 1, rec->bend_edges);
+    rec->target_faces = static_cast<tag*>(SM_alloc(sizeof(tag)));
+    rec->extra_expression = static_cast<char*>(SM_alloc(4));
+    rec->options = static_cast<KX_MODL_gflange_options*>(SM_alloc(sizeof(KX_MODL_gflange_options)));
+    rec->section_kind = 0;
+    auto* l = static_cast<KX_MODL_gflange_law_section*>(SM_alloc(sizeof(KX_MODL_gflange_law_section)));
+    std::memset(l, 0, sizeof *l);
+    l->n_stations = 2;
+    l->start_value = static_cast<KX_MODL_parm*>(SM_alloc(sizeof(KX_MODL_parm)));
+    *l->start_value = text_parm("1");
+    for (KX_MODL_parm** v : {&l->values_1, &l->values_2, &l->values_3}) {
+        *v = static_cast<KX_MODL_parm*>(SM_alloc(2 * sizeof(KX_MODL_parm)));
+        (*v)[0] = (*v)[1] = text_parm("4");
+    }
+    l->station_ids = static_cast<int*>(SM_alloc(2 * sizeof(int)));
+    rec->section = l;
+    EXPECT_EQ(KX_MODL_free_gflange_data(rec), 0);
+    EXPECT_EQ(host::memory::stats().live_blocks, before);
+}
+
+}  // namespace
