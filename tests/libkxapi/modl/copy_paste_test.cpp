@@ -698,6 +698,8 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // Cutouts and punches: their curves, faces and direction objects
         // are kept beside the record, which a copy does not map.
         {"SM_CUTOUT", false}, {"SM_PUNCH", false}, {"SM_PUNCH_CUP", false},
+        // General flanges: laws, profiles and their sheet-metal record.
+        {"SM_GENERAL_FLANGE_BODY", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},

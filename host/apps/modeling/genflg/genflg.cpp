@@ -259,6 +259,9 @@ void build(const Call& call, hf::Record& r, const std::vector<double>& v) {
 const bool kind_made = [] {
     hf::register_kind({kKind, std::vector<std::string>(kParamNames, kParamNames + kParams), 1, 2, 2, true, build,
                        kernel_numbers});
+    // Its laws, profiles and sheet-metal record are kept beside the
+    // record, which a copy does not map: general flanges are not copied.
+    hf::register_data_beside(kKind, nullptr);
     return true;
 }();
 
