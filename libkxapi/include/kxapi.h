@@ -58,6 +58,7 @@
 #include "kx_modl_bead.h"
 #include "kx_modl_bend_allowance.h"
 #include "kx_modl_flange.h"
+#include "kx_modl_smhole.h"
 #include "kx_modl_dfo.h"
 #include "kx_patt.h"
 #include "kx_process_aid.h"
