@@ -118,6 +118,7 @@ int direction_of(int type, tag object, const double* vector, const double fallba
 }
 
 int entity_of(tag object) {
+    if (object == NULL_TAG) return 0;
     int entity = 0;
     es7010_occ_(&object, &entity);
     return entity;

@@ -44,14 +44,22 @@ bool moved_line(int body, int edge, const double plane_point[3], const double no
     for (int i = 0; i < 3; ++i) dir[i] /= n;
     const double off[3] = {p[0] - plane_point[0], p[1] - plane_point[1], p[2] - plane_point[2]};
     if (std::fabs(dot(dir, normal)) > 1e-9 || std::fabs(dot(off, normal)) > 1e-6) return false;
-    double interval[2] = {0, 0}, at[9];
+    double interval[2] = {0, 0}, at[9], across[3];
     ZQ_CURVE_ask_interval(edge, interval);
-    ZQ_EDGE_eval(edge, (interval[0] + interval[1]) / 2, 0, at);
-    double across[3];
     cross(normal, dir, across);
-    // Across the edge into the face: the side where the plate is.
-    const double probe[3] = {at[0] + kProbe * across[0], at[1] + kProbe * across[1], at[2] + kProbe * across[2]};
-    const double sign = where_in(body, probe, normal) == ZQ_INSIDE ? 1 : -1;
+    // Across the edge into the face: the side where the plate is, tried
+    // at a few points of the edge (a form may have notched it at one).
+    double sign = 0;
+    for (double fraction : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+        ZQ_EDGE_eval(edge, interval[0] + fraction * (interval[1] - interval[0]), 0, at);
+        for (double side : {1.0, -1.0}) {
+            const double probe[3] = {at[0] + side * kProbe * across[0], at[1] + side * kProbe * across[1],
+                                     at[2] + side * kProbe * across[2]};
+            if (sign == 0 && where_in(body, probe, normal) == ZQ_INSIDE) sign = side;
+        }
+        if (sign != 0) break;
+    }
+    if (sign == 0) return false;
     for (int i = 0; i < 3; ++i) point[i] = at[i] + sign * distance * across[i];
     return true;
 }
@@ -60,7 +68,8 @@ bool moved_line(int body, int edge, const double plane_point[3], const double no
 
 namespace host::smfeat {
 
-int origin_of(int body, int face, int edge_1, int edge_2, double distance_1, double distance_2, double origin[3]) {
+int origin_of(int body, int face, int edge_1, int edge_2, double distance_1, double distance_2, double origin[3],
+              bool on_face) {
     int type = 0, sense = 0;
     double plane[3], normal[3], r1 = 0, r2 = 0;
     ZQ_FACE_ask_data(face, &type, plane, normal, &r1, &r2, &sense);
@@ -81,12 +90,20 @@ int origin_of(int body, int face, int edge_1, int edge_2, double distance_1, dou
     const double t = dot(wd, normal) / s;
     double x[3];
     for (int i = 0; i < 3; ++i) x[i] = p1[i] + t * d1[i];
-    const int where = where_in(body, x, normal);
-    if (where == ZQ_OUTSIDE) return 6;
+    int where = on_face ? where_in(body, x, normal) : ZQ_INSIDE;
+    if (where == ZQ_OUTSIDE) {
+        // Off the material but within the face's box: inside a hole of the
+        // face (one the form itself made, say).
+        double box[6];
+        ZQ_TOPOL_find_box(face, box);
+        for (int i = 0; i < 3; ++i)
+            if (x[i] < box[i] - 1e-6 || x[i] > box[i + 3] + 1e-6) return 6;
+        where = 0;
+    }
     for (int i = 0; i < 3; ++i) origin[i] = x[i];
     // On the boundary the probe just inside the face's plane lies on a
     // side face of the plate.
-    return where == ZQ_INSIDE ? 0 : 1;
+    return where == ZQ_INSIDE ? 0 : where == ZQ_ON ? 1 : 2;
 }
 
 }  // namespace host::smfeat
@@ -107,7 +124,7 @@ int SMDF_calculate_origin(unsigned int face_ref, unsigned int edge_ref_1, unsign
     int body = 0;
     ZQ_ENTITY_ask_body(f, &body);
     if (!std::isfinite(distance_1) || !std::isfinite(distance_2)) return 6;
-    return host::smfeat::origin_of(body, f, k1, k2, distance_1, distance_2, origin);
+    return host::smfeat::origin_of(body, f, k1, k2, distance_1, distance_2, origin, true);
 }
 
 int SMDF_find_next_through_faces(unsigned int from, unsigned int* placement, unsigned int* through,

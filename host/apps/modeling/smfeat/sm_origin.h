@@ -5,11 +5,12 @@
  * placement face's plane parallel to two straight edges of that plane,
  * each moved from its edge into the face by its distance (a negative
  * distance moves it out). Answers 0 when the crossing lies inside the
- * face, 1 when it lies on the face's boundary; 3 when the edges are
- * parallel, 4 when an edge is not straight or not in the face's plane, 5
- * when the face is not planar, 6 when the crossing lies off the face, 7
- * for a reference that resolves to no face or edge (the origin is then
- * not written). 2 is not answered.
+ * face, 1 when it lies on the face's boundary, 2 when it lies off the
+ * face's material but within its box (inside a hole of the face, one a
+ * form made, say); 3 when the edges are parallel, 4 when an edge is not
+ * straight or not in the face's plane, 5 when the face is not planar, 6
+ * when the crossing lies off the face, 7 for a reference that resolves to
+ * no face or edge (the origin is then not written).
  *
  * SMDF_find_next_through_faces: for a form placed on the face of
  * reference `from`, checks that the through face (reference *through) is
@@ -36,8 +37,11 @@ int SMDF_find_next_through_faces(unsigned int from, unsigned int* placement, uns
 
 namespace host::smfeat {
 // SMDF_calculate_origin on kernel tags (a planar face, two edges) and the
-// face's body (kernel tag), for the feature's build.
-int origin_of(int body, int face, int edge_1, int edge_2, double distance_1, double distance_2, double origin[3]);
+// face's body (kernel tag), for the feature's build; without `on_face` a
+// crossing off the face (where the form itself took the plate away) is
+// answered as inside.
+int origin_of(int body, int face, int edge_1, int edge_2, double distance_1, double distance_2, double origin[3],
+              bool on_face);
 }  // namespace host::smfeat
 #endif
 

@@ -5,6 +5,7 @@
 // the update edits.
 #include "host/apps/modeling/smfeat/smhole.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -81,16 +82,27 @@ std::vector<double> tool_of(Shape shape, const Call& call, const hf::Record& r, 
     if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the form's body has no kernel body");
     if (r.refs.size() < 3 || r.numbers.size() != kNumbers) call.fail(FEAT_ERR_BAD_REFERENCE, "a form needs its face and edges");
     form::Place p{};
-    const int placed = host::smfeat::origin_of(body, r.refs[kFace], r.refs[kEdge1], r.refs[kEdge2], v[3], v[4], p.at);
+    const int placed = host::smfeat::origin_of(body, r.refs[kFace], r.refs[kEdge1], r.refs[kEdge2], v[3], v[4], p.at, false);
     if (placed >= 3) call.fail(SMDF_ERR_NO_REFERENCE, "the edges place the form on no point of its face (%d)", placed);
     for (int i = 0; i < 3; ++i) p.dir[i] = r.numbers[kDir + i];
     if (!unit(p.dir)) call.fail(SMDF_ERR_DIRECTION, "the form's direction is a zero vector");
     const int depth_type = static_cast<int>(r.numbers[kDepthType]);
+    // The outline's reach from the axis, and how far a slanted tool must
+    // start above the face (and run past a through face's plane) for its
+    // whole end to clear it.
+    const double reach = shape == Shape::hole ? v[0] / 2 : std::max(v[0], v[1]) / 2;
+    const auto slant = [&](int face) {
+        int type = 0, sense = 0;
+        double q[3], n[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(face, &type, q, n, &r1, &r2, &sense);
+        const double c = std::fabs(dot(n, p.dir)) / std::sqrt(dot(n, n));
+        return c > 1e-9 && std::isfinite(reach) ? reach * std::sqrt(std::max(0.0, 1 - c * c)) / c : 0.0;
+    };
     double depth = 0;
     if (r.refs.size() > kThrough) {
         depth = form::through_distance(call, form::Bound{r.refs[kThrough], 0}, p.at, p.dir);
         if (!(depth > 0)) call.fail(SMDF_ERR_THROUGH_FACE, "the through face lies behind the form's origin");
-        depth += form::kLead;
+        depth += slant(r.refs[kThrough]);
     } else if (depth_type == of(shape).to_depth) {
         depth = v[of(shape).depth_parameter];
         if (!(depth > 0) || !std::isfinite(depth)) call.fail(SMDF_ERR_BAD_SIZE, "the depth %g is not above 0", depth);
@@ -100,7 +112,7 @@ std::vector<double> tool_of(Shape shape, const Call& call, const hf::Record& r, 
         ZQ_TOPOL_find_box(body, box);
         depth = std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]) + form::kLead;
     }
-    const double lead = form::kLead;
+    const double lead = form::kLead + slant(r.refs[kFace]);
     if (shape == Shape::hole) {
         const double radius = v[0] / 2;
         if (!(radius > 0) || !std::isfinite(radius)) call.fail(SMDF_ERR_BAD_SIZE, "the diameter %g is not above 0", v[0]);
