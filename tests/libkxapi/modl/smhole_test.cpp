@@ -18,6 +18,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -495,6 +496,30 @@ TEST_F(SmForm, ArgumentsAndFeaturesAreChecked) {
     KX_terminate();
     EXPECT_EQ(KX_MODL_create_smhole(&h, &f), 1105000);
     EXPECT_EQ(KX_MODL_ask_smslot(hole_feature, &sg), 1105000);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved and read back, a hole answers as made.
+TEST_F(SmForm, SavedAndReadBackAHoleAnswersAsMade) {
+    const KX_MODL_smhole_data h = hole();
+    tag f = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smhole(&h, &f), 0);
+    const auto map = reopen_part(part_, [] { kxtest::fresh_process(); });
+    for (const std::string& line : host::control::log_lines()) ADD_FAILURE() << line;
+    const tag g = map.at(f);
+    body_ = FREC_ask_body(g);
+    KX_MODL_smhole_data got{};
+    ASSERT_EQ(KX_MODL_ask_smhole(g, &got), 0);
+    EXPECT_STREQ(got.expression_1, "10");
+    EXPECT_STREQ(got.edge1_distance, "15");
+    EXPECT_EQ(got.edge1, map.at(left_));
+    EXPECT_EQ(got.placement_face, map.at(top_));
+    EXPECT_EQ(got.edge2, map.at(front_));
+    EXPECT_EQ(got.depth_type, 2);
+    EXPECT_NEAR(kPlate - volume(), 50 * kPi, 1e-6);
 }
 
 }  // namespace

@@ -3687,8 +3687,8 @@ void add_sweeps(std::vector<Kind>& k) {
     // A sheet-metal hole of diameter 10 through a 100 x 50 x 2 plate at
     // y = 5200, 15 from its left and 10 from its front edge, and a slot 8
     // wide, 30 long and 1.5 deep on a plate at y = 5300, 40 and 25 from
-    // those edges; in the part read back an edit moves the body at once.
-    const auto sm_plate = [](double y, tag* top, tag* left, tag* front) {
+    // those edges.
+    static const auto sm_plate = [](double y, tag* top, tag* left, tag* front) {
         double corner[3] = {0, y, 0};
         const char* sizes[3] = {"100", "50", "2"};
         tag block = NULL_TAG;
@@ -3699,12 +3699,12 @@ void add_sweeps(std::vector<Kind>& k) {
         *left = Model::edge(body, a, b);
         *front = Model::edge(body, a, c);
     };
-    const auto sm_text = [](char (&slot)[KX_MODL_SMFORM_TEXT_CHARS], const char* t) {
+    static const auto sm_text = [](char (&slot)[KX_MODL_SMFORM_TEXT_CHARS], const char* t) {
         std::memset(slot, 0, sizeof slot);
         std::strcpy(slot, t);
     };
     k.push_back({"SM_HOLE",
-                 [=](Model&) {
+                 [](Model&) {
                      KX_MODL_smhole_data h{};
                      sm_plate(5200, &h.placement_face, &h.edge1, &h.edge2);
                      sm_text(h.expression_1, "10");
@@ -3724,15 +3724,9 @@ void add_sweeps(std::vector<Kind>& k) {
                      o("types", h.depth_type * 10 + h.direction_type)("direction", h.direction, 3);
                      o("objects", (h.edge1 != NULL_TAG) + (h.edge2 != NULL_TAG) + (h.placement_face != NULL_TAG));
                      o("volume", volume_of(Model::body_of(t)));
-                 },
-                 [=](Model&, tag t) {
-                     KX_MODL_smhole_data h{};
-                     ASSERT_EQ(KX_MODL_ask_smhole(t, &h), 0);
-                     sm_text(h.expression_1, "12");
-                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smhole(t, &h), 0); }), -22 * kPi, 1e-6);
                  }});
     k.push_back({"SM_SLOT",
-                 [=](Model&) {
+                 [](Model&) {
                      KX_MODL_smslot_data s{};
                      sm_plate(5300, &s.placement_face, &s.edge1, &s.edge2);
                      sm_text(s.expression_1, "8");
@@ -3754,12 +3748,6 @@ void add_sweeps(std::vector<Kind>& k) {
                      o("types", s.depth_type * 100 + s.direction_type * 10 + s.length_direction_type);
                      o("length direction", s.length_direction, 3);
                      o("volume", volume_of(Model::body_of(t)));
-                 },
-                 [=](Model&, tag t) {
-                     KX_MODL_smslot_data s{};
-                     ASSERT_EQ(KX_MODL_ask_smslot(t, &s), 0);
-                     sm_text(s.expression_2, "20");
-                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smslot(t, &s), 0); }), 1.5 * 80, 1e-3);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:

@@ -166,9 +166,9 @@ std::vector<std::pair<int, double>> numbers_of(const hf::Record& r, const std::v
 }
 
 const bool kinds_made = [] {
-    hf::register_kind({kHole.kind, {"Diameter", "Depth", "Tip Angle", "Distance 1", "Distance 2"}, kNumbers, 3, 4, true,
+    hf::register_kind({kHole.kind, {"Diameter", "Depth", "Tip Angle", "Distance 1", "Distance 2"}, kNumbers, 0, 4, true,
                        build<Shape::hole>, numbers_of<Shape::hole>});
-    hf::register_kind({kSlot.kind, {"Width", "Length", "Depth", "Distance 1", "Distance 2"}, kNumbers, 3, 4, true,
+    hf::register_kind({kSlot.kind, {"Width", "Length", "Depth", "Distance 1", "Distance 2"}, kNumbers, 0, 4, true,
                        build<Shape::slot>, numbers_of<Shape::slot>});
     // The data name references of the original's faces: a copy is not made.
     hf::register_data_beside(kHole.kind, nullptr);
@@ -226,9 +226,17 @@ int construct(Shape s, const Call& call, const SMDF_simple_data_t* data, tag_t* 
     return 0;
 }
 
+// A feature read from a file is made again as saved first, so that its
+// references and step lie on the body the kernel holds.
+int attached(tag_t feature) {
+    if (!hf::find(feature)->detached) return 0;
+    return host::caught([&] { hf::attach(host::objects::require(feature).part); });
+}
+
 int create_through(Shape s, const Call& call, tag_t record, const SMDF_simple_data_t* data, tag_t face) {
     call.need(data, "the form data");
     if (!find_form(s, record)) return SMDF_ERR_NOT_A_FORM;
+    if (int code = attached(record)) return code;
     const hf::Record& r = *hf::find(record);
     if (!ES_solid_is_a_face(face) || ES_solid_ask_body(face) != r.body) return SMDF_ERR_THROUGH_FACE;
     const host::ModelSnapshot before = host::snapshot_model();
@@ -253,6 +261,7 @@ int edit(Shape s, const Call& call, tag_t record, const SMDF_simple_data_t* data
         if (!fits(t)) return SMDF_ERR_BAD_SIZE;
     std::vector<tag_t> refs;
     if (!objects_of(*data, refs)) return SMDF_ERR_NO_REFERENCE;
+    if (int code = attached(record)) return code;
     const hf::Record& r = *hf::find(record);
     for (tag_t o : refs)
         if (ES_solid_ask_body(o) != r.body) return SMDF_ERR_NO_REFERENCE;
@@ -415,17 +424,27 @@ void read_forms(pf::Reader& in, pf::LoadContext& ctx) {
         const tag_t e1 = fl::get_object(row, ctx, "a form");
         const tag_t e2 = fl::get_object(row, ctx, "a form");
         const tag_t through = fl::get_object(row, ctx, "a form");
-        d.placement = face ? FREF_ask_fref_of_face(face) : 0;
-        d.edges[0] = e1 ? EREF_ask_eref_of_edge(e1) : 0;
-        d.edges[1] = e2 ? EREF_ask_eref_of_edge(e2) : 0;
-        d.through = through ? FREF_ask_fref_of_face(through) : 0;
+        // Objects for now: their references once the whole part is read.
+        d.placement = face;
+        d.edges[0] = e1;
+        d.edges[1] = e2;
+        d.through = through;
         d.direction_object = fl::get_object(row, ctx, "a form");
         d.length_direction_object = fl::get_object(row, ctx, "a form");
         d.entry_face = fl::get_object(row, ctx, "a form");
         d.exit_face = fl::get_object(row, ctx, "a form");
         read.emplace_back(t, d);
     });
-    for (auto& [t, d] : read) rows()[t] = d;
+    ctx.checks.push_back([read]() -> const char* {
+        for (auto [t, d] : read) {
+            d.placement = d.placement ? FREF_ask_fref_of_face(d.placement) : 0;
+            d.edges[0] = d.edges[0] ? EREF_ask_eref_of_edge(d.edges[0]) : 0;
+            d.edges[1] = d.edges[1] ? EREF_ask_eref_of_edge(d.edges[1]) : 0;
+            d.through = d.through ? FREF_ask_fref_of_face(d.through) : 0;
+            rows()[t] = d;
+        }
+        return nullptr;
+    });
 }
 
 const bool section_registered = (pf::register_section({{'S', 'M', 'S', 'F'}, write_forms, read_forms}), true);
