@@ -24,6 +24,7 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/records.h"
+#include "host/model/feature/redefine_rows.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/row_fields.h"
 
@@ -165,6 +166,9 @@ std::vector<std::pair<int, double>> numbers_of(const hf::Record& r, const std::v
     return form::all_numbers(tool_of(S, call, r, v));
 }
 
+// A part file keeps a form's references beside it (its feature record keeps
+// the places its boolean step works on: none), so a record read back may
+// hold none.
 const bool kinds_made = [] {
     hf::register_kind({kHole.kind, {"Diameter", "Depth", "Tip Angle", "Distance 1", "Distance 2"}, kNumbers, 0, 4, true,
                        build<Shape::hole>, numbers_of<Shape::hole>});
@@ -437,6 +441,13 @@ void read_forms(pf::Reader& in, pf::LoadContext& ctx) {
     });
     ctx.checks.push_back([read]() -> const char* {
         for (auto [t, d] : read) {
+            // The feature record keeps the places its kernel step works on,
+            // and the form's boolean works on none: its face and edges go
+            // to the feature by their objects, for the update that makes it
+            // again on the body read back.
+            hf::FormFaces kept{{d.placement, d.edges[0], d.edges[1]}};
+            if (d.through) kept.objects.push_back(d.through);
+            hf::form_faces()[t] = std::move(kept);
             d.placement = d.placement ? FREF_ask_fref_of_face(d.placement) : 0;
             d.edges[0] = d.edges[0] ? EREF_ask_eref_of_edge(d.edges[0]) : 0;
             d.edges[1] = d.edges[1] ? EREF_ask_eref_of_edge(d.edges[1]) : 0;
