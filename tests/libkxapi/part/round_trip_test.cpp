@@ -3724,6 +3724,13 @@ void add_sweeps(std::vector<Kind>& k) {
                      o("types", h.depth_type * 10 + h.direction_type)("direction", h.direction, 3);
                      o("objects", (h.edge1 != NULL_TAG) + (h.edge2 != NULL_TAG) + (h.placement_face != NULL_TAG));
                      o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Diameter 10 to 12 through the 2 thick plate: pi (36 - 25) 2.
+                     KX_MODL_smhole_data h{};
+                     ASSERT_EQ(KX_MODL_ask_smhole(t, &h), 0);
+                     sm_text(h.expression_1, "12");
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smhole(t, &h), 0); }), -22 * kPi, 1e-6);
                  }});
     k.push_back({"SM_SLOT",
                  [](Model&) {
@@ -3748,6 +3755,13 @@ void add_sweeps(std::vector<Kind>& k) {
                      o("types", s.depth_type * 100 + s.direction_type * 10 + s.length_direction_type);
                      o("length direction", s.length_direction, 3);
                      o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Length 30 to 20, 8 wide, 1.5 deep: 1.5 (30 - 20) 8 left uncut.
+                     KX_MODL_smslot_data s{};
+                     ASSERT_EQ(KX_MODL_ask_smslot(t, &s), 0);
+                     sm_text(s.expression_2, "20");
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smslot(t, &s), 0); }), 1.5 * 80, 1e-3);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:

@@ -182,7 +182,22 @@ const bool kinds_made = [] {
 
 const SMDF_simple_data_t* find_form(Shape s, tag_t feature) {
     const hf::Record* r = hf::find(feature);
-    return r && r->kind == of(s).kind ? rows().find(feature) : nullptr;
+    if (!r || r->kind != of(s).kind) return nullptr;
+    const SMDF_simple_data_t* d = rows().find(feature);
+    // A feature read back and made again stands on new kernel faces and
+    // edges: its record holds them, the row follows.
+    if (!d || r->detached || r->refs.size() < kThrough) return d;
+    const bool through = d->through != 0 && r->refs.size() > kThrough;
+    const unsigned int now[4] = {static_cast<unsigned int>(r->refs[kFace]), static_cast<unsigned int>(r->refs[kEdge1]),
+                                 static_cast<unsigned int>(r->refs[kEdge2]),
+                                 through ? static_cast<unsigned int>(r->refs[kThrough]) : d->through};
+    if (d->placement == now[0] && d->edges[0] == now[1] && d->edges[1] == now[2] && d->through == now[3]) return d;
+    SMDF_simple_data_t* e = rows().edit(feature);
+    e->placement = now[0];
+    e->edges[0] = now[1];
+    e->edges[1] = now[2];
+    e->through = now[3];
+    return e;
 }
 
 bool fits(const char (&slot)[SMDF_TEXT_CHARS]) { return std::memchr(slot, '\0', SMDF_TEXT_CHARS) != nullptr; }
