@@ -520,6 +520,15 @@ TEST_F(SmForm, SavedAndReadBackAHoleAnswersAsMade) {
     EXPECT_EQ(got.edge2, map.at(front_));
     EXPECT_EQ(got.depth_type, 2);
     EXPECT_NEAR(kPlate - volume(), 50 * kPi, 1e-6);
+    // The part read back updates, and an edit moves the hole made again
+    // on it: diameter 12, pi 36 2 cut from the 2 thick plate.
+    ASSERT_EQ(KX_MODL_update(), 0);
+    std::strcpy(got.expression_1, "12");
+    ASSERT_EQ(KX_MODL_edit_smhole(g, &got), 0);
+    EXPECT_NEAR(kPlate - volume(), 72 * kPi, 1e-6);
+    ASSERT_EQ(KX_MODL_ask_smhole(g, &got), 0);
+    EXPECT_EQ(got.edge1, map.at(left_));
+    EXPECT_EQ(got.placement_face, map.at(top_));
 }
 
 }  // namespace
