@@ -1086,6 +1086,18 @@ enum kx_band {
     X(KX_MODL_ERR_GENFLG_KIND_NOT_BUILT, 1060062)       \
     X(KX_MODL_ERR_GENFLG_BAD_SIZE, 1060063)             \
     X(KX_MODL_ERR_GENFLG_EDGE_NOT_ON_TARGET, 1060064)
+/* Codes of sheet-metal holes and slots (no text in the interface's
+ * tables): no data of the feature, a depth type, a direction type or
+ * direction, edges that place no point on the face. */
+#define KX_MODL_SMHOLE_CODES(X)                 \
+    X(KX_MODL_ERR_SMHOLE_NO_DATA, 1900001)      \
+    X(KX_MODL_ERR_SMHOLE_DEPTH_TYPE, 1900002)   \
+    X(KX_MODL_ERR_SMHOLE_DIRECTION, 1900003)    \
+    X(KX_MODL_ERR_SMHOLE_ORIGIN, 1900004)       \
+    X(KX_MODL_ERR_SMSLOT_NO_DATA, 1935001)      \
+    X(KX_MODL_ERR_SMSLOT_DEPTH_TYPE, 1935002)   \
+    X(KX_MODL_ERR_SMSLOT_DIRECTION, 1935003)    \
+    X(KX_MODL_ERR_SMSLOT_ORIGIN, 1935004)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1123,5 +1135,6 @@ enum kx_modl_genpkt_code { KX_MODL_GENPKT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

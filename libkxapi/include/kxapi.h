@@ -60,6 +60,7 @@
 #include "kx_modl_flange.h"
 #include "kx_modl_smbend.h"
 #include "kx_modl_smfeat.h"
+#include "kx_modl_smhole.h"
 #include "kx_modl_dfo.h"
 #include "kx_patt.h"
 #include "kx_process_aid.h"

@@ -33,7 +33,8 @@ TagTable<LinkRefs>& link_refs();
 int link_tool(const LinkRefs& l);
 int link_dir(const LinkRefs& l);
 
-// The placement and through faces of a form feature read from a part file,
+// The placement and through faces of a form feature read from a part file
+// (and a sheet-metal form's edges, after its face),
 // by their objects, until the update makes the feature again and its
 // record holds their kernel faces once more; form_refs answers the kernel
 // faces of either kind (a face whose object is gone answers 0).

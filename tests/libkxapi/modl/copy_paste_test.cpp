@@ -700,6 +700,8 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"SM_CUTOUT", false}, {"SM_PUNCH", false}, {"SM_PUNCH_CUP", false},
         // General flanges: laws, profiles and their sheet-metal record.
         {"SM_GENERAL_FLANGE_BODY", false},
+        // Sheet-metal holes and slots: their placement rows.
+        {"SM_HOLE", false}, {"SM_SLOT", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},

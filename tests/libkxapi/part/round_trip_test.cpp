@@ -3992,6 +3992,84 @@ void add_sweeps(std::vector<Kind>& k) {
                                                              0);
                                                }),
                                  3000, 1e-6);
+    // A sheet-metal hole of diameter 10 through a 100 x 50 x 2 plate at
+    // y = 5200, 15 from its left and 10 from its front edge, and a slot 8
+    // wide, 30 long and 1.5 deep on a plate at y = 5300, 40 and 25 from
+    // those edges.
+    static const auto sm_plate = [](double y, tag* top, tag* left, tag* front) {
+        double corner[3] = {0, y, 0};
+        const char* sizes[3] = {"100", "50", "2"};
+        tag block = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+        const tag body = Model::body_of(block);
+        const double a[3] = {0, y, 2}, b[3] = {0, y + 50, 2}, c[3] = {100, y, 2};
+        *top = Model::face(body, 0, 0, 1);
+        *left = Model::edge(body, a, b);
+        *front = Model::edge(body, a, c);
+    };
+    static const auto sm_text = [](char (&slot)[KX_MODL_SMFORM_TEXT_CHARS], const char* t) {
+        std::memset(slot, 0, sizeof slot);
+        std::strcpy(slot, t);
+    };
+    k.push_back({"SM_HOLE",
+                 [](Model&) {
+                     KX_MODL_smhole_data h{};
+                     sm_plate(5200, &h.placement_face, &h.edge1, &h.edge2);
+                     sm_text(h.expression_1, "10");
+                     sm_text(h.edge1_distance, "15");
+                     sm_text(h.edge2_distance, "10");
+                     h.depth_type = 2;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smhole(&h, &t), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 - 50 * kPi, 1e-6);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_smhole_data h{};
+                     o.code("ask", KX_MODL_ask_smhole(t, &h));
+                     o.text("texts", std::string(h.expression_1) + " " + h.expression_2 + " " + h.expression_3 + " " +
+                                         h.edge1_distance + " " + h.edge2_distance);
+                     o("types", h.depth_type * 10 + h.direction_type)("direction", h.direction, 3);
+                     o("objects", (h.edge1 != NULL_TAG) + (h.edge2 != NULL_TAG) + (h.placement_face != NULL_TAG));
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Diameter 10 to 12 through the 2 thick plate: pi (36 - 25) 2.
+                     KX_MODL_smhole_data h{};
+                     ASSERT_EQ(KX_MODL_ask_smhole(t, &h), 0);
+                     sm_text(h.expression_1, "12");
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smhole(t, &h), 0); }), -22 * kPi, 1e-6);
+                 }});
+    k.push_back({"SM_SLOT",
+                 [](Model&) {
+                     KX_MODL_smslot_data s{};
+                     sm_plate(5300, &s.placement_face, &s.edge1, &s.edge2);
+                     sm_text(s.expression_1, "8");
+                     sm_text(s.expression_2, "30");
+                     sm_text(s.expression_3, "1.5");
+                     sm_text(s.edge1_distance, "40");
+                     sm_text(s.edge2_distance, "25");
+                     s.depth_type = 2;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_smslot(&s, &t), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 - 1.5 * (176 + 16 * kPi), 1e-3);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_smslot_data s{};
+                     o.code("ask", KX_MODL_ask_smslot(t, &s));
+                     o.text("texts", std::string(s.expression_1) + " " + s.expression_2 + " " + s.expression_3 + " " +
+                                         s.edge1_distance + " " + s.edge2_distance);
+                     o("types", s.depth_type * 100 + s.direction_type * 10 + s.length_direction_type);
+                     o("length direction", s.length_direction, 3);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Length 30 to 20, 8 wide, 1.5 deep: 1.5 (30 - 20) 8 left uncut.
+                     KX_MODL_smslot_data s{};
+                     ASSERT_EQ(KX_MODL_ask_smslot(t, &s), 0);
+                     sm_text(s.expression_2, "20");
+                     EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smslot(t, &s), 0); }), 1.5 * 80, 1e-3);
                  }});
     // A styled blend between the top and front faces of its box, both
     // setbacks by linear laws from 5 to 10 along the 100 long edge:
