@@ -178,8 +178,10 @@ KXAPI int KX_MODL_convert_to_fixed_datum(tag datum_feature);
 /* A sew of sheets takes the tools given: tools it lacks are sewn on,
  * tools of its own not given are taken off (each comes back as a sheet
  * body of its own), and the tolerance when it differs by more than 1e-10.
- * target NULL_TAG (or the sew's own) keeps the target; the sew stays on
- * its target's body, so another target is refused (670533). Nothing
+ * target NULL_TAG (or the sew's own) keeps the target; another sheet body
+ * of the part (none of the tools) becomes the target: its body takes the
+ * sew and the old target's body loses it (670533 for a target that is no
+ * such sheet). Nothing
  * changed logs nothing. The next update sews again: a closed result is a
  * solid, an open one a sheet. Under a temporary undo mark "KXAPI Edit Sew
  * Sheet Body". Codes: those of KX_MODL_ask_sew_sheet_body; n_tools below 0

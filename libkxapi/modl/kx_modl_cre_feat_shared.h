@@ -12,6 +12,7 @@
 #include "kx_types.h"
 
 struct symb_thread_data_s;
+struct THD_data_s;
 
 namespace kx::modl {
 
@@ -19,6 +20,13 @@ namespace kx::modl {
 // null text is empty; the texts the callout's table fills are not read
 // when a callout is given).
 bool thread_texts_fit(const symb_thread_data_s* d);
+
+// Fills the host's thread record from the caller's: the words, the texts
+// given (a text not given leaves its slot as it is), `full_length` as the
+// length text of a full-length thread, and with a callout the sizes of the
+// host's thread table. 0, or the table's answer. The creator and the edit
+// differ only in the full-length text and in what they set around it.
+int fill_thread_record(THD_data_s& data, const symb_thread_data_s* d, const char* full_length);
 
 // A user routine run on each new form feature: 0 keeps the feature, any
 // other answer takes it back.

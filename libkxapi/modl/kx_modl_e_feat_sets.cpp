@@ -190,13 +190,6 @@ tag object_of_reference(unsigned int fref) {
     return ASSO_ask_jq_eid_of_fref(fref);
 }
 
-void put_short(char* slot, const char* text) {
-    if (text) kx::copy_bounded(slot, text, THD_SHORT_CHARS);
-}
-void put_long(char* slot, const char* text) {
-    if (text) kx::copy_bounded(slot, text, THD_LONG_CHARS);
-}
-
 int edit_thread(tag feature, const symb_thread_data* d) {
     if (!parms_of(feature, {THD_KIND})) return KX_MODL_ERR_WRONG_KIND;
     int settings[5] = {};
@@ -215,25 +208,7 @@ int edit_thread(tag feature, const symb_thread_data* d) {
         THD_data_t& data = *block.get();
         std::memset(&data, 0, sizeof data);
         data.sense = parms.sense;
-        data.starts = d->option_1;
-        data.hand = d->option_2;
-        data.full_length = d->zero_text_flag;
-        data.display = d->option_4;
-        if (d->zero_text_flag) put_long(data.length, "0.0");
-        else put_long(data.length, d->text_1);
-        put_short(data.method, d->text_2);
-        put_short(data.form, d->text_3);
-        if (d->callout) {
-            put_short(data.callout, d->callout);
-            if (int st = THD_get_callout_from_table(&data)) return st;
-        } else {
-            data.tapered = d->option_3;
-            put_long(data.major_diameter, d->text_4);
-            put_long(data.minor_diameter, d->text_5);
-            put_long(data.pitch, d->text_6);
-            put_long(data.angle, d->text_7);
-            put_long(data.face_diameter, d->text_8);
-        }
+        if (int st = kx::modl::fill_thread_record(data, d, "0.0")) return st;
         return THD_edit_parameters(feature, &data);
     });
 }

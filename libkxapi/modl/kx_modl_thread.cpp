@@ -113,8 +113,6 @@ struct Blocks {
     }
 };
 
-void put_short(char* slot, const char* text) { kx::copy_bounded(slot, text, THD_SHORT_CHARS); }
-void put_long(char* slot, const char* text) { kx::copy_bounded(slot, text, THD_LONG_CHARS); }
 
 // The creation after the mark: 0 with *feature, or the code.
 int create_thread(symb_thread_data* d, tag* feature) {
@@ -145,25 +143,7 @@ int create_thread(symb_thread_data* d, tag* feature) {
     KI_outsur(surface, b.face.get()->point, axis, &radius, &surface_sense);
     data.sense = face_sense == surface_sense ? THD_SENSE_EXTERNAL : THD_SENSE_INTERNAL;
 
-    put_short(data.method, d->text_2);
-    put_short(data.form, d->text_3);
-    data.starts = d->option_1;
-    data.hand = d->option_2;
-    data.display = d->option_4;
-    data.full_length = d->zero_text_flag;
-    if (d->callout) {
-        put_short(data.callout, d->callout);
-        if (int st = THD_get_callout_from_table(&data)) return st;
-    } else {
-        data.tapered = d->option_3;
-        put_long(data.major_diameter, d->text_4);
-        put_long(data.minor_diameter, d->text_5);
-        put_long(data.pitch, d->text_6);
-        put_long(data.angle, d->text_7);
-        put_long(data.face_diameter, d->text_8);
-    }
-    if (d->zero_text_flag) put_long(data.length, "0");
-    else if (d->text_1) put_long(data.length, d->text_1);
+    if (int st = kx::modl::fill_thread_record(data, d, "0")) return st;
 
     // Block A keeps the direction as given; the caller's is unitised.
     std::memcpy(b.face.get()->direction, d->direction, sizeof d->direction);
@@ -285,6 +265,31 @@ bool thread_texts_fit(const symb_thread_data* d) {
         for (const char* t : {d->text_4, d->text_5, d->text_6, d->text_7, d->text_8})
             if (!fits(t, THD_LONG_CHARS)) return false;
     return true;
+}
+
+int fill_thread_record(THD_data_s& data, const symb_thread_data* d, const char* full_length) {
+    // A text not given leaves its slot as it is (empty).
+    const auto put = [](char* slot, const char* text, std::size_t chars) {
+        if (text) kx::copy_bounded(slot, text, chars);
+    };
+    data.starts = d->option_1;
+    data.hand = d->option_2;
+    data.full_length = d->zero_text_flag;
+    data.display = d->option_4;
+    put(data.length, d->zero_text_flag ? full_length : d->text_1, THD_LONG_CHARS);
+    put(data.method, d->text_2, THD_SHORT_CHARS);
+    put(data.form, d->text_3, THD_SHORT_CHARS);
+    if (d->callout) {
+        put(data.callout, d->callout, THD_SHORT_CHARS);
+        return THD_get_callout_from_table(&data);
+    }
+    data.tapered = d->option_3;
+    put(data.major_diameter, d->text_4, THD_LONG_CHARS);
+    put(data.minor_diameter, d->text_5, THD_LONG_CHARS);
+    put(data.pitch, d->text_6, THD_LONG_CHARS);
+    put(data.angle, d->text_7, THD_LONG_CHARS);
+    put(data.face_diameter, d->text_8, THD_LONG_CHARS);
+    return 0;
 }
 
 }  // namespace kx::modl

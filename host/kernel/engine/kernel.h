@@ -259,8 +259,9 @@ void ZQ_BODY_replace_step_tool_numbers(int body, int step, int tool);
  * of its sheet number `index` (0-based, in the order they were sewn); the
  * sheet is consumed; the body changes on the next regeneration. */
 void ZQ_BODY_replace_sew_sheet(int body, int step, int index, int sheet);
-/* Moves step `step` of `from`, a boolean, to the end of `to`'s steps (run
- * at once) and makes `from` again without it (the step stays, skipped). */
+/* Moves step `step` of `from`, a boolean or a sew of sheets (onto `to`, a
+ * sheet), to the end of `to`'s steps (run at once) and makes `from` again
+ * without it (the step stays, skipped). */
 void ZQ_BODY_take_step(int from, int step, int to);
 /* The step at which the last regeneration failed, -1 when it did not. */
 void ZQ_BODY_ask_failed_step(int* step);

@@ -20,6 +20,7 @@ namespace hd = host::kernel::detail;
 
 namespace steps {
 extern const StepKind boolean;
+extern const StepKind sew;
 }  // namespace steps
 
 // Trims a boolean's tool by the body's faces of its refs (trimmed_tool.cpp).
@@ -149,8 +150,11 @@ void ZQ_BODY_take_step(int from, int step, int to) {
     auto call = HOST_ENTRY(from, step, to);
     if (from == to) call.fail(HOST_ERR_BAD_ARGUMENT, "body %d gives a step to itself", from);
     const hd::Body src = hd::require_body(call, from);
-    if (step < 1 || step >= static_cast<int>(src->steps.size()) || !src->steps[step]->is(steps::boolean))
-        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no boolean", step, from);
+    if (step < 1 || step >= static_cast<int>(src->steps.size()) ||
+        !(src->steps[step]->is(steps::boolean) || src->steps[step]->is(steps::sew)))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no boolean or sew of sheets", step, from);
+    if (src->steps[step]->is(steps::sew) && hd::body_type(hd::require_body(call, to)->shape) != ZQ_BODY_SHEET)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", to);
     hd::Step moved = *src->steps[step];
     moved.edited = moved.skipped = false;
     edit_body(call, to, std::move(moved));

@@ -35,6 +35,23 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <gp_Lin.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Precision.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix_Face.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -402,6 +419,299 @@ bool same_surface(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
 
 }  // namespace
 
+namespace {
+
+// ---- two faces of two surfaces made one B-surface face ----
+
+// Samples across each face and along the common edge: enough that a
+// quarter circle of the faces' own size is fitted to well under 1e-5 of
+// its radius.
+constexpr int kAcross = 17, kAlong = 17;
+
+// A point `s` of the way along the edge from its vertex `from` (the
+// edge's own parameter, which on lines and circles is its length).
+gp_Pnt along_edge(const TopoDS_Edge& e, const TopoDS_Vertex& from, double s) {
+    const BRepAdaptor_Curve c(e);
+    // The parameters run from the edge's first vertex whatever its
+    // orientation.
+    const bool forward = TopExp::FirstVertex(e).IsSame(from);
+    const double a = c.FirstParameter(), b = c.LastParameter();
+    return c.Value(forward ? a + s * (b - a) : b - s * (b - a));
+}
+
+TopoDS_Vertex other_vertex(const TopoDS_Edge& e, const TopoDS_Vertex& v) {
+    const TopoDS_Vertex first = TopExp::FirstVertex(e), last = TopExp::LastVertex(e);
+    return first.IsSame(v) ? last : first;
+}
+
+// A face of four edges seen from its common edge: the edge across from it
+// and the two sides, the side at v0 first; the edges after the common edge
+// in the face's loop, as the face holds them.
+struct Quad {
+    TopoDS_Face face;
+    TopoDS_Edge opposite, side0, side1;
+    std::vector<TopoDS_Edge> loop;
+};
+
+bool quad_of(const TopoDS_Face& face, const TopoDS_Edge& common, const TopoDS_Vertex& v0, Quad* q) {
+    std::vector<TopoDS_Edge> edges;
+    int wires = 0;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+        ++wires;
+        for (BRepTools_WireExplorer e(TopoDS::Wire(w.Current()), face); e.More(); e.Next()) edges.push_back(e.Current());
+    }
+    if (wires != 1 || edges.size() != 4) return false;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::size_t j = i + 1; j < edges.size(); ++j)
+            if (edges[i].IsSame(edges[j])) return false;  // a seam
+    const auto at = std::find_if(edges.begin(), edges.end(), [&](const TopoDS_Edge& e) { return e.IsSame(common); });
+    if (at == edges.end()) return false;
+    std::rotate(edges.begin(), at, edges.end());
+    q->face = face;
+    q->loop.assign(edges.begin() + 1, edges.end());
+    const TopoDS_Vertex v1 = other_vertex(common, v0);
+    for (const TopoDS_Edge& e : q->loop) {
+        TopoDS_Vertex a, b;
+        TopExp::Vertices(e, a, b);
+        const bool at0 = a.IsSame(v0) || b.IsSame(v0), at1 = a.IsSame(v1) || b.IsSame(v1);
+        if (at0 && at1) return false;
+        if (at0) q->side0 = e;
+        else if (at1) q->side1 = e;
+        else q->opposite = e;
+    }
+    return !q->side0.IsNull() && !q->side1.IsNull() && !q->opposite.IsNull();
+}
+
+// The point of the face at (s, t): s from the edge across (0) to the
+// common edge (1), t from v0 to v1; the blend of its four sides, put onto
+// its surface.
+gp_Pnt quad_point(const Quad& q, const TopoDS_Edge& common, const TopoDS_Vertex& v0, double s, double t) {
+    const TopoDS_Vertex v1 = other_vertex(common, v0);
+    const TopoDS_Vertex w0 = other_vertex(q.side0, v0), w1 = other_vertex(q.side1, v1);
+    const gp_XYZ c = along_edge(common, v0, t).XYZ(), o = along_edge(q.opposite, w0, t).XYZ();
+    const gp_XYZ a = along_edge(q.side0, w0, s).XYZ(), b = along_edge(q.side1, w1, s).XYZ();
+    const gp_XYZ p00 = BRep_Tool::Pnt(w0).XYZ(), p01 = BRep_Tool::Pnt(w1).XYZ();
+    const gp_XYZ p10 = BRep_Tool::Pnt(v0).XYZ(), p11 = BRep_Tool::Pnt(v1).XYZ();
+    const gp_XYZ blend = (1 - s) * o + s * c + (1 - t) * a + t * b -
+                         ((1 - s) * (1 - t) * p00 + (1 - s) * t * p01 + s * (1 - t) * p10 + s * t * p11);
+    const gp_Pnt p(blend);
+    if (s == 0 || s == 1 || t == 0 || t == 1) return p;  // on its edges already
+    GeomAPI_ProjectPointOnSurf on(p, BRep_Tool::Surface(q.face));
+    return on.NbPoints() > 0 ? on.NearestPoint() : p;
+}
+
+// A cubic through the points at the parameters, or null.
+Handle(Geom_BSplineCurve) through(const std::vector<gp_Pnt>& points, const std::vector<double>& at) {
+    Handle(TColgp_HArray1OfPnt) p = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
+    Handle(TColStd_HArray1OfReal) u = new TColStd_HArray1OfReal(1, static_cast<int>(at.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        p->SetValue(static_cast<int>(i) + 1, points[i]);
+        u->SetValue(static_cast<int>(i) + 1, at[i]);
+    }
+    try {
+        GeomAPI_Interpolate fit(p, u, Standard_False, 1e-12);
+        fit.Perform();
+        return fit.IsDone() ? fit.Curve() : Handle(Geom_BSplineCurve)();
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
+struct Knots {
+    std::vector<double> at;
+    std::vector<int> mult;
+};
+
+Knots knots_of(const Handle(Geom_BSplineCurve) & c) {
+    Knots k;
+    for (int i = 1; i <= c->NbKnots(); ++i) {
+        k.at.push_back(c->Knot(i));
+        k.mult.push_back(c->Multiplicity(i));
+    }
+    return k;
+}
+
+bool same_knots(const Handle(Geom_BSplineCurve) & a, const Handle(Geom_BSplineCurve) & b) {
+    if (a->Degree() != b->Degree() || a->NbPoles() != b->NbPoles() || a->NbKnots() != b->NbKnots()) return false;
+    for (int i = 1; i <= a->NbKnots(); ++i)
+        if (std::fabs(a->Knot(i) - b->Knot(i)) > 1e-12 || a->Multiplicity(i) != b->Multiplicity(i)) return false;
+    return true;
+}
+
+// One B-surface over the faces a and b, which share the edge `common`: u
+// runs along the common edge, v across a (0 to its width) and on across b,
+// meeting the common edge at the width of a, where the surface may bend.
+// The surface passes through the grid of points it is made from, each on
+// the faces; null when the faces are not of four sides each.
+Handle(Geom_BSplineSurface) surface_over(const Quad& a, const Quad& b, const TopoDS_Edge& common,
+                                          const TopoDS_Vertex& v0, double* across_a) {
+    std::vector<double> s(kAcross), t(kAlong);
+    for (int i = 0; i < kAcross; ++i) s[i] = static_cast<double>(i) / (kAcross - 1);
+    // Across each face u goes as far as its sides are long, so that the
+    // surface runs as fast on both sides of the common edge.
+    const auto across = [](const Quad& q) {
+        return (GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(q.side0)) +
+                GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(q.side1))) / 2;
+    };
+    const double la = across(a), lb = across(b);
+    if (!(la > Precision::Confusion()) || !(lb > Precision::Confusion())) return {};
+    *across_a = la;
+    for (int j = 0; j < kAlong; ++j) t[j] = static_cast<double>(j) / (kAlong - 1);
+    // Each section across both faces, as two cubics joined at the common
+    // edge; the same parameters for every section give them one knot
+    // vector.
+    std::vector<std::vector<gp_Pnt>> poles;  // [section][pole]
+    Handle(Geom_BSplineCurve) first_a, first_b;
+    for (int j = 0; j < kAlong; ++j) {
+        std::vector<gp_Pnt> pa, pb;
+        for (int i = 0; i < kAcross; ++i) {
+            pa.push_back(quad_point(a, common, v0, s[i], t[j]));
+            pb.push_back(quad_point(b, common, v0, 1 - s[i], t[j]));
+        }
+        std::vector<double> sa(kAcross), sb(kAcross);
+        for (int i = 0; i < kAcross; ++i) {
+            sa[i] = la * s[i];
+            sb[i] = la + lb * s[i];
+        }
+        const Handle(Geom_BSplineCurve) ca = through(pa, sa), cb = through(pb, sb);
+        if (ca.IsNull() || cb.IsNull() || ca->Degree() != cb->Degree()) return {};
+        if (j == 0) first_a = ca, first_b = cb;
+        else if (!same_knots(ca, first_a) || !same_knots(cb, first_b)) return {};
+        std::vector<gp_Pnt> row;
+        for (int k = 1; k <= ca->NbPoles(); ++k) row.push_back(ca->Pole(k));
+        for (int k = 2; k <= cb->NbPoles(); ++k) row.push_back(cb->Pole(k));
+        poles.push_back(std::move(row));
+    }
+    // Across: the knots of both halves, the common edge a knot of full
+    // multiplicity but one (the section's pole there is its point).
+    const int degree_u = first_a->Degree();
+    Knots ku = knots_of(first_a), kb = knots_of(first_b);
+    ku.mult.back() = degree_u;
+    ku.at.insert(ku.at.end(), kb.at.begin() + 1, kb.at.end());
+    ku.mult.insert(ku.mult.end(), kb.mult.begin() + 1, kb.mult.end());
+    // Along: each column of poles through the sections.
+    const int n_u = static_cast<int>(poles[0].size());
+    std::vector<Handle(Geom_BSplineCurve)> columns;
+    for (int k = 0; k < n_u; ++k) {
+        std::vector<gp_Pnt> column;
+        for (int j = 0; j < kAlong; ++j) column.push_back(poles[j][k]);
+        Handle(Geom_BSplineCurve) c = through(column, t);
+        if (c.IsNull() || (!columns.empty() && !same_knots(c, columns[0]))) return {};
+        columns.push_back(c);
+    }
+    const Knots kv = knots_of(columns[0]);
+    const int n_v = columns[0]->NbPoles();
+    TColgp_Array2OfPnt net(1, n_u, 1, n_v);
+    for (int k = 0; k < n_u; ++k)
+        for (int l = 1; l <= n_v; ++l) net.SetValue(k + 1, l, columns[k]->Pole(l));
+    TColStd_Array1OfReal uk(1, static_cast<int>(ku.at.size())), vk(1, static_cast<int>(kv.at.size()));
+    TColStd_Array1OfInteger um(1, static_cast<int>(ku.at.size())), vm(1, static_cast<int>(kv.at.size()));
+    for (std::size_t i = 0; i < ku.at.size(); ++i) {
+        uk.SetValue(static_cast<int>(i) + 1, ku.at[i]);
+        um.SetValue(static_cast<int>(i) + 1, ku.mult[i]);
+    }
+    for (std::size_t i = 0; i < kv.at.size(); ++i) {
+        vk.SetValue(static_cast<int>(i) + 1, kv.at[i]);
+        vm.SetValue(static_cast<int>(i) + 1, kv.mult[i]);
+    }
+    try {
+        Handle(Geom_BSplineSurface) surface =
+            new Geom_BSplineSurface(net, uk, vk, um, vm, degree_u, columns[0]->Degree());
+        // Along the common edge first: the kernel integrates a face across
+        // its first parameter at one order, which a bend across it upsets,
+        // and along its edges piece by piece, which a bend between two of
+        // its edges does not.
+        surface->ExchangeUV();
+        return surface;
+    } catch (const Standard_Failure&) {
+        return {};
+    }
+}
+
+// The largest distance of the surface from the faces, at the points of
+// each face half way between those it was made through, and on its edges
+// (the surface at the parameters of each point: a point off by as much in
+// position is off by no less).
+double fit_error(const Handle(Geom_BSplineSurface) & surface, const Quad& a, const Quad& b, const TopoDS_Edge& common,
+                 const TopoDS_Vertex& v0, double across_a) {
+    double u0 = 0, u1 = 0, w0 = 0, w1 = 0;
+    surface->Bounds(u0, u1, w0, w1);
+    const double across_b = w1 - across_a;
+    std::vector<double> s{0}, t{0, 1};
+    for (int i = 0; i + 1 < kAcross; ++i) s.push_back((i + 0.5) / (kAcross - 1));
+    for (int j = 0; j + 1 < kAlong; ++j) t.push_back((j + 0.5) / (kAlong - 1));
+    double worst = 0;
+    for (double si : s)
+        for (double tj : t) {
+            worst = std::max(worst, surface->Value(tj, across_a * si).Distance(quad_point(a, common, v0, si, tj)));
+            worst = std::max(worst, surface->Value(tj, across_a + across_b * (1 - si))
+                                        .Distance(quad_point(b, common, v0, si, tj)));
+        }
+    return worst;
+}
+
+// Two faces of four sides each that share one edge, and the B-surface
+// over them.
+struct Fitted {
+    TopoDS_Edge common;
+    TopoDS_Vertex v0;
+    Quad a, b;
+    Handle(Geom_BSplineSurface) surface;
+    double across_a = 0;  // where u meets the common edge
+};
+
+// Whether one B-surface fits both faces within `fit` (nothing changes).
+bool fit_over(const TopoDS_Face& fa, const TopoDS_Face& fb, double fit, Fitted* f) {
+    TopTools_IndexedMapOfShape ea, eb;
+    TopExp::MapShapes(fa, TopAbs_EDGE, ea);
+    TopExp::MapShapes(fb, TopAbs_EDGE, eb);
+    for (int i = 1; i <= ea.Extent(); ++i)
+        if (eb.Contains(ea(i))) f->common = TopoDS::Edge(ea(i));
+    if (f->common.IsNull() || BRep_Tool::Degenerated(f->common)) return false;
+    f->v0 = TopExp::FirstVertex(f->common);
+    if (!quad_of(fa, f->common, f->v0, &f->a) || !quad_of(fb, f->common, f->v0, &f->b)) return false;
+    f->surface = surface_over(f->a, f->b, f->common, f->v0, &f->across_a);
+    return !f->surface.IsNull() && fit_error(f->surface, f->a, f->b, f->common, f->v0, f->across_a) <= fit;
+}
+
+// The face of the fitted B-surface bounded by the edges of both faces but
+// their common one, facing as the first face in its shell; null when it
+// cannot be made. `context` takes the edges the face's repair changed, for
+// the body to take them too.
+TopoDS_Face bsurface_face(const Fitted& f, double fit, const Handle(ShapeBuild_ReShape) & context) {
+    const Quad &a = f.a, &b = f.b;
+    const TopoDS_Face& fa = a.face;
+    // The loop: a's edges after the common one, then b's.
+    BRepBuilderAPI_MakeWire wire;
+    for (const Quad* q : {&a, &b})
+        for (const TopoDS_Edge& e : q->loop) wire.Add(e);
+    if (!wire.IsDone()) return {};
+    BRepBuilderAPI_MakeFace make(f.surface, wire.Wire(), Standard_True);
+    if (!make.IsDone()) return {};
+    ShapeFix_Face repair(make.Face());
+    repair.SetContext(context);
+    repair.SetPrecision(fit);
+    repair.FixAddNaturalBoundMode() = Standard_False;
+    repair.Perform();
+    TopoDS_Face face = repair.Face();
+    // Facing as a: the normals at the middle of a.
+    const gp_Pnt mid = quad_point(a, f.common, f.v0, 0.5, 0.5);
+    BRepGProp_Face old_side(fa), new_side(face);
+    GeomAPI_ProjectPointOnSurf on_a(mid, BRep_Tool::Surface(fa));
+    if (on_a.NbPoints() == 0) return {};
+    double ua = 0, va = 0;
+    on_a.LowerDistanceParameters(ua, va);
+    gp_Pnt p;
+    gp_Vec na, nb;
+    old_side.Normal(ua, va, p, na);
+    new_side.Normal(0.5, f.across_a / 2, p, nb);
+    if (na.Magnitude() <= gp::Resolution() || nb.Magnitude() <= gp::Resolution()) return {};
+    if (na.Dot(nb) < 0) face.Reverse();
+    return face;
+}
+
+}  // namespace
+
 static int join_group(const Call& call, const TopoDS_Shape& shape, const Named* named, int mode, const std::vector<int>& tags,
                double tol, std::vector<TopoDS_Face>* group) {
     // Each face once (a split face's tag stands for its pieces too), as
@@ -437,7 +747,10 @@ static int join_group(const Call& call, const TopoDS_Shape& shape, const Named* 
         if (eb.Contains(ea(i))) ++common;
     if (common == 0) return ZQ_JOIN_NOT_ADJACENT;
     if (common != 1) return ZQ_JOIN_PART_SIDE;
-    if (!same_surface(given[0], given[1], tol)) return ZQ_JOIN_NO_BSURFACE;
+    // Faces of two surfaces take one B-surface over both.
+    Fitted fitted;
+    if (!same_surface(given[0], given[1], tol) && !fit_over(given[0], given[1], tol, &fitted))
+        return ZQ_JOIN_NO_BSURFACE;
     group->push_back(given[1]);
     return 0;
 }
@@ -451,27 +764,52 @@ void join_faces_step(const Call& call, Step& step, const TopoDS_Shape& shape, co
     std::vector<TopoDS_Face> group;
     if (join_group(call, in.shape, &in.named, step.mode, step.refs, tol, &group) != 0)
         call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be joined");
-    TopoDS_Shell shell;
-    BRep_Builder builder;
-    builder.MakeShell(shell);
-    for (const TopoDS_Face& f : group) builder.Add(shell, f);
-    ShapeUpgrade_UnifySameDomain unify(shell, Standard_False, Standard_True, Standard_False);
-    unify.SetLinearTolerance(tol);
-    unify.Build();
-    std::vector<TopoDS_Face> merged;
-    for (TopExp_Explorer f(unify.Shape(), TopAbs_FACE); f.More(); f.Next()) merged.push_back(TopoDS::Face(f.Current()));
-    if (merged.size() != 1) call.fail(KERNEL_ERR_NOT_DONE, "the faces do not make one face");
-    Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
-    reshape->Replace(group[0], merged[0]);
-    for (std::size_t i = 1; i < group.size(); ++i) reshape->Remove(group[i]);
-    const TopoDS_Shape result = reshape->Apply(in.shape);
+    TopoDS_Shape result;
+    Handle(BRepTools_History) history;
+    Fitted fitted;
+    if (group.size() == 2 && !same_surface(group[0], group[1], tol)) {
+        // One B-surface face in place of both; their common edge goes.
+        if (!fit_over(group[0], group[1], tol, &fitted)) call.fail(KERNEL_ERR_NOT_DONE, "no B-surface fits the faces");
+        Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+        const TopoDS_Face face = bsurface_face(fitted, tol, context);
+        if (face.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the faces do not make one face");
+        context->Replace(group[0], face);
+        context->Remove(group[1]);
+        result = context->Apply(in.shape);
+        // The face as the body holds it (edges the repair changed are
+        // changed in it too): the face of the fitted surface.
+        TopoDS_Shape made;
+        for (TopExp_Explorer e(result, TopAbs_FACE); e.More() && made.IsNull(); e.Next())
+            if (BRep_Tool::Surface(TopoDS::Face(e.Current())) == fitted.surface) made = e.Current();
+        if (made.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the faces do not make one face");
+        history = new BRepTools_History;
+        for (const TopoDS_Face& f : group) history->AddModified(f, made);
+        history->Remove(fitted.common);
+    } else {
+        TopoDS_Shell shell;
+        BRep_Builder builder;
+        builder.MakeShell(shell);
+        for (const TopoDS_Face& f : group) builder.Add(shell, f);
+        ShapeUpgrade_UnifySameDomain unify(shell, Standard_False, Standard_True, Standard_False);
+        unify.SetLinearTolerance(tol);
+        unify.Build();
+        std::vector<TopoDS_Face> merged;
+        for (TopExp_Explorer f(unify.Shape(), TopAbs_FACE); f.More(); f.Next())
+            merged.push_back(TopoDS::Face(f.Current()));
+        if (merged.size() != 1) call.fail(KERNEL_ERR_NOT_DONE, "the faces do not make one face");
+        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+        reshape->Replace(group[0], merged[0]);
+        for (std::size_t i = 1; i < group.size(); ++i) reshape->Remove(group[i]);
+        result = reshape->Apply(in.shape);
+        history = unify.History();
+    }
     need_valid(call, result);
     Named ordered;
     ordered.faces = kept_first(in.named.faces, step.refs);
     ordered.edges = in.named.edges;
     ordered.pieces = in.named.pieces;
-    MergeHistory history(unify.History());
-    finish_step(step, result, {&ordered}, &history);
+    MergeHistory merged(history);
+    finish_step(step, result, {&ordered}, &merged);
 }
 
 // step.refs: the faces and edges whose tags win on merged ones.

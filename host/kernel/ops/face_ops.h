@@ -68,15 +68,17 @@ void ZQ_BODY_merge_faces(int body, int n, const int keep[]);
 #define ZQ_JOIN_NOT_ADJACENT 3 /* no common edge (mode 1: no neighbour on its surface) */
 #define ZQ_JOIN_PART_SIDE    4 /* more than one common edge: not one whole side of each */
 #define ZQ_JOIN_NOT_FITTED   5 /* faces the join does not take */
-#define ZQ_JOIN_NO_BSURFACE  6 /* the faces lie on two surfaces */
+#define ZQ_JOIN_NO_BSURFACE  6 /* two surfaces that no B-surface over both fits */
 /* Whether ZQ_BODY_join_faces would join the n faces (kernel tags) of the
  * body: 0, or a ZQ_JOIN_ answer. Mode 1: the first face with its
  * neighbours on its surface; any other mode: the two faces, which must
- * meet along one edge and lie on one surface (within tolerance). */
+ * meet along one edge and lie on one surface, or be four-sided each and
+ * fitted within tolerance by one B-surface through both (cubic both ways,
+ * bending along their common edge). */
 int ZQ_BODY_ask_face_join(int body, int mode, int n, const int faces[], double tolerance);
 /* Joins them into one face that keeps the first face's tag, its outer
- * edges those its neighbours share: one step of the body, made again with
- * it. KERNEL_ERR_NOT_DONE when they cannot be joined (as asked above). */
+ * edges those its neighbours share (faces of two surfaces: one face of
+ * the fitted B-surface): one step of the body, made again with it. KERNEL_ERR_NOT_DONE when they cannot be joined (as asked above). */
 void ZQ_BODY_join_faces(int body, int mode, int n, const int faces[], double tolerance);
 
 #pragma GCC visibility pop

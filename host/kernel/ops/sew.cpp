@@ -47,6 +47,15 @@ private:
     BRepBuilderAPI_Sewing& sewing_;
 };
 
+// Adds `shape` to `compound`. Adding freezes the shape, which earlier
+// states of the model share: its flag stays as it was, so that a roll-back
+// finds it unchanged.
+void add_keeping_flag(const BRep_Builder& builder, TopoDS_Shape& compound, const TopoDS_Shape& shape) {
+    const bool free = shape.Free();
+    builder.Add(compound, shape);
+    shape.TShape()->Free(free);
+}
+
 void sew(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
     if (!positive(step.p[0])) call.fail(KERNEL_ERR_DEGENERATE, "the tolerance %g is not positive", step.p[0]);
     // The sewing works on its inputs in place (tolerances, flags, curves
@@ -56,11 +65,7 @@ void sew(const Call& call, Step& step, const TopoDS_Shape& before, const Named* 
     BRep_Builder builder;
     TopoDS_Compound inputs;
     builder.MakeCompound(inputs);
-    // Adding freezes the body's shape, which the model's state shares: its
-    // flag stays as it was (a roll-back of the sew finds the body as it was).
-    const bool free = before.Free();
-    builder.Add(inputs, before);
-    before.TShape()->Free(free);
+    add_keeping_flag(builder, inputs, before);
     builder.Add(inputs, step.other);
     BRepBuilderAPI_Copy copy(inputs, Standard_True, Standard_False);
     TopoDS_Iterator copied(copy.Shape());
@@ -110,12 +115,7 @@ void ZQ_BODY_sew(int body, int n, const int sheets[], double tolerance) {
         const hd::Body sheet = hd::require_body(call, sheets[i]);
         if (hd::body_type(sheet->shape) != ZQ_BODY_SHEET)
             call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", sheets[i]);
-        // Adding freezes the sheet's shape, which the body's state shares:
-        // its flag stays as it was, so that a roll-back of the sew finds
-        // the sheet unchanged.
-        const bool free = sheet->shape.Free();
-        builder.Add(all, sheet->shape);
-        sheet->shape.TShape()->Free(free);
+        add_keeping_flag(builder, all, sheet->shape);
         named->faces.insert(named->faces.end(), sheet->named().faces.begin(), sheet->named().faces.end());
         named->edges.insert(named->edges.end(), sheet->named().edges.begin(), sheet->named().edges.end());
     }
@@ -156,7 +156,7 @@ void ZQ_BODY_replace_sew_sheet(int body, int step, int index, int sheet) {
     BRep_Builder builder;
     TopoDS_Compound all;
     builder.MakeCompound(all);
-    for (const TopoDS_Shape& s : sheets) builder.Add(all, s);
+    for (const TopoDS_Shape& s : sheets) add_keeping_flag(builder, all, s);
     hd::BodyState b = *old;
     auto edited = std::make_shared<hd::Step>(was);
     edited->other = all;
@@ -210,18 +210,9 @@ void ZQ_BODY_edit_sew_sheets(int body, int step, int n_keep, const int keep[], i
     BRep_Builder builder;
     TopoDS_Compound all;
     builder.MakeCompound(all);
-    // Adding freezes a shape that the body's earlier states share: each
-    // flag stays as it was, so that a roll-back finds the step unchanged.
-    for (int i = 0; i < n_keep; ++i) {
-        const TopoDS_Shape& sheet = sheets[static_cast<std::size_t>(keep[i])];
-        const bool free = sheet.Free();
-        builder.Add(all, sheet);
-        sheet.TShape()->Free(free);
-    }
+    for (int i = 0; i < n_keep; ++i) add_keeping_flag(builder, all, sheets[static_cast<std::size_t>(keep[i])]);
     for (const hd::Body& b : added) {
-        const bool free = b->shape.Free();
-        builder.Add(all, b->shape);
-        b->shape.TShape()->Free(free);
+        add_keeping_flag(builder, all, b->shape);
         named->faces.insert(named->faces.end(), b->named().faces.begin(), b->named().faces.end());
         named->edges.insert(named->edges.end(), b->named().edges.begin(), b->named().edges.end());
     }

@@ -274,8 +274,14 @@ void HOLLOW_ask_data(unsigned int feature, unsigned int* body, int* kind, char**
                             static_cast<const void*>(n_own), static_cast<const void*>(own_thickness),
                             static_cast<const void*>(value), static_cast<const void*>(closed)})
         call.need(out, "an output");
+    if (require(call, feature).kind != "HOLLOW") call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no hollow", feature);
+    // A hollow read from a file names its faces by their places in the
+    // saved body until it is made again through the kernel: made again
+    // first, so that the faces handed out are those its step opens (and
+    // those its edit takes).
+    if (require(call, feature).detached) hf::attach(host::objects::require(feature).part);
     const hf::Record& r = require(call, feature);
-    if (r.kind != "HOLLOW" || r.exps.size() != 1 || r.numbers.size() < 2)
+    if (r.exps.size() != 1 || r.numbers.size() < 2)
         call.fail(FEAT_ERR_BAD_PARAMETERS, "feature %u is no hollow", feature);
     const std::size_t opened = static_cast<std::size_t>(r.numbers[1]);
     std::vector<unsigned int> faces;

@@ -599,8 +599,38 @@ int SEW_update_target_tool_bodies(unsigned int feature, unsigned int old_target,
     const SewRow* r = sew_of(call, feature, false);
     if (!r) return SEW_ERR_OTHER_KIND;
     if (old_target != r->target) return FEAT_ERR_BAD_PARAMETERS;
-    // The sew is a step of its target's body: it stays on that body.
-    return new_target == old_target ? 0 : FEAT_ERR_BAD_PARAMETERS;
+    if (new_target == old_target) return 0;
+    // The new target is a live sheet of the part, none of the sew's tools.
+    if (!ho::is_alive(new_target) || part_of(new_target) != part_of(old_target) ||
+        std::find(r->tools.begin(), r->tools.end(), new_target) != r->tools.end() ||
+        !ES_solid_is_a_sheet_body(new_target))
+        return FEAT_ERR_BAD_PARAMETERS;
+    const hf::Record& rec = *hf::find(feature);
+    const int from = host::kernel::entity_of(rec.body);
+    const int to = host::kernel::entity_of(new_target);
+    if (from == 0 || to == 0 || rec.step < 1) return FEAT_ERR_BAD_REFERENCE;
+    // The sew is a step of its target's body: the step moves to the new
+    // target's body (sewn at once) and the old target's body is made again
+    // without it.
+    const auto root_of = [](tag_t body) {
+        for (tag_t f : features_on(body))
+            if (hf::find(f)->step == 0) return f;
+        return tag_t{0};
+    };
+    const tag_t old_root = root_of(rec.body), new_root = root_of(new_target);
+    ZQ_BODY_take_step(from, rec.step, to);
+    int steps = 0;
+    ZQ_BODY_ask_step_count(to, &steps);
+    hf::Record* sew = hf::detail::edit(feature);
+    if (old_root != 0) std::erase(sew->parents, old_root);
+    if (new_root != 0 && std::find(sew->parents.begin(), sew->parents.end(), new_root) == sew->parents.end())
+        sew->parents.push_back(new_root);
+    sew->body = new_target;
+    sew->step = steps - 1;
+    hf::set_results(feature, {new_target});
+    sews()[feature].target = new_target;
+    UPDATE_log_object_to_update(feature);
+    return 0;
 }
 
 int SEW_ask_solid_faces(unsigned int feature, int* n1, unsigned int** a1, int* n2, unsigned int** a2, int* n3,

@@ -65,9 +65,11 @@
  * SEW_set_tolerance (feature, tolerance): a sew of either kind takes the
  * tolerance at the next update (answers as above).
  * SEW_update_target_tool_bodies (feature, old target, new target, tools):
- * the sew is a step of its target's body and stays there: the same target
- * answers 0; another target, or an old target that is not the sew's,
- * FEAT_ERR_BAD_PARAMETERS.
+ * the sew is a step of its target's body: another target (a live sheet
+ * of the part, none of the sew's tools) takes the step, sewn at once, and
+ * the old target's body is made again without it; the feature is logged
+ * for the next update. The same target answers 0; an old target that is
+ * not the sew's, or a new one that does not fit, FEAT_ERR_BAD_PARAMETERS.
  * Part files keep the sews (section "SEWS"): the queries answer the same
  * after reopening, save that bodies and faces the sew consumed (not
  * written with the part) answer NULL_TAG in their places.

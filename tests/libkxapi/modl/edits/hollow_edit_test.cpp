@@ -153,4 +153,32 @@ TEST_F(HollowEdit, UndoSaveAndReopenKeepTheEdit) {
     EXPECT_NEAR(volume(), 100000 - 96 * 46 * 16, 1e-6);
 }
 
+// A hollow read back from its part file hands out its opened faces, and
+// those faces, given back to the edit, are the faces its step opens.
+TEST_F(HollowEdit, FacesAskedAfterReopenTakeTheEdit) {
+    const std::string hollow_name = name(hollow_);
+    reopen();
+    hollow_ = named(hollow_name);
+    ASSERT_NE(hollow_, NULL_TAG);
+    tag body = NULL_TAG;
+    int kind = 0, n_open = 0, n_own = 0, closed = 0;
+    char* text = nullptr;
+    tag *open = nullptr, *own = nullptr;
+    double* widths = nullptr;
+    double value = 0;
+    ASSERT_EQ(KX_MODL_ask_hollow_data(hollow_, &body, &kind, &text, &open, &n_open, &own, &n_own, &widths, &value,
+                                      &closed),
+              0);
+    KX_free(text);
+    KX_free(own);
+    KX_free(widths);
+    ASSERT_EQ(n_open, 1);
+    const int st = edit("3", 1, open, n_open);
+    KX_free(open);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    // 100 x 50 x 20 less 94 x 44 x 17: still open at the top.
+    EXPECT_NEAR(volume(), 29688, 1e-6);
+}
+
 }  // namespace

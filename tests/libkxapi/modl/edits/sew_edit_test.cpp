@@ -16,6 +16,7 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
 #include "kxapi.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/body_ops_fixture.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/sew_sheets.h"
@@ -134,6 +135,39 @@ TEST_F(SewEdit, AnOpenBoxGainsItsLidAndBecomesASolid) {
     EXPECT_NEAR(props(again)[ZQ_MP_VOLUME], volume, 1e-6);
 }
 
+// Another target takes the sew: its body gains it (with a sheet added in
+// the same edit the box closes on it), the old target's body loses it and
+// is its one square again; a part file keeps both.
+TEST_F(SewEdit, AnotherTargetTakesTheSewAndTheOldOneLosesIt) {
+    const tag feature = sew(target_, sides_, 0.01);
+    ASSERT_EQ(face_count(target_), 5);
+    const tag bottom = square_sheet(2, 0);
+    const std::vector<tag> given = with(sides_, {bottom});
+    ASSERT_EQ(KX_MODL_edit_sew_sheet_body(feature, lid_, 5, const_cast<tag*>(given.data()), 0.02), 0);
+    EXPECT_EQ(marks(), 0);
+    Asked a = ask(feature);
+    EXPECT_EQ(a.target, lid_);
+    EXPECT_EQ(a.tools, given);
+    EXPECT_DOUBLE_EQ(a.tolerance, 0.02);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    // The lid and five sheets: the cube of side 10; the old target is the
+    // square on z = 0 alone.
+    const auto check = [&](tag new_target, tag old_target, const char* when) {
+        EXPECT_EQ(body_type(new_target), 5601) << when;
+        EXPECT_EQ(face_count(new_target), 6) << when;
+        EXPECT_NEAR(std::fabs(props(new_target)[ZQ_MP_VOLUME]), 1000, 1e-6) << when;
+        EXPECT_EQ(body_type(old_target), 5602) << when;
+        EXPECT_EQ(face_count(old_target), 1) << when;
+        EXPECT_NEAR(props(old_target)[ZQ_MP_AREA], 100, 1e-6) << when;
+    };
+    check(lid_, target_, "after the update");
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] { kxtest::fresh_process(); });
+    const tag new_target = read.at(lid_), old_target = read.at(target_);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    check(new_target, old_target, "after reopening");
+    EXPECT_EQ(ask(read.at(feature)).target, new_target);
+}
+
 TEST_F(SewEdit, AnUnchangedSewChangesNothingAndLogsNothing) {
     const tag feature = sew(target_, sides_, 0.01);
     struct Row {
@@ -185,7 +219,8 @@ TEST_F(SewEdit, EveryCheckCode) {
         {"sheets: count below 0", KX_MODL_edit_sew_sheet_body(feature, NULL_TAG, -1, sides_.data(), 0.01), 1105006},
         {"sheets: no tools for a count", KX_MODL_edit_sew_sheet_body(feature, NULL_TAG, 2, nullptr, 0.01), 1105007},
         {"sheets: a sew of faces", KX_MODL_edit_sew_sheet_body(faces, NULL_TAG, 4, sides_.data(), 0.01), 875004},
-        {"sheets: another target", KX_MODL_edit_sew_sheet_body(feature, other, 4, sides_.data(), 0.01), 670533},
+        {"sheets: a solid as target", KX_MODL_edit_sew_sheet_body(feature, block, 4, sides_.data(), 0.01), 670533},
+        {"sheets: a tool as target", KX_MODL_edit_sew_sheet_body(feature, sides_[1], 4, sides_.data(), 0.01), 670533},
         {"sheets: no tools left", KX_MODL_edit_sew_sheet_body(feature, NULL_TAG, 0, nullptr, 0.01), 670533},
         {"sheets: the target as a tool",
          KX_MODL_edit_sew_sheet_body(feature, NULL_TAG, 5, with_target.data(), 0.01), 670533},

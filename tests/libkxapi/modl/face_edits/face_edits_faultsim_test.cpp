@@ -116,8 +116,11 @@ int story() {
     tag joined = NULL_TAG;
     STEP(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined));
     STEP(KX_MODL_edit_face_grid_count(joined, 3, 7));
-    return faultsim::step("KX_MODL_edit_face_grid_count",
-                          [&] { return KX_MODL_edit_face_grid_count(g_body, 4, 5); });
+    STEP(KX_MODL_edit_face_grid_count(g_body, 4, 5));
+    // The B-rep feature's body replaced (the update that makes the feature
+    // again after it is left out: an error there leaves the body's shape
+    // other than before it, a fault of the update's roll-back).
+    return faultsim::step("KX_MODL_replace_body_data", [&] { return KX_MODL_replace_body_data(g_brep, g_other); });
 }
 
 TEST(FaceEditFaultSimulation, EveryRunEndsClean) {

@@ -361,6 +361,86 @@ TEST_F(FaceEdits, ASplitTopJoinedAgainGivesSixFacesAndTheSameVolume) {
     EXPECT_NEAR(top_areas()[0], 6000, 1e-6);
 }
 
+// Faces of two surfaces become one face of one B-surface over both: the
+// body keeps its volume, loses a face and stays closed; the update, undo
+// and a part file keep the join.
+TEST_F(FaceEdits, FacesOfTwoSurfacesJoinedIntoOneBsurfaceFace) {
+    // The right side (x = 100, 50 x 20) folded onto the top (100 x 50):
+    // met exactly by a surface that bends along their edge.
+    tag pair[2] = {kxtest::face_at(body_, 0, 100), top()};
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "join", &mark), 0);
+    tag joined = NULL_TAG;
+    ASSERT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined), 0);
+    EXPECT_EQ(joined, pair[0]);
+    EXPECT_EQ(face_count(), 5u);
+    EXPECT_NEAR(volume(), 100000, 1e-6);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(face_count(), 6u);
+    ASSERT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined), 0);
+    // The update joins again with the block 120 long, and so does the
+    // part read back.
+    ASSERT_EQ(EXP_edit_exp(part_, FREC_ask_parm_exp(block_, "Length (XC)"), "120"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(face_count(), 5u);
+    EXPECT_NEAR(volume(), 120000, 1e-6);
+    const auto read = reopen_part(part_, [] { fresh(); });
+    body_ = read.at(body_);
+    EXPECT_EQ(face_count(), 5u);
+    EXPECT_NEAR(volume(), 120000, 1e-6);
+}
+
+// A blend of radius 7 along the top's edge at y = 0 joined with the top:
+// the quarter cylinder is met within the fit, so the volume, 100 x 50 x 20
+// less (1 - pi/4) 7 x 7 along 100, and the area hold to it.
+TEST_F(FaceEdits, ABlendJoinedWithItsNeighbourKeepsVolumeAndArea) {
+    const auto area = [&] {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(entity(), p);
+        return p[ZQ_MP_AREA];
+    };
+    tag edge = NULL_TAG;
+    for (int e : host::kernel::edges_of(entity())) {
+        double box[6];
+        ZQ_TOPOL_find_box(e, box);
+        if (box[3] - box[0] > 99 && std::abs(box[1]) < 1e-6 && std::abs(box[4]) < 1e-6 &&
+            std::abs(box[2] - 20) < 1e-6 && std::abs(box[5] - 20) < 1e-6)
+            edge = host::kernel::object_of(e);
+    }
+    ASSERT_NE(edge, NULL_TAG);
+    tag_list* edges = nullptr;
+    KX_MODL_create_list(&edges);
+    KX_MODL_put_list_item(edges, edge);
+    tag blend = NULL_TAG;
+    const int made = KX_MODL_create_blend("7", edges, 0, 0, 0, 0.01, &blend);
+    KX_MODL_delete_list(&edges);
+    ASSERT_EQ(made, 0);
+    const double blended = 100000 - (1 - kPi / 4) * 49 * 100;
+    ASSERT_NEAR(volume(), blended, 1e-6);
+    const double blended_area = area();
+    tag pair[2] = {NULL_TAG, top()};
+    for (int f : host::kernel::faces_of(entity())) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (box[1] > -1e-6 && box[4] < 7 + 1e-6 && box[2] > 13 - 1e-6 && box[5] < 20 + 1e-6 && box[3] - box[0] > 99)
+            pair[0] = host::kernel::object_of(f);
+    }
+    ASSERT_NE(pair[0], NULL_TAG);
+    ASSERT_NE(pair[1], NULL_TAG);
+    const std::size_t faces = face_count();
+    ASSERT_EQ(KX_MODL_edit_face_join(2, NULL_TAG, pair, nullptr), 0);
+    // The kernel's volume integrates the new face at a fixed order, which
+    // the change of curvature where the blend met the top upsets a little:
+    // within 5e-5 of the whole (a wrong blend, 1051 of it, is far off).
+    const double fit = 5e-5 * blended;
+    EXPECT_EQ(face_count(), faces - 1);
+    EXPECT_NEAR(volume(), blended, fit);
+    EXPECT_NEAR(area(), blended_area, 1e-3);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(face_count(), faces - 1);
+    EXPECT_NEAR(volume(), blended, fit);
+}
+
 TEST_F(FaceEdits, FaceJoinRefusals) {
     const tag other = kxtest::kernel_block({200, 0, 0}, {10, 10, 10});
     tag cut = NULL_TAG;
@@ -369,7 +449,6 @@ TEST_F(FaceEdits, FaceJoinRefusals) {
     const tag front = kxtest::face_at(body_, 1, 0);
     const tag back = kxtest::face_at(body_, 1, 50);
     const tag bottom = kxtest::face_at(body_, 2, 0);
-    const tag left = kxtest::face_at(body_, 0, 0);
     tag top_piece = NULL_TAG;
     for (int f : host::kernel::faces_of(entity())) {
         double box[6];
@@ -386,7 +465,6 @@ TEST_F(FaceEdits, FaceJoinRefusals) {
         {"no face", NULL_TAG, bottom, 875027},
         {"a line is no face", cut, bottom, 875028},
         {"faces sharing no edge", bottom, top_piece, 875173},
-        {"faces of two surfaces", left, bottom, 875176},
     };
     (void)back;
     (void)top_piece;
