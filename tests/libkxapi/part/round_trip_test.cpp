@@ -3946,6 +3946,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double a = std::atan2(10, 12);
                      EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "1.5", "1"); }), -2 * (loss(1.5, a) - loss(1, a)),
                                  1e-6);
+                 }});
     // A general flange on a plate at z = 50 along its top edge at y = 3650:
     // constant laws, radius 3, angle 90, length 20, the thickness inferred.
     k.push_back({"GENERAL_FLANGE",
@@ -3992,6 +3993,7 @@ void add_sweeps(std::vector<Kind>& k) {
                                                              0);
                                                }),
                                  3000, 1e-6);
+                 }});
     // A sheet-metal hole of diameter 10 through a 100 x 50 x 2 plate at
     // y = 5200, 15 from its left and 10 from its front edge, and a slot 8
     // wide, 30 long and 1.5 deep on a plate at y = 5300, 40 and 25 from
