@@ -44,9 +44,7 @@ std::vector<tag> objects_of(const string_list* s) {
 int keep_profile(const string_list* s) {
     const int n = objects_in(s);
     if (n <= 0) return 0;
-    return host::profiles::make_cm({std::vector<int>(s->per_string, s->per_string + s->count),
-                                    std::vector<int>(s->dir, s->dir + s->count),
-                                    std::vector<tag>(s->objects, s->objects + n)});
+    return CMP_ask_cm_object(s->count, s->per_string, s->dir, s->objects);
 }
 
 void setup(const GeneralFlangeArgs& a, GENFLG_data_t* d) {
@@ -288,10 +286,8 @@ KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list*
                 if (!lists[i] || lists[i]->count < 1) continue;
                 int profile = 0;
                 if (int st = gf::strings_to_profile(lists[i], tol, &profile)) return st;
-                d.profiles[slots[i]] = host::profiles::make_cm(host::profiles::Strings{
-                    std::vector<int>(lists[i]->per_string, lists[i]->per_string + lists[i]->count),
-                    std::vector<int>(lists[i]->dir, lists[i]->dir + lists[i]->count),
-                    std::vector<tag>(lists[i]->objects, lists[i]->objects + gf::objects_in(lists[i]))});
+                d.profiles[slots[i]] =
+                    CMP_ask_cm_object(lists[i]->count, lists[i]->per_string, lists[i]->dir, lists[i]->objects);
             }
             // A text alone reads as a constant law here too, so that the
             // edit builds what the create builds.

@@ -3,6 +3,7 @@
 // a record handed out; beside them the pieces both forms share (refusals,
 // law and profile conversions, the retry).
 #include "libkxapi/modl/kx_modl_gflange.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 
 #include <cmath>
 #include <cstdio>
@@ -205,9 +206,8 @@ void setup_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
     if (int st = GENFLG_find_target_faces_from_bend(d, edges.data(), static_cast<int>(edges.size()),
                                                     r->target_faces[0], d->side_flag))
         refuse(m, __LINE__, st, kFromSetup1);
-    d->profiles[0] = host::profiles::make_cm(
-        {std::vector<int>(r->bend_edges->per_string, r->bend_edges->per_string + r->bend_edges->count),
-         std::vector<int>(r->bend_edges->dir, r->bend_edges->dir + r->bend_edges->count), edges});
+    d->profiles[0] = CMP_ask_cm_object(r->bend_edges->count, r->bend_edges->per_string, r->bend_edges->dir,
+                                       edges.data());
     // 11. spine
     if (d->no_spine == 0) {
         const std::vector<tag> spine = all_objects(r->spine_curves);
@@ -345,9 +345,7 @@ void profile_to_strings(int profile, string_list* strings) {
     strings->dir = nullptr;
     strings->objects = nullptr;
     if (profile == 0) return;
-    const host::profiles::Strings s = host::profiles::strings_of_cm(profile);
-    if (s.objects.empty()) return;
-    host::profiles::hand_out(s, reinterpret_cast<CMP_strings_t*>(strings));
+    CMP_ask_data(profile, reinterpret_cast<CMP_strings_t*>(strings));
 }
 
 int validation_status(int result) {
@@ -394,10 +392,17 @@ bool retry_code(int code) {
 }
 
 int create_with_retry(GENFLG_data_t& data, tag* made) {
-    const host::ModelSnapshot before = host::snapshot_model();
+    // The first attempt under a mark of its own: a retry starts from the
+    // model as it was.
+    kx::UndoService& undo = kx::undo_service();
+    const kx::mark_id mark = undo.set_mark(0, nullptr);
     const int st = own_frame([&] { return GENFLG_create_general_flange(&data, 0, made); });
-    if (!retry_code(st)) return st;
-    host::restore_model(before);
+    if (!retry_code(st)) {
+        undo.delete_mark(mark, nullptr);
+        return st;
+    }
+    undo.undo_to_mark(mark, nullptr);
+    undo.delete_mark(mark, nullptr);
     return own_frame([&] { return GENFLG_create_general_flange(&data, 1, made); });
 }
 

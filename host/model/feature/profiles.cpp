@@ -225,6 +225,33 @@ void CMP_set_string_from_cm_1(int count, const int* objects, CMP_strings_t* stri
     hp::hand_out(hp::cm_of(call, objects[0]), strings);
 }
 
+int CMP_ask_cm_object(int count, const int* per_string, const int* dir, const unsigned int* objects) {
+    auto call = HOST_ENTRY(count, per_string, dir, objects);
+    if (count < 1) return 0;
+    call.need(per_string, "the objects per string");
+    call.need(dir, "the senses");
+    call.need(objects, "the objects");
+    hp::Strings s{std::vector<int>(per_string, per_string + count), std::vector<int>(dir, dir + count), {}};
+    long total = 0;
+    for (int n : s.per_string) {
+        if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a string of %d objects", n);
+        total += n;
+    }
+    s.objects.assign(objects, objects + total);
+    return hp::make_cm(s);
+}
+
+void CMP_ask_data(int cm, CMP_strings_t* strings) {
+    auto call = HOST_ENTRY(cm, strings);
+    call.need(strings, "the strings output");
+    const hp::Strings s = hp::strings_of_cm(cm);
+    if (s.objects.empty()) {
+        *strings = CMP_strings_t{};
+        return;
+    }
+    hp::hand_out(s, strings);
+}
+
 int CMP_find_planar_normal(int count, const unsigned int* curves, double normal[3], double point[3]) {
     auto call = HOST_ENTRY(count, curves, normal, point);
     if (int st; call.status(st)) return st;

@@ -103,6 +103,15 @@ int CMP_set_cm_from_cmp(int profile, int a, int b, int c, double tolerance, int 
 void CMP_set_string_from_cm(int count, const int* objects, CMP_strings_t* strings);
 void CMP_set_string_from_cm_1(int count, const int* objects, CMP_strings_t* strings);
 int CMP_find_planar_normal(int count, const unsigned int* curves, double normal[3], double point[3]);
+/* A new curve-manager object keeping the strings as they are (count
+ * strings, per_string objects each, dir their senses, then the objects
+ * string after string; no checks: the strings of a feature whose curves
+ * may have gone since). */
+int CMP_ask_cm_object(int count, const int* per_string, const int* dir, const unsigned int* objects);
+/* The strings a curve-manager object keeps, handed out as a new string
+ * list (SM_alloc arrays; count 0 and null arrays for none or an unknown
+ * object). */
+void CMP_ask_data(int cm, CMP_strings_t* strings);
 void SKIN_assign_skin_profile(int mode, int object, SKIN_profile_t* skin, int* error);
 unsigned int convert_profile_2_cv(const SKIN_profile_t* skin, double tolerance, int* error);
 

@@ -13,6 +13,8 @@
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/flange/flange.h"
 #include "host/apps/modeling/genflg/genflg.h"
+#include "host/apps/modeling/smfeat/smfeat.h"
+#include "host/apps/modeling/smfeat/smhole.h"
 #include "host/model/expr/display.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -105,6 +107,12 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_GENFLG_NAME(name, code, text) name,
                                   HOST_GENFLG_CODES(HOST_GENFLG_NAME)
 #undef HOST_GENFLG_NAME
+#define HOST_SMFEAT_NAME(name, code, text) name,
+                                  HOST_SMFEAT_CODES(HOST_SMFEAT_NAME)
+#undef HOST_SMFEAT_NAME
+#define HOST_SMDF_NAME(name, code, text) name,
+                                  HOST_SMDF_CODES(HOST_SMDF_NAME)
+#undef HOST_SMDF_NAME
 #define HOST_DATUM_NAME(name, code, text) name,
                                   HOST_DATUM_CODES(HOST_DATUM_NAME)
 #undef HOST_DATUM_NAME
