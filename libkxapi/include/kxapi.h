@@ -71,6 +71,7 @@
 #include "kx_modl_a_sweep.h"
 #include "kx_modl_cre_ff.h"
 #include "kx_modl_cre_prim.h"
+#include "kx_smd.h"
 #include "kx_weld.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_lawext.h"
