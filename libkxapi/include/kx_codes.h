@@ -836,6 +836,12 @@ enum kx_band {
     X(KX_FACET_ERR_INVALID_FACE, 1165030, "Invalid face id")                                                      \
     X(KX_FACET_ERR_INVALID_SOLID_FACE, 1165031, "Invalid solid face tag")
 
+/* Codes of the sheet-metal standards (no text in the interface's tables):
+ * running the standards file failed; no standards file was found. */
+#define KX_SMD_STDS_CODES(X)                       \
+    X(KX_SMD_ERR_STANDARDS_FAILED, 1465002)        \
+    X(KX_SMD_ERR_NO_STANDARDS_FILE, 1465003)
+
 /* Codes of the redefinition of a feature's references (no text in the
  * interface's tables). */
 #define KX_MODL_REDEF_CODES(X)                     \
@@ -1122,6 +1128,7 @@ enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_smd_stds_code { KX_SMD_STDS_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_udf_code { KX_MODL_UDF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smfeat_code { KX_MODL_SMFEAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_gflange_code { KX_MODL_GFLANGE_CODES(KX_HOST_CODE_CONSTANT) };

@@ -14,8 +14,123 @@ KX_BEGIN_DECLS
 
 /* ---- Module state, preferences and standards ---- */
 
+/* The general sheet-metal preferences of the work part. Texts are the
+ * caller's (KX_free each, and the record, after KX_SMD_ask_general_prefs).
+ * global_radius and global_angle (degrees) are 32-bit reals. Setting
+ * refuses, with the host's code and nothing changed: a null or empty
+ * formula, material or thickness, a text over 256 characters, a thickness
+ * that is no number above 0, a global radius not above 0 or a global angle
+ * outside (0, 180]. Flags read back as 0 or 1. */
+typedef struct smd_general_prefs_s {
+    int display_seq_labels;
+    int use_stds;
+    int chk_stds;
+    char* baf; /* default bend-allowance formula */
+    char* matl_type;
+    char* thickness;
+    int line_color;
+    int enforce_cre_state;
+    logical use_global_thickness;
+    int thickness_type;
+    logical use_global_radius;
+    float global_radius;
+    int radius_type;
+    logical use_global_angle;
+    float global_angle;
+    int angle_type;
+    int baf_option;
+    logical use_global_baf;
+} smd_general_prefs;
+
+/* The flat-pattern preferences of the work part. location: 0 or 1;
+ * angle_tol and chord_tol above 0; grid_size at least 0; name 1 to 256
+ * characters (KX_free it, and the record, after KX_SMD_ask_fp_prefs). */
+typedef struct smd_fp_prefs_s {
+    double angle_tol;
+    double chord_tol;
+    double grid_size;
+    int layer;
+    int constraint;
+    int location;
+    int curve_set;
+    logical tangent_lines;
+    logical center_lines;
+    logical formblk_lines;
+    logical contour_lines;
+    logical mult_fp; /* several flat patterns allowed */
+    logical auto_update;
+    logical use_baf;
+    char* name;
+} smd_fp_prefs;
+
+/* Standards: a standards file is a Tcl script whose commands fill the
+ * standards table:
+ *     smd_std material thickness radii ?formula?
+ *         the row of a material (matched without regard to case) and a
+ *         thickness (a number above 0), replacing one of the same two;
+ *         radii: bend radii above 0 separated by spaces, the preferred
+ *         one first; formula: the row's bend-allowance formula;
+ *     smd_clear_stds
+ *         empties the table.
+ * "exit" in a script is an error, not the end of the program.
+ *
+ * The answer to a query ("MATERIAL m THICKNESS t"): kind 0 and the row's
+ * values, or kind 4 (no row matches; the other fields are empty). Free it
+ * with KX_SMD_free_std_results. */
+typedef struct KX_SMD_std_result_s {
+    int kind;
+    char* material;
+    double thickness;
+    int n_radii;
+    double* radii; /* n_radii, the preferred first */
+    char* baf;     /* "" when the row gives none */
+} KX_SMD_std_result_t, *KX_SMD_std_result_p_t;
+
+/* A feature that breaks the standards: rule 1 its thickness (no row of the
+ * part's default material has it; standard: the nearest thickness of that
+ * material, 0 for none), rule 2 its bend radius (none of the row's;
+ * standard: the row's preferred radius). */
+typedef struct KX_SMD_std_violation_s {
+    tag feature;
+    int rule;
+    double value;
+    double standard;
+} KX_SMD_std_violation_t;
+
+/* The answer to a check: kind 0 every feature keeps the standards, 1 some
+ * break them (count violations, in the features' order). Free it with
+ * KX_SMD_free_std_chk_results. */
+typedef struct KX_SMD_std_chk_result_s {
+    int kind;
+    int count;
+    KX_SMD_std_violation_t* violations;
+} KX_SMD_std_chk_result_t, *KX_SMD_std_chk_result_p_t;
+
+KXAPI int KX_SMD_initialize(void);
 /* 1 while the module is on, else 0. */
 KXAPI int KX_SMD_is_initialized(void);
+KXAPI int KX_SMD_terminate(void);
+KXAPI int KX_SMD_ask_general_prefs(smd_general_prefs** prefs);
+KXAPI int KX_SMD_set_general_prefs(const smd_general_prefs* prefs);
+/* No initialisation or module check: these work before KX_initialize. A
+ * record that breaks the rules above, or no work part to set, is refused
+ * (1105004, 1105012) with nothing changed. */
+KXAPI int KX_SMD_ask_fp_prefs(smd_fp_prefs** prefs);
+KXAPI int KX_SMD_set_fp_prefs(const smd_fp_prefs* prefs);
+/* The caller's file when it exists, else "jqsmd_def.std" in the first of
+ * $PWD, $JQII_JQSMD_STDS_LIBRARY, $JQII_ROOT_DIR that holds it (1465003
+ * when none does); a script error gives 1465002. A name over 256
+ * characters is refused (1105004). */
+KXAPI int KX_SMD_load_standards(const char* file);
+/* The query completed with " MATERIAL " and the work part's default
+ * material and " THICKNESS " and its default thickness where it names
+ * neither spelling of them; status 4 when no row matches (the result is
+ * handed out all the same). */
+KXAPI int KX_SMD_ask_standards(const char* query, KX_SMD_std_result_p_t* result);
+KXAPI int KX_SMD_chk_entire_part_stds(KX_SMD_std_chk_result_p_t* result);
+KXAPI int KX_SMD_chk_feature_stds(const tag* features, int count, KX_SMD_std_chk_result_p_t* result);
+KXAPI int KX_SMD_free_std_results(KX_SMD_std_result_p_t result);
+KXAPI int KX_SMD_free_std_chk_results(KX_SMD_std_chk_result_p_t result);
 
 /* ---- Forming tables and bend sequences ---- */
 

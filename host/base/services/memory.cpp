@@ -149,6 +149,18 @@ char* SM_string_copy(const char* text) {
     return hm::copy_string(call, text, false);
 }
 
+char* SM_string_append(char* text, const char* more) {
+    auto call = HOST_ENTRY_TEXT(more, text);
+    const size_t n = std::strlen(call.need(text, "the text"));
+    const size_t m = std::strlen(call.need(more, "the text to append"));
+    hm::Block b = hm::require_block(call, text);
+    auto* out = static_cast<char*>(hm::allocate(call, n + m + 1, false));
+    std::memcpy(out, text, n);
+    std::memcpy(out + n, more, m + 1);
+    hm::release(text, b);
+    return out;
+}
+
 char* SM_string_copy_persistent(const char* text) {
     auto call = HOST_ENTRY_TEXT(text);
     return hm::copy_string(call, text, true);

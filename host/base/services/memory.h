@@ -27,6 +27,10 @@ void* SM_realloc_persistent(void* block, size_t size);
 void SM_free(void* block);
 char* SM_string_copy(const char* text);
 char* SM_string_copy_persistent(const char* text);
+/* `text` (a live general block) lengthened by `more`: a new general block;
+ * the old one is freed once the new one is made (it stays when the call
+ * raises). */
+char* SM_string_append(char* text, const char* more);
 int SM_set_mark(void);
 void SM_free_to_mark(int mark);
 /* The allocator's statistics in fourteen words: [0] allocations and [1]

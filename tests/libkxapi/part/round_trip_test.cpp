@@ -4976,6 +4976,52 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                                  1e-6);
                      KX_free(d.curves);
                  }});
+    // The sheet-metal preferences are data of the part itself: the row
+    // carries them on a point of its own and reads them from the part.
+    k.push_back({"SMD_PREFERENCES",
+                 [](Model&) {
+                     EXPECT_EQ(KX_SMD_initialize(), 0);
+                     std::string baf = "(Radius+Thickness*0.37)*rad(Angle)", matl = "Aluminium", thick = "1.5";
+                     smd_general_prefs g{0, 1, 1, baf.data(), matl.data(), thick.data(), 7, 2, 1, 3, 1, 2.5f, 4,
+                                         1, 75.0f, 5, 6, 1};
+                     EXPECT_EQ(KX_SMD_set_general_prefs(&g), 0);
+                     std::string name = "BLANK";
+                     smd_fp_prefs f{0.25, 0.002, 12.5, 41, 3, 1, 2, 0, 1, 1, 0, 1, 0, 1, name.data()};
+                     EXPECT_EQ(KX_SMD_set_fp_prefs(&f), 0);
+                     double p[3] = {-7, -8, -9};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_point(p, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag) {
+                     o.code("init", KX_SMD_initialize());
+                     smd_general_prefs* g = nullptr;
+                     o.code("general", KX_SMD_ask_general_prefs(&g));
+                     if (g) {
+                         const double v[] = {double(g->display_seq_labels), double(g->use_stds), double(g->chk_stds),
+                                             double(g->line_color), double(g->enforce_cre_state),
+                                             double(g->use_global_thickness), double(g->thickness_type),
+                                             double(g->use_global_radius), g->global_radius, double(g->radius_type),
+                                             double(g->use_global_angle), g->global_angle, double(g->angle_type),
+                                             double(g->baf_option), double(g->use_global_baf)};
+                         o.text("baf", g->baf).text("material", g->matl_type).text("thickness", g->thickness)(
+                             "values", v, 15);
+                         for (char* t : {g->baf, g->matl_type, g->thickness}) KX_free(t);
+                         KX_free(g);
+                     }
+                     smd_fp_prefs* f = nullptr;
+                     o.code("fp", KX_SMD_ask_fp_prefs(&f));
+                     if (f) {
+                         const double v[] = {f->angle_tol, f->chord_tol, f->grid_size, double(f->layer),
+                                             double(f->constraint), double(f->location), double(f->curve_set),
+                                             double(f->tangent_lines), double(f->center_lines),
+                                             double(f->formblk_lines), double(f->contour_lines), double(f->mult_fp),
+                                             double(f->auto_update), double(f->use_baf)};
+                         o.text("name", f->name)("values", v, 14);
+                         KX_free(f->name);
+                         KX_free(f);
+                     }
+                 }});
 }
 
 }  // namespace
