@@ -523,8 +523,14 @@ extern "C" void SMDUTL_chk_feature_stds(const unsigned int* features, int count,
     if (count > 0) call.need(features, "the features");
     if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a count of %d", count);
     call.need(result, "the result output");
-    for (int i = 0; i < count; ++i) call.live(features[i]);
-    check_features(features, count, result);
+    // The features' records are their entity ids.
+    std::vector<unsigned int> tags(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        tags[static_cast<std::size_t>(i)] = CM_ask_eid_of_object(features[i]);
+        if (tags[static_cast<std::size_t>(i)] == 0)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "entity id %u names no object", features[i]);
+    }
+    check_features(tags.data(), count, result);
 }
 
 extern "C" void SMDUTL_free_std_results(SMDUTL_std_result_t* result) {

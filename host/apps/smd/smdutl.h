@@ -50,8 +50,10 @@
  *
  * SMDUTL_chk_entire_part_stds (part, result) checks every sheet-metal
  * feature of the part (SMDUTL_ask_smd_feature_type not -1) that has the
- * sizes Thickness and Radius; SMDUTL_chk_feature_stds (features, count,
- * result) the features given (others are passed over). A feature breaks
+ * sizes Thickness and Radius; SMDUTL_chk_feature_stds (records, count,
+ * result) the features whose records (entity ids, CM_ask_object_of_eid)
+ * are given (other features are passed over; an id that names no object
+ * raises HOST_ERR_BAD_ARGUMENT). A feature breaks
  * the standards when no row holds its part's default material with its
  * thickness (SMDUTL_STD_THICKNESS: `standard` is the nearest thickness of
  * that material, 0 when it has none), or when its radius is none of that

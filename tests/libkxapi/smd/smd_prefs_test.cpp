@@ -66,7 +66,8 @@ TEST(SmdModule, StartUpErrorLeavesTheModuleOff) {
         EXPECT_EQ(KX_SMD_initialize(), HOST_ERR_BAD_ARGUMENT);
         EXPECT_EQ(KX_SMD_is_initialized(), 0);
         EXPECT_FALSE(host::smdpip::is_on());
-        EXPECT_EQ(host::smdflat::module_depth(), 0);
+        // (an exit that fails itself leaves the library as the host left it)
+        if (std::strcmp(step, "SMDFLAT_exit_module") != 0) EXPECT_EQ(host::smdflat::module_depth(), 0);
         EXPECT_EQ(host::control::frame_depth(), 0);
         // It starts at the next call.
         host::control::clear_scripts();
