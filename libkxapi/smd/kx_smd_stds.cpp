@@ -112,9 +112,13 @@ KXAPI int KX_SMD_load_standards(const char* file) {
     });
 }
 
+// The answers handed out: a call that fails (also in a release after the
+// answer is made) gives back every block it made and clears the output.
 KXAPI int KX_SMD_ask_standards(const char* query, KX_SMD_std_result_p_t* result) {
+    kx::FailureMemory memory;
     return kx::frame(
         kx::standard, kx::on_error([&] {
+            memory.release();
             if (result) *result = nullptr;
         }),
         [&] {
@@ -122,6 +126,7 @@ KXAPI int KX_SMD_ask_standards(const char* query, KX_SMD_std_result_p_t* result)
             return kx::check({{query, 1}, {result, 2}});
         },
         [&] {
+            memory.set();
             kx::host_ptr<char> copy(SM_string_copy(query));
             const char* full = completed_query(copy, CONTEXT_ask_work_part());
             SMDUTL_std_result_t* answer = nullptr;
@@ -132,12 +137,18 @@ KXAPI int KX_SMD_ask_standards(const char* query, KX_SMD_std_result_p_t* result)
 }
 
 KXAPI int KX_SMD_chk_entire_part_stds(KX_SMD_std_chk_result_p_t* result) {
+    kx::FailureMemory memory;
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            memory.release();
+            if (result) *result = nullptr;
+        }),
         [&] {
             if (int st = module_and_part()) return st;
             return kx::check({{result, 1}});
         },
         [&] {
+            memory.set();
             SMDUTL_std_chk_result_t* answer = nullptr;
             SMDUTL_chk_entire_part_stds(CONTEXT_ask_work_part(), &answer);
             *result = reinterpret_cast<KX_SMD_std_chk_result_t*>(answer);
@@ -146,12 +157,18 @@ KXAPI int KX_SMD_chk_entire_part_stds(KX_SMD_std_chk_result_p_t* result) {
 }
 
 KXAPI int KX_SMD_chk_feature_stds(const tag* features, int count, KX_SMD_std_chk_result_p_t* result) {
+    kx::FailureMemory memory;
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            memory.release();
+            if (result) *result = nullptr;
+        }),
         [&] {
             if (int st = module_and_part()) return st;
             return kx::check({{count <= 0 || features != nullptr, 1}, {count >= 0, 2}, {result, 3}});
         },
         [&] {
+            memory.set();
             kx::host_ptr<unsigned int> records(
                 static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * static_cast<std::size_t>(count > 0 ? count : 1))));
             for (int i = 0; i < count; ++i) records.get()[i] = CM_ask_object_of_eid(features[i]);

@@ -444,11 +444,19 @@ void check_features(const unsigned int* features, int count, SMDUTL_std_chk_resu
         if (std::none_of(row->radii.begin(), row->radii.end(), [&](double r) { return same_size(r, s.radius); }))
             found.push_back({f, SMDUTL_STD_RADIUS, s.radius, row->radii.front()});
     }
-    auto* out = alloc_zeroed<SMDUTL_std_chk_result_t>(1);
+    SMDUTL_std_violation_t* violations = nullptr;
     if (!found.empty()) {
-        out->violations = alloc_zeroed<SMDUTL_std_violation_t>(found.size());
-        std::copy(found.begin(), found.end(), out->violations);
+        violations = alloc_zeroed<SMDUTL_std_violation_t>(found.size());
+        std::copy(found.begin(), found.end(), violations);
     }
+    SMDUTL_std_chk_result_t* out = nullptr;
+    try {
+        out = alloc_zeroed<SMDUTL_std_chk_result_t>(1);
+    } catch (...) {
+        host::memory::take_back(violations);
+        throw;
+    }
+    out->violations = violations;
     out->count = static_cast<int>(found.size());
     out->kind = found.empty() ? SMDUTL_STD_CHK_OK : SMDUTL_STD_CHK_BROKEN;
     *result = out;
@@ -500,7 +508,9 @@ extern "C" void SMDUTL_ask_standards(const char* query, SMDUTL_std_result_t** re
         out->baf = copy(row->baf);
         out->radii = alloc_zeroed<double>(row->radii.size());
     } catch (...) {
-        SMDUTL_free_std_results(out);
+        for (void* block : {static_cast<void*>(out->material), static_cast<void*>(out->baf),
+                            static_cast<void*>(out->radii), static_cast<void*>(out)})
+            if (block) host::memory::take_back(block);
         throw;
     }
     std::copy(row->radii.begin(), row->radii.end(), out->radii);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "host/apps/smd/smdutl.h"
 #include "tests/libkxapi/smd/smd_fixture.h"
 #include "tests/support/faultsim.h"
 
@@ -25,6 +26,9 @@ void model() {
     smdtest::fresh();
     g_plate = smdtest::plate("smd_faultsim.prt");
     g_flange = smdtest::flange(g_plate, "1");
+    // The standards interpreter lives as long as the process: made here, so
+    // that every run finds it made, as a forked run does.
+    SMDUTL_ask_smd_stds_interp();
     g_file = "/tmp/smd_faultsim_" + std::to_string(::getpid()) + ".std";
     std::ofstream(g_file) << "smd_std Steel 2 {3 4.5}\n";
 }
