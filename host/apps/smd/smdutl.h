@@ -191,10 +191,12 @@ void SMDUTL_free_std_chk_results(SMDUTL_std_chk_result_t* result);
 #ifdef __cplusplus
 }
 
+#include "host/base/export.h"
+
 namespace host::smdutl {
 // What makes flat-pattern preferences unfit (null when they are fit): the
 // one rule that callers check before they call the set routines.
-const char* fp_prefs_problem(double angle_tol, double chord_tol, double grid_size, int location, const char* name);
+HOST_API const char* fp_prefs_problem(double angle_tol, double chord_tol, double grid_size, int location, const char* name);
 // The number of rows of the standards table.
 int standards_count();
 }  // namespace host::smdutl
