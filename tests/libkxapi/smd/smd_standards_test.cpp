@@ -246,6 +246,27 @@ TEST(SmdStandards, FlangeOffTheStandardRadiusReportedByBothChecks) {
     EXPECT_EQ(KX_SMD_free_std_chk_results(one), 0);
 }
 
+// The band's one text, and the two codes of the standards without one.
+TEST(SmdStandards, MessagesOfTheBand) {
+    smdtest::fresh();
+    ASSERT_EQ(KX_initialize(), 0);
+    struct Case {
+        int code;
+        int answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {KX_SMD_ERR_KX_SMD_INITIALIZE_CALLED, 0, "KX_SMD_initialize must be called by the main function"},
+        {KX_SMD_ERR_STANDARDS_FAILED, 1, "NO error text found for error 1465002"},
+        {KX_SMD_ERR_NO_STANDARDS_FILE, 1, "NO error text found for error 1465003"},
+    };
+    for (const Case& c : cases) {
+        char message[KX_MESSAGE_BUFSIZE] = {};
+        EXPECT_EQ(KX_get_fail_message(c.code, message), c.answer) << c.code;
+        EXPECT_EQ(std::string(message), c.text);
+    }
+}
+
 TEST(SmdStandards, RadiusOnTheStandardKeepsIt) {
     TempDir d("keep");
     const std::string file = d.write("std.std", "smd_std steel 2 {3 4.5}\n");
