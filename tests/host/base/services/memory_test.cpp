@@ -70,6 +70,24 @@ TEST_F(Memory, ReallocKeepsContentAndAllocatesFromNull) {
     SM_free(p);
 }
 
+// Appending makes a longer block and frees the shorter one; a refusal
+// keeps the text as it was.
+TEST_F(Memory, AppendLengthensAndFreesTheShorterText) {
+    const std::size_t before = hc::live_blocks();
+    char* text = SM_string_copy("MATERIAL Steel");
+    char* longer = SM_string_append(text, " THICKNESS 2.5");
+    EXPECT_STREQ(longer, "MATERIAL Steel THICKNESS 2.5");
+    EXPECT_FALSE(host::memory::is_live(text));
+    EXPECT_EQ(host::memory::block_size(longer), std::strlen("MATERIAL Steel THICKNESS 2.5") + 1);
+    EXPECT_EQ(hc::live_blocks(), before + 1);
+    int on_stack = 0;
+    EXPECT_EQ(hc::raised_code([&] { SM_string_append(longer, nullptr); }), HOST_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(hc::raised_code([&] { SM_string_append(reinterpret_cast<char*>(&on_stack), "x"); }), HOST_ERR_BAD_BLOCK);
+    EXPECT_STREQ(longer, "MATERIAL Steel THICKNESS 2.5");
+    EXPECT_EQ(hc::live_blocks(), before + 1);
+    SM_free(longer);
+}
+
 TEST_F(Memory, BadRequestsRaiseHostErrors) {
     int on_stack = 0;
     void* freed = SM_alloc(1);
