@@ -55,13 +55,17 @@ double parm(unsigned int feature, const char* name) {
 
 // Appends a bend to the bend-process and bend-sequence tables at `position`.
 void put_bend(unsigned int bndproc, unsigned int bndseq, int position, const std::string& name, const int v[6]) {
+    const auto feature = static_cast<unsigned int>(v[0]);
     const unsigned int p = TBL_insert_record(bndproc, position);
     TBL_append_string(p, name.c_str());
-    for (int k : {3, 2, 0, 1, 5}) TBL_append_int(p, v[k]);
+    for (int k : {3, 2, 0, 1, 5}) {
+        if (k == 0) TBL_append_tag(p, feature);
+        else TBL_append_int(p, v[k]);
+    }
     const unsigned int s = TBL_insert_record(bndseq, position);
     TBL_append_string(s, name.c_str());
-    for (int k = 0; k < 6; ++k) TBL_append_int(s, v[k]);
-    const auto feature = static_cast<unsigned int>(v[0]);
+    TBL_append_tag(s, feature);
+    for (int k = 1; k < 6; ++k) TBL_append_int(s, v[k]);
     for (const char* what : {"Angle", "Radius", "Length", "Allowance"})
         TBL_append_real(s, feature != 0 ? parm(feature, what) : 0.0);
 }
@@ -158,7 +162,7 @@ void SMDTBL_delete_form_rec(unsigned int record) {
 }
 
 char* SMDTBL_ask_form_tbl_rec_name(unsigned int record) {
-    host::Call call = HOST_ENTRY(record);
+    [[maybe_unused]] host::Call call = HOST_ENTRY(record);
     return TBL_ask_string(record, 0);
 }
 
@@ -237,7 +241,8 @@ void SMDTBL_ask_bndseq_data(unsigned int record, int* value3, int* value1, int* 
         call.need(p, "an output");
     need_type(call, TBL_ask_record_table(record), SMDTBL_BNDSEQ_TABLE);
     int* ints[6] = {value1, value2, value3, value4, value5, value6};
-    for (int k = 0; k < 6; ++k) *ints[k] = TBL_ask_int(record, 1 + k);
+    *ints[0] = static_cast<int>(TBL_ask_tag(record, 1));
+    for (int k = 1; k < 6; ++k) *ints[k] = TBL_ask_int(record, 1 + k);
     double* reals[4] = {angle, radius, length, allowance};
     for (int k = 0; k < 4; ++k) *reals[k] = TBL_ask_real(record, 7 + k);
 }
@@ -253,7 +258,7 @@ void SMDTBL_ask_feat_in_oper(unsigned int table, const char* name, int* count, u
     const unsigned int bndseq = beside(table, SMDTBL_BNDSEQ_TABLE);
     if (bndseq == 0) return;
     std::vector<unsigned int> out;
-    for (unsigned int r : ht::records_named(bndseq, name)) out.push_back(static_cast<unsigned int>(TBL_ask_int(r, 1)));
+    for (unsigned int r : ht::records_named(bndseq, name)) out.push_back(TBL_ask_tag(r, 1));
     if (out.empty()) return;
     *features = static_cast<unsigned int*>(SM_alloc(out.size() * sizeof(unsigned int)));
     for (std::size_t i = 0; i < out.size(); ++i) (*features)[i] = out[i];

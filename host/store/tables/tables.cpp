@@ -30,7 +30,11 @@ namespace host::tables {
 namespace {
 
 namespace pf = host::part_file;
-using Field = std::variant<int, double, std::string>;
+// An object a field names: saved as the object's number in the file.
+struct Ref {
+    unsigned int tag = 0;
+};
+using Field = std::variant<int, double, std::string, Ref>;
 
 struct Record {
     unsigned int table = 0;
@@ -260,6 +264,8 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
                 out.u8(static_cast<std::uint8_t>(f.index() + 1));
                 if (const int* i = std::get_if<int>(&f)) out.i32(*i);
                 else if (const double* d = std::get_if<double>(&f)) out.f64(*d);
+                else if (const Ref* r = std::get_if<Ref>(&f))
+                    out.u32(r->tag != 0 && objects::is_alive(r->tag) && ctx.written(r->tag) ? ctx.index(r->tag) : kNone);
                 else out.str(std::get<std::string>(f));
             }
         }
@@ -298,6 +304,11 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
                     case TBL_FIELD_INT: fields.emplace_back(in.i32()); break;
                     case TBL_FIELD_REAL: fields.emplace_back(in.f64()); break;
                     case TBL_FIELD_TEXT: fields.emplace_back(in.str()); break;
+                    case TBL_FIELD_TAG: {
+                        const std::uint32_t n = in.u32();
+                        fields.emplace_back(Ref{n == kNone ? 0 : ctx.tag_of(n)});
+                        break;
+                    }
                     default: throw pf::FormatError("unknown field kind");
                 }
             }
@@ -388,7 +399,11 @@ unsigned int TBL_create_table(unsigned int part, unsigned int body, int type, un
     call.live(body);
     if (owner != 0) ht::need_table(call, owner);
     const unsigned int tag = host::objects::create({.cls = ht::table_class(), .part = part});
-    ht::add_table(tag, ht::Table{.type = type, .body = body, .owner = owner});
+    ht::Table t;
+    t.type = type;
+    t.body = body;
+    t.owner = owner;
+    ht::add_table(tag, std::move(t));
     return tag;
 }
 
@@ -501,6 +516,13 @@ void TBL_append_real(unsigned int record, double value) {
     ht::append(record, value);
 }
 
+void TBL_append_tag(unsigned int record, unsigned int object) {
+    host::Call call = HOST_ENTRY(record, object);
+    ht::need_record(call, record);
+    if (object != 0) call.live(object);
+    ht::append(record, ht::Ref{object});
+}
+
 void TBL_append_string(unsigned int record, const char* text) {
     host::Call call = HOST_ENTRY_TEXT(text, record);
     call.need(text, "text");
@@ -531,6 +553,12 @@ double TBL_ask_real(unsigned int record, int field) {
     return std::get<double>(ht::need_field(call, ht::need_record(call, record), field, 1));
 }
 
+unsigned int TBL_ask_tag(unsigned int record, int field) {
+    host::Call call = HOST_ENTRY(record, field);
+    const unsigned int tag = std::get<ht::Ref>(ht::need_field(call, ht::need_record(call, record), field, 3)).tag;
+    return tag != 0 && host::objects::is_alive(tag) ? tag : 0;
+}
+
 char* TBL_ask_string(unsigned int record, int field) {
     host::Call call = HOST_ENTRY(record, field);
     return SM_string_copy(std::get<std::string>(ht::need_field(call, ht::need_record(call, record), field, 2)).c_str());
@@ -541,7 +569,9 @@ unsigned int TBL_create_ref_record(unsigned int table) {
     ht::need_table(call, table);
     // Working data: made outside the journal, deleted by its caller.
     const unsigned int id = ht::new_working_id();
-    ht::state().records[id] = ht::Record{.table = table, .working = true};
+    ht::Record& r = ht::state().records[id];
+    r.table = table;
+    r.working = true;
     ht::state().refs.push_back(id);
     return id;
 }
@@ -564,7 +594,9 @@ unsigned int TBL_set_table_filter(unsigned int table, int options, unsigned int 
     const std::string* name = ht::first_text(ref);
     if (!name) call.fail(HOST_ERR_BAD_ARGUMENT, "the reference record holds no name");
     const unsigned int id = ht::new_working_id();
-    ht::state().filters[id] = ht::Filter{.table = table, .name = *name};
+    ht::Filter& f = ht::state().filters[id];
+    f.table = table;
+    f.name = *name;
     return id;
 }
 

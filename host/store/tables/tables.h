@@ -8,7 +8,8 @@
  * count from 0.
  *
  * A record is a handle (not an object) and holds fields in order: 32-bit
- * integers, doubles and texts. A reference record (TBL_create_ref_record)
+ * integers, doubles, texts and objects (an object field answers 0 once its
+ * object is gone; a part file keeps it when the object is saved too). A reference record (TBL_create_ref_record)
  * belongs to a table without standing in it: it carries the values a
  * filter compares with. A filter (TBL_set_table_filter) passes the
  * records of its table that match its reference record:
@@ -39,6 +40,7 @@
 #define TBL_FIELD_INT  1
 #define TBL_FIELD_REAL 2
 #define TBL_FIELD_TEXT 3
+#define TBL_FIELD_TAG  4
 
 #ifdef __cplusplus
 extern "C" {
@@ -70,10 +72,12 @@ void TBL_clear_table(unsigned int table);
 void TBL_append_int(unsigned int record, int value);
 void TBL_append_real(unsigned int record, double value);
 void TBL_append_string(unsigned int record, const char* text);
+void TBL_append_tag(unsigned int record, unsigned int object); /* 0: none */
 int TBL_ask_field_count(unsigned int record);
 int TBL_ask_field_kind(unsigned int record, int field);
 int TBL_ask_int(unsigned int record, int field);
 double TBL_ask_real(unsigned int record, int field);
+unsigned int TBL_ask_tag(unsigned int record, int field);
 /* A copy of the text (SM_alloc: the caller frees it). */
 char* TBL_ask_string(unsigned int record, int field);
 

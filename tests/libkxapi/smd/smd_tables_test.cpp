@@ -130,13 +130,13 @@ TEST_F(SmdTables, BendsGoAfterTheStepBeforeOrFirstWhenItHasNone) {
     EXPECT_EQ(tools(t), (std::vector<int>{19, 7, 9, 17, 13}));
     // After a step without bends (one the host made bare) the name matches
     // no bend: position 0 again.
-    ASSERT_EQ(SMDTBL_insert_form_rec(t, 5, 0, 3, 1), 0);
+    ASSERT_EQ(SMDTBL_insert_form_rec(t, 4, 0, 3, 1), 0);
     Bends last({{0, 1, 23, 0, 2, 1}});
-    ASSERT_EQ(KX_SMD_create_bend_sequence(t, 6, last.data(), last.size()), 0);
+    ASSERT_EQ(KX_SMD_create_bend_sequence(t, 5, last.data(), last.size()), 0);
     EXPECT_EQ(tools(t), (std::vector<int>{23, 19, 7, 9, 17, 13}));
-    EXPECT_EQ(count(t), 7);
-    EXPECT_EQ(step_bends(t, 6).size(), 1u);
-    EXPECT_EQ(step_bends(t, 5).size(), 0u);
+    EXPECT_EQ(count(t), 6);
+    EXPECT_EQ(step_bends(t, 5).size(), 1u);
+    EXPECT_EQ(step_bends(t, 4).size(), 0u);
 }
 
 TEST_F(SmdTables, ADeletedStepComesBackWithUndo) {
