@@ -32,28 +32,32 @@ int contained(F&& f) {
     return 0;
 }
 
-// A table's working item (reference record, filter) given back on every
-// way out.
-struct RefRecord {
-    tag id = NULL_TAG;
-    ~RefRecord() {
-        if (id != NULL_TAG) kx::release([this] { TBL_delete_ref_record(id); });
+// A table's working item (reference record, filter) or a host block: the
+// normal way out gives it back with close(), whose error fails the call
+// before anything is handed out or kept; on the way out of an error the
+// holder gives it back (kx::release).
+template <class T, void (*Free)(T)>
+struct Held {
+    T id{};
+    Held() = default;
+    explicit Held(T v) : id(v) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void close() {
+        if (id) Free(id);
+        id = T{};
+    }
+    ~Held() {
+        if (id) kx::release([this] { Free(id); });
     }
 };
-struct Filter {
-    tag id = NULL_TAG;
-    ~Filter() {
-        if (id != NULL_TAG) kx::release([this] { TBL_delete_filter(id); });
-    }
-};
-template <class T>
-struct Block {
-    T* p = nullptr;
-    ~Block() {
-        if (p) kx::release([this] { SM_free(p); });
-    }
-};
-using Text = Block<char>;
+void free_text(char* p) { SM_free(p); }
+void free_tags(unsigned int* p) { SM_free(p); }
+using RefRecord = Held<tag, TBL_delete_ref_record>;
+using Filter = Held<tag, TBL_delete_filter>;
+using Text = Held<char*, free_text>;
+using Tags = Held<unsigned int*, free_tags>;
+
 
 // The bend-sequence table of the forming table, else 1115046.
 tag require_bndseq(tag table) {
@@ -92,9 +96,10 @@ void insert_step(tag table, int index, smd_bend_record** records, int n) {
     Filter filter;
     if (const tag before = TBL_ask_record_at(table, index - 1); before != NULL_TAG) {
         Text name{SMDTBL_ask_form_tbl_rec_name(before)};
-        filter.id = SMDTBL_filter_bndproc_by_name(bndproc, name.p);
+        filter.id = SMDTBL_filter_bndproc_by_name(bndproc, name.id);
         if (const tag last = TBL_cycle_records(bndproc, NULL_TAG, 1, filter.id); last != NULL_TAG)
             position = TBL_ask_record_offset(last) + 1;
+        name.close();
     }
     for (int i = 0; i < n; ++i, ++position) {
         const smd_bend_record& b = *records[i];
@@ -102,6 +107,7 @@ void insert_step(tag table, int index, smd_bend_record** records, int n) {
             ERROR_raise(kModule, __LINE__, KX_SMD_ERR_BEND_PROCESS_INSERT_FAILED,
                         "Unable to create sequence in bend process table, error %d", r);
     }
+    filter.close();
 }
 
 bool all_present(smd_bend_record** records, int n) {
@@ -185,17 +191,21 @@ KXAPI int KX_SMD_ask_bend_seq_rec_data(tag table, int index, smd_bend_seq_record
             Text name{SMDTBL_ask_form_tbl_rec_name(step)};
             int n_features = 0;
             {
-                Block<unsigned int> features;  // only the count is needed
-                SMDTBL_ask_feat_in_oper(table, name.p, &n_features, &features.p);
+                Tags features;  // only the count is needed
+                SMDTBL_ask_feat_in_oper(table, name.id, &n_features, &features.id);
+                features.close();
             }
             RefRecord ref{TBL_create_ref_record(bndseq)};
-            TBL_append_string(ref.id, name.p);
+            TBL_append_string(ref.id, name.id);
             Filter filter{TBL_set_table_filter(bndseq, 0, ref.id, TBL_FILTER_BY_NAME)};
             TBL_filter_records(filter.id);
             ks::Handout<smd_bend_seq_record> out(n_features);
             for (tag r = TBL_cycle_records(bndseq, NULL_TAG, 0, filter.id); r != NULL_TAG && !out.full();
                  r = TBL_cycle_records(bndseq, r, 0, filter.id))
                 fill(r, out.append());
+            filter.close();
+            ref.close();
+            name.close();
             out.hand_out(records, count);
             return 0;
         });
