@@ -41,6 +41,11 @@ struct Record {
     std::vector<Field> fields;
     bool linked = false;  // stands in its table
     bool working = false; // a reference record (outside the model)
+    // Where the record stood when last found in its table: tried first, so
+    // that finding a record's row costs a look, unless records were
+    // inserted or deleted before it since (the hint is checked, never
+    // trusted).
+    mutable std::size_t row_hint = 0;
 };
 
 struct Table {
@@ -149,8 +154,14 @@ void index_remove(Table& t, unsigned int id, const Record& r) {
 }
 
 int offset_in(const Table& t, unsigned int id) {
+    auto rec = state().records.find(id);
+    if (rec == state().records.end()) return -1;
+    std::size_t& hint = rec->second.row_hint;
+    if (hint < t.order.size() && t.order[hint] == id) return static_cast<int>(hint);
     auto it = std::find(t.order.begin(), t.order.end(), id);
-    return it == t.order.end() ? -1 : static_cast<int>(it - t.order.begin());
+    if (it == t.order.end()) return -1;
+    hint = static_cast<std::size_t>(it - t.order.begin());
+    return static_cast<int>(hint);
 }
 
 // The primitive changes, each recording its way back.
@@ -160,6 +171,7 @@ void link(unsigned int id, int row) {
     Table& t = s.tables.at(r.table);
     t.order.insert(t.order.begin() + row, id);
     r.linked = true;
+    r.row_hint = static_cast<std::size_t>(row);
     index_add(t, id, r);
     on_undo([id] {
         State& st = state();
@@ -638,7 +650,14 @@ unsigned int TBL_cycle_records(unsigned int table, unsigned int record, int dire
     }
     if (seq->empty()) return 0;
     if (record == 0) return direction == 0 ? seq->front() : seq->back();
-    auto at = std::find(seq->begin(), seq->end(), record);
+    auto at = seq->end();
+    if (filter == 0) {
+        const auto rec = ht::state().records.find(record);
+        if (rec != ht::state().records.end() && rec->second.table == table && rec->second.linked)
+            at = seq->begin() + ht::offset_in(t, record);
+    } else {
+        at = std::find(seq->begin(), seq->end(), record);
+    }
     if (at == seq->end()) call.fail(HOST_ERR_BAD_ARGUMENT, "record %u is not cycled", record);
     if (direction == 0) return ++at == seq->end() ? 0 : *at;
     return at == seq->begin() ? 0 : *--at;
