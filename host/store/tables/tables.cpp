@@ -302,6 +302,11 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         r.table.body = ctx.tag_of(in.u32());
         const std::uint32_t owner = in.u32();
         r.table.owner = owner == kNone ? 0 : ctx.tag_of(owner);
+        if (r.table.owner != 0) {
+            const objects::Object* w = objects::find(r.table.owner);
+            if (!w || w->cls != table_class() || r.table.owner == r.tag)
+                throw pf::FormatError("a table kept beside an object that is no other table");
+        }
         r.table.cursor = in.i32();
         const std::uint32_t count = in.u32();
         if (count > in.left() / 4) throw pf::FormatError("record count beyond the section");
@@ -453,23 +458,6 @@ void TBL_set_table_cursor(unsigned int table, int row) {
 int TBL_ask_table_count(unsigned int table) {
     host::Call call = HOST_ENTRY(table);
     return static_cast<int>(ht::need_table(call, table).order.size());
-}
-
-void TBL_ask_tables_of_body(unsigned int body, int type, unsigned int owner, int* count, unsigned int** tables) {
-    host::Call call = HOST_ENTRY(body, type, owner);
-    call.need(count, "count");
-    call.need(tables, "tables");
-    std::vector<unsigned int> found;
-    for (unsigned int tag : ht::state().table_order) {
-        const ht::Table& t = ht::state().tables.at(tag);
-        if (host::objects::is_alive(tag) && t.body == body && t.type == type && (owner == 0 || t.owner == owner))
-            found.push_back(tag);
-    }
-    *count = static_cast<int>(found.size());
-    *tables = nullptr;
-    if (found.empty()) return;
-    *tables = static_cast<unsigned int*>(SM_alloc(found.size() * sizeof(unsigned int)));
-    std::copy(found.begin(), found.end(), *tables);
 }
 
 unsigned int TBL_insert_record(unsigned int table, int row) {

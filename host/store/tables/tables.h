@@ -55,8 +55,6 @@ unsigned int TBL_ask_table_owner(unsigned int table);
 int TBL_ask_table_cursor(unsigned int table);
 void TBL_set_table_cursor(unsigned int table, int row);
 int TBL_ask_table_count(unsigned int table);
-/* The tables of the body of that type (owner 0: any), in creation order. */
-void TBL_ask_tables_of_body(unsigned int body, int type, unsigned int owner, int* count, unsigned int** tables);
 /* 1 for a live table, else 0 (no error). */
 int TBL_is_table(unsigned int object);
 
