@@ -1104,6 +1104,18 @@ enum kx_band {
     X(KX_MODL_ERR_SMSLOT_DEPTH_TYPE, 1935002)   \
     X(KX_MODL_ERR_SMSLOT_DIRECTION, 1935003)    \
     X(KX_MODL_ERR_SMSLOT_ORIGIN, 1935004)
+/* Codes of forming tables and bend sequences (host codes, no texts in
+ * the interface's tables; the host's message carries the detail). */
+#define KX_SMD_TABLE_CODES(X)                       \
+    X(KX_SMD_ERR_NOT_A_FORMING_TABLE, 1110002)      \
+    X(KX_SMD_ERR_MARK_NOT_SET, 1115002)             \
+    X(KX_SMD_ERR_MARK_NOT_DELETED, 1115003)         \
+    X(KX_SMD_ERR_UNDO_FAILED, 1115004)              \
+    X(KX_SMD_ERR_BAD_FORMING_INDEX, 1115021)        \
+    X(KX_SMD_ERR_NO_BEND_SEQUENCE_TABLE, 1115046)   \
+    X(KX_SMD_ERR_FORMING_INSERT_FAILED, 1115050)    \
+    X(KX_SMD_ERR_BEND_PROCESS_INSERT_FAILED, 1115051) \
+    X(KX_SMD_ERR_FORMING_TABLE_EXISTS, 1115052)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1143,5 +1155,6 @@ enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -49,6 +49,7 @@
 #include "kx_modl_copy.h"
 #include "kx_modl_smfeat.h"
 #include "part_fixture.h"
+#include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/modl/story_models.h"
 
 namespace {
@@ -3796,6 +3797,55 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double full = kPi / 4 * (25 - 9) * 60;
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_set_flange_proc_factor(t, 1.0), 0); }),
                                  full - half, 1e-6);
+                 }});
+    // A forming table of a 100 x 50 x 2 plate at y = 9100 with a flange on
+    // its top edge: the flange's step, and before it a step of two bends
+    // inserted (tools 7 and 9); the row object is the plate's body.
+    k.push_back({"FORMING_TABLE",
+                 [](Model&) {
+                     tag top = NULL_TAG, edge = NULL_TAG;
+                     plate_top_and_edge(9100, 0, &top, &edge);
+                     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+                     tag flange = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_flange(up, x, y, top, edge, "60", nullptr, "20", "90", "3", "0", "0", 1,
+                                                     2, 3, &flange),
+                               0);
+                     const tag body = Model::body_of(flange);
+                     kx::smd::set_module_flag(1);
+                     tag table = NULL_TAG;
+                     EXPECT_EQ(KX_SMD_create_form_tbl(body, &table), 0);
+                     smd_bend_record a{0, 1, 7, 2, 4, 1}, b{0, -1, 9, 2, 5, 0};
+                     smd_bend_record* bends[2] = {&a, &b};
+                     EXPECT_EQ(KX_SMD_create_bend_sequence(table, 0, bends, 2), 0);
+                     kx::smd::set_module_flag(0);
+                     return body;
+                 },
+                 [](Out& o, tag body) {
+                     kx::smd::set_module_flag(1);
+                     tag table = NULL_TAG;
+                     o.code("table", KX_SMD_ask_form_tbl(body, &table));
+                     int n = 0, row = 0;
+                     o.code("count", KX_SMD_ask_form_tbl_count(table, &n))("count", n);
+                     o.code("current", KX_SMD_ask_form_tbl_current_seq(table, &row))("current", row);
+                     smd_form_record** steps = nullptr;
+                     o.code("steps", KX_SMD_ask_form_tbl_data(table, &steps, &n));
+                     for (int i = 0; i < n; ++i) {
+                         o("step", std::vector<double>{double(steps[i]->value_1), double(steps[i]->value_2),
+                                                       double(steps[i]->value_3)}.data(), 3);
+                         KX_free(steps[i]);
+                     }
+                     KX_free(steps);
+                     smd_bend_seq_record** bends = nullptr;
+                     o.code("bends", KX_SMD_ask_bend_seq_tbl_data(table, &bends, &n));
+                     for (int i = 0; i < n; ++i) {
+                         const smd_bend_seq_record& b = *bends[i];
+                         const double v[9] = {b.angle, b.radius, b.length, double(b.value_1 != 0), double(b.value_2),
+                                              double(b.value_3), double(b.value_4), double(b.value_5), double(b.value_6)};
+                         o("bend", v, 9);
+                         KX_free(bends[i]);
+                     }
+                     KX_free(bends);
+                     kx::smd::set_module_flag(0);
                  }});
     // A bracket between the top face (z = 20) of a 100 x 50 x 20 block at
     // x = 20000 and the datum plane x = 20050: thickness 2, inner radius 3,
