@@ -43,8 +43,8 @@ void emit(const std::string& text) {
 }  // namespace
 
 RoutineTrace::RoutineTrace(const TraceStyle& style, const char* function,
-                           const std::function<std::string()>& entry_text)
-    : style_(style), function_(function) {
+                           const std::function<std::string()>& entry_text, const char* memory_name)
+    : style_(style), function_(function), memory_name_(memory_name ? memory_name : function) {
     if (MACH__checking_level < 1) return;
     on_ = RDEBUG_ask_flag(style.token, 1) == 1 && DEBUG_routine(style.module, function) == 1;
     if (on_) {
@@ -61,7 +61,7 @@ RoutineTrace::RoutineTrace(const TraceStyle& style, const char* function,
 RoutineTrace::~RoutineTrace() {
     // A trace line or memory check that the host fails to write is noted on
     // its log; the routine's own status stands.
-    if (memory_) kx::release([this] { SMDF_debug_check_memory(function_, memory_words_); }, true);
+    if (memory_) kx::release([this] { SMDF_debug_check_memory(memory_name_, memory_words_); }, true);
     if (!on_) return;
     if (reached_ || style_.exit_on_every_return)
         kx::release([this] { emit(format_text("%*sLeaving  %s: ", width(), "", function_) + "default exit\n"); }, true);

@@ -10,8 +10,9 @@
 // and to standard output.
 //
 // With a memory token, when that token is set the host's memory statistics
-// are taken on entry and handed with the routine's name to the sheet-metal
-// memory check on the way out.
+// are taken on entry and handed with the routine's name (or the memory
+// check's own name, when given) to the sheet-metal memory check on the way
+// out.
 #ifndef KX_CORE_KX_TRACE_H
 #define KX_CORE_KX_TRACE_H
 
@@ -38,8 +39,10 @@ struct TraceStyle {
 class RoutineTrace {
 public:
     // The entry text follows "Entering <function>: " (made only when traced).
+    // The memory check names the function, or memory_name when given (a
+    // routine whose check is known by a name of its own).
     RoutineTrace(const TraceStyle& style, const char* function,
-                 const std::function<std::string()>& entry_text = nullptr);
+                 const std::function<std::string()>& entry_text = nullptr, const char* memory_name = nullptr);
     ~RoutineTrace();
     RoutineTrace(const RoutineTrace&) = delete;
     RoutineTrace& operator=(const RoutineTrace&) = delete;
@@ -54,6 +57,7 @@ private:
     int width() const;
     const TraceStyle& style_;
     const char* function_;
+    const char* memory_name_;
     bool on_ = false;
     bool reached_ = false;
     bool memory_ = false;

@@ -22,7 +22,9 @@ typedef struct bead_section_s {
     KX_MODL_vector* direction;
 } bead_section;
 
-/* Faces and how the bead extends over their edges (0 to 4). */
+/* Faces and how the bead extends over their edges (0 to 4; out of range
+ * 875241). The bead's sweep runs its curves as they are and never extends
+ * them: a type other than 0 is refused with 1105023, the model as it was. */
 typedef struct bead_faces_s {
     int number_of_faces;
     tag* faces;

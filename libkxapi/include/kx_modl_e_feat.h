@@ -189,10 +189,15 @@ KXAPI int KX_MODL_convert_to_fixed_datum(tag datum_feature);
  * sewn or a tolerance not above 0: 670533. */
 KXAPI int KX_MODL_edit_sew_sheet_body(tag feature, tag target, int n_tools, tag* tools, double tolerance);
 
-/* A sew of faces takes the tolerance when it differs by more than 1e-10.
- * Its faces are those it was made with: a face list given (count above 0)
- * must be the same list, else 670533. Under a temporary undo mark "KXAPI
- * Edit Sew Solid Body". A feature that is no sew of faces: 875004. */
+/* A sew of faces takes the tolerance when it differs by more than 1e-10,
+ * and a face list given (count above 0) that differs from its own: the
+ * target then loses its faces of the new target list (faces its body had
+ * before the sew), the tool its faces of the new tool list (faces the tool
+ * had when sewn, found in the sewn body where the sew kept them). The next
+ * update sews again. Nothing changed logs nothing. Under a temporary undo
+ * mark "KXAPI Edit Sew Solid Body". A feature that is no sew of faces:
+ * 875004; a face that is none of these, or given twice, or a tolerance not
+ * above 0: 670533. */
 KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* target_faces, int n_tool_faces,
                                       tag* tool_faces, double tolerance);
 

@@ -206,9 +206,11 @@ void shape_to_host(const bead_shape& s, BEAD_data_t* h) {
 
 // Options the bead's sweep has no use for on this host: a section axis,
 // the two shape values other than their defaults (1 or unset for the
-// first, 0 for the second), and a secondary set's option 1 (with its
-// direction) or a text that is not the number 0 (or empty). Each is
-// refused rather than kept without effect.
+// first, 0 for the second), extension types of the placement or secondary
+// faces other than 0 (the sweep runs the curves as they are and never
+// extends them), and a secondary set's option 1 (with its direction) or a
+// text that is not the number 0 (or empty). Each is refused rather than
+// kept without effect.
 bool zero_text(const char* text) {
     if (text[0] == '\0') return true;
     char* end = nullptr;
@@ -217,7 +219,10 @@ bool zero_text(const char* text) {
     return end != text && end && *end == '\0' && v == 0;
 }
 
-int unbuilt_options(const bead_secondary* secondary, const KX_MODL_vector& axis, const bead_shape& shape) {
+int unbuilt_options(const bead_faces& placement, const bead_secondary* secondary, const KX_MODL_vector& axis,
+                    const bead_shape& shape) {
+    if (placement.number_of_faces > 0 && placement.extension_type != 0) return KX_ERR_NOT_SUPPORTED;
+    if (secondary && secondary->set && secondary->set->extension_type != 0) return KX_ERR_NOT_SUPPORTED;
     const double* c = axis.u.components;
     if (axis.type != 0 || c[0] != 0 || c[1] != 0 || c[2] != 0) return KX_ERR_NOT_SUPPORTED;
     if ((shape.value_1 != 0 && shape.value_1 != 1) || shape.value_2 != 0) return KX_ERR_NOT_SUPPORTED;
@@ -254,7 +259,7 @@ int records_to_host(const bead_section& section, const bead_faces& placement, co
     plane_to_host(plane, h);
     axis_to_host(axis, h);
     shape_to_host(shape, h);
-    return unbuilt_options(secondary, axis, shape);
+    return unbuilt_options(placement, secondary, axis, shape);
 }
 
 KX_MODL_vector* direction_vector(const double d[3]) {

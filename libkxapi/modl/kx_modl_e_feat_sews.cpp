@@ -1,5 +1,5 @@
 // Edits of sews: the tools and tolerance of a sew of sheets, the tolerance
-// and faces of a sew of faces. Each runs under a temporary undo mark: kept
+// and face lists of a sew of faces. Each runs under a temporary undo mark: kept
 // changes delete it with every mark set after it, a failure goes back to it.
 #include <algorithm>
 #include <cmath>
@@ -116,12 +116,17 @@ KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* targ
             // the last two lists).
             const int k = n[0] == 0 && n[1] == 0 ? 2 : 0;
             const std::vector<unsigned int> targets(a[k], a[k] + n[k]), tools(a[k + 1], a[k + 1] + n[k + 1]);
-            // The faces of a sew are those it was made with: a list given
-            // again must be the same.
-            if (n_target_faces > 0 && std::vector<unsigned int>(target_faces, target_faces + n_target_faces) != targets)
-                return static_cast<int>(FEAT_ERR_BAD_PARAMETERS);
-            if (n_tool_faces > 0 && std::vector<unsigned int>(tool_faces, tool_faces + n_tool_faces) != tools)
-                return static_cast<int>(FEAT_ERR_BAD_PARAMETERS);
+            // A list given (count above 0) that differs takes the place of
+            // the sew's: the next update sews again.
+            const std::vector<unsigned int> new_targets(target_faces, target_faces + n_target_faces),
+                new_tools(tool_faces, tool_faces + n_tool_faces);
+            const bool other_targets = n_target_faces > 0 && new_targets != targets;
+            const bool other_tools = n_tool_faces > 0 && new_tools != tools;
+            if (other_targets || other_tools) {
+                if (int st = SEW_edit_solid_faces(feature, other_targets ? n_target_faces : 0, new_targets.data(),
+                                                  other_tools ? n_tool_faces : 0, new_tools.data()))
+                    return st;
+            }
             if (!same_tolerance(tolerance, now_tolerance)) return SEW_set_tolerance(feature, tolerance);
             return 0;
         });

@@ -82,7 +82,7 @@ void copy_text(char (&to)[SMBEND_TEXT_CHARS], const char (&from)[KX_MODL_SMBEND_
 // The caller's record into the bend data (what the data already holds for
 // the fields the record does not give stays).
 int kx_modl__smbend_set_up_data(const KX_MODL_smbend_data* in, SMBEND_data_t* d) {
-    kx::RoutineTrace trace(kTrace, "kx_modl__smbend_set_up_data");
+    kx::RoutineTrace trace(kTrace, "kx_modl__smbend_set_up_data", nullptr, "kx_modl__smbend_set_up_internal_data");
     if (!in || !d) return kBadArgument;
     if (in->face == NULL_TAG || in->bend_line == NULL_TAG) return kNoTag;
     if (in->bend_type < 0 || in->bend_type > 5 || !bit(in->bend_option_1) || !bit(in->bend_option_2) ||

@@ -323,6 +323,51 @@ extern "C" void ZQ_BODY_sew_faces(int body, int n, const int faces[], int tool, 
     hd::edit_body(call, body, std::move(step), {tool});
 }
 
+extern "C" void ZQ_BODY_edit_sew_faces(int body, int step, int n, const unsigned int faces[], int n_tool,
+                                       const unsigned int tool_faces[], int refs[]) {
+    auto call = HOST_ENTRY(body, step, n, n_tool);
+    if (n < 0 || n_tool < 0 || n + n_tool < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to sew");
+    if (n > 0) {
+        call.need(faces, "the body's faces");
+        call.need(refs, "the references output");
+    }
+    if (n_tool > 0) call.need(tool_faces, "the tool's faces");
+    const hd::Body old = hd::require_body(call, body);
+    if (step < 1 || step >= static_cast<int>(old->steps.size()) || !old->steps[step]->is(hd::steps::sew_faces))
+        call.fail(KERNEL_ERR_BAD_PARAMETER, "step %d of body %d is no sew of faces", step, body);
+    const hd::Step& was = *old->steps[step];
+    // The face of the object in the list (null for none).
+    const auto face_of = [](const hd::Named* named, unsigned int object) -> const hd::Sub* {
+        if (!named || object == 0) return nullptr;
+        const auto at = std::find_if(named->faces.begin(), named->faces.end(),
+                                     [&](const hd::Sub& f) { return f.object == object; });
+        return at == named->faces.end() ? nullptr : &*at;
+    };
+    const hd::Named* before = old->steps[step - 1]->named.get();
+    auto edited = std::make_shared<hd::Step>(was);
+    if (n > 0) {
+        edited->refs.clear();
+        for (int i = 0; i < n; ++i) {
+            const hd::Sub* f = face_of(before, faces[i]);
+            if (!f) call.fail(KERNEL_ERR_NO_ENTITY, "object %u is no face of body %d before step %d", faces[i], body, step);
+            edited->refs.push_back(f->tag);
+        }
+    }
+    if (n_tool > 0) {
+        edited->p.resize(1);
+        for (int i = 0; i < n_tool; ++i) {
+            const hd::Sub* f = face_of(was.other_named.get(), tool_faces[i]);
+            if (!f) call.fail(KERNEL_ERR_NO_ENTITY, "object %u is no face of the tool", tool_faces[i]);
+            edited->p.push_back(static_cast<double>(f - was.other_named->faces.data()));
+        }
+    }
+    edited->edited = true;
+    if (n > 0) std::copy(edited->refs.begin(), edited->refs.end(), refs);
+    hd::BodyState b = *old;
+    b.steps[step] = std::move(edited);
+    hd::commit({std::move(b)}, {});
+}
+
 namespace {
 
 // The wire bodies as one compound: the curves a face division divides by.

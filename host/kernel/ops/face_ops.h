@@ -32,6 +32,19 @@ void ZQ_BODY_hollow_faces(int body, double thickness, int n_open, const int open
 void ZQ_BODY_sew_faces(int body, int n, const int faces[], int tool, int n_tool, const int tool_faces[],
                        double tolerance);
 
+/* Step `step` of the body, a sew of faces, takes other faces, given by
+ * their model objects (a face the step took away keeps its object in the
+ * step): with n above 0 the body loses its faces `faces` (faces it had
+ * before the step) in place of those it lost; with n_tool above 0 the tool
+ * loses its faces `tool_faces` (faces of the tool as the step took it).
+ * The kernel tags of the body's faces go to `refs` (n of them, when n is
+ * above 0). The body changes on the next regeneration. Failures:
+ * KERNEL_ERR_BAD_PARAMETER for a step that is no sew of faces,
+ * KERNEL_ERR_NO_ENTITY for a face that is none of the body before the step
+ * (or of the tool), HOST_ERR_BAD_ARGUMENT for nothing given. */
+void ZQ_BODY_edit_sew_faces(int body, int step, int n, const unsigned int faces[], int n_tool,
+                            const unsigned int tool_faces[], int refs[]);
+
 /* Divides a face of the body by the n wire bodies (left as they are; the
  * step keeps them as they were): with project 0 they lie on the face, with
  * project 1 they are projected onto it along its normal at its middle. The

@@ -341,12 +341,14 @@ Window find_titled(Display* display, Window w, const char* title) {
 
 // The chooser runs the desktop toolkit's own loop, in which no timer of
 // ours runs: a child process on a connection of its own waits for the
-// chooser's window and presses Escape in it, as a user would.
+// chooser's window and presses Escape in it, as a user would, for as long
+// as the chooser takes to come (a loaded machine is slow): the parent ends
+// it once the chooser has closed.
 pid_t escape_chooser_later() {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     Display* display = XOpenDisplay(nullptr);
-    for (int i = 0; display != nullptr && i < 600; ++i) {
+    while (display != nullptr) {
         ::usleep(100000);
         const Window target = find_titled(display, DefaultRootWindow(display), kTestChooserTitle);
         // Only once it is on the screen: a key before that would close it

@@ -102,6 +102,26 @@ TEST_F(RoutineTrace, MemoryCheckNotesBlocksLeftInUse) {
     SM_free(also);
 }
 
+// A memory check of a name of its own: the trace lines name the routine,
+// the memory check its own name.
+TEST_F(RoutineTrace, AMemoryCheckOfItsOwnName) {
+    host::support::set_debug_token("TRACE_TEST_debug_memory", 1);
+    void* kept = nullptr;
+    {
+        ctl::CaptureStreams cap;
+        {
+            kx::RoutineTrace t(kSheet, "convert", nullptr, "convert_internal");
+            kept = SM_alloc(12);
+        }
+    }
+    const auto log = ctl::log_lines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "Entering convert: ");
+    EXPECT_EQ(log[1], "convert_internal: 1 blocks (12 bytes) more in use than on entry");
+    EXPECT_EQ(log[2], "Leaving  convert: default exit");
+    SM_free(kept);
+}
+
 TEST_F(RoutineTrace, StatisticsFollowTheAllocator) {
     int before[SM_STATISTICS_WORDS], after[SM_STATISTICS_WORDS];
     SM_ask_statistics(before);

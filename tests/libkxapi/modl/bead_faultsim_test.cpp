@@ -56,7 +56,7 @@ KX_MODL_parm text(const char* t) {
 int story() {
     tag curves[1] = {g_line}, faces[1] = {g_top};
     bead_section section{1, curves, 0, nullptr};
-    bead_faces placement{1, faces, 2};
+    bead_faces placement{1, faces, 0};
     bead_secondary secondary{};
     secondary.set = &placement;
     std::strcpy(secondary.text, "0.0");

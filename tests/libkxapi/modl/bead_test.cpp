@@ -574,8 +574,8 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
         int option;
         int plane_type;
     } cases[] = {
-        {none, 0, -1, -1, 0, 0, 0},    {placement_record, 1, 0, 0, 0, 0, 1}, {same_tags, 2, 1, 1, 0, 0, 0},
-        {own_faces, 3, 3, 2, 0, 0, 1}, {on_datum_plane, 4, 0, 5, 0, 0, 1},   {on_plane, 2, -1, -1, 0, 0, 0},
+        {none, 0, -1, -1, 0, 0, 0},    {placement_record, 0, 0, 0, 0, 0, 1}, {same_tags, 0, 1, 1, 0, 0, 0},
+        {own_faces, 0, 3, 2, 0, 0, 1}, {on_datum_plane, 0, 0, 5, 0, 0, 1},   {on_plane, 0, -1, -1, 0, 0, 0},
     };
     double x = 10;
     for (const auto& c : cases) {
@@ -598,7 +598,7 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
             r.secondary_dir.type = 0;
             r.secondary_dir.u.components[1] = 4;
             std::strcpy(r.secondary.text, "0.0");
-            r.secondary_set.extension_type = (c.extension + 1) % 5;
+            r.secondary_set.extension_type = c.extension;
             r.secondary.set = &r.secondary_set;
             switch (c.secondary) {
                 case placement_record:
@@ -693,14 +693,13 @@ TEST_F(Bead, RecordsComeBackAsGiven) {
 TEST_F(Bead, HostRecordKeepsItsOwnNumbering) {
     Request r;
     r.set(across(50), top());
-    r.placement.extension_type = 2;
     r.with_secondary = true;
     r.secondary.set = &r.placement;
     tag bead = NULL_TAG;
     ASSERT_EQ(r.create(&bead), 0);
     BEAD_data_t data{};
     BEAD_read_frec(bead, &data);
-    EXPECT_EQ(data.placement_extension, 3);
+    EXPECT_EQ(data.placement_extension, 0);
     EXPECT_EQ(data.secondary_kind, BEAD_SECONDARY_PLACEMENT);
     EXPECT_EQ(data.secondary_option_code, 2);
     BEAD_free_data(&data);
@@ -718,7 +717,6 @@ TEST_F(Bead, EditReadsBackTheNewRecords) {
     r.shape.end_cap = 3;
     r.shape.width_flag = 0;
     r.parms[5] = expression("1.5");
-    r.placement.extension_type = 4;
     r.with_secondary = true;
     r.secondary_faces = {top(20), front()};
     r.secondary.set = &r.secondary_set;
@@ -730,7 +728,7 @@ TEST_F(Bead, EditReadsBackTheNewRecords) {
     EXPECT_EQ(a.shape.end_cap, 3);
     EXPECT_EQ(a.shape.width_flag, 0);
     EXPECT_EQ(formula(a.shape.offset->u.expression), "1.5");
-    EXPECT_EQ(a.placement.extension_type, 4);
+    EXPECT_EQ(a.placement.extension_type, 0);
     ASSERT_NE(a.secondary.set, nullptr);
     EXPECT_EQ(a.secondary.set->number_of_faces, 2);
     EXPECT_STREQ(a.secondary.text, "0.0");
@@ -844,6 +842,19 @@ TEST_F(Bead, RefusalsLeaveTheModelAndNoMark) {
         {"first shape value 2", [](Request& r, tag, tag, tag) { r.shape.value_1 = 2; }, 1105023},
         {"first shape value -1", [](Request& r, tag, tag, tag) { r.shape.value_1 = -1; }, 1105023},
         {"second shape value 1", [](Request& r, tag, tag, tag) { r.shape.value_2 = 1; }, 1105023},
+        // The sweep never extends the curves: an extension type that would
+        // is refused, for the placement and for a secondary set of its own.
+        {"placement extension 1", [](Request& r, tag, tag, tag) { r.placement.extension_type = 1; }, 1105023},
+        {"placement extension 4", [](Request& r, tag, tag, tag) { r.placement.extension_type = 4; }, 1105023},
+        {"placement extension -1", [](Request& r, tag, tag, tag) { r.placement.extension_type = -1; }, 875241},
+        {"secondary extension 2",
+         [](Request& r, tag, tag, tag) {
+             r.with_secondary = true;
+             r.secondary_faces = {r.faces[0]};
+             r.secondary.set = &r.secondary_set;
+             r.secondary_set.extension_type = 2;
+         },
+         1105023},
         {"secondary option 1",
          [](Request& r, tag, tag, tag) {
              r.with_secondary = true;
@@ -1021,7 +1032,6 @@ TEST_F(Bead, PartFileKeepsWhatTheBeadIsAskedFor) {
         Request r;
         const tag under = top(x);
         r.set(across(x), under);
-        r.placement.extension_type = 2;
         r.vary(c.rise, c.law, c.axis, datum_axis, under, x);
         if (c.secondary != none) {
             r.with_secondary = true;
@@ -1029,7 +1039,6 @@ TEST_F(Bead, PartFileKeepsWhatTheBeadIsAskedFor) {
             r.secondary_dir.type = 0;
             r.secondary_dir.u.components[1] = 4;
             std::strcpy(r.secondary.text, "0.0");
-            r.secondary_set.extension_type = 3;
             r.secondary.set = c.secondary == placement_record ? &r.placement : &r.secondary_set;
             if (c.secondary == own_faces) r.secondary_faces = {under, front()};
             if (c.secondary == on_datum_plane) r.secondary_faces = {datum_plane};

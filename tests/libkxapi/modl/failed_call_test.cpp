@@ -544,7 +544,7 @@ TEST_F(FailedCall, BlendAndBeadCallsHandNothingOutAfterAFailedFree) {
             ES_create_line_in_part(t.part_, ends, &curves[0]);
             faces[0] = t.top_;
             section = {1, curves, 0, nullptr};
-            placement = {1, faces, 2};
+            placement = {1, faces, 0};
             secondary.set = &placement;
             std::strcpy(secondary.text, "0.0");
             axis.u.components[2] = 0;

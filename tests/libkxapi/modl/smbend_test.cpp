@@ -405,4 +405,18 @@ TEST_F(SmBend, MemoryCheckFindsNoBlockLeftByAnAsk) {
     EXPECT_TRUE(ctl::log_lines().empty());
 }
 
+// The memory checks of a creation: the export's under its name, the
+// conversion's of the caller's record under the name of its own.
+TEST_F(SmBend, TheConversionsMemoryCheckHasItsOwnName) {
+    ctl::set_checking_level(1);
+    host::support::set_debug_token("SMBEND_debug_memory", 1);
+    ctl::set_journal(true);
+    ctl::clear_journal();
+    create(data());
+    ctl::set_journal(false);
+    std::vector<std::string> names;
+    for (const host::JournalRecord& r : ctl::calls("SMDF_debug_check_memory")) names.emplace_back(r.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"kx_modl__smbend_set_up_internal_data", "KX_MODL_create_smbend"}));
+}
+
 }  // namespace

@@ -591,6 +591,42 @@ int SEW_set_tolerance(unsigned int feature, double tolerance) {
     return 0;
 }
 
+int SEW_edit_solid_faces(unsigned int feature, int n_target, const unsigned int target_faces[], int n_tool,
+                         const unsigned int tool_faces[]) {
+    auto call = HOST_ENTRY(feature, n_target, n_tool);
+    if (int status; call.status(status)) return status;
+    if (n_target < 0 || n_tool < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d target faces, %d tool faces", n_target, n_tool);
+    if (n_target > 0) call.need(target_faces, "the target faces");
+    if (n_tool > 0) call.need(tool_faces, "the tool faces");
+    const SewRow* r = sew_of(call, feature, true);
+    if (!r) return SEW_ERR_OTHER_KIND;
+    if (n_target == 0 && n_tool == 0) return 0;
+    const hf::Record& rec = *hf::find(feature);
+    const int body = host::kernel::entity_of(rec.body);
+    if (body == 0 || rec.step < 1) return FEAT_ERR_BAD_REFERENCE;
+    const std::vector<tag_t> targets(target_faces, target_faces + n_target), tools(tool_faces, tool_faces + n_tool);
+    // Each face once, in one list.
+    for (const std::vector<tag_t>* given : {&targets, &tools})
+        for (tag_t f : *given)
+            if (std::count(targets.begin(), targets.end(), f) + std::count(tools.begin(), tools.end(), f) > 1)
+                return FEAT_ERR_BAD_PARAMETERS;
+    // A face the sew cannot take is the caller's: any other failure raises.
+    std::vector<int> refs(targets.size());
+    const int edited = host::caught(
+        [&] { ZQ_BODY_edit_sew_faces(body, rec.step, n_target, targets.data(), n_tool, tools.data(), refs.data()); });
+    if (edited == KERNEL_ERR_NO_ENTITY) return FEAT_ERR_BAD_PARAMETERS;
+    if (edited != 0) call.fail(edited, "the sew cannot take the faces");
+    SewRow& w = sews()[feature];
+    hf::Record* sew = hf::detail::edit(feature);
+    if (n_target > 0) {
+        w.target_faces = targets;
+        sew->refs = std::move(refs);
+    }
+    if (n_tool > 0) w.tool_faces = tools;
+    UPDATE_log_object_to_update(feature);
+    return 0;
+}
+
 int SEW_update_target_tool_bodies(unsigned int feature, unsigned int old_target, unsigned int new_target, int n_tools,
                                   const unsigned int tools[]) {
     auto call = HOST_ENTRY(feature, old_target, new_target, n_tools);

@@ -64,6 +64,14 @@
  * tolerance (not above 0) that do not fit.
  * SEW_set_tolerance (feature, tolerance): a sew of either kind takes the
  * tolerance at the next update (answers as above).
+ * SEW_edit_solid_faces (feature, target faces, tool faces): a sew of
+ * faces takes the faces given (a count of 0 keeps a list): the target
+ * loses its faces of the new target list (faces its body had before the
+ * sew), the tool its faces of the new tool list (faces of the tool as the
+ * sew took it, which the sewn body keeps where the sew left them). The
+ * feature is logged for the next update, which sews again: 0,
+ * SEW_ERR_OTHER_KIND, or FEAT_ERR_BAD_PARAMETERS for a face that is none
+ * of these (or given twice).
  * SEW_update_target_tool_bodies (feature, old target, new target, tools):
  * the sew is a step of its target's body: another target (a live sheet
  * of the part, none of the sew's tools) takes the step, sewn at once, and
@@ -105,6 +113,8 @@ int SEW_ask_sew_sheet_body(unsigned int feature, unsigned int* target, int* n_to
 int SEW_edit_sheet_tools(unsigned int feature, double tolerance, int n_add, const unsigned int add[], int n_remove,
                          const unsigned int remove[]);
 int SEW_set_tolerance(unsigned int feature, double tolerance);
+int SEW_edit_solid_faces(unsigned int feature, int n_target, const unsigned int target_faces[], int n_tool,
+                         const unsigned int tool_faces[]);
 int SEW_update_target_tool_bodies(unsigned int feature, unsigned int old_target, unsigned int new_target, int n_tools,
                                   const unsigned int tools[]);
 int SEW_ask_solid_faces(unsigned int feature, int* n1, unsigned int** a1, int* n2, unsigned int** a2, int* n3,

@@ -1,6 +1,7 @@
 // Sews edited under fault simulation: a sew of six sheets loses its lid
 // with a new tolerance and gets it back, a sew of faces takes a new
-// tolerance, and the update sews again; every run with a host error at one
+// tolerance, the open box sewn to a block takes other face lists, and the
+// update sews again; every run with a host error at one
 // host call ends clean (no block leaked, no mark or frame left, the model
 // as before a failed call).
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ namespace {
 unsigned int g_part = 0;
 tag g_target = NULL_TAG, g_lid = NULL_TAG, g_target_face = NULL_TAG, g_tool_face = NULL_TAG;
 std::vector<tag> g_sides;
+// The faces the box (the target sewn to its four sides) and the block on
+// top of it give up: their bottoms, then their sides on x = 0 too.
+tag g_box_faces[2] = {}, g_block_faces[2] = {};
 
 void model() {
     kxtest::fresh_process();
@@ -31,6 +35,11 @@ void model() {
     g_lid = kxtest::square_sheet(2, 10);
     g_target_face = kxtest::face_at(kxtest::kernel_block({40, 0, 0}, {5, 6, 7}), 0, 45);
     g_tool_face = kxtest::face_at(kxtest::kernel_block({45, 0, 0}, {5, 6, 7}), 0, 45);
+    const tag block = kxtest::kernel_block({0, 0, 10}, {10, 10, 4});
+    g_box_faces[0] = kxtest::face_at(g_target, 2, 0);
+    g_box_faces[1] = kxtest::face_at(g_sides[0], 0, 0);
+    g_block_faces[0] = kxtest::face_at(block, 2, 10);
+    g_block_faces[1] = kxtest::face_at(block, 0, 0);
     host::control::clear_journal();
 }
 
@@ -50,6 +59,11 @@ int sew_edits() {
     STEP(KX_MODL_create_sew(1, 1, &target_face, 1, &tool_face, 0.01, 0, &made, &faces));
     STEP(KX_MODL_delete_list(&made));
     STEP(KX_MODL_edit_sew_solid_body(faces, 1, &target_face, 0, nullptr, 0.004));
+    STEP(KX_MODL_update());
+    tag box = NULL_TAG;
+    STEP(KX_MODL_create_sew(1, 1, g_box_faces, 1, g_block_faces, 0.01, 0, &made, &box));
+    STEP(KX_MODL_delete_list(&made));
+    STEP(KX_MODL_edit_sew_solid_body(box, 2, g_box_faces, 2, g_block_faces, 0.01));
     return KX_MODL_update();
 }
 

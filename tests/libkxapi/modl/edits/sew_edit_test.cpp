@@ -251,6 +251,88 @@ TEST_F(SewEdit, EveryCheckCode) {
     EXPECT_EQ(KX_MODL_edit_sew_solid_body(faces, 0, nullptr, 0, nullptr, 0.01), 1105000);
 }
 
+// A sew of faces takes other face lists: an open box (a sheet: its bottom
+// on z = 0 and four sides) sewn to the block [0, 10]^2 x [10, 14] on top
+// of it; the box gives up its bottom, the block its bottom. Edited to give
+// up the sides on x = 0 too, the sheet loses a side of each: from 4 + 5
+// faces of area 400 + 260 to 3 + 4 faces of area 300 + 220. Undo takes the
+// edit back; a part file keeps it.
+TEST_F(SewEdit, ASewOfFacesTakesOtherFaceLists) {
+    sew(target_, sides_, 0.01);
+    const tag block = kernel_block({0, 0, 10}, {10, 10, 4});
+    tag box_faces[2] = {face_at(target_, 2, 0), face_at(target_, 0, 0)};
+    tag block_faces[2] = {face_at(block, 2, 10), face_at(block, 0, 0)};
+    for (tag f : box_faces) ASSERT_NE(f, NULL_TAG);
+    for (tag f : block_faces) ASSERT_NE(f, NULL_TAG);
+    tag_list* made = nullptr;
+    tag faces = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_sew(1, 1, box_faces, 1, block_faces, 0.01, 0, &made, &faces), 0);
+    KX_MODL_delete_list(&made);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto check = [](tag body, int n_faces, double area, const char* when) {
+        EXPECT_EQ(body_type(body), 5602) << when;
+        EXPECT_EQ(face_count(body), n_faces) << when;
+        EXPECT_NEAR(props(body)[ZQ_MP_AREA], area, 1e-6) << when;
+    };
+    check(target_, 9, 660, "sewn");
+    const auto lists = [](tag feature) {
+        int n[4] = {};
+        unsigned int* a[4] = {};
+        double tolerance = 0;
+        EXPECT_EQ(SEW_ask_solid_faces(feature, &n[0], &a[0], &n[1], &a[1], &n[2], &a[2], &n[3], &a[3], &tolerance), 0);
+        std::pair<std::vector<tag>, std::vector<tag>> out{{a[0], a[0] + n[0]}, {a[1], a[1] + n[1]}};
+        for (unsigned int* p : a) KX_free(p);
+        return out;
+    };
+    // The tool list alone first (the target list kept), then both.
+    ASSERT_EQ(KX_MODL_edit_sew_solid_body(faces, 0, nullptr, 2, block_faces, 0.01), 0);
+    EXPECT_EQ(lists(faces).first, std::vector<tag>(box_faces, box_faces + 1));
+    ASSERT_EQ(KX_MODL_update(), 0);
+    check(target_, 8, 620, "the tool list edited");
+    ASSERT_EQ(KX_MODL_edit_sew_solid_body(faces, 2, box_faces, 2, block_faces, 0.01), 0);
+    EXPECT_EQ(lists(faces).first, std::vector<tag>(box_faces, box_faces + 2));
+    EXPECT_EQ(lists(faces).second, std::vector<tag>(block_faces, block_faces + 2));
+    ASSERT_EQ(KX_MODL_update(), 0);
+    check(target_, 7, 520, "both lists edited");
+    // A face the sew cannot take changes nothing.
+    tag stray = kernel_block({30, 0, 0}, {3, 4, 5});
+    tag stray_face = face_at(stray, 2, 0);
+    const std::string before = host::control::model_fingerprint();
+    EXPECT_EQ(KX_MODL_edit_sew_solid_body(faces, 1, &stray_face, 0, nullptr, 0.01), 670533);
+    EXPECT_EQ(KX_MODL_edit_sew_solid_body(faces, 0, nullptr, 1, &stray_face, 0.01), 670533);
+    tag twice[2] = {box_faces[1], box_faces[1]};
+    EXPECT_EQ(KX_MODL_edit_sew_solid_body(faces, 2, twice, 0, nullptr, 0.01), 670533);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] { kxtest::fresh_process(); });
+    ASSERT_EQ(KX_MODL_update(), 0);
+    check(read.at(target_), 7, 520, "after reopening");
+    EXPECT_EQ(lists(read.at(faces)).first.size(), 2u);
+    EXPECT_EQ(lists(read.at(faces)).second.size(), 2u);
+}
+
+// Undo takes an edit of the face lists back with the body.
+TEST_F(SewEdit, UndoTakesBackAnEditOfTheFaceLists) {
+    sew(target_, sides_, 0.01);
+    const tag block = kernel_block({0, 0, 10}, {10, 10, 4});
+    tag box_faces[2] = {face_at(target_, 2, 0), face_at(target_, 0, 0)};
+    tag block_faces[2] = {face_at(block, 2, 10), face_at(block, 0, 0)};
+    tag_list* made = nullptr;
+    tag faces = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_sew(1, 1, box_faces, 1, block_faces, 0.01, 0, &made, &faces), 0);
+    KX_MODL_delete_list(&made);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "before the edit", &mark), 0);
+    const std::string before = host::control::model_fingerprint();
+    ASSERT_EQ(KX_MODL_edit_sew_solid_body(faces, 2, box_faces, 2, block_faces, 0.01), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(face_count(target_), 7);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    EXPECT_EQ(face_count(target_), 9);
+    EXPECT_NEAR(props(target_)[ZQ_MP_AREA], 660, 1e-6);
+}
+
 // The temporary mark: a host step that fails, by raising or answering,
 // leaves the model and the marks as before the call.
 TEST_F(SewEdit, AFailingHostStepLeavesTheModelAndNoMark) {

@@ -117,10 +117,10 @@ int story() {
     STEP(KX_MODL_edit_face_join(2, NULL_TAG, pair, &joined));
     STEP(KX_MODL_edit_face_grid_count(joined, 3, 7));
     STEP(KX_MODL_edit_face_grid_count(g_body, 4, 5));
-    // The B-rep feature's body replaced (the update that makes the feature
-    // again after it is left out: an error there leaves the body's shape
-    // other than before it, a fault of the update's roll-back).
-    return faultsim::step("KX_MODL_replace_body_data", [&] { return KX_MODL_replace_body_data(g_brep, g_other); });
+    // The B-rep feature's body replaced, and the update that makes the
+    // feature again.
+    STEP(KX_MODL_replace_body_data(g_brep, g_other));
+    return KX_MODL_update();
 }
 
 TEST(FaceEditFaultSimulation, EveryRunEndsClean) {

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/kernel/bsurf/bsurf.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/wcs.h"
@@ -579,6 +582,37 @@ TEST_F(FaceEdits, ReplaceBodyDataRefusals) {
     host::parts::set_work_part(part_);
     EXPECT_EQ(KX_MODL_replace_body_data(block_, elsewhere), 1105005);
     EXPECT_NEAR(volume(), 100000, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// An update that fails after a B-rep feature took a new body leaves the
+// model, the body's saved form with it, as before the update: a host error
+// at each call of the update it makes to the entity type service and to
+// mark deletion.
+TEST_F(FaceEdits, AFailedUpdateAfterABodyWasReplacedLeavesTheModel) {
+    ASSERT_EQ(convert_to_brep_feature(block_), 0);
+    const tag bigger = kxtest::kernel_block({0, 0, 0}, {30, 40, 70});
+    ASSERT_EQ(KX_MODL_replace_body_data(block_, bigger), 0);
+    for (const char* routine : {"ES_ask_entity_type", "UNDO_JQ_delete_mark"}) {
+        host::control::set_journal(true);
+        host::control::clear_journal();
+        ASSERT_EQ(KX_MODL_update(), 0);
+        const int calls = host::control::call_count(routine);
+        host::control::set_journal(false);
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE(std::string(routine) + " call " + std::to_string(nth));
+            // The body replaced again: the update has work to do.
+            ASSERT_EQ(KX_MODL_replace_body_data(block_, bigger), 0);
+            const std::string before = host::control::model_fingerprint();
+            host::control::raise_on(routine, 670099, nth);
+            const int st = KX_MODL_update();
+            host::control::clear_scripts();
+            if (st != 0) EXPECT_EQ(host::control::model_fingerprint(), before);
+        }
+    }
 }
 
 }  // namespace
