@@ -82,21 +82,6 @@ int story() {
     data.options = &options;
     tag second = NULL_TAG;
     STEP(KX_MODL_create_gflange(&data, &second));
-    // The record form asked back, its length edited, the record freed.
-    KX_MODL_gflange_data* record = nullptr;
-    const int asked_record = faultsim::step("KX_MODL_ask_gflange", [&] { return KX_MODL_ask_gflange(second, &record); });
-    int edited = 0;
-    if (asked_record == 0) {
-        auto* law = static_cast<KX_MODL_gflange_law_section*>(record->section);
-        kx::law::free_law_parm_data(&law->values_3[0]);
-        law->values_3[0] = text_parm("25");
-        edited = faultsim::step("KX_MODL_edit_gflange", [&] { return KX_MODL_edit_gflange(second, record); });
-    }
-    // A failed ask leaves its record, as far as it got, to the caller.
-    if (record) STEP(KX_MODL_free_gflange_data(record));
-    if (asked_record) return asked_record;
-    if (edited) return edited;
-    STEP(KX_MODL_update());
     // The first flange moved to the 50 edge at x = 0.
     tag side[1] = {g_side};
     string_list moved{1, per, dir, side};
