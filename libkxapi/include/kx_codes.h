@@ -1087,6 +1087,7 @@ enum kx_band {
  * could not set, and the host's refusals of what it does not build. */
 #define KX_MODL_GFLANGE_CODES(X)                        \
     X(KX_MODL_ERR_NOT_A_GENERAL_FLANGE, 1735010)        \
+    X(KX_MODL_ERR_NO_LOOP_OF_CURVES, 1735031)           \
     X(KX_MODL_ERR_MARK_NOT_SET, 1055003)                \
     X(KX_MODL_ERR_GENFLG_VARYING_LAW, 1060061)          \
     X(KX_MODL_ERR_GENFLG_KIND_NOT_BUILT, 1060062)       \

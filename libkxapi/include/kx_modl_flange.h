@@ -155,6 +155,14 @@ typedef struct KX_MODL_gflange_data_s {
 KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature);
 /* Frees a record handed out by the ask and everything hanging from it. */
 KXAPI int KX_MODL_free_gflange_data(KX_MODL_gflange_data* data);
+/* The feature's record, newly allocated (*data set before it is filled;
+ * a failed ask leaves it partly filled, every block not reached null, for
+ * KX_MODL_free_gflange_data). Bend edges, spine and section curves come
+ * back as one string per loop of the stored curves. */
+KXAPI int KX_MODL_ask_gflange(tag feature, KX_MODL_gflange_data** data);
+/* Writes the record into the feature (its bend edges and spine stay the
+ * feature's); the next KX_MODL_update builds the change. */
+KXAPI int KX_MODL_edit_gflange(tag feature, KX_MODL_gflange_data* data);
 
 KX_END_DECLS
 

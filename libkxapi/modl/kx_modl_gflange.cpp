@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "host/apps/modeling/flange/flange.h"
+#include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/model.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/curves/curve_queries.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
+#include "host/model/feature/update_control.h"
 #include "host/numeric/tolerances.h"
 #include "host/store/parts/parts.h"
 #include "kx_codes.h"
@@ -145,6 +148,77 @@ int shape_refusal(const KX_MODL_gflange_data* r) {
     return 0;
 }
 
+// The record's section into the data (step 12 of the setup). The edit
+// (`editing`) takes no body check of the shaping faces and reports an
+// empty section list with its own text.
+void take_section(const KX_MODL_gflange_data* r, GENFLG_data_t* d, tag body, bool editing) {
+    const char* m = kGflangeModule;
+    switch (r->section_kind) {
+        case 0: {
+            const auto* l = static_cast<const KX_MODL_gflange_law_section*>(r->section);
+            d->kind = 0;
+            reset_for_kind(*d);
+            const KX_MODL_parm* values[3] = {l->values_1, l->values_2, l->values_3};
+            take_stations(l->n_stations, l->start_value, values, l->station_ids, d);
+            if (l->reverse)
+                for (int s = 0; s < l->n_stations; ++s)
+                    for (int& w : d->reversible) w = w == 0 ? 1 : 0;
+            break;
+        }
+        case 1: {
+            const auto* c = static_cast<const KX_MODL_gflange_curve_section*>(r->section);
+            d->kind = 1;
+            reset_for_kind(*d);
+            d->curve_options[0] = c->curve_option_1;
+            d->curve_options[1] = c->curve_option_2;
+            const std::vector<tag> objects = all_objects(c->curves);
+            if (objects.empty())
+                refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG,
+                       editing ? "In %s: Error from kx_modl__gflange_populate_data: %d" : kFromSetup2);
+            if (d->sections) SM_free(d->sections);
+            d->sections = copy_tags(objects);
+            d->n_sections = static_cast<int>(objects.size());
+            for (tag t : objects) {
+                const int cls = es0017_(&t);
+                if (cls != ES_CLASS_CURVE && cls != ES_CLASS_EDGE)
+                    refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Invalid  Section Entity: %d");
+            }
+            break;
+        }
+        case 2: {
+            const auto* f = static_cast<const KX_MODL_gflange_face_section*>(r->section);
+            d->kind = 2;
+            reset_for_kind(*d);
+            if (f->n_faces == 0) refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFromSetup2);
+            std::vector<tag> faces;
+            for (int i = 0; i < f->n_faces; ++i) {
+                if (!editing && body_of_face(m, __LINE__, f->faces[i]) == body)
+                    refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Invalid  Shaping face: %d");
+                faces.push_back(f->faces[i]);
+            }
+            if (d->shaping_faces) SM_free(d->shaping_faces);
+            d->shaping_faces = copy_tags(faces);
+            d->n_shaping_faces = f->n_faces;
+            break;
+        }
+        case 3: {
+            const auto* l = static_cast<const KX_MODL_gflange_law_dir_section*>(r->section);
+            d->kind = 4;
+            reset_for_kind(*d);
+            const KX_MODL_parm* values[3] = {l->values_1, l->values_2, l->values_3};
+            take_stations(l->n_stations, l->start_value, values, l->station_ids, d);
+            double direction[3] = {0, 0, 1};
+            kx::law::ask_direction_of_vector(l->direction, direction);
+            tag dirr = NULL_TAG;
+            if (int st = KX_SO_create_dirr_doubles(KX_PART_ask_display_part(), 1, direction, &dirr))
+                refuse(m, __LINE__, st, kFromSetup1);
+            d->direction = dirr;
+            break;
+        }
+        default: break;
+    }
+}
+
 void setup_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
     const char* m = kGflangeModule;
     const KX_MODL_gflange_options& o = *r->options;
@@ -217,64 +291,202 @@ void setup_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
         if (non_g1) refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Non-G1 Spine Curves: %d");
     }
     // 12. the section
-    switch (r->section_kind) {
+    take_section(r, d, body, false);
+}
+
+// The edit's writing of the record over the feature's data: the texts and
+// flags as they stand (nothing evaluated but the tolerance, no thickness
+// inferred), the target faces without body checks, the section as the
+// setup takes it; the feature keeps its bend edges and spine.
+void populate_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
+    const char* m = kGflangeModule;
+    const KX_MODL_gflange_options& o = *r->options;
+    if (int st = shape_refusal(r)) refuse(m, __LINE__, st, kFromSetup2);
+    if (!fits(r->thickness, KX_MODL_GFLANGE_TEXT) || !fits(o.r_value, KX_MODL_GFLANGE_TEXT))
+        refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFromSetup2);
+    double v = 0;
+    if (!value_of(o.tolerance, &v) || !(v > kSmallest))
+        refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, "In %s: Invalid Tolerance : %d");
+    unsigned int* faces = copy_tags(std::vector<tag>(r->target_faces, r->target_faces + r->n_target_faces));
+    if (d->target_faces) SM_free(d->target_faces);
+    d->target_faces = faces;
+    d->n_target_faces = r->n_target_faces;
+    d->thickness_inferred = o.infer_thickness;
+    d->no_spine = o.no_spine;
+    d->default_r = o.default_r_value;
+    d->option_word = o.option_word;
+    d->side_flag = r->side_flag;
+    d->option_mask = (o.option_1 == 1 ? 1 : 0) + (o.option_2 == 1 ? 2 : 0) + (o.option_4 == 1 ? 4 : 0);
+    put(d->tolerance, o.tolerance);
+    put(d->thickness, r->thickness);
+    put(d->extra_expression, r->extra_expression ? r->extra_expression : "");
+    put(d->r_value, o.r_value);
+    put(d->min_sample_points, o.min_sample_points);
+    take_section(r, d, d->body, true);
+}
+
+// ---- the ask: the record filled from the feature's data -------------------
+
+template <class T>
+T* cleared(std::size_t n = 1) {
+    auto* p = static_cast<T*>(SM_alloc(std::max<std::size_t>(n, 1) * sizeof(T)));
+    std::memset(static_cast<void*>(p), 0, std::max<std::size_t>(n, 1) * sizeof(T));
+    return p;
+}
+
+// The loop maker's two lists of the stored objects: closed loops and open
+// chains, freed with the holder.
+struct LoopLists {
+    int n_closed = 0, n_open = 0;
+    CRV_LST_loop_t* closed = nullptr;
+    CRV_LST_loop_t* open = nullptr;
+    LoopLists(const unsigned int* objects, int n) {
+        CRV_LST_make_curve_lists(n, objects, srfc1_[0], &n_closed, &closed, &n_open, &open);
+    }
+    ~LoopLists() {
+        for (CRV_LST_loop_t* l : {closed, open})
+            if (l) kx::release([l] { CRV_LST_free_curve_list(l); });
+    }
+    LoopLists(const LoopLists&) = delete;
+    LoopLists& operator=(const LoopLists&) = delete;
+};
+
+// The members of a loop, in its order.
+std::vector<tag> members_of(const CRV_LST_loop_t* loop) {
+    int n = 0;
+    unsigned int* eids = nullptr;
+    CRV_LST_get_eids_in_loop(loop, &n, &eids);
+    std::vector<tag> out(eids, eids + n);
+    if (eids) SM_free(eids);
+    return out;
+}
+
+// Room for `strings` strings and `objects` objects, no string counted yet.
+void make_room(string_list* s, int strings, int objects) {
+    KX_MODL_create_string_list(std::max(strings, 1), std::max(objects, 1), s);
+    s->count = 0;
+}
+
+// Appends one string of direction 1.
+void add_string(string_list* s, const std::vector<tag>& objects) {
+    int at = 0;
+    for (int i = 0; i < s->count; ++i) at += s->per_string[i];
+    for (std::size_t k = 0; k < objects.size(); ++k) s->objects[at + static_cast<int>(k)] = objects[k];
+    s->per_string[s->count] = static_cast<int>(objects.size());
+    s->dir[s->count] = 1;
+    ++s->count;
+}
+
+// Bend edges (spine curves): one string, as long as the chosen loop, of
+// the stored edges taken in stored order; other stored objects are left
+// out. The bend edges fall back on the first closed loop; the spine takes
+// the first open chain only.
+void edge_strings(const unsigned int* stored, int n, bool spine, string_list* out) {
+    make_room(out, spine ? std::max(n, 1) : n, n);
+    if (n <= 0) return;
+    LoopLists loops(stored, n);
+    const CRV_LST_loop_t* chosen = loops.open ? loops.open : (spine ? nullptr : loops.closed);
+    if (!chosen) return;
+    const int length = static_cast<int>(members_of(chosen).size());
+    std::vector<tag> written;
+    for (int i = 0; i < n && i < length; ++i) {
+        tag t = stored[i];
+        if (es0017_(&t) == ES_CLASS_EDGE) written.push_back(t);
+    }
+    add_string(out, written);
+}
+
+KX_MODL_parm* parm_of(const char* text, const host_law* law) {
+    KX_MODL_parm* p = cleared<KX_MODL_parm>();
+    law_to_caller(text, law, p);
+    return p;
+}
+
+// A law section (host kinds 0 and 4) into `l` (laid out as the kind-0
+// section, the first fields of both).
+void fill_law_section(const GENFLG_data_t& d, KX_MODL_gflange_law_section* l, unsigned char* reverse) {
+    const int n = d.n_stations;
+    l->n_stations = n;
+    l->start_value = parm_of(d.start_text, d.start_law);
+    KX_MODL_parm** values[3] = {&l->values_1, &l->values_2, &l->values_3};
+    for (int k = 0; k < 3; ++k) *values[k] = cleared<KX_MODL_parm>(static_cast<std::size_t>(n));
+    l->station_ids = cleared<int>(static_cast<std::size_t>(n));
+    for (int s = 0; s < n; ++s) {
+        for (int k = 0; k < 3; ++k) law_to_caller(d.texts[k][s], d.laws[k][s], &(*values[k])[s]);
+        l->station_ids[s] = d.station_ids[s];
+    }
+    *reverse = d.reversible[0] != 0 ? 1 : 0;
+}
+
+void fill_record(const GENFLG_data_t& d, KX_MODL_gflange_data* r) {
+    r->bend_edges = cleared<string_list>();
+    r->spine_curves = cleared<string_list>();
+    r->extra_expression = cleared<char>(256);
+    r->options = cleared<KX_MODL_gflange_options>();
+    edge_strings(d.bend_edges, d.n_bend_edges, false, r->bend_edges);
+    edge_strings(d.spine, d.n_spine, true, r->spine_curves);
+    r->side_flag = d.side_flag != 0 ? 1 : 0;
+    r->target_faces = cleared<tag>(static_cast<std::size_t>(std::max(d.n_target_faces, 0)));
+    for (int i = 0; i < d.n_target_faces; ++i) r->target_faces[i] = d.target_faces[i];
+    r->n_target_faces = d.n_target_faces;
+    std::strncpy(r->extra_expression, d.extra_expression, 255);
+    put(r->thickness, d.thickness);
+    KX_MODL_gflange_options& o = *r->options;
+    o.infer_thickness = d.thickness_inferred != 0 ? 1 : 0;
+    o.no_spine = d.no_spine != 0 ? 1 : 0;
+    o.default_r_value = d.default_r != 0 ? 1 : 0;
+    put(o.r_value, d.r_value);
+    put(o.tolerance, d.tolerance);
+    put(o.min_sample_points, d.min_sample_points);
+    o.option_word = d.option_word != 0 ? 1 : 0;
+    if (d.option_mask >= 0 && d.option_mask <= 7) {
+        o.option_1 = (d.option_mask & 1) ? 1 : 0;
+        o.option_2 = (d.option_mask & 2) ? 1 : 0;
+        o.option_4 = (d.option_mask & 4) ? 1 : 0;
+    }
+    switch (d.kind) {
         case 0: {
-            const auto* l = static_cast<const KX_MODL_gflange_law_section*>(r->section);
-            d->kind = 0;
-            reset_for_kind(*d);
-            const KX_MODL_parm* values[3] = {l->values_1, l->values_2, l->values_3};
-            take_stations(l->n_stations, l->start_value, values, l->station_ids, d);
-            if (l->reverse)
-                for (int s = 0; s < l->n_stations; ++s)
-                    for (int& w : d->reversible) w = w == 0 ? 1 : 0;
+            auto* l = cleared<KX_MODL_gflange_law_section>();
+            r->section_kind = 0;
+            r->section = l;
+            fill_law_section(d, l, &l->reverse);
             break;
         }
         case 1: {
-            const auto* c = static_cast<const KX_MODL_gflange_curve_section*>(r->section);
-            d->kind = 1;
-            reset_for_kind(*d);
-            d->curve_options[0] = c->curve_option_1;
-            d->curve_options[1] = c->curve_option_2;
-            const std::vector<tag> objects = all_objects(c->curves);
-            if (objects.empty()) refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFromSetup2);
-            if (d->sections) SM_free(d->sections);
-            d->sections = copy_tags(objects);
-            d->n_sections = static_cast<int>(objects.size());
-            for (tag t : objects) {
-                const int cls = es0017_(&t);
-                if (cls != ES_CLASS_CURVE && cls != ES_CLASS_EDGE)
-                    refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Invalid  Section Entity: %d");
-            }
+            LoopLists loops(d.sections, d.n_sections);
+            if (loops.n_closed + loops.n_open == 0)
+                refuse(kGflangeModule, __LINE__, KX_MODL_ERR_NO_LOOP_OF_CURVES, "Cannot create loop from selected curves");
+            auto* c = cleared<KX_MODL_gflange_curve_section>();
+            r->section_kind = 1;
+            r->section = c;
+            c->curve_option_1 = d.curve_options[0] != 0 ? 1 : 0;
+            c->curve_option_2 = d.curve_options[1] != 0 ? 1 : 0;
+            c->curves = cleared<string_list>();
+            make_room(c->curves, d.n_sections, d.n_sections);
+            for (const CRV_LST_loop_t* list : {static_cast<const CRV_LST_loop_t*>(loops.open),
+                                               static_cast<const CRV_LST_loop_t*>(loops.closed)})
+                for (const CRV_LST_loop_t* l = list; l; l = l->next) add_string(c->curves, members_of(l));
             break;
         }
         case 2: {
-            const auto* f = static_cast<const KX_MODL_gflange_face_section*>(r->section);
-            d->kind = 2;
-            reset_for_kind(*d);
-            if (f->n_faces == 0) refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFromSetup2);
-            std::vector<tag> faces;
-            for (int i = 0; i < f->n_faces; ++i) {
-                if (body_of_face(m, __LINE__, f->faces[i]) == body)
-                    refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Invalid  Shaping face: %d");
-                faces.push_back(f->faces[i]);
-            }
-            if (d->shaping_faces) SM_free(d->shaping_faces);
-            d->shaping_faces = copy_tags(faces);
-            d->n_shaping_faces = f->n_faces;
+            auto* f = cleared<KX_MODL_gflange_face_section>();
+            r->section_kind = 2;
+            r->section = f;
+            f->faces = cleared<tag>(static_cast<std::size_t>(std::max(d.n_shaping_faces, 0)));
+            for (int i = 0; i < d.n_shaping_faces; ++i) f->faces[i] = d.shaping_faces[i];
+            f->n_faces = d.n_shaping_faces;
             break;
         }
-        case 3: {
-            const auto* l = static_cast<const KX_MODL_gflange_law_dir_section*>(r->section);
-            d->kind = 4;
-            reset_for_kind(*d);
-            const KX_MODL_parm* values[3] = {l->values_1, l->values_2, l->values_3};
-            take_stations(l->n_stations, l->start_value, values, l->station_ids, d);
+        case 4: {
+            auto* l = cleared<KX_MODL_gflange_law_dir_section>();
+            r->section_kind = 3;
+            r->section = l;
+            fill_law_section(d, reinterpret_cast<KX_MODL_gflange_law_section*>(l), &l->reverse);
+            l->direction = cleared<KX_MODL_vector>();
             double direction[3] = {0, 0, 1};
-            kx::law::ask_direction_of_vector(l->direction, direction);
-            tag dirr = NULL_TAG;
-            if (int st = KX_SO_create_dirr_doubles(KX_PART_ask_display_part(), 1, direction, &dirr))
-                refuse(m, __LINE__, st, kFromSetup1);
-            d->direction = dirr;
+            if (int st = KX_SO_ask_direction_of_dirr(d.direction, direction))
+                refuse(kGflangeModule, __LINE__, st, "In %s: Error from kx_modl__gflange_ask_data : %d");
+            kx::law::set_vector_direction(direction, l->direction);
             break;
         }
         default: break;
@@ -413,6 +625,20 @@ int gflange_setup_data(const KX_MODL_gflange_data* record, GENFLG_data_t* data) 
     });
 }
 
+int gflange_populate_data(const KX_MODL_gflange_data* record, GENFLG_data_t* data) {
+    return own_frame([&] {
+        populate_record(record, data);
+        return 0;
+    });
+}
+
+int gflange_ask_data(const GENFLG_data_t* data, KX_MODL_gflange_data* record) {
+    return own_frame([&] {
+        fill_record(*data, record);
+        return 0;
+    });
+}
+
 }  // namespace kx::modl::gflange
 
 namespace {
@@ -432,7 +658,7 @@ struct Data {
 };
 
 bool sections_given(const KX_MODL_gflange_data* r) {
-    if (!r->options) return false;
+    if (!r || !r->options) return false;
     switch (r->section_kind) {
         case 0:
         case 1:
@@ -440,6 +666,21 @@ bool sections_given(const KX_MODL_gflange_data* r) {
         case 3: return r->section != nullptr;
         default: return true;
     }
+}
+
+// The ask and the edit read only general flanges.
+void not_a_general_flange(tag feature) {
+    if (GENFLG_is_a_genflg_frec(feature)) return;
+    constexpr const char* text = "Selected feature not General Flange %d";
+    ERROR_lprintf(text, KX_MODL_ERR_NOT_A_GENERAL_FLANGE);
+    ERROR_raise(gf::kGflangeModule, __LINE__, KX_MODL_ERR_NOT_A_GENERAL_FLANGE, text,
+                static_cast<int>(KX_MODL_ERR_NOT_A_GENERAL_FLANGE));
+}
+
+KX_MODL_gflange_data* cleared_record() {
+    auto* r = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    return r;
 }
 
 void free_strings(string_list* s) {
@@ -471,6 +712,36 @@ KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature) {
             tag made = NULL_TAG;
             if (int st = gf::create_with_retry(host.d, &made)) return st;
             *feature = made;
+            return 0;
+        });
+}
+
+KXAPI int KX_MODL_ask_gflange(tag feature, KX_MODL_gflange_data** data) {
+    return km::edit_frame(
+        kFrame, [&] { return kx::check({{data != nullptr, 2}}); },
+        [&]() -> int {
+            Data host;
+            not_a_general_flange(feature);
+            GENFLG_ask_general_flange(feature, &host.d);
+            *data = cleared_record();
+            if (int st = gf::gflange_ask_data(&host.d, *data))
+                gf::refuse(gf::kGflangeModule, __LINE__, st, "In %s: Error from kx_modl__gflange_ask_data : %d");
+            return 0;
+        });
+}
+
+KXAPI int KX_MODL_edit_gflange(tag feature, KX_MODL_gflange_data* data) {
+    return km::edit_frame(
+        kFrame, [&] { return kx::check({{data != nullptr, 2}, {sections_given(data), 1}}); },
+        [&]() -> int {
+            Data host;
+            not_a_general_flange(feature);
+            GENFLG_ask_general_flange(feature, &host.d);
+            if (int st = gf::gflange_populate_data(data, &host.d))
+                gf::refuse(gf::kGflangeModule, __LINE__, st, "In %s: Error from kx_modl__gflange_setup_data : %d");
+            if (int st = GENFLG_edit_general_flange(&host.d, feature))
+                gf::refuse(gf::kGflangeModule, __LINE__, st, "In %s: Error from GENFLG_edit_general_flange :%d");
+            UPDATE_log_object_to_update(feature);
             return 0;
         });
 }

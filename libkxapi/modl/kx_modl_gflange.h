@@ -53,6 +53,12 @@ struct GeneralFlangeArgs {
 int general_flange_setup_data(const GeneralFlangeArgs& args, GENFLG_data_t* data);
 // The record form's setup: 0 or the code of the first refusal.
 int gflange_setup_data(const KX_MODL_gflange_data* record, GENFLG_data_t* data);
+// The record form's edit: the record written over the feature's data (its
+// bend edges and spine kept); 0 or the code of the first refusal.
+int gflange_populate_data(const KX_MODL_gflange_data* record, GENFLG_data_t* data);
+// The record form's ask: the record (cleared) filled from the data; 0 or
+// the code that stopped it, the record filled as far as it got.
+int gflange_ask_data(const GENFLG_data_t* data, KX_MODL_gflange_data* record);
 
 // The number of objects of all strings; -1 for a list whose counts are
 // negative or whose arrays are missing.

@@ -12,6 +12,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "tests/libkxapi/modl/plate_fixture.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -19,32 +20,14 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_top = 0, g_back = 0, g_front = 0, g_front_top = 0;
+unsigned int g_top = 0, g_back = 0, g_front = 0;
 
-// A 100 x 50 x 2 plate: its top face, the top face's edges at y = 50 and
-// y = 0, and the other plate's top face and edge.
+// The plate: its top face and the top face's edges at y = 50 and y = 0.
 void model() {
-    kxtest::fresh_process();
-    KX_initialize();
-    const unsigned int part = host::parts::create("flanges.prt");
-    CONTEXT_set_work_part(part);
-    const char* sizes[3] = {"100", "50", "2"};
-    const double origin[3] = {0, 0, 0};
-    unsigned int block = 0;
-    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &block);
-    const int body = host::kernel::entity_of(FREC_ask_body(block));
-    for (int f : host::kernel::faces_of(body)) {
-        double b[6];
-        ZQ_TOPOL_find_box(f, b);
-        if (b[2] > 1.5) g_top = host::kernel::object_of(f);
-    }
-    for (int e : host::kernel::edges_of(body)) {
-        double b[6];
-        ZQ_TOPOL_find_box(e, b);
-        if (b[2] > 1.5 && b[1] > 49.5) g_back = host::kernel::object_of(e);
-        if (b[2] > 1.5 && b[4] < 0.5) g_front = host::kernel::object_of(e);
-    }
-    (void)g_front_top;
+    const kxtest::Plate p = kxtest::make_plate("flanges.prt");
+    g_top = p.top;
+    g_back = p.back;
+    g_front = p.front;
 }
 
 void free_parms(KX_MODL_flange_parms* p) {

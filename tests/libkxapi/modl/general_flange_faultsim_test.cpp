@@ -1,5 +1,5 @@
-// General flanges under fault simulation: both creators, the ask, the edit
-// and the update, with a host error at each
+// General flanges under fault simulation: both creators, the asks, the
+// edits, the record's release and the update, with a host error at each
 // host call, must each end with a clean status, no armed frame, no leaked
 // block and, where a call failed, the model as before it.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "tests/libkxapi/modl/plate_fixture.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -22,30 +23,14 @@ namespace {
 
 unsigned int g_top = 0, g_back = 0, g_front = 0, g_side = 0;
 
-// A 100 x 50 x 2 plate: its top face and the top face's edges at y = 50,
-// y = 0 and x = 0.
+// The plate: its top face and the top face's edges at y = 50, y = 0 and
+// x = 0.
 void model() {
-    kxtest::fresh_process();
-    KX_initialize();
-    const unsigned int part = host::parts::create("genflg.prt");
-    CONTEXT_set_work_part(part);
-    const char* sizes[3] = {"100", "50", "2"};
-    const double origin[3] = {0, 0, 0};
-    unsigned int block = 0;
-    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &block);
-    const int body = host::kernel::entity_of(FREC_ask_body(block));
-    for (int f : host::kernel::faces_of(body)) {
-        double b[6];
-        ZQ_TOPOL_find_box(f, b);
-        if (b[2] > 1.5) g_top = host::kernel::object_of(f);
-    }
-    for (int e : host::kernel::edges_of(body)) {
-        double b[6];
-        ZQ_TOPOL_find_box(e, b);
-        if (b[2] > 1.5 && b[1] > 49.5) g_back = host::kernel::object_of(e);
-        if (b[2] > 1.5 && b[4] < 0.5) g_front = host::kernel::object_of(e);
-        if (b[2] > 1.5 && b[3] < 0.5) g_side = host::kernel::object_of(e);
-    }
+    const kxtest::Plate p = kxtest::make_plate("genflg.prt");
+    g_top = p.top;
+    g_back = p.back;
+    g_front = p.front;
+    g_side = p.side;
 }
 
 KX_MODL_parm text_parm(const char* text) {

@@ -7,15 +7,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/apps/modeling/genflg/genflg.h"
+#include "host/apps/modeling/section/hidden_lines.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -23,6 +28,7 @@
 #include "kxapi.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 #include "libkxapi/modl/kx_modl_gflange.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -485,6 +491,257 @@ TEST_F(GeneralFlange, FreeReleasesEveryBlockOfARecord) {
     rec->section = l;
     EXPECT_EQ(KX_MODL_free_gflange_data(rec), 0);
     EXPECT_EQ(host::memory::stats().live_blocks, before);
+}
+
+// ---- record form: ask and edit -------------------------------------------------
+
+std::string parm_text(const KX_MODL_parm& p) { return p.method == 0 ? p.u.expression : "(law)"; }
+
+tag line(double x0, double y0, double x1, double y1, double z = 5) {
+    line_data d{{x0, y0, z}, {x1, y1, z}};
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
+    return t;
+}
+
+// The record form asked back: its texts, flags, mask 6 (option_2 and
+// option_4), stations and the bend edge as one string; then freed with no
+// block of the ask left.
+TEST_F(GeneralFlange, RecordAskGivesBackWhatTheRecordFormCreated) {
+    GRecord rec(top_, edge_, 2);
+    rec.v3[1] = text_parm("40/2");
+    rec.options.option_2 = rec.options.option_4 = 1;
+    rec.options.option_word = 7;
+    char extra[] = "Extra=4.25";
+    rec.data.extra_expression = extra;
+    rec.data.side_flag = 1;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 0);
+    const std::size_t before = host::memory::stats().live_blocks;
+    KX_MODL_gflange_data* got = nullptr;
+    ASSERT_EQ(KX_MODL_ask_gflange(feature, &got), 0);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->thickness, "2.000000");
+    EXPECT_STREQ(got->extra_expression, "Extra=4.25");
+    EXPECT_EQ(got->side_flag, 1);
+    ASSERT_EQ(got->n_target_faces, 1);
+    EXPECT_EQ(got->target_faces[0], top_);
+    ASSERT_EQ(got->bend_edges->count, 1);
+    EXPECT_EQ(got->bend_edges->per_string[0], 1);
+    EXPECT_EQ(got->bend_edges->dir[0], 1);
+    EXPECT_EQ(got->bend_edges->objects[0], edge_);
+    EXPECT_EQ(got->spine_curves->count, 0);  // no spine stored
+    const KX_MODL_gflange_options& o = *got->options;
+    EXPECT_EQ(o.infer_thickness, 1);
+    EXPECT_EQ(o.no_spine, 1);
+    EXPECT_EQ(o.default_r_value, 0);
+    EXPECT_STREQ(o.r_value, "0.5");
+    EXPECT_STREQ(o.tolerance, "0.01");
+    EXPECT_STREQ(o.min_sample_points, "5");
+    EXPECT_EQ(o.option_word, 1);
+    EXPECT_EQ(std::make_tuple(o.option_1, o.option_2, o.option_4), std::make_tuple(0, 1, 1));
+    ASSERT_EQ(got->section_kind, 0);
+    const auto* l = static_cast<const KX_MODL_gflange_law_section*>(got->section);
+    ASSERT_EQ(l->n_stations, 2);
+    EXPECT_EQ(parm_text(*l->start_value), "0.0");
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(parm_text(l->values_1[s]), "3");
+        EXPECT_EQ(parm_text(l->values_2[s]), "90");
+        EXPECT_EQ(l->station_ids[s], 10 + s);
+    }
+    EXPECT_EQ(parm_text(l->values_3[0]), "20");
+    EXPECT_EQ(parm_text(l->values_3[1]), "40/2");
+    EXPECT_EQ(l->reverse, 0);
+    EXPECT_EQ(KX_MODL_free_gflange_data(got), 0);
+    EXPECT_EQ(host::memory::stats().live_blocks, before);
+}
+
+// The record edited: the new length reaches the body at the update, not
+// before; the feature keeps its bend edge though the record names another;
+// undo takes the edit back; the edited flange comes back from a part file
+// and edits again there.
+TEST_F(GeneralFlange, RecordEditReachesTheBodyAtTheUpdateThroughUndoAndReopen) {
+    GRecord rec(top_, edge_);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 0);
+    const auto edit_length = [&](const char* length) {
+        KX_MODL_gflange_data* got = nullptr;
+        EXPECT_EQ(KX_MODL_ask_gflange(feature, &got), 0);
+        auto* l = static_cast<KX_MODL_gflange_law_section*>(got->section);
+        kx::law::free_law_parm_data(&l->values_3[0]);
+        l->values_3[0] = text_parm(length);
+        // Another bend edge in the record: not read.
+        got->bend_edges->objects[0] = edge_at(body_, 1, 0, 2, 2);
+        const int st = KX_MODL_edit_gflange(feature, got);
+        EXPECT_EQ(KX_MODL_free_gflange_data(got), 0);
+        return st;
+    };
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    ASSERT_EQ(edit_length("32.5"), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(32.5), 1e-6);
+    GENFLG_data_t d;
+    GENFLG_init_general_flange(feature, &d);
+    ASSERT_EQ(d.n_bend_edges, 1);
+    EXPECT_EQ(d.bend_edges[0], edge_);
+    GENFLG_free_data(&d);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
+    ASSERT_EQ(edit_length("32.5"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        kxtest::fresh_process();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    body_ = read.at(body_);
+    feature = read.at(feature);
+    edge_ = read.at(edge_);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(32.5), 1e-6);
+    ASSERT_EQ(edit_length("12.5"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(12.5), 1e-6);
+}
+
+// Refusals of the record ask and edit, each before any change, with its
+// text on the host log.
+TEST_F(GeneralFlange, RecordAskAndEditRefuseWithTheirTexts) {
+    GRecord rec(top_, edge_);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 0);
+    const tag block_feature = host::feature::features_of_part(part_).front();
+    const auto before = host::control::model_fingerprint();
+    EXPECT_EQ(KX_MODL_ask_gflange(feature, nullptr), 1105005);
+    EXPECT_EQ(KX_MODL_edit_gflange(feature, nullptr), 1105005);
+    KX_MODL_gflange_data* got = nullptr;
+    EXPECT_EQ(KX_MODL_ask_gflange(block_feature, &got), 1735010);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_TRUE(logged("Selected feature not General Flange 1735010"));
+    struct Case {
+        const char* name;
+        void (*change)(GRecord&, tag);
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"not a general flange", [](GRecord&, tag) {}, 1735010, "Selected feature not General Flange 1735010"},
+        {"tolerance at the limit", [](GRecord& r, tag) { std::strcpy(r.options.tolerance, "1e-10"); }, 875179,
+         "In kx_modl_gflange: Invalid Tolerance : 875179"},
+        {"tolerance missing", [](GRecord& r, tag) { std::strcpy(r.options.tolerance, "nope"); }, 875179,
+         "In kx_modl_gflange: Invalid Tolerance : 875179"},
+        {"no options", [](GRecord& r, tag) { r.data.options = nullptr; }, 1105004, nullptr},
+        {"empty curve list",
+         [](GRecord& r, tag) {
+             static KX_MODL_gflange_curve_section c{};
+             static string_list none{};
+             c.curves = &none;
+             r.data.section_kind = 1;
+             r.data.section = &c;
+         },
+         875179, "In kx_modl_gflange: Error from kx_modl__gflange_populate_data: 875179"},
+        {"empty face list",
+         [](GRecord& r, tag) {
+             static KX_MODL_gflange_face_section f{};
+             r.data.section_kind = 2;
+             r.data.section = &f;
+         },
+         875179, "In kx_modl_gflange: Error from  kx_modl__gflange_setup_data: 875179."},
+        {"a face as section object",
+         [](GRecord& r, tag face) {
+             static tag objects[1];
+             static int per[1] = {1}, dir[1] = {1};
+             static string_list s{1, per, dir, objects};
+             static KX_MODL_gflange_curve_section c{};
+             objects[0] = face;
+             c.curves = &s;
+             r.data.section_kind = 1;
+             r.data.section = &c;
+         },
+         875033, "In kx_modl_gflange: Invalid  Section Entity: 875033"},
+        {"a text without terminator",
+         [](GRecord& r, tag) { std::memset(r.options.min_sample_points, '7', KX_MODL_GFLANGE_TEXT); }, 875179,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::error::clear_log();
+        GRecord edited(top_, edge_);
+        c.change(edited, top_);
+        const tag target = c.code == 1735010 ? block_feature : feature;
+        EXPECT_EQ(KX_MODL_edit_gflange(target, &edited.data), c.code);
+        if (c.text) {
+            EXPECT_TRUE(logged(c.text));
+        }
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+    }
+    // One step above the limit is taken.
+    GRecord edited(top_, edge_);
+    std::strcpy(edited.options.tolerance, "1.1e-10");
+    EXPECT_EQ(KX_MODL_edit_gflange(feature, &edited.data), 0);
+}
+
+// The loops of stored curves as string lists: a curve section of a closed
+// triangle and an open chain of three lines stored out of order gives two
+// strings (the chain first, in chain order); a one-curve spine one string;
+// bend edges keep only the stored edges; an empty section fails with its
+// text.
+TEST_F(GeneralFlange, RecordAskMakesOneStringPerLoopOfStoredCurves) {
+    const tag t1 = line(0, 0, 7, 0), t2 = line(7, 0, 3, 4), t3 = line(3, 4, 0, 0);
+    const tag c1 = line(20, 0, 26, 0), c2 = line(26, 0, 26, 9), c3 = line(26, 9, 31, 9);
+    GENFLG_data_t d;
+    GENFLG_init_general_flange(0, &d);
+    const std::vector<tag> sections = {c2, t1, c3, t2, c1, t3};
+    d.sections = static_cast<unsigned int*>(SM_alloc(sections.size() * sizeof(unsigned int)));
+    std::copy(sections.begin(), sections.end(), d.sections);
+    d.n_sections = 6;
+    d.kind = 1;
+    d.curve_options[1] = 3;
+    d.spine = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
+    d.spine[0] = edge_;
+    d.n_spine = 1;
+    d.bend_edges = static_cast<unsigned int*>(SM_alloc(2 * sizeof(unsigned int)));
+    d.bend_edges[0] = edge_;
+    d.bend_edges[1] = line(100, 50, 120, 50, 2);  // a curve going on from the edge: no edge
+    d.n_bend_edges = 2;
+    d.option_mask = 9;
+    namespace gf = kx::modl::gflange;
+    const std::size_t before = host::memory::stats().live_blocks;
+    auto* r = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    ASSERT_EQ(gf::gflange_ask_data(&d, r), 0);
+    ASSERT_EQ(r->section_kind, 1);
+    const auto* c = static_cast<const KX_MODL_gflange_curve_section*>(r->section);
+    EXPECT_EQ(c->curve_option_1, 0);
+    EXPECT_EQ(c->curve_option_2, 1);
+    ASSERT_EQ(c->curves->count, 2);
+    EXPECT_EQ(std::vector<int>(c->curves->per_string, c->curves->per_string + 2), (std::vector<int>{3, 3}));
+    const std::vector<tag> objects(c->curves->objects, c->curves->objects + 6);
+    const std::vector<tag> chain(objects.begin(), objects.begin() + 3);
+    EXPECT_TRUE(chain == (std::vector<tag>{c1, c2, c3}) || chain == (std::vector<tag>{c3, c2, c1}));
+    EXPECT_EQ(std::set<tag>(objects.begin() + 3, objects.end()), (std::set<tag>{t1, t2, t3}));
+    ASSERT_EQ(r->spine_curves->count, 1);
+    EXPECT_EQ(r->spine_curves->per_string[0], 1);
+    EXPECT_EQ(r->spine_curves->objects[0], edge_);
+    ASSERT_EQ(r->bend_edges->count, 1);
+    EXPECT_EQ(r->bend_edges->per_string[0], 1);
+    EXPECT_EQ(r->bend_edges->objects[0], edge_);
+    EXPECT_EQ(std::make_tuple(r->options->option_1, r->options->option_2, r->options->option_4),
+              std::make_tuple(0, 0, 0));  // a mask outside 0 to 7
+    EXPECT_EQ(KX_MODL_free_gflange_data(r), 0);
+    EXPECT_EQ(host::memory::stats().live_blocks, before);
+    // Curves that close no loop and make no chain: none stored.
+    d.n_sections = 0;
+    r = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
+    std::memset(static_cast<void*>(r), 0, sizeof *r);
+    host::error::clear_log();
+    EXPECT_EQ(gf::gflange_ask_data(&d, r), 1735031);
+    EXPECT_TRUE(logged("Cannot create loop from selected curves"));
+    EXPECT_EQ(r->section, nullptr);
+    EXPECT_EQ(KX_MODL_free_gflange_data(r), 0);
+    GENFLG_free_data(&d);
 }
 
 }  // namespace

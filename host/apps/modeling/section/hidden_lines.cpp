@@ -176,7 +176,22 @@ Loops make_loops(const std::vector<tag_t>& curves, double tolerance) {
             closed = dist(start, at) <= tol;
         }
         if (!closed) {
-            for (std::size_t k : chain) out.open.push_back(curves[k]);
+            // Back from the first curve's other end to the chain's free end.
+            P back = start;
+            for (;;) {
+                P other{};
+                const int prev = next_at(back, &other);
+                if (prev < 0) break;
+                used[static_cast<std::size_t>(prev)] = true;
+                chain.insert(chain.begin(), static_cast<std::size_t>(prev));
+                back = other;
+            }
+            std::vector<tag_t> members;
+            for (std::size_t k : chain) {
+                out.open.push_back(curves[k]);
+                members.push_back(curves[k]);
+            }
+            out.chains.push_back(std::move(members));
             continue;
         }
         std::vector<tag_t> loop;
@@ -387,6 +402,78 @@ int CRV_LST_make_loops(int n, const unsigned int* curves, double tolerance, int*
     *n_outer = static_cast<int>(outer.size());
     *n_inner = static_cast<int>(inner.size());
     return 0;
+}
+
+namespace {
+
+// Nodes of a list, linked as each is made so that a failure part-way
+// leaves a list the caller frees.
+CRV_LST_loop_t* node_list(const std::vector<std::vector<tag_t>>& loops, CRV_LST_loop_t** head) {
+    CRV_LST_loop_t** link = head;
+    for (const auto& l : loops) {
+        auto* node = static_cast<CRV_LST_loop_t*>(SM_alloc(sizeof(CRV_LST_loop_t)));
+        node->n = 0;
+        node->curves = nullptr;
+        node->next = nullptr;
+        *link = node;
+        link = &node->next;
+        node->curves = static_cast<unsigned int*>(SM_alloc(std::max<std::size_t>(l.size(), 1) * sizeof(unsigned int)));
+        std::copy(l.begin(), l.end(), node->curves);
+        node->n = static_cast<int>(l.size());
+    }
+    return *head;
+}
+
+}  // namespace
+
+void CRV_LST_make_curve_lists(int n, const unsigned int* curves, double tolerance, int* n_closed,
+                              CRV_LST_loop_t** closed, int* n_open, CRV_LST_loop_t** open) {
+    auto call = HOST_ENTRY(n, curves, tolerance, n_closed);
+    call.need(n_closed, "the closed count output");
+    call.need(closed, "the closed loops output");
+    call.need(n_open, "the open count output");
+    call.need(open, "the open chains output");
+    *n_closed = *n_open = 0;
+    *closed = *open = nullptr;
+    if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a curve count of %d", n);
+    if (n > 0) call.need(curves, "the curves");
+    const host::hidden_lines::Loops made =
+        host::hidden_lines::make_loops(std::vector<tag_t>(curves, curves + n), tolerance);
+    try {
+        node_list(made.loops, closed);
+        *n_closed = static_cast<int>(made.loops.size());
+        node_list(made.chains, open);
+        *n_open = static_cast<int>(made.chains.size());
+    } catch (...) {
+        CRV_LST_free_curve_list(*closed);
+        CRV_LST_free_curve_list(*open);
+        *closed = *open = nullptr;
+        *n_closed = *n_open = 0;
+        throw;
+    }
+}
+
+void CRV_LST_get_eids_in_loop(const CRV_LST_loop_t* loop, int* n, unsigned int** eids) {
+    auto call = HOST_ENTRY(loop, n, eids);
+    call.need(loop, "the loop");
+    call.need(n, "the count output");
+    call.need(eids, "the members output");
+    *n = 0;
+    *eids = nullptr;
+    if (loop->n <= 0) return;
+    *eids = static_cast<unsigned int*>(SM_alloc(static_cast<std::size_t>(loop->n) * sizeof(unsigned int)));
+    std::copy(loop->curves, loop->curves + loop->n, *eids);
+    *n = loop->n;
+}
+
+void CRV_LST_free_curve_list(CRV_LST_loop_t* list) {
+    HOST_ENTRY(list);
+    while (list) {
+        CRV_LST_loop_t* next = list->next;
+        if (list->curves) SM_free(list->curves);
+        SM_free(list);
+        list = next;
+    }
 }
 
 }  // extern "C"

@@ -55,6 +55,22 @@ void CPROJ_create_curves_plane(unsigned int curve, const double plane[6], int ha
 int CRV_LST_make_loops(int n, const unsigned int* curves, double tolerance, int* n_outer, int* n_inner, int** per_loop,
                        unsigned int** loop_curves);
 
+/* Lists of loops for the readers of stored curves: CRV_LST_make_curve_lists
+ * chains the curves (as CRV_LST_make_loops) into closed loops and open
+ * chains, each kind a list of nodes (SM_alloc; a list of none is null); an
+ * open chain runs from one free end to the other. CRV_LST_get_eids_in_loop
+ * answers a node's members as a new array (SM_alloc, null for none);
+ * CRV_LST_free_curve_list releases a list (null is no list). */
+typedef struct CRV_LST_loop_s {
+    int n;
+    unsigned int* curves;
+    struct CRV_LST_loop_s* next;
+} CRV_LST_loop_t;
+void CRV_LST_make_curve_lists(int n, const unsigned int* curves, double tolerance, int* n_closed,
+                              CRV_LST_loop_t** closed, int* n_open, CRV_LST_loop_t** open);
+void CRV_LST_get_eids_in_loop(const CRV_LST_loop_t* loop, int* n, unsigned int** eids);
+void CRV_LST_free_curve_list(CRV_LST_loop_t* list);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
@@ -70,6 +86,9 @@ struct Loops {
     std::vector<std::vector<unsigned int>> loops;
     std::vector<int> depth, parent;
     std::vector<unsigned int> open;
+    // The curves that close no loop as chains from one free end to the
+    // other (the curves of `open`, grouped).
+    std::vector<std::vector<unsigned int>> chains;
 };
 Loops make_loops(const std::vector<unsigned int>& curves, double tolerance);
 // Fixture: orients the view (rows X, Y, Z as above).

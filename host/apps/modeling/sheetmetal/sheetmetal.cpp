@@ -444,6 +444,16 @@ double SMBEND_ask_p_factor(unsigned int feature) {
 
 namespace host::sheetmetal {
 
+int set_allowance(unsigned int exp, const std::string& text) {
+    const std::string old = host::expr::find(exp)->formula;
+    if (int code = host::expr::edit(exp, text)) return code;
+    if (!(host::expr::value(exp) > 0)) {
+        host::expr::edit(exp, old);
+        return FEAT_ERR_BAD_PARAMETERS;
+    }
+    return 0;
+}
+
 std::string allowance_text(const std::string& formula, const std::string (&texts)[3]) {
     std::string out;
     for (std::size_t i = 0; i < formula.size();) {

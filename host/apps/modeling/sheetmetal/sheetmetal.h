@@ -152,6 +152,11 @@ void copy_record(unsigned int from, unsigned int to);
 // as x degrees in radians; other names stay. Every sheet-metal feature
 // evaluates its allowance by this text.
 std::string allowance_text(const std::string& formula, const std::string (&texts)[3]);
+// Gives the allowance expression the text (the feature's formula with its
+// own names, allowance_text); a formula that does not evaluate, or whose
+// value is not above 0, leaves the expression as it was. Answers 0 or a
+// code (FEAT_ERR_BAD_PARAMETERS for a value not above 0).
+int set_allowance(unsigned int exp, const std::string& text);
 }  // namespace host::sheetmetal
 #endif
 

@@ -132,14 +132,7 @@ void bend_reform(tag_t feature, double factor) {
 }
 int bend_formula(tag_t feature, const char* formula) {
     const hf::Record& r = *hf::find(feature);
-    const tag_t exp = r.exps.at(kAllowance);
-    const std::string old = host::expr::find(exp)->formula;
-    if (int code = host::expr::edit(exp, allowance_for(r, formula))) return code;
-    if (!(host::expr::value(exp) > 0)) {
-        host::expr::edit(exp, old);
-        return FEAT_ERR_BAD_PARAMETERS;
-    }
-    return 0;
+    return host::sheetmetal::set_allowance(r.exps.at(kAllowance), allowance_for(r, formula));
 }
 const bool hooks_made = (host::sheetmetal::register_bodies({is_bend, bend_reform, bend_formula}), true);
 
