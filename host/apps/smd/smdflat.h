@@ -104,6 +104,9 @@ int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDFLAT_layout_
 int SMDFLAT_ask_structure(unsigned int object, SMDFLAT_layout_t* layout);
 int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* flat, int flag, SMDFLAT_layout_t* layout);
 int SMDFLAT_delete_flat_pattern(unsigned int flat);
+/* The flat patterns of the model in the order made: *n pairs {owner, flat
+ * body} in *pairs (SM_alloc, null for none). */
+void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs);
 int ES_has_bend_line_data(unsigned int object);
 int ES_read_bend_line_data(unsigned int line, double* radius, double* angle, double* thickness, double* developed,
                            int* index, unsigned int* face, unsigned int* flat);

@@ -367,6 +367,21 @@ extern "C" int SMDFLAT_delete_flat_pattern(unsigned int flat) {
     return 0;
 }
 
+extern "C" void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs) {
+    auto call = HOST_ENTRY(n, pairs);
+    call.need(n);
+    call.need(pairs);
+    const auto& all = hs::patterns().all;
+    *n = static_cast<int>(all.size());
+    *pairs = nullptr;
+    if (all.empty()) return;
+    *pairs = static_cast<unsigned int*>(SM_alloc(2 * all.size() * sizeof(unsigned int)));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        (*pairs)[2 * i] = all[i].owner;
+        (*pairs)[2 * i + 1] = all[i].flat;
+    }
+}
+
 extern "C" int ES_has_bend_line_data(unsigned int object) {
     auto call = HOST_ENTRY(object);
     for (const hs::Pattern& p : hs::patterns().all)
