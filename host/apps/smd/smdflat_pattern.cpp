@@ -24,7 +24,9 @@
 #include "host/store/attributes/attributes.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_delete.h"
+#include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
 
 namespace host::smdflat {
 namespace {
@@ -449,4 +451,85 @@ void update_patterns(bool only_out_of_date) {
     auto& edit = edit_patterns().all;
     edit.erase(std::remove_if(edit.begin(), edit.end(), [](const Pattern& p) { return p.owner == 0; }), edit.end());
 }
+}  // namespace host::smdflat
+
+// ---- the part file ----
+//
+// Section "SMFP": a row per flat pattern, on its flat body: the owner, the
+// stationary face, the placement, the formula, the owner's fingerprint
+// (volume and box), the bends (inner radius, angle, thickness, developed
+// length, face) and the lines (line, kind, bend's place).
+namespace host::smdflat {
+namespace {
+namespace pf = host::part_file;
+namespace fl = host::part_file::fields;
+constexpr const char* kWhat = "a flat pattern's object";
+
+void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<unsigned int> flats;
+    for (const Pattern& p : patterns().all) flats.push_back(p.flat);
+    pf::write_rows(out, ctx, flats, [&](pf::Writer& row, unsigned int flat) {
+        const Pattern* p = find_pattern(flat);
+        if (!p || !ctx.written(p->owner) || !ctx.written(p->face)) return;
+        fl::put_object(row, ctx, p->owner);
+        fl::put_object(row, ctx, p->face);
+        row.i32(p->placement);
+        row.str(p->baf);
+        for (double v : p->fingerprint) row.f64(v);
+        row.u32(static_cast<std::uint32_t>(p->bends.size()));
+        for (const Bend& b : p->bends) {
+            for (double v : {b.radius, b.angle, b.thickness, b.developed}) row.f64(v);
+            fl::put_object(row, ctx, b.face);
+        }
+        row.u32(static_cast<std::uint32_t>(p->curves.size()));
+        for (const Curve& c : p->curves) {
+            fl::put_object(row, ctx, c.curve);
+            row.i32(c.kind);
+            row.i32(c.bend);
+        }
+    });
+}
+
+void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<Pattern> read;
+    pf::read_rows(in, ctx, {"flat pattern row", 16, false}, [&](unsigned int flat, pf::Reader& row) {
+        Pattern p;
+        p.flat = flat;
+        p.owner = fl::get_object(row, ctx, kWhat);
+        p.face = fl::get_object(row, ctx, kWhat);
+        p.placement = row.i32();
+        p.baf = row.str();
+        for (double& v : p.fingerprint) v = row.f64();
+        const std::uint32_t n_bends = row.u32();
+        if (n_bends > row.left() / 36) throw pf::FormatError("a flat pattern's bends are longer than its row");
+        for (std::uint32_t i = 0; i < n_bends; ++i) {
+            Bend b;
+            for (double* v : {&b.radius, &b.angle, &b.thickness, &b.developed}) *v = row.f64();
+            b.face = fl::get_object(row, ctx, kWhat);
+            p.bends.push_back(b);
+        }
+        const std::uint32_t n_curves = row.u32();
+        if (n_curves > row.left() / 12) throw pf::FormatError("a flat pattern's lines are longer than its row");
+        for (std::uint32_t i = 0; i < n_curves; ++i) {
+            Curve c;
+            c.curve = fl::get_object(row, ctx, kWhat);
+            c.kind = row.i32();
+            c.bend = row.i32();
+            const bool bend_line = c.kind == SMDFLAT_CURVE_BEND || c.kind == SMDFLAT_CURVE_TANGENT;
+            if (c.kind < SMDFLAT_CURVE_CONTOUR || c.kind > SMDFLAT_CURVE_BEND ||
+                (bend_line && (c.bend < 0 || static_cast<std::uint32_t>(c.bend) >= n_bends)))
+                throw pf::FormatError("a flat pattern's line is of no kind the host makes");
+            p.curves.push_back(c);
+        }
+        if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1))
+            throw pf::FormatError("a flat pattern's row is not one the host makes");
+        read.push_back(std::move(p));
+    });
+    auto& all = edit_patterns().all;
+    for (Pattern& p : read) all.push_back(std::move(p));
+}
+
+const bool section_registered =
+    (pf::register_section({{'S', 'M', 'F', 'P'}, write_patterns, read_patterns}), true);
+}  // namespace
 }  // namespace host::smdflat

@@ -301,8 +301,38 @@ int story() {
     STEP(KX_SMD_create_flat_pattern(0, 0, g_inner, &flat));
     PIPNAV_set_state(g_plate, 0.5, 2, 3);
     STEP(KX_SMD_update_flat_pattern(g_body, &flat));
+    STEP(KX_SMD_ask_flat_pattern(g_body, &flat));
+    int n = 0;
+    tag* faces = nullptr;
+    STEP(KX_SMD_ask_fp_faces(flat, &n, &faces));
+    KX_free(faces);
+    tag* curves = nullptr;
+    STEP(KX_SMD_ask_fp_add_curves(flat, &n, &curves));
+    tag group = NULL_TAG;
+    STEP(KX_GROUP_create_group(curves, n, &group));
+    KX_free(curves);
+    tag* lines = nullptr;
+    STEP(KX_SMD_ask_bend_tan_lines(group, &n, &lines));
+    KX_free(lines);
+    STEP(KX_SMD_ask_contour_lines(group, &n, &lines));
+    KX_free(lines);
+    STEP(KX_SMD_ask_formblk_lines(group, &n, &lines));
+    KX_free(lines);
+    STEP(KX_SMD_ask_bend_lines(group, &n, &lines));
+    double radius = 0, angle = 0;
+    if (n > 0) STEP(KX_SMD_ask_bend_line_data(lines[0], &radius, &angle, nullptr, nullptr, nullptr, nullptr));
+    KX_free(lines);
+    tag_list* list = nullptr;
+    STEP(KX_SMD_ask_formable_feats(g_body, &list));
+    KX_MODL_delete_list(&list);
     STEP(KX_SMD_exec_unformed(g_body));
     STEP(KX_SMD_exec_formed(g_body));
+    STEP(KX_SMD_delete_flat_pattern(flat));
+    tag rep = NULL_TAG;
+    // Neither a hole nor a slot: refused after the feature is looked at
+    // (that refusal is this story's success).
+    STEP(KX_SMD_create_representation(g_plate, 0, &rep) == KX_MODL_ERR_WRONG_KIND ? 0 : 1);
+    STEP(KX_SMD_delete_representation(g_plate, &rep) == KX_MODL_ERR_WRONG_KIND ? 0 : 1);
     return 0;
 }
 
