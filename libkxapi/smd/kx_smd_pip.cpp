@@ -1,6 +1,7 @@
 // Flat patterns, bend lines and forming of sheet-metal bodies through the
 // host's flat-pattern library and its forming routines.
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -173,9 +174,7 @@ KXAPI int KX_SMD_ask_formable_feats(tag body, tag_list** features) {
         unsigned int* found = nullptr;
         SMDPIP_ask_body_formable_features(body, &n, &found);
         const kx::host_ptr<unsigned int> hold(found);
-        tag_list* list = kx::create_list();
-        for (int i = 0; i < n; ++i) kx::put_list_item(list, found[i]);
-        *features = list;
+        *features = kx::make_tag_list(std::span<const tag>(found, static_cast<std::size_t>(n)));
         return 0;
     });
 }

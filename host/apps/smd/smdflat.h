@@ -20,7 +20,8 @@
  * bend.
  *
  * SMDFLAT__initialize_layout / SMDFLAT__free_layout: a working record
- * (SMDFLAT_layout_t), empty, and its release with its lists.
+ * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula text; its
+ * lists are the library's own memory), and its release with its lists.
  * SMDFLAT_load_layout_from_prefs (part, layout): placement and formula from
  * the flat-pattern defaults (SMDFLAT_ask_defaults).
  * SMDFLAT_fill_structure (face, uv, layout): 0 when `face` (an object) is a

@@ -157,10 +157,7 @@ Pattern make(unsigned int owner, unsigned int face, int placement, const std::st
     ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), developed_length, &f, &r);
     struct Free {
         ZQ_SHEET_flat_t& r;
-        ~Free() {
-            SM_free(r.bends);
-            SM_free(r.outline);
-        }
+        ~Free() { ZQ_SHEET_free_flat(&r); }
     } release{r};
     std::vector<double> outline(r.outline, r.outline + 6 * r.n_outline);
     std::vector<ZQ_SHEET_bend_t> bends(r.bends, r.bends + r.n_bends);
@@ -218,19 +215,21 @@ int answer(F&& f) {
 }
 
 void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
-    SM_free(layout->faces);
-    SM_free(layout->curves);
+    delete[] layout->faces;
+    delete[] layout->curves;
+    layout->faces = nullptr;
+    layout->curves = nullptr;
     std::vector<SMDFLAT_face_entry_t> faces{{SMDFLAT_FACE_STATIONARY, p.face}, {SMDFLAT_FACE_FLAT, 0}};
     const std::vector<int> flat_faces = host::kernel::faces_of(host::kernel::entity_of(p.flat));
     if (!flat_faces.empty()) faces[1].face = host::kernel::object_of(flat_faces.front());
     for (const Bend& b : p.bends) faces.push_back({SMDFLAT_FACE_BEND, b.face});
     layout->n_faces = static_cast<int>(faces.size());
-    layout->faces = static_cast<SMDFLAT_face_entry_t*>(SM_alloc(faces.size() * sizeof faces[0]));
+    layout->faces = new SMDFLAT_face_entry_t[faces.size()];
     std::copy(faces.begin(), faces.end(), layout->faces);
     layout->n_curves = static_cast<int>(p.curves.size());
     layout->curves = nullptr;
     if (!p.curves.empty()) {
-        layout->curves = static_cast<SMDFLAT_curve_entry_t*>(SM_alloc(p.curves.size() * sizeof(SMDFLAT_curve_entry_t)));
+        layout->curves = new SMDFLAT_curve_entry_t[p.curves.size()];
         for (std::size_t i = 0; i < p.curves.size(); ++i) layout->curves[i] = {p.curves[i].curve, p.curves[i].kind};
     }
     layout->placement = p.placement;
@@ -270,10 +269,13 @@ extern "C" void SMDFLAT_set_defaults(const SMDFLAT_defaults_t* in) {
 extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
     auto call = HOST_ENTRY(layout);
     call.need(layout);
-    auto* l = static_cast<SMDFLAT_layout_t*>(SM_alloc(sizeof(SMDFLAT_layout_t)));
+    // One block: the record, then its formula text. The lists are the
+    // host's own memory, given back with the record.
+    void* block = SM_alloc(sizeof(SMDFLAT_layout_t) + SMDFLAT_FORMULA_CHARS);
+    auto* l = static_cast<SMDFLAT_layout_t*>(block);
     *l = SMDFLAT_layout_t{};
     l->placement = 1;
-    l->baf = static_cast<char*>(SM_alloc(SMDFLAT_FORMULA_CHARS));
+    l->baf = static_cast<char*>(block) + sizeof(SMDFLAT_layout_t);
     std::memset(l->baf, 0, SMDFLAT_FORMULA_CHARS);
     *layout = l;
 }
@@ -281,9 +283,10 @@ extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
 extern "C" void SMDFLAT__free_layout(SMDFLAT_layout_t* layout) {
     auto call = HOST_ENTRY(layout);
     if (!layout) return;
-    SM_free(layout->faces);
-    SM_free(layout->curves);
-    SM_free(layout->baf);
+    delete[] layout->faces;
+    delete[] layout->curves;
+    layout->faces = nullptr;
+    layout->curves = nullptr;
     SM_free(layout);
 }
 
@@ -303,9 +306,8 @@ extern "C" int SMDFLAT_fill_structure(unsigned int face, const double uv[2], SMD
     return hs::answer([&] {
         double t = 0;
         ZQ_FACE_ask_sheet_thickness(host::kernel::entity_of(face), &t);
-        SM_free(layout->faces);
-        layout->faces = static_cast<SMDFLAT_face_entry_t*>(SM_alloc(sizeof(SMDFLAT_face_entry_t)));
-        layout->faces[0] = {SMDFLAT_FACE_STATIONARY, face};
+        delete[] layout->faces;
+        layout->faces = new SMDFLAT_face_entry_t[1]{{SMDFLAT_FACE_STATIONARY, face}};
         layout->n_faces = 1;
     });
 }

@@ -40,7 +40,6 @@
 
 #include "host/kernel/ops/sheet_unfold.h"
 
-#include "host/base/services/memory.h"
 #include "host/kernel/engine/step_support.h"
 
 namespace hd = host::kernel::detail;
@@ -286,12 +285,12 @@ extern "C" void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed,
     result->sheet = hd::commit_result(std::move(s));
     result->n_bends = static_cast<int>(w.bends.size());
     if (!w.bends.empty()) {
-        result->bends = static_cast<ZQ_SHEET_bend_t*>(SM_alloc(w.bends.size() * sizeof(ZQ_SHEET_bend_t)));
+        result->bends = new ZQ_SHEET_bend_t[w.bends.size()];
         std::memcpy(result->bends, w.bends.data(), w.bends.size() * sizeof(ZQ_SHEET_bend_t));
     }
     result->n_outline = static_cast<int>(outline.size() / 6);
     if (!outline.empty()) {
-        result->outline = static_cast<double*>(SM_alloc(outline.size() * sizeof(double)));
+        result->outline = new double[outline.size()];
         std::memcpy(result->outline, outline.data(), outline.size() * sizeof(double));
     }
 }

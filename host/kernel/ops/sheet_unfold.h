@@ -42,7 +42,7 @@ typedef struct ZQ_SHEET_bend_s {
 
 /* What the unfolding answers: the flat's sheet body (kernel tag), its
  * bends, and the end points of the straight edges of its outline (six
- * numbers each). Arrays are the host's (SM_free). */
+ * numbers each). The arrays go with ZQ_SHEET_free_flat. */
 typedef struct ZQ_SHEET_flat_s {
     int sheet;
     int n_bends;
@@ -55,6 +55,14 @@ void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed, void* cont
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
+}
+
+/* Gives back the arrays of an unfolding (never fails). */
+inline void ZQ_SHEET_free_flat(ZQ_SHEET_flat_t* flat) {
+    delete[] flat->bends;
+    delete[] flat->outline;
+    flat->bends = nullptr;
+    flat->outline = nullptr;
 }
 #endif
 

@@ -299,7 +299,6 @@ void story_model() {
 int story() {
     tag flat = NULL_TAG;
     STEP(KX_SMD_create_flat_pattern(0, 0, g_inner, &flat));
-    PIPNAV_set_state(g_plate, 0.5, 2, 3);
     STEP(KX_SMD_update_flat_pattern(g_body, &flat));
     STEP(KX_SMD_ask_flat_pattern(g_body, &flat));
     int n = 0;
