@@ -326,6 +326,8 @@ int story() {
     KX_MODL_delete_list(&list);
     STEP(KX_SMD_exec_unformed(g_body));
     STEP(KX_SMD_exec_formed(g_body));
+    // The update made the flat pattern again: its new tag.
+    STEP(KX_SMD_ask_flat_pattern(g_body, &flat));
     STEP(KX_SMD_delete_flat_pattern(flat));
     tag rep = NULL_TAG;
     // Neither a hole nor a slot: refused after the feature is looked at
