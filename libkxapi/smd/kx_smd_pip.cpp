@@ -52,8 +52,16 @@ std::vector<Registered> flat_patterns() {
 struct Layout {
     SMDFLAT_layout_t* p = nullptr;
     Layout() { SMDFLAT__initialize_layout(&p); }
+    // Given back in the work, before anything is handed out (a failure of
+    // the release is then the status, with nothing out to take back); the
+    // destructor gives it back on the way out of an error.
+    void free() {
+        SMDFLAT_layout_t* held = p;
+        p = nullptr;
+        SMDFLAT__free_layout(held);
+    }
     ~Layout() {
-        kx::release([&] { SMDFLAT__free_layout(p); });
+        if (p) kx::release([&] { SMDFLAT__free_layout(p); }, true);
     }
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
@@ -121,6 +129,7 @@ int structure_list(tag flat, int* count, tag** out, bool faces) {
                 for (int i = 0; i < layout.p->n_faces; ++i) tags.push_back(layout.p->faces[i].face);
             else
                 for (int i = 0; i < layout.p->n_curves; ++i) tags.push_back(layout.p->curves[i].curve);
+            layout.free();
             *out = hand_out(tags);
             *count = static_cast<int>(tags.size());
             return 0;
@@ -152,8 +161,9 @@ int switch_representation(tag feature, tag* out, int mode, int null_output) {
             if (instance) edited = ISET_ask_initial_master_of_ins(record);
             if (!FREC_ask_parms_of_frec(edited)) return KX_MODL_ERR_INVALID_FEATURE;
             unsigned char changed = 0;
-            const kx::host_ptr<char> kind(FREC_ask_feature_type(edited));
-            const std::string k = kind.get() ? kind.get() : "";
+            char* kind = FREC_ask_feature_type(edited);
+            const std::string k = kind ? kind : "";
+            SM_free(kind);
             if (k.find("HOLE") != std::string::npos) return HOLE_edit_hole_type(edited, record, 0, 0, mode, &changed);
             if (k.find("SLOT") != std::string::npos)
                 return SLOT_edit_slot_type(edited, instance ? record : NULL_TAG, 0, 0, mode, &changed);
@@ -173,8 +183,9 @@ KXAPI int KX_SMD_ask_formable_feats(tag body, tag_list** features) {
         int n = 0;
         unsigned int* found = nullptr;
         SMDPIP_ask_body_formable_features(body, &n, &found);
-        const kx::host_ptr<unsigned int> hold(found);
-        *features = kx::make_tag_list(std::span<const tag>(found, static_cast<std::size_t>(n)));
+        const std::vector<tag> tags(found, found + n);
+        SM_free(found);
+        *features = kx::make_tag_list(std::span<const tag>(tags));
         return 0;
     });
 }
@@ -206,6 +217,7 @@ KXAPI int KX_SMD_create_flat_pattern(int placement_a, int placement_b, tag face,
             if (st == 0)
                 st = SMDFLAT_create_flat_pattern(OCC_get_body_of_face_or_edge(face), placement_a, placement_b, layout.p,
                                                  flat);
+            layout.free();
             return st;
         });
     });
@@ -228,6 +240,7 @@ KXAPI int KX_SMD_update_flat_pattern(tag object, tag* flat) {
                 if (const int s = SMDFLAT_ask_structure(object, layout.p)) return s;
                 LM_open_list_for_delete();
                 if (const int s = SMDFLAT_update_flat_pattern(r.owner, &now, 1, layout.p)) return s;
+                layout.free();
                 if (const int s = UPDATE_do_update()) return s;
             }
             return 0;
