@@ -258,6 +258,8 @@ extern "C" void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed,
             for (std::size_t i = 1; i < w.pieces.size(); ++i) tools.Append(w.pieces[i]);
             fuse.SetArguments(args);
             fuse.SetTools(tools);
+            // Pieces placed through many bends meet to rounding, not exactly.
+            fuse.SetFuzzyValue(kOnLine);
             fuse.Build();
             hd::need_done(call, fuse, KERNEL_ERR_NOT_DONE);
             ShapeUpgrade_UnifySameDomain unify(fuse.Shape(), true, true, false);
