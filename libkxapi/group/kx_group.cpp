@@ -1,6 +1,9 @@
 // Groups through the host's group services.
 #include "kx_group.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/group/kx_group_internal.h"
+
+#include <algorithm>
 
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
@@ -48,6 +51,23 @@ KXAPI int KX_GROUP_create_group(const tag* members, int count, tag* group) {
             return 0;
         });
 }
+
+namespace kx::group {
+std::vector<tag> members(tag group, int* status) {
+    *status = 0;
+    if (!is_group(group)) {
+        *status = kx::param(1);
+        return {};
+    }
+    int count = ES_count_group_members(group);
+    if (count <= 0) return {};
+    std::vector<tag> out(static_cast<std::size_t>(count));
+    const int code = RM__record_type_codes[RM_RECORD_GROUP_MEMBERS], mode = 1;
+    rm404_(&group, &code, &mode, &count, out.data());
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return out;
+}
+}  // namespace kx::group
 
 KXAPI int KX_GROUP_ask_group_data(tag group, tag** members, int* count) {
     tag* array = nullptr;  // freed again when the host fails while filling it

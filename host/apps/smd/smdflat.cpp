@@ -10,6 +10,7 @@ int g_depth = 0;
 }  // namespace
 
 int module_depth() { return g_depth; }
+void update_patterns(bool only_out_of_date);
 
 }  // namespace host::smdflat
 
@@ -27,7 +28,6 @@ extern "C" int SMDFLAT_update_all(int only_out_of_date) {
     auto call = HOST_ENTRY(only_out_of_date);
     int status;
     if (call.status(status)) return status;
-    // Flat patterns register here as the library learns to make them; a
-    // part without any has nothing to bring up to date.
+    host::smdflat::update_patterns(only_out_of_date != 0);
     return 0;
 }

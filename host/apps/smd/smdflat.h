@@ -6,7 +6,47 @@
  * exit).
  * SMDFLAT_update_all: with `only_out_of_date` non-zero, updates the flat
  * patterns of the work part whose bodies changed since they were made;
- * with 0, every flat pattern of the work part. Answers 0. */
+ * with 0, every flat pattern of the work part. Answers 0.
+ *
+ * The flat patterns themselves (smdflat_pattern.cpp). A flat pattern is
+ * the unfolded sheet of a formed sheet-metal body (its owner): a sheet body
+ * of one planar face, made by ZQ_FACE_unfold_sheet from a stationary face
+ * of the owner, with the lines of the flat (line objects of the work part):
+ * contour lines ("JQ_SMD_FP_CONTOUR"), bend tangent lines
+ * ("JQ_SMD_FP_BENDTAN"), both marked by text attributes of those titles,
+ * and bend lines (the centre line of each bend) carrying their bend's data.
+ * Each bend's developed length is the value of the layout's bend-allowance
+ * formula with Radius (inner radius), Thickness and Angle (degrees) of the
+ * bend.
+ *
+ * SMDFLAT__initialize_layout / SMDFLAT__free_layout: a working record
+ * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula text; its
+ * lists are the library's own memory), and its release with its lists.
+ * SMDFLAT_load_layout_from_prefs (part, layout): placement and formula from
+ * the flat-pattern defaults (SMDFLAT_ask_defaults).
+ * SMDFLAT_fill_structure (face, uv, layout): 0 when `face` (an object) is a
+ * planar face of a sheet of constant thickness (the stationary face, put
+ * in as face entry of kind 0), else the host's code (nothing changed).
+ * SMDFLAT_create_flat_pattern (body, a, b, layout, flat): unfolds `body`
+ * from the layout's stationary face; a and b place the flat and must be 0
+ * (the flat stays where the layout's placement puts it), else
+ * SMDFLAT_ERR_BAD_PLACEMENT. *flat the flat sheet body. Answers 0 or the
+ * host's code, the model unchanged.
+ * SMDFLAT_ask_structure (object, layout): the layout of the flat pattern
+ * of `object` (its flat body or its owner): face entries (0 the stationary
+ * face, 1 the flat's face, 2 each bend's face in the owner), added-curve
+ * entries (the lines: kind 0 contour, 1 tangent, 2 bend line), placement
+ * and formula; SMDFLAT_ERR_NO_FLAT_PATTERN when it has none.
+ * SMDFLAT_update_flat_pattern (owner, flat, flag, layout): makes the flat
+ * pattern *flat of `owner` again from the layout (new flat body and lines
+ * in place of the old; *flat the new body). Answers 0 or the host's code.
+ * SMDFLAT_delete_flat_pattern (flat): deletes the flat pattern with its
+ * body and lines.
+ * ES_has_bend_line_data (object): 1 for a bend line of a flat pattern.
+ * ES_read_bend_line_data (line, radius, angle, thickness, developed, index,
+ * face, flat): the bend's inner radius, angle (degrees), thickness,
+ * developed length, its place among the flat's bends, its face in the
+ * owner and the flat body; SMDFLAT_ERR_NO_BEND_DATA for another object. */
 #ifndef HOST_APPS_SMD_SMDFLAT_H
 #define HOST_APPS_SMD_SMDFLAT_H
 
@@ -14,6 +54,63 @@
 extern "C" {
 #endif
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+#define SMDFLAT_ERR_NO_FLAT_PATTERN 1467001
+#define SMDFLAT_ERR_NO_BEND_DATA    1467002
+#define SMDFLAT_ERR_BAD_PLACEMENT   1467003
+#define SMDFLAT_FORMULA_CHARS       256
+
+#define SMDFLAT_FACE_STATIONARY 0
+#define SMDFLAT_FACE_FLAT       1
+#define SMDFLAT_FACE_BEND       2
+#define SMDFLAT_CURVE_CONTOUR   0
+#define SMDFLAT_CURVE_TANGENT   1
+#define SMDFLAT_CURVE_BEND      2
+
+typedef struct SMDFLAT_face_entry_s {
+    int kind;
+    unsigned int face;
+} SMDFLAT_face_entry_t;
+
+typedef struct SMDFLAT_curve_entry_s {
+    unsigned int curve;
+    int kind;
+} SMDFLAT_curve_entry_t;
+
+typedef struct SMDFLAT_layout_s {
+    int n_faces;
+    SMDFLAT_face_entry_t* faces;
+    int n_curves;
+    SMDFLAT_curve_entry_t* curves;
+    int placement; /* 1: the flat in the stationary face's plane where it is; 0: laid in the absolute XY plane */
+    char* baf;     /* the bend-allowance formula (SMDFLAT_FORMULA_CHARS bytes) */
+    int cleared_1;
+    int cleared_2;
+} SMDFLAT_layout_t;
+
+/* Flat-pattern defaults of the work part (location 0: in place). */
+typedef struct SMDFLAT_defaults_s {
+    int location;
+    char baf[SMDFLAT_FORMULA_CHARS];
+} SMDFLAT_defaults_t;
+
+void SMDFLAT_ask_defaults(SMDFLAT_defaults_t* out);
+void SMDFLAT_set_defaults(const SMDFLAT_defaults_t* in);
+
+void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout);
+void SMDFLAT__free_layout(SMDFLAT_layout_t* layout);
+void SMDFLAT_load_layout_from_prefs(unsigned int part, SMDFLAT_layout_t* layout);
+int SMDFLAT_fill_structure(unsigned int face, const double uv[2], SMDFLAT_layout_t* layout);
+int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDFLAT_layout_t* layout, unsigned int* flat);
+int SMDFLAT_ask_structure(unsigned int object, SMDFLAT_layout_t* layout);
+int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* flat, int flag, SMDFLAT_layout_t* layout);
+int SMDFLAT_delete_flat_pattern(unsigned int flat);
+/* The flat patterns of the model in the order made: *n pairs {owner, flat
+ * body} in *pairs (SM_alloc, null for none). */
+void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs);
+int ES_has_bend_line_data(unsigned int object);
+int ES_read_bend_line_data(unsigned int line, double* radius, double* angle, double* thickness, double* developed,
+                           int* index, unsigned int* face, unsigned int* flat);
 
 void SMDFLAT_init_module(void);
 void SMDFLAT_exit_module(void);
@@ -23,9 +120,17 @@ int SMDFLAT_update_all(int only_out_of_date);
 #ifdef __cplusplus
 }
 
+#include <vector>
+
 namespace host::smdflat {
 // How deep the library's init/exit pairs stand now.
 int module_depth();
+// The flat patterns of the model: {owner body, flat body}, in the order made.
+struct Registered {
+    unsigned int owner = 0;
+    unsigned int flat = 0;
+};
+std::vector<Registered> flat_patterns();
 }  // namespace host::smdflat
 #endif
 

@@ -33,6 +33,8 @@
 #include "host/store/entities/views.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
+#include "libkxapi/smd/kx_smd_module.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -2533,6 +2535,62 @@ void add_more(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_unform_features(1, &t, &changed), 0);
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 25 * 1.5 * (50 + 4.555 * 72 * kPi / 180), 1e-6);
                  }});
+    // The flat pattern of the half-formed bent plate from its first leg's
+    // inner face, by the default formula (k 0.44): at 36 degrees about the
+    // radius that keeps the fibre's length.
+    k.push_back({"FLAT_PATTERN",
+                 [](Model& m) {
+                     kx::smd::set_module_flag(1);
+                     tag flat = NULL_TAG;
+                     const tag body = Model::body_of(m.find("BENT_PLATE"));
+                     EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, Model::face(body, 0, 0, 1), &flat), 0);
+                     return flat;
+                 },
+                 [](Out& o, tag t) {
+                     kx::smd::set_module_flag(1);
+                     int n = 0;
+                     tag* curves = nullptr;
+                     o.code("curves", KX_SMD_ask_fp_add_curves(t, &n, &curves))("curves", n);
+                     double contour = 0;
+                     for (int i = 0; i < n; ++i) {
+                         double radius = 0, angle = 0, thickness = 0, developed = 0;
+                         tag face = NULL_TAG, owner_flat = NULL_TAG;
+                         if (KX_SMD_ask_bend_line_data(curves[i], &radius, &angle, &thickness, &developed, &face,
+                                                       &owner_flat) == 0)
+                             o("bend radius", radius)("angle", angle)("thickness", thickness)("developed", developed)(
+                                 "of this flat", owner_flat == t ? 1 : 0);
+                         double a[3], b[3];
+                         ES_ask_coordinates_of_line(curves[i], a, b);
+                         contour += std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+                     }
+                     o("lines' length", contour);
+                     KX_free(curves);
+                 },
+                 [](Model& m, tag) {
+                     // Formed in the part read back, the flat pattern follows:
+                     // a bend line of 72 degrees.
+                     kx::smd::set_module_flag(1);
+                     const tag body = Model::body_of(m.find("BENT_PLATE"));
+                     ASSERT_EQ(KX_SMD_exec_formed(body), 0);
+                     tag flat = NULL_TAG;
+                     ASSERT_EQ(KX_SMD_ask_flat_pattern(body, &flat), 0);
+                     int n = 0;
+                     tag* curves = nullptr;
+                     ASSERT_EQ(KX_SMD_ask_fp_add_curves(flat, &n, &curves), 0);
+                     int bends = 0;
+                     for (int i = 0; i < n; ++i) {
+                         double radius = 0, angle = 0;
+                         if (KX_SMD_ask_bend_line_data(curves[i], &radius, &angle, nullptr, nullptr, nullptr,
+                                                       nullptr) != 0)
+                             continue;
+                         ++bends;
+                         EXPECT_NEAR(angle, 72, 1e-7);
+                         EXPECT_NEAR(radius, 4, 1e-7);
+                     }
+                     EXPECT_EQ(bends, 1);
+                     KX_free(curves);
+                 }});
+    k.back().needs = {"BENT_PLATE"};
     // A 100 x 50 x 2 plate at y = 4400 bent 60 degrees about an inner
     // radius of 2.5 along the line x = 40 on its top face, type 3, with a
     // radius given as a formula (asked back as its value).

@@ -1,0 +1,537 @@
+// Flat patterns: the unfolded sheet of a formed sheet-metal body with its
+// lines, kept with the model (undone with it, saved with the part) and
+// brought up to date with its body at the model's update.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/apps/smd/smdflat.h"
+
+#include "host/apps/modeling/flange/flange.h"
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/sheet_flange.h"
+#include "host/kernel/ops/sheet_unfold.h"
+#include "host/model/expr/expr.h"
+#include "host/store/attributes/attributes.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_delete.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
+
+namespace host::smdflat {
+namespace {
+
+struct Bend {
+    double radius = 0, angle = 0, thickness = 0, developed = 0;
+    unsigned int face = 0;
+};
+
+struct Curve {
+    unsigned int curve = 0;
+    int kind = 0;
+    int bend = -1;  // bend lines: the bend's place
+};
+
+struct Pattern {
+    unsigned int owner = 0, face = 0, flat = 0;
+    int placement = 1;
+    std::string baf;
+    std::vector<Bend> bends;
+    std::vector<Curve> curves;
+    // The owner as the flat was made of it: volume and box.
+    double fingerprint[7] = {};
+};
+
+struct Patterns {
+    std::vector<Pattern> all;
+};
+const Patterns& patterns() { return host::model_value<Patterns>("flat patterns").read(); }
+Patterns& edit_patterns() { return host::model_state<Patterns>("flat patterns"); }
+const bool registered = (patterns(), true);
+
+SMDFLAT_defaults_t& defaults() {
+    static SMDFLAT_defaults_t d = [] {
+        SMDFLAT_defaults_t x{};
+        std::snprintf(x.baf, sizeof x.baf, "%s", FLANGE_DEFAULT_BAF);
+        return x;
+    }();
+    return d;
+}
+
+const Pattern* find_pattern(unsigned int object) {
+    for (const Pattern& p : patterns().all)
+        if (p.flat == object || p.owner == object) return &p;
+    return nullptr;
+}
+
+void fingerprint(unsigned int body, double out[7]) {
+    const int e = host::kernel::entity_of(body);
+    double mp[ZQ_MP_COUNT] = {};
+    ZQ_BODY_ask_mass_props(e, mp);
+    out[0] = mp[ZQ_MP_VOLUME];
+    ZQ_TOPOL_find_box(e, out + 1);
+}
+
+struct Formula {
+    unsigned int part;
+    std::string text;
+};
+
+double developed_length(void* context, double radius, double thickness, double angle) {
+    const auto* f = static_cast<const Formula*>(context);
+    const auto num = [](double v) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.17g", v);
+        return std::string(b);
+    };
+    const std::string texts[3] = {num(thickness), num(radius), num(angle)};
+    double v = 0;
+    const int rc = EXP_ask_value_of_exp_str(f->part, host::sheetmetal::allowance_text(f->text, texts).c_str(), &v);
+    return rc == 0 ? v : std::nan("");
+}
+
+unsigned int line(unsigned int part, const double ends[6]) {
+    unsigned int l = 0;
+    ES_create_line_in_part(part, ends, &l);
+    return l;
+}
+
+void mark(unsigned int object, const char* title) {
+    ATTR_value_t v{};
+    v.type = ATTR_STRING;
+    v.value.string = const_cast<char*>(title);
+    ATTR_assign(object, title, v);
+}
+
+// The rigid move that lays the flat in the absolute XY plane: the
+// stationary face's point at the origin, its outward normal along +Z
+// (3 rows of 4).
+void lay_down_matrix(unsigned int face, double m[12]) {
+    double point[3], dir[3], r = 0, r2 = 0;
+    int type = 0, sense = 0;
+    ZQ_FACE_ask_data(host::kernel::entity_of(face), &type, point, dir, &r, &r2, &sense);
+    const double z[3] = {sense * dir[0], sense * dir[1], sense * dir[2]};
+    double x[3] = {1, 0, 0};
+    if (std::abs(z[0]) > 0.9) x[0] = 0, x[1] = 1;
+    const double d = x[0] * z[0] + x[1] * z[1] + x[2] * z[2];
+    for (int i = 0; i < 3; ++i) x[i] -= d * z[i];
+    const double n = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (double& c : x) c /= n;
+    const double y[3] = {z[1] * x[2] - z[2] * x[1], z[2] * x[0] - z[0] * x[2], z[0] * x[1] - z[1] * x[0]};
+    const double* rows[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m[4 * i + j] = rows[i][j];
+        m[4 * i + 3] = -(rows[i][0] * point[0] + rows[i][1] * point[1] + rows[i][2] * point[2]);
+    }
+}
+
+void move_points(const double m[12], double* p, std::size_t n_points) {
+    for (std::size_t k = 0; k < n_points; ++k) {
+        double* v = p + 3 * k;
+        double out[3];
+        for (int i = 0; i < 3; ++i) out[i] = m[4 * i] * v[0] + m[4 * i + 1] * v[1] + m[4 * i + 2] * v[2] + m[4 * i + 3];
+        std::memcpy(v, out, sizeof out);
+    }
+}
+
+// Unfolds the owner from the stationary face into a new pattern (the model
+// holds the new flat body and lines; the registry is not touched).
+Pattern make(unsigned int owner, unsigned int face, int placement, const std::string& baf) {
+    Pattern p;
+    p.owner = owner;
+    p.face = face;
+    p.placement = placement;
+    p.baf = baf;
+    Formula f{host::parts::work_part(), baf};
+    ZQ_SHEET_flat_t r{};
+    ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), developed_length, &f, &r);
+    struct Free {
+        ZQ_SHEET_flat_t& r;
+        ~Free() { ZQ_SHEET_free_flat(&r); }
+    } release{r};
+    std::vector<double> outline(r.outline, r.outline + 6 * r.n_outline);
+    std::vector<ZQ_SHEET_bend_t> bends(r.bends, r.bends + r.n_bends);
+    if (placement == 0) {
+        double m[12];
+        lay_down_matrix(face, m);
+        ZQ_BODY_transform(r.sheet, m);
+        move_points(m, outline.data(), outline.size() / 3);
+        for (ZQ_SHEET_bend_t& b : bends) {
+            move_points(m, b.centre, 2);
+            move_points(m, b.tangent[0], 2);
+            move_points(m, b.tangent[1], 2);
+        }
+    }
+    p.flat = host::kernel::object_of(r.sheet);
+    const unsigned int part = host::parts::work_part();
+    for (std::size_t i = 0; i < outline.size(); i += 6) {
+        const unsigned int l = line(part, &outline[i]);
+        mark(l, "JQ_SMD_FP_CONTOUR");
+        p.curves.push_back({l, SMDFLAT_CURVE_CONTOUR, -1});
+    }
+    for (std::size_t i = 0; i < bends.size(); ++i) {
+        const ZQ_SHEET_bend_t& b = bends[i];
+        p.bends.push_back({b.radius, b.angle, b.thickness, b.developed, host::kernel::object_of(b.face)});
+        for (const double* t : {b.tangent[0], b.tangent[1]}) {
+            const unsigned int l = line(part, t);
+            mark(l, "JQ_SMD_FP_BENDTAN");
+            p.curves.push_back({l, SMDFLAT_CURVE_TANGENT, static_cast<int>(i)});
+        }
+        p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
+    }
+    fingerprint(owner, p.fingerprint);
+    return p;
+}
+
+void remove_model_of(const Pattern& p) {
+    for (const Curve& c : p.curves)
+        if (host::objects::is_alive(c.curve)) host::entity::destroy_with_dependents(c.curve);
+    const int e = host::kernel::entity_of(p.flat);
+    if (e) ZQ_ENTITY_delete(e);
+}
+
+// Runs f under a frame of its own: 0, or the code of a host error in it.
+template <class F>
+int answer(F&& f) {
+    const int frame = host::arm_library_frame();
+    try {
+        f();
+    } catch (const host::HostError& e) {
+        if (!e.for_library_frame()) throw;
+        return e.code();
+    }
+    ERROR_cancel_handler(frame);
+    return 0;
+}
+
+void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
+    delete[] layout->faces;
+    delete[] layout->curves;
+    layout->faces = nullptr;
+    layout->curves = nullptr;
+    std::vector<SMDFLAT_face_entry_t> faces{{SMDFLAT_FACE_STATIONARY, p.face}, {SMDFLAT_FACE_FLAT, 0}};
+    const std::vector<int> flat_faces = host::kernel::faces_of(host::kernel::entity_of(p.flat));
+    if (!flat_faces.empty()) faces[1].face = host::kernel::object_of(flat_faces.front());
+    for (const Bend& b : p.bends) faces.push_back({SMDFLAT_FACE_BEND, b.face});
+    layout->n_faces = static_cast<int>(faces.size());
+    layout->faces = new SMDFLAT_face_entry_t[faces.size()];
+    std::copy(faces.begin(), faces.end(), layout->faces);
+    layout->n_curves = static_cast<int>(p.curves.size());
+    layout->curves = nullptr;
+    if (!p.curves.empty()) {
+        layout->curves = new SMDFLAT_curve_entry_t[p.curves.size()];
+        for (std::size_t i = 0; i < p.curves.size(); ++i) layout->curves[i] = {p.curves[i].curve, p.curves[i].kind};
+    }
+    layout->placement = p.placement;
+    std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", p.baf.c_str());
+}
+
+unsigned int stationary_of(const SMDFLAT_layout_t* layout) {
+    for (int i = 0; i < layout->n_faces; ++i)
+        if (layout->faces[i].kind == SMDFLAT_FACE_STATIONARY) return layout->faces[i].face;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Registered> flat_patterns() {
+    std::vector<Registered> out;
+    for (const Pattern& p : patterns().all) out.push_back({p.owner, p.flat});
+    return out;
+}
+
+}  // namespace host::smdflat
+
+namespace hs = host::smdflat;
+
+extern "C" void SMDFLAT_ask_defaults(SMDFLAT_defaults_t* out) {
+    auto call = HOST_ENTRY(out);
+    *call.need(out) = hs::defaults();
+}
+
+extern "C" void SMDFLAT_set_defaults(const SMDFLAT_defaults_t* in) {
+    auto call = HOST_ENTRY(in);
+    call.need(in);
+    hs::defaults() = *in;
+    hs::defaults().baf[SMDFLAT_FORMULA_CHARS - 1] = '\0';
+}
+
+extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
+    auto call = HOST_ENTRY(layout);
+    call.need(layout);
+    // One block: the record, then its formula text. The lists are the
+    // host's own memory, given back with the record.
+    void* block = SM_alloc(sizeof(SMDFLAT_layout_t) + SMDFLAT_FORMULA_CHARS);
+    auto* l = static_cast<SMDFLAT_layout_t*>(block);
+    *l = SMDFLAT_layout_t{};
+    l->placement = 1;
+    l->baf = static_cast<char*>(block) + sizeof(SMDFLAT_layout_t);
+    std::memset(l->baf, 0, SMDFLAT_FORMULA_CHARS);
+    *layout = l;
+}
+
+extern "C" void SMDFLAT__free_layout(SMDFLAT_layout_t* layout) {
+    auto call = HOST_ENTRY(layout);
+    if (!layout) return;
+    delete[] layout->faces;
+    delete[] layout->curves;
+    layout->faces = nullptr;
+    layout->curves = nullptr;
+    SM_free(layout);
+}
+
+extern "C" void SMDFLAT_load_layout_from_prefs(unsigned int part, SMDFLAT_layout_t* layout) {
+    auto call = HOST_ENTRY(part, layout);
+    call.need(layout);
+    const SMDFLAT_defaults_t& d = hs::defaults();
+    layout->placement = d.location == 1 ? 0 : 1;
+    std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", d.baf);
+}
+
+extern "C" int SMDFLAT_fill_structure(unsigned int face, const double uv[2], SMDFLAT_layout_t* layout) {
+    auto call = HOST_ENTRY(face, uv, layout);
+    int status;
+    if (call.status(status)) return status;
+    call.need(layout);
+    return hs::answer([&] {
+        double t = 0;
+        ZQ_FACE_ask_sheet_thickness(host::kernel::entity_of(face), &t);
+        delete[] layout->faces;
+        layout->faces = new SMDFLAT_face_entry_t[1]{{SMDFLAT_FACE_STATIONARY, face}};
+        layout->n_faces = 1;
+    });
+}
+
+extern "C" int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDFLAT_layout_t* layout,
+                                           unsigned int* flat) {
+    auto call = HOST_ENTRY(body, a, b, layout);
+    int status;
+    if (call.status(status)) return status;
+    call.need(layout);
+    call.need(flat);
+    *flat = 0;
+    if (a != 0 || b != 0) return SMDFLAT_ERR_BAD_PLACEMENT;
+    const unsigned int face = hs::stationary_of(layout);
+    return hs::answer([&] {
+        hs::Pattern p = hs::make(body, face, layout->placement, layout->baf);
+        *flat = p.flat;
+        hs::edit_patterns().all.push_back(std::move(p));
+    });
+}
+
+extern "C" int SMDFLAT_ask_structure(unsigned int object, SMDFLAT_layout_t* layout) {
+    auto call = HOST_ENTRY(object, layout);
+    int status;
+    if (call.status(status)) return status;
+    call.need(layout);
+    const hs::Pattern* p = hs::find_pattern(object);
+    if (!p) return SMDFLAT_ERR_NO_FLAT_PATTERN;
+    hs::copy_out(*p, layout);
+    return 0;
+}
+
+extern "C" int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* flat, int flag, SMDFLAT_layout_t* layout) {
+    auto call = HOST_ENTRY(owner, flat, flag, layout);
+    int status;
+    if (call.status(status)) return status;
+    call.need(flat);
+    call.need(layout);
+    return hs::answer([&] {
+        auto& all = hs::edit_patterns().all;
+        const auto it = std::find_if(all.begin(), all.end(),
+                                     [&](const hs::Pattern& p) { return p.flat == *flat && p.owner == owner; });
+        if (it == all.end()) call.fail(SMDFLAT_ERR_NO_FLAT_PATTERN, "no flat pattern %u of body %u", *flat, owner);
+        const unsigned int face = hs::stationary_of(layout) ? hs::stationary_of(layout) : it->face;
+        hs::Pattern made = hs::make(owner, face, layout->placement, layout->baf[0] ? layout->baf : it->baf);
+        hs::remove_model_of(*it);
+        *flat = made.flat;
+        *it = std::move(made);
+    });
+}
+
+extern "C" int SMDFLAT_delete_flat_pattern(unsigned int flat) {
+    auto call = HOST_ENTRY(flat);
+    int status;
+    if (call.status(status)) return status;
+    auto& all = hs::edit_patterns().all;
+    const auto it = std::find_if(all.begin(), all.end(), [&](const hs::Pattern& p) { return p.flat == flat; });
+    if (it == all.end()) return SMDFLAT_ERR_NO_FLAT_PATTERN;
+    hs::remove_model_of(*it);
+    all.erase(it);
+    return 0;
+}
+
+extern "C" void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs) {
+    auto call = HOST_ENTRY(n, pairs);
+    call.need(n);
+    call.need(pairs);
+    const auto& all = hs::patterns().all;
+    *n = static_cast<int>(all.size());
+    *pairs = nullptr;
+    if (all.empty()) return;
+    *pairs = static_cast<unsigned int*>(SM_alloc(2 * all.size() * sizeof(unsigned int)));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        (*pairs)[2 * i] = all[i].owner;
+        (*pairs)[2 * i + 1] = all[i].flat;
+    }
+}
+
+extern "C" int ES_has_bend_line_data(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    for (const hs::Pattern& p : hs::patterns().all)
+        for (const hs::Curve& c : p.curves)
+            if (c.curve == object && c.kind == SMDFLAT_CURVE_BEND) return 1;
+    return 0;
+}
+
+extern "C" int ES_read_bend_line_data(unsigned int line, double* radius, double* angle, double* thickness,
+                                      double* developed, int* index, unsigned int* face, unsigned int* flat) {
+    auto call = HOST_ENTRY(line);
+    int status;
+    if (call.status(status)) return status;
+    for (const hs::Pattern& p : hs::patterns().all)
+        for (const hs::Curve& c : p.curves) {
+            if (c.curve != line || c.kind != SMDFLAT_CURVE_BEND) continue;
+            const hs::Bend& b = p.bends.at(static_cast<std::size_t>(c.bend));
+            if (radius) *radius = b.radius;
+            if (angle) *angle = b.angle;
+            if (thickness) *thickness = b.thickness;
+            if (developed) *developed = b.developed;
+            if (index) *index = c.bend;
+            if (face) *face = b.face;
+            if (flat) *flat = p.flat;
+            return 0;
+        }
+    return SMDFLAT_ERR_NO_BEND_DATA;
+}
+
+namespace host::smdflat {
+void update_patterns(bool only_out_of_date);
+namespace {
+void update_step() { update_patterns(true); }
+const bool update_registered = (host::update_steps::add(update_step), true);
+}  // namespace
+
+// Brings the flat patterns up to date (all, or those whose owners changed
+// since they were made); a flat pattern whose owner is gone goes with it.
+void update_patterns(bool only_out_of_date) {
+    std::vector<std::size_t> todo;
+    const auto& all = patterns().all;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Pattern& p = all[i];
+        if (!host::objects::is_alive(p.owner) || !host::objects::is_alive(p.face)) {
+            todo.push_back(i);
+            continue;
+        }
+        double now[7];
+        fingerprint(p.owner, now);
+        bool same = true;
+        for (int k = 0; k < 7; ++k) same = same && std::abs(now[k] - p.fingerprint[k]) < 1e-9;
+        if (!same || !only_out_of_date) todo.push_back(i);
+    }
+    for (std::size_t i : todo) {
+        const Pattern old = patterns().all[i];
+        if (!host::objects::is_alive(old.owner) || !host::objects::is_alive(old.face)) {
+            remove_model_of(old);
+            edit_patterns().all[i].owner = 0;
+            continue;
+        }
+        Pattern made = make(old.owner, old.face, old.placement, old.baf);
+        remove_model_of(old);
+        edit_patterns().all[i] = std::move(made);
+    }
+    auto& edit = edit_patterns().all;
+    edit.erase(std::remove_if(edit.begin(), edit.end(), [](const Pattern& p) { return p.owner == 0; }), edit.end());
+}
+}  // namespace host::smdflat
+
+// ---- the part file ----
+//
+// Section "SMFP": a row per flat pattern, on its flat body: the owner, the
+// stationary face, the placement, the formula, the owner's fingerprint
+// (volume and box), the bends (inner radius, angle, thickness, developed
+// length, face) and the lines (line, kind, bend's place).
+namespace host::smdflat {
+namespace {
+namespace pf = host::part_file;
+namespace fl = host::part_file::fields;
+constexpr const char* kWhat = "a flat pattern's object";
+
+void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<unsigned int> flats;
+    for (const Pattern& p : patterns().all) flats.push_back(p.flat);
+    pf::write_rows(out, ctx, flats, [&](pf::Writer& row, unsigned int flat) {
+        const Pattern* p = find_pattern(flat);
+        if (!p || !ctx.written(p->owner) || !ctx.written(p->face)) return;
+        fl::put_object(row, ctx, p->owner);
+        fl::put_object(row, ctx, p->face);
+        row.i32(p->placement);
+        row.str(p->baf);
+        for (double v : p->fingerprint) row.f64(v);
+        row.u32(static_cast<std::uint32_t>(p->bends.size()));
+        for (const Bend& b : p->bends) {
+            for (double v : {b.radius, b.angle, b.thickness, b.developed}) row.f64(v);
+            fl::put_object(row, ctx, b.face);
+        }
+        row.u32(static_cast<std::uint32_t>(p->curves.size()));
+        for (const Curve& c : p->curves) {
+            fl::put_object(row, ctx, c.curve);
+            row.i32(c.kind);
+            row.i32(c.bend);
+        }
+    });
+}
+
+void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<Pattern> read;
+    pf::read_rows(in, ctx, {"flat pattern row", 16, false}, [&](unsigned int flat, pf::Reader& row) {
+        Pattern p;
+        p.flat = flat;
+        p.owner = fl::get_object(row, ctx, kWhat);
+        p.face = fl::get_object(row, ctx, kWhat);
+        p.placement = row.i32();
+        p.baf = row.str();
+        for (double& v : p.fingerprint) v = row.f64();
+        const std::uint32_t n_bends = row.u32();
+        if (n_bends > row.left() / 36) throw pf::FormatError("a flat pattern's bends are longer than its row");
+        for (std::uint32_t i = 0; i < n_bends; ++i) {
+            Bend b;
+            for (double* v : {&b.radius, &b.angle, &b.thickness, &b.developed}) *v = row.f64();
+            b.face = fl::get_object(row, ctx, kWhat);
+            p.bends.push_back(b);
+        }
+        const std::uint32_t n_curves = row.u32();
+        if (n_curves > row.left() / 12) throw pf::FormatError("a flat pattern's lines are longer than its row");
+        for (std::uint32_t i = 0; i < n_curves; ++i) {
+            Curve c;
+            c.curve = fl::get_object(row, ctx, kWhat);
+            c.kind = row.i32();
+            c.bend = row.i32();
+            const bool bend_line = c.kind == SMDFLAT_CURVE_BEND || c.kind == SMDFLAT_CURVE_TANGENT;
+            if (c.kind < SMDFLAT_CURVE_CONTOUR || c.kind > SMDFLAT_CURVE_BEND ||
+                (bend_line && (c.bend < 0 || static_cast<std::uint32_t>(c.bend) >= n_bends)))
+                throw pf::FormatError("a flat pattern's line is of no kind the host makes");
+            p.curves.push_back(c);
+        }
+        if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1))
+            throw pf::FormatError("a flat pattern's row is not one the host makes");
+        read.push_back(std::move(p));
+    });
+    auto& all = edit_patterns().all;
+    for (Pattern& p : read) all.push_back(std::move(p));
+}
+
+const bool section_registered =
+    (pf::register_section({{'S', 'M', 'F', 'P'}, write_patterns, read_patterns}), true);
+}  // namespace
+}  // namespace host::smdflat

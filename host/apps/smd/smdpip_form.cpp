@@ -1,0 +1,77 @@
+// Forming and unforming every formable feature of a sheet-metal body.
+#include "host/apps/smd/smdpip_form.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/apps/modeling/sheetmetal/sheetmetal.h"
+#include "host/base/hook.h"
+#include "host/base/services/memory.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
+#include "host/store/entities/entity_delete.h"
+#include "host/store/parts/parts.h"
+
+namespace {
+
+bool formable(unsigned int feature) {
+    switch (SMDUTL_ask_smd_feature_type(feature)) {
+        case SMD_FLANGE:
+        case SMD_FLANGE_ALT:
+        case SMD_GENERAL_FLANGE:
+        case SMD_BRIDGE:
+        case SMD_BEND: return true;
+        default: return false;
+    }
+}
+
+std::vector<unsigned int> formable_of(unsigned int body) {
+    std::vector<unsigned int> out;
+    const unsigned int part = host::parts::work_part();
+    for (unsigned int f : host::feature::features_of_part(part))
+        if (FREC_ask_body(f) == body && formable(f)) out.push_back(f);
+    return out;
+}
+
+int set_all(unsigned int body, bool formed) {
+    for (unsigned int f : formable_of(body))
+        PIPNAV_set_state(f, formed ? 1.0 : 0.0, formed ? 1 : 0, formed ? 2 : 1);
+    return UPDATE_do_update();
+}
+
+}  // namespace
+
+extern "C" void SMDPIP_ask_body_formable_features(unsigned int body, int* count, unsigned int** features) {
+    auto call = HOST_ENTRY(body, count, features);
+    call.need(count);
+    call.need(features);
+    const std::vector<unsigned int> found = formable_of(body);
+    *count = static_cast<int>(found.size());
+    *features = nullptr;
+    if (found.empty()) return;
+    *features = static_cast<unsigned int*>(SM_alloc(found.size() * sizeof(unsigned int)));
+    std::memcpy(*features, found.data(), found.size() * sizeof(unsigned int));
+}
+
+extern "C" int SMDPIP_unform_body(unsigned int body) {
+    auto call = HOST_ENTRY(body);
+    int status;
+    if (call.status(status)) return status;
+    return set_all(body, false);
+}
+
+extern "C" int SMDPIP_form_body(unsigned int body) {
+    auto call = HOST_ENTRY(body);
+    int status;
+    if (call.status(status)) return status;
+    return set_all(body, true);
+}
+
+extern "C" unsigned int OCC_get_body_of_face_or_edge(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    const int entity = host::kernel::entity_of(object);
+    if (!entity) return 0;
+    int body = 0;
+    ZQ_ENTITY_ask_body(entity, &body);
+    return body ? host::kernel::object_of(body) : 0;
+}

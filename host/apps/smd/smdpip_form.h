@@ -1,0 +1,31 @@
+/* Forming and unforming whole sheet-metal bodies (smdpip_form.cpp).
+ *
+ * SMDPIP_ask_body_formable_features (body, count, features): the features of
+ * the body (a body object) that have a forming factor or state (flanges,
+ * general flanges, bridges and bends), in creation order; *features from
+ * SM_alloc (null for none).
+ * SMDPIP_unform_body / SMDPIP_form_body (body): every formable feature of
+ * the body to factor 0 (state 0) or 1 (state 1) through PIPNAV_set_state,
+ * then the model's update (UPDATE_do_update). Answer 0 or the update's
+ * code.
+ * OCC_get_body_of_face_or_edge (object): the body object of a face or edge
+ * object of a kernel body (a body answers itself); 0 for anything else. */
+#ifndef HOST_APPS_SMD_SMDPIP_FORM_H
+#define HOST_APPS_SMD_SMDPIP_FORM_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+void SMDPIP_ask_body_formable_features(unsigned int body, int* count, unsigned int** features);
+int SMDPIP_unform_body(unsigned int body);
+int SMDPIP_form_body(unsigned int body);
+unsigned int OCC_get_body_of_face_or_edge(unsigned int object);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif
