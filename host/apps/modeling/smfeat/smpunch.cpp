@@ -23,6 +23,7 @@
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/controllers.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
 #include "host/store/entities/curve_entities.h"
@@ -233,8 +234,18 @@ void follow() {
         }
 }
 
+// The punch whose cup the record is: the cup goes with it (deleted,
+// suppressed, unsuppressed).
+tag_t punch_of_cup(tag_t record) {
+    const hf::Record* r = hf::find(record);
+    if (!r || r->kind != kCup) return 0;
+    for (tag_t f : hf::features_of_part(host::objects::require(record).part))
+        if (const Row* row = is_punch(f) ? rows().find(f) : nullptr; row && row->cup == record) return f;
+    return 0;
+}
+
 void start_following() {
-    static const bool added = (hf::add_follower(follow), true);
+    static const bool added = (hf::add_follower(follow), hf::add_controller_query(punch_of_cup), true);
     (void)added;
 }
 
