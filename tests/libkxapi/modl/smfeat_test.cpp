@@ -352,15 +352,26 @@ TEST_F(Joggles, FarPartDropsThroughTwoOpposedBends) {
     ASSERT_EQ(host::expr::edit(host::feature::find(last_feature())->exps.at(0), "3"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     const double t3 = std::acos(1 - 3.0 / 6);
-    EXPECT_NEAR(volume(body_), 50 * (80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3))), 1e-6);
-    // Deeper than the bends reach: they turn through 90 degrees with a run.
+    const double shallow = 80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3));
+    EXPECT_NEAR(volume(body_), 50 * shallow, 1e-6);
+    // Deeper than the bends reach: they turn through 90 degrees with a run
+    // (7 - 6 = 1 long), made at once or by an edit across the reach, and
+    // back.
+    const double deep = 2 * 40 + kPi / 4 * (3.5 * 3.5 - 1.5 * 1.5) + kPi / 4 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * 1 +
+                        2 * (60 - 6);
+    const tag depth = host::feature::find(last_feature())->exps.at(0);
+    ASSERT_EQ(host::expr::edit(depth, "7"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
+    EXPECT_NEAR(box(body_)[2], -7, 1e-9);
+    ASSERT_EQ(host::expr::edit(depth, "3"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(body_), 50 * shallow, 1e-6);
     make();
     Joggle deep_joggle(top_, face1_, face2_, edge1_, line_);
     deep_joggle.texts[0] = "7";
     deep_joggle.d.expression_a = deep_joggle.texts[0].data();
     ASSERT_EQ(KX_MODL_create_smjoggle(&deep_joggle.d, &out), 0);
-    const double deep = 2 * 40 + kPi / 4 * (3.5 * 3.5 - 1.5 * 1.5) + kPi / 4 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * 1 +
-                        2 * (60 - 6);
     EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
 }
 
