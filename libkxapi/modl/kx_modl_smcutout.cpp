@@ -17,6 +17,7 @@
 #include "libkxapi/core/kx_trace.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_smform_data.h"
 
 #include "host/apps/modeling/smfeat/smcutout.h"
 #include "host/base/services/error.h"
@@ -44,10 +45,10 @@ const kx::session_member registered{"smcutout", 60, [] {
                                         RDEBUG_register_token("SMCUTOUT__debug_memory");
                                     }};
 
-constexpr int kBadRecord = KX_MODL_ERR_BAD_FLAG;          // 875179
-constexpr int kMissingTag = KX_MODL_ERR_NULL_FEATURE;     // 875123
-constexpr int kNoEntity = KX_MODL_ERR_NOT_A_FEATURE;      // 875233
-constexpr int kNoObject = KX_MODL_ERR_NO_FEATURES;        // 875253
+namespace sf = kx::modl::smform;
+using sf::kBadRecord;
+using sf::kMissingTag;
+using sf::kNoEntity;
 
 // The host's data, released exactly once on every way out.
 struct HostData {
@@ -56,8 +57,8 @@ struct HostData {
     ~HostData() {
         kx::release([&] { SMCUTOUT_free_data(&data); });
         // What a failed release of the host left.
-        if (data.frefs) kx::release([&] { SM_free(std::exchange(data.frefs, nullptr)); });
-        if (data.curves) kx::release([&] { SM_free(std::exchange(data.curves, nullptr)); });
+        sf::release_left(data.frefs);
+        sf::release_left(data.curves);
     }
     HostData(const HostData&) = delete;
     HostData& operator=(const HostData&) = delete;
@@ -77,14 +78,7 @@ int set_up_pdata(const KX_MODL_smcutout_data* in, SMCUTOUT_data_t* d) {
     if (in->num_curves < 1 || !in->curves) return kBadRecord;
     d->direction_object = NULL_TAG;
     if (entity_of(in->placement_face) == 0) return kNoEntity;
-    SM_free(d->frefs);
-    d->frefs = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
-    d->frefs[0] = 0;
-    d->n_frefs = 1;
-    d->frefs[0] = FREF_ask_fref_of_face(in->placement_face);
-    if (d->frefs[0] == 0) return kNoEntity;
-    tag top = FREF_ask_top_target_of_fref(d->frefs[0]);
-    d->top_target = top != NULL_TAG ? entity_of(top) : 0;
+    if (int st = sf::placement_refs(in->placement_face, &d->frefs, &d->n_frefs, &d->top_target)) return st;
     d->through_type = in->through_type;
     if (in->through_type == SMCUTOUT_THROUGH_FACE) {
         if (in->through_face == NULL_TAG) return kMissingTag;
@@ -98,8 +92,7 @@ int set_up_pdata(const KX_MODL_smcutout_data* in, SMCUTOUT_data_t* d) {
     SM_free(d->curves);
     d->curves = kx::copy_array(in->num_curves, in->curves);
     d->n_curves = in->num_curves;
-    for (int i = 0; i < in->num_curves; ++i)
-        if (d->curves[i] == NULL_TAG) return kMissingTag;
+    if (int st = sf::missing_curve(d->n_curves, d->curves)) return st;
     if (in->direction_type == SMCUTOUT_DIRECTION_DEFAULT) {
         d->direction_type = SMCUTOUT_DIRECTION_DEFAULT;
     } else if (in->direction_type == SMCUTOUT_DIRECTION_OBJECT) {
@@ -140,8 +133,7 @@ int set_up_user_data(const SMCUTOUT_data_t* d, KX_MODL_smcutout_data* out) {
     }
     out->option_flag = d->option_flag == 1 ? 1 : 0;
     kx::host_ptr<tag> curves(kx::copy_array(d->n_curves, d->curves));
-    for (int i = 0; i < d->n_curves; ++i)
-        if (curves.get()[i] == NULL_TAG) return kMissingTag;
+    if (int st = sf::missing_curve(d->n_curves, curves.get())) return st;
     if (d->direction_type < 0 || d->direction_type > 2) return kBadRecord;
     if (d->direction_type == 1) return kBadRecord;
     out->direction_type = d->direction_type;
@@ -168,18 +160,12 @@ int traced(const char* function, OnError&& on_error, Pro&& prologue, Work&& work
     });
 }
 
-int check_feature(tag feature) { return TAG_ask_pointer_of_tag(feature) == nullptr ? kNoObject : 0; }
-
 }  // namespace
 
 KXAPI int KX_MODL_create_smcutout(const KX_MODL_smcutout_data* data, tag* feature) {
     return traced(
         "KX_MODL_create_smcutout",
-        [&] {
-            if (!data || !feature) return kBadRecord;
-            *feature = NULL_TAG;
-            return 0;
-        },
+        [&] { return sf::create_checks(data, feature); },
         [&] {
             return kx::create_bracketed(1, feature, [&] {
                 HostData host;
@@ -200,13 +186,9 @@ KXAPI int KX_MODL_create_smcutout(const KX_MODL_smcutout_data* data, tag* featur
 KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data) {
     return traced(
         "KX_MODL_edit_smcutout",
+        [&] { return sf::edit_checks(feature, data); },
         [&] {
-            if (feature == NULL_TAG) return kMissingTag;
-            if (!data) return kBadRecord;
-            return 0;
-        },
-        [&] {
-            if (int st = check_feature(feature)) return st;
+            if (int st = sf::check_feature(feature)) return st;
             return kx::undo_bracket(1, nullptr, [&] {
                 HostData host;
                 SMCUTOUT__get_frec_parms(feature, &host.data);
@@ -222,19 +204,12 @@ KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data) 
 KXAPI int KX_MODL_ask_smcutout(tag feature, KX_MODL_smcutout_data* data) {
     // Curves handed out are the caller's only on success: a release of the
     // host's data that fails afterwards takes them back.
-    const auto forget = [&] {
-        if (data && data->curves) kx::release([&] { SM_free(std::exchange(data->curves, nullptr)); });
-    };
+    const auto forget = [&] { sf::take_back_curves(data); };
     return traced(
         "KX_MODL_ask_smcutout", kx::on_error(forget),
+        [&] { return sf::ask_checks(feature, data); },
         [&] {
-            if (feature == NULL_TAG) return kMissingTag;
-            if (!data) return kBadRecord;
-            data->curves = nullptr;
-            return 0;
-        },
-        [&] {
-            if (int st = check_feature(feature)) return st;
+            if (int st = sf::check_feature(feature)) return st;
             HostData host;
             SMCUTOUT__get_frec_parms(feature, &host.data);
             return set_up_user_data(&host.data, data);

@@ -12,6 +12,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/modl/kx_modl_smform_data.h"
 
 #include "host/apps/modeling/smfeat/smpunch.h"
 #include "host/base/services/error.h"
@@ -28,10 +29,10 @@
 
 namespace {
 
-constexpr int kBadRecord = KX_MODL_ERR_BAD_FLAG;       // 875179
-constexpr int kMissingTag = KX_MODL_ERR_NULL_FEATURE;  // 875123
-constexpr int kNoEntity = KX_MODL_ERR_NOT_A_FEATURE;   // 875233
-constexpr int kNoObject = KX_MODL_ERR_NO_FEATURES;     // 875253
+namespace sf = kx::modl::smform;
+using sf::kBadRecord;
+using sf::kMissingTag;
+using sf::kNoEntity;
 
 struct HostData {
     SMPUNCH_data_t data{};
@@ -39,9 +40,9 @@ struct HostData {
     ~HostData() {
         kx::release([&] { SMPUNCH_free_data(&data); });
         // What a failed release of the host left.
-        if (data.frefs) kx::release([&] { SM_free(std::exchange(data.frefs, nullptr)); });
-        if (data.curves) kx::release([&] { SM_free(std::exchange(data.curves, nullptr)); });
-        if (data.curves_2) kx::release([&] { SM_free(std::exchange(data.curves_2, nullptr)); });
+        sf::release_left(data.frefs);
+        sf::release_left(data.curves);
+        sf::release_left(data.curves_2);
     }
     HostData(const HostData&) = delete;
     HostData& operator=(const HostData&) = delete;
@@ -73,14 +74,7 @@ int set_up_pdata(const KX_MODL_smpunch_data* in, SMPUNCH_data_t* d) {
         if (!std::memchr(t, '\0', KX_MODL_SMPUNCH_TEXT)) return kBadRecord;
         std::memcpy(d->texts[i], t, std::strlen(t) + 1);
     }
-    SM_free(d->frefs);
-    d->frefs = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int)));
-    d->n_frefs = 1;
-    d->frefs[0] = FREF_ask_fref_of_face(in->placement_face);
-    if (d->frefs[0] == 0) return kNoEntity;
-    tag top = FREF_ask_top_target_of_fref(d->frefs[0]);
-    d->top_target = 0;
-    if (top != NULL_TAG) es7010_occ_(&top, &d->top_target);
+    if (int st = sf::placement_refs(in->placement_face, &d->frefs, &d->n_frefs, &d->top_target)) return st;
     d->flag_1 = in->flag_1 == 1 ? 1 : 0;
     d->flag_2 = in->flag_2 == 1 ? 1 : 0;
     d->use_centroid = in->use_centroid == 0 ? 0 : 1;
@@ -91,8 +85,7 @@ int set_up_pdata(const KX_MODL_smpunch_data* in, SMPUNCH_data_t* d) {
     d->curves = kx::copy_array(in->num_curves, in->curves);
     d->curves_2 = kx::copy_array(in->num_curves, in->curves);
     d->n_curves = in->num_curves;
-    for (int i = 0; i < in->num_curves; ++i)
-        if (d->curves[i] == NULL_TAG) return kMissingTag;
+    if (int st = sf::missing_curve(d->n_curves, d->curves)) return st;
     if (d->use_centroid == 0) {
         d->center_point = in->center_point;
     } else {
@@ -123,8 +116,7 @@ int set_up_user_data(const SMPUNCH_data_t* d, KX_MODL_smpunch_data* out) {
     out->flag_2 = static_cast<char>(d->flag_2);
     out->use_centroid = static_cast<char>(d->use_centroid);
     kx::host_ptr<tag> curves(kx::copy_array(d->n_curves, d->curves));
-    for (int i = 0; i < d->n_curves; ++i)
-        if (curves.get()[i] == NULL_TAG) return kMissingTag;
+    if (int st = sf::missing_curve(d->n_curves, curves.get())) return st;
     if (d->direction_type != 0 && d->direction_type != 1) return kBadRecord;
     if (d->direction_type == 1) return kBadRecord;
     out->direction_type = d->direction_type;
@@ -137,17 +129,11 @@ int set_up_user_data(const SMPUNCH_data_t* d, KX_MODL_smpunch_data* out) {
     return 0;
 }
 
-int check_feature(tag feature) { return TAG_ask_pointer_of_tag(feature) == nullptr ? kNoObject : 0; }
-
 }  // namespace
 
 KXAPI int KX_MODL_create_smpunch(const KX_MODL_smpunch_data* data, tag* feature) {
     return kx::frame(
-        [&] {
-            if (!data || !feature) return kBadRecord;
-            *feature = NULL_TAG;
-            return 0;
-        },
+        [&] { return sf::create_checks(data, feature); },
         [&] {
             return kx::create_bracketed(1, feature, [&] {
                 HostData host;
@@ -163,13 +149,9 @@ KXAPI int KX_MODL_create_smpunch(const KX_MODL_smpunch_data* data, tag* feature)
 
 KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature) {
     return kx::frame(
+        [&] { return sf::edit_checks(feature, data); },
         [&] {
-            if (feature == NULL_TAG) return kMissingTag;
-            if (!data) return kBadRecord;
-            return 0;
-        },
-        [&] {
-            if (int st = check_feature(feature)) return st;
+            if (int st = sf::check_feature(feature)) return st;
             return kx::undo_bracket(1, nullptr, [&] {
                 HostData host;
                 SMPUNCH__get_frec_parms(feature, &host.data);
@@ -185,19 +167,12 @@ KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature) {
 KXAPI int KX_MODL_ask_smpunch(KX_MODL_smpunch_data* data, tag feature) {
     // Curves handed out are the caller's only on success: a release of the
     // host's data that fails afterwards takes them back.
-    const auto forget = [&] {
-        if (data && data->curves) kx::release([&] { SM_free(std::exchange(data->curves, nullptr)); });
-    };
+    const auto forget = [&] { sf::take_back_curves(data); };
     return kx::frame(
         kx::standard, kx::on_error(forget),
+        [&] { return sf::ask_checks(feature, data); },
         [&] {
-            if (feature == NULL_TAG) return kMissingTag;
-            if (!data) return kBadRecord;
-            data->curves = nullptr;
-            return 0;
-        },
-        [&] {
-            if (int st = check_feature(feature)) return st;
+            if (int st = sf::check_feature(feature)) return st;
             HostData host;
             SMPUNCH__get_frec_parms(feature, &host.data);
             return set_up_user_data(&host.data, data);

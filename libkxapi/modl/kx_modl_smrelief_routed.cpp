@@ -19,6 +19,7 @@
 #include "host/apps/modeling/smfeat/smfeat.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/kernel/curves/kernel_surfaces.h"
 #include "host/kernel/curves/splines.h"
 #include "host/kernel/engine/kernel.h"
@@ -108,6 +109,9 @@ void check_base_face() {
 
 void check_corner_edges(const unsigned int (&edges)[2], const char* text) {
     for (tag edge : edges) {
+        // An edge of a flat flange is gone once the flange is formed (the
+        // caller names the corner edges while the flanges lie flat).
+        if (TAG_ask_pointer_of_tag(edge) == nullptr) refuse(__LINE__, KX_MODL_ERR_BODY_EDGES_UNAVAILABLE, text);
         int type = 0, subtype = 0;
         RM_ask_entity_type_and_subtype(edge, &type, &subtype);
         if (type != HOST_TYPE_SOLID || subtype != HOST_SUBTYPE_EDGE)

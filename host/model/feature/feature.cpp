@@ -11,6 +11,7 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/kind_check.h"
 #include "host/model/feature/positioning.h"
+#include "host/model/feature/controllers.h"
 #include "host/model/feature/records.h"
 #include "host/base/hook.h"
 #include "host/kernel/engine/kernel.h"
@@ -236,6 +237,8 @@ bool is_inactive(tag_t feature) {
     if (!r) return false;
     if (r->suppressed) return true;
     if (r->suppress_exp && expr::find(r->suppress_exp) && expr::value(r->suppress_exp) != 1) return true;
+    // A controlled record is out while its controller is.
+    if (const tag_t c = controller_of(feature); c != 0 && find(c) && is_inactive(c)) return true;
     const tag_t part = objects::require(feature).part;
     const auto cur = order().current.find(part);
     if (cur == order().current.end() || !find(cur->second)) return false;
@@ -289,7 +292,8 @@ void ui_delete_feature_(int* list, int* status) {
     *status = 0;
 
     // The listed features, then every feature that builds on one of them
-    // (a feature on a body builds on the feature that made the body).
+    // (a feature on a body builds on the feature that made the body) or
+    // that one of them controls.
     std::set<unsigned int> doomed;
     for (unsigned int eid : l) {
         // Features are deleted in the work part: an id that another open
@@ -300,6 +304,8 @@ void ui_delete_feature_(int* list, int* status) {
             return;
         }
         doomed.insert(t);
+        // A record another feature controls goes with its controller.
+        if (const unsigned int c = hf::controller_of(t); c != 0 && hf::find(c)) doomed.insert(c);
     }
     std::vector<unsigned int> all;
     for (unsigned int part : host::parts::loaded_parts())
@@ -312,9 +318,10 @@ void ui_delete_feature_(int* list, int* status) {
             const hf::Record* r = doomed.count(t) ? nullptr : hf::find(t);
             if (!r) continue;
             const unsigned int base = hf::base_of(*r);
+            const unsigned int controller = hf::controller_of(t);
             if (std::any_of(r->parents.begin(), r->parents.end(),
                             [&](unsigned int p) { return doomed.count(p) > 0; }) ||
-                (base != 0 && base != t && doomed.count(base))) {
+                (base != 0 && base != t && doomed.count(base)) || (controller != 0 && doomed.count(controller))) {
                 doomed.insert(t);
                 grew = true;
             }

@@ -9,6 +9,7 @@
 #include "host/store/parts/parts.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/positioning.h"
+#include "host/model/feature/controllers.h"
 #include "host/model/feature/records.h"
 #include "host/model/feature/redefine_rows.h"
 #include "host/model/feature/update_control.h"
@@ -231,6 +232,24 @@ std::vector<Taker>& takers() {
 }  // namespace
 
 void add_taker(Taker taker) { takers().push_back(taker); }
+
+namespace {
+std::vector<tag_t (*)(tag_t)>& controller_queries() {
+    static auto* const q = new std::vector<tag_t (*)(tag_t)>;  // services added as the library loads
+    return *q;
+}
+}  // namespace
+
+void add_controller_query(unsigned int (*query)(unsigned int record)) {
+    if (std::find(controller_queries().begin(), controller_queries().end(), query) == controller_queries().end())
+        controller_queries().push_back(query);
+}
+
+unsigned int controller_of(unsigned int record) {
+    for (auto* query : controller_queries())
+        if (const tag_t c = query(record); c != 0 && c != record) return c;
+    return 0;
+}
 
 bool is_taken(tag_t feature) {
     return std::any_of(takers().begin(), takers().end(), [&](const Taker& t) { return t.is_taken(feature); });

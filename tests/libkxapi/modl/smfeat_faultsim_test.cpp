@@ -1,10 +1,12 @@
-// Brackets and routed reliefs under fault simulation: with a host error at
-// each host call, every run ends with a clean status, no armed frame, no
-// leaked block and, where the call failed, the model as before it (the
-// relief's flanges laid flat and formed again inside its mark).
+// Brackets, joggles and routed reliefs under fault simulation: with a host
+// error at each host call, every run ends with a clean status, no armed
+// frame, no leaked block and, where the call failed, the model as before it
+// (the relief's flanges laid flat and formed again inside its mark; the
+// joggle's failure reaching the story's own frame after its roll-back).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <string>
 
 #include "host/kernel/engine/kernel.h"
@@ -127,8 +129,69 @@ int relief_story() {
     return faultsim::step("KX_MODL_create_smrelief", [&] { return KX_MODL_create_smrelief(&r); });
 }
 
+// A 100 x 50 x 2 plate: the joggle's base its top, face1 its side x = 0,
+// face2 x = 100, edge1 the vertical edge at x = 100, y = 0, the line
+// x = 40 on the top.
+unsigned int g_face1 = 0, g_face2 = 0, g_edge1 = 0, g_line = 0;
+
+void joggle_model() {
+    const unsigned int body = plate("joggle.prt", "2");
+    const double top[3] = {NAN, NAN, 2}, x0[3] = {0, NAN, NAN}, x100[3] = {100, NAN, NAN};
+    const double e_lo[3] = {100, 0, 0}, e_hi[3] = {100, 0, 2};
+    g_top = where(body, true, top, top);
+    g_face1 = where(body, true, x0, x0);
+    g_face2 = where(body, true, x100, x100);
+    g_edge1 = where(body, false, e_lo, e_hi);
+    line_data l{{40, 0, 2}, {40, 50, 2}};
+    tag line = NULL_TAG;
+    KX_CURVE_create_line(&l, &line);
+    g_line = line;
+}
+
+std::jmp_buf g_jump;
+volatile int g_handler = -1;
+
+// The joggle under a frame of the story's own (its failures are raised on
+// to the caller's frame once the model is back at its mark): 0, or the code
+// that reached the frame. Nothing here has a destructor: the jump lands in
+// it.
+int joggle_in_frame(KX_MODL_smjoggle_data* d, tag* out) {
+    if (setjmp(g_jump) == 0) {
+        g_handler = KX_ERROR_set_handler(g_jump);
+        if (g_handler == -1) return -1;
+        const int st = KX_MODL_create_smjoggle(d, out);
+        KX_ERROR_cancel_handler(g_handler);
+        return st;
+    }
+    KX_ERROR_cancel_handler(g_handler);  // the jump took it off: quiet
+    return KX_ERROR_ask_failure_code();
+}
+
+int joggle_story() {
+    static char a[] = "4", b[] = "1.5", c[] = "2.5", d_[] = "0.5", e[] = "0.7", f[] = "0.9", g[] = "G";
+    static KX_MODL_smjoggle_data d;
+    d = KX_MODL_smjoggle_data{};
+    d.base_face = g_top;
+    d.face1 = g_face1;
+    d.face2 = g_face2;
+    d.edge1 = g_edge1;
+    d.joggle_line = g_line;
+    d.side_point[0] = 50, d.side_point[1] = 25, d.side_point[2] = 10;
+    d.expression_a = a;
+    d.expression_b = b;
+    d.expression_c = c;
+    d.expression_d = d_;
+    d.expression_e = e;
+    d.expression_f = f;
+    d.expression_g = g;
+    static tag out;
+    out = NULL_TAG;
+    return faultsim::step("KX_MODL_create_smjoggle", [] { return joggle_in_frame(&d, &out); });
+}
+
 TEST(SheetFeatureFaultSimulation, EveryRunEndsClean) {
     for (const faultsim::Story& s : {faultsim::Story{"bracket", bracket_story, bracket_model},
+                                     faultsim::Story{"joggle", joggle_story, joggle_model},
                                      faultsim::Story{"relief", relief_story, relief_model}}) {
         SCOPED_TRACE(s.name);
         const faultsim::Report r = faultsim::simulate(s);

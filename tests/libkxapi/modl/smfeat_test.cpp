@@ -352,15 +352,26 @@ TEST_F(Joggles, FarPartDropsThroughTwoOpposedBends) {
     ASSERT_EQ(host::expr::edit(host::feature::find(last_feature())->exps.at(0), "3"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     const double t3 = std::acos(1 - 3.0 / 6);
-    EXPECT_NEAR(volume(body_), 50 * (80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3))), 1e-6);
-    // Deeper than the bends reach: they turn through 90 degrees with a run.
+    const double shallow = 80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3));
+    EXPECT_NEAR(volume(body_), 50 * shallow, 1e-6);
+    // Deeper than the bends reach: they turn through 90 degrees with a run
+    // (7 - 6 = 1 long), made at once or by an edit across the reach, and
+    // back.
+    const double deep = 2 * 40 + kPi / 4 * (3.5 * 3.5 - 1.5 * 1.5) + kPi / 4 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * 1 +
+                        2 * (60 - 6);
+    const tag depth = host::feature::find(last_feature())->exps.at(0);
+    ASSERT_EQ(host::expr::edit(depth, "7"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
+    EXPECT_NEAR(box(body_)[2], -7, 1e-9);
+    ASSERT_EQ(host::expr::edit(depth, "3"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(body_), 50 * shallow, 1e-6);
     make();
     Joggle deep_joggle(top_, face1_, face2_, edge1_, line_);
     deep_joggle.texts[0] = "7";
     deep_joggle.d.expression_a = deep_joggle.texts[0].data();
     ASSERT_EQ(KX_MODL_create_smjoggle(&deep_joggle.d, &out), 0);
-    const double deep = 2 * 40 + kPi / 4 * (3.5 * 3.5 - 1.5 * 1.5) + kPi / 4 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * 1 +
-                        2 * (60 - 6);
     EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
 }
 
@@ -677,6 +688,49 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
     KX_MODL_smrelief_data ok = data("1.5", "2.5", "4", "4");
     EXPECT_EQ(KX_MODL_create_smrelief(&ok), 0);
     EXPECT_EQ(KX_MODL_create_smrelief(nullptr), 1105004);
+}
+
+// Named while the flanges lay flat, the corner edges are gone once the
+// flanges are formed; the relief lays the flanges flat first, so the edges
+// are back for its checks and its outline: the formed plate loses the same
+// outline through the sheet, and the flanges are formed again.
+// The corner edges are edges of the flat flanges: formed, the flanges take
+// them away (their tags die), so a relief asked with them then is refused
+// with the corner's code and text, the flanges formed again as they were
+// and no mark left; named again while flat, the same relief is made.
+TEST_F(Reliefs, OnFormedFlangesTheFlatFlangesEdgesAreRefusedCleanly) {
+    flat(false);
+    ASSERT_NEAR(volume(body_), formed_, 1e-9);
+    const std::vector<double> box_formed = box(body_);
+    KX_MODL_smrelief_data r = data();
+    const std::size_t objects = host::objects::live_objects().size();
+    EXPECT_EQ(KX_MODL_create_smrelief(&r), 875031);
+    EXPECT_NEAR(volume(body_), formed_, 1e-9);
+    EXPECT_EQ(box(body_), box_formed);
+    EXPECT_EQ(host::objects::live_objects().size(), objects);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
+    double factor = 0;
+    ASSERT_EQ(KX_MODL_ask_flange_proc_factor(f1_, &factor), 0);
+    EXPECT_EQ(factor, 1);
+    SMRELIEF_appl_data_t d{};
+    d.base_face = r.base_face;
+    std::memcpy(d.cp1_edges, r.cp1_edges, sizeof d.cp1_edges);
+    std::string text;
+    EXPECT_EQ(host::caught([&] { kx::modl::check_smrelief_data(d); }, &text), 875031);
+    EXPECT_EQ(text, "In kx_modl_smrelief_routed: Invalid edges for corner point1: 875031");
+
+    // Laid flat, the corner edges named again: the relief is made, and stays
+    // when the flanges are formed.
+    flat(true);
+    r.cp1_edges[0] = where(body_, false, {10, 0, 2}, {90, 0, 2});
+    r.cp1_edges[1] = where(body_, false, {90, NAN, 2}, {90, 0, 2});
+    r.cp2_edges[0] = where(body_, false, {100, 12, 2}, {100, 38, 2});
+    r.cp2_edges[1] = where(body_, false, {100, 12, 2}, {NAN, 12, 2});
+    ASSERT_EQ(KX_MODL_create_smrelief(&r), 0);
+    flat(false);
+    const double area = shoelace({{90, 0}, {100, 12}, {94, 12}, {90, 8}}) + 8 * (3 * kPi / 2 + 1) -
+                        fillet_loss(1.5, std::atan2(10, 12)) - fillet_loss(2.5, std::atan2(12, 10));
+    EXPECT_NEAR(formed_ - volume(body_), 2 * area, 1e-6);
 }
 
 TEST_F(Reliefs, FailureWhileFormingAgainRollsBack) {

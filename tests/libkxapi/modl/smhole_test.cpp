@@ -157,7 +157,8 @@ TEST_F(SmForm, HoleToDepthEndsInItsDrillPoint) {
 
 // A slot's area is (L - W) W + pi W^2 / 4: through it takes 2 (176 + 16 pi),
 // to depth 1.25 that times 1.25 / 2; its length runs along its length
-// direction.
+// direction: Y by default, a vector, or a line object running (3, 4, 0)
+// (asked back with its object).
 TEST_F(SmForm, SlotTakesItsStadiumAlongItsLengthDirection) {
     const double area = 176 + 16 * kPi;
     struct Case {
@@ -166,11 +167,13 @@ TEST_F(SmForm, SlotTakesItsStadiumAlongItsLengthDirection) {
         const char* depth;
         int length_type;
         double along[3];
+        double unit[2];  // the length direction the slot should take
         double removed;
     } cases[] = {
-        {"through, along Y", 0, "", 0, {0, 0, 0}, 2 * area},
-        {"to depth 1.25", 2, "1.25", 0, {0, 0, 0}, 1.25 * area},
-        {"through, along X", 0, "", 1, {3, 0, 0}, 2 * area},
+        {"through, along Y", 0, "", 0, {0, 0, 0}, {0, 1}, 2 * area},
+        {"to depth 1.25", 2, "1.25", 0, {0, 0, 0}, {0, 1}, 1.25 * area},
+        {"through, along X", 0, "", 1, {3, 0, 0}, {1, 0}, 2 * area},
+        {"through, along a line object", 0, "", 2, {0, 0, 0}, {0.6, 0.8}, 2 * area},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,13 +183,33 @@ TEST_F(SmForm, SlotTakesItsStadiumAlongItsLengthDirection) {
         text(s.expression_3, c.depth);
         s.length_direction_type = c.length_type;
         std::memcpy(s.length_direction, c.along, sizeof c.along);
+        if (c.length_type == 2) {
+            line_data l{{10, 5, 2}, {13, 9, 2}};
+            ASSERT_EQ(KX_CURVE_create_line(&l, &s.length_direction_object), 0);
+        }
         tag f = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_smslot(&s, &f), 0);
         EXPECT_NEAR(kPlate - volume(), c.removed, 1e-3);
         // 13 from the centre along the length is cut, across it is not.
-        const bool x = c.length_type == 1;
-        EXPECT_FALSE(solid_at(40 + (x ? 13 : 0), 25 + (x ? 0 : 13), 1.9));
-        EXPECT_TRUE(solid_at(40 + (x ? 0 : 13), 25 + (x ? 13 : 0), 1.9));
+        const double ux = c.unit[0], uy = c.unit[1];
+        EXPECT_FALSE(solid_at(40 + 13 * ux, 25 + 13 * uy, 1.9));
+        EXPECT_FALSE(solid_at(40 - 13 * ux, 25 - 13 * uy, 1.9));
+        EXPECT_TRUE(solid_at(40 - 13 * uy, 25 + 13 * ux, 1.9));
+        EXPECT_TRUE(solid_at(40 + 16 * ux, 25 + 16 * uy, 1.9));
+        KX_MODL_smslot_data got{};
+        ASSERT_EQ(KX_MODL_ask_smslot(f, &got), 0);
+        EXPECT_EQ(got.length_direction_type, c.length_type);
+        // Along an object the form's own direction object comes back, and
+        // an edit with the record asked makes the same slot.
+        EXPECT_EQ(got.length_direction_object != NULL_TAG, c.length_type == 2);
+        if (c.length_type != 0) {
+            EXPECT_NEAR(std::abs(got.length_direction[0]), ux, 1e-12);
+            EXPECT_NEAR(std::abs(got.length_direction[1]), uy, 1e-12);
+        }
+        ASSERT_EQ(KX_MODL_edit_smslot(f, &got), 0);
+        EXPECT_NEAR(kPlate - volume(), c.removed, 1e-3);
+        EXPECT_FALSE(solid_at(40 + 13 * ux, 25 + 13 * uy, 1.9));
+        EXPECT_TRUE(solid_at(40 - 13 * uy, 25 + 13 * ux, 1.9));
     }
 }
 

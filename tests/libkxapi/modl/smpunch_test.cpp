@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/apps/modeling/smfeat/smpunch.h"
+#include "host/base/services/memory.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
@@ -182,6 +183,29 @@ TEST_F(SmPunch, ModesAndFlagsShapeTheCup) {
     EXPECT_NEAR(volume() - kPlate, frustum(20 - 4 * t, 7) - frustum(inner - 4 * t, 5) - frustum(inner, 2), 1e-6);
 }
 
+// Raised with sides at 25 degrees, 6 high: the sides lean in from the top
+// face's outline (side 20) as the cup rises; above the plate the outer
+// frustum less the hollow's (2 T / cos 25 narrower, 6 - T high), and in the
+// plate the hollow opens downward, 2 T tan 25 wider at the bottom face.
+TEST_F(SmPunch, RaisedWithSlopedSidesAddsItsFrustumShell) {
+    const double t = std::tan(25 * std::numbers::pi / 180), c = std::cos(25 * std::numbers::pi / 180);
+    const auto frustum = [&](double s0, double h) {
+        const double s1 = s0 - 2 * h * t;
+        return h / 3 * (s0 * s0 + s1 * s1 + s0 * s1);
+    };
+    KX_MODL_smpunch_data d = record("6", "25");
+    d.flag_1 = 1;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
+    const double inner = 20 - 2 * kT / c;
+    EXPECT_NEAR(volume() - kPlate, frustum(20, 6) - frustum(inner, 6 - kT) - frustum(inner + 2 * kT * t, kT), 1e-6);
+    EXPECT_TRUE(solid_at(30, 25, 7));    // the floor, from 6 to 8 above the bottom
+    EXPECT_FALSE(solid_at(30, 25, 5));   // the hollow under it
+    EXPECT_FALSE(solid_at(30, 25, 1));   // the plate gone inside
+    EXPECT_TRUE(solid_at(20.5, 25, 2.5));  // the wall just above the plate
+    EXPECT_FALSE(solid_at(19.5, 25, 2.5));  // outside the outline
+}
+
 // Flags of 2 are taken as 0, a centroid flag of 2 as 1: the centroid of
 // the square (30, 25) centres it, and the ask answers the point made.
 TEST_F(SmPunch, FlagsAndCentroidAreNormalised) {
@@ -240,6 +264,85 @@ TEST_F(SmPunch, EditUpdatesAtOnceAndUndoSaveReopenKeepIt) {
     ASSERT_EQ(KX_MODL_edit_smpunch(&back, feature), 0);
     KX_free(back.curves);
     EXPECT_NEAR(volume(), kPlate + upright(20, 6), 1e-6);
+}
+
+// A punch is a cup united and its hollow taken out: deleting or
+// suppressing it acts on both, so the plate comes back whole (volume and
+// its six faces) and no record of it stays; undo brings both back.
+TEST_F(SmPunch, DeleteAndSuppressTakeTheCupWithThePunch) {
+    const auto faces = [&] { return host::kernel::faces_of(host::kernel::entity_of(body_)).size(); };
+    const auto list_of = [](tag t) {
+        tag_list* l = nullptr;
+        KX_MODL_create_list(&l);
+        KX_MODL_put_list_item(l, t);
+        return l;
+    };
+    const auto features = [&] {
+        unsigned int* all = nullptr;
+        int n = 0;
+        FREC_ask_features_of_part(part_, &n, &all);
+        std::vector<std::string> kinds;
+        for (int i = 0; i < n; ++i) {
+            char* k = FREC_ask_feature_type(all[i]);
+            kinds.emplace_back(k);
+            SM_free(k);
+        }
+        SM_free(all);
+        return kinds;
+    };
+    KX_MODL_smpunch_data d = record("6");
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
+    const double punched = kPlate + upright(20, 6);
+    ASSERT_NEAR(volume(), punched, 1e-6);
+    const std::size_t punched_faces = faces();
+    ASSERT_EQ(features().size(), 3u);  // the block, the cup, the punch
+
+    // Suppressed: the plate; unsuppressed: the punch again.
+    tag_list* l = list_of(feature);
+    ASSERT_EQ(KX_MODL_suppress_feature(l), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+    EXPECT_EQ(faces(), 6u);
+    EXPECT_TRUE(solid_at(30, 25, 1));
+    ASSERT_EQ(KX_MODL_unsuppress_feature(l), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), punched, 1e-6);
+    EXPECT_EQ(faces(), punched_faces);
+
+    // Deleted: the plate and the block alone; undo brings the punch back.
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the delete", &mark), 0);
+    ASSERT_EQ(KX_MODL_delete_feature(l), 0);
+    KX_MODL_delete_list(&l);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+    EXPECT_EQ(faces(), 6u);
+    EXPECT_EQ(features(), std::vector<std::string>{"BLOCK"});
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(volume(), punched, 1e-6);
+    EXPECT_EQ(features().size(), 3u);
+    KX_MODL_smpunch_data got{};
+    ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
+    EXPECT_STREQ(got.expression_1, "6");
+    std::strcpy(got.expression_1, "4");
+    ASSERT_EQ(KX_MODL_edit_smpunch(&got, feature), 0);
+    KX_free(got.curves);
+    EXPECT_NEAR(volume(), kPlate + upright(20, 4), 1e-6);
+
+    // The hidden cup listed on its own takes its punch with it.
+    unsigned int* all = nullptr;
+    int n = 0;
+    FREC_ask_features_of_part(part_, &n, &all);
+    ASSERT_EQ(n, 3);
+    const tag cup = all[1];
+    SM_free(all);
+    l = list_of(cup);
+    ASSERT_EQ(KX_MODL_delete_feature(l), 0);
+    KX_MODL_delete_list(&l);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+    EXPECT_EQ(features(), std::vector<std::string>{"BLOCK"});
 }
 
 TEST_F(SmPunch, BadRecordsAndHostFailuresLeaveThePlate) {

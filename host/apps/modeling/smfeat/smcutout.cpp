@@ -3,6 +3,8 @@
 // sheet, the update's follower and the part-file section.
 #include "host/apps/modeling/smfeat/smcutout.h"
 
+#include "host/apps/modeling/smfeat/sm_curve_forms.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,7 +34,10 @@ namespace {
 
 using host::Call;
 using tag_t = unsigned int;
-using V = std::array<double, 3>;
+using host::smfeat::Refusal;
+using host::smfeat::V;
+using host::smfeat::dot;
+using host::smfeat::view;
 namespace hf = host::feature;
 namespace ff = host::freeform;
 
@@ -60,19 +65,6 @@ bool is_cutout(tag_t feature) {
     return r && r->kind == kCutout && rows().find(feature);
 }
 
-double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-ZQ_strings_t view(const std::vector<tag_t>& curves, int* count) {
-    *count = static_cast<int>(curves.size());
-    return ZQ_strings_t{curves.empty() ? 0 : 1, count, curves.data()};
-}
-
-// What a refusal of the data is: its code and why.
-struct Refusal {
-    int code = 0;
-    std::string why;
-};
-
 // The checks of the row (0: it makes a cutout).
 Refusal refusal_of(const Row& r) {
     if (r.curves.empty()) return {FEAT_ERR_BAD_PARAMETERS, "no cutting curves"};
@@ -80,31 +72,20 @@ Refusal refusal_of(const Row& r) {
         if (!host::objects::is_alive(c)) return {FEAT_ERR_BAD_REFERENCE, "a cutting curve is gone"};
     if (r.direction_type != SMCUTOUT_DIRECTION_DEFAULT && r.direction_type != SMCUTOUT_DIRECTION_OBJECT)
         return {FEAT_ERR_BAD_PARAMETERS, "direction type " + std::to_string(r.direction_type)};
-    const int face = ff::entity_of(r.placement);
-    if (face == 0) return {FEAT_ERR_BAD_REFERENCE, "the placement face does not resolve"};
-    int type = 0, sense = 0;
-    double p[3], n[3], r1 = 0, r2 = 0;
-    ZQ_FACE_ask_data(face, &type, p, n, &r1, &r2, &sense);
-    if (type != ZQ_SURF_PLANE) return {FEAT_ERR_BAD_REFERENCE, "the placement face is not planar"};
+    int face = 0;
+    V p{}, normal{};
+    if (Refusal no = host::smfeat::placement_plane(r.placement, &face, &p, &normal); no.code) return no;
     if (r.through_type == SMCUTOUT_THROUGH_FACE && ff::entity_of(r.through) == 0)
         return {FEAT_ERR_BAD_REFERENCE, "the through face does not resolve"};
     // The curves bound closed regions, each curve on one of them.
-    int count = 0, n_regions = 0, *of = nullptr;
+    int count = 0;
     const ZQ_strings_t s = view(r.curves, &count);
-    std::string text;
-    const int code = host::caught([&] { ZQ_SWEEP_regions(&s, &n_regions, &of); }, &text);
-    std::vector<int> region_of(of, of + (of ? r.curves.size() : 0));
-    SM_free(of);
-    if (code != 0) return {FEAT_ERR_BAD_PARAMETERS, "the curves lie in no plane: " + text};
-    if (n_regions == 0) return {FEAT_ERR_BAD_PARAMETERS, "the curves bound no closed region"};
-    for (int g : region_of)
-        if (g < 0) return {FEAT_ERR_BAD_PARAMETERS, "a curve lies on no closed region"};
+    if (Refusal no = host::smfeat::closed_regions(s, r.curves.size()); no.code) return no;
     if (r.direction_type == SMCUTOUT_DIRECTION_OBJECT) {
         V d = r.direction;
         if (r.direction_object != 0 && host::objects::is_alive(r.direction_object))
             DIRR_ask_direction(r.direction_object, d.data());
         const double len = std::sqrt(dot(d, d));
-        const V normal{n[0] * sense, n[1] * sense, n[2] * sense};
         if (!(len > 1e-12) || !std::isfinite(len)) return {FEAT_ERR_BAD_PARAMETERS, "a direction of no length"};
         if (std::fabs(dot(d, normal)) / len < 1e-6) return {FEAT_ERR_BAD_PARAMETERS, "a direction along the face"};
     }
@@ -120,11 +101,9 @@ void need_accepted(const Call& call, const Row& r) {
 // from (print).
 ZQ_SWEEP_spec_t spec_of(const Call& call, const Row& r, std::vector<double>* print, const ZQ_strings_t* section) {
     need_accepted(call, r);
-    const int face = ff::entity_of(r.placement);
-    int type = 0, sense = 0;
-    double p[3], nn[3], r1 = 0, r2 = 0;
-    ZQ_FACE_ask_data(face, &type, p, nn, &r1, &r2, &sense);
-    const V n{nn[0] * sense, nn[1] * sense, nn[2] * sense};
+    int face = 0;
+    V p{}, n{};
+    host::smfeat::placement_plane(r.placement, &face, &p, &n);
     double thickness = 0;
     ZQ_FACE_ask_sheet_thickness(face, &thickness);
     V d{-n[0], -n[1], -n[2]};
@@ -418,10 +397,7 @@ namespace fl = host::part_file::fields;
 constexpr const char* kWhat = "a sheet-metal cutout";
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
-    std::vector<tag_t> cutouts;
-    for (tag_t f : hf::features_of_part(ctx.part))
-        if (is_cutout(f)) cutouts.push_back(f);
-    pf::write_rows(out, ctx, cutouts, [&](pf::Writer& row, tag_t t) {
+    pf::write_rows(out, ctx, host::smfeat::forms_of_part(ctx.part, is_cutout), [&](pf::Writer& row, tag_t t) {
         const Row& r = *rows().find(t);
         fl::put_object(row, ctx, ff::object_of(r.placement));
         row.i32(r.through_type);
@@ -449,10 +425,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         r.direction_type = row.i32();
         if (r.direction_type != SMCUTOUT_DIRECTION_DEFAULT && r.direction_type != SMCUTOUT_DIRECTION_OBJECT)
             throw pf::FormatError("a sheet-metal cutout of no direction type");
-        for (double& x : r.direction) {
-            x = row.f64();
-            if (!std::isfinite(x)) throw pf::FormatError("a sheet-metal cutout's direction is not finite");
-        }
+        r.direction = host::smfeat::read_direction(row, kWhat);
         r.direction_object = fl::get_object(row, ctx, kWhat);
         if (r.curves.empty()) throw pf::FormatError("a sheet-metal cutout without curves");
         read.emplace_back(t, std::move(r));

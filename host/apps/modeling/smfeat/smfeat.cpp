@@ -157,6 +157,10 @@ enum { kjDepth, kjRadius1, kjRadius2, kjThickness, kjValues };
 // plate's span along u (from, to) from O.
 enum { kjO = 0, kjU = 3, kjN = 6, kjD = 9, kjFar = 12, kjFrom = 13, kjTo = 14, kjNumbers = 15 };
 
+// The points of the strip's profile with a straight run between the bends
+// (without one it has two fewer).
+constexpr std::size_t kjStripPoints = 14;
+
 struct JoggleShape {
     double turn = 0;  // each bend's turn, radians
     double run = 0;   // the straight run between the bends
@@ -233,7 +237,12 @@ std::vector<double> joggle_tool(const Call& call, const hf::Record& r, const std
     }
     // The cut reaches past the plate's sides; the strip spans them.
     const double margin = strip ? 0 : 1;
-    return tool_numbers(ZQ_FORM_PRISM_X, o, z, u, from - margin, to - from + 2 * margin, prof);
+    std::vector<double> p = tool_numbers(ZQ_FORM_PRISM_X, o, z, u, from - margin, to - from + 2 * margin, prof);
+    // The strip's numbers keep room for the profile with a run (two points
+    // more), so that a depth edited across the bends' reach changes the
+    // step's numbers in place.
+    if (strip) p.resize(ZQ_FORM_FIRST_POINT + 3 * kjStripPoints, 0.0);
+    return p;
 }
 
 void build_joggle(const Call& call, hf::Record& r, const std::vector<double>& v) {

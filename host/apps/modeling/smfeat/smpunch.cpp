@@ -3,6 +3,8 @@
 // update's follower and the part-file section.
 #include "host/apps/modeling/smfeat/smpunch.h"
 
+#include "host/apps/modeling/smfeat/sm_curve_forms.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/controllers.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
 #include "host/store/entities/curve_entities.h"
@@ -34,7 +37,10 @@ namespace {
 
 using host::Call;
 using tag_t = unsigned int;
-using V = std::array<double, 3>;
+using host::smfeat::Refusal;
+using host::smfeat::V;
+using host::smfeat::dot;
+using host::smfeat::view;
 namespace hf = host::feature;
 namespace ff = host::freeform;
 
@@ -65,22 +71,10 @@ bool is_punch(tag_t feature) {
     return r && r->kind == kPunch && rows().find(feature);
 }
 
-double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-ZQ_strings_t view(const std::vector<tag_t>& curves, int* count) {
-    *count = static_cast<int>(curves.size());
-    return ZQ_strings_t{curves.empty() ? 0 : 1, count, curves.data()};
-}
-
 tag_t part_of(tag_t object) {
     const host::objects::Object* o = host::objects::find(object);
     return o ? o->part : 0;
 }
-
-struct Refusal {
-    int code = 0;
-    std::string why;
-};
 
 // The sizes of the texts (the part's expressions may be named).
 Refusal sizes_of(const Row& r, tag_t part, double v[SMPUNCH_TEXTS]) {
@@ -103,13 +97,9 @@ Refusal sweeps_of(const Row& r, const ZQ_strings_t* section, Sweeps* out) {
         if (!host::objects::is_alive(c)) return {FEAT_ERR_BAD_REFERENCE, "a curve is gone"};
     if (r.mode_1 < 0 || r.mode_1 > 1 || r.mode_2 < 0 || r.mode_2 > 1)
         return {FEAT_ERR_BAD_PARAMETERS, "modes " + std::to_string(r.mode_1) + " and " + std::to_string(r.mode_2)};
-    const int face = ff::entity_of(r.placement);
-    if (face == 0) return {FEAT_ERR_BAD_REFERENCE, "the placement face does not resolve"};
-    int type = 0, sense = 0;
-    double p[3], nn[3], r1 = 0, r2 = 0;
-    ZQ_FACE_ask_data(face, &type, p, nn, &r1, &r2, &sense);
-    if (type != ZQ_SURF_PLANE) return {FEAT_ERR_BAD_REFERENCE, "the placement face is not planar"};
-    const V n{nn[0] * sense, nn[1] * sense, nn[2] * sense};
+    int face = 0;
+    V p{}, n{};
+    if (Refusal no = host::smfeat::placement_plane(r.placement, &face, &p, &n); no.code) return no;
     double v[SMPUNCH_TEXTS];
     if (Refusal no = sizes_of(r, part_of(ff::object_of(r.placement)), v); no.code) return no;
     const double depth = v[0];
@@ -124,14 +114,7 @@ Refusal sweeps_of(const Row& r, const ZQ_strings_t* section, Sweeps* out) {
     const double shift = r.mode_1 == 1 ? depth - thickness : depth;
     if (!(shift > 0)) return {FEAT_ERR_BAD_PARAMETERS, "a depth that presses nothing"};
     // The curves bound one closed region.
-    int n_regions = 0, *of = nullptr;
-    if (host::caught([&] { ZQ_SWEEP_regions(section, &n_regions, &of); }, &text) != 0)
-        return {FEAT_ERR_BAD_PARAMETERS, "the curves lie in no plane"};
-    std::vector<int> region_of(of, of + (of ? r.curves.size() : 0));
-    SM_free(of);
-    if (n_regions == 0) return {FEAT_ERR_BAD_PARAMETERS, "the curves bound no closed region"};
-    for (int g : region_of)
-        if (g < 0) return {FEAT_ERR_BAD_PARAMETERS, "a curve lies on no closed region"};
+    if (Refusal no = host::smfeat::closed_regions(*section, r.curves.size()); no.code) return no;
     // The way it is pressed: the data's direction, turned for a raised one.
     V u = r.direction;
     const double len = std::sqrt(dot(u, u));
@@ -233,8 +216,18 @@ void follow() {
         }
 }
 
+// The punch whose cup the record is: the cup goes with it (deleted,
+// suppressed, unsuppressed).
+tag_t punch_of_cup(tag_t record) {
+    const hf::Record* r = hf::find(record);
+    if (!r || r->kind != kCup) return 0;
+    for (tag_t f : hf::features_of_part(host::objects::require(record).part))
+        if (const Row* row = is_punch(f) ? rows().find(f) : nullptr; row && row->cup == record) return f;
+    return 0;
+}
+
 void start_following() {
-    static const bool added = (hf::add_follower(follow), true);
+    static const bool added = (hf::add_follower(follow), hf::add_controller_query(punch_of_cup), true);
     (void)added;
 }
 
@@ -466,10 +459,7 @@ namespace fl = host::part_file::fields;
 constexpr const char* kWhat = "a sheet-metal punch";
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
-    std::vector<tag_t> punches;
-    for (tag_t f : hf::features_of_part(ctx.part))
-        if (is_punch(f)) punches.push_back(f);
-    pf::write_rows(out, ctx, punches, [&](pf::Writer& row, tag_t t) {
+    pf::write_rows(out, ctx, host::smfeat::forms_of_part(ctx.part, is_punch), [&](pf::Writer& row, tag_t t) {
         const Row& r = *rows().find(t);
         fl::put_object(row, ctx, ff::object_of(r.placement));
         for (const std::string& s : r.texts) row.str(s);
@@ -495,10 +485,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         for (int* v : {&r.flag_1, &r.flag_2, &r.use_centroid, &r.mode_1, &r.mode_2}) *v = row.i32();
         r.center = fl::get_object(row, ctx, kWhat);
         r.curves = fl::get_objects(row, ctx, kWhat);
-        for (double& x : r.direction) {
-            x = row.f64();
-            if (!std::isfinite(x)) throw pf::FormatError("a sheet-metal punch's direction is not finite");
-        }
+        r.direction = host::smfeat::read_direction(row, kWhat);
         r.direction_object = fl::get_object(row, ctx, kWhat);
         r.cup = fl::get_object(row, ctx, kWhat);
         if (r.curves.empty()) throw pf::FormatError("a sheet-metal punch without curves");
