@@ -2,6 +2,7 @@
 // object, the face lists handed to the host as sets, the host's simplify
 // and imprint services called in the part that holds the body.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kx_codes.h"
@@ -23,6 +24,7 @@
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/occurrences.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/rm.h"
 
 namespace {
 
@@ -38,6 +40,13 @@ struct Scope {
     tag feature = NULL_TAG;
     int code = KX_ERR_BAD_PARAM_1;
 };
+
+// The entity type and subtype of a live object.
+std::pair<int, int> type_of(tag t) {
+    int type = 0, subtype = 0;
+    RM_ask_entity_type_and_subtype(t, &type, &subtype);
+    return {type, subtype};
+}
 
 // The tag is a live object of the part, no occurrence, not asleep and
 // not dependent.
@@ -57,8 +66,7 @@ int in_order(tag t, const Scope& s) {
 
 int solid_check(tag t, const Scope& s, int subtype, int code) {
     if (!common(t, s)) return code;
-    const ho::Object* o = ho::find(t);
-    if (!o || o->type != HOST_TYPE_SOLID || o->subtype != subtype) return code;
+    if (type_of(t) != std::pair<int, int>{HOST_TYPE_SOLID, subtype}) return code;
     return in_order(t, s);
 }
 int face_check(tag t, const Scope& s) { return solid_check(t, s, HOST_SUBTYPE_FACE, KX_MODL_ERR_FACE_DATA); }
@@ -66,12 +74,12 @@ int edge_check(tag t, const Scope& s) {
     return solid_check(t, s, HOST_SUBTYPE_EDGE, KX_MODL_ERR_BODY_EDGES_UNAVAILABLE);
 }
 int datum_check(tag t, const Scope& s) {
-    if (!common(t, s) || ho::find(t)->type != HOST_TYPE_DATUM_PLANE) return s.code;
+    if (!common(t, s) || type_of(t).first != HOST_TYPE_DATUM_PLANE) return s.code;
     return in_order(t, s);
 }
 // kind: 1 simplify, 2 imprint loop, 3 imprint faces, 0 any imprint.
 bool feature_of_kind(tag t, int kind) {
-    if (t == NULL_TAG || !ho::is_alive(t) || ho::find(t)->type != HOST_TYPE_FEATURE) return false;
+    if (t == NULL_TAG || !ho::is_alive(t) || type_of(t).first != HOST_TYPE_FEATURE) return false;
     const int k = SIMPL_ask_feature_kind(t);
     return kind == 0 ? (k == 2 || k == 3) : k == kind;
 }
