@@ -22,7 +22,6 @@
 #include "host/model/feature/feature.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
-#include "host/store/entities/occurrences.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
 

@@ -14,7 +14,7 @@
 #include "host/model/feature/feature.h"
 #include "kx_modl_simplify.h"
 #include "kxapi.h"
-#include "tests/libkxapi/modl/simplify_fixture.h"
+#include "tests/libkxapi/modl/simplify/simplify_fixture.h"
 
 namespace {
 

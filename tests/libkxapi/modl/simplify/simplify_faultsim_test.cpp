@@ -8,7 +8,7 @@
 
 #include "kx_modl_simplify.h"
 #include "kxapi.h"
-#include "tests/libkxapi/modl/simplify_fixture.h"
+#include "tests/libkxapi/modl/simplify/simplify_fixture.h"
 #include "tests/support/faultsim.h"
 
 namespace {

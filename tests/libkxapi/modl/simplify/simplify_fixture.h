@@ -2,8 +2,8 @@
 // holes of radius 10, a second small block beside it and the datum plane
 // x = 25, made in a fresh process: the model of the simplify and imprint
 // tests and stories.
-#ifndef TESTS_LIBKXAPI_MODL_SIMPLIFY_FIXTURE_H
-#define TESTS_LIBKXAPI_MODL_SIMPLIFY_FIXTURE_H
+#ifndef TESTS_LIBKXAPI_MODL_SIMPLIFY_SIMPLIFY_FIXTURE_H
+#define TESTS_LIBKXAPI_MODL_SIMPLIFY_SIMPLIFY_FIXTURE_H
 
 #include <cmath>
 #include <vector>
