@@ -339,6 +339,24 @@ bool datum_plane(tag_t datum, std::vector<double>* numbers) {
     return true;
 }
 
+// True when the edge lies in the plane (point, normal): its box's corners
+// that bound it along the normal do (the edges a split by the plane made;
+// the pieces of edges it cut end on the plane only).
+bool on_plane(int edge, const std::vector<double>& plane) {
+    double box[6];
+    ZQ_TOPOL_find_box(edge, box);
+    const double* p = &plane[0];
+    const double* n = &plane[3];
+    const double length = std::hypot(n[0], n[1], n[2]);
+    double lo = 0, hi = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = (box[i] - p[i]) * n[i] / length, b = (box[i + 3] - p[i]) * n[i] / length;
+        lo += std::min(a, b);
+        hi += std::max(a, b);
+    }
+    return lo > -1e-6 && hi < 1e-6;
+}
+
 // Makes an imprint of the kind on the faces (objects of one body).
 int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datum, unsigned int* feature) {
     tag_t body = 0;
@@ -352,7 +370,7 @@ int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datu
     if (code != 0) return code;
     Imprint m{faces, datum, {}};
     for (int e : hk::edges_of(entity))
-        if (!contains(before, e)) m.edges.push_back(hk::object_of(e));
+        if (!contains(before, e) && on_plane(e, plane)) m.edges.push_back(hk::object_of(e));
     imprints()[*feature] = std::move(m);
     return 0;
 }

@@ -337,7 +337,7 @@ TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
     EXPECT_EQ(feature, 9u);  // nothing written before the refusal
     int r = 0, b = 0, e = 0;
     tag *removed = nullptr, *bounding = nullptr;
-    double v0 = 0, v1 = 0;
+    double v0 = 0;
     EXPECT_EQ(KX_MODL_preview_simplify(&d, &r, &removed, &b, &bounding, &e, &v0, nullptr), 1105016);
     EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, nullptr), 1105005);
     KX_MODL_simplify_data asked{};
@@ -425,7 +425,7 @@ TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     };
     const LoopRow loops[] = {
         {"both null", {NULL_TAG, NULL_TAG}, 875028, 0},
-        {"null datum", {m.front, NULL_TAG}, 1105004, 0},
+        {"null datum", {m.top, NULL_TAG}, 1105004, 0},
         {"a datum that is a face", {m.front, m.top}, 1105004, 1105005},
         {"an edge for the face", {m.top_front_edge, m.datum}, 875028, 875028},
         {"a face of another body", {m.other_top, m.datum}, 0, 875300},
