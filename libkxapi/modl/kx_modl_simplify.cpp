@@ -215,9 +215,9 @@ struct HostFaces {
         if (list) kx::release([l = list] { ZQ_MEMORY_free(l); });
     }
     void hand_out(int* n_faces, tag** faces) {
-        tag* out = kx::alloc_array<tag>(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) pxlook_(&list[i], &out[i]);
-        *faces = out;
+        kx::host_ptr<tag> out(kx::alloc_array<tag>(static_cast<std::size_t>(n)));
+        for (int i = 0; i < n; ++i) pxlook_(&list[i], &out.get()[i]);
+        *faces = out.release();
         *n_faces = n;
     }
 };

@@ -43,11 +43,10 @@ struct Simplify {
     std::vector<tag_t> first, second, third, first_edges, second_edges, imprints;
     tag_t expression = 0;
 };
-// What an imprint was made with and the edges its split made (objects).
+// What an imprint was made with (objects).
 struct Imprint {
     std::vector<tag_t> faces;
     tag_t datum = 0;
-    std::vector<tag_t> edges;
 };
 
 host::TagTable<Simplify>& simplifies() {
@@ -119,6 +118,24 @@ std::vector<int> faces_beside(const std::vector<int>& faces) {
     return out;
 }
 
+// Blocks made for a caller, freed when a later step raises before they
+// are handed out.
+struct Blocks {
+    std::vector<void*> made;
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+        for (void* b : made) SM_free(b);
+    }
+    template <class T>
+    T* keep(T* block) {
+        if (block) made.push_back(block);
+        return block;
+    }
+    void hand_over() { made.clear(); }
+};
+
 int* tags_block(const std::vector<int>& v) {
     if (v.empty()) return nullptr;
     auto* out = static_cast<int*>(SM_alloc(v.size() * sizeof(int)));
@@ -129,6 +146,42 @@ unsigned int* objects_block(const std::vector<tag_t>& v) {
     if (v.empty()) return nullptr;
     auto* out = static_cast<unsigned int*>(SM_alloc(v.size() * sizeof(unsigned int)));
     std::copy(v.begin(), v.end(), out);
+    return out;
+}
+
+// True when the edge or face lies in the plane (point, normal): its box's
+// corners that bound it along the normal do.
+bool on_plane(int edge, const std::vector<double>& plane) {
+    double box[6];
+    ZQ_TOPOL_find_box(edge, box);
+    const double* p = &plane[0];
+    const double* n = &plane[3];
+    const double length = std::hypot(n[0], n[1], n[2]);
+    double lo = 0, hi = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = (box[i] - p[i]) * n[i] / length, b = (box[i + 3] - p[i]) * n[i] / length;
+        lo += std::min(a, b);
+        hi += std::max(a, b);
+    }
+    return lo > -1e-6 && hi < 1e-6;
+}
+
+
+// The edges of an imprint on its body now: the edges in its plane with a
+// face off the plane on both sides (where the plane split a face; an edge
+// of a face lying in the plane has that face beside it).
+std::vector<int> imprint_edges(tag_t feature) {
+    const hf::Record* r = hf::find(feature);
+    const int body = r ? hk::entity_of(r->body) : 0;
+    if (body == 0 || r->numbers.size() != 6 || r->detached) return {};
+    std::vector<int> out;
+    for (int e : hk::edges_of(body)) {
+        if (!on_plane(e, r->numbers)) continue;
+        const std::vector<int> faces = around(e, ZQ_CLASS_FACE);
+        if (!faces.empty() &&
+            std::none_of(faces.begin(), faces.end(), [&](int f) { return on_plane(f, r->numbers); }))
+            out.push_back(e);
+    }
     return out;
 }
 
@@ -180,11 +233,14 @@ Request request(int first_only, int in_both, int second_only, int n_third, const
 std::vector<int> edges_to_keep(const Simplify& s) {
     std::vector<int> out = entities(s.first_edges);
     for (int e : entities(s.second_edges)) out.push_back(e);
-    for (tag_t i : s.imprints)
-        if (const Imprint* m = imprints().find(i))
-            for (tag_t e : m->edges)
-                if (e != 0 && ho::is_alive(e)) out.push_back(hk::entity_of(e));
     return out;
+}
+
+// The count of the split edges of the imprints named.
+std::size_t imprint_edge_count(const Simplify& s) {
+    std::size_t n = 0;
+    for (tag_t i : s.imprints) n += imprint_edges(i).size();
+    return n;
 }
 
 // What a removal did: the faces that went and the faces beside them that
@@ -197,7 +253,8 @@ struct Outcome {
 
 // Compares the body before (faces, faces beside) with the body now.
 Outcome outcome(int body, const std::vector<int>& faces_before, const std::vector<int>& beside,
-                const std::vector<int>& removed, const Simplify& s, const std::vector<int>& keep_edges) {
+                const std::vector<int>& removed, const Simplify& s, const std::vector<int>& keep_edges,
+                std::size_t imprint_edges_before) {
     Outcome o;
     const std::vector<int> now = hk::faces_of(body);
     for (int f : faces_before)
@@ -215,6 +272,7 @@ Outcome outcome(int body, const std::vector<int>& faces_before, const std::vecto
     const std::vector<int> edges = hk::edges_of(body);
     for (int e : keep_edges)
         if (!contains(edges, e)) o.code = SIMPL_WARN_EDGE_GONE;
+    if (imprint_edge_count(s) < imprint_edges_before) o.code = SIMPL_WARN_EDGE_GONE;
     if (o.code == 0 && static_cast<int>(o.gone.size()) > o.named) o.code = SIMPL_WARN_MORE_FACES;
     return o;
 }
@@ -301,7 +359,6 @@ void write_imprints(pf::Writer& out, const pf::SaveContext& ctx) {
         const Imprint& m = *imprints().find(feature);
         fields::put_objects(row, ctx, written(ctx, m.faces));
         fields::put_object(row, ctx, written(ctx, {m.datum})[0]);
-        fields::put_objects(row, ctx, written(ctx, m.edges));
     });
 }
 
@@ -313,7 +370,6 @@ void read_imprints(pf::Reader& in, pf::LoadContext& ctx) {
         m.faces = fields::get_objects(row, ctx, "imprint faces");
         if (m.faces.empty()) throw pf::FormatError("an imprint without faces");
         m.datum = fields::get_object(row, ctx, "an imprint's datum");
-        m.edges = fields::get_objects(row, ctx, "imprint edges");
         made.emplace_back(feature, std::move(m));
     });
     for (auto& entry : made) imprints()[entry.first] = std::move(entry.second);
@@ -339,24 +395,6 @@ bool datum_plane(tag_t datum, std::vector<double>* numbers) {
     return true;
 }
 
-// True when the edge lies in the plane (point, normal): its box's corners
-// that bound it along the normal do (the edges a split by the plane made;
-// the pieces of edges it cut end on the plane only).
-bool on_plane(int edge, const std::vector<double>& plane) {
-    double box[6];
-    ZQ_TOPOL_find_box(edge, box);
-    const double* p = &plane[0];
-    const double* n = &plane[3];
-    const double length = std::hypot(n[0], n[1], n[2]);
-    double lo = 0, hi = 0;
-    for (int i = 0; i < 3; ++i) {
-        const double a = (box[i] - p[i]) * n[i] / length, b = (box[i + 3] - p[i]) * n[i] / length;
-        lo += std::min(a, b);
-        hi += std::max(a, b);
-    }
-    return lo > -1e-6 && hi < 1e-6;
-}
-
 // Makes an imprint of the kind on the faces (objects of one body).
 int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datum, unsigned int* feature) {
     tag_t body = 0;
@@ -364,14 +402,9 @@ int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datu
     if (!of_body(faces, true, &body)) return FEAT_ERR_BAD_REFERENCE;
     std::vector<double> plane;
     if (!datum_plane(datum, &plane)) return FEAT_ERR_BAD_REFERENCE;
-    const int entity = hk::entity_of(body);
-    const std::vector<int> before = hk::edges_of(entity);
     const int code = hf::create_built(ho::require(body).part, kind, {}, plane, faces, body, FEAT_SIGN_NEW, feature);
     if (code != 0) return code;
-    Imprint m{faces, datum, {}};
-    for (int e : hk::edges_of(entity))
-        if (!contains(before, e) && on_plane(e, plane)) m.edges.push_back(hk::object_of(e));
-    imprints()[*feature] = std::move(m);
+    imprints()[*feature] = Imprint{faces, datum};
     return 0;
 }
 
@@ -429,12 +462,13 @@ extern "C" int SIMPL_do_create_simpl_feature(int first_only, int in_both, int se
     const std::vector<int> removed = entities(q.removed);
     const std::vector<int> before = hk::faces_of(body), beside = faces_beside(removed);
     const std::vector<int> keep_edges = edges_to_keep(q.lists);
+    const std::size_t split_edges = imprint_edge_count(q.lists);
     const host::ModelSnapshot snapshot = host::snapshot_model();
     tag_t made = 0;
     const int code = hf::create_built(ho::require(q.body).part, kSimplify, {}, {}, q.removed, q.body, FEAT_SIGN_NEW,
                                       &made);
     if (code != 0) return kernel_code(code) ? SIMPL_ERR_NOT_REMOVED : code;
-    const Outcome o = outcome(body, before, beside, removed, q.lists, keep_edges);
+    const Outcome o = outcome(body, before, beside, removed, q.lists, keep_edges, split_edges);
     if (o.code == SIMPL_ERR_BOUNDARY_FACE) {
         host::restore_model(snapshot);
         return o.code;
@@ -473,6 +507,7 @@ extern "C" int SIMPL_do_edit_simpl_feature(unsigned int feature, int first_only,
     const std::vector<int> removed = entities(q.removed);
     const std::vector<int> before = hk::faces_of(body), beside = faces_beside(removed);
     const std::vector<int> keep_edges = edges_to_keep(q.lists);
+    const std::size_t split_edges = imprint_edge_count(q.lists);
     const host::ModelSnapshot snapshot = host::snapshot_model();
     int code = FEAT_redefine(feature, static_cast<int>(q.removed.size()), q.removed.data(), 0, nullptr);
     if (code == 0) code = FREC_set_suppression_exp(feature, expression);
@@ -483,7 +518,7 @@ extern "C" int SIMPL_do_edit_simpl_feature(unsigned int feature, int first_only,
         return kernel_code(code) || code == FEAT_ERR_UPDATE_FAILED ? SIMPL_ERR_NOT_REMOVED : code;
     }
     if (update == 0) return 0;
-    const Outcome o = outcome(body, before, beside, removed, q.lists, keep_edges);
+    const Outcome o = outcome(body, before, beside, removed, q.lists, keep_edges, split_edges);
     if (o.code == SIMPL_ERR_BOUNDARY_FACE) {
         host::restore_model(snapshot);
         return o.code;
@@ -508,8 +543,12 @@ extern "C" void SIMPL_ask_simpl_feature_data(unsigned int feature, int* n_first,
     if (kind_of(feature) != 1) call.fail(FEAT_ERR_NOT_A_FEATURE, "tag %u is no simplify feature", feature);
     const Simplify& s = *simplifies().find(feature);
     const std::vector<tag_t>* lists[] = {&s.first, &s.second, &s.third, &s.first_edges, &s.second_edges, &s.imprints};
+    Blocks blocks;
+    unsigned int* made[6];
+    for (int i = 0; i < 6; ++i) made[i] = blocks.keep(objects_block(*lists[i]));
+    blocks.hand_over();
     for (int i = 0; i < 6; ++i) {
-        *arrays[i] = objects_block(*lists[i]);
+        *arrays[i] = made[i];
         *counts[i] = static_cast<int>(lists[i]->size());
     }
     *expression = s.expression;
@@ -569,6 +608,7 @@ extern "C" int SIMPL_get_preview_data_of_parms(int n_first, const unsigned int f
     const std::vector<int> named = entities(q.removed);
     const std::vector<int> before = hk::faces_of(body), beside = faces_beside(named);
     const std::vector<int> keep_edges = edges_to_keep(q.lists);
+    const std::size_t split_edges = imprint_edge_count(q.lists);
     double props[ZQ_MP_COUNT] = {};
     ZQ_BODY_ask_mass_props(body, props);
     const double volume = props[ZQ_MP_VOLUME];
@@ -578,7 +618,7 @@ extern "C" int SIMPL_get_preview_data_of_parms(int n_first, const unsigned int f
     double after = 0;
     const int code = hf::caught([&] {
         ZQ_BODY_remove_faces(body, static_cast<int>(named.size()), named.data());
-        o = outcome(body, before, beside, named, q.lists, keep_edges);
+        o = outcome(body, before, beside, named, q.lists, keep_edges, split_edges);
         ZQ_BODY_ask_mass_props(body, props);
         after = props[ZQ_MP_VOLUME];
     });
@@ -587,17 +627,21 @@ extern "C" int SIMPL_get_preview_data_of_parms(int n_first, const unsigned int f
     std::vector<tag_t> gone, bound;
     for (int f : o.gone) gone.push_back(hk::object_of(f));
     for (int f : o.bounding) bound.push_back(hk::object_of(f));
-    auto** list = static_cast<void**>(SM_alloc(std::max<std::size_t>(1, o.gone.size()) * sizeof(void*)));
+    Blocks blocks;
+    auto** list = blocks.keep(static_cast<void**>(SM_alloc(std::max<std::size_t>(1, o.gone.size()) * sizeof(void*))));
     for (std::size_t i = 0; i < o.gone.size(); ++i) {
-        auto* entry = static_cast<int*>(SM_alloc(sizeof(int)));
+        auto* entry = blocks.keep(static_cast<int*>(SM_alloc(sizeof(int))));
         *entry = o.gone[i];
         list[i] = entry;
     }
+    unsigned int* removed_block = blocks.keep(objects_block(gone));
+    unsigned int* bounding_block = blocks.keep(objects_block(bound));
+    blocks.hand_over();
     *scratch = list;
     *n_entries = static_cast<int>(o.gone.size());
-    *removed = objects_block(gone);
+    *removed = removed_block;
     *n_removed = static_cast<int>(gone.size());
-    *bounding = objects_block(bound);
+    *bounding = bounding_block;
     *n_bounding = static_cast<int>(bound.size());
     *volume_before = volume;
     *volume_after = after;
@@ -669,9 +713,9 @@ extern "C" void SIMPL_ask_imprint_feat_edges(unsigned int feature, int* n, unsig
     auto call = HOST_ENTRY(feature, n, edges);
     call.need(n, "the count output");
     call.need(edges, "the edges output");
-    const Imprint& m = require_imprint(call, feature, 2, 3);
+    require_imprint(call, feature, 2, 3);
     std::vector<tag_t> now;
-    for (tag_t e : m.edges) now.push_back(e != 0 && ho::is_alive(e) ? e : 0);
+    for (int e : imprint_edges(feature)) now.push_back(hk::object_of(e));
     *edges = objects_block(now);
     *n = static_cast<int>(now.size());
 }

@@ -12,7 +12,7 @@
  *   first_edges  boundary edges and second_edges kept edges: each should
  *                stay on the body (one that goes is reported, code 671148);
  *   imprints     imprint features of the body whose split faces bound the
- *                region: their edges count as boundary edges;
+ *                region: fewer split edges after it is reported (671148);
  *   expression   0, or an expression that suppresses the feature while its
  *                value is not 1.
  * Answers (the faces taken off, kernel tags, the caller frees the array
@@ -50,8 +50,9 @@
  * splits none of the faces) and *feature. An edit takes other faces (count
  * 0 or face 0: keep the feature's) and another datum (0: keep) and logs the
  * feature for the next update. The asks hand out the face(s) (SM_alloc) and
- * the datum; SIMPL_ask_imprint_feat_edges the edges the split made, in
- * order (SM_alloc; an edge no longer on the body reads 0).
+ * the datum; SIMPL_ask_imprint_feat_edges the edges of the split on the
+ * body now, in the body's order (SM_alloc): the edges in the datum's plane
+ * with faces off the plane on both sides.
  *
  * MODL_ask_parent_frec: the feature that made the object (a face: the last
  * feature whose step made it; an edge: the latest maker of its faces; any
@@ -60,7 +61,7 @@
  * than datum planes (it follows them and cannot be used on its own).
  *
  * The lists of the features are saved with the part (sections "SIMP" and
- * "IMPR") and read back when it is opened.
+ * "IMPR": faces and datum) and read back when it is opened.
  */
 #ifndef HOST_APPS_MODELING_SIMPLIFY_SIMPLIFY_H
 #define HOST_APPS_MODELING_SIMPLIFY_SIMPLIFY_H

@@ -44,9 +44,8 @@ int story() {
     KX_free(asked_faces.faces);
     KX_MODL_imprint_faces_data keep_faces{0, nullptr, NULL_TAG};
     STEP(KX_MODL_edit_impr_faces_parms(faces_feature, &keep_faces));
-    std::vector<tag> first = {g.holes[0]}, imprints = {loop};
-    KX_MODL_simplify_data d{1, first.data(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, imprints.data(),
-                            NULL_TAG};
+    std::vector<tag> first = {g.holes[0]}, kept = {g.front};
+    KX_MODL_simplify_data d{1, first.data(), 0, nullptr, 1, kept.data(), 0, nullptr, 0, nullptr, 0, nullptr, NULL_TAG};
     int n_removed = 0, n_bounding = 0, entries = 0;
     tag *removed = nullptr, *bounding = nullptr;
     double before = 0, after = 0;

@@ -505,3 +505,39 @@ TEST(SimplifyUndo, EachFeatureGoesWithItsMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// An imprint named by the simplify whose split edge does not survive the
+// kernel's closing of the gap (the top's pieces are made one face again):
+// the hole is taken off all the same and the faces are handed out, but
+// the status says an edge that should stay went, and no feature tag or
+// counts are handed out.
+TEST(SimplifyBlock, NamedImprintLosingItsEdgeIsReported) {
+    SimplifyModel m = kxtest::make_simplify_model("named_imprint.prt", 2);
+    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    tag loop = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
+    Lists l;
+    l.first = {m.holes[0]};
+    l.imprints = {loop};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 875296);
+    // The bottom stays as it was; the top's piece beside the hole is made
+    // anew with its other piece.
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(faces[0], m.bottom);
+    KX_free(faces);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(first + second, 0);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    int n_edges = 5;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_edges, &edges), 0);
+    EXPECT_EQ(n_edges, 0);
+    EXPECT_EQ(edges, nullptr);
+}
+
+}  // namespace
