@@ -4500,7 +4500,7 @@ void add_face_edits(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes_100_50_20, &block), 0);
                      const tag body = Model::body_of(block);
                      EXPECT_EQ(KX_MODL_create_cylinder(2, body, at, "40", "20", up, &hole), 0);
-                     tag cylinder = face_of_type(body, 17);
+                     tag cylinder = face_of_type(body, KX_MODL_FACE_CYLINDER);
                      tag front = Model::face(body, 0, -1, 0);
                      KX_MODL_simplify_data d{1, &cylinder, 0, nullptr, 1, &front, 0, nullptr, 0, nullptr, 0, nullptr,
                                              NULL_TAG};

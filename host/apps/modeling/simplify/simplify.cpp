@@ -173,7 +173,7 @@ bool on_plane(int edge, const std::vector<double>& plane) {
 std::vector<int> imprint_edges(tag_t feature) {
     const hf::Record* r = hf::find(feature);
     const int body = r ? hk::entity_of(r->body) : 0;
-    if (body == 0 || r->numbers.size() != 6 || r->detached) return {};
+    if (body == 0 || r->numbers.size() != 6) return {};
     std::vector<int> out;
     for (int e : hk::edges_of(body)) {
         if (!on_plane(e, r->numbers)) continue;
