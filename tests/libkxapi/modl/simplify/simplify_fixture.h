@@ -20,7 +20,7 @@ struct SimplifyModel {
     unsigned int part = 0, block = 0;
     tag body = NULL_TAG, other_body = NULL_TAG, datum = NULL_TAG, datum_feature = NULL_TAG;
     std::vector<tag> holes;  // the cylindrical face of each hole
-    tag top = NULL_TAG, bottom = NULL_TAG, front = NULL_TAG, other_top = NULL_TAG;
+    tag top = NULL_TAG, bottom = NULL_TAG, front = NULL_TAG, back = NULL_TAG, other_top = NULL_TAG;
     tag top_front_edge = NULL_TAG, top_back_edge = NULL_TAG;
 };
 
@@ -67,6 +67,7 @@ inline SimplifyModel make_simplify_model(const char* file, int n_holes) {
     m.top = simplify_find(m.body, true, 20, 20);
     m.bottom = simplify_find(m.body, true, 0, 0);
     m.front = simplify_find(m.body, true, 0, 20, 0, 0, 0);
+    m.back = simplify_find(m.body, true, 0, 20, 0, 50, 50);
     m.top_front_edge = simplify_find(m.body, false, 20, 20, 0, 0, 0);
     m.top_back_edge = simplify_find(m.body, false, 20, 20, 0, 50, 50);
     const double point[] = {25, 0, 0}, normal[] = {1, 0, 0};
