@@ -222,6 +222,16 @@ struct HostFaces {
     }
 };
 
+// Frees an array handed out to the caller and clears it (a failure after
+// it was handed out).
+void take_back(tag** array, int* count) {
+    if (array && *array) {
+        kx::release([p = *array] { SM_free(p); });
+        *array = nullptr;
+    }
+    if (count) *count = 0;
+}
+
 bool kept(int st) { return st == 0 || st == KX_MODL_ERR_SIMPLIFY_MORE_FACES; }
 
 // An imprint's faces: the loop's one face or the record's faces.
@@ -266,8 +276,8 @@ int create_imprint(tag first_face, Check&& check, Create&& create) {
     if (int st = check(Scope{part, NULL_TAG, KX_ERR_BAD_PARAM_1})) return st;
     if (int st = load_fully(part)) return st;
     if (int st = check(Scope{part, NULL_TAG, KX_ERR_BAD_PARAM_1})) return st;
-    SavedWorkPart saved;
     return kx::undo_bracket(1, nullptr, [&] {
+        SavedWorkPart saved;
         CONTEXT_set_work_part_quietly(part);
         return create();
     });
@@ -285,6 +295,7 @@ KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int
             kx::clear(feature, n_faces, faces, n_first, n_second);
             return 0;
         }),
+        kx::on_error([&] { take_back(faces, n_faces); }),
         [] { return 0; },
         [&] {
             tag body = NULL_TAG;
@@ -292,22 +303,23 @@ KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int
             const tag part = PART_ask_part_of_object(body);
             if (int st = load_fully(part)) return st;
             if (int st = validate(*data, Scope{part, NULL_TAG, KX_ERR_BAD_PARAM_1}, &body)) return st;
-            SavedWorkPart saved;
             int host_status = 0;
-            HostFaces list;
             int a = 0, b = 0;
             unsigned int made = 0;
             const int st = kx::undo_bracket(1, nullptr, [&] {
+                SavedWorkPart saved;
+                HostFaces list;
                 const Sets sets(*data);
                 CONTEXT_set_work_part_quietly(part);
                 host_status = mapped(SIMPL_do_create_simpl_feature(
                     sets.first_only, sets.in_both, sets.second_only, data->n_third_faces, data->third_faces,
                     sets.first_edges, sets.second_edges, sets.imprints, data->expression, &list.list, &list.n, &a, &b,
                     &made));
-                return kept(host_status) ? 0 : host_status;
+                if (!kept(host_status)) return host_status;
+                list.hand_out(n_faces, faces);
+                return 0;
             });
             if (st != 0) return st;
-            list.hand_out(n_faces, faces);
             if (host_status == 0) {
                 *feature = made;
                 *n_first = b;
@@ -319,7 +331,7 @@ KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int
 
 KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, int* n_faces, tag** faces) {
     return kx::frame(
-        kx::acknowledging,
+        kx::acknowledging, kx::on_error([&] { take_back(faces, n_faces); }),
         [&] {
             if (int st = kx::check({{data, 2}, {n_faces, 3}, {faces, 4}})) return st;
             kx::clear(n_faces, faces);
@@ -332,16 +344,17 @@ KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, 
                 return st;
             if (FREC_ask_body(feature) != body) return static_cast<int>(KX_MODL_ERR_SIMPLIFY_OTHER_BODY);
             int host_status = 0;
-            HostFaces list;
             const int st = kx::undo_bracket(1, nullptr, [&] {
+                HostFaces list;
                 const Sets sets(*data);
                 host_status = mapped(SIMPL_do_edit_simpl_feature(
                     feature, sets.first_only, sets.in_both, sets.second_only, data->n_third_faces, data->third_faces,
                     sets.first_edges, sets.second_edges, sets.imprints, 1, data->expression, &list.list, &list.n));
-                return kept(host_status) ? 0 : host_status;
+                if (!kept(host_status)) return host_status;
+                list.hand_out(n_faces, faces);
+                return 0;
             });
             if (st != 0) return st;
-            list.hand_out(n_faces, faces);
             return host_status;
         });
 }
@@ -372,6 +385,10 @@ KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, 
             *volume_before = *volume_after = 0;
             return 0;
         }),
+        kx::on_error([&] {
+            take_back(removed, n_removed);
+            take_back(bounding, n_bounding);
+        }),
         [] { return 0; },
         [&] {
             tag body = NULL_TAG;
@@ -382,10 +399,8 @@ KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, 
                 int* n;
                 ~Scratch() {
                     if (!*list) return;
-                    kx::release([l = *list, count = *n] {
-                        for (int i = 0; i < count; ++i) SM_free(l[i]);
-                        SM_free(l);
-                    });
+                    for (int i = 0; i < *n; ++i) kx::release([e = (*list)[i]] { SM_free(e); });
+                    kx::release([l = *list] { SM_free(l); });
                 }
             } held{&scratch, n_entries};
             const KX_MODL_simplify_data& d = *data;

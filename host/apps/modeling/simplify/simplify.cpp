@@ -126,7 +126,10 @@ struct Blocks {
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
     ~Blocks() {
-        for (void* b : made) SM_free(b);
+        for (void* b : made) try {
+                SM_free(b);
+            } catch (...) {
+            }
     }
     template <class T>
     T* keep(T* block) {
@@ -587,7 +590,11 @@ extern "C" int SIMPL_get_preview_data_of_parms(int n_first, const unsigned int f
     struct Drop {
         std::vector<int>& s;
         ~Drop() {
-            for (int id : s) OM_delete_set(id);
+            // Never out of a destructor: a set that cannot go stays behind.
+            for (int id : s) try {
+                    OM_delete_set(id);
+                } catch (...) {
+                }
         }
     } drop{sets};
     for (int i = 0; i < n_first; ++i) OM_add_to_set(sets[0], first[i]);
