@@ -735,16 +735,16 @@ extern "C" unsigned int MODL_ask_parent_frec(unsigned int object) {
     const auto maker_of_faces = [](const std::vector<int>& faces) -> tag_t {
         tag_t latest = 0;
         for (int f : faces) {
-            const tag_t face = hk::object_of(f);
-            if (face == 0) continue;
-            int n = 0;
-            unsigned int* frecs = nullptr;
-            CM_ask_frecs_of_face(face, &n, &frecs);
-            for (int i = 0; i < n; ++i) {
-                const tag_t feature = CM_ask_eid_of_object(frecs[i]);
-                if (feature != 0 && (latest == 0 || FREC_sort_frecs(feature, latest) == 1)) latest = feature;
+            const int body = hk::body_of(f);
+            const tag_t body_object = body != 0 ? hk::object_of(body) : 0;
+            if (body_object == 0) continue;
+            for (tag_t feature : hf::features_of_part(ho::require(body_object).part)) {
+                const hf::Record* r = hf::find(feature);
+                if (!r || r->body != body_object || r->step < 0) continue;
+                if (contains(hk::faces_made_by_step(body, r->step), f) &&
+                    (latest == 0 || FREC_sort_frecs(feature, latest) == 1))
+                    latest = feature;
             }
-            SM_free(frecs);
         }
         return latest;
     };
