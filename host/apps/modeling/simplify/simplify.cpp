@@ -197,24 +197,33 @@ struct Request {
     int code = 0;
 };
 
+Request request_of(const std::vector<tag_t>& only, const std::vector<tag_t>& both, const std::vector<tag_t>& second,
+                   int n_third, const unsigned int third[], std::vector<tag_t> first_edges,
+                   std::vector<tag_t> second_edges, std::vector<tag_t> imprint_list, unsigned int expression);
+
 Request request(int first_only, int in_both, int second_only, int n_third, const unsigned int third[],
                 int first_edges, int second_edges, int imprint_set, unsigned int expression) {
+    return request_of(set_objects(first_only), set_objects(in_both), set_objects(second_only), n_third, third,
+                      set_objects(first_edges), set_objects(second_edges), set_objects(imprint_set), expression);
+}
+
+Request request_of(const std::vector<tag_t>& only, const std::vector<tag_t>& both, const std::vector<tag_t>& second,
+                   int n_third, const unsigned int third[], std::vector<tag_t> first_edges,
+                   std::vector<tag_t> second_edges, std::vector<tag_t> imprint_list, unsigned int expression) {
     Request q;
-    const std::vector<tag_t> only = set_objects(first_only), both = set_objects(in_both);
     q.removed = only;
     q.removed.insert(q.removed.end(), both.begin(), both.end());
     q.lists.first = q.removed;
     q.lists.second = both;
-    const std::vector<tag_t> second = set_objects(second_only);
     q.lists.second.insert(q.lists.second.end(), second.begin(), second.end());
     if (n_third < 0 || (n_third > 0 && !third)) {
         q.code = FEAT_ERR_BAD_PARAMETERS;
         return q;
     }
     q.lists.third.assign(third, third + n_third);
-    q.lists.first_edges = set_objects(first_edges);
-    q.lists.second_edges = set_objects(second_edges);
-    q.lists.imprints = set_objects(imprint_set);
+    q.lists.first_edges = std::move(first_edges);
+    q.lists.second_edges = std::move(second_edges);
+    q.lists.imprints = std::move(imprint_list);
     q.lists.expression = expression;
     if (q.removed.empty()) {
         q.code = FEAT_ERR_BAD_PARAMETERS;
@@ -584,32 +593,22 @@ extern "C" int SIMPL_get_preview_data_of_parms(int n_first, const unsigned int f
     const unsigned int* arrays[] = {first, second, third, first_edges, second_edges, imprint_list};
     for (int i = 0; i < 6; ++i)
         if (counts[i] < 0 || (counts[i] > 0 && !arrays[i])) return 1;
-    // The sets the creation takes, made as the library makes them.
-    std::vector<int> sets;
-    for (int i = 0; i < 6; ++i) sets.push_back(OM_create_set());
-    struct Drop {
-        std::vector<int>& s;
-        ~Drop() {
-            // Never out of a destructor: a set that cannot go stays behind.
-            for (int id : s) try {
-                    OM_delete_set(id);
-                } catch (...) {
-                }
-        }
-    } drop{sets};
-    for (int i = 0; i < n_first; ++i) OM_add_to_set(sets[0], first[i]);
+    // The lists as the creation takes them: the faces of the first list
+    // only, those of both lists, those of the second only.
+    std::vector<tag_t> only(first, first + n_first), both, second_only;
     for (int i = 0; i < n_second; ++i) {
-        if (OM_is_in_set(sets[0], second[i])) {
-            OM_remove_from_set(sets[0], second[i]);
-            OM_add_to_set(sets[1], second[i]);
+        const auto at = std::find(only.begin(), only.end(), second[i]);
+        if (at != only.end()) {
+            only.erase(at);
+            both.push_back(second[i]);
         } else {
-            OM_add_to_set(sets[2], second[i]);
+            second_only.push_back(second[i]);
         }
     }
-    for (int i = 0; i < n_first_edges; ++i) OM_add_to_set(sets[3], first_edges[i]);
-    for (int i = 0; i < n_second_edges; ++i) OM_add_to_set(sets[4], second_edges[i]);
-    for (int i = 0; i < n_imprints; ++i) OM_add_to_set(sets[5], imprint_list[i]);
-    Request q = request(sets[0], sets[1], sets[2], n_third, third, sets[3], sets[4], sets[5], expression);
+    Request q = request_of(only, both, second_only, n_third, third,
+                           std::vector<tag_t>(first_edges, first_edges + n_first_edges),
+                           std::vector<tag_t>(second_edges, second_edges + n_second_edges),
+                           std::vector<tag_t>(imprint_list, imprint_list + n_imprints), expression);
     if (q.code != 0) return 1;
     const int body = hk::entity_of(q.body);
     const std::vector<int> named = entities(q.removed);
