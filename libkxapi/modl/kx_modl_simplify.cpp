@@ -319,7 +319,10 @@ KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int
                 list.hand_out(n_faces, faces);
                 return 0;
             });
-            if (st != 0) return st;
+            if (st != 0) {
+                take_back(faces, n_faces);
+                return st;
+            }
             if (host_status == 0) {
                 *feature = made;
                 *n_first = b;
@@ -354,7 +357,10 @@ KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, 
                 list.hand_out(n_faces, faces);
                 return 0;
             });
-            if (st != 0) return st;
+            if (st != 0) {
+                take_back(faces, n_faces);
+                return st;
+            }
             return host_status;
         });
 }
