@@ -1118,6 +1118,18 @@ enum kx_band {
     X(KX_SMD_ERR_BEND_PROCESS_INSERT_FAILED, 1115051) \
     X(KX_SMD_ERR_FORMING_TABLE_EXISTS, 1115052)
 
+/* Simplify and imprint features: the checks of their records and the
+ * simplification's answers (875302 and 875304 are listed above as
+ * KX_MODL_ERR_COUNT_BELOW_ONE and KX_CURVE_ERR_BRIDGE_ORDER). */
+#define KX_MODL_SIMPLIFY_CODES(X)                      \
+    X(KX_MODL_ERR_SIMPLIFY_MORE_FACES, 875296)         \
+    X(KX_MODL_ERR_SIMPLIFY_BOUNDARY_FACE, 875297)      \
+    X(KX_MODL_ERR_SIMPLIFY_NOT_REMOVED, 875298)        \
+    X(KX_MODL_ERR_SIMPLIFY_NO_FIRST_FACE, 875299)      \
+    X(KX_MODL_ERR_SIMPLIFY_OTHER_BODY, 875300)         \
+    X(KX_MODL_ERR_SIMPLIFY_REPEATED, 875301)           \
+    X(KX_MODL_ERR_SIMPLIFY_IN_FIRST_LIST, 875303)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1157,5 +1169,6 @@ enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTAN
 enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -702,7 +702,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"SM_GENERAL_FLANGE_BODY", false},
         // Sheet-metal holes and slots: their placement rows.
         {"SM_HOLE", false}, {"SM_SLOT", false},
-        {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
+        {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
+        // Simplify and imprints: their lists are kept beside the record.
+        {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},
         {"UNITE", false}, {"VARIABLE_OFFSET", false},

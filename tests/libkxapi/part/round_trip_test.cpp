@@ -50,6 +50,7 @@
 #include "kx_modl_udfs.h"
 #include "kx_modl_copy.h"
 #include "kx_modl_smfeat.h"
+#include "kx_modl_simplify.h"
 #include "part_fixture.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/modl/story_models.h"
@@ -4594,7 +4595,94 @@ tag divided_block(double y0, tag* division, tag* cut) {
     return body;
 }
 
+const char* sizes_100_50_20[3] = {"100", "50", "20"};
+
 void add_face_edits(std::vector<Kind>& k) {
+    // A 100 x 50 x 20 block with a through hole of radius 10, the hole taken
+    // off by a simplify: read back, its lists answer as before and the
+    // update makes the solid block again.
+    k.push_back({"SIMPLIFY",
+                 [](Model&) {
+                     double corner[3] = {0, -7000, 0}, at[3] = {50, -6980, -10}, up[3] = {0, 0, 1};
+                     tag block = NULL_TAG, hole = NULL_TAG, t = NULL_TAG, *faces = nullptr;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes_100_50_20, &block), 0);
+                     const tag body = Model::body_of(block);
+                     EXPECT_EQ(KX_MODL_create_cylinder(2, body, at, "40", "20", up, &hole), 0);
+                     tag cylinder = face_of_type(body, KX_MODL_FACE_CYLINDER);
+                     tag front = Model::face(body, 0, -1, 0);
+                     KX_MODL_simplify_data d{1, &cylinder, 0, nullptr, 1, &front, 0, nullptr, 0, nullptr, 0, nullptr,
+                                             NULL_TAG};
+                     int n = 0, first = 0, second = 0;
+                     EXPECT_EQ(KX_MODL_create_simplify(&d, &t, &n, &faces, &first, &second), 0);
+                     KX_free(faces);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_simplify_data d{};
+                     o.code("ask", KX_MODL_ask_simplify_parms(t, &d))("first", d.n_first_faces)("second", d.n_second_faces)
+                         ("third", d.n_third_faces)("edges", d.n_first_edges + d.n_second_edges)
+                         ("imprints", d.n_imprint_features)("kept face", d.n_third_faces == 1 && d.third_faces[0] != NULL_TAG ? 1 : 0)
+                         ("volume", std::round(volume_of(Model::body_of(t)) * 1000) / 1000);
+                     for (tag* a : {d.first_faces, d.second_faces, d.third_faces, d.first_edges, d.second_edges,
+                                    d.imprint_features})
+                         KX_free(a);
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 100000, 1e-6);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 100000, 1e-6);
+                 }});
+    // The top of a block split along the datum plane x = 25 (an imprint
+    // loop), and top and bottom of another (imprint faces): read back, each
+    // answers its face, datum and split edges, and the update splits again.
+    const auto imprint_answers = [](Out& o, tag t) {
+        int n = 0;
+        tag* edges = nullptr;
+        o.code("edges", KX_MODL_ask_impr_edges(t, &n, &edges))("count", n);
+        KX_free(edges);
+        KX_MODL_imprint_loop_data l{};
+        KX_MODL_imprint_faces_data f{};
+        if (KX_MODL_ask_impr_loop_parms(t, &l) == 0) {
+            o("face", l.face != NULL_TAG ? 1 : 0)("datum", l.datum != NULL_TAG ? 1 : 0);
+        } else {
+            o.code("faces", KX_MODL_ask_impr_faces_parms(t, &f))("n", f.n_faces)("datum", f.datum != NULL_TAG ? 1 : 0);
+            KX_free(f.faces);
+        }
+        o("volume", std::round(volume_of(Model::body_of(t)) * 1000) / 1000);
+    };
+    const auto imprinted = [](double y, bool both) {
+        double corner[3] = {0, y, 0}, point[3] = {25, 0, 0}, normal[3] = {1, 0, 0};
+        tag block = NULL_TAG, datum_feature = NULL_TAG, t = NULL_TAG, *objects = nullptr;
+        EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes_100_50_20, &block), 0);
+        const tag body = Model::body_of(block);
+        EXPECT_EQ(KX_MODL_create_fixed_dplane(point, normal, &datum_feature), 0);
+        int n = 0;
+        KX_MODL_ask_feat_object(datum_feature, &n, &objects);
+        const tag datum = n > 0 ? objects[0] : NULL_TAG;
+        KX_free(objects);
+        tag faces[2] = {Model::face(body, 0, 0, 1), Model::face(body, 0, 0, -1)};
+        if (both) {
+            KX_MODL_imprint_faces_data d{2, faces, datum};
+            EXPECT_EQ(KX_MODL_create_impr_faces(&d, &t), 0);
+        } else {
+            KX_MODL_imprint_loop_data d{faces[0], datum};
+            EXPECT_EQ(KX_MODL_create_impr_loop(&d, &t), 0);
+        }
+        return t;
+    };
+    const auto split_again = [](Model&, tag t) {
+        int before = 0, after = 0;
+        tag* edges = nullptr;
+        ASSERT_EQ(KX_MODL_ask_impr_edges(t, &before, &edges), 0);
+        KX_free(edges);
+        EXPECT_EQ(KX_MODL_update(), 0);
+        ASSERT_EQ(KX_MODL_ask_impr_edges(t, &after, &edges), 0);
+        KX_free(edges);
+        EXPECT_EQ(after, before);
+        EXPECT_NEAR(volume_of(Model::body_of(t)), 100000, 1e-6);
+    };
+    k.push_back({"IMPRINT_LOOP", [imprinted](Model&) { return imprinted(-7200, false); }, imprint_answers, split_again});
+    k.push_back({"IMPRINT_FACES", [imprinted](Model&) { return imprinted(-7400, true); }, imprint_answers, split_again});
     // A division of a block's top moved from x = 30 to x = 65 by a
     // replacing curve: read back, it divides by the curve that replaced.
     k.push_back({"DIVISION_REPLACED",

@@ -11,6 +11,9 @@
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/entities/entity_store.h"
+#include "host/base/services/objects.h"
 
 namespace {
 
@@ -29,6 +32,13 @@ void free_entries(std::vector<SSW_thicken_entry_t>& entries) {
 
 extern "C" int RM_ask_sleep_state(unsigned int object) {
     [[maybe_unused]] auto call = HOST_ENTRY(object);
+    // An object that is no solid-kernel object (a datum plane, a curve):
+    // asleep while the feature that made it is left out of the model.
+    const host::objects::Object* o = host::objects::find(object);
+    if (o && o->alive && o->type != HOST_TYPE_SOLID && !OCC_is_occurrence(object)) {
+        const tag_t maker = MODL_ask_feature_of_rm_entity(object);
+        return maker != 0 && hf::is_inactive(maker) ? 1 : 0;
+    }
     // No kernel body of its own: an occurrence (it stands for a body of
     // another place), or a body a later feature took in while it is taken.
     if (host::kernel::entity_of(object) == 0) return 1;

@@ -63,7 +63,9 @@ int SSW_thicken_sheet_expert(unsigned int sheet, int n, const unsigned int sheet
 /* 1 when the body is asleep: it has no kernel body of its own (an
  * occurrence, which stands for a body of another place; a body taken in by
  * a later feature while it is taken), or it is left out of the model (the
- * feature that made it is inactive); else 0. */
+ * feature that made it is inactive); else 0. An object that is no
+ * solid-kernel object (a datum plane, a curve) is asleep while the feature
+ * that made it is inactive. */
 int RM_ask_sleep_state(unsigned int object);
 
 #pragma GCC visibility pop

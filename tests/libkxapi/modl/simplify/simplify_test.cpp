@@ -1,0 +1,543 @@
+// Simplify and imprint features: the checks of the records in their order,
+// faces taken off and split by the kernel, previews, asks, edits, undo and
+// host answers mapped to statuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
+#include "kx_modl_simplify.h"
+#include "kxapi.h"
+#include "tests/libkxapi/modl/simplify/simplify_fixture.h"
+
+namespace {
+
+namespace hc = host::control;
+using kxtest::SimplifyModel;
+
+tag simplify_edge_of(tag body) {
+    return host::kernel::object_of(host::kernel::edges_of(host::kernel::entity_of(body)).front());
+}
+
+constexpr double kPi = std::numbers::pi;
+const double kBlock = 100.0 * 50 * 20;
+const double kHole = kPi * 10 * 10 * 20;
+
+// A record taking off the first hole, with lists the rows change.
+struct Lists {
+    std::vector<tag> first, second, third, first_edges, second_edges, imprints;
+    tag expression = NULL_TAG;
+    KX_MODL_simplify_data data() {
+        return {static_cast<int>(first.size()), first.data(), static_cast<int>(second.size()), second.data(),
+                static_cast<int>(third.size()), third.data(), static_cast<int>(first_edges.size()),
+                first_edges.data(), static_cast<int>(second_edges.size()), second_edges.data(),
+                static_cast<int>(imprints.size()), imprints.data(), expression};
+    }
+};
+
+int features_of(unsigned int part) {
+    int n = 0;
+    unsigned int* all = nullptr;
+    FREC_ask_features_of_part(part, &n, &all);
+    KX_free(all);
+    return n;
+}
+
+// A row changes the lists of a record taking off the first hole, then the
+// record made of them.
+struct Row {
+    const char* what;
+    std::function<void(const SimplifyModel&, Lists&)> lists;
+    std::function<void(KX_MODL_simplify_data&)> record;
+    int expected;
+};
+
+// Each rule refused, in the order the checks run (an earlier rule wins
+// where a record breaks two), by creation and preview alike, before the
+// host is asked and with every output cleared.
+TEST(SimplifyValidation, EachRuleRefusesBeforeAnyChange) {
+    const auto same = [](const SimplifyModel&, Lists&) {};
+    const auto as_is = [](KX_MODL_simplify_data&) {};
+    const Row rows[] = {
+        {"no first face", same, [](auto& d) { d.n_first_faces = 0; }, 875299},
+        {"no first face and a negative count after", same,
+         [](auto& d) {
+             d.n_first_faces = 0;
+             d.n_second_edges = -1;
+         },
+         875299},
+        {"a first face that is an edge", [](auto& m, auto& l) { l.first = {m.top_front_edge}; }, as_is, 875028},
+        {"a first face that is null", [](auto&, auto& l) { l.first = {NULL_TAG}; }, as_is, 875028},
+        {"first faces of two bodies", [](auto& m, auto& l) { l.first.push_back(m.other_top); }, as_is, 875300},
+        {"a second face of another body", [](auto& m, auto& l) { l.second = {m.other_top}; }, as_is, 875300},
+        {"an edge of another body", [](auto& m, auto& l) {
+             l.first_edges = {m.top_front_edge, simplify_edge_of(m.other_body)};
+         }, as_is, 875300},
+        {"a first face twice", [](auto& m, auto& l) { l.first.push_back(m.holes[0]); }, as_is, 875301},
+        {"a third face twice", [](auto& m, auto& l) { l.third = {m.front, m.front}; }, as_is, 875301},
+        {"a negative second count", same, [](auto& d) { d.n_second_faces = -1; }, 875302},
+        {"a negative third count", same, [](auto& d) { d.n_third_faces = -2; }, 875302},
+        {"a negative second edge count", same, [](auto& d) { d.n_second_edges = -1; }, 875302},
+        {"a negative imprint count", same, [](auto& d) { d.n_imprint_features = -1; }, 875302},
+        {"a third face also first", [](auto& m, auto& l) { l.third = {m.holes[0]}; }, as_is, 875303},
+        {"a third face also second",
+         [](auto& m, auto& l) {
+             l.second = {m.top};
+             l.third = {m.front, m.top};
+         },
+         as_is, 875303},
+        {"a second edge also first",
+         [](auto& m, auto& l) {
+             l.first_edges = {m.top_front_edge};
+             l.second_edges = {m.top_back_edge, m.top_front_edge};
+         },
+         as_is, 875303},
+        {"an edge list holding a face", [](auto& m, auto& l) { l.first_edges = {m.top}; }, as_is, 875031},
+        {"an imprint that is no imprint", [](auto& m, auto& l) { l.imprints = {m.block}; }, as_is, 1105004},
+        {"an expression that is a face", [](auto& m, auto& l) { l.expression = m.top; }, as_is, 1105004},
+        {"a null first array", same, [](auto& d) { d.first_faces = nullptr; }, 1105004},
+        {"a null edge array with a count", same,
+         [](auto& d) {
+             d.n_first_edges = 1;
+             d.first_edges = nullptr;
+         },
+         1105004},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const SimplifyModel m = kxtest::make_simplify_model("checks.prt", 1);
+        Lists l;
+        l.first = {m.holes[0]};
+        row.lists(m, l);
+        KX_MODL_simplify_data d = l.data();
+        row.record(d);
+        const int before = features_of(m.part);
+        hc::set_journal(true);
+        tag feature = 7;
+        int n = 7, first = 7, second = 7;
+        tag* faces = reinterpret_cast<tag*>(&n);
+        EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), row.expected);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(faces, nullptr);
+        EXPECT_EQ(n + first + second, 0);
+        int r = 7, b = 7, e = 7;
+        tag *removed = &feature, *bounding = &feature;
+        double v0 = 1, v1 = 1;
+        EXPECT_EQ(KX_MODL_preview_simplify(&d, &r, &removed, &b, &bounding, &e, &v0, &v1), row.expected);
+        EXPECT_EQ(removed, nullptr);
+        EXPECT_EQ(r + b + e, 0);
+        EXPECT_EQ(hc::call_count("SIMPL_do_create_simpl_feature"), 0);
+        EXPECT_EQ(hc::call_count("SIMPL_get_preview_data_of_parms"), 0);
+        EXPECT_EQ(features_of(m.part), before);
+    }
+}
+
+// An edit names objects made before the edited feature only: an imprint
+// made after it, or an edge that imprint made, are out of order.
+TEST(SimplifyValidation, ObjectsMadeAfterTheEditedFeatureAreRefused) {
+    SimplifyModel m = kxtest::make_simplify_model("order.prt", 1);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    KX_MODL_imprint_loop_data loop{m.top, m.datum};
+    tag imprint = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&loop, &imprint), 0);
+    int n_edges = 0;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_impr_edges(imprint, &n_edges, &edges), 0);
+    ASSERT_EQ(n_edges, 1);
+    const tag split = edges[0];
+    KX_free(edges);
+    // The top face, made by the block, comes before: accepted in place.
+    Lists ok;
+    ok.first = {m.holes[0]};
+    ok.second = {m.top};
+    // (the hole's face is gone with the simplify; the top face stays)
+    Lists late_imprint;
+    late_imprint.first = {m.top};
+    late_imprint.imprints = {imprint};
+    Lists late_edge;
+    late_edge.first = {m.top};
+    late_edge.first_edges = {split};
+    for (Lists* lists : {&late_imprint, &late_edge}) {
+        KX_MODL_simplify_data e = lists->data();
+        n = 5;
+        EXPECT_EQ(KX_MODL_edit_simplify_parms(feature, &e, &n, &faces), 875304);
+        EXPECT_EQ(n, 0);
+    }
+    // Another body's face refers to another body than the feature's.
+    Lists other;
+    other.first = {m.other_top};
+    KX_MODL_simplify_data o = other.data();
+    EXPECT_EQ(KX_MODL_edit_simplify_parms(feature, &o, &n, &faces), 875300);
+    // A feature of another kind is no simplify feature.
+    EXPECT_EQ(KX_MODL_edit_simplify_parms(imprint, &o, &n, &faces), 1105004);
+    EXPECT_EQ(KX_MODL_edit_simplify_parms(feature, nullptr, &n, &faces), 1105005);
+}
+
+TEST(SimplifyBlock, HoleTakenOffLeavesTheSolidBlock) {
+    SimplifyModel m = kxtest::make_simplify_model("hole.prt", 1);
+    ASSERT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    ASSERT_EQ(kxtest::simplify_face_count(m.body), 7);
+    const tag hole = m.holes[0];
+    Lists l;
+    l.first = {hole};
+    l.third = {m.front};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    EXPECT_NE(feature, NULL_TAG);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock, 1e-3);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 6);
+    // The faces that closed the gap: top and bottom.
+    ASSERT_EQ(n, 2);
+    EXPECT_TRUE((faces[0] == m.top && faces[1] == m.bottom) || (faces[0] == m.bottom && faces[1] == m.top));
+    KX_free(faces);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    // Asked back: the face taken off is listed with the kept face.
+    KX_MODL_simplify_data asked{};
+    ASSERT_EQ(KX_MODL_ask_simplify_parms(feature, &asked), 0);
+    ASSERT_EQ(asked.n_first_faces, 1);
+    EXPECT_EQ(asked.first_faces[0], hole);
+    ASSERT_EQ(asked.n_third_faces, 1);
+    EXPECT_EQ(asked.third_faces[0], m.front);
+    EXPECT_EQ(asked.n_second_faces + asked.n_first_edges + asked.n_second_edges + asked.n_imprint_features, 0);
+    EXPECT_EQ(asked.expression, NULL_TAG);
+    for (tag* a : {asked.first_faces, asked.second_faces, asked.third_faces, asked.first_edges, asked.second_edges,
+                   asked.imprint_features})
+        KX_free(a);
+    // The update makes it again with the body.
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock, 1e-3);
+}
+
+// A face in both lists is taken off (the host's set of faces in both);
+// the edit takes the second hole off in place of the first.
+TEST(SimplifyBlock, FaceInBothListsGoesAndAnEditTakesAnotherHole) {
+    SimplifyModel m = kxtest::make_simplify_model("two.prt", 2);
+    Lists l;
+    l.first = {m.holes[0]};
+    l.second = {m.holes[0], m.top};
+    KX_MODL_simplify_data d = l.data();
+    hc::set_journal(true);
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(hc::call_count("OM_remove_from_set"), 1);
+    Lists e;
+    e.first = {m.holes[1]};
+    KX_MODL_simplify_data ed = e.data();
+    ASSERT_EQ(KX_MODL_edit_simplify_parms(feature, &ed, &n, &faces), 0);
+    KX_free(faces);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    // The first hole is back, the second gone.
+    const tag back = kxtest::simplify_find(m.body, true, 0, 20, 40);
+    EXPECT_NE(back, NULL_TAG);
+    EXPECT_EQ(kxtest::simplify_find(m.body, true, 0, 20, 70), NULL_TAG);
+}
+
+TEST(SimplifyBlock, PreviewNamesTheFaceAndLeavesTheModel) {
+    SimplifyModel m = kxtest::make_simplify_model("preview.prt", 1);
+    const int features = features_of(m.part);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    int n_removed = 0, n_bounding = 0, entries = 0;
+    tag *removed = nullptr, *bounding = nullptr;
+    double before = 0, after = 0;
+    ASSERT_EQ(KX_MODL_preview_simplify(&d, &n_removed, &removed, &n_bounding, &bounding, &entries, &before, &after),
+              0);
+    ASSERT_EQ(n_removed, 1);
+    EXPECT_EQ(removed[0], m.holes[0]);
+    EXPECT_EQ(n_bounding, 2);
+    EXPECT_EQ(entries, 1);
+    EXPECT_NEAR(before, kBlock - kHole, 1e-3);
+    EXPECT_NEAR(after, kBlock, 1e-3);
+    KX_free(removed);
+    KX_free(bounding);
+    EXPECT_EQ(features_of(m.part), features);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+}
+
+// The host's answers as statuses: a warning keeps the feature and hands
+// the faces out, a failure leaves nothing.
+TEST(SimplifyHostAnswers, AreMappedAndFailuresLeaveNothing) {
+    const std::pair<int, int> rows[] = {{671146, 875298}, {671147, 875296}, {671148, 875296},
+                                        {671152, 875297}, {670531, 670531}};
+    for (const auto& [host_code, expected] : rows) {
+        SCOPED_TRACE(host_code);
+        SimplifyModel m = kxtest::make_simplify_model("answers.prt", 1);
+        const int features = features_of(m.part);
+        const tag work = CONTEXT_ask_work_part();
+        hc::return_status("SIMPL_do_create_simpl_feature", host_code);
+        Lists l;
+        l.first = {m.holes[0]};
+        KX_MODL_simplify_data d = l.data();
+        tag feature = NULL_TAG, *faces = nullptr;
+        int n = 0, first = 0, second = 0;
+        EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), expected);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(first + second, 0);
+        KX_free(faces);
+        EXPECT_EQ(features_of(m.part), features);
+        EXPECT_EQ(CONTEXT_ask_work_part(), work);
+        hc::clear_scripts();
+    }
+}
+
+// A host error in the creation rolls the model back to the creator's mark
+// and sets the work part back.
+TEST(SimplifyHostAnswers, HostErrorRollsBackAndRestoresTheWorkPart) {
+    SimplifyModel m = kxtest::make_simplify_model("rollback.prt", 1);
+    const unsigned int elsewhere = host::parts::create("elsewhere.prt");
+    CONTEXT_set_work_part(elsewhere);
+    hc::raise_on("ZQ_BODY_ask_mass_props", 4711);
+    hc::raise_on("KI_idcoen_sm", 4711, 3);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 4711);
+    hc::clear_scripts();
+    EXPECT_EQ(CONTEXT_ask_work_part(), elsewhere);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    EXPECT_EQ(hc::frame_depth(), 0);
+}
+
+TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
+    SimplifyModel m = kxtest::make_simplify_model("outputs.prt", 1);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = 9, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    EXPECT_EQ(KX_MODL_create_simplify(nullptr, &feature, &n, &faces, &first, &second), 1105004);
+    EXPECT_EQ(KX_MODL_create_simplify(&d, nullptr, &n, &faces, &first, &second), 1105005);
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, nullptr, &faces, &first, &second), 1105006);
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, nullptr, &first, &second), 1105007);
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, nullptr, &second), 1105013);
+    EXPECT_EQ(feature, 9u);  // nothing written before the refusal
+    int r = 0, b = 0, e = 0;
+    tag *removed = nullptr, *bounding = nullptr;
+    double v0 = 0;
+    EXPECT_EQ(KX_MODL_preview_simplify(&d, &r, &removed, &b, &bounding, &e, &v0, nullptr), 1105016);
+    EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, nullptr), 1105005);
+    KX_MODL_simplify_data asked{};
+    EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, &asked), 1105004);
+    KX_terminate();
+    feature = 9;
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 1105000);
+    EXPECT_EQ(feature, NULL_TAG);
+}
+
+TEST(ImprintLoop, SplitsTheTopAlongThePlane) {
+    SimplifyModel m = kxtest::make_simplify_model("loop.prt", 0);
+    KX_MODL_imprint_loop_data d{m.top, m.datum};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&d, &feature), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock, 1e-3);
+    int n = 0;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_impr_edges(feature, &n, &edges), 0);
+    ASSERT_EQ(n, 1);
+    double length = 0;
+    ZQ_EDGE_ask_length(host::kernel::entity_of(edges[0]), &length);
+    EXPECT_NEAR(length, 50, 1e-6);
+    double box[6];
+    ZQ_TOPOL_find_box(host::kernel::entity_of(edges[0]), box);
+    EXPECT_NEAR(box[0], 25, 1e-6);
+    EXPECT_NEAR(box[3], 25, 1e-6);
+    KX_free(edges);
+    KX_MODL_imprint_loop_data asked{};
+    ASSERT_EQ(KX_MODL_ask_impr_loop_parms(feature, &asked), 0);
+    EXPECT_EQ(asked.face, m.top);
+    EXPECT_EQ(asked.datum, m.datum);
+    // The update makes the split again with the body.
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+}
+
+TEST(ImprintFaces, SplitsTopAndBottom) {
+    SimplifyModel m = kxtest::make_simplify_model("faces.prt", 0);
+    std::vector<tag> faces = {m.top, m.bottom};
+    KX_MODL_imprint_faces_data d{2, faces.data(), m.datum};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_faces(&d, &feature), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 8);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock, 1e-3);
+    int n = 0;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_impr_edges(feature, &n, &edges), 0);
+    EXPECT_EQ(n, 2);
+    KX_free(edges);
+    KX_MODL_imprint_faces_data asked{};
+    ASSERT_EQ(KX_MODL_ask_impr_faces_parms(feature, &asked), 0);
+    ASSERT_EQ(asked.n_faces, 2);
+    EXPECT_EQ(asked.faces[0], m.top);
+    EXPECT_EQ(asked.faces[1], m.bottom);
+    EXPECT_EQ(asked.datum, m.datum);
+    KX_free(asked.faces);
+    // An imprint of the faces kind is no loop, and the other way round.
+    KX_MODL_imprint_loop_data loop{};
+    EXPECT_EQ(KX_MODL_ask_impr_loop_parms(feature, &loop), 1105004);
+    // Edited to the top face alone: the next update splits it only.
+    KX_MODL_imprint_faces_data top{1, &m.top, NULL_TAG};
+    ASSERT_EQ(KX_MODL_edit_impr_faces_parms(feature, &top), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+}
+
+// The imprint records' checks: with null entries allowed (edits) a null
+// face, datum or a zero count pass and keep what the feature has; without
+// (creation) they are refused.
+TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
+    SimplifyModel m = kxtest::make_simplify_model("imprint_checks.prt", 0);
+    tag loop = NULL_TAG, faces_feature = NULL_TAG;
+    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
+    std::vector<tag> two = {m.bottom};
+    KX_MODL_imprint_faces_data fd{1, two.data(), m.datum};
+    ASSERT_EQ(KX_MODL_create_impr_faces(&fd, &faces_feature), 0);
+    const int faces = kxtest::simplify_face_count(m.body);
+    struct LoopRow {
+        const char* what;
+        KX_MODL_imprint_loop_data data;
+        int create, edit;
+    };
+    const LoopRow loops[] = {
+        {"both null", {NULL_TAG, NULL_TAG}, 875028, 0},
+        {"null datum", {m.top, NULL_TAG}, 1105004, 0},
+        {"a datum that is a face", {m.front, m.top}, 1105004, 1105005},
+        {"an edge for the face", {m.top_front_edge, m.datum}, 875028, 875028},
+        {"a face of another body", {m.other_top, m.datum}, 0, 875300},
+    };
+    for (const LoopRow& row : loops) {
+        SCOPED_TRACE(row.what);
+        KX_MODL_imprint_loop_data d = row.data;
+        tag made = 5;
+        const int st = KX_MODL_create_impr_loop(&d, &made);
+        if (row.create == 0) {
+            // The other block is split by the plane x = 25 nowhere.
+            EXPECT_NE(st, 875300);
+        } else {
+            EXPECT_EQ(st, row.create);
+            EXPECT_EQ(made, NULL_TAG);
+        }
+        EXPECT_EQ(KX_MODL_edit_impr_loop_parms(loop, &d), row.edit);
+    }
+    std::vector<tag> repeated = {m.front, m.front}, mixed = {m.front, m.other_top};
+    struct FacesRow {
+        const char* what;
+        KX_MODL_imprint_faces_data data;
+        int create, edit;
+    };
+    const FacesRow rows[] = {
+        {"no faces, no datum", {0, nullptr, NULL_TAG}, 875302, 0},
+        {"a negative count", {-1, nullptr, m.datum}, 875302, 875302},
+        {"a face twice", {2, repeated.data(), m.datum}, 875301, 875301},
+        {"faces of two bodies", {2, mixed.data(), m.datum}, 875300, 875300},
+    };
+    for (const FacesRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        KX_MODL_imprint_faces_data d = row.data;
+        tag made = 5;
+        EXPECT_EQ(KX_MODL_create_impr_faces(&d, &made), row.create);
+        EXPECT_EQ(made, NULL_TAG);
+        EXPECT_EQ(KX_MODL_edit_impr_faces_parms(faces_feature, &d), row.edit);
+    }
+    // Edits that passed with nulls kept the features' faces and datums.
+    KX_MODL_imprint_loop_data asked{};
+    ASSERT_EQ(KX_MODL_ask_impr_loop_parms(loop, &asked), 0);
+    EXPECT_EQ(asked.face, m.top);
+    EXPECT_EQ(asked.datum, m.datum);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), faces);
+    EXPECT_EQ(KX_MODL_edit_impr_loop_parms(faces_feature, &ld), 1105004);
+    EXPECT_EQ(KX_MODL_ask_impr_edges(m.block, nullptr, nullptr), 1105005);
+    int n = 3;
+    tag* edges = nullptr;
+    EXPECT_EQ(KX_MODL_ask_impr_edges(m.block, &n, &edges), 1105004);
+    EXPECT_EQ(n, 0);
+}
+
+// Undo takes each feature back with the model.
+TEST(SimplifyUndo, EachFeatureGoesWithItsMark) {
+    SimplifyModel m = kxtest::make_simplify_model("undo.prt", 1);
+    unsigned int mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    tag loop = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    KX_MODL_simplify_data asked{};
+    EXPECT_EQ(KX_MODL_ask_simplify_parms(feature, &asked), 1105004);
+    KX_MODL_imprint_loop_data la{};
+    EXPECT_EQ(KX_MODL_ask_impr_loop_parms(loop, &la), 1105004);
+}
+
+}  // namespace
+
+namespace {
+
+// An imprint named by the simplify whose split edge does not survive the
+// kernel's closing of the gap (the top's pieces are made one face again):
+// the hole is taken off all the same and the faces are handed out, but
+// the status says an edge that should stay went, and no feature tag or
+// counts are handed out.
+TEST(SimplifyBlock, NamedImprintLosingItsEdgeIsReported) {
+    SimplifyModel m = kxtest::make_simplify_model("named_imprint.prt", 2);
+    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    tag loop = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
+    Lists l;
+    l.first = {m.holes[0]};
+    l.imprints = {loop};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 875296);
+    // The bottom stays as it was; the top's piece beside the hole is made
+    // anew with its other piece.
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(faces[0], m.bottom);
+    KX_free(faces);
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(first + second, 0);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+    int n_edges = 5;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_edges, &edges), 0);
+    EXPECT_EQ(n_edges, 0);
+    EXPECT_EQ(edges, nullptr);
+}
+
+}  // namespace
