@@ -1099,6 +1099,14 @@ enum kx_band {
     X(KX_MODL_ERR_SMSLOT_DIRECTION, 1935003)    \
     X(KX_MODL_ERR_SMSLOT_ORIGIN, 1935004)
 
+/* Codes of exterior identification and linked exteriors (no text in the
+ * interface's tables: the host registers them). */
+#define KX_MODL_EXTERIOR_CODES(X)              \
+    X(KX_EXTERIOR_ERR_BAD_FACE, 875179)        \
+    X(KX_EXTERIOR_ERR_NOT_CREATED, 875044)     \
+    X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
+    X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1136,5 +1144,6 @@ enum kx_studio_code { KX_STUDIO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

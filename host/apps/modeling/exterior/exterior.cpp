@@ -102,6 +102,10 @@ std::pair<Vec, Vec> across(const Vec& d) {
     return {u, cross(d, u)};
 }
 
+// The finest grid: at most this many rays across a box's side (or half
+// round the sphere), however fine the resolution.
+constexpr int kMostAcross = 64;
+
 struct Scene {
     std::vector<int> bodies;       // kernel bodies (all that hide)
     std::vector<std::array<double, 6>> boxes;
@@ -143,8 +147,8 @@ void grid_rays(const Scene& s, const Vec& d, double spacing, std::vector<hk::Ray
             v0 = std::min(v0, dot(p, v));
             v1 = std::max(v1, dot(p, v));
         }
-        const int nu = std::max(1, static_cast<int>(std::ceil((u1 - u0) / spacing)));
-        const int nv = std::max(1, static_cast<int>(std::ceil((v1 - v0) / spacing)));
+        const int nu = std::clamp(static_cast<int>(std::ceil((u1 - u0) / spacing)), 1, kMostAcross);
+        const int nv = std::clamp(static_cast<int>(std::ceil((v1 - v0) / spacing)), 1, kMostAcross);
         const double su = (u1 - u0) / nu, sv = (v1 - v0) / nv;
         // Where the plane of starts lies along d: behind everything.
         const double back = dot(mid, d) - reach;
@@ -169,7 +173,7 @@ void point_rays(const Scene& s, const Vec& point, double spacing, std::vector<hk
         radius = std::max(radius, std::sqrt(dot(p, p)));
     }
     radius += 1.0;
-    const double step = std::min(spacing / radius, M_PI / 4);
+    const double step = std::clamp(spacing / radius, M_PI / (2 * kMostAcross), M_PI / 4);
     const int n_lat = std::max(2, static_cast<int>(std::ceil(M_PI / step)));
     for (int i = 0; i < n_lat; ++i) {
         const double lat = -M_PI / 2 + (i + 0.5) * M_PI / n_lat;
@@ -706,9 +710,13 @@ void XX_recreate_extract_regions(unsigned int feature, XX_vis_info_t* info, int 
     }
     std::vector<tag_t> all = stay;
     all.insert(all.end(), made.begin(), made.end());
+    // The regions left over hold no faces any more: they go at the update.
     std::vector<tag_t> gone;
     for (tag_t r : left)
-        if (hf::find(r)) gone.push_back(r);
+        if (hf::find(r)) {
+            gone.push_back(r);
+            if (Region* row = regions().edit(r)) row->faces.clear();
+        }
     *mass = sm_copy(mass_of(all));
     *n_new = static_cast<int>(made.size());
     *new_regions = sm_copy(made);
@@ -726,9 +734,7 @@ void XX_edit_feature(unsigned int feature, const XX_parms_t* parms, int n_new, c
     // The regions that stay (those the recreation kept) and the new ones.
     std::vector<tag_t> list;
     for (tag_t r : old.regions)
-        if (const Region* row = region_of(r); row && !row->faces.empty() &&
-                                              std::find(doomed().begin(), doomed().end(), r) == doomed().end())
-            list.push_back(r);
+        if (const Region* row = region_of(r); row && !row->faces.empty()) list.push_back(r);
     for (int i = 0; i < n_new; ++i) list.push_back(new_regions[i]);
     e.regions = list;
     if (e.mass_props_flag && mass) e.mass.assign(mass, mass + XX_NUM_MASS_PROPS);

@@ -13,7 +13,9 @@
  * first is seen. The resolution is the spacing of parallel rays (model
  * units; the rays of one direction cover each body's box on a grid of that
  * spacing) or, in the point mode, the spacing that the rays keep where
- * they enter the bodies' bounding sphere. Each routine sets the flags of
+ * they enter the bodies' bounding sphere. A grid is never finer than 64
+ * rays across a box's side (128 round the sphere), however fine the
+ * resolution. Each routine sets the flags of
  * the faces found and answers how many faces it newly flagged; `reserved`
  * must be 0 (else HOST_ERR_BAD_ARGUMENT), as must a resolution above 0.
  *
