@@ -407,7 +407,7 @@ TEST_F(LinkedExterior, LinkedPartNotLoadedLeavesOutputsCleared) {
     ask(f, a);
     ASSERT_EQ(a.code, 0);
     EXPECT_NEAR(a.mass[KX_LINKED_EXTERIOR_AREA], 2 * (30 * 12 + 30 * 8 + 12 * 8), 1e-6);
-    ASSERT_EQ(KX_PART_close(source, 0, 0), 0);
+    ASSERT_EQ(KX_PART_close(source, 0, 1), 0);
     Asked gone;
     gone.d.num_bodies = 9;
     gone.mass[0] = 7;
