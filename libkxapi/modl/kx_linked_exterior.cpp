@@ -100,8 +100,8 @@ int identify(int n_bodies, tag* bodies, int* body_data, int* n_faces, tag** face
     kx::host_ptr<tag> new_faces(sm_array(tags));
     kx::host_ptr<int> new_index(sm_array(where));
     if (known) {
-        SM_free(*faces);
-        SM_free(*body_index);
+        host::memory::take_back(*faces);
+        host::memory::take_back(*body_index);
     }
     *faces = new_faces.release();
     *body_index = new_index.release();

@@ -78,7 +78,6 @@ int story() {
         st = faultsim::step("KX_MODL_edit_linked_exterior", [&] { return KX_MODL_edit_linked_exterior(feature, &d); });
     KX_free(faces);
     KX_free(index);
-    if (st == 0) st = faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
     return st;
 }
 

@@ -344,7 +344,8 @@ void follow_regions() {
                 const int made_entity = hk::entity_of(made), old_entity = hk::entity_of(old);
                 // The sheet keeps its object where the faces keep their shape;
                 // else the new sheet takes its place.
-                if (hf::caught([&] { ZQ_BODY_adopt(made_entity, old_entity); }) != 0) {
+                if (const int code = hf::caught([&] { ZQ_BODY_adopt(made_entity, old_entity); }); code != 0) {
+                    ERROR_acknowledge_handled(code);
                     ZQ_ENTITY_delete(old_entity);
                     hf::set_results(region, {made});
                 }
@@ -357,6 +358,16 @@ void follow_regions() {
         }
 }
 const bool followed = (hf::add_follower(follow_regions), true);
+
+// Both kinds are made by this service alone (their regions follow through
+// the follower above): a copy could not carry what they keep beside.
+const bool kinds_registered = [] {
+    for (const char* name : {kExteriorKind, kRegionKind}) {
+        hf::register_kind(hf::Kind{name, {}, 0, 0, 0, false, nullptr, nullptr});
+        hf::register_data_beside(name, nullptr);
+    }
+    return true;
+}();
 
 // ---- part files ----
 // Section "LEXT": per linked exterior: its bodies (objects), body data
@@ -480,6 +491,17 @@ void own_regions(tag_t feature, const std::vector<tag_t>& list) {
         if (Region* row = regions().edit(r)) row->owner = feature;
 }
 
+// Gives the data's blocks back (never raises).
+void take_back_vis(XX_vis_info_t* info) noexcept {
+    if (!info) return;
+    for (int i = 0; info->bodies && i < info->n_bodies; ++i) {
+        host::memory::take_back(info->bodies[i].faces);
+        host::memory::take_back(info->bodies[i].visible);
+    }
+    host::memory::take_back(info->bodies);
+    host::memory::take_back(info);
+}
+
 }  // namespace
 
 extern "C" {
@@ -492,31 +514,35 @@ XX_vis_info_t* XX_init_vis_info_data(int n_bodies, const unsigned int bodies[], 
         if (bodies[i] != 0 && (!ho::is_alive(bodies[i]) || !ES_solid_is_a_body(bodies[i])))
             call.fail(HOST_ERR_WRONG_CLASS, "object %u is no body", bodies[i]);
     auto* info = static_cast<XX_vis_info_t*>(SM_alloc(sizeof(XX_vis_info_t)));
-    info->n_bodies = n_bodies;
-    info->bodies = n_bodies > 0 ? static_cast<XX_body_vis_t*>(SM_alloc(sizeof(XX_body_vis_t) * n_bodies)) : nullptr;
-    for (int i = 0; i < n_bodies; ++i) {
-        XX_body_vis_t& b = info->bodies[i];
-        b.body = bodies[i];
-        b.body_data = body_data ? body_data[i] : 0;
-        const int entity = bodies[i] ? hk::entity_of(bodies[i]) : 0;
-        const std::vector<int> faces = entity ? hk::faces_of(entity) : std::vector<int>{};
-        b.n_faces = static_cast<int>(faces.size());
-        b.faces = sm_copy(faces);
-        b.visible = b.n_faces > 0 ? static_cast<int*>(SM_alloc(sizeof(int) * faces.size())) : nullptr;
-        for (int k = 0; k < b.n_faces; ++k) b.visible[k] = 0;
+    info->n_bodies = 0;
+    info->bodies = nullptr;
+    try {
+        if (n_bodies > 0) {
+            info->bodies = static_cast<XX_body_vis_t*>(SM_alloc(sizeof(XX_body_vis_t) * n_bodies));
+            for (int i = 0; i < n_bodies; ++i) info->bodies[i] = XX_body_vis_t{bodies[i], 0, 0, nullptr, nullptr};
+            info->n_bodies = n_bodies;
+        }
+        for (int i = 0; i < n_bodies; ++i) {
+            XX_body_vis_t& b = info->bodies[i];
+            b.body_data = body_data ? body_data[i] : 0;
+            const int entity = bodies[i] ? hk::entity_of(bodies[i]) : 0;
+            const std::vector<int> faces = entity ? hk::faces_of(entity) : std::vector<int>{};
+            b.faces = sm_copy(faces);
+            b.visible = faces.empty() ? nullptr : static_cast<int*>(SM_alloc(sizeof(int) * faces.size()));
+            b.n_faces = static_cast<int>(faces.size());
+            for (int k = 0; k < b.n_faces; ++k) b.visible[k] = 0;
+        }
+    } catch (...) {
+        take_back_vis(info);
+        throw;
     }
     return info;
 }
 
 void XX_free_vis_info_data(XX_vis_info_t* info) {
+    // The blocks go first: a failure the call reports leaves nothing behind.
+    take_back_vis(info);
     [[maybe_unused]] auto call = HOST_ENTRY(info);
-    if (!info) return;
-    for (int i = 0; i < info->n_bodies; ++i) {
-        SM_free(info->bodies[i].faces);
-        SM_free(info->bodies[i].visible);
-    }
-    SM_free(info->bodies);
-    SM_free(info);
 }
 
 int XX_find_face(const XX_body_vis_t* body, int face) {
