@@ -99,13 +99,14 @@ int identify(int n_bodies, tag* bodies, int* body_data, int* n_faces, tag** face
         ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_FACE, "num_vis_i == num_vis");
     kx::host_ptr<tag> new_faces(sm_array(tags));
     kx::host_ptr<int> new_index(sm_array(where));
-    if (known) {
-        host::memory::take_back(*faces);
-        host::memory::take_back(*body_index);
-    }
+    // The grown list is handed out first: the old one is given back after,
+    // whatever that call answers.
+    tag* old_faces = known ? *faces : nullptr;
+    int* old_index = known ? *body_index : nullptr;
     *faces = new_faces.release();
     *body_index = new_index.release();
     *n_faces = static_cast<int>(tags.size());
+    if (known) XX_free_face_list(old_faces, old_index);
     return 0;
 }
 

@@ -545,6 +545,12 @@ void XX_free_vis_info_data(XX_vis_info_t* info) {
     [[maybe_unused]] auto call = HOST_ENTRY(info);
 }
 
+void XX_free_face_list(unsigned int* faces, int* body_index) {
+    host::memory::take_back(faces);
+    host::memory::take_back(body_index);
+    [[maybe_unused]] auto call = HOST_ENTRY(faces, body_index);
+}
+
 int XX_find_face(const XX_body_vis_t* body, int face) {
     auto call = HOST_ENTRY(body, face);
     call.need(body, "the body's entry");
@@ -626,8 +632,14 @@ void XX_create_extract_regions(XX_vis_info_t* info, int option_1, int option_2, 
     std::vector<tag_t> made;
     for (const auto& faces : groups) made.push_back(new_region(call, faces, option_2 == 0));
     const std::vector<double> m = mass_of(made);
-    *mass = sm_copy(m);
-    *regions_out = sm_copy(made);
+    double* mass_out = sm_copy(m);
+    try {
+        *regions_out = sm_copy(made);
+    } catch (...) {
+        host::memory::take_back(mass_out);
+        throw;
+    }
+    *mass = mass_out;
     *n_regions = static_cast<int>(made.size());
 }
 
@@ -654,16 +666,25 @@ void XX_ask_feature_data(unsigned int feature, XX_parms_t* parms) {
     auto call = HOST_ENTRY(feature, parms);
     call.need(parms, "the parameters output");
     const Exterior& e = need_exterior(call, feature);
-    parms->num_bodies = static_cast<int>(e.bodies.size());
-    parms->bodies = sm_copy(e.bodies);
-    parms->body_data = sm_copy(e.body_data);
-    parms->num_faces = static_cast<int>(e.faces.size());
-    parms->faces = sm_copy(e.faces);
-    parms->face_body_index = sm_copy(e.face_body_index);
-    parms->group_flag = e.group_flag;
-    parms->mass_props_flag = e.mass_props_flag;
-    parms->region_option_1 = e.option_1;
-    parms->region_option_2 = e.option_2;
+    XX_parms_t p{};
+    try {
+        p.bodies = sm_copy(e.bodies);
+        p.body_data = sm_copy(e.body_data);
+        p.faces = sm_copy(e.faces);
+        p.face_body_index = sm_copy(e.face_body_index);
+    } catch (...) {
+        for (void* b : {static_cast<void*>(p.bodies), static_cast<void*>(p.body_data), static_cast<void*>(p.faces),
+                        static_cast<void*>(p.face_body_index)})
+            host::memory::take_back(b);
+        throw;
+    }
+    p.num_bodies = static_cast<int>(e.bodies.size());
+    p.num_faces = static_cast<int>(e.faces.size());
+    p.group_flag = e.group_flag;
+    p.mass_props_flag = e.mass_props_flag;
+    p.region_option_1 = e.option_1;
+    p.region_option_2 = e.option_2;
+    *parms = p;
 }
 
 void XX_ask_groups(unsigned int feature, int* count, unsigned int** groups) {
@@ -743,11 +764,23 @@ void XX_recreate_extract_regions(unsigned int feature, XX_vis_info_t* info, int 
             gone.push_back(r);
             if (Region* row = regions().edit(r)) row->faces.clear();
         }
-    *mass = sm_copy(mass_of(all));
+    const std::vector<double> m = mass_of(all);
+    double* mass_out = nullptr;
+    unsigned int *made_out = nullptr, *gone_out = nullptr;
+    try {
+        mass_out = sm_copy(m);
+        made_out = sm_copy(made);
+        gone_out = sm_copy(gone);
+    } catch (...) {
+        host::memory::take_back(mass_out);
+        host::memory::take_back(made_out);
+        throw;
+    }
+    *mass = mass_out;
     *n_new = static_cast<int>(made.size());
-    *new_regions = sm_copy(made);
+    *new_regions = made_out;
     *n_delete = static_cast<int>(gone.size());
-    *to_delete = sm_copy(gone);
+    *to_delete = gone_out;
 }
 
 void XX_edit_feature(unsigned int feature, const XX_parms_t* parms, int n_new, const unsigned int new_regions[],
@@ -786,8 +819,9 @@ int XX_is_valid_time_stamp(unsigned int body, unsigned int feature) {
     int n = 0;
     unsigned int* makers = nullptr;
     FREC_ask_body_features(body, &n, &makers);
-    const int stamp = n > 0 ? FREC_ask_time_stamp(makers[0]) : 0;
-    SM_free(makers);
+    const unsigned int first = n > 0 ? makers[0] : 0;
+    host::memory::take_back(makers);
+    const int stamp = first ? FREC_ask_time_stamp(first) : 0;
     return stamp < FREC_ask_time_stamp(feature) ? 1 : 0;
 }
 
