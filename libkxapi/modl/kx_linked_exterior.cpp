@@ -28,6 +28,20 @@ namespace marks = kx::modl::marks;
 
 void free_vis(XX_vis_info_t* info) { XX_free_vis_info_data(info); }
 using VisData = kx::held<XX_vis_info_t, free_vis>;
+// The arrays a region creation or recreation handed out, given back on
+// every way out.
+struct RegionResults {
+    unsigned int* regions = nullptr;
+    unsigned int* others = nullptr;
+    double* mass = nullptr;
+    RegionResults() = default;
+    RegionResults(const RegionResults&) = delete;
+    RegionResults& operator=(const RegionResults&) = delete;
+    ~RegionResults() {
+        if (regions || others || mass) kx::release([this] { XX_free_region_results(regions, others, mass); });
+    }
+};
+
 // A node list of features, given back on every way out.
 struct Nodes {
     CM_node_t* head = nullptr;
@@ -195,14 +209,11 @@ KXAPI int KX_MODL_create_linked_exterior(linked_exterior_data* data, tag* featur
                 VisData info(XX_init_vis_info_data(data->num_bodies, data->bodies, data->body_data));
                 mark_record(info.get(), *data);
                 int n = 0;
-                unsigned int* raw_regions = nullptr;
-                double* raw_mass = nullptr;
-                XX_create_extract_regions(info.get(), data->region_option_1, data->region_option_2, &n, &raw_regions,
-                                          &raw_mass);
-                kx::host_ptr<unsigned int> regions(raw_regions);
-                kx::host_ptr<double> mass(raw_mass);
+                RegionResults got;
+                XX_create_extract_regions(info.get(), data->region_option_1, data->region_option_2, &n, &got.regions,
+                                          &got.mass);
                 const XX_parms_t parms = to_host(*data);
-                made = XX_create_feature(&parms, n, regions.get(), mass.get());
+                made = XX_create_feature(&parms, n, got.regions, got.mass);
                 if (made == NULL_TAG) ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_NOT_CREATED, "frec != NULL");
                 return 0;
             });
@@ -321,16 +332,13 @@ KXAPI int KX_MODL_edit_linked_exterior(tag feature, linked_exterior_data* data) 
                                      ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_BODY, "Input body is not valid");
                              mark_record(info.get(), *data);
                              int n_new = 0, n_delete = 0;
-                             unsigned int *raw_new = nullptr, *raw_delete = nullptr;
-                             double* raw_mass = nullptr;
+                             RegionResults got;
                              XX_recreate_extract_regions(feature, info.get(), data->region_option_1,
-                                                         data->region_option_2, &n_new, &raw_new, &n_delete,
-                                                         &raw_delete, &raw_mass);
-                             kx::host_ptr<unsigned int> made(raw_new), doomed(raw_delete);
-                             kx::host_ptr<double> mass(raw_mass);
+                                                         data->region_option_2, &n_new, &got.regions, &n_delete,
+                                                         &got.others, &got.mass);
                              if (n_new > 0) {
                                  Nodes list;
-                                 for (int i = 0; i < n_new; ++i) CM_add_node_to_tail(&list.head, made.get()[i]);
+                                 for (int i = 0; i < n_new; ++i) CM_add_node_to_tail(&list.head, got.regions[i]);
                                  int error = 0;
                                  reorder_feature(feature, list.head, 1, 1, &error);
                                  if (error != 0)
@@ -338,8 +346,8 @@ KXAPI int KX_MODL_edit_linked_exterior(tag feature, linked_exterior_data* data) 
                                                  "Unable to reorder new region features before linked exterior");
                              }
                              const XX_parms_t parms = to_host(*data);
-                             XX_edit_feature(feature, &parms, n_new, made.get(), mass.get());
-                             for (int i = 0; i < n_delete; ++i) UPDATE_log_object_to_be_deleted(doomed.get()[i]);
+                             XX_edit_feature(feature, &parms, n_new, got.regions, got.mass);
+                             for (int i = 0; i < n_delete; ++i) UPDATE_log_object_to_be_deleted(got.others[i]);
                              UPDATE_log_entity_to_update(feature);
                              return 0;
                          });

@@ -551,6 +551,13 @@ void XX_free_face_list(unsigned int* faces, int* body_index) {
     [[maybe_unused]] auto call = HOST_ENTRY(faces, body_index);
 }
 
+void XX_free_region_results(unsigned int* regions_in, unsigned int* others, double* mass) {
+    host::memory::take_back(regions_in);
+    host::memory::take_back(others);
+    host::memory::take_back(mass);
+    [[maybe_unused]] auto call = HOST_ENTRY(regions_in, others, mass);
+}
+
 int XX_find_face(const XX_body_vis_t* body, int face) {
     auto call = HOST_ENTRY(body, face);
     call.need(body, "the body's entry");

@@ -140,6 +140,9 @@ void XX_free_vis_info_data(XX_vis_info_t* info);
 /* Gives back a caller's face list (faces and body indices) that a grown
  * one replaced; the blocks go even when the call then fails. */
 void XX_free_face_list(unsigned int* faces, int* body_index);
+/* Gives back the arrays a region creation or recreation handed out (any
+ * may be null); the blocks go even when the call then fails. */
+void XX_free_region_results(unsigned int* regions, unsigned int* others, double* mass);
 int XX_find_face(const XX_body_vis_t* body, int face);
 int XX_identify_exterior_using_hl(XX_vis_info_t* info, int n_views, const double* views, double resolution,
                                   const int modes[2], int reserved);
