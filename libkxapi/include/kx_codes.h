@@ -1130,6 +1130,14 @@ enum kx_band {
     X(KX_MODL_ERR_SIMPLIFY_REPEATED, 875301)           \
     X(KX_MODL_ERR_SIMPLIFY_IN_FIRST_LIST, 875303)
 
+/* Codes of exterior identification and linked exteriors (no text in the
+ * interface's tables: the host registers them). */
+#define KX_MODL_EXTERIOR_CODES(X)              \
+    X(KX_EXTERIOR_ERR_BAD_FACE, 875179)        \
+    X(KX_EXTERIOR_ERR_NOT_CREATED, 875044)     \
+    X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
+    X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1170,5 +1178,6 @@ enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

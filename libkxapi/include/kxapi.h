@@ -76,6 +76,7 @@
 #include "kx_modl_secsrf.h"
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
+#include "kx_linked_exterior.h"
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_smcutout.h"
 #include "kx_modl_smpunch.h"

@@ -702,6 +702,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"SM_GENERAL_FLANGE_BODY", false},
         // Sheet-metal holes and slots: their placement rows.
         {"SM_HOLE", false}, {"SM_SLOT", false},
+        // Linked exteriors and their regions: made and followed by their
+        // own service from faces kept beside the record.
+        {"LINKED_EXTERIOR", false}, {"EXTRACT_REGION", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
         // Simplify and imprints: their lists are kept beside the record.
         {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},

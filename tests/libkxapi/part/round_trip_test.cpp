@@ -3575,6 +3575,43 @@ void add_body_building(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_update(), 0);
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 14.0 * 12 * 10, 1e-6);
                  }});
+    k.push_back({"LINKED_EXTERIOR",
+                 [](Model&) {
+                     tag bodies[1] = {small_block(0, 0, -1200)};
+                     int n = 0;
+                     tag* faces = nullptr;
+                     int* index = nullptr;
+                     EXPECT_EQ(KX_MODL_identify_exterior_using_rays(1, bodies, nullptr, nullptr, 2, 0, &n, &faces, &index),
+                               0);
+                     linked_exterior_data d{};
+                     d.num_bodies = 1;
+                     d.bodies = bodies;
+                     d.num_faces = n;
+                     d.faces = faces;
+                     d.face_body_index = index;
+                     d.group_flag = 1;
+                     d.mass_props_flag = 1;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_linked_exterior(&d, &t), 0);
+                     KX_free(faces);
+                     KX_free(index);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     linked_exterior_data d{};
+                     int n_groups = 0, n_regions = 0;
+                     tag *groups = nullptr, *regions = nullptr;
+                     double mass[KX_LINKED_EXTERIOR_MASS_PROPS] = {};
+                     o.code("ask", KX_MODL_ask_linked_exterior(t, &d, &n_groups, &groups, &n_regions, &regions, mass))(
+                         "bodies", d.num_bodies)("faces", d.num_faces)("groups", n_groups)("regions", n_regions)(
+                         "area", mass[KX_LINKED_EXTERIOR_AREA]);
+                     KX_free(d.bodies);
+                     KX_free(d.body_data);
+                     KX_free(d.faces);
+                     KX_free(d.face_body_index);
+                     KX_free(groups);
+                     KX_free(regions);
+                 }});
     k.push_back({"PATCH_BODY",
                  [](Model& m) {
                      const tag body = small_block(0, 0, -1100);
