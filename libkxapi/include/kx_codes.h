@@ -1131,10 +1131,10 @@ enum kx_band {
     X(KX_MODL_ERR_SIMPLIFY_IN_FIRST_LIST, 875303)
 
 /* Codes of exterior identification and linked exteriors (no text in the
- * interface's tables: the host registers them). */
+ * interface's tables: the host registers them). A body index out of range
+ * or a face not in its body is KX_MODL_ERR_BAD_FLAG (875179), a creation
+ * that leaves no record KX_MODL_ERR_NO_FEATURE_CREATED (875044). */
 #define KX_MODL_EXTERIOR_CODES(X)              \
-    X(KX_EXTERIOR_ERR_BAD_FACE, 875179)        \
-    X(KX_EXTERIOR_ERR_NOT_CREATED, 875044)     \
     X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
     X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
 

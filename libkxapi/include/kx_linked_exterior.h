@@ -10,7 +10,7 @@
  * arrays are reallocated and freed with KX_free. A count of 0 or a null
  * array clears count and arrays first. A given face whose body index is
  * out of range, or that is no face of that body, fails with
- * KX_EXTERIOR_ERR_BAD_FACE and leaves the lists as given.
+ * KX_MODL_ERR_BAD_FLAG and leaves the lists as given.
  *
  * body_data: per body 0 to search the body, non-zero to let it hide the
  * others without searching it (null: all 0).
@@ -68,7 +68,7 @@ KXAPI int KX_MODL_identify_exterior_using_rays(int num_bodies, tag* bodies, int*
                                                double resolution, int mode, int* n_faces, tag** faces,
                                                int** body_index);
 /* Regions are made of the record's faces; answers the feature. A creation
- * that leaves no feature fails with KX_EXTERIOR_ERR_NOT_CREATED. */
+ * that leaves no feature fails with KX_MODL_ERR_NO_FEATURE_CREATED. */
 KXAPI int KX_MODL_create_linked_exterior(linked_exterior_data* data, tag* feature);
 /* The record (arrays allocated for the caller, KX_free; NULL_TAG bodies
  * left out), the groups and region features (KX_free) and the 47 mass

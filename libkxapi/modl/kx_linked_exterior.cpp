@@ -66,12 +66,12 @@ T* sm_array(const std::vector<T>& v) {
 void mark_known(XX_vis_info_t* info, int n_bodies, int n_faces, const tag* faces, const int* index) {
     for (int i = 0; i < n_faces; ++i) {
         if (index[i] < 0 || index[i] >= n_bodies)
-            ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_FACE, "Invalid body index");
+            ERROR_raise(kModule, __LINE__, KX_MODL_ERR_BAD_FLAG, "Invalid body index");
         const int entity = ES_solid_ask_fermalith_tag(faces[i]);
         if (entity == 0) continue;
         XX_body_vis_t& body = info->bodies[index[i]];
         const int k = XX_find_face(&body, entity);
-        if (k < 0) ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_FACE, "Face is not in given body");
+        if (k < 0) ERROR_raise(kModule, __LINE__, KX_MODL_ERR_BAD_FLAG, "Face is not in given body");
         body.visible[k] = 1;
     }
 }
@@ -104,13 +104,13 @@ int identify(int n_bodies, tag* bodies, int* body_data, int* n_faces, tag** face
             unsigned int face = NULL_TAG;
             pxlook_(&body.faces[k], &face);
             if (face == NULL_TAG && MACH__checking_level > 0)
-                ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_FACE, "jq_face != NULL_TAG");
+                ERROR_raise(kModule, __LINE__, KX_MODL_ERR_BAD_FLAG, "jq_face != NULL_TAG");
             tags.push_back(face);
             where.push_back(b);
         }
     }
     if (MACH__checking_level > 0 && static_cast<int>(tags.size()) != total)
-        ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_BAD_FACE, "num_vis_i == num_vis");
+        ERROR_raise(kModule, __LINE__, KX_MODL_ERR_BAD_FLAG, "num_vis_i == num_vis");
     kx::host_ptr<tag> new_faces(sm_array(tags));
     kx::host_ptr<int> new_index(sm_array(where));
     // The grown list is handed out first: the old one is given back after,
@@ -214,7 +214,7 @@ KXAPI int KX_MODL_create_linked_exterior(linked_exterior_data* data, tag* featur
                                           &got.mass);
                 const XX_parms_t parms = to_host(*data);
                 made = XX_create_feature(&parms, n, got.regions, got.mass);
-                if (made == NULL_TAG) ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_NOT_CREATED, "frec != NULL");
+                if (made == NULL_TAG) ERROR_raise(kModule, __LINE__, KX_MODL_ERR_NO_FEATURE_CREATED, "frec != NULL");
                 return 0;
             });
             if (st == 0) *feature = made;
@@ -260,7 +260,7 @@ KXAPI int KX_MODL_ask_linked_exterior(tag feature, linked_exterior_data* data, i
                     kx::host_ptr<double> mass(raw_mass);
                     if (nm > 0) {
                         if (nm != XX_NUM_MASS_PROPS && MACH__checking_level > 0)
-                            ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_NOT_CREATED,
+                            ERROR_raise(kModule, __LINE__, KX_MODL_ERR_NO_FEATURE_CREATED,
                                         "OM_ask_vla_length(parms->mass_props) == XX_NUM_MASS_PROPS");
                         if (nm == XX_NUM_MASS_PROPS) {
                             const int units = PART_ask_units(CONTEXT_ask_work_part()) == 0 ? 3 : 1;
@@ -316,7 +316,7 @@ KXAPI int KX_MODL_edit_linked_exterior(tag feature, linked_exterior_data* data) 
                                  // The regions are made again from the faces they
                                  // hold at the next update.
                                  if (!XX_is_linked_exterior(feature))
-                                     ERROR_raise(kModule, __LINE__, KX_EXTERIOR_ERR_NOT_CREATED,
+                                     ERROR_raise(kModule, __LINE__, KX_MODL_ERR_NO_FEATURE_CREATED,
                                                  "feature %u is no linked exterior", feature);
                                  UPDATE_log_entity_to_update(feature);
                                  return 0;
