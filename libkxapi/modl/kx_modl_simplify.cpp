@@ -511,7 +511,7 @@ KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data* 
 
 KXAPI int KX_MODL_ask_impr_edges(tag feature, int* n_edges, tag** edges) {
     return kx::frame(
-        kx::acknowledging,
+        kx::acknowledging, kx::on_error([&] { take_back(edges, n_edges); }),
         [&] {
             if (int st = kx::check({{n_edges, 2}, {edges, 3}})) return st;
             kx::clear(n_edges, edges);

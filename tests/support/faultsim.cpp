@@ -56,7 +56,7 @@ bool gets_no_error(const char* name) {
 bool is_release(const char* name) {
     static const char* const releases[] = {"SM_free",  "SM_free_to_mark", "TEXT_free",           "TEXT_free_locale",
                                            "EVC_free", "evcrvf",          "CM_delete_node_list", "BEAD_free_data",
-                                           "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout"};
+                                           "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout", "ZQ_MEMORY_free"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;
@@ -239,7 +239,8 @@ void check_step(int status) {
         s.failed_status = status;
         // A failed free keeps the one block it was given and no more: a
         // call that hands out anything besides is caught all the same.
-        const bool free_of_one = std::strcmp(s.inj.name, "SM_free") == 0 || std::strcmp(s.inj.name, "SMDF_free") == 0;
+        const bool free_of_one = std::strcmp(s.inj.name, "SM_free") == 0 || std::strcmp(s.inj.name, "SMDF_free") == 0 ||
+                                 std::strcmp(s.inj.name, "ZQ_MEMORY_free") == 0;
         s.leak_check_due = free_of_one || !is_release(s.inj.name);
         s.kept_blocks = free_of_one ? 1 : 0;
         const std::string now = ctl::model_fingerprint();

@@ -230,7 +230,10 @@ int OCC_is_occurrence(unsigned int object) {
     HOST_ENTRY(object);
     const host::objects::Object* o = host::objects::find(object);
     if (!o) return 0;
-    return o->cls == OM_CLASS_OCC_LW || he::attrs(object).occurrence ? 1 : 0;
+    // A question: an object without a row keeps none (its creation
+    // settings make occurrences of the occurrence class only).
+    const he::Attrs* a = he::find(object);
+    return o->cls == OM_CLASS_OCC_LW || (a && a->occurrence) ? 1 : 0;
 }
 
 void PART_ask_tag_cre_mod_vers(unsigned int object, int* creation, int* modification) {

@@ -17,6 +17,9 @@
 #include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/apps/modeling/bodybuild/thicken_expert.h"
+#include "host/apps/modeling/simplify/simplify.h"
 
 namespace {
 
@@ -46,6 +49,23 @@ TEST_F(Entity, AttributesRollBackWithTheModel) {
     EXPECT_EQ(ES_ask_entity_layer(line), 1);
     EXPECT_EQ(host::control::raised_code([] { ES_layer_move_entity(99999, 2); }), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(host::control::raised_code([&] { ES_layer_move_entity(line, 257); }), HOST_ERR_BAD_ARGUMENT);
+}
+
+TEST_F(Entity, QuestionsMakeNoRow) {
+    // An object made outside the entity store has no row until it changes:
+    // asking about it keeps it so, or a failed call that only asked would
+    // leave the part different.
+    const unsigned int plane = host::objects::create({OM_CLASS_RM_ENTITY, HOST_TYPE_DATUM_PLANE, 0, part});
+    EXPECT_EQ(OCC_is_occurrence(plane), 0);
+    EXPECT_EQ(RM_ask_sleep_state(plane), 0);
+    EXPECT_EQ(ES_VDG_is_dependent(plane), 0);
+    EXPECT_EQ(ES_ask_entity_color(plane), he::attrs(make(HOST_TYPE_DATUM_PLANE)).color);
+    EXPECT_EQ(he::find(plane), nullptr);
+    // The row's flag and the occurrence class are what make an occurrence.
+    const unsigned int occurrence = host::objects::create({OM_CLASS_OCC_LW, HOST_TYPE_SOLID, 0, part});
+    EXPECT_EQ(OCC_is_occurrence(occurrence), 1);
+    he::attrs(plane).occurrence = true;
+    EXPECT_EQ(OCC_is_occurrence(plane), 1);
 }
 
 TEST_F(Entity, DeleteListLogsUntilTheUpdate) {
