@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
@@ -49,14 +50,25 @@ int set_all(unsigned int body, bool formed) {
 // The bends' features of the first `rows` steps of a forming table.
 std::vector<unsigned int> features_of_steps(unsigned int table, int rows) {
     std::vector<unsigned int> out;
+    // The name and the features are given back by SM_free on the way
+    // through; a failure between gives them back quietly.
+    struct Held {
+        void* block = nullptr;
+        ~Held() { host::memory::take_back(block); }
+        void free() {
+            SM_free(block);
+            block = nullptr;
+        }
+    };
     for (int r = 0; r < rows; ++r) {
-        char* name = SMDTBL_ask_form_tbl_rec_name(TBL_ask_record_at(table, r));
+        Held name{SMDTBL_ask_form_tbl_rec_name(TBL_ask_record_at(table, r))};
         int n = 0;
         unsigned int* features = nullptr;
-        SMDTBL_ask_feat_in_oper(table, name, &n, &features);
+        SMDTBL_ask_feat_in_oper(table, static_cast<const char*>(name.block), &n, &features);
+        Held held{features};
         out.insert(out.end(), features, features + n);
-        SM_free(features);
-        SM_free(name);
+        held.free();
+        name.free();
     }
     return out;
 }
