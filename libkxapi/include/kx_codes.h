@@ -1105,6 +1105,12 @@ enum kx_band {
     X(KX_MODL_ERR_SMSLOT_DEPTH_TYPE, 1935002)   \
     X(KX_MODL_ERR_SMSLOT_DIRECTION, 1935003)    \
     X(KX_MODL_ERR_SMSLOT_ORIGIN, 1935004)
+/* Flat patterns of sheet-metal bodies. */
+#define KX_SMD_FLAT_CODES(X)                       \
+    X(KX_SMD_ERR_NO_FLAT_PATTERN, 1467001)         \
+    X(KX_SMD_ERR_NO_BEND_LINE_DATA, 1467002)       \
+    X(KX_SMD_ERR_BAD_FLAT_PLACEMENT, 1467003)
+
 /* Codes of forming tables and bend sequences (host codes, no texts in
  * the interface's tables; the host's message carries the detail). */
 #define KX_SMD_TABLE_CODES(X)                       \
@@ -1177,6 +1183,7 @@ enum kx_modl_feature_edit_code { KX_MODL_FEATURE_EDIT_CODES(KX_HOST_CODE_CONSTAN
 enum kx_modl_face_edit_code { KX_MODL_FACE_EDIT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_smhole_code { KX_MODL_SMHOLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_smd_flat_code { KX_SMD_FLAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 

@@ -236,6 +236,9 @@ KXAPI int KX_SMD_ask_fp_add_curves(tag flat_pattern, int* count, tag** curves);
 /* Every formable feature of the body unformed (formed), then the update. */
 KXAPI int KX_SMD_exec_unformed(tag body);
 KXAPI int KX_SMD_exec_formed(tag body);
+/* Forms the table's body to `row`: the bends of the forming table's first
+ * `row` steps formed, the others flat. */
+KXAPI int KX_SMD_exec_sequence(tag table, int row);
 /* The representation switch of a hole or slot (no module needed). */
 KXAPI int KX_SMD_create_representation(tag feature, int unused, tag* out);
 KXAPI int KX_SMD_delete_representation(tag feature, tag* out);

@@ -17,6 +17,10 @@
 #include "host/apps/modeling/form/form_features.h"
 #include "host/apps/smd/smdflat.h"
 #include "host/apps/smd/smdpip_form.h"
+#include "host/apps/smd/smdtbl.h"
+#include "host/base/services/error.h"
+#include "host/store/tables/tables.h"
+#include "kx_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
@@ -285,6 +289,22 @@ KXAPI int KX_SMD_ask_fp_add_curves(tag flat, int* count, tag** curves) {
 KXAPI int KX_SMD_exec_unformed(tag body) { return form_body(body, false); }
 
 KXAPI int KX_SMD_exec_formed(tag body) { return form_body(body, true); }
+
+KXAPI int KX_SMD_exec_sequence(tag table, int row) {
+    // A null table is refused before the module is asked for.
+    if (table == NULL_TAG) return kx::param(1);
+    return kx::frame(module_on(), [&] {
+        if (!live(table)) return kx::param(1);
+        const int type = TBL_ask_table_type(table);
+        if (type != SMDTBL_FORM_TABLE)
+            ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_NOT_A_FORMING_TABLE,
+                        "Attempt to use invalid table for operation, table %d ", static_cast<int>(table));
+        const int rows = TBL_ask_table_count(table);
+        if (row < 0 || row > rows)
+            ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_BAD_FORMING_INDEX, "Row %d outside 0 to %d", row, rows);
+        return kx::undo_bracket(1, nullptr, [&] { return SMDPIP_form_to_form_tbl_row(table, row); });
+    });
+}
 
 KXAPI int KX_SMD_create_representation(tag feature, int unused, tag* out) {
     (void)unused;

@@ -23,7 +23,10 @@
  * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula text; its
  * lists are the library's own memory), and its release with its lists.
  * SMDFLAT_load_layout_from_prefs (part, layout): placement and formula from
- * the flat-pattern defaults (SMDFLAT_ask_defaults).
+ * the part's sheet-metal preferences (SMDUTL_ask_def_fp_location, the
+ * default formula SMDUTL_ask_def_baf), and the lines the flat is given
+ * from its line switches (contour, tangent and centre lines; a flat has no
+ * formblock lines to switch). A new layout gives every line.
  * SMDFLAT_fill_structure (face, uv, layout): 0 when `face` (an object) is a
  * planar face of a sheet of constant thickness (the stationary face, put
  * in as face entry of kind 0), else the host's code (nothing changed).
@@ -50,14 +53,20 @@
 #ifndef HOST_APPS_SMD_SMDFLAT_H
 #define HOST_APPS_SMD_SMDFLAT_H
 
+#include "host/base/services/codes.h"
+
+#define HOST_SMDFLAT_CODES(X)                                                                   \
+    X(SMDFLAT_ERR_NO_FLAT_PATTERN, 1467001, "The object has no flat pattern")                   \
+    X(SMDFLAT_ERR_NO_BEND_DATA, 1467002, "The object is no bend line of a flat pattern")        \
+    X(SMDFLAT_ERR_BAD_PLACEMENT, 1467003, "The flat pattern cannot be placed as asked")
+
+HOST_CODE_CONSTANTS(HOST_SMDFLAT_CODES);
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
-#define SMDFLAT_ERR_NO_FLAT_PATTERN 1467001
-#define SMDFLAT_ERR_NO_BEND_DATA    1467002
-#define SMDFLAT_ERR_BAD_PLACEMENT   1467003
 #define SMDFLAT_FORMULA_CHARS       256
 
 #define SMDFLAT_FACE_STATIONARY 0
@@ -66,6 +75,11 @@ extern "C" {
 #define SMDFLAT_CURVE_CONTOUR   0
 #define SMDFLAT_CURVE_TANGENT   1
 #define SMDFLAT_CURVE_BEND      2
+
+#define SMDFLAT_LINES_CONTOUR 1
+#define SMDFLAT_LINES_TANGENT 2
+#define SMDFLAT_LINES_BEND    4
+#define SMDFLAT_LINES_ALL     7
 
 typedef struct SMDFLAT_face_entry_s {
     int kind;
@@ -86,16 +100,8 @@ typedef struct SMDFLAT_layout_s {
     char* baf;     /* the bend-allowance formula (SMDFLAT_FORMULA_CHARS bytes) */
     int cleared_1;
     int cleared_2;
+    int lines;     /* the lines the flat is given: SMDFLAT_LINES_* bits */
 } SMDFLAT_layout_t;
-
-/* Flat-pattern defaults of the work part (location 0: in place). */
-typedef struct SMDFLAT_defaults_s {
-    int location;
-    char baf[SMDFLAT_FORMULA_CHARS];
-} SMDFLAT_defaults_t;
-
-void SMDFLAT_ask_defaults(SMDFLAT_defaults_t* out);
-void SMDFLAT_set_defaults(const SMDFLAT_defaults_t* in);
 
 void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout);
 void SMDFLAT__free_layout(SMDFLAT_layout_t* layout);

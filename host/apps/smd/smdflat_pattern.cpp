@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "host/apps/smd/smdflat.h"
+#include "host/apps/smd/smdutl.h"
 
 #include "host/apps/modeling/flange/flange.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
+#include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
@@ -27,6 +29,8 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"
+
+HOST_CODE_TEXTS(HOST_SMDFLAT_CODES);
 
 namespace host::smdflat {
 namespace {
@@ -45,6 +49,7 @@ struct Curve {
 struct Pattern {
     unsigned int owner = 0, face = 0, flat = 0;
     int placement = 1;
+    int lines = SMDFLAT_LINES_ALL;
     std::string baf;
     std::vector<Bend> bends;
     std::vector<Curve> curves;
@@ -58,15 +63,6 @@ struct Patterns {
 const Patterns& patterns() { return host::model_value<Patterns>("flat patterns").read(); }
 Patterns& edit_patterns() { return host::model_state<Patterns>("flat patterns"); }
 const bool registered = (patterns(), true);
-
-SMDFLAT_defaults_t& defaults() {
-    static SMDFLAT_defaults_t d = [] {
-        SMDFLAT_defaults_t x{};
-        std::snprintf(x.baf, sizeof x.baf, "%s", FLANGE_DEFAULT_BAF);
-        return x;
-    }();
-    return d;
-}
 
 const Pattern* find_pattern(unsigned int object) {
     for (const Pattern& p : patterns().all)
@@ -146,11 +142,12 @@ void move_points(const double m[12], double* p, std::size_t n_points) {
 
 // Unfolds the owner from the stationary face into a new pattern (the model
 // holds the new flat body and lines; the registry is not touched).
-Pattern make(unsigned int owner, unsigned int face, int placement, const std::string& baf) {
+Pattern make(unsigned int owner, unsigned int face, int placement, int lines, const std::string& baf) {
     Pattern p;
     p.owner = owner;
     p.face = face;
     p.placement = placement;
+    p.lines = lines;
     p.baf = baf;
     Formula f{host::parts::work_part(), baf};
     ZQ_SHEET_flat_t r{};
@@ -174,7 +171,7 @@ Pattern make(unsigned int owner, unsigned int face, int placement, const std::st
     }
     p.flat = host::kernel::object_of(r.sheet);
     const unsigned int part = host::parts::work_part();
-    for (std::size_t i = 0; i < outline.size(); i += 6) {
+    for (std::size_t i = 0; (lines & SMDFLAT_LINES_CONTOUR) && i < outline.size(); i += 6) {
         const unsigned int l = line(part, &outline[i]);
         mark(l, "JQ_SMD_FP_CONTOUR");
         p.curves.push_back({l, SMDFLAT_CURVE_CONTOUR, -1});
@@ -182,12 +179,14 @@ Pattern make(unsigned int owner, unsigned int face, int placement, const std::st
     for (std::size_t i = 0; i < bends.size(); ++i) {
         const ZQ_SHEET_bend_t& b = bends[i];
         p.bends.push_back({b.radius, b.angle, b.thickness, b.developed, host::kernel::object_of(b.face)});
-        for (const double* t : {b.tangent[0], b.tangent[1]}) {
-            const unsigned int l = line(part, t);
-            mark(l, "JQ_SMD_FP_BENDTAN");
-            p.curves.push_back({l, SMDFLAT_CURVE_TANGENT, static_cast<int>(i)});
-        }
-        p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
+        if (lines & SMDFLAT_LINES_TANGENT)
+            for (const double* t : {b.tangent[0], b.tangent[1]}) {
+                const unsigned int l = line(part, t);
+                mark(l, "JQ_SMD_FP_BENDTAN");
+                p.curves.push_back({l, SMDFLAT_CURVE_TANGENT, static_cast<int>(i)});
+            }
+        if (lines & SMDFLAT_LINES_BEND)
+            p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
     }
     fingerprint(owner, p.fingerprint);
     return p;
@@ -233,6 +232,7 @@ void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
         for (std::size_t i = 0; i < p.curves.size(); ++i) layout->curves[i] = {p.curves[i].curve, p.curves[i].kind};
     }
     layout->placement = p.placement;
+    layout->lines = p.lines;
     std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", p.baf.c_str());
 }
 
@@ -254,18 +254,6 @@ std::vector<Registered> flat_patterns() {
 
 namespace hs = host::smdflat;
 
-extern "C" void SMDFLAT_ask_defaults(SMDFLAT_defaults_t* out) {
-    auto call = HOST_ENTRY(out);
-    *call.need(out) = hs::defaults();
-}
-
-extern "C" void SMDFLAT_set_defaults(const SMDFLAT_defaults_t* in) {
-    auto call = HOST_ENTRY(in);
-    call.need(in);
-    hs::defaults() = *in;
-    hs::defaults().baf[SMDFLAT_FORMULA_CHARS - 1] = '\0';
-}
-
 extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
     auto call = HOST_ENTRY(layout);
     call.need(layout);
@@ -275,6 +263,7 @@ extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
     auto* l = static_cast<SMDFLAT_layout_t*>(block);
     *l = SMDFLAT_layout_t{};
     l->placement = 1;
+    l->lines = SMDFLAT_LINES_ALL;
     l->baf = static_cast<char*>(block) + sizeof(SMDFLAT_layout_t);
     std::memset(l->baf, 0, SMDFLAT_FORMULA_CHARS);
     *layout = l;
@@ -293,9 +282,16 @@ extern "C" void SMDFLAT__free_layout(SMDFLAT_layout_t* layout) {
 extern "C" void SMDFLAT_load_layout_from_prefs(unsigned int part, SMDFLAT_layout_t* layout) {
     auto call = HOST_ENTRY(part, layout);
     call.need(layout);
-    const SMDFLAT_defaults_t& d = hs::defaults();
-    layout->placement = d.location == 1 ? 0 : 1;
-    std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", d.baf);
+    // Location 1 lays the flat in the absolute XY plane; any other leaves
+    // it in the stationary face's plane.
+    layout->placement = SMDUTL_ask_def_fp_location(part) == 1 ? 0 : 1;
+    char* formula = nullptr;
+    SMDUTL_ask_def_baf(part, &formula);
+    std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", formula ? formula : "");
+    SM_free(formula);
+    layout->lines = (SMDUTL_output_fp_contour_lines(part) ? SMDFLAT_LINES_CONTOUR : 0) |
+                    (SMDUTL_out_fp_tangent_lines(part) ? SMDFLAT_LINES_TANGENT : 0) |
+                    (SMDUTL_output_fp_center_lines(part) ? SMDFLAT_LINES_BEND : 0);
 }
 
 extern "C" int SMDFLAT_fill_structure(unsigned int face, const double uv[2], SMDFLAT_layout_t* layout) {
@@ -323,7 +319,7 @@ extern "C" int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDF
     if (a != 0 || b != 0) return SMDFLAT_ERR_BAD_PLACEMENT;
     const unsigned int face = hs::stationary_of(layout);
     return hs::answer([&] {
-        hs::Pattern p = hs::make(body, face, layout->placement, layout->baf);
+        hs::Pattern p = hs::make(body, face, layout->placement, layout->lines, layout->baf);
         *flat = p.flat;
         hs::edit_patterns().all.push_back(std::move(p));
     });
@@ -352,7 +348,8 @@ extern "C" int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* fla
                                      [&](const hs::Pattern& p) { return p.flat == *flat && p.owner == owner; });
         if (it == all.end()) call.fail(SMDFLAT_ERR_NO_FLAT_PATTERN, "no flat pattern %u of body %u", *flat, owner);
         const unsigned int face = hs::stationary_of(layout) ? hs::stationary_of(layout) : it->face;
-        hs::Pattern made = hs::make(owner, face, layout->placement, layout->baf[0] ? layout->baf : it->baf);
+        const char* baf = layout->baf[0] ? layout->baf : it->baf.c_str();
+        hs::Pattern made = hs::make(owner, face, layout->placement, layout->lines, baf);
         hs::remove_model_of(*it);
         *flat = made.flat;
         *it = std::move(made);
@@ -446,7 +443,7 @@ void update_patterns(bool only_out_of_date) {
             edit_patterns().all[i].owner = 0;
             continue;
         }
-        Pattern made = make(old.owner, old.face, old.placement, old.baf);
+        Pattern made = make(old.owner, old.face, old.placement, old.lines, old.baf);
         remove_model_of(old);
         edit_patterns().all[i] = std::move(made);
     }
@@ -458,7 +455,8 @@ void update_patterns(bool only_out_of_date) {
 // ---- the part file ----
 //
 // Section "SMFP": a row per flat pattern, on its flat body: the owner, the
-// stationary face, the placement, the formula, the owner's fingerprint
+// stationary face, the placement, the lines given (SMDFLAT_LINES_* bits),
+// the formula, the owner's fingerprint
 // (volume and box), the bends (inner radius, angle, thickness, developed
 // length, face) and the lines (line, kind, bend's place).
 namespace host::smdflat {
@@ -476,6 +474,7 @@ void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
         fl::put_object(row, ctx, p->owner);
         fl::put_object(row, ctx, p->face);
         row.i32(p->placement);
+        row.i32(p->lines);
         row.str(p->baf);
         for (double v : p->fingerprint) row.f64(v);
         row.u32(static_cast<std::uint32_t>(p->bends.size()));
@@ -494,12 +493,13 @@ void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
 
 void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
     std::vector<Pattern> read;
-    pf::read_rows(in, ctx, {"flat pattern row", 16, false}, [&](unsigned int flat, pf::Reader& row) {
+    pf::read_rows(in, ctx, {"flat pattern row", 20, false}, [&](unsigned int flat, pf::Reader& row) {
         Pattern p;
         p.flat = flat;
         p.owner = fl::get_object(row, ctx, kWhat);
         p.face = fl::get_object(row, ctx, kWhat);
         p.placement = row.i32();
+        p.lines = row.i32();
         p.baf = row.str();
         for (double& v : p.fingerprint) v = row.f64();
         const std::uint32_t n_bends = row.u32();
@@ -523,7 +523,8 @@ void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
                 throw pf::FormatError("a flat pattern's line is of no kind the host makes");
             p.curves.push_back(c);
         }
-        if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1))
+        if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1) ||
+            (p.lines & ~SMDFLAT_LINES_ALL) != 0)
             throw pf::FormatError("a flat pattern's row is not one the host makes");
         read.push_back(std::move(p));
     });

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/apps/smd/smdutl.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/bodyops/datums.h"
 #include "host/apps/modeling/copy/feature_copy.h"
@@ -2544,7 +2545,11 @@ void add_more(std::vector<Kind>& k) {
                      kx::smd::set_module_flag(1);
                      tag flat = NULL_TAG;
                      const tag body = Model::body_of(m.find("BENT_PLATE"));
+                     // Made without tangent lines; the switch set back after.
+                     const unsigned int part = host::parts::work_part();
+                     SMDUTL_set_def_fp_tang_lines(part, 0);
                      EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, Model::face(body, 0, 0, 1), &flat), 0);
+                     SMDUTL_set_def_fp_tang_lines(part, 1);
                      return flat;
                  },
                  [](Out& o, tag t) {
@@ -2589,6 +2594,7 @@ void add_more(std::vector<Kind>& k) {
                          EXPECT_NEAR(radius, 4, 1e-7);
                      }
                      EXPECT_EQ(bends, 1);
+                     EXPECT_EQ(n, 5);  // four contour lines and the bend line: still no tangent lines
                      KX_free(curves);
                  }});
     k.back().needs = {"BENT_PLATE"};

@@ -14,6 +14,7 @@
 
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/smd/smdflat.h"
+#include "host/apps/smd/smdutl.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
@@ -31,11 +32,8 @@ constexpr double kPi = std::numbers::pi;
 constexpr const char* kHalf = "(Radius+Thickness*0.5)*rad(Angle)";
 constexpr const char* kDefault = "(Radius+Thickness*0.44)*rad(Angle)";
 
-void use_formula(const char* formula) {
-    SMDFLAT_defaults_t d{};
-    std::snprintf(d.baf, sizeof d.baf, "%s", formula);
-    SMDFLAT_set_defaults(&d);
-}
+// The work part's default bend-allowance formula, which the flat reads.
+void use_formula(const char* formula) { SMDUTL_set_def_baf(host::parts::work_part(), formula); }
 
 unsigned int g_part = 0, g_plate = 0, g_body = 0, g_inner = 0, g_outer = 0;
 
@@ -201,6 +199,31 @@ TEST_F(FlatPattern, UnformAndFormGiveBackThePlates) {
 
 // Half formed, the bend turns 45 degrees about inner radius 7 (the fibre at
 // 1 below the inner face keeps 2 pi): k 0.44 gives 100 - 2 pi + 7.88 pi / 4.
+// The part's line switches decide the flat's lines, and the flat keeps
+// them through its update though the switch is set back meanwhile.
+TEST_F(FlatPattern, LineSwitchesOfThePartDecideTheLines) {
+    struct Case {
+        const char* name;
+        void (*set)(unsigned int, int);
+        std::size_t contour, tangent, bend;
+    };
+    for (const Case& c : {Case{"tangent", SMDUTL_set_def_fp_tang_lines, 4, 0, 1},
+                          Case{"centre", SMDUTL_set_def_fp_centlines, 4, 2, 0},
+                          Case{"contour", SMDUTL_set_def_fp_contour_lines, 0, 2, 1}}) {
+        SCOPED_TRACE(c.name);
+        c.set(g_part, 0);
+        tag flat = create(g_inner, kDefault);
+        ASSERT_NE(flat, NULL_TAG);
+        c.set(g_part, 1);
+        ASSERT_EQ(KX_SMD_update_flat_pattern(g_body, &flat), 0);
+        const Lines l = lines_of(flat);
+        EXPECT_EQ(l.contour.size(), c.contour);
+        EXPECT_EQ(l.tangent.size(), c.tangent);
+        EXPECT_EQ(l.bend.size(), c.bend);
+        EXPECT_EQ(KX_SMD_delete_flat_pattern(flat), 0);
+    }
+}
+
 TEST_F(FlatPattern, FollowsItsBodyAndUpdates) {
     tag flat = create(g_inner, kDefault);
     ASSERT_NE(flat, NULL_TAG);

@@ -34,6 +34,7 @@ int story() {
     tag table = NULL_TAG;
     STEP(KX_SMD_ask_form_tbl(g_plate.body, &table));
     STEP(KX_SMD_create_form_tbl(g_plate.body, &table));
+    STEP(KX_SMD_exec_sequence(table, 1));
     int n = 0, row = 0;
     STEP(KX_SMD_ask_form_tbl_count(table, &n));
     STEP(KX_SMD_ask_form_tbl_current_seq(table, &row));

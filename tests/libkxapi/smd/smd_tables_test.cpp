@@ -12,6 +12,7 @@
 
 #include "host/apps/smd/smdtbl.h"
 #include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/store/tables/tables.h"
 #include "kxapi.h"
 #include "libkxapi/smd/kx_smd_module.h"
@@ -210,6 +211,55 @@ TEST_F(SmdTables, SaveAndReopenKeepTheTables) {
 
 // ---- refusals ----------------------------------------------------------------
 
+// The body's box and volume.
+struct Shape {
+    double box[6] = {};
+    double volume = 0;
+};
+
+Shape shape_of(tag body) {
+    Shape s;
+    const int e = host::kernel::entity_of(body);
+    ZQ_TOPOL_find_box(e, s.box);
+    double p[ZQ_MP_COUNT] = {};
+    ZQ_BODY_ask_mass_props(e, p);
+    s.volume = p[ZQ_MP_VOLUME];
+    return s;
+}
+
+// Formed to a row, the steps up to it are formed and the rest flat: the
+// front flange's step (row 1) reaches as far in y as the fully formed body
+// and the right flange stays as far out in x as the flat one. A bend's
+// volume changes by angle * T^2 * width * (0.5 - k) when formed, so the two
+// bends' changes stand as (90 deg * 80) to (60 deg * 26).
+TEST_F(SmdTables, FormingToARowFormsTheStepsUpToIt) {
+    tag front = NULL_TAG, right = NULL_TAG;
+    plate.two_flanges(&front, &right);
+    const tag t = table_of_plate();
+    ASSERT_EQ(count(t), 2);
+    const Shape formed = shape_of(plate.body);
+    ASSERT_EQ(KX_SMD_exec_sequence(t, 0), 0);
+    const Shape flat = shape_of(plate.body);
+    ASSERT_EQ(KX_SMD_exec_sequence(t, 1), 0);
+    const Shape one = shape_of(plate.body);
+    EXPECT_NEAR(one.box[1], formed.box[1], 1e-9);  // front formed
+    EXPECT_GT(std::abs(one.box[1] - flat.box[1]), 1);
+    EXPECT_NEAR(one.box[3], flat.box[3], 1e-9);  // right flat
+    EXPECT_GT(std::abs(one.box[3] - formed.box[3]), 1);
+    const double front_change = one.volume - flat.volume;
+    const double right_change = formed.volume - one.volume;
+    ASSERT_GT(std::abs(right_change), 1e-3);
+    EXPECT_NEAR(front_change / right_change, (90.0 * 80) / (60.0 * 26), 1e-6);
+    ASSERT_EQ(KX_SMD_exec_sequence(t, 2), 0);
+    const Shape two = shape_of(plate.body);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(two.box[i], formed.box[i], 1e-9) << i;
+    EXPECT_NEAR(two.volume, formed.volume, 1e-9);
+    // Rows outside the table are refused, the body as it was.
+    EXPECT_EQ(KX_SMD_exec_sequence(t, 3), 1115021);
+    EXPECT_EQ(KX_SMD_exec_sequence(t, -1), 1115021);
+    EXPECT_NEAR(shape_of(plate.body).volume, formed.volume, 1e-9);
+}
+
 TEST_F(SmdTables, NullTableComesBeforeTheModuleAndOtherTypesAreRefusedEverywhere) {
     const tag t = two_steps();
     const tag bndproc = SMDTBL_ask_bndproc_by_form_tbl(t);
@@ -227,6 +277,7 @@ TEST_F(SmdTables, NullTableComesBeforeTheModuleAndOtherTypesAreRefusedEverywhere
         {"delete", [&](tag x) { return KX_SMD_delete_bend_sequence(x, 0); }},
         {"rec data", [&](tag x) { return KX_SMD_ask_bend_seq_rec_data(x, 0, &br, &i); }},
         {"tbl data", [&](tag x) { return KX_SMD_ask_bend_seq_tbl_data(x, &br, &i); }},
+        {"exec sequence", [&](tag x) { return KX_SMD_exec_sequence(x, 1); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);

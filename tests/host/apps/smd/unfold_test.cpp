@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/apps/smd/smdflat.h"
+#include "host/apps/smd/smdutl.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/ops/sheet_flange.h"
@@ -103,9 +104,7 @@ TEST_F(Unfold, FlatsMatchTheClosedForms) {
                     if (std::abs(box[4] - box[1] - kW) > 1e-6 || extent < 15) continue;  // a side face
                     SCOPED_TRACE(std::string(s.name) + " " + std::to_string(angle) + " " + formula + " face " +
                                  std::to_string(f));
-                    SMDFLAT_defaults_t d{};
-                    std::snprintf(d.baf, sizeof d.baf, "%s", formula);
-                    SMDFLAT_set_defaults(&d);
+                    SMDUTL_set_def_baf(part_, formula);
                     SMDFLAT_layout_t* layout = nullptr;
                     SMDFLAT__initialize_layout(&layout);
                     SMDFLAT_load_layout_from_prefs(part_, layout);

@@ -15,6 +15,7 @@
 #include "host/apps/modeling/genflg/genflg.h"
 #include "host/apps/modeling/smfeat/smfeat.h"
 #include "host/apps/modeling/smfeat/smhole.h"
+#include "host/apps/smd/smdflat.h"
 #include "host/model/expr/display.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -113,6 +114,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_SMDF_NAME(name, code, text) name,
                                   HOST_SMDF_CODES(HOST_SMDF_NAME)
 #undef HOST_SMDF_NAME
+#define HOST_SMDFLAT_NAME(name, code, text) name,
+                                  HOST_SMDFLAT_CODES(HOST_SMDFLAT_NAME)
+#undef HOST_SMDFLAT_NAME
 #define HOST_DATUM_NAME(name, code, text) name,
                                   HOST_DATUM_CODES(HOST_DATUM_NAME)
 #undef HOST_DATUM_NAME
