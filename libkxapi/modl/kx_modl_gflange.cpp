@@ -396,10 +396,11 @@ void edge_strings(const unsigned int* stored, int n, bool spine, string_list* ou
     add_string(out, written);
 }
 
-KX_MODL_parm* parm_of(const char* text, const host_law* law) {
-    KX_MODL_parm* p = cleared<KX_MODL_parm>();
-    law_to_caller(text, law, p);
-    return p;
+// A parameter block put in its slot of the record before it is filled, so
+// that a failure while filling it leaves the block to the record's free.
+void parm_into(KX_MODL_parm** slot, const char* text, const host_law* law) {
+    *slot = cleared<KX_MODL_parm>();
+    law_to_caller(text, law, *slot);
 }
 
 // A law section (host kinds 0 and 4) into `l` (laid out as the kind-0
@@ -407,7 +408,7 @@ KX_MODL_parm* parm_of(const char* text, const host_law* law) {
 void fill_law_section(const GENFLG_data_t& d, KX_MODL_gflange_law_section* l, unsigned char* reverse) {
     const int n = d.n_stations;
     l->n_stations = n;
-    l->start_value = parm_of(d.start_text, d.start_law);
+    parm_into(&l->start_value, d.start_text, d.start_law);
     KX_MODL_parm** values[3] = {&l->values_1, &l->values_2, &l->values_3};
     for (int k = 0; k < 3; ++k) *values[k] = cleared<KX_MODL_parm>(static_cast<std::size_t>(n));
     l->station_ids = cleared<int>(static_cast<std::size_t>(n));
@@ -683,16 +684,26 @@ KX_MODL_gflange_data* cleared_record() {
     return r;
 }
 
+// The record's blocks go back one by one: a block the host fails to give
+// back is kept by it, the others are freed all the same, and the first
+// failure is the status of the free.
+template <class T>
+void give_back(T* block) {
+    if (block) kx::release([block] { kx::sm_free(block); });
+}
+
 void free_strings(string_list* s) {
     if (!s) return;
-    KX_MODL_free_string_list(s);
-    KX_free(s);
+    give_back(s->per_string);
+    give_back(s->dir);
+    give_back(s->objects);
+    give_back(s);
 }
 
 void free_parms(KX_MODL_parm* p, int n) {
     if (!p) return;
-    for (int i = 0; i < n; ++i) kx::law::free_law_parm_data(&p[i]);
-    KX_free(p);
+    for (int i = 0; i < n; ++i) kx::release([q = &p[i]] { kx::law::free_law_parm_data(q); });
+    give_back(p);
 }
 
 }  // namespace
@@ -752,10 +763,9 @@ KXAPI int KX_MODL_free_gflange_data(KX_MODL_gflange_data* data) {
         [&] {
             free_strings(data->bend_edges);
             free_strings(data->spine_curves);
-            data->bend_edges = data->spine_curves = nullptr;
-            if (data->target_faces) KX_free(data->target_faces);
-            if (data->extra_expression) KX_free(data->extra_expression);
-            if (data->options) KX_free(data->options);
+            give_back(data->target_faces);
+            give_back(data->extra_expression);
+            give_back(data->options);
             switch (data->section_kind) {
                 case 0:
                 case 3: {
@@ -765,31 +775,29 @@ KXAPI int KX_MODL_free_gflange_data(KX_MODL_gflange_data* data) {
                     free_parms(l->values_1, l->n_stations);
                     free_parms(l->values_2, l->n_stations);
                     free_parms(l->values_3, l->n_stations);
-                    if (l->station_ids) KX_free(l->station_ids);
-                    if (data->section_kind == 3) {
-                        auto* ld = static_cast<KX_MODL_gflange_law_dir_section*>(data->section);
-                        if (ld->direction) KX_free(ld->direction);
-                    }
-                    KX_free(l);
+                    give_back(l->station_ids);
+                    if (data->section_kind == 3)
+                        give_back(static_cast<KX_MODL_gflange_law_dir_section*>(data->section)->direction);
+                    give_back(l);
                     break;
                 }
                 case 1: {
                     auto* c = static_cast<KX_MODL_gflange_curve_section*>(data->section);
                     if (!c) break;
                     free_strings(c->curves);
-                    KX_free(c);
+                    give_back(c);
                     break;
                 }
                 case 2: {
                     auto* f = static_cast<KX_MODL_gflange_face_section*>(data->section);
                     if (!f) break;
-                    if (f->faces) KX_free(f->faces);
-                    KX_free(f);
+                    give_back(f->faces);
+                    give_back(f);
                     break;
                 }
                 default: break;
             }
-            KX_free(data);
+            give_back(data);
             return 0;
         });
 }

@@ -1,7 +1,8 @@
-// General flanges under fault simulation: both creators, the asks, the
-// edits, the record's release and the update, with a host error at each
-// host call, must each end with a clean status, no armed frame, no leaked
-// block and, where a call failed, the model as before it.
+// General flanges under fault simulation: both creators, the asks (the
+// record the record form hands out is freed on every way out), the edits,
+// the record's release and the update, with a host error at each host
+// call, must each end with a clean status, no armed frame, no leaked block
+// and, where a call failed, the model as before it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +83,21 @@ int story() {
     data.options = &options;
     tag second = NULL_TAG;
     STEP(KX_MODL_create_gflange(&data, &second));
+    // Its record asked back, edited with a wider tolerance and freed: the
+    // record is the caller's also when the ask or the edit failed.
+    KX_MODL_gflange_data* record = nullptr;
+    const int asked_record =
+        faultsim::step("KX_MODL_ask_gflange", [&] { return KX_MODL_ask_gflange(second, &record); });
+    if (asked_record) {
+        if (record) KX_MODL_free_gflange_data(record);
+        return asked_record;
+    }
+    std::strcpy(record->options->tolerance, "0.02");
+    if (int st = faultsim::step("KX_MODL_edit_gflange", [&] { return KX_MODL_edit_gflange(second, record); })) {
+        KX_MODL_free_gflange_data(record);
+        return st;
+    }
+    STEP(KX_MODL_free_gflange_data(record));
     // The first flange moved to the 50 edge at x = 0.
     tag side[1] = {g_side};
     string_list moved{1, per, dir, side};

@@ -468,8 +468,8 @@ TEST_F(GeneralFlange, ValidationResultsMapToTheirCodes) {
     for (int result = 0; result < 10; ++result) EXPECT_EQ(gf::validation_status(result), expected[result]) << result;
 }
 
-TEST_F(GeneralFlange, FreeReleasesEveryBlockOfARecord) {
-    const std::size_t before = host::memory::stats().live_blocks;
+// A law record of fourteen blocks, as the ask hands it out.
+KX_MODL_gflange_data* law_record() {
     auto* rec = static_cast<KX_MODL_gflange_data*>(SM_alloc(sizeof(KX_MODL_gflange_data)));
     std::memset(rec, 0, sizeof *rec);
     rec->bend_edges = static_cast<string_list*>(SM_alloc(sizeof(string_list)));
@@ -489,8 +489,36 @@ TEST_F(GeneralFlange, FreeReleasesEveryBlockOfARecord) {
     }
     l->station_ids = static_cast<int*>(SM_alloc(2 * sizeof(int)));
     rec->section = l;
+    return rec;
+}
+
+TEST_F(GeneralFlange, FreeReleasesEveryBlockOfARecord) {
+    const std::size_t before = host::memory::stats().live_blocks;
+    KX_MODL_gflange_data* rec = law_record();
     EXPECT_EQ(KX_MODL_free_gflange_data(rec), 0);
     EXPECT_EQ(host::memory::stats().live_blocks, before);
+}
+
+// A block the host fails to give back is the only one kept: the free goes
+// on with the rest and answers the host's code (the first block, one in
+// the middle, the record itself last).
+TEST_F(GeneralFlange, FreeGoesOnPastABlockTheHostKeeps) {
+    for (int nth : {1, 8, 14}) {
+        SCOPED_TRACE(nth);
+        const std::size_t before = host::memory::stats().live_blocks;
+        KX_MODL_gflange_data* rec = law_record();
+        auto* l = static_cast<KX_MODL_gflange_law_section*>(rec->section);
+        void* kept = nth == 1 ? static_cast<void*>(rec->bend_edges->per_string)
+                     : nth == 8 ? static_cast<void*>(l->start_value)
+                                : static_cast<void*>(rec);
+        host::control::raise_on("SM_free", 670431, nth);
+        EXPECT_EQ(KX_MODL_free_gflange_data(rec), 670431);
+        host::control::clear_script("SM_free");
+        EXPECT_EQ(host::memory::stats().live_blocks, before + 1);
+        // The kept block is the one the host refused, still the caller's.
+        SM_free(kept);
+        EXPECT_EQ(host::memory::stats().live_blocks, before);
+    }
 }
 
 // ---- record form: ask and edit -------------------------------------------------

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -468,12 +469,23 @@ void CRV_LST_get_eids_in_loop(const CRV_LST_loop_t* loop, int* n, unsigned int**
 
 void CRV_LST_free_curve_list(CRV_LST_loop_t* list) {
     HOST_ENTRY(list);
+    // Every node is given back, also after a block failed to go: the first
+    // failure is raised once the list is done.
+    std::exception_ptr failed;
+    const auto give_back = [&failed](void* block) {
+        try {
+            SM_free(block);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
     while (list) {
         CRV_LST_loop_t* next = list->next;
-        if (list->curves) SM_free(list->curves);
-        SM_free(list);
+        if (list->curves) give_back(list->curves);
+        give_back(list);
         list = next;
     }
+    if (failed) std::rethrow_exception(failed);
 }
 
 }  // extern "C"
