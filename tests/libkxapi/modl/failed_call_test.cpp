@@ -721,6 +721,15 @@ TEST_F(FailedCall, HostReleasesFreeEveryBlockThenRaise) {
                  EXPECT_EQ(data->parms[6].law, nullptr);
              });
          }},
+        {"CM_delete_node_list", 4,
+         [this] {
+             auto list = std::make_shared<CM_node_t*>(nullptr);
+             for (unsigned int object : {top_, side_, bottom_, body_}) CM_add_node_to_tail(list.get(), object);
+             return std::function<void()>([list] {
+                 CM_delete_node_list(list.get());
+                 EXPECT_EQ(*list, nullptr);
+             });
+         }},
         {"BLEF_clean_ui_data", 2 + 1 + 4 + 5,
          [law, this] {
              auto data = std::make_shared<BLEF_ui_data_t>();

@@ -17,6 +17,7 @@
 
 #include "host/apps/modeling/exterior/exterior.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
@@ -325,6 +326,52 @@ TEST_F(LinkedExterior, CreateAskFollowAndEdit) {
     EXPECT_NEAR(per_face.mass[KX_LINKED_EXTERIOR_AREA], 18800, 1e-6);
     for (int i = 0; i < per_face.n_regions; ++i)
         EXPECT_EQ(FREC_sort_frecs(per_face.regions[i], f), -1) << "region " << i << " is not before the feature";
+}
+
+// From one region per face back to one per body: the region that shares
+// the body takes all six faces, the five others are logged and go at the
+// next update, not before; the area stays. An edit that keeps a region
+// keeps its sheet in the group it had.
+TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
+    List l;
+    ASSERT_EQ(rays(l, 0), 0);
+    const tag f = create(l, 1);
+    ASSERT_NE(f, NULL_TAG);
+    Asked per_face;
+    ask(f, per_face);
+    ASSERT_EQ(per_face.code, 0);
+    ASSERT_EQ(per_face.n_regions, 6);
+    const std::vector<tag> before(per_face.regions, per_face.regions + per_face.n_regions);
+    tag bodies[1] = {body_};
+    linked_exterior_data d = per_face.d;
+    d.bodies = bodies;
+    d.faces = l.faces;
+    d.num_faces = l.n;
+    d.face_body_index = l.index;
+    d.region_option_1 = 0;
+    ASSERT_EQ(KX_MODL_edit_linked_exterior(f, &d), 0);
+    for (tag r : before) EXPECT_TRUE(host::objects::is_alive(r)) << "region " << r << " went before the update";
+    ASSERT_EQ(KX_MODL_update(), 0);
+    Asked per_body;
+    ask(f, per_body);
+    ASSERT_EQ(per_body.code, 0);
+    ASSERT_EQ(per_body.n_regions, 1);
+    EXPECT_EQ(per_body.n_groups, 1);
+    EXPECT_NEAR(per_body.mass[KX_LINKED_EXTERIOR_AREA], 16000, 1e-6);
+    const tag kept = per_body.regions[0];
+    EXPECT_NE(std::find(before.begin(), before.end(), kept), before.end()) << "the kept region is a new one";
+    for (tag r : before)
+        EXPECT_EQ(host::objects::is_alive(r), r == kept) << "region " << r;
+    // The same edit again keeps the region and its group.
+    ASSERT_EQ(KX_MODL_edit_linked_exterior(f, &d), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    Asked again;
+    ask(f, again);
+    ASSERT_EQ(again.code, 0);
+    ASSERT_EQ(again.n_regions, 1);
+    EXPECT_EQ(again.regions[0], kept);
+    ASSERT_EQ(again.n_groups, 1);
+    EXPECT_EQ(again.groups[0], per_body.groups[0]);
 }
 
 // The creation's and the ask's refusals; a feature whose body is gone with

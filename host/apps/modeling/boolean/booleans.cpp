@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
@@ -13,6 +15,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/model/expr/expr.h"
+#include "host/model/feature/kept_law.h"
 #include "host/model/feature/records.h"
 #include "host/base/hook.h"
 #include "host/kernel/ops/face_ops.h"
@@ -684,10 +687,12 @@ void CM_add_node_to_head(CM_node_t** list, unsigned int frec) {
 void CM_delete_node_list(CM_node_t** list) {
     auto call = HOST_ENTRY(list);
     call.need(list, "the list");
-    while (CM_node_t* n = *list) {
-        *list = n->next;
-        SM_free(n);
-    }
+    // The list is emptied first and every node given back, also when giving
+    // back one of them fails: that one the memory service keeps, the rest
+    // go all the same, and the first failure is raised after.
+    std::vector<CM_node_t*> nodes;
+    for (CM_node_t* n = std::exchange(*list, nullptr); n; n = n->next) nodes.push_back(n);
+    hf::each_item_then_raise(nodes, [](CM_node_t* n) { SM_free(n); });
 }
 
 // ---- reorder and suppression --------------------------------------------------

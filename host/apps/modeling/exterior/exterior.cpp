@@ -313,11 +313,20 @@ std::vector<double> mass_of(const std::vector<tag_t>& region_features) {
     return out;
 }
 
-void make_groups(Exterior& e) {
+// One group per region's sheet; a sheet already in one of the feature's
+// earlier groups (a region an edit kept) stays in it.
+void make_groups(Exterior& e, const std::vector<tag_t>& earlier = {}) {
     e.groups.clear();
     if (e.group_flag == 0) return;
     for (tag_t r : e.regions)
         if (const tag_t s = sheet_of(r)) {
+            unsigned int group = 0;
+            int in_one = 0;
+            es1506_(&s, &group, &in_one);
+            if (in_one && std::find(earlier.begin(), earlier.end(), group) != earlier.end()) {
+                e.groups.push_back(group);
+                continue;
+            }
             const unsigned int members[] = {s};
             e.groups.push_back(GROUP_create(1, members));
         }
@@ -343,11 +352,15 @@ void follow_regions() {
                 const tag_t made = make_sheet(call, r->faces);
                 const int made_entity = hk::entity_of(made), old_entity = hk::entity_of(old);
                 // The sheet keeps its object where the faces keep their shape;
-                // else the new sheet takes its place.
+                // else the new sheet takes its place, in the old one's group.
                 if (const int code = hf::caught([&] { ZQ_BODY_adopt(made_entity, old_entity); }); code != 0) {
                     ERROR_acknowledge_handled(code);
+                    unsigned int group = 0;
+                    int in_one = 0;
+                    es1506_(&old, &group, &in_one);
                     ZQ_ENTITY_delete(old_entity);
                     hf::set_results(region, {made});
+                    if (in_one && ho::is_alive(group)) GROUP_add_member_to_group(group, made);
                 }
                 changed = true;
             }
@@ -804,7 +817,7 @@ void XX_edit_feature(unsigned int feature, const XX_parms_t* parms, int n_new, c
     for (int i = 0; i < n_new; ++i) list.push_back(new_regions[i]);
     e.regions = list;
     if (e.mass_props_flag && mass) e.mass.assign(mass, mass + XX_NUM_MASS_PROPS);
-    make_groups(e);
+    make_groups(e, old.groups);
     exteriors()[feature] = e;
     own_regions(feature, list);
 }
