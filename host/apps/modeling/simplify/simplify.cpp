@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,13 @@
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/queries.h"
+#include "host/model/feature/records.h"
 #include "host/model/smart/smart.h"
 #include "host/store/entities/edit_log.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"
 
 namespace {
@@ -407,6 +410,17 @@ bool datum_plane(tag_t datum, std::vector<double>* numbers) {
     return true;
 }
 
+// The datum plane's feature stands among the imprint's parents in place of
+// the one it had (`old`, 0 for none): the imprint follows it and goes when
+// it is deleted.
+void set_datum_parent(tag_t feature, tag_t old, tag_t datum) {
+    const tag_t was = old != 0 ? MODL_ask_feature_of_rm_entity(old) : 0;
+    const tag_t now = MODL_ask_feature_of_rm_entity(datum);
+    std::vector<tag_t>& parents = hf::detail::edit(feature)->parents;
+    if (was != 0) parents.erase(std::remove(parents.begin(), parents.end(), was), parents.end());
+    if (now != 0 && std::find(parents.begin(), parents.end(), now) == parents.end()) parents.push_back(now);
+}
+
 // Makes an imprint of the kind on the faces (objects of one body).
 int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datum, unsigned int* feature) {
     tag_t body = 0;
@@ -417,6 +431,7 @@ int create_imprint(const char* kind, const std::vector<tag_t>& faces, tag_t datu
     const int code = hf::create_built(ho::require(body).part, kind, {}, plane, faces, body, FEAT_SIGN_NEW, feature);
     if (code != 0) return code;
     imprints()[*feature] = Imprint{faces, datum};
+    set_datum_parent(*feature, 0, datum);
     return 0;
 }
 
@@ -434,9 +449,45 @@ int edit_imprint(tag_t feature, std::vector<tag_t> faces, tag_t datum) {
         return code;
     Imprint& m = imprints()[feature];
     m.faces = std::move(faces);
+    set_datum_parent(feature, m.datum, datum);
     m.datum = datum;
     return 0;
 }
+
+// At every update, after the datums are placed again: an imprint whose datum
+// plane moved takes the plane's place (its step edited, its body made again),
+// so an edit of the plane carries the imprint with it. An imprint whose
+// plane was deleted stays where it is.
+void follow_imprint_planes() {
+    if (imprints().size() == 0) return;
+    const Call call("SIMPL_follow_imprint_planes", nullptr);
+    for (tag_t part : host::parts::loaded_parts()) {
+        std::vector<int> bodies;
+        for (tag_t f : features_of_kind(part, 2, 3)) {
+            const hf::Record& r = *hf::find(f);
+            std::vector<double> plane;
+            if (r.step < 1 || r.detached || hf::is_inactive(f) || !datum_plane(imprints().find(f)->datum, &plane))
+                continue;
+            if (r.numbers.size() == plane.size() &&
+                std::equal(plane.begin(), plane.end(), r.numbers.begin(),
+                           [](double a, double b) { return std::fabs(a - b) <= 1e-9; }))
+                continue;
+            const int body = hk::entity_of(r.body);
+            std::string text;
+            const int code = hf::caught(
+                [&] {
+                    for (int i = 0; i < 6; ++i) ZQ_BODY_edit_parameter(body, r.step, i, plane[i]);
+                },
+                &text);
+            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot follow its datum plane: " + text);
+            hf::detail::edit(f)->numbers = std::move(plane);
+            if (std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
+        }
+        for (int body : bodies) ZQ_BODY_regenerate(body);
+    }
+}
+
+const bool planes_followed = (hf::add_follower(follow_imprint_planes), true);
 
 // The imprint of the kinds (lo..hi), failing through call otherwise.
 const Imprint& require_imprint(const Call& call, tag_t feature, int lo, int hi) {

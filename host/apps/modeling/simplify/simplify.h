@@ -44,7 +44,10 @@
  *
  * Imprint features split faces of a body along the section of a datum
  * plane: "IMPRINT_LOOP" one face, "IMPRINT_FACES" several faces of one
- * body. Create answers 0 or a code (FEAT_ERR_BAD_REFERENCE for a face of no
+ * body. The datum plane's feature is a parent of the imprint (deleting the
+ * plane deletes the imprint) and the imprint follows the plane: at every
+ * update, after the datums are placed again, an imprint whose plane moved
+ * splits its faces along the plane's new place. Create answers 0 or a code (FEAT_ERR_BAD_REFERENCE for a face of no
  * body, a datum that is no datum plane, faces of several bodies;
  * FEAT_ERR_BAD_PARAMETERS for no faces; the kernel's code when the plane
  * splits none of the faces) and *feature. An edit takes other faces (count

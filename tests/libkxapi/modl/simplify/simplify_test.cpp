@@ -3,10 +3,13 @@
 // host answers mapped to statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/control/control.h"
@@ -538,6 +541,120 @@ TEST(SimplifyBlock, NamedImprintLosingItsEdgeIsReported) {
     ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_edges, &edges), 0);
     EXPECT_EQ(n_edges, 0);
     EXPECT_EQ(edges, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The split edge of an imprint: its count, and the x of the first one and
+// its length.
+struct Split {
+    int n = 0;
+    double x = NAN, length = NAN;
+};
+Split split_of(tag imprint) {
+    Split s;
+    tag* edges = nullptr;
+    EXPECT_EQ(KX_MODL_ask_impr_edges(imprint, &s.n, &edges), 0);
+    if (s.n > 0) {
+        double box[6];
+        ZQ_TOPOL_find_box(host::kernel::entity_of(edges[0]), box);
+        s.x = box[0];
+        ZQ_EDGE_ask_length(host::kernel::entity_of(edges[0]), &s.length);
+    }
+    KX_free(edges);
+    return s;
+}
+
+tag feature_of_kind(unsigned int part, const char* kind) {
+    for (tag f : host::feature::features_of_part(part))
+        if (host::feature::find(f)->kind == kind) return f;
+    return NULL_TAG;
+}
+
+tag point_at(double x, double y, double z) {
+    double p[3] = {x, y, z};
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_CURVE_create_point(p, &t), 0);
+    return t;
+}
+
+// Saves the work part, closes it and opens its file again.
+unsigned int saved_and_reopened(unsigned int part, const std::filesystem::path& file) {
+    EXPECT_EQ(KX_PART_save(), 0);
+    EXPECT_EQ(KX_PART_close(part, 0, 0), 0);
+    load_status status{};
+    tag again = NULL_TAG;
+    EXPECT_EQ(KX_PART_open(file.c_str(), &again, &status), 0);
+    return again;
+}
+
+struct ScratchDir {
+    std::filesystem::path dir;
+    explicit ScratchDir(const char* name)
+        : dir(std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(dir); }
+};
+
+// An imprint follows the datum plane it was made along: the plane moved by
+// its own edit, the update splits the top there instead (the 50-long edge
+// now at x = 60, still seven faces, the volume kept); undo puts the split
+// back at x = 25, and the file keeps the plane as the imprint's parent, so
+// a later move of the plane still carries the imprint along.
+TEST(ImprintLoop, FollowsItsDatumPlaneThroughUndoAndTheFile) {
+    ScratchDir scratch("kx_impr_follow_");
+    const std::filesystem::path file = scratch.dir / "follow.prt";
+    SimplifyModel m = kxtest::make_simplify_model(file.c_str(), 0);
+    double x_axis[3] = {1, 0, 0};
+    tag along = NULL_TAG, datum = NULL_TAG;
+    ASSERT_EQ(KX_SO_create_dirr_doubles(m.part, 0, x_axis, &along), 0);
+    ASSERT_EQ(KX_MODL_create_point_dirr_dplane(point_at(25, 7, 3), along, &datum), 0);
+    const tag datum_feature = MODL_ask_feature_of_rm_entity(datum);
+    KX_MODL_imprint_loop_data d{m.top, datum};
+    tag loop = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_impr_loop(&d, &loop), 0);
+    int n_parents = 0, n_children = 0;
+    tag *parents = nullptr, *children = nullptr;
+    ASSERT_EQ(KX_MODL_ask_feat_relatives(loop, &n_parents, &parents, &n_children, &children), 0);
+    EXPECT_NE(std::find(parents, parents + n_parents, datum_feature), parents + n_parents);
+    KX_free(parents);
+    KX_free(children);
+    EXPECT_NEAR(split_of(loop).x, 25, 1e-6);
+
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the move", &mark), 0);
+    ASSERT_EQ(KX_MODL_edit_datum_point(datum_feature, point_at(60, 7, 3)), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    Split s = split_of(loop);
+    ASSERT_EQ(s.n, 1);
+    EXPECT_NEAR(s.x, 60, 1e-6);
+    EXPECT_NEAR(s.length, 50, 1e-6);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock, 1e-3);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(split_of(loop).x, 25, 1e-6);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
+
+    ASSERT_EQ(KX_MODL_edit_datum_point(datum_feature, point_at(60, 7, 3)), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const unsigned int part = saved_and_reopened(m.part, file);
+    ASSERT_NE(part, 0u);
+    const tag again = feature_of_kind(part, "IMPRINT_LOOP"), plane = feature_of_kind(part, "DATUM_PLANE");
+    const tag body = FREC_ask_body(feature_of_kind(part, "BLOCK"));
+    ASSERT_NE(again, NULL_TAG);
+    ASSERT_NE(plane, NULL_TAG);
+    EXPECT_NEAR(split_of(again).x, 60, 1e-6);
+    ASSERT_EQ(KX_MODL_edit_datum_point(plane, point_at(72.5, 7, 3)), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    s = split_of(again);
+    ASSERT_EQ(s.n, 1);
+    EXPECT_NEAR(s.x, 72.5, 1e-6);
+    EXPECT_NEAR(s.length, 50, 1e-6);
+    EXPECT_EQ(kxtest::simplify_face_count(body), 7);
+    EXPECT_NEAR(kxtest::simplify_volume(body), kBlock, 1e-3);
 }
 
 }  // namespace
