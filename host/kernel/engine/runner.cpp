@@ -183,6 +183,18 @@ void finish_step(Step& step, const TopoDS_Shape& result, const std::vector<const
     step.named = std::make_shared<Named>(name_result(result, inputs, history, step.names, inherit));
 }
 
+void split_along(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape,
+                 const TopoDS_Shape& cutting, const char* failure) {
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(shape);
+    tools.Append(cutting);
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.SetNonDestructive(Standard_True);
+    splitter.Build();
+    if (splitter.HasErrors() || !splitter.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "%s", failure);
+}
+
 TopoDS_Shape solid_if_closed(const TopoDS_Shape& s) {
     if (s.ShapeType() == TopAbs_SHELL && BRep_Tool::IsClosed(s)) {
         BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(s));

@@ -5,6 +5,7 @@
 #ifndef HOST_KERNEL_STEP_SUPPORT_H
 #define HOST_KERNEL_STEP_SUPPORT_H
 
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeShape.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <TopAbs_ShapeEnum.hxx>
@@ -65,6 +66,13 @@ std::vector<TopoDS_Shape> faces_by_tag(const Call& call, const Named* named, con
 // Names and stores the result of an algorithm.
 void finish_step(Step& step, const TopoDS_Shape& result, const std::vector<const Named*>& inputs,
                  BRepBuilderAPI_MakeShape* history);
+
+// Splits the faces of `shape` along the edges of `cutting` (the shape's
+// other shapes kept as they are); `failure` names what could not be done
+// (KERNEL_ERR_NOT_DONE). The splitter keeps the record of what became of
+// each face and edge.
+void split_along(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape,
+                 const TopoDS_Shape& cutting, const char* failure);
 
 // ---- steps on bodies ----
 // The numbers of 3-vectors and further numbers, in order.

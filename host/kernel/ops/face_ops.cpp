@@ -248,14 +248,7 @@ void subdivide_face_step(const Call& call, Step& step, const TopoDS_Shape& shape
     }
     if (count_of(cutting, TopAbs_EDGE) == 0) call.fail(KERNEL_ERR_NOT_DONE, "the curves do not meet the face");
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(in.shape);
-    tools.Append(cutting);
-    splitter.SetArguments(arguments);
-    splitter.SetTools(tools);
-    splitter.SetNonDestructive(Standard_True);
-    splitter.Build();
-    if (splitter.HasErrors() || !splitter.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the face cannot be divided");
+    split_along(call, splitter, in.shape, cutting, "the face cannot be divided");
     int pieces = 0;
     for (const TopoDS_Face& f : faces) pieces += std::max(1, splitter.Modified(f).Extent());
     if (pieces <= static_cast<int>(faces.size())) call.fail(KERNEL_ERR_NOT_DONE, "the curves do not divide the face");

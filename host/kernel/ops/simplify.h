@@ -3,9 +3,11 @@
  *
  *   ZQ_BODY_remove_faces   takes the faces given off the body, the kernel
  *                          closing the gap they leave by extending the faces
- *                          around it (defeaturing). Faces of one surface
- *                          that meet are made one face again (the splits
- *                          of earlier imprints go). Step refs: the faces.
+ *                          around it (defeaturing). The splits of one
+ *                          surface between faces that stay (earlier
+ *                          imprints) are kept, with their tags; a split
+ *                          that ended on a face taken off goes with it.
+ *                          Step refs: the faces.
  *   ZQ_BODY_imprint_plane  splits each face given along its section by the
  *                          plane through `point` with `normal`; the faces
  *                          beside keep their shape (their edges may be split

@@ -511,42 +511,6 @@ TEST(SimplifyUndo, EachFeatureGoesWithItsMark) {
 
 namespace {
 
-// An imprint named by the simplify whose split edge does not survive the
-// kernel's closing of the gap (the top's pieces are made one face again):
-// the hole is taken off all the same and the faces are handed out, but
-// the status says an edge that should stay went, and no feature tag or
-// counts are handed out.
-TEST(SimplifyBlock, NamedImprintLosingItsEdgeIsReported) {
-    SimplifyModel m = kxtest::make_simplify_model("named_imprint.prt", 2);
-    KX_MODL_imprint_loop_data ld{m.top, m.datum};
-    tag loop = NULL_TAG;
-    ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
-    Lists l;
-    l.first = {m.holes[0]};
-    l.imprints = {loop};
-    KX_MODL_simplify_data d = l.data();
-    tag feature = NULL_TAG, *faces = nullptr;
-    int n = 0, first = 0, second = 0;
-    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 875296);
-    // The bottom stays as it was; the top's piece beside the hole is made
-    // anew with its other piece.
-    ASSERT_EQ(n, 1);
-    EXPECT_EQ(faces[0], m.bottom);
-    KX_free(faces);
-    EXPECT_EQ(feature, NULL_TAG);
-    EXPECT_EQ(first + second, 0);
-    EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
-    int n_edges = 5;
-    tag* edges = nullptr;
-    ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_edges, &edges), 0);
-    EXPECT_EQ(n_edges, 0);
-    EXPECT_EQ(edges, nullptr);
-}
-
-}  // namespace
-
-namespace {
-
 // The split edge of an imprint: its count, and the x of the first one and
 // its length.
 struct Split {
@@ -598,6 +562,71 @@ struct ScratchDir {
     }
     ~ScratchDir() { std::filesystem::remove_all(dir); }
 };
+
+// The faces of a body (their tags), in order.
+std::vector<tag> faces_now(tag body) {
+    std::vector<tag> out;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) out.push_back(host::kernel::object_of(f));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A hole taken off a top split by an earlier imprint: the kernel's closing
+// of the gap would make the top's pieces one face again; the simplify
+// keeps every face it was not asked to take off (with its tag) and the
+// imprint's edge, whether the simplify names the imprint or not, and the
+// update makes the same body again.
+TEST(SimplifyBlock, EarlierImprintKeepsItsEdgesAndFaces) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "imprint named" : "imprint not named");
+        SimplifyModel m = kxtest::make_simplify_model("named_imprint.prt", 2);
+        KX_MODL_imprint_loop_data ld{m.top, m.datum};
+        tag loop = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
+        tag* split = nullptr;
+        int n_split = 0;
+        ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_split, &split), 0);
+        ASSERT_EQ(n_split, 1);
+        const tag split_edge = split[0];
+        KX_free(split);
+        std::vector<tag> kept = faces_now(m.body);
+        ASSERT_EQ(kept.size(), 9u);
+        kept.erase(std::find(kept.begin(), kept.end(), m.holes[0]));
+        Lists l;
+        l.first = {m.holes[0]};
+        if (named) l.imprints = {loop};
+        KX_MODL_simplify_data d = l.data();
+        tag feature = NULL_TAG, *faces = nullptr;
+        int n = 0, first = 0, second = 0;
+        ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+        EXPECT_NE(feature, NULL_TAG);
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(second, 0);
+        // The faces that closed the gap: the top's piece with the holes and
+        // the bottom.
+        EXPECT_EQ(n, 2);
+        KX_free(faces);
+        EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
+        for (const bool updated : {false, true}) {
+            SCOPED_TRACE(updated ? "after the update" : "as made");
+            EXPECT_EQ(faces_now(m.body), kept);
+            const Split s = split_of(loop);
+            EXPECT_EQ(s.n, 1);
+            EXPECT_NEAR(s.x, 25, 1e-6);
+            EXPECT_NEAR(s.length, 50, 1e-6);
+            tag* edges = nullptr;
+            int n_edges = 0;
+            ASSERT_EQ(KX_MODL_ask_impr_edges(loop, &n_edges, &edges), 0);
+            EXPECT_EQ(n_edges > 0 ? edges[0] : NULL_TAG, split_edge);
+            KX_free(edges);
+            if (!updated) ASSERT_EQ(KX_MODL_update(), 0);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
 
 // An imprint follows the datum plane it was made along: the plane moved by
 // its own edit, the update splits the top there instead (the 50-long edge
