@@ -21,6 +21,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/groups.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "tests/support/fresh_process.h"
@@ -331,7 +332,9 @@ TEST_F(LinkedExterior, CreateAskFollowAndEdit) {
 // From one region per face back to one per body: the region that shares
 // the body takes all six faces, the five others are logged and go at the
 // next update, not before; the area stays. An edit that keeps a region
-// keeps its sheet in the group it had.
+// keeps its sheet in the group it had; the groups of the regions that go
+// go with them (none is left empty in the part), and undo brings them
+// back with their sheets.
 TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
     List l;
     ASSERT_EQ(rays(l, 0), 0);
@@ -342,6 +345,10 @@ TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
     ASSERT_EQ(per_face.code, 0);
     ASSERT_EQ(per_face.n_regions, 6);
     const std::vector<tag> before(per_face.regions, per_face.regions + per_face.n_regions);
+    ASSERT_EQ(per_face.n_groups, 6);
+    const std::vector<tag> groups_before(per_face.groups, per_face.groups + per_face.n_groups);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "per face", &mark), 0);
     tag bodies[1] = {body_};
     linked_exterior_data d = per_face.d;
     d.bodies = bodies;
@@ -362,6 +369,9 @@ TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
     EXPECT_NE(std::find(before.begin(), before.end(), kept), before.end()) << "the kept region is a new one";
     for (tag r : before)
         EXPECT_EQ(host::objects::is_alive(r), r == kept) << "region " << r;
+    for (tag g : groups_before)
+        EXPECT_EQ(host::objects::is_alive(g), g == per_body.groups[0]) << "group " << g;
+    EXPECT_EQ(ES_count_group_members(per_body.groups[0]), 1);
     // The same edit again keeps the region and its group.
     ASSERT_EQ(KX_MODL_edit_linked_exterior(f, &d), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
@@ -372,6 +382,16 @@ TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
     EXPECT_EQ(again.regions[0], kept);
     ASSERT_EQ(again.n_groups, 1);
     EXPECT_EQ(again.groups[0], per_body.groups[0]);
+    // Undone: the six regions and their groups, each holding its sheet.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    Asked undone;
+    ask(f, undone);
+    ASSERT_EQ(undone.code, 0);
+    EXPECT_EQ(std::vector<tag>(undone.groups, undone.groups + undone.n_groups), groups_before);
+    for (tag g : groups_before) {
+        ASSERT_TRUE(host::objects::is_alive(g)) << "group " << g;
+        EXPECT_EQ(ES_count_group_members(g), 1) << "group " << g;
+    }
 }
 
 // The creation's and the ask's refusals; a feature whose body is gone with

@@ -332,13 +332,36 @@ void make_groups(Exterior& e, const std::vector<tag_t>& earlier = {}) {
         }
 }
 
+// True when a linked exterior lists the group.
+bool listed_group(tag_t group) {
+    for (tag_t part : host::parts::loaded_parts())
+        for (tag_t feature : hf::features_of_part(part))
+            if (const Exterior* e = exterior_of(feature);
+                e && std::find(e->groups.begin(), e->groups.end(), group) != e->groups.end())
+                return true;
+    return false;
+}
+
+// A region that goes takes its group with it: the group made for its sheet
+// alone, which no linked exterior lists any more (an edit dropped it).
+void delete_region(tag_t region) {
+    if (const tag_t sheet = sheet_of(region)) {
+        unsigned int group = 0;
+        int in_one = 0;
+        es1506_(&sheet, &group, &in_one);
+        if (in_one && ho::is_alive(group) && ES_count_group_members(group) == 1 && !listed_group(group))
+            es1521_(&group);
+    }
+    FEAT_delete_one(region);
+}
+
 // ---- the update: regions follow their faces; regions logged to go go ----
 void follow_regions() {
     const Call call("UPDATE_do_update", nullptr);
     std::vector<tag_t> gone;
     std::swap(gone, doomed());
     for (tag_t f : gone)
-        if (hf::find(f)) FEAT_delete_one(f);
+        if (hf::find(f)) delete_region(f);
     for (tag_t part : host::parts::loaded_parts())
         for (tag_t feature : hf::features_of_part(part)) {
             const Exterior* e = exterior_of(feature);
@@ -358,6 +381,9 @@ void follow_regions() {
                     unsigned int group = 0;
                     int in_one = 0;
                     es1506_(&old, &group, &in_one);
+                    // The old sheet leaves its group as it goes (no dead
+                    // member stays behind).
+                    if (in_one && ho::is_alive(group)) es1503_(&group, &old);
                     ZQ_ENTITY_delete(old_entity);
                     hf::set_results(region, {made});
                     if (in_one && ho::is_alive(group)) GROUP_add_member_to_group(group, made);

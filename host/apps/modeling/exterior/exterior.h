@@ -44,8 +44,10 @@
  * 0 gives one region per body (its visible faces), non-zero one per face;
  * region_option_2 0 lets the regions follow their faces at every update
  * (the sheet made again from the faces as they are then), non-zero keeps
- * them as made. Regions, feature and groups are saved with the part and
- * rolled back by undo.
+ * them as made. A region an edit drops goes at the next update with its
+ * group (none is left empty in the part); a sheet made again takes the
+ * old one's place in its group. Regions, feature and groups are saved with
+ * the part and rolled back by undo.
  *
  *   XX_create_extract_regions  region features of the visible faces: their
  *       count and tags (SM_alloc) and the 19 mass values (SM_alloc); no
