@@ -7,7 +7,6 @@
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -275,30 +274,6 @@ extern "C" void ZQ_BODY_imprint_plane(int body, int n, const int faces[], const 
         std::hypot(normal[0], normal[1], normal[2]) < 1e-12)
         call.fail(KERNEL_ERR_DEGENERATE, "the plane's normal is no direction");
     hd::edit_at(call, body, hd::steps::imprint_plane, std::move(p), n, faces, "faces to split");
-}
-
-extern "C" int ZQ_BODY_hold_removed_face(int body, int step, int face, unsigned int object) {
-    auto call = HOST_ENTRY(body, step, face, object);
-    const hd::Body b = hd::find_body(body);
-    if (!b || step < 1 || step >= static_cast<int>(b->steps.size())) return 0;
-    const hd::Step& before = *b->steps[step - 1];
-    if (!before.named) return 0;
-    for (const hd::Sub& f : before.named->faces) {
-        if (f.tag != face) continue;
-        // The held face is a copy: the body's earlier states keep theirs.
-        const TopoDS_Shape copy = BRepBuilderAPI_Copy(f.shape).Shape();
-        hd::BodyState held;
-        held.tag = hd::new_tag();
-        held.shape = copy;
-        held.edit_named().faces.push_back({hd::new_tag(), copy, object});
-        TopTools_IndexedMapOfShape edges;
-        TopExp::MapShapes(copy, TopAbs_EDGE, edges);
-        for (int i = 1; i <= edges.Extent(); ++i) held.edit_named().edges.push_back({hd::new_tag(), edges(i), 0});
-        hd::name_small(held, nullptr);
-        hd::hold(std::move(held), object);
-        return 1;
-    }
-    return 0;
 }
 
 extern "C" void ZQ_MEMORY_free(void* block) {

@@ -19,11 +19,6 @@
  * KERNEL_ERR_INVALID_RESULT for a result that is no valid body; the body
  * stays as it was.
  *
- * ZQ_BODY_hold_removed_face gives `object` (a face object that no kernel
- * body holds) a face of its own: a copy of the face `face` of the body as
- * it was before step `step` (a face that step took off), held as long as
- * the object lives. Answers 1, or 0 when the body has no such face there.
- *
  * ZQ_MEMORY_free frees a block the kernel handed out (SM_alloc'd arrays of
  * kernel tags); null does nothing. */
 #ifndef HOST_KERNEL_OPS_SIMPLIFY_H
@@ -36,7 +31,6 @@ extern "C" {
 
 void ZQ_BODY_remove_faces(int body, int n, const int faces[]);
 void ZQ_BODY_imprint_plane(int body, int n, const int faces[], const double point[3], const double normal[3]);
-int ZQ_BODY_hold_removed_face(int body, int step, int face, unsigned int object);
 void ZQ_MEMORY_free(void* block);
 
 #pragma GCC visibility pop

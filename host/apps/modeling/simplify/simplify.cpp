@@ -292,38 +292,6 @@ Outcome outcome(int body, const std::vector<int>& faces_before, const std::vecto
     return o;
 }
 
-// The faces a simplify takes off lose their objects with them, and a face
-// on no body is written to no part file: read back, such a face stands in
-// the lists as a face object of its own (made as the lists are read), and
-// after each update that object holds a copy of the face as it was on the
-// body before the simplify (found by its kernel tag, the record's ref), so
-// that the ask answers a face there. In the session that made them the
-// lists keep the tags the faces had.
-tag_t stand_in_face(tag_t part) {
-    return host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SOLID, 2, part, {}});
-}
-
-void hold_stand_ins(tag_t feature) {
-    const hf::Record* r = hf::find(feature);
-    const Simplify* s = simplifies().find(feature);
-    if (!r || !s || r->detached || r->step < 1 || hf::is_inactive(feature)) return;
-    const int body = hk::entity_of(r->body);
-    if (body == 0) return;
-    for (std::size_t i = 0; i < s->first.size() && i < r->refs.size(); ++i) {
-        const tag_t face = s->first[i];
-        if (face != 0 && ho::is_alive(face) && ho::require(face).type == HOST_TYPE_SOLID &&
-            ho::require(face).subtype == 2 && hk::entity_of(face) == 0)
-            ZQ_BODY_hold_removed_face(body, r->step, r->refs[i], face);
-    }
-}
-
-void stand_in_after_update() {
-    if (simplifies().size() == 0) return;
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part))
-            if (kind_of(f) == 1) hold_stand_ins(f);
-}
-
 bool kernel_code(int code) { return code >= 6000 && code < 7000; }
 
 int step_count(int body) {
@@ -362,8 +330,7 @@ const bool kinds_made = [] {
 // ---- part files ----
 // Section "SIMP": per simplify feature its six lists and the expression;
 // section "IMPR": per imprint its faces, datum and edges. An object not
-// written with the part reads as 0; a face the simplify took off is read
-// back as a face object standing in for it.
+// written with the part (a face the feature took off) reads as 0.
 namespace pf = host::part_file;
 namespace fields = host::part_file::fields;
 
@@ -399,23 +366,7 @@ void read_simplifies(pf::Reader& in, pf::LoadContext& ctx) {
         s.expression = fields::get_object(row, ctx, "a simplify expression");
         made.emplace_back(feature, std::move(s));
     });
-    for (auto& entry : made) {
-        // A face taken off (not written with the part) stands in as a face
-        // object of its own, in both face lists where it stood in both.
-        // The faces of both lists end the first list and begin the second.
-        Simplify& s = entry.second;
-        const std::size_t n = s.first.size();
-        std::size_t both = std::min(n, s.second.size());
-        while (both > 0 && !std::equal(s.first.end() - static_cast<std::ptrdiff_t>(both), s.first.end(),
-                                       s.second.begin()))
-            --both;
-        for (std::size_t i = 0; i < n; ++i)
-            if (s.first[i] == 0) {
-                s.first[i] = stand_in_face(ctx.part);
-                if (i + both >= n) s.second[i + both - n] = s.first[i];
-            }
-        simplifies()[entry.first] = std::move(s);
-    }
+    for (auto& entry : made) simplifies()[entry.first] = std::move(entry.second);
 }
 
 void write_imprints(pf::Writer& out, const pf::SaveContext& ctx) {
@@ -536,7 +487,7 @@ void follow_imprint_planes() {
     }
 }
 
-const bool planes_followed = (hf::add_follower(follow_imprint_planes), hf::add_follower(stand_in_after_update), true);
+const bool planes_followed = (hf::add_follower(follow_imprint_planes), true);
 
 // The imprint of the kinds (lo..hi), failing through call otherwise.
 const Imprint& require_imprint(const Call& call, tag_t feature, int lo, int hi) {

@@ -32,10 +32,7 @@
  * with update 0 it logs the feature for the next update.
  * SIMPL_ask_simpl_feature_data hands out the thirteen fields of the lists
  * the feature was made with (arrays SM_alloc; a face the feature took off
- * keeps its tag while its object lives; read back from a part file, such a
- * face is a face object of its own standing for it, in both face lists
- * where it stood in both, which after each update holds a copy of the face
- * as it was on the body before the simplify).
+ * keeps its tag while its object lives).
  * SIMPL_get_preview_data_of_parms: the same lists as counts and arrays of
  * objects; takes the faces off a copy of the model and puts the model back:
  * n_removed and removed: the faces that would go (objects, SM_alloc),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -13,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "host/base/services/objects.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
@@ -686,68 +684,6 @@ TEST(ImprintLoop, FollowsItsDatumPlaneThroughUndoAndTheFile) {
     EXPECT_NEAR(s.length, 50, 1e-6);
     EXPECT_EQ(kxtest::simplify_face_count(body), 7);
     EXPECT_NEAR(kxtest::simplify_volume(body), kBlock, 1e-3);
-}
-
-}  // namespace
-
-namespace {
-
-// The box of a face object's kernel face (all NAN when it has none).
-std::array<double, 6> face_box(tag face) {
-    std::array<double, 6> box;
-    box.fill(NAN);
-    if (const int e = host::kernel::entity_of(face)) ZQ_TOPOL_find_box(e, box.data());
-    return box;
-}
-
-// The faces a simplify took off (one hole in the first list only, the
-// other in both lists) are not on the body when it is saved: read back,
-// the ask still answers a face for each, in both lists where it stood in
-// both, and after the update each holds the face it stands for (the hole's
-// wall as it was); saved and read once more, they answer again.
-TEST(SimplifyBlock, RemovedFacesReadBackAfterReopening) {
-    ScratchDir scratch("kx_simpl_reopen_");
-    const std::filesystem::path file = scratch.dir / "removed.prt";
-    SimplifyModel m = kxtest::make_simplify_model(file.c_str(), 2);
-    const std::array<double, 6> walls[2] = {face_box(m.holes[0]), face_box(m.holes[1])};
-    Lists l;
-    l.first = {m.holes[0], m.holes[1]};
-    l.second = {m.holes[1]};
-    KX_MODL_simplify_data d = l.data();
-    tag feature = NULL_TAG, *faces = nullptr;
-    int n = 0, first = 0, second = 0;
-    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
-    KX_free(faces);
-    unsigned int part = m.part;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round == 0 ? "read back" : "read back twice");
-        part = saved_and_reopened(part, file);
-        ASSERT_NE(part, 0u);
-        const tag simplify = feature_of_kind(part, "SIMPLIFY");
-        ASSERT_NE(simplify, NULL_TAG);
-        for (const bool updated : {false, true}) {
-            SCOPED_TRACE(updated ? "after the update" : "before any update");
-            KX_MODL_simplify_data asked{};
-            ASSERT_EQ(KX_MODL_ask_simplify_parms(simplify, &asked), 0);
-            ASSERT_EQ(asked.n_first_faces, 2);
-            ASSERT_EQ(asked.n_second_faces, 1);
-            EXPECT_NE(asked.first_faces[0], NULL_TAG);
-            EXPECT_NE(asked.first_faces[1], NULL_TAG);
-            EXPECT_NE(asked.first_faces[0], asked.first_faces[1]);
-            EXPECT_EQ(asked.second_faces[0], asked.first_faces[1]);
-            for (int i = 0; i < 2; ++i) {
-                EXPECT_TRUE(host::objects::is_alive(asked.first_faces[i]));
-                if (!updated) continue;
-                const std::array<double, 6> box = face_box(asked.first_faces[i]);
-                for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], walls[i][k], 1e-6) << "face " << i << " bound " << k;
-            }
-            for (tag* a : {asked.first_faces, asked.second_faces, asked.third_faces, asked.first_edges,
-                           asked.second_edges, asked.imprint_features})
-                KX_free(a);
-            if (!updated) ASSERT_EQ(KX_MODL_update(), 0);
-        }
-        EXPECT_NEAR(kxtest::simplify_volume(FREC_ask_body(feature_of_kind(part, "BLOCK"))), kBlock, 1e-3);
-    }
 }
 
 }  // namespace
