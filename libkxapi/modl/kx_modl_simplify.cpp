@@ -283,6 +283,29 @@ int create_imprint(tag first_face, Check&& check, Create&& create) {
     });
 }
 
+// The frame of an imprint creator: the record (position 1) and the feature
+// output (position 2) checked and the output cleared, then the creation on
+// the body of the face `first` answers; `make` hands out the new feature.
+template <class Data, class First, class Check, class Make>
+int imprint_creator(Data* data, tag* feature, First&& first, Check&& check, Make&& make) {
+    return kx::frame(
+        kx::acknowledging,
+        kx::before_check([&] {
+            if (int st = kx::check({{data, 1}, {feature, 2}})) return st;
+            kx::clear(feature);
+            return 0;
+        }),
+        [] { return 0; },
+        [&] {
+            return create_imprint(first(), check, [&] {
+                unsigned int made = 0;
+                if (int st = make(&made)) return st;
+                *feature = made;
+                return 0;
+            });
+        });
+}
+
 }  // namespace
 
 KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int* n_faces, tag** faces, int* n_first,
@@ -420,47 +443,17 @@ KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, 
 }
 
 KXAPI int KX_MODL_create_impr_loop(KX_MODL_imprint_loop_data* data, tag* feature) {
-    return kx::frame(
-        kx::acknowledging,
-        kx::before_check([&] {
-            if (int st = kx::check({{data, 1}, {feature, 2}})) return st;
-            kx::clear(feature);
-            return 0;
-        }),
-        [] { return 0; },
-        [&] {
-            return create_imprint(
-                data->face, [&](const Scope& s) { return validate_loop(*data, s, false); },
-                [&] {
-                    unsigned int made = 0;
-                    if (int st = SIMPL_create_imprint_loop_feat(data->face, data->datum, &made)) return st;
-                    *feature = made;
-                    return 0;
-                });
-        });
+    return imprint_creator(
+        data, feature, [&] { return data->face; }, [&](const Scope& s) { return validate_loop(*data, s, false); },
+        [&](unsigned int* made) { return SIMPL_create_imprint_loop_feat(data->face, data->datum, made); });
 }
 
 KXAPI int KX_MODL_create_impr_faces(KX_MODL_imprint_faces_data* data, tag* feature) {
-    return kx::frame(
-        kx::acknowledging,
-        kx::before_check([&] {
-            if (int st = kx::check({{data, 1}, {feature, 2}})) return st;
-            kx::clear(feature);
-            return 0;
-        }),
-        [] { return 0; },
-        [&] {
-            const tag first = data->n_faces > 0 && data->faces ? data->faces[0] : NULL_TAG;
-            return create_imprint(
-                first,
-                [&](const Scope& s) { return validate_faces(data->n_faces, data->faces, data->datum, s, false); },
-                [&] {
-                    unsigned int made = 0;
-                    if (int st = SIMPL_create_imprint_faces_feat(data->n_faces, data->faces, data->datum, &made))
-                        return st;
-                    *feature = made;
-                    return 0;
-                });
+    return imprint_creator(
+        data, feature, [&] { return data->n_faces > 0 && data->faces ? data->faces[0] : NULL_TAG; },
+        [&](const Scope& s) { return validate_faces(data->n_faces, data->faces, data->datum, s, false); },
+        [&](unsigned int* made) {
+            return SIMPL_create_imprint_faces_feat(data->n_faces, data->faces, data->datum, made);
         });
 }
 

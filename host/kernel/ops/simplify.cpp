@@ -106,9 +106,7 @@ std::vector<TopoDS_Shape> splits_lost(const TopoDS_Shape& before, const std::vec
 gp_Pnt box_centre(const TopoDS_Shape& s) {
     Bnd_Box box;
     BRepBndLib::Add(s, box);
-    double x0, y0, z0, x1, y1, z1;
-    box.Get(x0, y0, z0, x1, y1, z1);
-    return gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+    return gp_Pnt((box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2);
 }
 
 // What became of each face and edge of the body through the removal and
