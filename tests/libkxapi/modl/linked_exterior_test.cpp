@@ -118,14 +118,22 @@ protected:
                                                   &l.index);
     }
 
-    tag create(const List& l, unsigned char option_1 = 0) {
-        tag bodies[1] = {body_};
+    // The record of the faces found on the block (bodies: the caller's
+    // one-entry array the record names).
+    linked_exterior_data record(const List& l, tag bodies[1]) const {
+        bodies[0] = body_;
         linked_exterior_data d{};
         d.num_bodies = 1;
         d.bodies = bodies;
         d.num_faces = l.n;
         d.faces = l.faces;
         d.face_body_index = l.index;
+        return d;
+    }
+
+    tag create(const List& l, unsigned char option_1 = 0) {
+        tag bodies[1];
+        linked_exterior_data d = record(l, bodies);
         d.group_flag = 1;
         d.mass_props_flag = 1;
         d.region_option_1 = option_1;
@@ -400,13 +408,8 @@ TEST_F(LinkedExterior, EditDeletesSurplusRegionsAtTheUpdate) {
 TEST_F(LinkedExterior, CreateAskAndEditRefusals) {
     List l;
     ASSERT_EQ(rays(l, 0), 0);
-    tag bodies[1] = {body_};
-    linked_exterior_data d{};
-    d.num_bodies = 1;
-    d.bodies = bodies;
-    d.num_faces = l.n;
-    d.faces = l.faces;
-    d.face_body_index = l.index;
+    tag bodies[1];
+    linked_exterior_data d = record(l, bodies);
     tag f = NULL_TAG;
     EXPECT_EQ(KX_MODL_create_linked_exterior(nullptr, &f), 1105004);
     EXPECT_EQ(KX_MODL_create_linked_exterior(&d, nullptr), 1105005);

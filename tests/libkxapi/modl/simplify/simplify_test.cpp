@@ -52,6 +52,18 @@ int features_of(unsigned int part) {
     return n;
 }
 
+// A simplify taking the first hole off (answers the feature).
+tag take_first_hole_off(const SimplifyModel& m) {
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    return feature;
+}
+
 // A row changes the lists of a record taking off the first hole, then the
 // record made of them.
 struct Row {
@@ -145,13 +157,10 @@ TEST(SimplifyValidation, EachRuleRefusesBeforeAnyChange) {
 // made after it, or an edge that imprint made, are out of order.
 TEST(SimplifyValidation, ObjectsMadeAfterTheEditedFeatureAreRefused) {
     SimplifyModel m = kxtest::make_simplify_model("order.prt", 1);
-    Lists l;
-    l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
-    tag feature = NULL_TAG, *faces = nullptr;
-    int n = 0, first = 0, second = 0;
-    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
-    KX_free(faces);
+    const tag feature = take_first_hole_off(m);
+    ASSERT_NE(feature, NULL_TAG);
+    tag* faces = nullptr;
+    int n = 0;
     KX_MODL_imprint_loop_data loop{m.top, m.datum};
     tag imprint = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&loop, &imprint), 0);
@@ -487,13 +496,8 @@ TEST(SimplifyUndo, EachFeatureGoesWithItsMark) {
     SimplifyModel m = kxtest::make_simplify_model("undo.prt", 1);
     unsigned int mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
-    Lists l;
-    l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
-    tag feature = NULL_TAG, *faces = nullptr;
-    int n = 0, first = 0, second = 0;
-    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
-    KX_free(faces);
+    const tag feature = take_first_hole_off(m);
+    ASSERT_NE(feature, NULL_TAG);
     KX_MODL_imprint_loop_data ld{m.top, m.datum};
     tag loop = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
