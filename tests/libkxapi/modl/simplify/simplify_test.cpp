@@ -52,14 +52,15 @@ int features_of(unsigned int part) {
     return n;
 }
 
-// A simplify taking the first hole off (answers the feature).
-tag take_first_hole_off(const SimplifyModel& m) {
+// A simplify taking the first hole off, answering `expected` (answers the
+// feature).
+tag take_first_hole_off(const SimplifyModel& m, int expected = 0) {
     Lists l;
     l.first = {m.holes[0]};
     KX_MODL_simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
-    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), expected);
     KX_free(faces);
     return feature;
 }
@@ -322,12 +323,7 @@ TEST(SimplifyHostAnswers, HostErrorRollsBackAndRestoresTheWorkPart) {
     CONTEXT_set_work_part(elsewhere);
     hc::raise_on("ZQ_BODY_ask_mass_props", 4711);
     hc::raise_on("KI_idcoen_sm", 4711, 3);
-    Lists l;
-    l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
-    tag feature = NULL_TAG, *faces = nullptr;
-    int n = 0, first = 0, second = 0;
-    EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 4711);
+    EXPECT_EQ(take_first_hole_off(m, 4711), NULL_TAG);
     hc::clear_scripts();
     EXPECT_EQ(CONTEXT_ask_work_part(), elsewhere);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
