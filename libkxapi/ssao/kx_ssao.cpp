@@ -144,11 +144,27 @@ KXAPI int KX_SSAO_free_parms(ssao_parms* parms) {
 }
 
 KXAPI int KX_SSAO_ask_parms(tag ssao, ssao_parms* parms) {
-    return on_ssao(ssao, [&] {
+    // The arrays the object hands out are the caller's only when the call
+    // succeeds: a failure (the host structure's release included) gives
+    // them back and takes them out of the record.
+    kx::FailureMemory memory;
+    bool written = false;
+    const auto give_back = [&] {
+        memory.release();
+        if (!written) return;
+        parms->profiles = nullptr;
+        parms->n_profiles = 0;
+        parms->faces = nullptr;
+        parms->n_faces = 0;
+    };
+    return kx::frame(kx::standard, kx::on_error(give_back), kx::detail::NoPrologue{}, [&]() -> int {
+        if (int st = check_ssao(ssao)) return st;
         if (int st = kx::check({{parms, 2}})) return st;
         HostParms host = host_parms();
+        memory.set();
         SSAO_ask_parms(ssao, host.get());
         kx::ssao::to_caller(*host.get(), *parms);
+        written = true;
         return 0;
     });
 }
@@ -159,11 +175,18 @@ KXAPI int KX_SSAO_create(ssao_parms* parms, tag* ssao) {
         if (CONTEXT_ask_work_part() == NULL_TAG) return kx::kPartNotLoaded;
         HostParms host = host_parms();
         kx::ssao::to_host(*parms, *host.get());
-        const OM_class_descriptor_t* cls = OM_ask_class_descriptor(SSAO_ask_class());
-        void* made = cls && cls->create ? cls->create(host.get()) : nullptr;
-        if (!made) return static_cast<int>(KX_SSAO_ERR_NOT_CREATED);
-        *ssao = OM_ask_tag(made);
-        return 0;
+        tag made = NULL_TAG;
+        // The object and its tag in one step: a failure after the object
+        // was made takes it back.
+        const int st = kx::edit_with_tail([&] {
+            const OM_class_descriptor_t* cls = OM_ask_class_descriptor(SSAO_ask_class());
+            void* object = cls && cls->create ? cls->create(host.get()) : nullptr;
+            if (!object) return static_cast<int>(KX_SSAO_ERR_NOT_CREATED);
+            made = OM_ask_tag(object);
+            return 0;
+        });
+        if (st == 0) *ssao = made;
+        return st;
     });
 }
 
@@ -261,7 +284,7 @@ KXAPI int KX_SSAO_ask_is_ssao(tag object, unsigned char* is_ssao) {
     return kx::frame(kx::bare, [&] {
         if (int st = kx::check({{is_ssao, 2}})) return st;
         *is_ssao = 0;
-        if (object == NULL_TAG || !host::objects::is_alive(object)) return 0;
+        if (object == NULL_TAG || !host::objects::is_alive(object)) return 0;  // a tag of no object is none
         int type = 0, subtype = 0;
         RM_ask_entity_type_and_subtype(object, &type, &subtype);
         *is_ssao = subtype == 1 ? 1 : 0;

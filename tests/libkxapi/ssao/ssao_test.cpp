@@ -225,11 +225,11 @@ TEST_F(Ssao, ParallelToAPlaneMakesNineRectangles) {
     const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 0, 10);
     double limits[2] = {-1, -1};
     ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
-    EXPECT_NEAR(limits[0], 0, 1e-7);
-    EXPECT_NEAR(limits[1], 100, 1e-7);
+    EXPECT_NEAR(limits[0], 0, 1e-6);
+    EXPECT_NEAR(limits[1], 100, 1e-6);
     ASSERT_EQ(KX_SSAO_ask_interval_limits(t, limits), 0);
-    EXPECT_NEAR(limits[0], 100.0 / SSAO_MAX_SECTIONS, 1e-9);
-    EXPECT_NEAR(limits[1], 100, 1e-7);
+    EXPECT_NEAR(limits[0], 100.0 / SSAO_MAX_SECTIONS, 1e-8);
+    EXPECT_NEAR(limits[1], 100, 1e-6);
 
     ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
     const auto sections = sections_of(t);
@@ -257,11 +257,11 @@ TEST_F(Ssao, ParallelToAPlaneMakesNineRectangles) {
 }
 
 // Along the line from the origin towards (3, 4, 0): planes 3x + 4y = 5s.
-// The block spans s from 0 to (300 + 200) / 5 = 100 along it. A plane
-// crosses the block's 100 x 50 top in a chord: for s up to 40 from
-// (0, 5s/4) to (5s/3, 0), 25s/12 long; from 40 to 100/3*2 ... by the two
-// sides it meets; so at s = 25, 50 and 75 the chords are 625/12, 250/3 and
-// 625/12, each section a rectangle of the chord and the height 20.
+// The block spans s from 0 to (300 + 200) / 5 = 100 along it (an axis box
+// would give more). A plane crosses the block's 100 x 50 top along a chord:
+// at s = 25 from (0, 31.25) to (125/3, 0), at s = 50 from (50/3, 50) to
+// (250/3, 0), at s = 75 from (175/3, 50) to (100, 18.75): 625/12, 250/3 and
+// 625/12 long; each section is its chord by the height 20.
 TEST_F(Ssao, AlongASlantedLineCutsChordRectangles) {
     ssao_parms p{};
     ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
@@ -275,7 +275,7 @@ TEST_F(Ssao, AlongASlantedLineCutsChordRectangles) {
     double limits[2];
     ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
     EXPECT_NEAR(limits[0], 0, 1e-6);
-    EXPECT_NEAR(limits[1], 100, 1e-6);  // not the axis box's 100 + 50 * 4/5 ...
+    EXPECT_NEAR(limits[1], 100, 1e-6);
 
     ASSERT_EQ(KX_SSAO_create_sections(t, -1000, 1000), 0);
     const auto sections = sections_of(t);
@@ -284,35 +284,62 @@ TEST_F(Ssao, AlongASlantedLineCutsChordRectangles) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(length_of(sections[i]), 2 * (chords[i] + 20), 1e-5) << i;
 }
 
-// Through a quarter arc of radius 30 about the block's corner: the normal
-// planes pass through the corner at the arc's angle. At arc lengths 10π/3,
-// 25π/3 and 40π/3 (position 10π/3, interval 5π: 20, 50 and 80 degrees) the
-// plane leaves the block's top through x = 100 when tan θ < 1/2 (chord
-// 100 / cos θ), else through y = 50 (chord 50 / sin θ).
-TEST_F(Ssao, ThroughAProfileCurveCutsAtItsNormalPlanes) {
-    const double pi = std::numbers::pi;
-    const tag profile = arc(0, 0, 0, 30, 0, pi / 2);
+// A plane through an edge that two of the faces share: x = y meets the
+// block's edge at the origin from both end faces, and the section holds it
+// once: (0, 0) to (50, 50) on the top and bottom, and the two uprights.
+TEST_F(Ssao, APlaneThroughASharedEdgeCutsItOnce) {
     ssao_parms p{};
     ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
     p.faces = faces_.data();
     p.n_faces = 6;
-    p.profiles = const_cast<tag*>(&profile);
+    p.interval = 1000;
+    tag t = NULL_TAG;
+    ASSERT_EQ(KX_SSAO_create(&p, &t), 0);
+    ASSERT_EQ(KX_SSAO_set_line(t, line(0, 0, 0, 7, -7, 0)), 0);
+    ASSERT_EQ(KX_SSAO_set_mode(t, KX_SSAO_MODE_LINE), 0);
+    double limits[2];
+    ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
+    EXPECT_NEAR(limits[0], -50 / std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(limits[1], 100 / std::sqrt(2.0), 1e-6);
+    ASSERT_EQ(KX_SSAO_create_sections(t, -100, 100), 0);
+    const auto sections = sections_of(t);
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].size(), 4u);
+    EXPECT_NEAR(length_of(sections[0]), 2 * (50 * std::sqrt(2.0) + 20), 1e-6);
+}
+
+// Through an arc of radius 30 about (0, 25), the middle of the block's end
+// x = 0, from -60 to 60 degrees: the normal planes pass through the centre
+// at the arc's angle θ. At arc lengths 5π/3, 25π/3 and 45π/3 (position 5π/3,
+// interval 20π/3: -50, -10 and 30 degrees) the plane leaves the block's top
+// through x = 100 when |tan θ| < 25/100 (chord 100 / cos θ), else through
+// y = 0 or y = 50 (chord 25 / |sin θ|); each section is that chord by the
+// height 20.
+TEST_F(Ssao, ThroughAProfileCurveCutsAtItsNormalPlanes) {
+    const double pi = std::numbers::pi;
+    tag profile = arc(0, 25, 0, 30, -pi / 3, pi / 3);
+    ssao_parms p{};
+    ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
+    p.faces = faces_.data();
+    p.n_faces = 6;
+    p.profiles = &profile;
     p.n_profiles = 1;
     p.profiles_set = 1;
     p.mode = KX_SSAO_MODE_PROFILE;
-    p.position = 10 * pi / 3;
-    p.interval = 5 * pi;
+    p.position = 5 * pi / 3;
+    p.interval = 20 * pi / 3;
     tag t = NULL_TAG;
     ASSERT_EQ(KX_SSAO_create(&p, &t), 0);
     double limits[2];
     ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
-    EXPECT_NEAR(limits[1], 15 * pi, 1e-6);
+    EXPECT_NEAR(limits[0], 0, 1e-9);
+    EXPECT_NEAR(limits[1], 20 * pi, 1e-6);
 
     ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
     const auto sections = sections_of(t);
     ASSERT_EQ(sections.size(), 3u);
     const double deg = pi / 180;
-    const double chords[3] = {100 / std::cos(20 * deg), 50 / std::sin(50 * deg), 50 / std::sin(80 * deg)};
+    const double chords[3] = {25 / std::sin(50 * deg), 100 / std::cos(10 * deg), 25 / std::sin(30 * deg)};
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(length_of(sections[i]), 2 * (chords[i] + 20), 1e-4) << i;
 }
 

@@ -290,6 +290,27 @@ std::vector<hk::CutPlane> family(const host::Call& call, const Row& r, double fr
     return out;
 }
 
+// The curves of a cut without repeats: a plane through an edge that two of
+// the faces share meets it once from each face; the second copy goes.
+std::vector<tag_t> distinct(std::vector<tag_t> curves) {
+    std::vector<tag_t> kept;
+    std::vector<hostnum::Curve> shapes;
+    for (tag_t c : curves) {
+        auto shape = host::curves::curve_of(c);
+        bool repeat = false;
+        if (shape)
+            for (const hostnum::Curve& k : shapes)
+                if (hostnum::curve_is_equivalent(k.record(), shape->record(), 1e-7)) repeat = true;
+        if (repeat) {
+            ho::destroy(c);
+            continue;
+        }
+        kept.push_back(c);
+        if (shape) shapes.push_back(std::move(*shape));
+    }
+    return kept;
+}
+
 // Checks a whole structure as the setters would; null when it may make an
 // object, else why not.
 const char* refusal(const SSAO_parms_t& p) {
@@ -609,7 +630,7 @@ void SSAO_create_sections(unsigned int ssao, double from, double to) {
     const std::vector<int> faces = face_entities(r);
     std::vector<std::vector<tag_t>> made;
     for (const hk::CutPlane& plane : planes) {
-        std::vector<tag_t> curves = hk::section_curves(faces, plane);
+        std::vector<tag_t> curves = distinct(hk::section_curves(faces, plane));
         if (!curves.empty()) made.push_back(std::move(curves));
     }
     std::vector<tag_t> old;
