@@ -291,22 +291,36 @@ std::vector<hk::CutPlane> family(const host::Call& call, const Row& r, double fr
 }
 
 // The curves of a cut without repeats: a plane through an edge that two of
-// the faces share meets it once from each face; the second copy goes.
-std::vector<tag_t> distinct(std::vector<tag_t> curves) {
+// the faces share meets it once from each face (either way along it); the
+// second copy goes. Curves are compared by their ends and middle.
+std::array<double, 9> marks_of(tag_t curve) {
+    std::array<double, 9> m{};
+    const auto c = host::curves::curve_of(curve);
+    if (!c) return m;
+    double lim[2];
+    hostnum::curve_limits(c->record(), lim);
+    const double at[3] = {lim[0], lim[1], (lim[0] + lim[1]) / 2};
+    for (int i = 0; i < 3; ++i) hostnum::curve_evaluate(c->record(), 0, at[i], &m[static_cast<std::size_t>(3 * i)], nullptr);
+    return m;
+}
+bool same_curve(const std::array<double, 9>& a, const std::array<double, 9>& b) {
+    const auto near = [](const double* p, const double* q) {
+        return std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1e-7;
+    };
+    const bool ends = (near(&a[0], &b[0]) && near(&a[3], &b[3])) || (near(&a[0], &b[3]) && near(&a[3], &b[0]));
+    return ends && near(&a[6], &b[6]);
+}
+std::vector<tag_t> distinct(const std::vector<tag_t>& curves) {
     std::vector<tag_t> kept;
-    std::vector<hostnum::Curve> shapes;
+    std::vector<std::array<double, 9>> seen;
     for (tag_t c : curves) {
-        auto shape = host::curves::curve_of(c);
-        bool repeat = false;
-        if (shape)
-            for (const hostnum::Curve& k : shapes)
-                if (hostnum::curve_is_equivalent(k.record(), shape->record(), 1e-7)) repeat = true;
-        if (repeat) {
+        const std::array<double, 9> m = marks_of(c);
+        if (std::any_of(seen.begin(), seen.end(), [&](const auto& k) { return same_curve(k, m); })) {
             ho::destroy(c);
             continue;
         }
         kept.push_back(c);
-        if (shape) shapes.push_back(std::move(*shape));
+        seen.push_back(m);
     }
     return kept;
 }
