@@ -173,12 +173,12 @@ KXAPI int KX_SSAO_create(ssao_parms* parms, tag* ssao) {
     return kx::frame([&] {
         if (int st = kx::check({{parms, 1}, {ssao, 2}})) return st;
         if (CONTEXT_ask_work_part() == NULL_TAG) return kx::kPartNotLoaded;
-        HostParms host = host_parms();
-        kx::ssao::to_host(*parms, *host.get());
         tag made = NULL_TAG;
-        // The object and its tag in one step: a failure after the object
-        // was made takes it back.
+        // The object, its tag and the structure's release in one step: a
+        // failure after the object was made takes it back.
         const int st = kx::edit_with_tail([&] {
+            HostParms host = host_parms();
+            kx::ssao::to_host(*parms, *host.get());
             const OM_class_descriptor_t* cls = OM_ask_class_descriptor(SSAO_ask_class());
             void* object = cls && cls->create ? cls->create(host.get()) : nullptr;
             if (!object) return static_cast<int>(KX_SSAO_ERR_NOT_CREATED);
