@@ -1144,6 +1144,13 @@ enum kx_band {
     X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
     X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
 
+/* Codes of the section-analysis objects (host codes, no texts here). */
+#define KX_SSAO_CODES(X)                   \
+    X(KX_SSAO_ERR_NOT_SSAO, 875381)        \
+    X(KX_SSAO_ERR_NOT_CREATED, 875382)     \
+    X(KX_SSAO_ERR_PROFILE_CURVES, 875383)  \
+    X(KX_SSAO_ERR_MODE, 875384)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1186,5 +1193,6 @@ enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_flat_code { KX_SMD_FLAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -1,5 +1,6 @@
 // The object store, the class tree and persistent handles.
 #include "host/base/services/objects.h"
+#include "host/base/services/class_descriptors.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -624,6 +626,24 @@ OM_class_t register_class(const std::string& name, OM_class_t parent) {
     return static_cast<OM_class_t>(classes().size() - 1);
 }
 
+// Descriptors by class, made when first asked (a map: they stay where
+// they are as classes are added).
+std::map<OM_class_t, OM_class_descriptor_t>& descriptors() {
+    static std::map<OM_class_t, OM_class_descriptor_t> map;
+    return map;
+}
+OM_class_descriptor_t& descriptor(OM_class_t cls) {
+    OM_class_descriptor_t& d = descriptors()[cls];
+    d.cls = cls;
+    d.name = classes()[static_cast<std::size_t>(cls)].name.c_str();
+    return d;
+}
+
+void set_class_creator(OM_class_t cls, void* (*create)(const void* parms)) {
+    if (!known_class(cls)) api(__func__).fail(HOST_ERR_BAD_ARGUMENT, "unknown class %d", cls);
+    descriptor(cls).create = create;
+}
+
 int add_destroy_listener(std::function<void(tag_t)> fn) {
     int id = next_listener++;
     listeners().push_back({id, std::move(fn)});
@@ -680,6 +700,11 @@ OM_class_t OM_ask_class_of_name(const char* name) {
 const char* OM_ask_class_name(OM_class_t cls) {
     HOST_ENTRY(cls);
     return ho::known_class(cls) ? ho::classes()[static_cast<std::size_t>(cls)].name.c_str() : nullptr;
+}
+
+const OM_class_descriptor_t* OM_ask_class_descriptor(OM_class_t cls) {
+    HOST_ENTRY(cls);
+    return ho::known_class(cls) ? &ho::descriptor(cls) : nullptr;
 }
 
 unsigned char TAG_ask_dm_of_name(const char* name) {

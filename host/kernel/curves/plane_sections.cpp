@@ -1,6 +1,11 @@
 // Sections by planes, silhouettes and projections onto planes
 // (plane_sections.h) on the kernel's section and hidden-line tools.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopLoc_Location.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Trsf.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -219,6 +224,30 @@ std::vector<unsigned int> section_curves(const std::vector<int>& entities, const
             out.push_back(t);
     }
     return out;
+}
+
+std::array<double, 2> extent_along(const std::vector<int>& entities, const CutPlane& plane) {
+    const Call call("SSAO_ask_limits", nullptr);
+    hd::ensure_started();
+    if (entities.empty()) return {0, 0};
+    // Seen from a frame whose z axis is the plane's normal, the entities'
+    // tight box spans their extent along it.
+    const gp_Ax3 frame(gp_Pnt(plane.point[0], plane.point[1], plane.point[2]),
+                       gp_Dir(plane.normal[0], plane.normal[1], plane.normal[2]));
+    gp_Trsf to_frame;
+    to_frame.SetTransformation(frame);
+    Bnd_Box box;
+    for (int e : entities) {
+        const TopoDS_Shape shape = hd::shape_of(call, e);
+        hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+            BRepBndLib::AddOptimal(shape.Moved(TopLoc_Location(to_frame)), box, Standard_False, Standard_False);
+            return 0;
+        });
+    }
+    if (box.IsVoid()) return {0, 0};
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return {z0, z1};
 }
 
 std::vector<unsigned int> section_triangles(const std::vector<double>& tri, const CutPlane& plane) {

@@ -20,6 +20,12 @@ struct CutPlane {
 // entities (bodies and faces), in their order.
 std::vector<unsigned int> section_curves(const std::vector<int>& entities, const CutPlane& plane);
 
+// The extent of the kernel entities (bodies and faces) along the plane's
+// normal: the least and greatest signed distance of their points from the
+// plane, taken from the geometry (not from an axis-aligned box, which
+// would widen it for a slanted normal). {0, 0} for no entity.
+std::array<double, 2> extent_along(const std::vector<int>& entities, const CutPlane& plane);
+
 // The lines where the plane cuts triangles (nine doubles each), joined
 // where they meet end to end along one straight run.
 std::vector<unsigned int> section_triangles(const std::vector<double>& triangles, const CutPlane& plane);

@@ -34,6 +34,7 @@
 #include "host/store/entities/views.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
+#include "host/apps/machining/ssao/ssao.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -3537,6 +3538,56 @@ void add_welds(std::vector<Kind>& k) {
                      o("set clocked", ISET_is_iset_clocked(t));
                      body_measures(o, Model::body_of(t));
                  }});
+    // A section-analysis object on the box's top and front, parallel to
+    // x = 0, with its five sections (each the top's 50 and the front's 20).
+    k.push_back({"SSAO",
+                 [](Model& m) {
+                     const tag body = Model::body_of(m.find("BOX"));
+                     tag faces[2] = {Model::face(body, 0, 0, 1), Model::face(body, 0, -1, 0)};
+                     const double o[3] = {0, 0, 0}, n[3] = {1, 0, 0};
+                     tag plane = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_plane(o, n, &plane), 0);
+                     ssao_parms p{};
+                     EXPECT_EQ(KX_SSAO_init_parms(&p), 0);
+                     p.faces = faces;
+                     p.n_faces = 2;
+                     p.position = 10;
+                     p.interval = 20;
+                     p.color = 117;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_SSAO_create(&p, &t), 0);
+                     EXPECT_EQ(KX_SSAO_set_plane(t, plane), 0);
+                     EXPECT_EQ(KX_SSAO_set_mode(t, KX_SSAO_MODE_PLANE), 0);
+                     EXPECT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     ssao_parms p{};
+                     o.code("ask", KX_SSAO_ask_parms(t, &p))("mode", p.mode)("position", p.position)(
+                         "interval", p.interval)("color", p.color)("faces", p.n_faces);
+                     o.text("faces", labels(p.faces, p.n_faces));
+                     double plane[6];
+                     std::memcpy(plane, p.plane, sizeof plane);
+                     o("plane", plane, 6);
+                     KX_SSAO_free_parms(&p);
+                     double limits[2] = {};
+                     o.code("limits", KX_SSAO_ask_position_limits(t, limits))("limits", limits, 2);
+                     int n = 0;
+                     int* counts = nullptr;
+                     unsigned int* curves = nullptr;
+                     SSAO_ask_sections(t, &n, &counts, &curves);
+                     o("sections", n);
+                     int at = 0;
+                     for (int i = 0; i < n; ++i) {
+                         double length = 0;
+                         for (int c = 0; c < counts[i]; ++c) length += ends_and_length(curves[at + c]).back();
+                         at += counts[i];
+                         o("length", length);
+                     }
+                     SM_free(counts);
+                     SM_free(curves);
+                 }});
+    k.back().needs = {"BOX"};
 }
 
 // ---- rough offsets, patches and edited scales, each on a block of its own ------
