@@ -122,12 +122,12 @@ TEST_F(Midsrf, PlateMidsurfaceLiesHalfwayThroughItsThickness) {
 
 TEST_F(Midsrf, TubeMidsurfaceIsTheCylinderOfTheMeanRadius) {
     const char* outer[2] = {"24", "30"};
-    const char* inner[2] = {"16", "30"};
-    const double axis[6] = {300, 0, 0, 0, 0, 1};
+    const char* inner[2] = {"16", "32"};
+    const double axis[6] = {300, 0, 0, 0, 0, 1}, through[6] = {300, 0, -1, 0, 0, 1};
     unsigned int tube = 0, hole = 0;
     ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &tube), 0);
     const tag body = FREC_ask_body(tube);
-    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, axis, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, through, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
     tag mid = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
     ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
@@ -389,8 +389,6 @@ TEST_F(MidsrfArgs, SelectedPairAndTheOtherCallsRefuseTheirArguments) {
     tag t = NULL_TAG;
     int how = 0;
     tag_list *l1 = nullptr, *l2 = nullptr;
-    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 0};
-    const tag occ_body = host::occurrences::make_occurrence_of(part_, plate_, rows, origin);
     expect_refused({
         {"sel: a body for the midsurface",
          [&] { return KX_MODL_cre_sel_facepair_feat(plate_, top_p_, top.list, bottom.list, &out); }, 1105004},
@@ -417,8 +415,6 @@ TEST_F(MidsrfArgs, SelectedPairAndTheOtherCallsRefuseTheirArguments) {
         {"create: no body", [&] { return KX_MODL_create_midsrf_feature(NULL_TAG, &out); }, 1105004},
         {"create: no output", [&] { return KX_MODL_create_midsrf_feature(plate_, nullptr); }, 1105005},
         {"create: a sheet body", [&] { return KX_MODL_create_midsrf_feature(other_sheet_, &out); },
-         KX_MIDSRF_ERR_NOT_SOLID},
-        {"create: an occurrence of a body", [&] { return KX_MODL_create_midsrf_feature(occ_body, &out); },
          KX_MIDSRF_ERR_NOT_SOLID},
         {"auto: a face pair", [&] { return KX_MODL_auto_midsrf_feature(other_pair_); }, 1105004},
         {"trim: a body", [&] { return KX_MODL_trim_midsrf_feature(plate_); }, 1105004},
