@@ -210,28 +210,30 @@ protected:
         l_ = FREC_ask_body(floor_feature_);
         plate_feature(part_, {0, 0, 300}, {"2", "50", "60"}, l_);
         ASSERT_EQ(KX_MODL_create_midsrf_feature(l_, &mid_), 0);
-        {
-            List one({face_of(l_, 0, 0, 1)}), two({face_of(l_, 0, 0, -1)});
-            ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, face_of(l_, 0, 0, 1), face_of(l_, 0, 0, -1), one.list, two.list,
-                                                    &floor_),
-                      0);
-        }
-        List one({face_of(l_, 1, 0, 0)}), two({face_of(l_, -1, 0, 0)});
-        // The wall's inner face (+x) meets the floor; its outer face is the
-        // one at x = 0 (the floor's end is at x = 100, +x too).
-        tag inner = NULL_TAG, outer = NULL_TAG;
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(l_))) {
+        // The floor's top (+z at 302; the wall's top is +z too, at 360) and
+        // bottom; the wall's inner face (+x at 2; the floor's end is +x
+        // too, at 100) and outer face.
+        const tag top = face_at(l_, {0, 0, 1}, 302), bottom = face_at(l_, {0, 0, -1}, -300);
+        const tag inner = face_at(l_, {1, 0, 0}, 2), outer = face_at(l_, {-1, 0, 0}, 0);
+        ASSERT_NE(top, NULL_TAG);
+        ASSERT_NE(bottom, NULL_TAG);
+        ASSERT_NE(inner, NULL_TAG);
+        ASSERT_NE(outer, NULL_TAG);
+        List one({top}), two({bottom}), in({inner}), out({outer});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, top, bottom, one.list, two.list, &floor_), 0);
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, inner, outer, in.list, out.list, &wall_), 0);
+    }
+    // The planar face of the body with the outward normal n at the level
+    // (its points p with p . n = level).
+    static tag face_at(tag body, std::array<double, 3> n, double level) {
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
             int type = 0, sense = 0;
             double p[3], d[3], r1 = 0, r2 = 0;
             ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
-            if (type != ZQ_SURF_PLANE || std::fabs(d[0]) < 0.999) continue;
-            if (std::fabs(p[0] - 2) < 1e-9) inner = host::kernel::object_of(f);
-            if (std::fabs(p[0]) < 1e-9) outer = host::kernel::object_of(f);
+            if (type != ZQ_SURF_PLANE || sense * (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) < 0.999) continue;
+            if (std::fabs(p[0] * n[0] + p[1] * n[1] + p[2] * n[2] - level) < 1e-9) return host::kernel::object_of(f);
         }
-        ASSERT_NE(inner, NULL_TAG);
-        ASSERT_NE(outer, NULL_TAG);
-        List in({inner}), out({outer});
-        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, inner, outer, in.list, out.list, &wall_), 0);
+        return NULL_TAG;
     }
     tag sheet_of(tag pair) { return ask(pair).midsurface; }
     tag floor_feature_ = NULL_TAG, l_ = NULL_TAG, mid_ = NULL_TAG, floor_ = NULL_TAG, wall_ = NULL_TAG;
