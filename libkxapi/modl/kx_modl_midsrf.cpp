@@ -130,20 +130,22 @@ KXAPI int KX_MODL_cre_def_facepair_feat(tag midsurface, tag face_1, tag face_2, 
         if (!face_list(midsurface, faces_1)) return kx::param(4);
         if (!face_list(midsurface, faces_2)) return kx::param(5);
         if (!pair) return kx::param(6);
-        TagList one, two;
         const int a = entity_of(face_1), b = entity_of(face_2);
-        fill(one, faces_1);
-        fill(two, faces_2);
         if (a == 0 && b == 0) return kx::param(2);
-        return under_mark([&] {
-            unsigned int made = 0;
+        // The host lists go back inside the mark: a failure to give them
+        // back takes the new pair back too.
+        unsigned int made = 0;
+        const int st = under_mark([&] {
+            TagList one, two;
+            fill(one, faces_1);
+            fill(two, faces_2);
             int status = 0;
             FACEPAIR_DEF_create_frec(one.id, two.id, a, b, 0, 0, 0, &made, &status, 0);
-            if (status != 0) return status;
-            if ((status = join(midsurface, made)) != 0) return status;
-            *pair = made;
-            return 0;
+            if (status == 0) status = join(midsurface, made);
+            return status;
         });
+        if (st == 0) *pair = made;
+        return st;
     });
 }
 
@@ -157,20 +159,20 @@ KXAPI int KX_MODL_cre_sel_facepair_feat(tag midsurface, tag object, tag_list* fa
         if (!face_list(midsurface, faces_1)) return kx::param(3);
         if (!face_list(midsurface, faces_2)) return kx::param(4);
         if (!pair) return kx::param(5);
-        TagList one, two;
         const int entity = entity_of(object);
-        fill(one, faces_1);
-        fill(two, faces_2);
         if (entity == 0) return kx::param(2);
-        return under_mark([&] {
-            unsigned int made = 0;
+        unsigned int made = 0;
+        const int st = under_mark([&] {
+            TagList one, two;
+            fill(one, faces_1);
+            fill(two, faces_2);
             int status = 0;
             FACEPAIR_SEL_create_frec(one.id, two.id, face ? entity : 0, sheet ? entity : 0, &made, &status);
-            if (status != 0) return status;
-            if ((status = join(midsurface, made)) != 0) return status;
-            *pair = made;
-            return 0;
+            if (status == 0) status = join(midsurface, made);
+            return status;
         });
+        if (st == 0) *pair = made;
+        return st;
     });
 }
 
@@ -182,9 +184,14 @@ KXAPI int KX_MODL_ask_facepair_parms(tag pair, int* how, int reserved, tag* face
         if (int st = kx::check({{face_1, 4}, {face_2, 5}, {sheet, 6}, {faces_1, 7}, {faces_2, 8}, {midsurface, 9}}))
             return st;
         int a = 0, b = 0, third = 0;
-        TagList one, two;
-        FACEPAIR_ask_facepair_data(pair, how, &a, &b, &one.id, &two.id, &third);
-        const std::vector<tag> first = objects_of(one.id), second = objects_of(two.id);
+        std::vector<tag> first, second;
+        {
+            // The host's lists go back before anything is handed out.
+            TagList one, two;
+            FACEPAIR_ask_facepair_data(pair, how, &a, &b, &one.id, &two.id, &third);
+            first = objects_of(one.id);
+            second = objects_of(two.id);
+        }
         const tag sheet_of_pair = FACEPAIR_ask_midsurface(pair);
         const tag f1 = object_of(a), f2 = object_of(b), s = object_of(third);
         if (km::release_failed()) return 0;
@@ -233,12 +240,15 @@ KXAPI int KX_MODL_ask_midsrf_parms(tag midsurface, tag_list** pairs) {
     return kx::frame(kx::standard, clear_given(pairs), [] { return 0; }, [&] {
         if (!is_midsurface(midsurface)) return kx::param(1);
         if (!pairs) return kx::param(2);
-        RecordList records;
-        records.id = LL_PTR_create();
-        MIDSRF_ask_data(midsurface, records.id);
         std::vector<tag> found;
-        const int n = LL_PTR_count(records.id);
-        for (int i = 1; i <= n; ++i) found.push_back(LL_PTR_ask_nth(records.id, i));
+        {
+            // The host's list goes back before the list is handed out.
+            RecordList records;
+            records.id = LL_PTR_create();
+            MIDSRF_ask_data(midsurface, records.id);
+            const int n = LL_PTR_count(records.id);
+            for (int i = 1; i <= n; ++i) found.push_back(LL_PTR_ask_nth(records.id, i));
+        }
         return km::hand_out_list(pairs, [&] { return kx::make_tag_list(found); });
     });
 }

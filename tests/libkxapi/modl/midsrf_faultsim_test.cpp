@@ -16,7 +16,7 @@
 
 namespace {
 
-unsigned int g_part = 0, g_floor = 0, g_plate = 0;
+unsigned int g_part = 0, g_floor = 0, g_plate = 0, g_top = 0, g_bottom = 0;
 
 unsigned int block(const char* x, const char* y, const char* z, double at_x, unsigned int target) {
     const char* sizes[3] = {x, y, z};
@@ -36,6 +36,8 @@ void model() {
     g_floor = block("100", "50", "2", 0, 0);
     block("2", "50", "60", 0, g_floor);
     g_plate = block("60", "40", "6", 200, 0);
+    g_top = kxtest::host_planar_face(g_plate, 0, 0, 1);
+    g_bottom = kxtest::host_planar_face(g_plate, 0, 0, -1);
 }
 
 tag_list* list_of(tag t) {
@@ -55,7 +57,7 @@ int story() {
     tag first = NULL_TAG;
     if (st == 0) KX_MODL_ask_list_item(pairs, 0, &first);
     KX_MODL_delete_list(&pairs);
-    const tag top = kxtest::host_planar_face(g_plate, 0, 0, 1), bottom = kxtest::host_planar_face(g_plate, 0, 0, -1);
+    const tag top = g_top, bottom = g_bottom;
     if (st == 0)
         st = faultsim::step("KX_MODL_create_midsrf_feature", [&] { return KX_MODL_create_midsrf_feature(g_plate, &plate_mid); });
     tag_list *one = list_of(top), *two = list_of(bottom);
