@@ -1150,6 +1150,14 @@ enum kx_band {
     X(KX_SSAO_ERR_NOT_CREATED, 875382)     \
     X(KX_SSAO_ERR_PROFILE_CURVES, 875383)  \
     X(KX_SSAO_ERR_MODE, 875384)
+#define KX_MODL_MIDSRF_CODES(X)                  \
+    X(KX_MIDSRF_ERR_NOT_SOLID, 671421)           \
+    X(KX_MIDSRF_ERR_NOT_MIDSURFACE, 671422)      \
+    X(KX_MIDSRF_ERR_NOT_FACE_PAIR, 671423)       \
+    X(KX_MIDSRF_ERR_FACE_NOT_OF_BODY, 671424)    \
+    X(KX_MIDSRF_ERR_NOT_OPPOSITE, 671425)        \
+    X(KX_MIDSRF_ERR_FACE_IN_PAIR, 671426)        \
+    X(KX_MIDSRF_ERR_BAD_ARGUMENT, 671427)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1194,5 +1202,6 @@ enum kx_smd_flat_code { KX_SMD_FLAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -82,6 +82,7 @@
 #include "kx_modl_smpunch.h"
 #include "kx_modl_taper.h"
 #include "kx_modl_simplify.h"
+#include "kx_modl_midsrf.h"
 #include "kx_studio.h"
 #include "kx_ssao.h"
 #include "kx_modl_e_feat.h"

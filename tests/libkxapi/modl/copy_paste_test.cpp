@@ -705,6 +705,9 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // Linked exteriors and their regions: made and followed by their
         // own service from faces kept beside the record.
         {"LINKED_EXTERIOR", false}, {"EXTRACT_REGION", false},
+        // Midsurfaces and face pairs: their faces and sheets are kept beside
+        // the record.
+        {"MIDSURFACE", false}, {"FACE_PAIR", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
         // Simplify and imprints: their lists are kept beside the record.
         {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},

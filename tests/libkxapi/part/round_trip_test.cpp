@@ -3714,6 +3714,35 @@ void add_body_building(std::vector<Kind>& k) {
                          .text("y", texts[1])
                          .text("z", texts[2]);
                  }});
+    k.push_back({"MIDSURFACE",
+                 [](Model&) {
+                     double corner[3] = {0, 0, -1300};
+                     const char* sizes[3] = {"30", "20", "2"};
+                     tag block = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     EXPECT_EQ(KX_MODL_create_midsrf_feature(Model::body_of(block), &t), 0);
+                     EXPECT_EQ(KX_MODL_auto_midsrf_feature(t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     tag_list* pairs = nullptr;
+                     o.code("ask", KX_MODL_ask_midsrf_parms(t, &pairs));
+                     int n = 0;
+                     KX_MODL_ask_list_count(pairs, &n);
+                     tag pair = NULL_TAG;
+                     KX_MODL_ask_list_item(pairs, 0, &pair);
+                     KX_MODL_delete_list(&pairs);
+                     int how = 0;
+                     tag f1 = NULL_TAG, f2 = NULL_TAG, sheet = NULL_TAG, mid = NULL_TAG;
+                     tag_list *l1 = nullptr, *l2 = nullptr;
+                     o.code("pair", KX_MODL_ask_facepair_parms(pair, &how, 0, &f1, &f2, &sheet, &l1, &l2, &mid))(
+                         "pairs", n)("how", how);
+                     KX_MODL_delete_list(&l1);
+                     KX_MODL_delete_list(&l2);
+                     double p[ZQ_MP_COUNT] = {};
+                     if (mid) ZQ_BODY_ask_mass_props(host::kernel::entity_of(mid), p);
+                     o("area", p[ZQ_MP_AREA])("z", p[ZQ_MP_CENTROID + 2]);
+                 }});
 }
 
 // ---- sweeps of curves

@@ -1,0 +1,47 @@
+/* Midsurfaces of thin walls.
+ *
+ * ZQ_FACES_opposite (a, b, gap out): 1 when the faces bound one wall from
+ * either side: parallel planes whose outward normals point away from each
+ * other (each face lies behind the other), or coaxial cylinders of which
+ * one faces out and the other in; *gap is the wall's thickness (the
+ * planes' distance, the difference of the radii). Else 0 (*gap 0). Tags of
+ * no face raise KERNEL_ERR_NO_ENTITY / _WRONG_ENTITY.
+ *
+ * ZQ_FACES_thin_wall (a, b, gap out): as ZQ_FACES_opposite, and the wall
+ * is thin: its thickness is below half the square root of the smaller
+ * face's area (a plate's two sides, not its two ends).
+ *
+ * ZQ_FACES_make_midsurface (n, faces, opposite, sheet out): a new sheet
+ * body of copies of the faces (those of one side of a wall) moved halfway
+ * towards the opposite face: a plane by half the gap along its normal, a
+ * cylinder to the mean of the two radii about the same axis, over the same
+ * span. A face that is not opposite the other (ZQ_FACES_opposite) raises
+ * KERNEL_ERR_WRONG_ENTITY.
+ *
+ * ZQ_SHEETS_meet (n, sheets, reach, made out): each planar sheet grown up
+ * to the plane of each neighbouring planar sheet that is not parallel to
+ * it: a straight boundary edge running along the line where the two planes
+ * meet, at most `reach` from the neighbour's plane, with the neighbour's
+ * sheet within `reach` of that line, is carried out to the line, so that
+ * the two sheets meet there. made[i] is a new sheet body (the grown one, or
+ * a copy of sheets[i] when nothing grows). Other sheets are copied as they
+ * are. */
+#ifndef HOST_KERNEL_OPS_MIDSURFACE_H
+#define HOST_KERNEL_OPS_MIDSURFACE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+int ZQ_FACES_opposite(int a, int b, double* gap);
+int ZQ_FACES_thin_wall(int a, int b, double* gap);
+void ZQ_FACES_make_midsurface(int n, const int faces[], int opposite, int* sheet);
+void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,454 @@
+// Midsurfaces and face pairs: plates of two thicknesses and a tube give
+// their sheets halfway through, pairs defined and selected ask back what
+// they were given, an L of two plates meets at its corner once trimmed,
+// the arguments are refused in the order of their places, and undo, the
+// update and the part file keep each feature.
+#include <array>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/apps/modeling/midsrf/midsrf.h"
+#include "host/control/control.h"
+#include "host/control/faultsim.h"
+#include "host/kernel/measure/rays.h"
+#include "host/store/entities/occurrences.h"
+#include "kx_modl_midsrf.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
+#include "tests/libkxapi/modl/body_build_fixture.h"
+#include "tests/support/planar_face.h"
+
+namespace {
+
+using Midsrf = body_build_test::BodyBuild;
+using form_test::kPi;
+
+// A tag list of the tags, deleted at the end of the scope.
+struct List {
+    tag_list* list = nullptr;
+    explicit List(const std::vector<tag>& tags) {
+        KX_MODL_create_list(&list);
+        for (tag t : tags) KX_MODL_put_list_item(list, t);
+    }
+    ~List() { KX_MODL_delete_list(&list); }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+};
+
+std::vector<tag> tags_of(tag_list* list) {
+    int n = 0;
+    KX_MODL_ask_list_count(list, &n);
+    std::vector<tag> out;
+    for (int i = 0; i < n; ++i) {
+        tag t = NULL_TAG;
+        KX_MODL_ask_list_item(list, i, &t);
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::array<double, ZQ_MP_COUNT> props(tag body) {
+    std::array<double, ZQ_MP_COUNT> p{};
+    ZQ_BODY_ask_mass_props(host::kernel::entity_of(body), p.data());
+    return p;
+}
+double area(tag body) { return props(body)[ZQ_MP_AREA]; }
+std::array<double, 6> box(tag body) { return host::kernel::body_box(host::kernel::entity_of(body)); }
+
+tag plate_feature(tag part, std::array<double, 3> at, std::array<const char*, 3> sizes, tag target = NULL_TAG) {
+    unsigned int f = 0;
+    EXPECT_EQ(FEAT_create(part, "BLOCK", 3, sizes.data(), 3, at.data(), 0, nullptr, target,
+                          target ? FEAT_SIGN_UNITE : FEAT_SIGN_NEW, &f),
+              0);
+    return f;
+}
+
+tag face_of(tag body, double x, double y, double z) { return kxtest::host_planar_face(body, x, y, z); }
+
+// The pairs of a midsurface.
+std::vector<tag> pairs_of(tag midsurface) {
+    tag_list* pairs = nullptr;
+    EXPECT_EQ(KX_MODL_ask_midsrf_parms(midsurface, &pairs), 0);
+    std::vector<tag> out = tags_of(pairs);
+    KX_MODL_delete_list(&pairs);
+    return out;
+}
+
+// What a pair answers.
+struct Asked {
+    int how = 0;
+    tag face_1 = NULL_TAG, face_2 = NULL_TAG, sheet = NULL_TAG, midsurface = NULL_TAG;
+    std::vector<tag> faces_1, faces_2;
+};
+Asked ask(tag pair) {
+    Asked a;
+    tag_list *l1 = nullptr, *l2 = nullptr;
+    EXPECT_EQ(KX_MODL_ask_facepair_parms(pair, &a.how, 0, &a.face_1, &a.face_2, &a.sheet, &l1, &l2, &a.midsurface), 0);
+    a.faces_1 = tags_of(l1);
+    a.faces_2 = tags_of(l2);
+    KX_MODL_delete_list(&l1);
+    KX_MODL_delete_list(&l2);
+    return a;
+}
+
+TEST_F(Midsrf, PlateMidsurfaceLiesHalfwayThroughItsThickness) {
+    struct Row {
+        const char* thickness;
+        double z0, mid;
+    } rows[] = {{"2", 200, 201}, {"6", 300, 303}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.thickness);
+        const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, row.z0}, {"100", "50", row.thickness}));
+        tag mid = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(plate, &mid), 0);
+        ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+        const std::vector<tag> pairs = pairs_of(mid);
+        ASSERT_EQ(pairs.size(), 1u);
+        const tag sheet = ask(pairs[0]).midsurface;
+        int kind = 0;
+        ASSERT_EQ(KX_MODL_ask_body_type(sheet, &kind), 0);
+        EXPECT_EQ(kind, ZQ_BODY_SHEET);
+        EXPECT_NEAR(area(sheet), 5000, 1e-6);
+        const std::array<double, 6> b = box(sheet);
+        EXPECT_NEAR(b[2], row.mid, 1e-6);
+        EXPECT_NEAR(b[5], row.mid, 1e-6);
+        EXPECT_NEAR(b[3] - b[0], 100, 1e-6);
+        EXPECT_NEAR(b[4] - b[1], 50, 1e-6);
+        EXPECT_EQ(marks(), 0);
+    }
+}
+
+TEST_F(Midsrf, TubeMidsurfaceIsTheCylinderOfTheMeanRadius) {
+    const char* outer[2] = {"24", "30"};
+    const char* inner[2] = {"16", "32"};
+    const double axis[6] = {300, 0, 0, 0, 0, 1}, through[6] = {300, 0, -1, 0, 0, 1};
+    unsigned int tube = 0, hole = 0;
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &tube), 0);
+    const tag body = FREC_ask_body(tube);
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, through, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+    tag mid = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+    const std::vector<tag> pairs = pairs_of(mid);
+    ASSERT_EQ(pairs.size(), 1u);  // the two ends are no thin wall
+    const tag sheet = ask(pairs[0]).midsurface;
+    EXPECT_NEAR(area(sheet), 2 * kPi * 10 * 30, 1e-6);
+    const std::vector<int> faces = host::kernel::faces_of(host::kernel::entity_of(sheet));
+    ASSERT_EQ(faces.size(), 1u);
+    int type = 0, sense = 0;
+    double p[3], d[3], r1 = 0, r2 = 0;
+    ZQ_FACE_ask_data(faces[0], &type, p, d, &r1, &r2, &sense);
+    EXPECT_EQ(type, ZQ_SURF_CYLINDER);
+    EXPECT_NEAR(r1, 10, 1e-9);
+}
+
+TEST_F(Midsrf, DefinedAndSelectedPairsAskBackTheirFacesAndLists) {
+    const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, 200}, {"100", "50", "6"}));
+    const tag top = face_of(plate, 0, 0, 1), bottom = face_of(plate, 0, 0, -1);
+    tag mid = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(plate, &mid), 0);
+    EXPECT_TRUE(pairs_of(mid).empty());
+    tag def = NULL_TAG;
+    {
+        List one({top}), two({bottom});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, top, bottom, one.list, two.list, &def), 0);
+    }
+    const Asked d = ask(def);
+    EXPECT_EQ(d.how, FACEPAIR_DEFINED);
+    EXPECT_EQ(d.face_1, top);
+    EXPECT_EQ(d.face_2, bottom);
+    EXPECT_EQ(d.sheet, NULL_TAG);
+    EXPECT_EQ(d.faces_1, std::vector<tag>{top});
+    EXPECT_EQ(d.faces_2, std::vector<tag>{bottom});
+    EXPECT_NEAR(box(d.midsurface)[2], 203, 1e-6);
+    EXPECT_NEAR(area(d.midsurface), 5000, 1e-6);
+    EXPECT_EQ(MIDSRF_midsurface_is_a(d.midsurface), 1);
+
+    // Selected on a second plate, by its bottom face: the top is found.
+    const tag other = FREC_ask_body(plate_feature(part_, {0, 100, 200}, {"80", "30", "4"}));
+    const tag top2 = face_of(other, 0, 0, 1), bottom2 = face_of(other, 0, 0, -1), side2 = face_of(other, 1, 0, 0);
+    tag mid2 = NULL_TAG, sel = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(other, &mid2), 0);
+    {
+        List one({bottom2}), two({side2, top2});
+        ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid2, bottom2, one.list, two.list, &sel), 0);
+    }
+    const Asked s = ask(sel);
+    EXPECT_EQ(s.how, FACEPAIR_SELECTED);
+    EXPECT_EQ(s.face_1, bottom2);
+    EXPECT_EQ(s.face_2, top2);
+    EXPECT_EQ(s.sheet, NULL_TAG);
+    EXPECT_EQ(s.faces_2, (std::vector<tag>{side2, top2}));
+    EXPECT_NEAR(box(s.midsurface)[5], 202, 1e-6);
+    EXPECT_NEAR(area(s.midsurface), 80.0 * 30, 1e-6);
+
+    // Selected with a sheet of one's own: that sheet is the midsurface.
+    const tag third = FREC_ask_body(plate_feature(part_, {0, 200, 200}, {"60", "40", "10"}));
+    const tag own = sheet(10, 210, 50, 230, 204);
+    tag mid3 = NULL_TAG, with_sheet = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(third, &mid3), 0);
+    {
+        List one({face_of(third, 0, 0, 1)}), two({face_of(third, 0, 0, -1)});
+        ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid3, own, one.list, two.list, &with_sheet), 0);
+    }
+    const Asked w = ask(with_sheet);
+    EXPECT_EQ(w.sheet, own);
+    EXPECT_EQ(w.face_1, NULL_TAG);
+    EXPECT_NEAR(area(w.midsurface), 40.0 * 20, 1e-6);
+    EXPECT_NEAR(box(w.midsurface)[2], 204, 1e-6);
+    EXPECT_EQ(pairs_of(mid3), std::vector<tag>{with_sheet});
+    EXPECT_EQ(marks(), 0);
+}
+
+// An L: a 100 x 50 x 2 floor and a 2 x 50 x 60 wall standing on its end.
+class MidsrfL : public Midsrf {
+protected:
+    void make_l() {
+        floor_feature_ = plate_feature(part_, {0, 0, 300}, {"100", "50", "2"});
+        l_ = FREC_ask_body(floor_feature_);
+        plate_feature(part_, {0, 0, 300}, {"2", "50", "60"}, l_);
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(l_, &mid_), 0);
+        // The floor's top (+z at 302; the wall's top is +z too, at 360) and
+        // bottom; the wall's inner face (+x at 2; the floor's end is +x
+        // too, at 100) and outer face.
+        const tag top = face_at(l_, {0, 0, 1}, 302), bottom = face_at(l_, {0, 0, -1}, -300);
+        const tag inner = face_at(l_, {1, 0, 0}, 2), outer = face_at(l_, {-1, 0, 0}, 0);
+        ASSERT_NE(top, NULL_TAG);
+        ASSERT_NE(bottom, NULL_TAG);
+        ASSERT_NE(inner, NULL_TAG);
+        ASSERT_NE(outer, NULL_TAG);
+        List one({top}), two({bottom}), in({inner}), out({outer});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, top, bottom, one.list, two.list, &floor_), 0);
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, inner, outer, in.list, out.list, &wall_), 0);
+    }
+    // The planar face of the body with the outward normal n at the level
+    // (its points p with p . n = level).
+    static tag face_at(tag body, std::array<double, 3> n, double level) {
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+            int type = 0, sense = 0;
+            double p[3], d[3], r1 = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+            if (type != ZQ_SURF_PLANE || sense * (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]) < 0.999) continue;
+            if (std::fabs(p[0] * n[0] + p[1] * n[1] + p[2] * n[2] - level) < 1e-9) return host::kernel::object_of(f);
+        }
+        return NULL_TAG;
+    }
+    tag sheet_of(tag pair) { return ask(pair).midsurface; }
+    tag floor_feature_ = NULL_TAG, l_ = NULL_TAG, mid_ = NULL_TAG, floor_ = NULL_TAG, wall_ = NULL_TAG;
+};
+
+TEST_F(MidsrfL, TrimmingMeetsTheNeighboursAtTheCorner) {
+    make_l();
+    // Before: the floor's midsurface starts at the wall's face (x = 2),
+    // the wall's at the floor's top (z = 302): 1 short of each other.
+    EXPECT_NEAR(box(sheet_of(floor_))[0], 2, 1e-6);
+    EXPECT_NEAR(box(sheet_of(wall_))[2], 302, 1e-6);
+    EXPECT_NEAR(area(sheet_of(floor_)), 98.0 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid_), 0);
+    const auto check = [&] {
+        const tag f = sheet_of(floor_), w = sheet_of(wall_);
+        EXPECT_NEAR(box(f)[0], 1, 1e-6);
+        EXPECT_NEAR(box(f)[2], 301, 1e-6);
+        EXPECT_NEAR(box(w)[2], 301, 1e-6);
+        EXPECT_NEAR(box(w)[0], 1, 1e-6);
+        EXPECT_NEAR(area(f), 99.0 * 50, 1e-6);
+        EXPECT_NEAR(area(w), 59.0 * 50, 1e-6);
+    };
+    check();
+    EXPECT_EQ(marks(), 0);
+    // The update makes them again from the faces and meets them again.
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    check();
+}
+
+TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {
+    make_l();
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before trim", &mark), 0);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid_), 0);
+    ASSERT_NEAR(box(sheet_of(floor_))[0], 1, 1e-6);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(box(sheet_of(floor_))[0], 2, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid_), 0);
+
+    // Undo takes a whole midsurface back with its pairs and sheets.
+    const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, 500}, {"100", "50", "2"}));
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before midsurface", &mark), 0);
+    tag extra = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(plate, &extra), 0);
+    ASSERT_EQ(KX_MODL_auto_midsrf_feature(extra), 0);
+    const tag extra_sheet = sheet_of(pairs_of(extra).at(0));
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(MIDSRF_is_a(extra), 0);
+    EXPECT_EQ(MIDSRF_midsurface_is_a(extra_sheet), 0);
+
+    const Asked before = ask(wall_);
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        Midsrf::fresh();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    const tag mid = read.at(mid_), floor = read.at(floor_), wall = read.at(wall_);
+    EXPECT_EQ(pairs_of(mid), (std::vector<tag>{floor, wall}));
+    const Asked after = ask(wall);
+    EXPECT_EQ(after.how, FACEPAIR_DEFINED);
+    EXPECT_EQ(after.face_1, read.at(before.face_1));
+    EXPECT_EQ(after.face_2, read.at(before.face_2));
+    EXPECT_EQ(after.faces_1, std::vector<tag>{read.at(before.faces_1.at(0))});
+    EXPECT_EQ(after.midsurface, read.at(before.midsurface));
+    EXPECT_NEAR(area(after.midsurface), 59.0 * 50, 1e-6);
+    // The floor made 6 thick: its midsurface follows to z = 303, and the
+    // wall's, trimmed, comes down to meet it there.
+    set_formula(read.at(floor_feature_), 2, "6");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(box(ask(floor).midsurface)[2], 303, 1e-6);
+    EXPECT_NEAR(box(ask(wall).midsurface)[2], 303, 1e-6);
+}
+
+// ---- refusals ----
+
+struct Refusal {
+    const char* name;
+    std::function<int()> call;
+    int code;
+};
+
+class MidsrfArgs : public Midsrf {
+protected:
+    void SetUp() override {
+        Midsrf::SetUp();
+        plate_ = FREC_ask_body(plate_feature(part_, {0, 0, 200}, {"100", "50", "6"}));
+        top_p_ = face_of(plate_, 0, 0, 1);
+        bottom_p_ = face_of(plate_, 0, 0, -1);
+        side_p_ = face_of(plate_, 1, 0, 0);
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(plate_, &mid_), 0);
+        // A second plate with its own midsurface and pair: its sheet is a
+        // midsurface body, its pair no midsurface.
+        const tag other = FREC_ask_body(plate_feature(part_, {0, 100, 200}, {"80", "30", "4"}));
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(other, &other_mid_), 0);
+        ASSERT_EQ(KX_MODL_auto_midsrf_feature(other_mid_), 0);
+        other_pair_ = pairs_of(other_mid_).at(0);
+        other_sheet_ = ask(other_pair_).midsurface;
+        other_face_ = face_of(other, 0, 0, 1);
+        const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, origin[3] = {0, 0, 0};
+        occ_face_ = host::occurrences::make_occurrence_of(part_, top_p_, rows, origin);
+        sheet_face_ = host::kernel::object_of(host::kernel::faces_of(host::kernel::entity_of(other_sheet_)).at(0));
+    }
+    void expect_refused(const std::vector<Refusal>& rows) {
+        for (const Refusal& r : rows) {
+            SCOPED_TRACE(r.name);
+            const std::string before = host::control::model_fingerprint();
+            EXPECT_EQ(r.call(), r.code);
+            EXPECT_EQ(host::control::model_fingerprint(), before);
+            EXPECT_EQ(marks(), 0);
+            EXPECT_EQ(host::feature::list_count(), 0);  // the host lists given back
+        }
+    }
+    tag plate_ = NULL_TAG, top_p_ = NULL_TAG, bottom_p_ = NULL_TAG, side_p_ = NULL_TAG, mid_ = NULL_TAG;
+    tag other_mid_ = NULL_TAG, other_pair_ = NULL_TAG, other_sheet_ = NULL_TAG, other_face_ = NULL_TAG;
+    tag occ_face_ = NULL_TAG, sheet_face_ = NULL_TAG;
+};
+
+TEST_F(MidsrfArgs, DefinedPairRefusesEachArgumentWithItsPlace) {
+    List top({top_p_}), bottom({bottom_p_}), empty({}), with_occ({occ_face_}), with_sheet({sheet_face_}),
+        foreign({other_face_});
+    tag out = 77;
+    const auto def = [&](tag m, tag a, tag b, tag_list* l1, tag_list* l2, tag* o) {
+        return [=] { return KX_MODL_cre_def_facepair_feat(m, a, b, l1, l2, o); };
+    };
+    expect_refused({
+        {"a body for the midsurface", def(plate_, top_p_, bottom_p_, top.list, bottom.list, &out), 1105004},
+        {"a face pair for the midsurface", def(other_pair_, top_p_, bottom_p_, top.list, bottom.list, &out), 1105004},
+        {"no midsurface", def(NULL_TAG, top_p_, bottom_p_, top.list, bottom.list, &out), 1105004},
+        {"an occurrence for the first face", def(mid_, occ_face_, bottom_p_, top.list, bottom.list, &out), 1105005},
+        {"a body for the second face", def(mid_, top_p_, plate_, top.list, bottom.list, &out), 1105006},
+        {"an empty first list", def(mid_, top_p_, bottom_p_, empty.list, bottom.list, &out), 1105007},
+        {"no first list", def(mid_, top_p_, bottom_p_, nullptr, bottom.list, &out), 1105007},
+        {"a midsurface's face in the first list", def(mid_, top_p_, bottom_p_, with_sheet.list, bottom.list, &out),
+         1105007},
+        {"another body's face in the first list", def(mid_, top_p_, bottom_p_, foreign.list, bottom.list, &out),
+         1105007},
+        {"an occurrence in the second list", def(mid_, top_p_, bottom_p_, top.list, with_occ.list, &out), 1105013},
+        {"no output", def(mid_, top_p_, bottom_p_, top.list, bottom.list, nullptr), 1105014},
+        // The host's refusals: a top and a side bound no wall; a face of a
+        // pair of the midsurface already.
+        {"faces that bound no wall", def(mid_, top_p_, side_p_, top.list, bottom.list, &out),
+         KX_MIDSRF_ERR_NOT_OPPOSITE},
+    });
+    EXPECT_EQ(out, NULL_TAG);  // cleared on the way
+    tag first = NULL_TAG;
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid_, top_p_, bottom_p_, top.list, bottom.list, &first), 0);
+    expect_refused({{"a face held by another pair", def(mid_, top_p_, bottom_p_, top.list, bottom.list, &out),
+                     KX_MIDSRF_ERR_FACE_IN_PAIR}});
+    EXPECT_EQ(pairs_of(mid_), std::vector<tag>{first});
+}
+
+TEST_F(MidsrfArgs, SelectedPairAndTheOtherCallsRefuseTheirArguments) {
+    List top({top_p_}), bottom({bottom_p_}), empty({});
+    tag out = 77;
+    tag_list* list_out = nullptr;
+    tag t = NULL_TAG;
+    int how = 0;
+    tag_list *l1 = nullptr, *l2 = nullptr;
+    expect_refused({
+        {"sel: a body for the midsurface",
+         [&] { return KX_MODL_cre_sel_facepair_feat(plate_, top_p_, top.list, bottom.list, &out); }, 1105004},
+        {"sel: a midsurface sheet",
+         [&] { return KX_MODL_cre_sel_facepair_feat(mid_, other_sheet_, top.list, bottom.list, &out); }, 1105005},
+        {"sel: an occurrence of a face",
+         [&] { return KX_MODL_cre_sel_facepair_feat(mid_, occ_face_, top.list, bottom.list, &out); }, 1105005},
+        {"sel: a solid body",
+         [&] { return KX_MODL_cre_sel_facepair_feat(mid_, plate_, top.list, bottom.list, &out); }, 1105005},
+        {"sel: an empty first list",
+         [&] { return KX_MODL_cre_sel_facepair_feat(mid_, top_p_, empty.list, bottom.list, &out); }, 1105006},
+        {"sel: an empty second list",
+         [&] { return KX_MODL_cre_sel_facepair_feat(mid_, top_p_, top.list, empty.list, &out); }, 1105007},
+        {"sel: no output", [&] { return KX_MODL_cre_sel_facepair_feat(mid_, top_p_, top.list, bottom.list, nullptr); },
+         1105013},
+        {"ask pair: a midsurface",
+         [&] { return KX_MODL_ask_facepair_parms(mid_, &how, 0, &t, &t, &t, &l1, &l2, &t); }, 1105004},
+        {"ask pair: no first face output",
+         [&] { return KX_MODL_ask_facepair_parms(other_pair_, &how, 0, nullptr, &t, &t, &l1, &l2, &t); }, 1105007},
+        {"ask pair: no second list output",
+         [&] { return KX_MODL_ask_facepair_parms(other_pair_, &how, 0, &t, &t, &t, &l1, nullptr, &t); }, 1105016},
+        {"ask pair: no midsurface output",
+         [&] { return KX_MODL_ask_facepair_parms(other_pair_, &how, 0, &t, &t, &t, &l1, &l2, nullptr); }, 1105027},
+        {"create: no body", [&] { return KX_MODL_create_midsrf_feature(NULL_TAG, &out); }, 1105004},
+        {"create: no output", [&] { return KX_MODL_create_midsrf_feature(plate_, nullptr); }, 1105005},
+        {"create: a sheet body", [&] { return KX_MODL_create_midsrf_feature(other_sheet_, &out); },
+         KX_MIDSRF_ERR_NOT_SOLID},
+        {"auto: a face pair", [&] { return KX_MODL_auto_midsrf_feature(other_pair_); }, 1105004},
+        {"trim: a body", [&] { return KX_MODL_trim_midsrf_feature(plate_); }, 1105004},
+        {"ask: a face pair", [&] { return KX_MODL_ask_midsrf_parms(other_pair_, &list_out); }, 1105004},
+        {"ask: no output", [&] { return KX_MODL_ask_midsrf_parms(mid_, nullptr); }, 1105005},
+    });
+    EXPECT_EQ(out, NULL_TAG);
+    EXPECT_EQ(list_out, nullptr);
+}
+
+TEST_F(MidsrfArgs, EveryCallAnswersNotInitialisedAndCreatorsClearTheirOutputs) {
+    ASSERT_EQ(KX_terminate(), 0);
+    tag out = 77;
+    tag_list* list_out = reinterpret_cast<tag_list*>(0x10);
+    tag t = NULL_TAG;
+    tag_list *l1 = nullptr, *l2 = nullptr;
+    List top({top_p_}), bottom({bottom_p_});
+    EXPECT_EQ(KX_MODL_cre_def_facepair_feat(mid_, top_p_, bottom_p_, top.list, bottom.list, &out), 1105000);
+    EXPECT_EQ(out, NULL_TAG);
+    out = 77;
+    EXPECT_EQ(KX_MODL_cre_sel_facepair_feat(mid_, top_p_, top.list, bottom.list, &out), 1105000);
+    EXPECT_EQ(out, NULL_TAG);
+    out = 77;
+    EXPECT_EQ(KX_MODL_create_midsrf_feature(plate_, &out), 1105000);
+    EXPECT_EQ(out, NULL_TAG);
+    EXPECT_EQ(KX_MODL_ask_midsrf_parms(mid_, &list_out), 1105000);
+    EXPECT_EQ(list_out, nullptr);
+    EXPECT_EQ(KX_MODL_ask_facepair_parms(other_pair_, nullptr, 0, &t, &t, &t, &l1, &l2, &t), 1105000);
+    EXPECT_EQ(KX_MODL_auto_midsrf_feature(mid_), 1105000);
+    EXPECT_EQ(KX_MODL_trim_midsrf_feature(mid_), 1105000);
+    // A null output is never written, not even before the check.
+    EXPECT_EQ(KX_MODL_create_midsrf_feature(plate_, nullptr), 1105000);
+}
+
+}  // namespace
