@@ -2,6 +2,8 @@
 #include "host/apps/modeling/freeform/freeform_defs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/modeling/freeform/sheets.h"
 #include "host/apps/modeling/sweep/sweep_rows.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/row_fields.h"
@@ -501,6 +504,47 @@ void SKIN_ask_faces(unsigned int feature, SKIN_faces_t* faces) {
 unsigned int THICKEN_SHEET_ask_sheet_bref(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     return row_of(call, thickens(), feature, "thickened sheet").bref;
+}
+
+void THICKEN_SHEET_get_data(unsigned int feature, THICKEN_SHEET_rec_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    call.need(record, "the record");
+    const ThickenRow& r = row_of(call, thickens(), feature, "thickened sheet");
+    record->sheet = r.bref;
+    char* slots[2] = {record->first_offset, record->second_offset};
+    for (int i = 0; i < 2; ++i) {
+        char* formula = nullptr;
+        if (int code = EXP_ask_exp_str_of_exp(r.offsets[i], &formula)) call.fail(code, "offset %d has no formula", i);
+        std::snprintf(slots[i], THICKEN_SHEET_TEXT, "%s", formula);
+        SM_free(formula);
+    }
+    record->boolean_type = 0;
+    record->target = 0;
+}
+
+int THICKEN_SHEET_reconstruct(unsigned int feature, const THICKEN_SHEET_rec_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    int status;
+    if (call.status(status)) return status;
+    call.need(record, "the record");
+    const ThickenRow& r = row_of(call, thickens(), feature, "thickened sheet");
+    if (record->boolean_type != 0) return FEAT_ERR_BAD_PARAMETERS;
+    if (!ES_solid_is_a_sheet_body(record->sheet)) return THICKEN_NOT_A_SHEET;
+    const tag_t part = host::objects::require(feature).part;
+    const char* slots[2] = {record->first_offset, record->second_offset};
+    for (const char* slot : slots) {
+        double v = 0;
+        const std::size_t n = strnlen(slot, THICKEN_SHEET_TEXT);
+        if (n == 0 || n == THICKEN_SHEET_TEXT || EXP_ask_value_of_exp_str(part, slot, &v) != 0) return THICKEN_BAD_OFFSET;
+    }
+    const ThickenRow was = r;
+    const int code = hf::caught([&] {
+        for (int i = 0; i < 2; ++i)
+            if (int c = EXP_edit_exp(part, was.offsets[i], slots[i])) call.fail(c, "offset %d", i);
+        thickens()[feature].bref = record->sheet;
+        UPDATE_log_object_to_update(feature);
+    });
+    return code;
 }
 
 void THICKEN_SHEET_ask_offsets(unsigned int feature, unsigned int exps[2]) {

@@ -1,0 +1,82 @@
+// Iso-trims, iso-divides and sheet trims under fault simulation: a host
+// error at any host call ends in a clean status, the model as before and
+// no mark or frame left.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/apps/modeling/freeform/sheets.h"
+#include "host/kernel/bsurf/bsurf.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/store/parts/parts.h"
+#include "kxapi.h"
+#include "kx_modl_datum_planes.h"
+#include "kx_modl_isotrim.h"
+#include "kx_modl_redefine_sheet.h"
+#include "tests/support/faultsim.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+#define STEP FAULTSIM_STEP
+
+unsigned int g_cut = 0, g_trim = 0, g_thicken = 0;
+
+// A flat bicubic sheet of 100 x 60, uniform in its parameters.
+unsigned int flat_sheet() {
+    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<double> poles;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) poles.insert(poles.end(), {100.0 * i / 3, 60.0 * j / 3, 0, 1});
+    int surface = 0;
+    PX_cre_bs_tag(4, 4, 4, 4, knots, knots, poles.data(), &surface, 0, 0);
+    int status = 0;
+    return pxbsby_surf_brep(surface, &status);
+}
+
+void model() {
+    kxtest::fresh_process();
+    host::parts::set_work_part(host::parts::create("isotrim.prt"));
+    g_cut = flat_sheet();
+    g_trim = flat_sheet();
+    THICKEN_SHEET_rec_t r{};
+    r.sheet = flat_sheet();
+    std::snprintf(r.first_offset, sizeof r.first_offset, "2");
+    std::snprintf(r.second_offset, sizeof r.second_offset, "0");
+    r.tolerance = 0.001;
+    THICKEN_SHEET_construct(&r, &g_thicken);
+    host::control::clear_journal();
+}
+
+int cuts() {
+    STEP(KX_initialize());
+    tag face = host::kernel::object_of(host::kernel::faces_of(host::kernel::entity_of(g_cut)).at(0));
+    double box[4] = {0.25, 0.75, 0, 0.8};
+    STEP(KX_MODL_isotrim_face(&face, box));
+    tag made = NULL_TAG;
+    STEP(KX_MODL_isodivide_face(&face, 0.3, 1, &made));
+    double at[3] = {20, 0, 0}, normal[3] = {3, -2, 1};
+    tag plane = NULL_TAG;
+    STEP(KX_MODL_create_fixed_dplane(at, normal, &plane));
+    trim_boundary b{plane, 0};
+    trim_boundary* bp = &b;
+    int n = 0;
+    tag* out = nullptr;
+    const int st = faultsim::step("KX_MODL_trim_sheet",
+                                  [&] { return KX_MODL_trim_sheet(g_trim, 1, &bp, nullptr, 0, 1, 1, 0.01, &n, &out); });
+    KX_free(out);
+    if (st) return st;
+    STEP(KX_MODL_redefine_thicken_sheet(g_thicken, "3", "", NULL_TAG, 0));
+    return 0;
+}
+
+TEST(IsoTrimFaultSimulation, EveryRunEndsClean) {
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"iso-trims and sheet trims", cuts, model});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    EXPECT_EQ(faultsim::faults_of(r), "");
+}
+
+}  // namespace
