@@ -128,7 +128,7 @@ struct Sorted {
 
 bool is_plane(tag object) {
     const int type = RM_ask_entity_type(object);
-    return type == HOST_TYPE_PLANE || type == HOST_TYPE_DATUM_PLANE;
+    return type == HOST_TYPE_PLANE;
 }
 
 int sort_bounds(int n, trim_boundary** bounds, Sorted& out) {
@@ -136,15 +136,15 @@ int sort_bounds(int n, trim_boundary** bounds, Sorted& out) {
         const tag o = bounds[i]->object;
         if (es0022_(&o) != 3) return KX_MODL_ERR_NO_OBJECT_DATA;
         if (OCC_is_occurrence(o)) return KX_MODL_ERR_OCCURRENCE;
-        const int kind = es0017_(&o);
-        if (kind == ES_CLASS_CURVE || kind == ES_CLASS_EDGE) {
+        const int kind = is_plane(o) ? ES_CLASS_OTHER : es0017_(&o);
+        if (is_plane(o)) {
+            out.planes.push_back(o);
+        } else if (kind == ES_CLASS_CURVE || kind == ES_CLASS_EDGE) {
             const int use = bounds[i]->use;
             if (use != 1 && use != 2) return KX_CURVE_ERR_PROJECTION_TYPE;
             out.lists[use - 1].push_back(o);
         } else if (kind == ES_CLASS_POINT) {
             out.lists[2].push_back(o);
-        } else if (is_plane(o)) {
-            out.planes.push_back(o);
         } else {
             return KX_MODL_ERR_WRONG_OBJECT;
         }

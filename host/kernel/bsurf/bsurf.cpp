@@ -1324,8 +1324,9 @@ int KI_ensupa(int face, KI_surface_params_t* params) {
     const TopoDS_Face& shape = TopoDS::Face(f.shape);
     const BRepAdaptor_Surface s(shape, Standard_False);
     const FaceBox b = box_of(shape);
-    params->knots[0] = s.IsUPeriodic() ? KI_PERIODIC_KNOTS : 0;
-    params->knots[1] = s.IsVPeriodic() ? KI_PERIODIC_KNOTS : 0;
+    // A surface that closes on itself is cut as one that repeats.
+    params->knots[0] = s.IsUPeriodic() || s.IsUClosed() ? KI_PERIODIC_KNOTS : 0;
+    params->knots[1] = s.IsVPeriodic() || s.IsVClosed() ? KI_PERIODIC_KNOTS : 0;
     const double fixed[4] = {b.lo[0], b.hi[0], b.lo[1], b.hi[1]};
     for (int i = 0; i < 4; ++i) params->sides[i] = side_collapses(s, b, i / 2, fixed[i]) ? KI_DEGENERATE_SIDE : 0;
     return 0;

@@ -59,7 +59,7 @@ int cuts() {
     STEP(KX_MODL_isodivide_face(&face, 0.3, 1, &made));
     double at[3] = {20, 0, 0}, normal[3] = {3, -2, 1};
     tag plane = NULL_TAG;
-    STEP(KX_MODL_create_fixed_dplane(at, normal, &plane));
+    STEP(KX_MODL_create_plane(at, normal, &plane));
     trim_boundary b{plane, 0};
     trim_boundary* bp = &b;
     int n = 0;

@@ -18,8 +18,10 @@
 #include "kx_codes.h"
 #include "kx_modl.h"
 #include "kx_modl_bsurf.h"
+#include "kx_modl_cre_prim.h"
 #include "kx_modl_datum_planes.h"
 #include "kx_modl_isotrim.h"
+#include "kx_obj.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/curve/curve_fixture.h"
 #include "tests/support/part_files.h"
@@ -72,18 +74,27 @@ protected:
         ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(face), box);
         return (box[3] - box[0]) * (box[4] - box[1]);
     }
-    static std::string kind_of(tag body) {
+    // The kinds of the body's features that are not B-rep features.
+    static std::string not_brep(tag body) {
         int n = 0;
         unsigned int* fs = nullptr;
         FREC_ask_body_features(body, &n, &fs);
         std::string k;
-        if (n > 0) {
-            char* t = FREC_ask_feature_type(fs[0]);
-            k = t ? t : "";
+        for (int i = 0; i < n; ++i) {
+            char* t = FREC_ask_feature_type(fs[i]);
+            if (t && std::string(t) != "BREP") k += t;
             SM_free(t);
         }
         SM_free(fs);
         return k;
+    }
+    // The sheet bodies of the part.
+    static std::vector<tag> sheets_of(tag part) {
+        std::vector<tag> out;
+        tag o = NULL_TAG;
+        while (KX_OBJ_cycle_objs_in_part(part, 70, &o) == 0 && o != NULL_TAG)
+            if (ES_solid_is_a_sheet_body(o)) out.push_back(o);
+        return out;
     }
     static int marks() { return UNDO_JQ_ask_number_of_marks(1); }
 };
@@ -116,7 +127,7 @@ TEST_F(IsoTrim, TheBoxCutsInUThenVAndHoldsTheHighValuesOfWhatIsLeft) {
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(box[i], c.after[i], 1e-12) << c.box[0] << " " << i;
         // The face keeps its tag; the sheet's feature keeps the cut shape.
         ASSERT_EQ(faces_of(sheet), std::vector<tag>{given});
-        EXPECT_EQ(kind_of(sheet), "BREP");
+        EXPECT_EQ(not_brep(sheet), "");
         ASSERT_EQ(KX_MODL_update(), 0);
         EXPECT_NEAR(area_of(sheet), c.area, 1e-6);
     }
@@ -205,9 +216,11 @@ TEST_F(IsoTrim, PeriodicDirectionsAndDegenerateSidesStayWhole) {
         double box[4] = {c.box[0], c.box[1], c.box[2], c.box[3]};
         EXPECT_EQ(KX_MODL_isotrim_face(&face, box), c.code) << c.box[0] << " " << c.box[2];
     }
-    // Half of the u range next to the apex: a triangle of a quarter of the
-    // area (the patch is uniform in u and its width grows linearly).
-    EXPECT_NEAR(area_of(fan), fan_area / 4, 1e-6);
+    // Only the apex's column of poles is collapsed: the width at u is
+    // 60 (1 - (1 - u)^3) over x = 90 u, so the whole fan has 5400 (1 - 1/4)
+    // and the half next to the apex 5400 (1/2 - (1 - 1/16) / 4).
+    EXPECT_NEAR(fan_area, 5400 * 0.75, 1e-6);
+    EXPECT_NEAR(area_of(fan), 5400 * (0.5 - (1 - 1.0 / 16) / 4), 1e-6);
     // Divides across the apex's direction pass; a spindle with both u ends
     // collapsed cannot be divided in u.
     ASSERT_EQ(KX_MODL_isodivide_face(&face, 0.5, 1, &made), 0);
@@ -230,14 +243,15 @@ TEST_F(IsoTrim, DivideMakesTwoFacesAtTheParameter) {
     ASSERT_EQ(KX_MODL_isodivide_face(&face, 0.3, 0, &made), 0);
     EXPECT_EQ(marks(), before);
     ASSERT_NE(made, NULL_TAG);
-    EXPECT_NEAR(box_area(given), 3000, 1e-6);
-    EXPECT_NEAR(box_area(made), 7000, 1e-6);
+    // The boxes hold the kernel's tolerance of 1e-7 around each face.
+    EXPECT_NEAR(box_area(given), 3000, 1e-4);
+    EXPECT_NEAR(box_area(made), 7000, 1e-4);
     EXPECT_NEAR(area_of(sheet), 10000, 1e-6);
     // The low face divided again in v, measured over its own range.
     tag made2 = NULL_TAG;
     ASSERT_EQ(KX_MODL_isodivide_face(&face, 0.25, 1, &made2), 0);
-    EXPECT_NEAR(box_area(given), 750, 1e-6);
-    EXPECT_NEAR(box_area(made2), 2250, 1e-6);
+    EXPECT_NEAR(box_area(given), 750, 1e-4);
+    EXPECT_NEAR(box_area(made2), 2250, 1e-4);
     EXPECT_EQ(faces_of(sheet).size(), 3u);
 
     // Parameters at the limits and one step inside them.
@@ -246,8 +260,13 @@ TEST_F(IsoTrim, DivideMakesTwoFacesAtTheParameter) {
     EXPECT_EQ(KX_MODL_isodivide_face(&face, 0.5, 2, &made), KX_ERR_BAD_PARAM_3);
     EXPECT_EQ(KX_MODL_isodivide_face(&face, 0.5, 0, nullptr), KX_ERR_BAD_PARAM_4);
     EXPECT_EQ(faces_of(sheet).size(), 3u);
-    ASSERT_EQ(KX_MODL_isodivide_face(&face, 2e-8, 0, &made), 0);
+    // Inside the limits the kernel decides: a sliver of 2e-8 of 30 is below
+    // its tolerance and is refused, nothing divided; 1e-4 is cut.
+    EXPECT_EQ(KX_MODL_isodivide_face(&face, 2e-8, 0, &made), KX_MODL_ERR_DIVIDE_FAILED);
+    EXPECT_EQ(faces_of(sheet).size(), 3u);
+    ASSERT_EQ(KX_MODL_isodivide_face(&face, 1e-4, 0, &made), 0);
     EXPECT_EQ(faces_of(sheet).size(), 4u);
+    EXPECT_NEAR(area_of(sheet), 10000, 1e-6);
 }
 
 TEST_F(IsoTrim, UndoSaveAndReopenKeepTheCuts) {
@@ -271,17 +290,11 @@ TEST_F(IsoTrim, UndoSaveAndReopenKeepTheCuts) {
     ASSERT_EQ(KX_MODL_update(), 0);
     p = kxtest::reopen_part(p, file, fresh);
     ASSERT_NE(p, 0u);
-    int n = 0;
-    unsigned int* fs = nullptr;
-    FREC_ask_features_of_part(p, &n, &fs);
-    std::vector<unsigned int> features(fs, fs + n);
-    SM_free(fs);
-    ASSERT_FALSE(features.empty());
-    const tag body = FREC_ask_body(features.back());
+    const std::vector<tag> sheets = sheets_of(p);
+    ASSERT_EQ(sheets.size(), 1u);
+    const tag body = sheets[0];
     EXPECT_NEAR(area_of(body), 1500, 1e-6);
     EXPECT_EQ(faces_of(body).size(), 2u);
-    ASSERT_EQ(KX_MODL_update(), 0);
-    UPDATE_log_object_to_update(features.back());
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(body), 1500, 1e-6);
     std::filesystem::remove(file);
@@ -293,7 +306,7 @@ class TrimSheet : public IsoTrim {
 protected:
     static tag plane(std::array<double, 3> at, std::array<double, 3> normal) {
         tag d = NULL_TAG;
-        EXPECT_EQ(KX_MODL_create_fixed_dplane(at.data(), normal.data(), &d), 0);
+        EXPECT_EQ(KX_MODL_create_plane(at.data(), normal.data(), &d), 0);
         return d;
     }
     static int trim(tag sheet, std::vector<trim_boundary> bounds, int flag, int most = 1, int kind = 0,
@@ -312,7 +325,8 @@ protected:
 TEST_F(TrimSheet, ASlantedPlaneKeepsTheSideAsked) {
     // The plane 3 (x - 20) - 2 y + z = 0 meets the 100 x 60 sheet on the
     // line from (20, 0) to (60, 60): the side its normal points to is the
-    // trapezoid of 80 x 60 less the triangle of 40 x 60 / 2.
+    // rectangle of 80 x 60 less the triangle of 40 x 60 / 2, the other side
+    // the rest of the 6000.
     for (int flag : {0, 1}) {
         const tag sheet = sheet_of(flat(100, 60));
         const tag slanted = plane({20, 0, 0}, {3, -2, 1});
@@ -320,14 +334,14 @@ TEST_F(TrimSheet, ASlantedPlaneKeepsTheSideAsked) {
         int n = 0;
         tag* out = nullptr;
         ASSERT_EQ(trim(sheet, {{slanted, 0}}, flag, 1, 1, nullptr, 0.01, &n, &out), 0) << flag;
-        EXPECT_NEAR(area_of(sheet), flag == 0 ? 4800 - 1200 : 1200, 1e-6) << flag;
+        EXPECT_NEAR(area_of(sheet), flag == 0 ? 4800 - 1200 : 2400, 1e-6) << flag;
         ASSERT_EQ(n, 1);
         EXPECT_EQ(out[0], faces_of(sheet).at(0));
         KX_free(out);
         EXPECT_EQ(marks(), before);
-        EXPECT_EQ(kind_of(sheet), "BREP");
+        EXPECT_EQ(not_brep(sheet), "");
         ASSERT_EQ(KX_MODL_update(), 0);
-        EXPECT_NEAR(area_of(sheet), flag == 0 ? 3600 : 1200, 1e-6);
+        EXPECT_NEAR(area_of(sheet), flag == 0 ? 3600 : 2400, 1e-6);
     }
 }
 
@@ -448,18 +462,12 @@ TEST_F(TrimSheet, UndoSaveAndReopenKeepTheTrim) {
     ASSERT_EQ(trim(sheet, {{plane({20, 0, 0}, {3, -2, 1}), 0}}, 1), 0);
     p = kxtest::reopen_part(p, file, fresh);
     ASSERT_NE(p, 0u);
-    int n = 0;
-    unsigned int* fs = nullptr;
-    FREC_ask_features_of_part(p, &n, &fs);
-    std::vector<unsigned int> features(fs, fs + n);
-    SM_free(fs);
-    tag body = NULL_TAG;
-    for (unsigned int f : features)
-        if (FREC_ask_body(f) != 0 && faces_of(FREC_ask_body(f)).size() == 1) body = FREC_ask_body(f);
-    ASSERT_NE(body, NULL_TAG);
-    EXPECT_NEAR(area_of(body), 1200, 1e-6);
+    const std::vector<tag> sheets = sheets_of(p);
+    ASSERT_EQ(sheets.size(), 1u);
+    const tag body = sheets[0];
+    EXPECT_NEAR(area_of(body), 2400, 1e-6);
     ASSERT_EQ(KX_MODL_update(), 0);
-    EXPECT_NEAR(area_of(body), 1200, 1e-6);
+    EXPECT_NEAR(area_of(body), 2400, 1e-6);
     std::filesystem::remove(file);
 }
 

@@ -75,8 +75,8 @@ TEST_F(RedefineSheet, NewOffsetsAndSheetsTakeEffectAtTheUpdate) {
     EXPECT_EQ(offset(feature, 1), "0");  // an empty text keeps the offset
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume_of(feature), 15000, 1e-6);
-    // Both offsets, then another sheet of 70 x 40.
-    ASSERT_EQ(KX_MODL_redefine_thicken_sheet(feature, nullptr, "1.5", NULL_TAG, 0), 0);
+    // The second offset, to the other side, then another sheet of 70 x 40.
+    ASSERT_EQ(KX_MODL_redefine_thicken_sheet(feature, nullptr, "-1.5", NULL_TAG, 0), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume_of(feature), 100 * 50 * 4.5, 1e-6);
     ASSERT_EQ(KX_MODL_redefine_thicken_sheet(feature, "", "", sheet(70, 40), 0), 0);
