@@ -152,15 +152,10 @@ int sort_bounds(int n, trim_boundary** bounds, Sorted& out) {
     return 0;
 }
 
-// Temporary kernel planes of the plane objects, deleted with the holder.
+// Temporary kernel planes of the plane objects. A successful trim deletes
+// them; after a failure the undo to the mark takes them away.
 struct KernelPlanes {
     std::vector<int> tags;
-    KernelPlanes() = default;
-    KernelPlanes(const KernelPlanes&) = delete;
-    KernelPlanes& operator=(const KernelPlanes&) = delete;
-    ~KernelPlanes() {
-        for (int t : tags) KI_delent(t);
-    }
 };
 
 int make_planes(const std::vector<unsigned int>& planes, KernelPlanes& out) {
@@ -281,8 +276,11 @@ KXAPI int KX_MODL_trim_sheet(tag sheet, int n_bounds, trim_boundary** bounds, co
                 SM_free(made);
                 return trim_code(status, count);
             }
+            kx::host_ptr<unsigned int> held(made);
+            for (int t : planes.tags)
+                if (int code = KI_delent(t)) return code;
             *n_out = count;
-            *out = made;
+            *out = held.release();
             return 0;
         });
 }
