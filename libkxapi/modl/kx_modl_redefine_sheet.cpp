@@ -3,8 +3,11 @@
 // under an unnamed mark.
 #include <cstring>
 #include <string_view>
+#include <vector>
 
+#include "host/apps/modeling/freeform/freeform_defs.h"
 #include "host/apps/modeling/freeform/sheets.h"
+#include "host/numeric/tolerances.h"
 #include "host/base/services/memory.h"
 #include "host/model/feature/feature.h"
 #include "kx_codes.h"
@@ -27,9 +30,89 @@ bool of_type(tag feature, std::string_view type) {
     return t && std::string_view(t.get()) == type;
 }
 
+// A raised 820519 (a string index past the end) is answered as 875011.
+constexpr int kRaisedPastEnd = 820519;
+
+// The checks of the skin kind (the set is the one used after them); 0 or
+// the refusal.
+int check_kind(int kind, int action, int n_primary, int n_cross, const int* params, int& set) {
+    switch (kind) {
+    case SKIN_KIND_CURVE_MESH:
+        if (set < 1 || set > 2) return KX_MODL_ERR_STRING_SET;
+        if (set == 1 && n_primary == 2 && action == 1) return KX_MODL_ERR_MESH_PRIMARY_INSERT;
+        if (set == 2 && n_cross == 2 && action == 1) return KX_MODL_ERR_MESH_CROSS_INSERT;
+        return 0;
+    case SKIN_KIND_RULED:
+        set = 1;
+        if (n_primary == 2 && action == 1) return KX_MODL_ERR_RULED_PRIMARY_INSERT;
+        if (n_primary == 2 && action == 0) return KX_MODL_ERR_RULED_PRIMARY_REPLACE;
+        return 0;
+    case SKIN_KIND_SWEEP:
+        if (n_cross == 3 && action == 0) return KX_MODL_ERR_SWEEP_CROSS_REPLACE;
+        if (set < 1 || set > 2) return KX_MODL_ERR_STRING_SET;
+        return 0;
+    case SKIN_KIND_THRU_CURVES: {
+        set = 1;
+        int most = 0, fewest = 0;
+        SKIN_ask_max_min_rows(kind, params, &most, &fewest);
+        return fewest == n_primary && action == 1 ? KX_MODL_ERR_THRU_CURVES_MIN_ROWS : 0;
+    }
+    default: set = 1; return 0;
+    }
+}
+
+int replace_strings(tag feature, int action, string_list* strings, int set, int index) {
+    if (km::not_a_feature(feature) ||
+        !(of_type(feature, "SKIN") || of_type(feature, "THRU_CURVE") || of_type(feature, "THRU_CURVE_MESH")))
+        return KX_MODL_ERR_NOT_A_FEATURE;
+    if (action < 0 || action > 2) return KX_MODL_ERR_VALUE_OUT_OF_RANGE;
+    if (action == 0 && index < 0) return KX_MODL_ERR_NEGATIVE_INDEX;
+    if (action != 0 && index < 1) return KX_MODL_ERR_NEGATIVE_ARC_LENGTH;
+    const double tolerances[3] = {srfc1_[0], srfc1_[1], srfc1_[0]};
+    const int kind = SKIN_ask_skin_kind(feature);
+    int n_primary = 0, n_cross = 0, objects = 0;
+    SKIN_ask_string_size(feature, SKIN_SET_FIRST, &n_primary, &objects);
+    SKIN_ask_string_size(feature, SKIN_SET_SECOND, &n_cross, &objects);
+    std::vector<int> params(static_cast<std::size_t>(SKIN_ask_param_size(kind)));
+    if (params.size() == SKIN_N_PARAMS) SKIN_ask_params(feature, params.data());
+    else params.assign(SKIN_N_PARAMS, 0);
+    if (int code = check_kind(kind, action, n_primary, n_cross, params.data(), set)) return code;
+    int profile = 0;
+    CMP_create_cmp_profile(&profile);
+    int failure = 0;
+    if (action != 1) {
+        if (!strings) failure = 1;
+        else {
+            // A sweep's sets are validated the other way round.
+            const int checked = kind == SKIN_KIND_SWEEP ? 3 - set : set;
+            const CMP_strings_t host{strings->count, strings->per_string, strings->dir, strings->objects};
+            CMP_validate_strings(0, checked, kind, 0, &host, tolerances, profile, &failure);
+        }
+        if (failure != 0) {
+            CMP_free_cmp_profile(profile);
+            return KX_MODL_ERR_STRINGS_INVALID;
+        }
+    }
+    SKIN_edit_strings_no_update(feature, tolerances, action, index, profile, set, &failure);
+    CMP_free_cmp_profile(profile);
+    return failure != 0 ? KX_MODL_ERR_STRING_EDIT_FAILED : 0;
+}
+
 }  // namespace
 
 extern "C" {
+
+KXAPI int KX_MODL_replace_feat_strings(tag feature, int action, string_list* strings, int set, int index) {
+    const int code = km::edit_frame(
+        km::kPrimitiveFrame,
+        [&] {
+            const bool whole = !strings || strings->count <= 0 ||
+                               (strings->per_string && strings->dir && strings->objects);
+            return kx::check({{feature != NULL_TAG, 1}, {whole, 3}});
+        },
+        [&] { return replace_strings(feature, action, strings, set, index); });
+    return code == kRaisedPastEnd ? KX_MODL_ERR_PAST_END : code;
+}
 
 KXAPI int KX_MODL_redefine_thicken_sheet(tag feature, const char* first_offset, const char* second_offset,
                                          tag new_sheet, int new_boolean) {

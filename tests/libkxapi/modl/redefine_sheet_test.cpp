@@ -18,8 +18,10 @@
 #include "kx_modl.h"
 #include "kx_modl_a_sweep.h"
 #include "kx_modl_bsurf.h"
+#include "kx_modl_cre_ff.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_redefine_sheet.h"
+#include "kx_curve.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/curve/curve_fixture.h"
 #include "tests/support/part_files.h"
@@ -147,6 +149,155 @@ TEST_F(RedefineSheet, UndoSaveAndReopenKeepTheChange) {
     EXPECT_EQ(offset(again, 0), "3");
     EXPECT_NEAR(volume_of(again), 15000, 1e-6);
     std::filesystem::remove(file);
+}
+
+// ---- section strings ---------------------------------------------------------------------
+
+// Strings of one line each.
+struct Lines {
+    std::vector<int> per, dir;
+    std::vector<tag> objects;
+    string_list list{};
+    explicit Lines(const std::vector<line_data>& lines) {
+        for (line_data l : lines) {
+            tag t = NULL_TAG;
+            EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
+            objects.push_back(t);
+            per.push_back(1);
+            dir.push_back(1);
+        }
+        list = {static_cast<int>(per.size()), per.data(), dir.data(), objects.data()};
+    }
+};
+
+class ReplaceStrings : public RedefineSheet {
+protected:
+    // A line across x from 0 to 50 at (y, z).
+    static line_data across(double y, double z) { return line_data{{0, y, z}, {50, y, z}}; }
+    // Through sections at y = 0, 20, 40, the middle one raised to z.
+    static tag through(double z, int patch = 1, int degree = 2) {
+        Lines s({across(0, 0), across(20, z), across(40, 0)});
+        int align = 1, closed = 0, body = 0;
+        double values[6] = {};
+        double tol[3] = {0.001, 0.5, 0.02};
+        tag faces[2] = {NULL_TAG, NULL_TAG};
+        int cont[2] = {0, 0};
+        tag f = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_thru_curves(&s.list, nullptr, &patch, &align, values, &degree, &closed, &body, 0, tol,
+                                             faces, cont, &f),
+                  0);
+        return f;
+    }
+    static double top_of(tag feature) {
+        double box[6];
+        ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), box);
+        return box[5];
+    }
+};
+
+TEST_F(ReplaceStrings, AReplacedSectionCarriesTheSurfaceAfterTheUpdate) {
+    const tag feature = through(5);
+    EXPECT_NEAR(top_of(feature), 5, 1e-3);
+    Lines raised({across(20, 12)});
+    const int before = marks();
+    ASSERT_EQ(KX_MODL_replace_feat_strings(feature, 2, &raised.list, 1, 2), 0);
+    EXPECT_EQ(marks(), before);
+    EXPECT_NEAR(top_of(feature), 5, 1e-3);  // the update is the caller's
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(top_of(feature), 12, 1e-3);
+    // Inserted first and removed again: the surface goes back to the same.
+    Lines low({across(-20, 3)});
+    ASSERT_EQ(KX_MODL_replace_feat_strings(feature, 0, &low.list, 1, 0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    double box[6];
+    ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), box);
+    EXPECT_NEAR(box[1], -20, 1e-6);
+    ASSERT_EQ(KX_MODL_replace_feat_strings(feature, 1, nullptr, 1, 1), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), box);
+    EXPECT_NEAR(box[1], 0, 1e-6);
+    EXPECT_NEAR(box[5], 12, 1e-3);
+}
+
+TEST_F(ReplaceStrings, ChecksComeInOrderAndChangeNothing) {
+    const tag feature = through(5);
+    // Patch kind 2 of degree 2 needs its three sections.
+    const tag tight = through(5, 2, 2);
+    double corner[3] = {0, 0, 0};
+    const char* sizes[3] = {"30", "20", "10"};
+    tag block = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_block1(0, corner, sizes, &block), 0);
+    Lines one({across(20, 9)});
+    string_list none{0, nullptr, nullptr, nullptr};
+    string_list holes{1, nullptr, nullptr, nullptr};
+    struct Case {
+        const char* what;
+        tag feature;
+        int action;
+        string_list* strings;
+        int set, index, code;
+    };
+    const Case cases[] = {
+        {"no feature", NULL_TAG, 2, &one.list, 1, 1, KX_ERR_BAD_PARAM_1},
+        {"null arrays", feature, 2, &holes, 1, 1, KX_ERR_BAD_PARAM_3},
+        {"a block", block, 2, &one.list, 1, 1, KX_MODL_ERR_NOT_A_FEATURE},
+        {"action 3", feature, 3, &one.list, 1, 1, KX_MODL_ERR_VALUE_OUT_OF_RANGE},
+        {"action -1", feature, -1, &one.list, 1, 1, KX_MODL_ERR_VALUE_OUT_OF_RANGE},
+        {"insert at -1", feature, 0, &one.list, 1, -1, KX_MODL_ERR_NEGATIVE_INDEX},
+        {"remove at 0", feature, 1, &one.list, 1, 0, KX_MODL_ERR_NEGATIVE_ARC_LENGTH},
+        {"replace at 0", feature, 2, &one.list, 1, 0, KX_MODL_ERR_NEGATIVE_ARC_LENGTH},
+        {"removing a needed section", tight, 1, nullptr, 1, 2, KX_MODL_ERR_THRU_CURVES_MIN_ROWS},
+        {"no strings", feature, 2, &none, 1, 1, KX_MODL_ERR_STRINGS_INVALID},
+        {"replace past the end", feature, 2, &one.list, 1, 4, KX_MODL_ERR_STRING_EDIT_FAILED},
+        {"remove one of three", through(5), 1, nullptr, 1, 1, 0},
+    };
+    const int before = marks();
+    for (const Case& c : cases) {
+        EXPECT_EQ(KX_MODL_replace_feat_strings(c.feature, c.action, c.strings, c.set, c.index), c.code) << c.what;
+        EXPECT_EQ(marks(), before) << c.what;
+    }
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(top_of(feature), 5, 1e-3);
+    EXPECT_NEAR(top_of(tight), 5, 1e-3);
+}
+
+TEST_F(ReplaceStrings, EachSkinKindKeepsTheStringsItNeeds) {
+    Lines two({across(0, 0), across(40, 6)});
+    int align = 1, end = 0, body = 0, method = 1, flag = 0;
+    double values[6] = {};
+    double tol[3] = {0.001, 0.5, 0.02};
+    tag ruled = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_ruled(&two.list, nullptr, &align, values, &end, &body, 0, tol, &ruled), 0);
+    Lines primary({line_data{{0, 0, 5}, {30, 0, 5}}, line_data{{0, 20, 5}, {30, 20, 5}}});
+    Lines cross({line_data{{0, 0, 5}, {0, 20, 5}}, line_data{{30, 0, 5}, {30, 20, 5}}});
+    tag faces[4] = {NULL_TAG, NULL_TAG, NULL_TAG, NULL_TAG};
+    int cont[4] = {};
+    tag mesh = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_curve_mesh(&primary.list, &cross.list, nullptr, &end, &method, &body, &flag, 0, tol, faces,
+                                        cont, &mesh),
+              0);
+    Lines one({across(20, 3)});
+    struct Case {
+        const char* what;
+        tag feature;
+        int action, set, code;
+    };
+    const Case cases[] = {
+        {"ruled: one of its two removed", ruled, 1, 1, KX_MODL_ERR_RULED_PRIMARY_INSERT},
+        {"ruled: a third inserted", ruled, 0, 1, KX_MODL_ERR_RULED_PRIMARY_REPLACE},
+        {"ruled: set 2 is set 1", ruled, 1, 2, KX_MODL_ERR_RULED_PRIMARY_INSERT},
+        {"mesh: a primary of two removed", mesh, 1, 1, KX_MODL_ERR_MESH_PRIMARY_INSERT},
+        {"mesh: a cross of two removed", mesh, 1, 2, KX_MODL_ERR_MESH_CROSS_INSERT},
+        {"mesh: set 3", mesh, 2, 3, KX_MODL_ERR_STRING_SET},
+        {"mesh: set 0", mesh, 2, 0, KX_MODL_ERR_STRING_SET},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KX_MODL_replace_feat_strings(c.feature, c.action, &one.list, c.set, 1), c.code) << c.what;
+    // A ruled feature's string may be replaced.
+    Lines other({across(40, 10)});
+    ASSERT_EQ(KX_MODL_replace_feat_strings(ruled, 2, &other.list, 2, 2), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(top_of(ruled), 10, 1e-6);
 }
 
 }  // namespace
