@@ -12,6 +12,8 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
+#include "kx_curve.h"
+#include "kx_modl_cre_ff.h"
 #include "kx_modl_datum_planes.h"
 #include "kx_modl_isotrim.h"
 #include "kx_modl_redefine_sheet.h"
@@ -69,6 +71,24 @@ int cuts() {
     KX_free(out);
     if (st) return st;
     STEP(KX_MODL_redefine_thicken_sheet(g_thicken, "3", "", NULL_TAG, 0));
+    // A surface through three lines, its middle section replaced.
+    std::vector<tag> lines;
+    for (double y : {0.0, 20.0, 40.0, 20.0}) {
+        line_data l{{0, y, y == 20 ? 5.0 : 0.0}, {50, y, y == 20 ? 5.0 : 0.0}};
+        if (lines.size() == 3) l.start_point[2] = l.end_point[2] = 12;
+        tag t = NULL_TAG;
+        STEP(KX_CURVE_create_line(&l, &t));
+        lines.push_back(t);
+    }
+    int per[3] = {1, 1, 1}, dir[3] = {1, 1, 1};
+    string_list sections{3, per, dir, lines.data()};
+    string_list raised{1, per, dir, &lines[3]};
+    int patch = 1, align = 1, degree = 2, closed = 0, body = 0, cont[2] = {0, 0};
+    double values[6] = {}, tol[3] = {0.001, 0.5, 0.02};
+    tag faces[2] = {NULL_TAG, NULL_TAG}, feature = NULL_TAG;
+    STEP(KX_MODL_create_thru_curves(&sections, nullptr, &patch, &align, values, &degree, &closed, &body, 0, tol, faces,
+                                    cont, &feature));
+    STEP(KX_MODL_replace_feat_strings(feature, 2, &raised, 1, 2));
     return 0;
 }
 
