@@ -22,6 +22,11 @@
  * (KX_MODL_update). Answers 0, 875233 for a feature of another type, or
  * the host's answer (1: no sheet body, 4: an offset that is no valid
  * expression); the model is unchanged on failure.
+ *
+ * KX_MODL_change_offset_base_face: an offset-surface feature ("SS") offsets
+ * the new base face (a planar face of a body) from the next model update
+ * on. 875233 for a feature of another type, 875007 for a face without a
+ * kernel face or reference, 875304 for a face made after the feature.
  */
 #ifndef KX_MODL_REDEFINE_SHEET_H
 #define KX_MODL_REDEFINE_SHEET_H
@@ -32,6 +37,7 @@
 KX_BEGIN_DECLS
 
 KXAPI int KX_MODL_replace_feat_strings(tag feature, int action, string_list* strings, int set, int index);
+KXAPI int KX_MODL_change_offset_base_face(tag feature, tag face);
 KXAPI int KX_MODL_redefine_thicken_sheet(tag feature, const char* first_offset, const char* second_offset,
                                          tag new_sheet, int new_boolean);
 

@@ -7,6 +7,9 @@
 
 #include "host/apps/modeling/freeform/freeform_defs.h"
 #include "host/apps/modeling/freeform/sheets.h"
+#include "host/apps/modeling/redefine/redefine_refs.h"
+#include "host/apps/modeling/sets/mirror_sets.h"
+#include "host/kernel/bsurf/bsurf.h"
 #include "host/numeric/tolerances.h"
 #include "host/base/services/memory.h"
 #include "host/model/feature/feature.h"
@@ -112,6 +115,28 @@ KXAPI int KX_MODL_replace_feat_strings(tag feature, int action, string_list* str
         },
         [&] { return replace_strings(feature, action, strings, set, index); });
     return code == kRaisedPastEnd ? KX_MODL_ERR_PAST_END : code;
+}
+
+KXAPI int KX_MODL_change_offset_base_face(tag feature, tag face) {
+    return km::edit_frame(
+        km::kPrimitiveFrame, [&] { return kx::check({{feature != NULL_TAG, 1}, {face != NULL_TAG, 2}}); },
+        [&]() -> int {
+            if (km::not_a_feature(feature) || !of_type(feature, "SS")) return KX_MODL_ERR_NOT_A_FEATURE;
+            SS_offset_data_t data{};
+            get_ssoffset_data(feature, &data);
+            // The kernel face of the face; a kernel failure is a face of none.
+            int surface = 0, found = 0;
+            const int failed = kx::frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, [&] {
+                found = j7043(face, &surface);
+                return 0;
+            });
+            if (failed != 0 || found == 0 || surface == 0) return KX_MODL_ERR_NOT_GROOVE_FACE;
+            const unsigned int fref = MOD_UI_ask_fref_of_disp_entity(face);
+            if (fref == 0) return KX_MODL_ERR_NOT_GROOVE_FACE;
+            if (!MODL_check_eid_time_stamp(feature, face, 0)) return KX_CURVE_ERR_BRIDGE_ORDER;
+            // The host logs the feature for the next update.
+            return SS_edt_ssoffset_replace_fref(feature, data.fref, fref);
+        });
 }
 
 KXAPI int KX_MODL_redefine_thicken_sheet(tag feature, const char* first_offset, const char* second_offset,

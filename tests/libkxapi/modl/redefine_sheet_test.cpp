@@ -25,6 +25,7 @@
 #include "kx_undo.h"
 #include "tests/libkxapi/curve/curve_fixture.h"
 #include "tests/support/part_files.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
@@ -298,6 +299,104 @@ TEST_F(ReplaceStrings, EachSkinKindKeepsTheStringsItNeeds) {
     ASSERT_EQ(KX_MODL_replace_feat_strings(ruled, 2, &other.list, 2, 2), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(top_of(ruled), 10, 1e-6);
+}
+
+// ---- offset surfaces given a new base face ----------------------------------------------
+
+class OffsetBase : public RedefineSheet {
+protected:
+    static tag block(double x, double z, const char* a, const char* b, const char* c) {
+        double corner[3] = {x, 0, z};
+        const char* sizes[3] = {a, b, c};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block1(0, corner, sizes, &t), 0);
+        return t;
+    }
+    static tag top_of_block(tag b) { return kxtest::planar_face(FREC_ask_body(b), 0, 0, 1); }
+    static double area_of(tag feature) {
+        double props[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), props);
+        return props[ZQ_MP_AREA];
+    }
+    static double height_of(tag feature) {
+        double box[6];
+        ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), box);
+        return box[5];
+    }
+};
+
+TEST_F(OffsetBase, TheSurfaceFollowsItsNewBaseFace) {
+    const tag first = block(0, 0, "100", "50", "20");
+    const tag second = block(200, 40, "30", "70", "10");
+    tag ss = NULL_TAG;
+    ASSERT_EQ(SS_create_ssoffset(top_of_block(first), "5", 0.001, &ss), 0);
+    EXPECT_NEAR(area_of(ss), 5000, 1e-6);
+    EXPECT_NEAR(height_of(ss), 25, 1e-6);
+    const int before = marks();
+    ASSERT_EQ(KX_MODL_change_offset_base_face(ss, top_of_block(second)), 0);
+    EXPECT_EQ(marks(), before);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(ss), 2100, 1e-6);
+    EXPECT_NEAR(height_of(ss), 55, 1e-6);
+    // The new base moves: the surface follows it at the next update.
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(height_of(ss), 55, 1e-6);
+}
+
+TEST_F(OffsetBase, RefusalsLeaveTheBaseFace) {
+    const tag first = block(0, 0, "100", "50", "20");
+    tag ss = NULL_TAG;
+    ASSERT_EQ(SS_create_ssoffset(top_of_block(first), "5", 0.001, &ss), 0);
+    const tag later = block(200, 0, "30", "70", "10");
+    const tag thick = thicken(sheet(100, 50), "2", "0");
+    struct Case {
+        const char* what;
+        tag feature, face;
+        int code;
+    };
+    std::vector<Case> cases = {
+        {"no feature", NULL_TAG, top_of_block(first), KX_ERR_BAD_PARAM_1},
+        {"no face", ss, NULL_TAG, KX_ERR_BAD_PARAM_2},
+        {"a thickened sheet", thick, top_of_block(first), KX_MODL_ERR_NOT_A_FEATURE},
+        {"a face made after the feature", ss, top_of_block(later), KX_CURVE_ERR_BRIDGE_ORDER},
+        {"a body as the face", ss, FREC_ask_body(first), KX_MODL_ERR_NOT_GROOVE_FACE},
+    };
+    const int before = marks();
+    for (const Case& c : cases) {
+        EXPECT_EQ(KX_MODL_change_offset_base_face(c.feature, c.face), c.code) << c.what;
+        EXPECT_EQ(marks(), before) << c.what;
+    }
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(height_of(ss), 25, 1e-6);
+}
+
+TEST_F(OffsetBase, UndoSaveAndReopenKeepTheNewBase) {
+    const std::string file = (std::filesystem::temp_directory_path() / "kx_offset_base.prt").string();
+    std::filesystem::remove(file);
+    unsigned int p = host::parts::create(file);
+    host::parts::set_work_part(p);
+    const tag first = block(0, 0, "100", "50", "20");
+    const tag second = block(200, 40, "30", "70", "10");
+    tag ss = NULL_TAG;
+    ASSERT_EQ(SS_create_ssoffset(top_of_block(first), "5", 0.001, &ss), 0);
+    const std::string name = host::feature::display_name(ss);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    ASSERT_EQ(KX_MODL_change_offset_base_face(ss, top_of_block(second)), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(height_of(ss), 25, 1e-6);
+    ASSERT_EQ(KX_MODL_change_offset_base_face(ss, top_of_block(second)), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    p = kxtest::reopen_part(p, file, fresh);
+    ASSERT_NE(p, 0u);
+    const unsigned int again = FREC_ask_frec_from_name(p, name.c_str());
+    ASSERT_NE(again, 0u);
+    EXPECT_NEAR(height_of(again), 55, 1e-6);
+    EXPECT_NEAR(area_of(again), 2100, 1e-6);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(height_of(again), 55, 1e-6);
+    std::filesystem::remove(file);
 }
 
 }  // namespace

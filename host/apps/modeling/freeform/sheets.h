@@ -77,6 +77,25 @@ void THICKEN_SHEET_get_data(unsigned int feature, THICKEN_SHEET_rec_t* record);
  * FEAT_ERR_BAD_PARAMETERS for a boolean; nothing is changed then. */
 int THICKEN_SHEET_reconstruct(unsigned int feature, const THICKEN_SHEET_rec_t* record);
 
+/* ---- offset surfaces ("SS") ----
+ * A sheet at a distance (an expression) from a base face, over the face's
+ * whole parameter box; the model update makes it again when the face or
+ * the distance changed, and from the base face its reference names after
+ * SS_edt_ssoffset_replace_fref. SS_create_ssoffset answers 0 or
+ * FEAT_ERR_BAD_PARAMETERS (no face, a tolerance not above 0, a distance
+ * that is no expression) or the kernel's code. get_ssoffset_data: the base
+ * face's reference (0 when the face is gone) and the distance's
+ * expression. SS_edt_ssoffset_replace_fref: the feature offsets the face
+ * of new_fref in place of the one of old_fref (which must be its own);
+ * 0 or FEAT_ERR_BAD_REFERENCE. */
+typedef struct SS_offset_data_s {
+    unsigned int fref;
+    unsigned int distance;
+} SS_offset_data_t;
+int SS_create_ssoffset(unsigned int face, const char* distance, double tolerance, unsigned int* feature);
+void get_ssoffset_data(unsigned int feature, SS_offset_data_t* data);
+int SS_edt_ssoffset_replace_fref(unsigned int feature, unsigned int old_fref, unsigned int new_fref);
+
 /* ---- bridge surface ----
  * Slot 0 and 1: the main faces and their edges; 2 and 3: side faces with
  * their side edges (0 for none). */
