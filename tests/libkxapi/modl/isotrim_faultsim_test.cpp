@@ -10,6 +10,7 @@
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/kernel/bsurf/bsurf.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "kx_curve.h"
@@ -19,12 +20,13 @@
 #include "kx_modl_redefine_sheet.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/planar_face.h"
 
 namespace {
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_cut = 0, g_trim = 0, g_thicken = 0;
+unsigned int g_cut = 0, g_trim = 0, g_thicken = 0, g_offset = 0, g_base = 0;
 
 // A flat bicubic sheet of 100 x 60, uniform in its parameters.
 unsigned int flat_sheet() {
@@ -49,6 +51,15 @@ void model() {
     std::snprintf(r.second_offset, sizeof r.second_offset, "0");
     r.tolerance = 0.001;
     THICKEN_SHEET_construct(&r, &g_thicken);
+    // An offset surface over the first sheet's face, moved to the second's.
+    unsigned int blocks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const char* sizes[3] = {"40", "30", "10"};
+        const double origin[3] = {200.0 * (i + 1), 0, 0};
+        FEAT_create(host::parts::work_part(), "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &blocks[i]);
+    }
+    g_base = kxtest::host_planar_face(FREC_ask_body(blocks[1]), 0, 0, 1);
+    SS_create_ssoffset(kxtest::host_planar_face(FREC_ask_body(blocks[0]), 0, 0, 1), "5", 0.001, &g_offset);
     host::control::clear_journal();
 }
 
@@ -89,6 +100,7 @@ int cuts() {
     STEP(KX_MODL_create_thru_curves(&sections, nullptr, &patch, &align, values, &degree, &closed, &body, 0, tol, faces,
                                     cont, &feature));
     STEP(KX_MODL_replace_feat_strings(feature, 2, &raised, 1, 2));
+    STEP(KX_MODL_change_offset_base_face(g_offset, g_base));
     return 0;
 }
 
