@@ -1158,6 +1158,31 @@ enum kx_band {
     X(KX_MIDSRF_ERR_NOT_OPPOSITE, 671425)        \
     X(KX_MIDSRF_ERR_FACE_IN_PAIR, 671426)        \
     X(KX_MIDSRF_ERR_BAD_ARGUMENT, 671427)
+/* Iso-trims, iso-divides and sheet trims; section-string and sheet
+ * redefinitions. Listed above and reused: 875288 (no kernel entity),
+ * 875149 (face parameters), 875138 (degenerate side), 875148 (cut or trim
+ * failed), 875150 (not converted), 875027, 875032, 875158 (a solid to
+ * trim), 875161, 875045, 875159 (a use of a boundary), 875033, 875126
+ * (zero vector), 875036, 875151 (too many pieces), 875233, 875120,
+ * 875010, 875049 (an index below 1), 875011 (a raised 820519), 875007 (no
+ * kernel face), 875304 (a face younger than the feature). */
+#define KX_MODL_ISOTRIM_CODES(X)                        \
+    X(KX_MODL_ERR_FACE_OF_NO_BODY, 875144)              \
+    X(KX_MODL_ERR_NOT_A_BSURF_FACE, 875125)             \
+    X(KX_MODL_ERR_PERIODIC_DIRECTION, 875146)           \
+    X(KX_MODL_ERR_DIVIDE_FAILED, 875147)                \
+    X(KX_MODL_ERR_TRIM_FLAG, 875160)                    \
+    X(KX_MODL_ERR_TRIM_BOUNDARY_MISSES, 875162)         \
+    X(KX_MODL_ERR_TRIM_NOTHING_KEPT, 875163)            \
+    X(KX_MODL_ERR_STRINGS_INVALID, 875184)              \
+    X(KX_MODL_ERR_STRING_EDIT_FAILED, 875275)           \
+    X(KX_MODL_ERR_RULED_PRIMARY_INSERT, 875276)         \
+    X(KX_MODL_ERR_RULED_PRIMARY_REPLACE, 875277)        \
+    X(KX_MODL_ERR_THRU_CURVES_MIN_ROWS, 875278)         \
+    X(KX_MODL_ERR_MESH_PRIMARY_INSERT, 875279)          \
+    X(KX_MODL_ERR_MESH_CROSS_INSERT, 875280)            \
+    X(KX_MODL_ERR_SWEEP_CROSS_REPLACE, 875281)          \
+    X(KX_MODL_ERR_STRING_SET, 875282)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1203,5 +1228,6 @@ enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -3,6 +3,15 @@
 // of curves, with their edges), their repair and smoothing, surfaces
 // through rows of points, and the surface of a face replaced.
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <ElSLib.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom2d_Line.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -50,6 +59,7 @@
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/kernel/engine/brep.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/kernel/engine/topology.h"
 #include "host/numeric/curve_kernel.h"
 #include "host/numeric/curves.h"
@@ -721,6 +731,107 @@ void make_plain(const hd::Body& old, const TopoDS_Shape& shape, hd::Named named)
     hd::commit({std::move(b)}, {});
 }
 
+// ---- iso-parameter cuts ----
+
+struct FaceBox {
+    double lo[2], hi[2];  // u and v ranges of the face as it stands
+};
+
+FaceBox box_of(const TopoDS_Face& f) {
+    FaceBox b{};
+    BRepTools::UVBounds(f, b.lo[0], b.hi[0], b.lo[1], b.hi[1]);
+    return b;
+}
+
+// True when the iso line of the surface at `fixed` in direction `dir`
+// (0: u fixed, 1: v fixed) over the face's other range is one point.
+bool side_collapses(const BRepAdaptor_Surface& s, const FaceBox& b, int dir, double fixed) {
+    const int other = 1 - dir;
+    const auto at = [&](double t) { return dir == 0 ? s.Value(fixed, t) : s.Value(t, fixed); };
+    const gp_Pnt first = at(b.lo[other]);
+    constexpr int kSamples = 8;
+    for (int i = 1; i <= kSamples; ++i) {
+        const double t = b.lo[other] + (b.hi[other] - b.lo[other]) * i / kSamples;
+        if (first.Distance(at(t)) > 1e-6) return false;
+    }
+    return true;
+}
+
+// The face (kernel tag) of a face object on a body object that owns it.
+int face_on_body(const host::Call& call, unsigned int face, unsigned int body) {
+    const int e = face_entity(call, face);
+    unsigned int owner = 0;
+    es7009_(&face, &owner);
+    if (owner != body) call.fail(HOST_ERR_BAD_ARGUMENT, "face %u is not of body %u", face, body);
+    return e;
+}
+
+// The body's shape with the face split along the iso line at the normalised
+// parameter (direction 0: u, 1: v): the pieces below and above the line.
+struct IsoSplit {
+    hd::Body owner;
+    hd::NameTable names;
+    hd::Named named;  // the split shape's faces and edges
+    TopoDS_Shape shape;
+    TopoDS_Face below, above;
+};
+
+void split_at(const host::Call& call, int e, int dir, double parameter, IsoSplit& out) {
+    hd::require_sub(call, e, ZQ_CLASS_FACE, &out.owner);
+    BRepBuilderAPI_Copy copy(out.owner->shape);
+    hd::Named named = hd::name_result(copy.Shape(), {&out.owner->named()}, &copy, out.names);
+    TopoDS_Face old;
+    for (const hd::Sub& f : named.faces)
+        if (f.tag == e) old = TopoDS::Face(f.shape);
+    if (old.IsNull()) call.fail(KERNEL_ERR_NO_ENTITY, "face %d is not on its body", e);
+    const FaceBox b = box_of(old);
+    const double at = b.lo[dir] + parameter * (b.hi[dir] - b.lo[dir]);
+    TopLoc_Location loc;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(old, loc);
+    const int other = 1 - dir;
+    const gp_Pnt2d origin = dir == 0 ? gp_Pnt2d(at, 0) : gp_Pnt2d(0, at);
+    const gp_Dir2d along = dir == 0 ? gp_Dir2d(0, 1) : gp_Dir2d(1, 0);
+    BRepBuilderAPI_MakeEdge make(Handle(Geom2d_Curve)(new Geom2d_Line(origin, along)), surface, b.lo[other],
+                                 b.hi[other]);
+    if (!make.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no iso line at %g", parameter);
+    TopoDS_Edge line = make.Edge();
+    BRepLib::BuildCurves3d(line);
+    if (!loc.IsIdentity()) line.Move(loc);
+    BRepAlgoAPI_Splitter split;
+    split.SetNonDestructive(Standard_True);
+    TopTools_ListOfShape args, tools;
+    args.Append(copy.Shape());
+    tools.Append(line);
+    split.SetArguments(args);
+    split.SetTools(tools);
+    split.SetFuzzyValue(1e-6);
+    split.Build();
+    if (!split.IsDone() || split.HasErrors()) call.fail(KERNEL_ERR_NOT_DONE, "the face cannot be split at %g", parameter);
+    std::vector<TopoDS_Face> pieces;
+    for (const TopoDS_Shape& p : split.Modified(old)) pieces.push_back(TopoDS::Face(p));
+    if (pieces.size() != 2) call.fail(KERNEL_ERR_NOT_DONE, "the iso line at %g does not cut the face in two", parameter);
+    const FaceBox first = box_of(pieces[0]);
+    const bool first_below = (first.lo[dir] + first.hi[dir]) / 2 < at;
+    out.below = first_below ? pieces[0] : pieces[1];
+    out.above = first_below ? pieces[1] : pieces[0];
+    out.shape = split.Shape();
+    out.named = hd::name_result(out.shape, {&named}, &split, out.names);
+}
+
+// The piece that takes the face's tag (the other piece's tag, when it had
+// it, goes to the face's other image); further pieces of the face are
+// forgotten.
+void give_tag(hd::Named& named, const TopoDS_Face& keep, int e) {
+    int had = 0;
+    for (hd::Sub& f : named.faces)
+        if (f.shape.IsSame(keep)) had = f.tag;
+    for (hd::Sub& f : named.faces) {
+        if (f.shape.IsSame(keep)) f.tag = e;
+        else if (f.tag == e) f.tag = had;
+    }
+    std::erase_if(named.pieces, [e](const std::pair<int, int>& p) { return p.second == e; });
+}
+
 }  // namespace
 
 extern "C" {
@@ -1181,6 +1292,209 @@ void PX_face_ask_rectangular(unsigned int face, int* rectangular) {
         edges = own.Extent();
     }
     *rectangular = static_cast<int>(call.int_out(0, wires == 1 && edges == 4 ? 1 : 0));
+}
+
+}  // extern "C"
+
+// ---- iso-parameter cuts ----------------------------------------------------------------------
+
+extern "C" {
+
+int KI_enfapr(int face, int* n, double box[4]) {
+    auto call = HOST_ENTRY(face);
+    call.need(n, "the count output");
+    call.need(box, "the box output");
+    *n = 0;
+    int status;
+    if (call.status(status)) return status;
+    const hd::Sub& f = hd::require_sub(call, face, ZQ_CLASS_FACE);
+    const FaceBox b = box_of(TopoDS::Face(f.shape));
+    box[0] = b.lo[0], box[1] = b.hi[0], box[2] = b.lo[1], box[3] = b.hi[1];
+    *n = static_cast<int>(call.int_out(0, 1));
+    return 0;
+}
+
+int KI_ensupa(int face, KI_surface_params_t* params) {
+    auto call = HOST_ENTRY(face);
+    call.need(params, "the parameters output");
+    *params = KI_surface_params_t{};
+    int status;
+    if (call.status(status)) return status;
+    const hd::Sub& f = hd::require_sub(call, face, ZQ_CLASS_FACE);
+    const TopoDS_Face& shape = TopoDS::Face(f.shape);
+    const BRepAdaptor_Surface s(shape, Standard_False);
+    const FaceBox b = box_of(shape);
+    // A surface that closes on itself is cut as one that repeats.
+    params->knots[0] = s.IsUPeriodic() || s.IsUClosed() ? KI_PERIODIC_KNOTS : 0;
+    params->knots[1] = s.IsVPeriodic() || s.IsVClosed() ? KI_PERIODIC_KNOTS : 0;
+    const double fixed[4] = {b.lo[0], b.hi[0], b.lo[1], b.hi[1]};
+    for (int i = 0; i < 4; ++i) params->sides[i] = side_collapses(s, b, i / 2, fixed[i]) ? KI_DEGENERATE_SIDE : 0;
+    return 0;
+}
+
+int j4329(unsigned int face, unsigned int body, int mode, int direction, double parameter, int side, int failed[2]) {
+    auto call = HOST_ENTRY(face, body, direction, side);
+    call.need(failed, "the failure output");
+    failed[0] = failed[1] = 0;
+    int status;
+    if (call.status(status)) return status;
+    if (mode != 2 || (direction != 1 && direction != 2) || (side != 1 && side != 2) || !(parameter > 0) ||
+        !(parameter < 1))
+        return HOST_ERR_BAD_ARGUMENT;
+    const int e = face_on_body(call, face, body);
+    hd::ensure_started();
+    const int code = answer(call, [&] {
+        IsoSplit cut;
+        split_at(call, e, direction - 1, parameter, cut);
+        const TopoDS_Face& keep = side == 1 ? cut.below : cut.above;
+        const TopoDS_Face& drop = side == 1 ? cut.above : cut.below;
+        give_tag(cut.named, keep, e);
+        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+        reshape->Remove(drop);
+        const TopoDS_Shape result = reshape->Apply(cut.shape);
+        hd::Named named = hd::name_result(result, {&cut.named}, nullptr, cut.names);
+        if (!BRepCheck_Analyzer(result).IsValid()) call.fail(KERNEL_ERR_INVALID_RESULT, "the body would be invalid");
+        make_plain(cut.owner, result, std::move(named));
+    });
+    if (code != 0) failed[0] = 1, failed[1] = code;
+    return 0;
+}
+
+int j4339(unsigned int face, unsigned int body, int mode, int direction, double parameter, int degenerate,
+          int* failed, int* word, unsigned int* new_face) {
+    auto call = HOST_ENTRY(face, body, direction, degenerate);
+    call.need(failed, "the failure output");
+    call.need(word, "the word output");
+    call.need(new_face, "the new face output");
+    *failed = *word = 0;
+    *new_face = 0;
+    int status;
+    if (call.status(status)) return status;
+    if (mode != 2 || (direction != 1 && direction != 2) || (degenerate != 0 && degenerate != 1) ||
+        !(parameter > 0) || !(parameter < 1))
+        return HOST_ERR_BAD_ARGUMENT;
+    const int e = face_on_body(call, face, body);
+    hd::ensure_started();
+    int other = 0;
+    const int code = answer(call, [&] {
+        const TopoDS_Face& old = TopoDS::Face(hd::require_sub(call, e, ZQ_CLASS_FACE).shape);
+        if (degenerate == 1) {
+            const FaceBox b = box_of(old);
+            const BRepAdaptor_Surface s(old, Standard_False);
+            if (!side_collapses(s, b, direction - 1, b.hi[direction - 1]))
+                call.fail(KERNEL_ERR_WRONG_ENTITY, "the high side of face %d is not degenerate", e);
+        }
+        IsoSplit cut;
+        split_at(call, e, direction - 1, parameter, cut);
+        give_tag(cut.named, cut.below, e);
+        for (const hd::Sub& f : cut.named.faces)
+            if (f.shape.IsSame(cut.above)) other = f.tag;
+        if (!BRepCheck_Analyzer(cut.shape).IsValid()) call.fail(KERNEL_ERR_INVALID_RESULT, "the body would be invalid");
+        make_plain(cut.owner, cut.shape, std::move(cut.named));
+    });
+    if (code != 0) {
+        *failed = 1, *word = code;
+        return 0;
+    }
+    pxlook_(&other, new_face);
+    return 0;
+}
+
+}  // extern "C"
+
+// ---- sheets trimmed by planes -------------------------------------------------------------------
+
+extern "C" {
+
+int KI_crplsu(const double point[3], const double normal[3], int* surface) {
+    auto call = HOST_ENTRY(surface);
+    call.need(point, "the point");
+    call.need(normal, "the normal");
+    call.need(surface, "the surface output");
+    *surface = 0;
+    int status;
+    if (call.status(status)) return status;
+    const gp_Vec n(normal[0], normal[1], normal[2]);
+    if (!(n.Magnitude() > 1e-12) || !std::isfinite(point[0] + point[1] + point[2])) return KERNEL_ERR_DEGENERATE;
+    hd::ensure_started();
+    *surface = new_surface(new Geom_Plane(gp_Pnt(point[0], point[1], point[2]), gp_Dir(n)));
+    return 0;
+}
+
+int KI_trim_sheet_by_planes(int sheet, int n_planes, const int planes[], int keep, int max_pieces, double tolerance,
+                            int* n_kept) {
+    auto call = HOST_ENTRY(sheet, n_planes, keep, max_pieces);
+    call.need(n_kept, "the count output");
+    *n_kept = 0;
+    int status;
+    if (call.status(status)) return status;
+    if (n_planes < 1 || (keep != 0 && keep != 1) || max_pieces < 1 || !(tolerance > 0)) return HOST_ERR_BAD_ARGUMENT;
+    call.need(planes, "the planes");
+    const hd::Body owner = hd::require_body(call, sheet);
+    if (TopExp_Explorer(owner->shape, TopAbs_SOLID).More())
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", sheet);
+    std::vector<Handle(Geom_Plane)> kernel_planes;
+    for (int i = 0; i < n_planes; ++i) {
+        Handle(Geom_Plane) p = Handle(Geom_Plane)::DownCast(surface_of(call, planes[i]));
+        if (p.IsNull()) call.fail(KERNEL_ERR_WRONG_ENTITY, "surface %d is no plane", planes[i]);
+        kernel_planes.push_back(p);
+    }
+    hd::ensure_started();
+    int kept_count = 0;
+    const int code = answer(call, [&] {
+        BRepBuilderAPI_Copy copy(owner->shape);
+        hd::NameTable names;
+        hd::Named named = hd::name_result(copy.Shape(), {&owner->named()}, &copy, names);
+        Bnd_Box box;
+        BRepBndLib::Add(copy.Shape(), box);
+        const double reach = 4 * std::sqrt(box.SquareExtent()) + 1;
+        TopTools_ListOfShape args, tools;
+        args.Append(copy.Shape());
+        for (const Handle(Geom_Plane)& p : kernel_planes) {
+            // A plane face around the sheet's box: a plane that does not
+            // meet the sheet cuts nothing.
+            gp_Pnt centre = box.CornerMin().XYZ() * 0.5 + box.CornerMax().XYZ() * 0.5;
+            double u = 0, v = 0;
+            ElSLib::Parameters(p->Pln(), centre, u, v);
+            const TopoDS_Face f = BRepBuilderAPI_MakeFace(p->Pln(), u - reach, u + reach, v - reach, v + reach).Face();
+            BRepAlgoAPI_Section meet(copy.Shape(), f);
+            if (!meet.IsDone() || !TopExp_Explorer(meet.Shape(), TopAbs_EDGE).More())
+                call.fail(KERNEL_ERR_DISJOINT, "a plane misses the sheet");
+            tools.Append(f);
+        }
+        BRepAlgoAPI_Splitter split;
+        split.SetNonDestructive(Standard_True);
+        split.SetArguments(args);
+        split.SetTools(tools);
+        split.SetFuzzyValue(tolerance);
+        split.Build();
+        if (!split.IsDone() || split.HasErrors()) call.fail(KERNEL_ERR_NOT_DONE, "the sheet cannot be split");
+        // Each piece lies wholly on one side of each plane: its centre of
+        // area tells which.
+        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+        for (TopExp_Explorer x(split.Shape(), TopAbs_FACE); x.More(); x.Next()) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(x.Current(), props);
+            const gp_Pnt c = props.CentreOfMass();
+            bool inside = true;
+            for (const Handle(Geom_Plane)& p : kernel_planes) {
+                const gp_Ax3 ax = p->Position();
+                const double d = gp_Vec(ax.Location(), c).Dot(gp_Vec(ax.Direction()));
+                if ((keep == 0) != (d > 0)) inside = false;
+            }
+            if (inside) ++kept_count;
+            else reshape->Remove(x.Current());
+        }
+        if (kept_count == 0) call.fail(KERNEL_ERR_EMPTY_RESULT, "no piece is left on the side kept");
+        if (kept_count > max_pieces) call.fail(KERNEL_ERR_NOT_DONE, "%d pieces are left", kept_count);
+        hd::Named cut = hd::name_result(split.Shape(), {&named}, &split, names);
+        const TopoDS_Shape result = reshape->Apply(split.Shape());
+        hd::Named final_named = hd::name_result(result, {&cut}, nullptr, names);
+        if (!BRepCheck_Analyzer(result).IsValid()) call.fail(KERNEL_ERR_INVALID_RESULT, "the sheet would be invalid");
+        make_plain(owner, result, std::move(final_named));
+    });
+    *n_kept = kept_count;
+    return code;
 }
 
 }  // extern "C"

@@ -229,6 +229,52 @@ int ASSO_replace_body_of_brep(unsigned int feature, unsigned int body);
  * else 0. */
 void PX_face_ask_rectangular(unsigned int face, int* rectangular);
 
+
+/* ---- iso-parameter cuts of a face ----
+ * Parameters are normalised over the face's parameter box as it stands:
+ * 0 the low end, 1 the high end in u (direction 1) or v (direction 2). */
+#define KI_PERIODIC_KNOTS 13701 /* a direction of the surface closes on itself */
+#define KI_DEGENERATE_SIDE 13741 /* a side of the surface collapses into a point */
+typedef struct KI_surface_params_s {
+    int knots[2]; /* per direction u, v: KI_PERIODIC_KNOTS or 0 */
+    int sides[4]; /* u low, u high, v low, v high: KI_DEGENERATE_SIDE or 0 */
+} KI_surface_params_t;
+/* The parameter box of a face (kernel tag): u low, u high, v low, v high;
+ * *n the entries written (1). 0 or a kernel code. */
+int KI_enfapr(int face, int* n, double box[4]);
+/* The periodic directions and degenerate sides of a face's surface over
+ * its parameter box; 0 or a kernel code. */
+int KI_ensupa(int face, KI_surface_params_t* params);
+/* Cuts the face (object) of the body (object) along the iso-parameter line
+ * at the normalised parameter and keeps side 1 (below it) or side 2 (above
+ * it); the face keeps its tag. mode must be 2 (a cut in the face's own
+ * parameters). failed[0] becomes 1 when the kernel cannot cut there,
+ * failed[1] the kernel's code. Answers 0 or HOST_ERR_BAD_ARGUMENT for a
+ * mode, direction or side out of range. */
+int j4329(unsigned int face, unsigned int body, int mode, int direction, double parameter, int side, int failed[2]);
+/* Divides the face along the iso-parameter line into two faces of the same
+ * body: the face keeps its tag on one side, *new_face (an object) is the
+ * other. degenerate 1 declares the high side of that direction degenerate
+ * (the divide is refused when it is not). *failed 1 and *word the kernel's
+ * code when the kernel cannot divide there. */
+int j4339(unsigned int face, unsigned int body, int mode, int direction, double parameter, int degenerate,
+          int* failed, int* word, unsigned int* new_face);
+
+/* ---- sheets trimmed by planes ---- */
+/* A kernel plane surface through the point, normal to the normal (deleted
+ * with KI_delent); 0 or KERNEL_ERR_DEGENERATE for a zero normal. */
+int KI_crplsu(const double point[3], const double normal[3], int* surface);
+/* Cuts the sheet body (kernel tag) by the planes (kernel surfaces) and
+ * keeps the pieces on the side of every plane that its normal points to
+ * (keep 0) or on the other side (keep 1); *n_kept the pieces on that side.
+ * Answers 0, KERNEL_ERR_DISJOINT for a plane that misses the sheet,
+ * KERNEL_ERR_EMPTY_RESULT when nothing is left, KERNEL_ERR_NOT_DONE when
+ * more than max_pieces would be left (nothing is changed then), or
+ * HOST_ERR_BAD_ARGUMENT for no planes, a keep, count or tolerance out of
+ * range. The faces kept keep their tags. */
+int KI_trim_sheet_by_planes(int sheet, int n_planes, const int planes[], int keep, int max_pieces, double tolerance,
+                            int* n_kept);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

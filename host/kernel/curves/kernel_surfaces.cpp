@@ -182,6 +182,7 @@ int surface_class(int kind) {
         case PX_SURF_OFFSET: return 65;
         case PX_SURF_SWEPT: return 24;
         case PX_SURF_SPUN: return 25;
+        case PX_SURF_BSURF: return 43;
         default: return 0;
     }
 }

@@ -13,6 +13,7 @@
  *   torus     4005  O + (R + p cos v)(cos u X + sin u Y) + p sin v A class 19
  *                   (radii: R, p)
  *   offset    4008  a surface moved along its normal                 class 65
+ *   B-surface 4006  a B-spline surface (no analytic data)              class 43
  * A kernel body's offset face is built on a surface, not a face (pxbase_
  * answers 0); spun and swept faces answer their axis or direction.
  *
@@ -54,6 +55,7 @@
 #define PX_SURF_CONE     4003
 #define PX_SURF_SPHERE   4004
 #define PX_SURF_TORUS    4005
+#define PX_SURF_BSURF    4006
 #define PX_SURF_OFFSET   4008
 #define PX_SURF_SWEPT    4009
 #define PX_SURF_SPUN     4010

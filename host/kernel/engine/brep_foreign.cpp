@@ -50,6 +50,7 @@ AttachedGeometry& attached() { return host::model_state<AttachedGeometry>("attac
 
 struct Partitions {
     int newest = 0;
+    int target = 0;  // the body whose history the next undo step belongs to
 };
 Partitions& partitions() { return host::model_state<Partitions>("kernel partitions"); }
 
@@ -97,6 +98,20 @@ void UNDO_ZR_cre_partition(int* partition) {
     call.need(partition, "the partition output");
     *partition = ++partitions().newest;
     hd::partition_made(*partition);
+}
+
+int UNDO_ZR_set_target_partition(int body) {
+    auto call = HOST_ENTRY(body);
+    int status;
+    if (call.status(status)) return status;
+    hd::require_body(call, body);
+    partitions().target = body;
+    return 0;
+}
+
+int UNDO_ZR_ask_target_partition(void) {
+    HOST_ENTRY();
+    return const_cast<const Partitions&>(partitions()).target;
 }
 
 int UNDO_ZR_ask_partition(void) {

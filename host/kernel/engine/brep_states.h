@@ -140,6 +140,10 @@ int PX_BREP_delete_geometry(int geometry);
  * partitions made after its mark away with the rest of the model. */
 void UNDO_ZR_cre_partition(int* partition);
 int UNDO_ZR_ask_partition(void);
+/* The kernel body whose history an edit changes next (the model keeps it
+ * with its undo states): 0, or a kernel code for a tag of no body. */
+int UNDO_ZR_set_target_partition(int body);
+int UNDO_ZR_ask_target_partition(void);
 
 /* The kernel tag of a body, face or edge object: 0 when it has none, -1
  * for a tag of no live object. */

@@ -691,7 +691,7 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"LINEAR_ISET", false}, {"LOCAL_SCALE", false}, {"MIRROR_SET", false}, {"MOVE_REGION", false},
         {"OFFSET_REGION", false}, {"PATCH_BODY", false}, {"PATTERN_FACE", false}, {"RELATIVE_DATUM_AXIS", false},
         {"RELATIVE_DATUM_PLANE", false}, {"REPLACE_FACE", false}, {"RESIZE_FACE", false}, {"REVOLVED", false},
-        {"ROUGH_OFFSET", false}, {"SECTION_SURFACE", false}, {"SEW", false}, {"SKIN", false},
+        {"ROUGH_OFFSET", false}, {"SECTION_SURFACE", false}, {"SEW", false}, {"SKIN", false}, {"SS", false},
         // Sheet-metal brackets, joggles and reliefs: placed by frames found
         // on the original's faces.
         {"SM_BRACKET", false}, {"SM_JOGGLE", false}, {"SM_RELIEF", false},

@@ -43,6 +43,8 @@
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "tests/support/planar_face.h"
+#include "host/apps/modeling/freeform/sheets.h"
+#include "host/model/expr/expr.h"
 #include "kx_modl_secsrf.h"
 #include "kx_modl_general_pktpad.h"
 #include "kx_modl_smcutout.h"
@@ -971,6 +973,28 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      // 60 x 35 thickened 2, then 3.5.
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 4200, 1e-6);
                      EXPECT_NEAR(volume_change(t, [&] { edit_feature_exp(t, "2", "3.5"); }), 60 * 35 * 1.5, 1e-6);
+                     (void)m;
+                 }});
+    // An offset surface 7 above the top of a 50 x 20 x 10 block.
+    k.push_back({"SS",
+                 [](Model&) {
+                     double corner[3] = {0, 0, -500};
+                     const char* edges[3] = {"50", "20", "10"};
+                     tag b = NULL_TAG, t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &b), 0);
+                     const tag top = Model::face(Model::body_of(b), 0, 0, 1);
+                     EXPECT_EQ(SS_create_ssoffset(top, "7", 0.001, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     SS_offset_data_t d{};
+                     get_ssoffset_data(t, &d);
+                     double distance = 0;
+                     EXP_ask_value_of_exp(d.distance, &distance);
+                     o("base", d.fref != 0)("distance", distance);
+                 },
+                 [](Model& m, tag t) {
+                     EXPECT_NEAR(area_of(Model::body_of(t)), 1000, 1e-6);
                      (void)m;
                  }});
     k.push_back({"THRU_CURVES",

@@ -2,6 +2,8 @@
 #include "host/apps/modeling/freeform/freeform_defs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/modeling/freeform/sheets.h"
 #include "host/apps/modeling/sweep/sweep_rows.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/row_fields.h"
@@ -501,6 +504,121 @@ void SKIN_ask_faces(unsigned int feature, SKIN_faces_t* faces) {
 unsigned int THICKEN_SHEET_ask_sheet_bref(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     return row_of(call, thickens(), feature, "thickened sheet").bref;
+}
+
+int SKIN_ask_param_size(int kind) {
+    HOST_ENTRY(kind);
+    return kind >= SKIN_KIND_SWEEP && kind <= SKIN_KIND_BPLANE ? SKIN_N_PARAMS : 0;
+}
+
+void SKIN_ask_max_min_rows(int kind, const int params[SKIN_N_PARAMS], int* max_rows, int* min_rows) {
+    auto call = HOST_ENTRY(kind, max_rows, min_rows);
+    call.need(params, "the parameters");
+    call.need(max_rows, "the most rows output");
+    call.need(min_rows, "the fewest rows output");
+    *max_rows = 150;
+    *min_rows = kind == SKIN_KIND_THRU_CURVES && params[1] == 2 ? params[3] + 1 : 2;
+}
+
+void SKIN_edit_strings_no_update(unsigned int feature, const double tolerances[3], int action, int index, int profile,
+                                 int set, int* failure) {
+    auto call = HOST_ENTRY(feature, action, index, set);
+    call.need(tolerances, "the tolerances");
+    call.need(failure, "the failure output");
+    *failure = 0;
+    const SkinRow& r = skin_of(call, feature);
+    const Strings& old = set_of(call, r, set);
+    if (set > 2 || action < 0 || action > 2) {
+        *failure = 1;
+        return;
+    }
+    const int n = static_cast<int>(old.per_string.size());
+    if (index < (action == 0 ? 0 : 1) || index > n) {
+        *failure = 1;
+        return;
+    }
+    Strings add;
+    if (action != 1) {
+        add = host::profiles::strings_of_cm(CMP_set_cm_from_cmp(profile, 0, 0, 0, tolerances[0], 0));
+        if (add.per_string.empty()) {
+            *failure = 2;
+            return;
+        }
+    }
+    // The set rebuilt string by string: those before the place, the new
+    // ones, those after it.
+    Strings made;
+    std::size_t at = 0;
+    const auto copy = [&](int i) {
+        made.per_string.push_back(old.per_string[i]);
+        made.dir.push_back(old.dir[i]);
+        made.objects.insert(made.objects.end(), old.objects.begin() + at, old.objects.begin() + at + old.per_string[i]);
+    };
+    const int before = action == 0 ? index : index - 1;
+    for (int i = 0; i < n; ++i) {
+        if (i == before) {
+            made.per_string.insert(made.per_string.end(), add.per_string.begin(), add.per_string.end());
+            made.dir.insert(made.dir.end(), add.dir.begin(), add.dir.end());
+            made.objects.insert(made.objects.end(), add.objects.begin(), add.objects.end());
+        }
+        if (action == 0 || i != index - 1) copy(i);
+        at += old.per_string[i];
+    }
+    if (before == n) {
+        made.per_string.insert(made.per_string.end(), add.per_string.begin(), add.per_string.end());
+        made.dir.insert(made.dir.end(), add.dir.begin(), add.dir.end());
+        made.objects.insert(made.objects.end(), add.objects.begin(), add.objects.end());
+    }
+    int most = 0, fewest = 0;
+    SKIN_ask_max_min_rows(r.kind, r.params.data(), &most, &fewest);
+    const int count = static_cast<int>(made.per_string.size());
+    if (count < fewest || count > most) {
+        *failure = 3;
+        return;
+    }
+    skins()[feature].sets[set - 1] = std::move(made);
+    UPDATE_log_object_to_update(feature);
+}
+
+void THICKEN_SHEET_get_data(unsigned int feature, THICKEN_SHEET_rec_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    call.need(record, "the record");
+    const ThickenRow& r = row_of(call, thickens(), feature, "thickened sheet");
+    record->sheet = r.bref;
+    char* slots[2] = {record->first_offset, record->second_offset};
+    for (int i = 0; i < 2; ++i) {
+        char* formula = nullptr;
+        if (int code = EXP_ask_exp_str_of_exp(r.offsets[i], &formula)) call.fail(code, "offset %d has no formula", i);
+        std::snprintf(slots[i], THICKEN_SHEET_TEXT, "%s", formula);
+        SM_free(formula);
+    }
+    record->boolean_type = 0;
+    record->target = 0;
+}
+
+int THICKEN_SHEET_reconstruct(unsigned int feature, const THICKEN_SHEET_rec_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    int status;
+    if (call.status(status)) return status;
+    call.need(record, "the record");
+    const ThickenRow& r = row_of(call, thickens(), feature, "thickened sheet");
+    if (record->boolean_type != 0) return FEAT_ERR_BAD_PARAMETERS;
+    if (!ES_solid_is_a_sheet_body(record->sheet)) return THICKEN_NOT_A_SHEET;
+    const tag_t part = host::objects::require(feature).part;
+    const char* slots[2] = {record->first_offset, record->second_offset};
+    for (const char* slot : slots) {
+        double v = 0;
+        const std::size_t n = strnlen(slot, THICKEN_SHEET_TEXT);
+        if (n == 0 || n == THICKEN_SHEET_TEXT || EXP_ask_value_of_exp_str(part, slot, &v) != 0) return THICKEN_BAD_OFFSET;
+    }
+    const ThickenRow was = r;
+    const int code = hf::caught([&] {
+        for (int i = 0; i < 2; ++i)
+            if (int c = EXP_edit_exp(part, was.offsets[i], slots[i])) call.fail(c, "offset %d", i);
+        thickens()[feature].bref = record->sheet;
+        UPDATE_log_object_to_update(feature);
+    });
+    return code;
 }
 
 void THICKEN_SHEET_ask_offsets(unsigned int feature, unsigned int exps[2]) {

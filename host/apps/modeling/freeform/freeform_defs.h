@@ -113,6 +113,27 @@ int SKIN_ask_alignment_method(unsigned int feature);
 /* Fills the record; its refs array is the caller's to free (SM_free). */
 void SKIN_ask_faces(unsigned int feature, SKIN_faces_t* faces);
 
+/* ---- string edits ----
+ * SKIN_ask_param_size: the number of parameter integers of a skin kind
+ * (SKIN_N_PARAMS for each kind, 0 for another number).
+ * SKIN_ask_max_min_rows: the fewest and most section strings the kind's
+ * parameters take: through curves of patch kind 2 need degree + 1, every
+ * other skin 2 (a curve mesh 2 of each set); at most 150.
+ * SKIN_edit_strings_no_update: edits string set `set` (1 or 2) of the skin
+ * feature with the strings of the profile (CMP_validate_strings filled
+ * it): action 0 inserts them after string `index` (0: before the first),
+ * 1 removes string `index` (from 1), 2 replaces string `index` by them.
+ * The feature is logged for the next model update, which makes its body
+ * through the new strings. *failure: 0 done, 1 an index past the set or
+ * an action out of range, 2 an empty profile, 3 a set left with fewer
+ * strings than the kind takes; nothing is changed on failure. tolerances:
+ * distance, angle and chaining tolerance (the distance checks that the new
+ * strings' curves are live). */
+int SKIN_ask_param_size(int kind);
+void SKIN_ask_max_min_rows(int kind, const int params[SKIN_N_PARAMS], int* max_rows, int* min_rows);
+void SKIN_edit_strings_no_update(unsigned int feature, const double tolerances[3], int action, int index, int profile,
+                                 int set, int* failure);
+
 /* Thickened sheets: the body reference of the sheet and the expressions of
  * the first and second offset. */
 unsigned int THICKEN_SHEET_ask_sheet_bref(unsigned int feature);

@@ -16,6 +16,7 @@
 #include "host/model/expr/expr.h"
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/model/feature/feature.h"
+#include "host/kernel/bsurf/bsurf.h"
 #include "host/apps/modeling/freeform/freeform_defs.h"
 #include "host/model/feature/records.h"
 #include "host/apps/modeling/freeform/sheet_rows.h"
@@ -41,6 +42,7 @@ constexpr const char* kVariableOffset = "VARIABLE_OFFSET";
 constexpr const char* kBridge = "BRIDGE_SURFACE";
 constexpr const char* kCloud = "SURFACE_FROM_CLOUD";
 constexpr const char* kFlip = "FLIP_NORMAL";
+constexpr const char* kSsOffset = "SS";
 constexpr int kCloudNumbers = 5;  // degrees, patches, option
 
 // What a sheet feature is made from, beside its record (whose expressions
@@ -48,15 +50,16 @@ constexpr int kCloudNumbers = 5;  // degrees, patches, option
 // patches and option) and, for a thickened sheet, the definition of
 // host/apps/modeling/freeform/freeform_defs.h. Reversed normals keep nothing: the kernel
 // step turns over whatever sheet lies before it.
-enum RowKind { kVariableOffsetRow = 1, kThickenRow = 2, kBridgeRow = 3, kCloudRow = 4 };
+enum RowKind { kVariableOffsetRow = 1, kThickenRow = 2, kBridgeRow = 3, kCloudRow = 4, kSsOffsetRow = 5 };
 struct SheetRow {
     int kind = 0;
-    // Variable offset: its face; bridge: the two faces, then the two edges,
+    // Variable offset and offset surface: its face; bridge: the two faces, then the two edges,
     // then each side face with its side edge.
     std::vector<ff::SubRef> subs;
     // Variable offset: the four (u, v), then the distance tolerance; bridge:
     // the two directions, the tolerance and the number of objects of each
-    // side string; cloud: the points, three doubles each.
+    // side string; cloud: the points, three doubles each; offset surface:
+    // the tolerance.
     std::vector<double> numbers;
     std::vector<tag_t> strings;      // bridge: the side strings' curves and edges, one string after the other
     std::vector<double> frame;       // cloud: rows X, Y, Z (none: the world)
@@ -82,6 +85,21 @@ std::vector<double> print_of(tag_t feature, const hf::Record& r, const SheetRow&
     return out;
 }
 
+// An offset surface: the base face's whole parameter box offset by one
+// distance (the kernel tag of a new sheet).
+int offset_surface(const host::Call& call, const SheetRow& row, double distance) {
+    const int face = ff::entity_of(row.subs.at(0));
+    if (face == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the base face is gone");
+    int n = 0;
+    double box[4];
+    if (int code = KI_enfapr(face, &n, box)) call.fail(code, "the base face has no parameter box");
+    const double uv[8] = {box[0], box[2], box[1], box[2], box[1], box[3], box[0], box[3]};
+    const double d[4] = {distance, distance, distance, distance};
+    int body = 0;
+    ZQ_FFS_offset_face(face, d, uv, row.numbers.at(0), &body);
+    return body;
+}
+
 // The feature's sheet or solid made now from what it is made from (the
 // kernel tag of a new body); failures raise.
 int make_body(const host::Call& call, tag_t feature, const hf::Record& r, const SheetRow& row) {
@@ -95,6 +113,7 @@ int make_body(const host::Call& call, tag_t feature, const hf::Record& r, const 
         ZQ_FFS_offset_face(face, d, row.numbers.data(), row.numbers.at(8), &body);
         break;
     }
+    case kSsOffsetRow: body = offset_surface(call, row, host::expr::value(r.exps.at(0))); break;
     case kThickenRow: {
         const int sheet = host::kernel::entity_of(THICKEN_SHEET_ask_sheet_bref(feature));
         if (sheet == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the sheet it thickens is gone");
@@ -196,6 +215,7 @@ const bool kinds_registered = [] {
     hf::register_service_kind({kBridge, {}, 0, 0, 0, false, build_from_file, no_numbers});
     hf::register_service_kind({kCloud, {}, kCloudNumbers, 0, 0, false, build_from_file, no_numbers});
     hf::register_service_kind({kFlip, {}, 0, 0, 0, false, build_from_file, no_numbers});
+    hf::register_service_kind({kSsOffset, {"Distance"}, 0, 0, 0, false, build_from_file, no_numbers});
     return true;
 }();
 
@@ -309,14 +329,15 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         static const std::vector<int> kNone, kFace{HOST_SUBTYPE_FACE},
             kBridgeSubs{HOST_SUBTYPE_FACE, HOST_SUBTYPE_FACE, HOST_SUBTYPE_EDGE, HOST_SUBTYPE_EDGE};
         const int k = r.row.kind;
-        if (k < kVariableOffsetRow || k > kCloudRow) throw pf::FormatError("a sheet definition of no kind");
+        if (k < kVariableOffsetRow || k > kSsOffsetRow) throw pf::FormatError("a sheet definition of no kind");
         static const std::vector<int> kSidePair{HOST_SUBTYPE_FACE, HOST_SUBTYPE_EDGE};
         r.row.subs = k == kBridgeRow ? ff::get_subs(row, ctx, kWhat, kBridgeSubs, kSidePair, 2)
-                                     : ff::get_subs(row, ctx, kWhat, k == kVariableOffsetRow ? kFace : kNone);
+                                     : ff::get_subs(row, ctx, kWhat, k == kVariableOffsetRow || k == kSsOffsetRow ? kFace : kNone);
         r.row.numbers = ff::get_finite_reals(row, kWhat);
         r.row.frame = ff::get_finite_reals(row, kWhat);
         const std::size_t n = r.row.numbers.size();
         const bool numbers_fit = k == kVariableOffsetRow ? n == 9
+                                 : k == kSsOffsetRow     ? n == 1 && r.row.numbers[0] > 0
                                  : k == kBridgeRow       ? n == 5 && std::abs(r.row.numbers[0]) == 1 &&
                                                              std::abs(r.row.numbers[1]) == 1 && r.row.numbers[2] >= 0 &&
                                                              whole_count(r.row.numbers[3]) && whole_count(r.row.numbers[4])
@@ -388,6 +409,51 @@ void VAROFF_create_frec(unsigned int face, char* const texts[VAROFF_N_TEXTS], un
         },
         0, 0, row, &m);
     if (*error == 0) *feature = m.feature;
+}
+
+int SS_create_ssoffset(unsigned int face, const char* distance, double tolerance, unsigned int* feature) {
+    auto call = HOST_ENTRY(face, feature);
+    int status;
+    if (call.status(status)) return status;
+    call.need(distance, "the distance");
+    call.need(feature, "the feature output");
+    *feature = 0;
+    const int kernel_face = ES_solid_is_a_face(face) ? ES_solid_ask_fermalith_tag(face) : 0;
+    double d = 0;
+    if (kernel_face == 0 || !(tolerance > 0) ||
+        EXP_ask_value_of_exp_str(host::parts::work_part(), distance, &d) != 0)
+        return FEAT_ERR_BAD_PARAMETERS;
+    SheetRow row{kSsOffsetRow, {ff::sub_ref(face)}, {tolerance}, {}, {}, {}};
+    Made m;
+    const int code = construct([&] { return offset_surface(call, row, d); },
+                               [&](tag_t* f) { return plain_feature(kSsOffset, {distance}, f); }, 0, 0, row, &m);
+    if (code == 0) *feature = m.feature;
+    return code;
+}
+
+void get_ssoffset_data(unsigned int feature, SS_offset_data_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    call.need(data, "the data output");
+    const SheetRow* row = rows().find(feature);
+    const hf::Record* r = hf::find(feature);
+    if (!r || !row || row->kind != kSsOffsetRow) call.fail(FEAT_ERR_NOT_A_FEATURE, "object %u is no offset surface", feature);
+    const int face = ff::entity_of(row->subs.at(0));
+    data->fref = face != 0 ? FREF_ask_fref_of_face(host::kernel::object_of(face)) : 0;
+    data->distance = r->exps.at(0);
+}
+
+int SS_edt_ssoffset_replace_fref(unsigned int feature, unsigned int old_fref, unsigned int new_fref) {
+    auto call = HOST_ENTRY(feature, old_fref, new_fref);
+    int status;
+    if (call.status(status)) return status;
+    SS_offset_data_t now{};
+    get_ssoffset_data(feature, &now);
+    if (now.fref != old_fref) return FEAT_ERR_BAD_REFERENCE;
+    const unsigned int face = FREF_ask_face_of_fref(new_fref);
+    if (face == 0 || !ES_solid_is_a_face(face)) return FEAT_ERR_BAD_REFERENCE;
+    rows().edit(feature)->subs = {ff::sub_ref(face)};
+    UPDATE_log_object_to_update(feature);
+    return 0;
 }
 
 int FREC_ask_top_target_of_frec(unsigned int feature) {

@@ -64,6 +64,37 @@ typedef struct THICKEN_SHEET_rec_s {
 unsigned int BREF_ask_current_bref(unsigned int part);
 /* Answers THICKEN_* ; the new feature in *feature on success. */
 int THICKEN_SHEET_construct(THICKEN_SHEET_rec_t* record, unsigned int* feature);
+/* The record of a thickened-sheet feature: its sheet body, the formulas of
+ * its two offsets (cut to 132 characters), boolean 0 and no target (the
+ * feature makes its own body); tolerance and faces are left as they are. */
+void THICKEN_SHEET_get_data(unsigned int feature, THICKEN_SHEET_rec_t* record);
+/* Gives the feature the record's definition: the sheet (another sheet body
+ * takes the place of the one thickened) and the two offset formulas; the
+ * feature is logged for the next model update. A boolean other than 0
+ * cannot be given to an existing feature. Answers THICKEN_DONE,
+ * THICKEN_NOT_A_SHEET, THICKEN_BAD_OFFSET (an offset text that is empty,
+ * not ended within its slot or no valid expression), or
+ * FEAT_ERR_BAD_PARAMETERS for a boolean; nothing is changed then. */
+int THICKEN_SHEET_reconstruct(unsigned int feature, const THICKEN_SHEET_rec_t* record);
+
+/* ---- offset surfaces ("SS") ----
+ * A sheet at a distance (an expression) from a base face, over the face's
+ * whole parameter box; the model update makes it again when the face or
+ * the distance changed, and from the base face its reference names after
+ * SS_edt_ssoffset_replace_fref. SS_create_ssoffset answers 0 or
+ * FEAT_ERR_BAD_PARAMETERS (no face, a tolerance not above 0, a distance
+ * that is no expression) or the kernel's code. get_ssoffset_data: the base
+ * face's reference (0 when the face is gone) and the distance's
+ * expression. SS_edt_ssoffset_replace_fref: the feature offsets the face
+ * of new_fref in place of the one of old_fref (which must be its own);
+ * 0 or FEAT_ERR_BAD_REFERENCE. */
+typedef struct SS_offset_data_s {
+    unsigned int fref;
+    unsigned int distance;
+} SS_offset_data_t;
+int SS_create_ssoffset(unsigned int face, const char* distance, double tolerance, unsigned int* feature);
+void get_ssoffset_data(unsigned int feature, SS_offset_data_t* data);
+int SS_edt_ssoffset_replace_fref(unsigned int feature, unsigned int old_fref, unsigned int new_fref);
 
 /* ---- bridge surface ----
  * Slot 0 and 1: the main faces and their edges; 2 and 3: side faces with

@@ -17,6 +17,8 @@
 #include "host/apps/modeling/freeform/sheet_rows.h"
 #include "host/base/hook.h"
 #include "host/kernel/ops/trimmed_sheets.h"
+#include "host/kernel/bsurf/bsurf.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -308,3 +310,104 @@ int ST_kx_ask_trimmed_sheet(unsigned int feature, unsigned int* sheet, int* n_bo
 }
 
 }  // extern "C"
+
+namespace {
+
+// The sheet's features that are not B-rep features become B-rep features:
+// the trimmed shape is the body's from now on.
+void keep_as_brep(const host::Call& call, tag_t sheet) {
+    int n = 0;
+    unsigned int* features = nullptr;
+    FREC_ask_body_features(sheet, &n, &features);
+    std::vector<tag_t> fs(features, features + n);
+    SM_free(features);
+    for (tag_t f : fs) {
+        char* type = FREC_ask_feature_type(f);
+        const bool brep = type && std::string(type) == "BREP";
+        SM_free(type);
+        if (brep) continue;
+        if (int code = convert_to_brep_feature(f)) call.fail(code, "feature %u cannot keep the trim", f);
+    }
+}
+
+// The body's region points (three doubles each).
+std::vector<double> coordinates_of(const unsigned int* points, int n) {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+        double at[3];
+        ES_ask_coordinates_of_point(points[i], at);
+        out.insert(out.end(), at, at + 3);
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int TS_trim_sheet_kx(unsigned int sheet, const int counts[4], const unsigned int* const lists[3],
+                                const int* planes, const double vector[3], int flag, int count, int value,
+                                double tolerance, int* status, int* n_out, unsigned int** out) {
+    auto call = HOST_ENTRY(sheet, flag, count, value);
+    call.need(status, "the status output");
+    call.need(n_out, "the count output");
+    call.need(out, "the output array");
+    *status = 0, *n_out = 0, *out = nullptr;
+    int scripted;
+    if (call.status(scripted)) return *status = scripted;
+    call.need(counts, "the counts");
+    int kept = 0;
+    const int code = answered([&] {
+        call.live(sheet);
+        for (int i = 0; i < 4; ++i)
+            if (counts[i] < 0) call.fail(ST_ERR_BAD_INPUT, "a negative count");
+        if (counts[0] + counts[1] + counts[3] < 1) call.fail(ST_ERR_BAD_INPUT, "no curves or planes");
+        for (int i = 0; i < 3; ++i)
+            if (counts[i] > 0 && (!lists || !lists[i])) call.fail(ST_ERR_BAD_INPUT, "a null list");
+        if (counts[3] > 0 && !planes) call.fail(ST_ERR_BAD_INPUT, "a null list of planes");
+        if ((flag != 0 && flag != 1) || count < 1 || (value != 0 && value != 1) || !(tolerance > 0))
+            call.fail(ST_ERR_BAD_INPUT, "a flag, count, output kind or tolerance out of range");
+        if (counts[1] > 0 && !vector) call.fail(ST_ERR_BAD_INPUT, "no projection vector");
+        const int body = host::kernel::entity_of(sheet);
+        int type = 0;
+        if (body != 0) PX_body_ask_type(sheet, &type);
+        if (type != ZQ_BODY_SHEET) call.fail(ST_ERR_BAD_INPUT, "object %u is no sheet body", sheet);
+        const std::vector<double> points = coordinates_of(counts[2] > 0 ? lists[2] : nullptr, counts[2]);
+        const int n_points = counts[2];
+        // Curves: projected along the normal, then along the vector.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (counts[pass] == 0) continue;
+            if (n_points == 0) call.fail(TS_TRIM_NOTHING_LEFT, "curves trim without region points");
+            int made = 0;
+            ZQ_FF_trim(body, counts[pass], lists[pass], pass == 0 ? nullptr : vector, n_points, points.data(), flag,
+                       tolerance, &made);
+            ZQ_FF_replace_sheet(body, made);
+        }
+        if (counts[3] > 0) {
+            const int c = KI_trim_sheet_by_planes(body, counts[3], planes, flag, count, tolerance, &kept);
+            if (c == KERNEL_ERR_DISJOINT) call.fail(TS_TRIM_PLANE_MISSES, "a plane misses the sheet");
+            if (c == KERNEL_ERR_EMPTY_RESULT) call.fail(TS_TRIM_NOTHING_LEFT, "nothing is left");
+            if (c == KERNEL_ERR_NOT_DONE && kept > count) call.fail(TS_TRIM_TOO_MANY_PIECES, "%d pieces", kept);
+            if (c != 0) call.fail(c, "the planes do not trim the sheet");
+        }
+        const std::vector<int> faces = host::kernel::faces_of(body);
+        if (static_cast<int>(faces.size()) > count && counts[3] == 0) {
+            kept = static_cast<int>(faces.size());
+            call.fail(TS_TRIM_TOO_MANY_PIECES, "%d pieces", kept);
+        }
+        keep_as_brep(call, sheet);
+        std::vector<unsigned int> objects;
+        if (value == 0) objects.push_back(sheet);
+        else
+            for (int f : faces) {
+                unsigned int o = 0;
+                pxlook_(&f, &o);
+                objects.push_back(o);
+            }
+        auto* array = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * objects.size()));
+        std::copy(objects.begin(), objects.end(), array);
+        *out = array;
+        *n_out = static_cast<int>(objects.size());
+    });
+    if (code == TS_TRIM_TOO_MANY_PIECES) *n_out = kept;
+    *status = code;
+    return code;
+}

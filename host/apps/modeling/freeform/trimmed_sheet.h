@@ -62,6 +62,30 @@ int ST_kx_ask_trimmed_sheet(unsigned int feature, unsigned int* sheet, int* n_bo
                             ST_projection_t* projection, int* n_points, double** points, int* region,
                             double tolerances[2]);
 
+/* TS_trim_sheet_kx: the sheet body (object) trimmed in place by boundary
+ * objects, in four lists: curves or edges projected onto it along its
+ * normal; curves or edges projected along `vector`; points; planes
+ * (kernel plane surfaces, KI_crplsu). Curves need points: flag 0 keeps
+ * the pieces that hold the points, 1 the others (ZQ_FF_trim). Planes:
+ * with points, the pieces holding them (flag 0) or the others (flag 1);
+ * without, flag 0 keeps what lies on the side of every plane that its
+ * normal points to, 1 the other side. `count` is the most pieces the trim
+ * may leave (at least 1). `value` says what goes into the output array
+ * (SM_alloc): 0 the sheet body, 1 its faces. A feature that makes the
+ * sheet becomes a B-rep feature, so that the model update keeps the trim.
+ * *status (also answered): 0, or
+ *    73  a plane misses the sheet
+ *  1060  more than `count` pieces would be left (*n_out their number)
+ *  1018  nothing would be left, or curves without points
+ * or another host or kernel code (a bad argument: ST_ERR_BAD_INPUT). The
+ * model is unchanged on failure (the caller undoes to its mark as well). */
+#define TS_TRIM_PLANE_MISSES 73
+#define TS_TRIM_TOO_MANY_PIECES 1060
+#define TS_TRIM_NOTHING_LEFT 1018
+int TS_trim_sheet_kx(unsigned int sheet, const int counts[4], const unsigned int* const lists[3], const int* planes,
+                     const double vector[3], int flag, int count, int value, double tolerance, int* status,
+                     int* n_out, unsigned int** out);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
