@@ -707,6 +707,8 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"LINKED_EXTERIOR", false}, {"EXTRACT_REGION", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
         // Simplify and imprints: their lists are kept beside the record.
+        // Wraps: their objects are kept beside the record.
+        {"WRAP_GEOMETRY", false}, {"WRAP_ASSEMBLY", false},
         {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},

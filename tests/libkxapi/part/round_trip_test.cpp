@@ -48,6 +48,7 @@
 #include "kx_modl_smpunch.h"
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
+#include "kx_modl_wrap_geom.h"
 #include "kx_modl_udfs.h"
 #include "kx_modl_copy.h"
 #include "kx_modl_smfeat.h"
@@ -3617,6 +3618,45 @@ void add_body_building(std::vector<Kind>& k) {
                      KX_free(d.face_body_index);
                      KX_free(groups);
                      KX_free(regions);
+                 }});
+    k.push_back({"WRAP_GEOMETRY",
+                 [](Model&) {
+                     tag objects[1] = {small_block(0, 0, -1300)};
+                     char add[] = "1.5", split[] = "0";
+                     wrap_geometry_data d{0, 0, add, split, 1, objects, 0, nullptr};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_wrap_geometry(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     wrap_geometry_data d{};
+                     o.code("ask", KX_MODL_ask_wrap_geometry(t, &d))("objects", d.num_geometry)(
+                         "splits", d.num_splits).text("offset", d.add_offset ? d.add_offset : "");
+                     KX_free(d.add_offset);
+                     KX_free(d.split_offset);
+                     KX_free(d.geometry);
+                     KX_free(d.splits);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // The 10 x 8 x 6 block grown by 1.5, then by 2.5.
+                     const double pi = 3.14159265358979323846;
+                     auto grown = [pi](double r) {
+                         return 480 + 2 * (80 + 48 + 60) * r + pi * r * r * 24 + 4.0 / 3 * pi * r * r * r;
+                     };
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), grown(1.5), 0.05);
+                     wrap_geometry_data d{};
+                     ASSERT_EQ(KX_MODL_ask_wrap_geometry(t, &d), 0);
+                     char more[] = "2.5";
+                     char* old = d.add_offset;
+                     d.add_offset = more;
+                     EXPECT_EQ(KX_MODL_edit_wrap_geometry(t, &d), 0);
+                     KX_free(old);
+                     KX_free(d.split_offset);
+                     KX_free(d.geometry);
+                     KX_free(d.splits);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), grown(2.5), 0.05);
                  }});
     k.push_back({"PATCH_BODY",
                  [](Model& m) {
