@@ -140,34 +140,76 @@ int edit(tag feature, Caller* c, bool check_count, const char* mark) {
         });
 }
 
-// The host's record of a wrap, its arrays held for the length of the call.
+// What the host's record of a wrap holds, read, its arrays given back to
+// the host before the caller's are made (a release that fails fails the
+// call before anything is handed out).
 struct Read {
-    GWRAP_data_t d{};
-    kx::host_ptr<unsigned int> tags[3];
-    kx::host_ptr<int> entries[3];
+    int option = 0;
+    double value = 0;
+    std::string add, split;
+    std::vector<tag> objects, splits;
+    std::vector<int> object_entries, split_entries;
 };
 
-int read(tag feature, Read& r) {
-    if (!GWRAP_is_wrap(feature, nullptr)) return kx::param(1);
-    const int st = GWRAP_read_frec(feature, &r.d);
-    GWRAP_list_t* lists[3] = {&r.d.objects, &r.d.splits, &r.d.third};
-    for (int i = 0; i < 3; ++i) {
-        r.tags[i].reset(lists[i]->tags);
-        r.entries[i].reset(lists[i]->entries);
-    }
-    return st;
+std::vector<tag> tags_of(const GWRAP_list_t& l) {
+    return l.count > 0 && l.tags ? std::vector<tag>(l.tags, l.tags + l.count) : std::vector<tag>{};
+}
+std::vector<int> entries_of(const GWRAP_list_t& l) {
+    return l.count > 0 && l.entries ? std::vector<int>(l.entries, l.entries + l.count) : std::vector<int>{};
 }
 
+int read(tag feature, Read& out) {
+    if (!GWRAP_is_wrap(feature, nullptr)) return kx::param(1);
+    GWRAP_data_t d{};
+    const int st = GWRAP_read_frec(feature, &d);
+    {
+        kx::host_ptr<unsigned int> tags[3];
+        kx::host_ptr<int> entries[3];
+        GWRAP_list_t* lists[3] = {&d.objects, &d.splits, &d.third};
+        for (int i = 0; i < 3; ++i) {
+            tags[i].reset(lists[i]->tags);
+            entries[i].reset(lists[i]->entries);
+        }
+        if (st != 0) return st;
+        out.option = d.wrap_option;
+        out.value = d.wrap_value;
+        out.add = d.add_offset;
+        out.split = d.split_offset;
+        out.objects = tags_of(d.objects);
+        out.splits = tags_of(d.splits);
+        out.object_entries = entries_of(d.objects);
+        out.split_entries = entries_of(d.splits);
+    }
+    kx::detail::raise_pending_release_failure();
+    return 0;
+}
+
+// The caller's copies, held until all are made.
+struct Copies {
+    kx::host_ptr<char> add, split;
+    kx::host_ptr<tag> objects, splits;
+    kx::host_ptr<int> object_entries, split_entries;
+    Copies(const Read& r, bool with_entries) {
+        add.reset(kx::dup_string(r.add));
+        split.reset(kx::dup_string(r.split));
+        objects.reset(kx::copy_array<tag>(std::span<const tag>(r.objects)));
+        splits.reset(kx::copy_array<tag>(std::span<const tag>(r.splits)));
+        if (!with_entries) return;
+        object_entries.reset(kx::copy_array<int>(std::span<const int>(r.object_entries)));
+        split_entries.reset(kx::copy_array<int>(std::span<const int>(r.split_entries)));
+    }
+};
+
 template <class Data>
-void fill_common(const GWRAP_data_t& d, Data& out) {
-    out.wrap_option = d.wrap_option;
-    out.wrap_value = d.wrap_value;
-    out.add_offset = kx::dup_string(d.add_offset);
-    out.split_offset = kx::dup_string(d.split_offset);
-    out.num_geometry = d.objects.count;
-    out.geometry = kx::copy_array<tag>(d.objects.count, d.objects.tags);
-    out.num_splits = d.splits.count;
-    out.splits = kx::copy_array<tag>(d.splits.count, d.splits.tags);
+void fill_common(const Read& r, Copies& c, Data& out) {
+    out.wrap_option = r.option;
+    out.wrap_value = r.value;
+    out.add_offset = c.add.release();
+    out.split_offset = c.split.release();
+    out.num_geometry = static_cast<int>(r.objects.size());
+    out.geometry = c.objects.release();
+    out.num_splits = static_cast<int>(r.splits.size());
+    out.splits = c.splits.release();
 }
 
 }  // namespace
@@ -197,8 +239,9 @@ KXAPI int KX_MODL_ask_wrap_geometry(tag feature, wrap_geometry_data* data) {
                      [&] {
                          Read r;
                          if (int st = read(feature, r)) return st;
+                         Copies c(r, false);
                          wrap_geometry_data out{};
-                         fill_common(r.d, out);
+                         fill_common(r, c, out);
                          *data = out;
                          return 0;
                      });
@@ -209,12 +252,12 @@ KXAPI int KX_MODL_ask_wrap_assembly(tag feature, wrap_assembly_data* data) {
                      [&] {
                          Read r;
                          if (int st = read(feature, r)) return st;
+                         Copies c(r, true);
                          wrap_assembly_data out{};
-                         fill_common(r.d, out);
-                         // The per-entry arrays as the host gives them: the
-                         // caller's now.
-                         out.geometry_entries = r.entries[0].release();
-                         out.split_entries = r.entries[1].release();
+                         fill_common(r, c, out);
+                         // The per-entry arrays as the host gives them.
+                         out.geometry_entries = c.object_entries.release();
+                         out.split_entries = c.split_entries.release();
                          *data = out;
                          return 0;
                      });

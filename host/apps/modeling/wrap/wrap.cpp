@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -360,14 +362,36 @@ WrapRow row_of(const GWRAP_data_t& d) {
 
 std::vector<std::string> texts_of(const GWRAP_data_t& d) { return {d.add_offset, d.third_offset, d.split_offset}; }
 
-void put_list(GWRAP_list_t& list, const std::vector<tag_t>& tags, const std::vector<int>& entries) {
-    list.count = static_cast<int>(tags.size());
-    if (tags.empty()) return;
-    list.tags = static_cast<unsigned int*>(SM_alloc(sizeof(unsigned int) * tags.size()));
-    std::copy(tags.begin(), tags.end(), list.tags);
-    list.entries = static_cast<int*>(SM_alloc(sizeof(int) * tags.size()));
-    std::copy(entries.begin(), entries.end(), list.entries);
-}
+// A block of the host's allocator, given back unless handed on.
+struct Block {
+    void* p = nullptr;
+    explicit Block(std::size_t bytes) : p(SM_alloc(bytes)) {}
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() {
+        if (p) SM_free(p);
+    }
+    void* release() { return std::exchange(p, nullptr); }
+};
+
+// The tags and entries of a list as new blocks: made whole, or none of them
+// is left (an allocation that fails gives back those made before it).
+struct ListBlocks {
+    std::vector<std::unique_ptr<Block>> blocks;
+    void put(GWRAP_list_t& list, const std::vector<tag_t>& tags, const std::vector<int>& entries) {
+        list.count = static_cast<int>(tags.size());
+        if (tags.empty()) return;
+        blocks.push_back(std::make_unique<Block>(sizeof(unsigned int) * tags.size()));
+        list.tags = static_cast<unsigned int*>(blocks.back()->p);
+        std::copy(tags.begin(), tags.end(), list.tags);
+        blocks.push_back(std::make_unique<Block>(sizeof(int) * tags.size()));
+        list.entries = static_cast<int*>(blocks.back()->p);
+        std::copy(entries.begin(), entries.end(), list.entries);
+    }
+    void hand_on() {
+        for (auto& b : blocks) b->release();
+    }
+};
 
 }  // namespace
 
@@ -487,8 +511,12 @@ int GWRAP_read_frec(unsigned int feature, GWRAP_data_t* data) {
         }
         *values[i] = host::expr::value(r.exps[i]);
     }
-    put_list(data->objects, row.objects, row.object_entries);
-    put_list(data->splits, row.splits, row.split_entries);
+    GWRAP_data_t filled = *data;
+    ListBlocks blocks;
+    blocks.put(filled.objects, row.objects, row.object_entries);
+    blocks.put(filled.splits, row.splits, row.split_entries);
+    blocks.hand_on();
+    *data = filled;
     return 0;
 }
 
