@@ -14,6 +14,7 @@
 #include "host/store/entities/curve_entities.h"
 #include "kx_modl_datum_planes.h"
 #include "kx_modl_wrap_geom.h"
+#include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/body_build_fixture.h"
 
 namespace {
@@ -262,6 +263,37 @@ TEST_F(Wrap, UndoTakesTheWrapAway) {
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_EQ(features(), before);
     EXPECT_EQ(GWRAP_is_wrap(feature, nullptr), 0);
+}
+
+
+TEST_F(Wrap, ASavedWrapIsReadBackAndFollowsItsBlock) {
+    objects_[0] = body_;
+    tag splits[1] = {plane_x(30)};
+    std::strcpy(add_, "2");
+    std::strcpy(split_, "1");
+    wrap_geometry_data d = record(1, splits, 1);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_wrap_geometry(&d, &feature), 0);
+    const double volume = volume_of(body_of_feature(feature));
+    const tag block = block_feature();
+    const auto map = reopen_part(part_, [this] { fresh(); });
+    const tag wrap = map.at(feature);
+    EXPECT_NEAR(volume_of(body_of_feature(wrap)), volume, 1e-6);
+    wrap_geometry_data back{};
+    ASSERT_EQ(KX_MODL_ask_wrap_geometry(wrap, &back), 0);
+    EXPECT_STREQ(back.add_offset, "2");
+    ASSERT_EQ(back.num_geometry, 1);
+    EXPECT_EQ(back.geometry[0], map.at(body_));
+    ASSERT_EQ(back.num_splits, 1);
+    EXPECT_EQ(back.splits[0], map.at(splits[0]));
+    KX_free(back.add_offset);
+    KX_free(back.split_offset);
+    KX_free(back.geometry);
+    KX_free(back.splits);
+    // The block grows: the wrap read back follows it.
+    set_formula(map.at(block), 1, "60");
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume_of(body_of_feature(wrap)), grown_box(100, 60, 20, 2) - (60 * 20 + 2 * 2 * (60 + 20) + kPi * 4), 1);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/feature_parms.h"
+#include "host/model/feature/kind_check.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
 #include "host/numeric/tolerances.h"
@@ -281,9 +282,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
 void read_section(pf::Reader& in, pf::LoadContext& ctx) {
     std::vector<std::pair<tag_t, WrapRow>> made;
     pf::read_rows(in, ctx, {kWhat, 4, false}, [&](tag_t f, pf::Reader& row) {
-        ff::require_feature(f, kWhat);
-        const hf::Record* record = hf::find(f);
-        if (!record || !is_kind(record->kind)) throw pf::FormatError("a wrap definition of no wrap");
+        hf::expect_kind_when_read(ctx, f, {GWRAP_GEOMETRY_KIND, GWRAP_ASSEMBLY_KIND}, "a wrap definition of no wrap");
         WrapRow r;
         r.option = row.i32();
         const std::vector<double> numbers = fields::get_reals(row, kWhat);
