@@ -54,6 +54,7 @@
 #define PX_SURF_CONE     4003
 #define PX_SURF_SPHERE   4004
 #define PX_SURF_TORUS    4005
+#define PX_SURF_BSURF    4006
 #define PX_SURF_OFFSET   4008
 #define PX_SURF_SWEPT    4009
 #define PX_SURF_SPUN     4010
