@@ -219,15 +219,53 @@ int body(int type, const quilt_data* data, tag feature, tag* made, tag* sheet) {
         });
 }
 
+// What the host's record of a quilt holds, read, its arrays given back to
+// the host before anything is made for the caller (a release that fails
+// fails the call first).
+struct Read {
+    int type = 5;
+    QUILT_data_t d{};
+    std::vector<unsigned int> targets;
+    struct Strings {
+        std::vector<int> per, dir;
+        std::vector<unsigned int> objects;
+    } strings[2];
+};
+
+int read_quilt(tag feature, Read& out) {
+    int projection = 0, driver = 0;
+    QUILT_strings_t s[2] = {};
+    const int st = QUILT_read_frec(feature, &projection, &driver, &out.d, &s[0], &s[1]);
+    {
+        kx::host_ptr<unsigned int> targets(out.d.targets);
+        kx::host_ptr<int> per[2] = {kx::host_ptr<int>(s[0].per_string), kx::host_ptr<int>(s[1].per_string)};
+        kx::host_ptr<int> dir[2] = {kx::host_ptr<int>(s[0].dir), kx::host_ptr<int>(s[1].dir)};
+        kx::host_ptr<unsigned int> objects[2] = {kx::host_ptr<unsigned int>(s[0].objects),
+                                                 kx::host_ptr<unsigned int>(s[1].objects)};
+        if (st != 0) return st;
+        out.targets.assign(out.d.targets, out.d.targets + out.d.n_targets);
+        out.d.targets = nullptr;
+        for (int k = 0; k < 2; ++k) {
+            int total = 0;
+            for (int i = 0; i < s[k].count; ++i) total += s[k].per_string[i];
+            out.strings[k].per.assign(s[k].per_string, s[k].per_string + s[k].count);
+            out.strings[k].dir.assign(s[k].dir, s[k].dir + s[k].count);
+            out.strings[k].objects.assign(s[k].objects, s[k].objects + total);
+        }
+    }
+    kx::detail::raise_pending_release_failure();
+    out.type = driver == 0 ? (projection == 0 ? 1 : 2) : driver == 1 ? (projection == 0 ? 3 : 4) : 5;
+    return 0;
+}
+
 // Copies the host's strings into a new string list record of the caller.
-string_list* strings_for_caller(const QUILT_strings_t& s) {
+string_list* strings_for_caller(const Read::Strings& s) {
     kx::host_ptr<string_list> out(kx::alloc_zeroed<string_list>());
-    kx::host_ptr<int> per(kx::copy_array<int>(s.count, s.per_string)), dir(kx::copy_array<int>(s.count, s.dir));
-    int total = 0;
-    for (int i = 0; i < s.count; ++i) total += s.per_string[i];
-    kx::host_ptr<tag> objects(kx::copy_array<tag>(total, s.objects));
+    kx::host_ptr<int> per(kx::copy_array<int>(std::span<const int>(s.per))),
+        dir(kx::copy_array<int>(std::span<const int>(s.dir)));
+    kx::host_ptr<tag> objects(kx::copy_array<tag>(std::span<const tag>(s.objects)));
     string_list* l = out.get();
-    l->count = s.count;
+    l->count = static_cast<int>(s.per.size());
     l->per_string = per.release();
     l->dir = dir.release();
     l->objects = objects.release();
@@ -267,17 +305,9 @@ KXAPI int KX_MODL_ask_quilt_type(tag feature, int* type) {
     return kx::frame([&] { return type ? 0 : kx::param(2); },
                      [&]() -> int {
                          if (!QUILT_is_a_quilt_frec(feature)) return kx::param(1);
-                         int projection = 0, driver = 0;
-                         QUILT_data_t d{};
-                         QUILT_strings_t s[2] = {};
-                         if (int st = QUILT_read_frec(feature, &projection, &driver, &d, &s[0], &s[1])) return st;
-                         SM_free(d.targets);
-                         for (auto& l : s) {
-                             SM_free(l.per_string);
-                             SM_free(l.dir);
-                             SM_free(l.objects);
-                         }
-                         *type = driver == 0 ? (projection == 0 ? 1 : 2) : driver == 1 ? (projection == 0 ? 3 : 4) : 5;
+                         Read r;
+                         if (int st = read_quilt(feature, r)) return st;
+                         *type = r.type;
                          return 0;
                      });
 }
@@ -286,18 +316,11 @@ KXAPI int KX_MODL_ask_quilt(tag feature, int* type, quilt_data* data) {
     return kx::frame([&] { return kx::check({{type, 2}, {data, 3}}); },
                      [&]() -> int {
                          if (!QUILT_is_a_quilt_frec(feature)) return kx::param(1);
-                         int projection = 0, driver = 0;
-                         QUILT_data_t d{};
-                         QUILT_strings_t s[2] = {};
-                         if (int st = QUILT_read_frec(feature, &projection, &driver, &d, &s[0], &s[1])) return st;
-                         kx::host_ptr<unsigned int> host_targets(d.targets);
-                         kx::host_ptr<int> host_arrays[4] = {kx::host_ptr<int>(s[0].per_string),
-                                                             kx::host_ptr<int>(s[0].dir),
-                                                             kx::host_ptr<int>(s[1].per_string),
-                                                             kx::host_ptr<int>(s[1].dir)};
-                         kx::host_ptr<unsigned int> host_objects[2] = {kx::host_ptr<unsigned int>(s[0].objects),
-                                                                       kx::host_ptr<unsigned int>(s[1].objects)};
-                         const int t = driver == 0 ? (projection == 0 ? 1 : 2) : driver == 1 ? (projection == 0 ? 3 : 4) : 5;
+                         Read read;
+                         if (int st = read_quilt(feature, read)) return st;
+                         const QUILT_data_t& d = read.d;
+                         const int t = read.type;
+                         const auto& s = read.strings;
                          // The caller's record, made whole before it is handed out.
                          struct Made {
                              void* record = nullptr;
@@ -315,8 +338,8 @@ KXAPI int KX_MODL_ask_quilt(tag feature, int* type, quilt_data* data) {
                          };
                          auto common = [&](auto* r) {
                              r->sub_option = d.sub_option;
-                             r->num_targets = d.n_targets;
-                             r->targets = kx::copy_array<tag>(d.n_targets, d.targets);
+                             r->num_targets = static_cast<int>(read.targets.size());
+                             r->targets = kx::copy_array<tag>(std::span<const tag>(read.targets));
                              texts(r->tolerance_expressions);
                          };
                          switch (t) {
