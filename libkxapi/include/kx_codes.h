@@ -1183,6 +1183,14 @@ enum kx_band {
     X(KX_MODL_ERR_MESH_CROSS_INSERT, 875280)            \
     X(KX_MODL_ERR_SWEEP_CROSS_REPLACE, 875281)          \
     X(KX_MODL_ERR_STRING_SET, 875282)
+/* Quilts: the quilt service's refusals as the interface answers them (a
+ * driver that cannot be made is KX_CURVE_ERR_PROJECTION_FAILED (875124), a
+ * point that misses the targets KX_MODL_ERR_BSURF_TRIM_FAILED (875047), a
+ * sheet off its points KX_MODL_ERR_LAWEXT_DIRECTION (875126), any other
+ * KX_MODL_ERR_NAMED_OBJECT (875052)). */
+#define KX_MODL_QUILT_CODES(X)                     \
+    X(KX_MODL_ERR_QUILT_ANGLE, 875127)             \
+    X(KX_MODL_ERR_QUILT_BAD_TARGET, 875128)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1213,6 +1221,7 @@ enum kx_modl_smfeat_code { KX_MODL_SMFEAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_gflange_code { KX_MODL_GFLANGE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_freeform_code { KX_MODL_FREEFORM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_body_build_code { KX_MODL_BODY_BUILD_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_quilt_code { KX_MODL_QUILT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_datum_code { KX_MODL_DATUM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_secsrf_code { KX_MODL_SECSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_sweep_code { KX_MODL_SWEEP_CODES(KX_HOST_CODE_CONSTANT) };

@@ -180,6 +180,7 @@ int surface_class(int kind) {
         case PX_SURF_SPHERE: return 22;
         case PX_SURF_TORUS: return 19;
         case PX_SURF_OFFSET: return 65;
+        case PX_SURF_BSURF: return 43;
         case PX_SURF_SWEPT: return 24;
         case PX_SURF_SPUN: return 25;
         case PX_SURF_BSURF: return 43;

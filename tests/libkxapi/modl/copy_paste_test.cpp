@@ -710,6 +710,10 @@ TEST(CopyKinds, EveryKindIsDecided) {
         {"MIDSURFACE", false}, {"FACE_PAIR", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
         // Simplify and imprints: their lists are kept beside the record.
+        // Wraps: their objects are kept beside the record.
+        {"WRAP_GEOMETRY", false}, {"WRAP_ASSEMBLY", false},
+        // Quilts: their targets, driver and strings are kept beside the record.
+        {"QUILT", false},
         {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
         {"THRU_CURVE_MESH", false}, {"TRIMMED_SHEET", false}, {"TRIM_CURVE", false}, {"TUBE", false},

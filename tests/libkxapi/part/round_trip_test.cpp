@@ -51,6 +51,8 @@
 #include "kx_modl_smpunch.h"
 #include "kx_modl_lawext.h"
 #include "kx_modl_body_build.h"
+#include "kx_modl_wrap_geom.h"
+#include "kx_modl_quilt.h"
 #include "kx_modl_udfs.h"
 #include "kx_modl_copy.h"
 #include "kx_modl_smfeat.h"
@@ -3692,6 +3694,95 @@ void add_body_building(std::vector<Kind>& k) {
                      KX_free(d.face_body_index);
                      KX_free(groups);
                      KX_free(regions);
+                 }});
+    k.push_back({"WRAP_GEOMETRY",
+                 [](Model&) {
+                     tag objects[1] = {small_block(0, 0, -1300)};
+                     char add[] = "1.5", split[] = "0";
+                     wrap_geometry_data d{0, 0, add, split, 1, objects, 0, nullptr};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_wrap_geometry(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     wrap_geometry_data d{};
+                     o.code("ask", KX_MODL_ask_wrap_geometry(t, &d))("objects", d.num_geometry)(
+                         "splits", d.num_splits).text("offset", d.add_offset ? d.add_offset : "");
+                     KX_free(d.add_offset);
+                     KX_free(d.split_offset);
+                     KX_free(d.geometry);
+                     KX_free(d.splits);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // The 10 x 8 x 6 block grown by 1.5, then by 2.5.
+                     const double pi = 3.14159265358979323846;
+                     auto grown = [pi](double r) {
+                         return 480 + 2 * (80 + 48 + 60) * r + pi * r * r * 24 + 4.0 / 3 * pi * r * r * r;
+                     };
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), grown(1.5), 0.05);
+                     wrap_geometry_data d{};
+                     ASSERT_EQ(KX_MODL_ask_wrap_geometry(t, &d), 0);
+                     char more[] = "2.5";
+                     char* old = d.add_offset;
+                     d.add_offset = more;
+                     EXPECT_EQ(KX_MODL_edit_wrap_geometry(t, &d), 0);
+                     KX_free(old);
+                     KX_free(d.split_offset);
+                     KX_free(d.geometry);
+                     KX_free(d.splits);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), grown(2.5), 0.05);
+                 }});
+    k.push_back({"QUILT",
+                 [](Model&) {
+                     // The top of a 10 x 8 x 6 block at z = -1394, from lines 4 above it.
+                     const tag body = small_block(0, 0, -1400);
+                     tag top = Model::face(body, 0, 0, 1);
+                     const double ends[4][6] = {{0, 0, -1390, 10, 0, -1390},
+                                                {0, 8, -1390, 10, 8, -1390},
+                                                {0, 0, -1390, 0, 8, -1390},
+                                                {10, 0, -1390, 10, 8, -1390}};
+                     static tag lines[4];
+                     for (int i = 0; i < 4; ++i) ES_create_line_in_part(CONTEXT_ask_work_part(), ends[i], &lines[i]);
+                     static int per[2] = {1, 1}, dir[2] = {1, 1};
+                     string_list first{2, per, dir, &lines[0]}, second{2, per, dir, &lines[2]};
+                     char t0[] = "0.01", t1[] = "5", t2[] = "2", t3[] = "10", extra[] = "0.25";
+                     quilt_type2_data r{0, 1, &top, {t0, t1, t2, t3}, extra, &first, &second};
+                     quilt_data q{&r};
+                     tag t = NULL_TAG, sheet = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_quilt(2, &q, &t, &sheet), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int type = 0;
+                     quilt_data q{};
+                     o.code("ask", KX_MODL_ask_quilt(t, &type, &q))("type", type);
+                     if (q.record) {
+                         const auto* r = static_cast<quilt_type2_data*>(q.record);
+                         o("targets", r->num_targets).text("extra", r->extra_expression)(
+                             "strings", r->first_strings->count + r->second_strings->count);
+                     }
+                     KX_MODL_free_quilt(type, &q);
+                     double box[6];
+                     ZQ_TOPOL_find_box(host::kernel::entity_of(Model::body_of(t)), box);
+                     o("top", box[5]);
+                 },
+                 [](Model&, tag t) {
+                     int type = 0;
+                     quilt_data q{};
+                     ASSERT_EQ(KX_MODL_ask_quilt(t, &type, &q), 0);
+                     auto* r = static_cast<quilt_type2_data*>(q.record);
+                     char* old = r->extra_expression;
+                     char more[] = "0.5";
+                     r->extra_expression = more;
+                     EXPECT_EQ(KX_MODL_edit_quilt(2, &q, t), 0);
+                     r->extra_expression = old;
+                     KX_MODL_free_quilt(type, &q);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     double box[6];
+                     ZQ_TOPOL_find_box(host::kernel::entity_of(Model::body_of(t)), box);
+                     EXPECT_NEAR(box[5], -1393.5, 1e-6);
                  }});
     k.push_back({"PATCH_BODY",
                  [](Model& m) {

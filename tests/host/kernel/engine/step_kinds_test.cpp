@@ -28,7 +28,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {40, "offset_region"},  {41, "hollow_faces"},  {42, "sew_faces"},    {43, "subdivide_face"},
         {44, "merge_faces"},    {46, "join_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
         {91, "sheet_flange"},   {92, "draft"},         {93, "sheet_bend"},
-        {71, "styled_blend"},   {120, "remove_faces"}, {121, "imprint_plane"},
+        {71, "styled_blend"},   {120, "remove_faces"}, {121, "imprint_plane"}, {122, "hull"},
     };
     for (const auto& [number, name] : kinds) {
         const hd::StepKind* k = hd::find_step_kind(number);
