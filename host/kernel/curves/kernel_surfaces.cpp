@@ -183,7 +183,6 @@ int surface_class(int kind) {
         case PX_SURF_BSURF: return 43;
         case PX_SURF_SWEPT: return 24;
         case PX_SURF_SPUN: return 25;
-        case PX_SURF_BSURF: return 43;
         default: return 0;
     }
 }
