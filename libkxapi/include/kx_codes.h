@@ -1144,6 +1144,13 @@ enum kx_band {
     X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
     X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
 
+/* Surface regions: a name the manufacturing library refuses at creation,
+ * a steep region of a mode other than 1 (host codes, no texts in the
+ * interface's tables). */
+#define KX_SURF_REG_CODES(X)                  \
+    X(KX_SURF_REG_ERR_INVALID_NAME, 1925000)  \
+    X(KX_SURF_REG_ERR_STEEP_MODE, 1925002)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1186,5 +1193,6 @@ enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_flat_code { KX_SMD_FLAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

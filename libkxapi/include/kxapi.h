@@ -83,6 +83,8 @@
 #include "kx_modl_taper.h"
 #include "kx_modl_simplify.h"
 #include "kx_studio.h"
+#include "kx_subdiv.h"
+#include "kx_surf_reg.h"
 #include "kx_modl_e_feat.h"
 
 #endif

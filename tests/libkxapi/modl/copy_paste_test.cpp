@@ -706,6 +706,8 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // own service from faces kept beside the record.
         {"LINKED_EXTERIOR", false}, {"EXTRACT_REGION", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
+        // Isocline subdivisions: their direction objects are their own.
+        {"SUBDIV_ISOCLINE", false},
         // Simplify and imprints: their lists are kept beside the record.
         {"SIMPLIFY", false}, {"IMPRINT_LOOP", false}, {"IMPRINT_FACES", false}, {"SUBTRACT", false}, {"SURFACE_FROM_CLOUD", false},
         {"SWEEP_ALONG_GUIDE", false}, {"SYMBOLIC_THREAD", false}, {"THICKEN_SHEET", false}, {"THRU_CURVE", false},
