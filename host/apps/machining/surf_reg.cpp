@@ -24,6 +24,7 @@
 #include "host/model/expr/expr.h"
 #include "host/model/feature/codes.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/own_names.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"

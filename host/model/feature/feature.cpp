@@ -1,5 +1,6 @@
 // Feature records, their order, host object lists and the feature deletion.
 #include "host/model/feature/feature.h"
+#include "host/model/feature/own_names.h"
 
 #include <algorithm>
 #include <map>

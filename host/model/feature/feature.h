@@ -124,9 +124,7 @@ int FEAT_create(unsigned int part, const char* kind, int n_formulas, const char*
 int FEAT_redefine(unsigned int feature, int n_refs, const unsigned int refs[], int n_numbers, const double numbers[]);
 
 /* ---- records ---- */
-/* The kind ("BLOCK") and the display name ("BLOCK(3)"; a feature given a
- * name of its own by its service, set_own_name below, answers that name),
- * SM_alloc. */
+/* The kind ("BLOCK") and the display name ("BLOCK(3)"), SM_alloc. */
 char* FREC_ask_feature_type(unsigned int feature);
 char* FREC_ask_name(unsigned int feature);
 int FREC_ask_time_stamp(unsigned int feature);
@@ -351,10 +349,6 @@ void set_results(tag_t feature, std::vector<tag_t> results);
 // user-defined feature).
 void set_flags(tag_t feature, bool browseable, bool controlled, bool meta);
 std::string display_name(tag_t feature);
-// A name of the feature's own that FREC_ask_name answers in place of its
-// display name (empty: none). The service that gives it keeps it in its
-// part files.
-void set_own_name(tag_t feature, const std::string& name);
 std::vector<tag_t> features_of_part(tag_t part);  // time order
 // Features whose parameters or suppression use the expression, time order.
 std::vector<tag_t> features_using(tag_t exp);
