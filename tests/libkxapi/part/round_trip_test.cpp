@@ -3438,7 +3438,7 @@ void add_subdivisions_and_regions(std::vector<Kind>& k) {
                      tag dir = NULL_TAG;
                      EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 1, z, &dir), 0);
                      subdiv_isocline_parms p{Model::body_of(m.find("SUBDIV_SPHERE")), nullptr, 0, dir,
-                                             const_cast<char*>("40"), NULL_TAG};
+                                             const_cast<char*>("30"), NULL_TAG};
                      subdiv_parms holder{&p};
                      tag t = NULL_TAG;
                      EXPECT_EQ(KX_SUBDIV_create(1, &holder, &t), 0);
@@ -3468,7 +3468,7 @@ void add_subdivisions_and_regions(std::vector<Kind>& k) {
                      // Read back, the feature still edits: a wider angle
                      // and the update.
                      subdiv_isocline_parms p{};
-                     p.angle = const_cast<char*>("55");
+                     p.angle = const_cast<char*>("33");
                      subdiv_parms holder{&p};
                      EXPECT_EQ(KX_SUBDIV_edit(1, &holder, t), 0);
                      EXPECT_EQ(KX_MODL_update(), 0);

@@ -88,7 +88,7 @@ TEST_F(Subdiv, TheParametersAskedBackAreThoseGivenAndAreFreed) {
     body_ = sphere(0, 10);
     const tag face = faces_of(body_).at(0);
     tag faces[1] = {face};
-    const tag dir = direction(0.6, 0, 0.8);
+    const tag dir = direction(0, 0.6, 0.8);
     subdiv_isocline_parms p{body_, faces, 1, dir, const_cast<char*>("35"), NULL_TAG};
     subdiv_parms holder{&p};
     tag f = NULL_TAG;
@@ -124,24 +124,26 @@ TEST_F(Subdiv, TheEditHandsTheCallersDirectionToTheFeaturesObjectAndClearsIt) {
     ASSERT_EQ(KX_SUBDIV_edit(1, &holder, f), 0);
     EXPECT_EQ(p.direction, NULL_TAG);
 
-    // Another object: the feature's object takes its parameters (x now), the
-    // caller's field is cleared, and the update divides about x.
-    p.direction = direction(1, 0, 0);
+    // Another object: the feature's object takes its parameters (-x now),
+    // the caller's field is cleared, and the update divides about -x.
+    p.direction = direction(-1, 0, 0);
     ASSERT_EQ(KX_SUBDIV_edit(1, &holder, f), 0);
     EXPECT_EQ(p.direction, NULL_TAG);
     double v[3] = {};
     DIRR_ask_direction(own, v);
-    EXPECT_NEAR(v[0], 1, 1e-12);
+    EXPECT_NEAR(v[0], -1, 1e-12);
     EXPECT_NEAR(v[2], 0, 1e-12);
     ASSERT_EQ(KX_MODL_update(), 0);
     tag cap_face = NULL_TAG;
     for (tag face : faces_of(body_)) {
         double box[6] = {};
         PX_face_ask_box(face, box);
-        if (box[0] > 0 && std::abs(box[3] - 10) < 1e-6) cap_face = face;
+        if (box[3] < 0 && std::abs(box[0] + 10) < 1e-6) cap_face = face;
     }
     ASSERT_NE(cap_face, NULL_TAG);
-    EXPECT_NEAR(area_of(cap_face), cap(10, 45), 0.05);
+    // Across the parameter lines the isocline is traced from points of a
+    // grid: its cap within 0.1 (a latitude, above, lies along them).
+    EXPECT_NEAR(area_of(cap_face), cap(10, 45), 0.1);
 }
 
 // Refusals: the code, the feature as it was, the caller's record untouched
