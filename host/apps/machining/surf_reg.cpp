@@ -96,10 +96,12 @@ std::vector<tag_t> faces_of_body(tag_t body) {
     int n = 0;
     int* found = nullptr;
     ZQ_BODY_ask_faces(host::kernel::entity_of(body), &n, &found);
-    std::vector<tag_t> out;
-    for (int i = 0; i < n; ++i)
-        if (tag_t f = object_of(found[i])) out.push_back(f);
+    // The kernel's array goes back before the objects are looked up.
+    const std::vector<int> entities(found, found + n);
     SM_free(found);
+    std::vector<tag_t> out;
+    for (int e : entities)
+        if (tag_t f = object_of(e)) out.push_back(f);
     return out;
 }
 
