@@ -1191,6 +1191,12 @@ enum kx_band {
 #define KX_MODL_QUILT_CODES(X)                     \
     X(KX_MODL_ERR_QUILT_ANGLE, 875127)             \
     X(KX_MODL_ERR_QUILT_BAD_TARGET, 875128)
+/* Surface regions: a name the manufacturing library refuses at creation,
+ * a steep region of a mode other than 1 (host codes, no texts in the
+ * interface's tables). */
+#define KX_SURF_REG_CODES(X)                  \
+    X(KX_SURF_REG_ERR_INVALID_NAME, 1925000)  \
+    X(KX_SURF_REG_ERR_STEEP_MODE, 1925002)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1238,5 +1244,6 @@ enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -85,6 +85,8 @@
 #include "kx_modl_midsrf.h"
 #include "kx_studio.h"
 #include "kx_ssao.h"
+#include "kx_subdiv.h"
+#include "kx_surf_reg.h"
 #include "kx_modl_e_feat.h"
 
 #endif

@@ -5,6 +5,11 @@
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepLib.hxx>
+#include <Geom2dAPI_PointsToBSpline.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <BSplCLib.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_Interpolate.hxx>
@@ -46,6 +51,7 @@
 #include "host/store/parts/parts.h"
 #include "host/kernel/engine/brep.h"
 #include "host/kernel/curves/derived_curves.h"
+#include "host/kernel/curves/isocline_edges.h"
 #include "host/kernel/curves/splines.h"
 #include "host/numeric/curve_kernel.h"
 #include "host/base/model.h"
@@ -928,6 +934,41 @@ const bool defining_section_registered =
     (pf::register_section({{'S', 'P', 'D', 'F'}, write_defining, read_defining}), true);
 
 }  // namespace
+
+namespace host::kernel::detail {
+
+std::vector<TopoDS_Edge> isocline_edges(const host::Call& call, const TopoDS_Face& face, const gp_Dir& direction,
+                                        double angle) {
+    std::vector<TopoDS_Edge> out;
+    const bool ok = hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        const IsoclineField field{BRepAdaptor_Surface(face, Standard_True), face.Orientation() == TopAbs_REVERSED,
+                                  direction, std::cos(angle)};
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        for (const auto& chain : trace_isoclines(field, face)) {
+            // Points that the tracing found twice (a crossing at a grid
+            // corner) would stop the fitting.
+            std::vector<gp_Pnt2d> pts;
+            for (const gp_Pnt2d& q : chain)
+                if (pts.empty() || pts.back().Distance(q) > 1e-9) pts.push_back(q);
+            if (pts.size() < 2) continue;
+            TColgp_Array1OfPnt2d arr(1, static_cast<int>(pts.size()));
+            for (std::size_t i = 0; i < pts.size(); ++i) arr(static_cast<int>(i) + 1) = pts[i];
+            const int degree = std::min<int>(3, static_cast<int>(pts.size()) - 1);
+            Geom2dAPI_PointsToBSpline fit(arr, degree, std::max(degree, 3), GeomAbs_C2, 1e-9);
+            if (!fit.IsDone()) return false;
+            BRepBuilderAPI_MakeEdge edge(fit.Curve(), surface);
+            if (!edge.IsDone()) return false;
+            TopoDS_Edge e = edge.Edge();
+            if (!BRepLib::BuildCurves3d(e, 1e-7)) return false;
+            out.push_back(e);
+        }
+        return true;
+    });
+    if (!ok) call.fail(KERNEL_ERR_NOT_DONE, "the kernel could not lay an isocline on the face");
+    return out;
+}
+
+}  // namespace host::kernel::detail
 
 namespace host::kernel::curvefeat {
 

@@ -1,5 +1,6 @@
 // Feature records, their order, host object lists and the feature deletion.
 #include "host/model/feature/feature.h"
+#include "host/model/feature/own_names.h"
 
 #include <algorithm>
 #include <map>
@@ -203,6 +204,18 @@ void set_flags(tag_t feature, bool browseable, bool controlled, bool meta) {
     }
 }
 
+// The own names of features (set_own_name), kept with the model.
+host::TagTable<std::string>& own_names() {
+    static auto* const t = new host::TagTable<std::string>("feature names");
+    return *t;
+}
+const bool own_names_registered = (own_names(), true);
+
+void set_own_name(tag_t feature, const std::string& name) {
+    if (name.empty()) own_names().erase(feature);
+    else own_names()[feature] = name;
+}
+
 std::string display_name(tag_t feature) {
     const Record* r = find(feature);
     return r ? r->kind + "(" + std::to_string(stamp_of(feature)) + ")" : std::string();
@@ -353,6 +366,10 @@ char* FREC_ask_feature_type(unsigned int feature) {
 char* FREC_ask_name(unsigned int feature) {
     auto call = HOST_ENTRY(feature);
     hf::require(call, feature);
+    // A feature given a name of its own (a manufacturing feature's) answers
+    // it; any other its display name.
+    if (const std::string* own = hf::own_names().find(feature); own && !own->empty())
+        return SM_string_copy(own->c_str());
     return SM_string_copy(hf::display_name(feature).c_str());
 }
 

@@ -709,6 +709,8 @@ TEST(CopyKinds, EveryKindIsDecided) {
         // the record.
         {"MIDSURFACE", false}, {"FACE_PAIR", false},
         {"STYLED_BLEND", false}, {"SUBDIVIDE_FACE", false},
+        // Isocline subdivisions: their direction objects are their own.
+        {"SUBDIV_ISOCLINE", false},
         // Simplify and imprints: their lists are kept beside the record.
         // Wraps: their objects are kept beside the record.
         {"WRAP_GEOMETRY", false}, {"WRAP_ASSEMBLY", false},

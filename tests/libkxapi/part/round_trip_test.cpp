@@ -11,6 +11,7 @@
 // joins the test as one more row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,8 @@
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "host/apps/welding/weld.h"
 #include "host/apps/machining/ssao/ssao.h"
+#include "host/apps/machining/surf_reg.h"
+#include "host/model/smart/smart.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -452,6 +455,7 @@ void add_more(std::vector<Kind>& k);
 void add_links(std::vector<Kind>& k);
 void add_sheet_operations(std::vector<Kind>& k);
 void add_welds(std::vector<Kind>& k);
+void add_subdivisions_and_regions(std::vector<Kind>& k);
 void add_body_building(std::vector<Kind>& k);
 void add_face_edits(std::vector<Kind>& k);
 void add_sweeps(std::vector<Kind>& k);
@@ -677,6 +681,7 @@ std::vector<Kind> kinds() {
     add_links(k);
     add_sheet_operations(k);
     add_welds(k);
+    add_subdivisions_and_regions(k);
     add_body_building(k);
     add_face_edits(k);
     add_pasted_copies(k);
@@ -3431,6 +3436,172 @@ void add_sheet_operations(std::vector<Kind>& k) {
 // lower one, overlapping it by 40; a spot weld at the middle of the overlap
 // and a seam weld along the upper plate's edge on the lower plate (made by
 // the host's weld commands: the interface makes no welds).
+// Isocline subdivisions and surface regions, on a sphere and a block of
+// their own: the faces they divide or hold (as boxes), their parameters.
+void add_subdivisions_and_regions(std::vector<Kind>& k) {
+    auto boxes = [](Out& o, int n, const tag* faces) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < n; ++i) {
+            double box[6] = {};
+            KX_MODL_ask_bounding_box(faces[i], box);
+            char t[160];
+            std::snprintf(t, sizeof t, "(%.4f %.4f %.4f %.4f %.4f %.4f)", box[0], box[1], box[2], box[3], box[4], box[5]);
+            texts.push_back(t);
+        }
+        std::sort(texts.begin(), texts.end());
+        for (const std::string& t : texts) o.text("face", t);
+    };
+    k.push_back({"SUBDIV_SPHERE",
+                 [](Model&) {
+                     double centre[3] = {4000, 0, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_sphere1(0, centre, "20", &t), 0);
+                     return t;
+                 },
+                 [](Out&, tag) {}});
+    k.push_back({"SUBDIV_ISOCLINE",
+                 [](Model& m) {
+                     double z[3] = {0, 0.6, 0.8};
+                     tag dir = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_dirr_doubles(m.part, 1, z, &dir), 0);
+                     subdiv_isocline_parms p{Model::body_of(m.find("SUBDIV_SPHERE")), nullptr, 0, dir,
+                                             const_cast<char*>("30"), NULL_TAG};
+                     subdiv_parms holder{&p};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_SUBDIV_create(1, &holder, &t), 0);
+                     return t;
+                 },
+                 [boxes](Out& o, tag t) {
+                     int type = 0;
+                     subdiv_parms got{nullptr};
+                     o.code("ask", KX_SUBDIV_ask_parms(t, &type, &got))("type", type);
+                     if (!got.parms) return;
+                     const auto* p = static_cast<const subdiv_isocline_parms*>(got.parms);
+                     o.text("angle", p->angle ? p->angle : "");
+                     double d[3] = {};
+                     if (p->direction) DIRR_ask_direction(p->direction, d);
+                     o("direction", d, 3)("second", p->second_direction != NULL_TAG ? 1.0 : 0.0);
+                     tag_list* faces = nullptr;
+                     KX_MODL_ask_body_faces(p->body, &faces);
+                     int n = 0;
+                     KX_MODL_ask_list_count(faces, &n);
+                     std::vector<tag> all(static_cast<std::size_t>(n));
+                     for (int i = 0; i < n; ++i) KX_MODL_ask_list_item(faces, i, &all[static_cast<std::size_t>(i)]);
+                     KX_MODL_delete_list(&faces);
+                     boxes(o, n, all.data());
+                     KX_SUBDIV_free(type, &got);
+                 },
+                 [](Model&, tag t) {
+                     // Read back, the feature still edits: a wider angle
+                     // and the update.
+                     subdiv_isocline_parms p{};
+                     p.angle = const_cast<char*>("33");
+                     subdiv_parms holder{&p};
+                     EXPECT_EQ(KX_SUBDIV_edit(1, &holder, t), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                 }});
+    k.back().needs = {"SUBDIV_SPHERE"};
+    k.push_back({"REGION_BLOCK",
+                 [](Model&) {
+                     double corner[3] = {4100, 0, 0};
+                     const char* sizes[3] = {"40", "30", "20"};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, sizes, &t), 0);
+                     return t;
+                 },
+                 [](Out&, tag) {}});
+    auto region_answers = [boxes](Out& o, tag t) {
+        int type = 0;
+        surf_reg_parms got{nullptr};
+        o.code("ask", KX_SURF_REG_ask_parms(t, &type, &got))("type", type);
+        if (!got.parms) return;
+        char* name = *static_cast<char**>(got.parms);
+        o.text("name", name ? name : "");
+        KX_free(name);
+        *static_cast<char**>(got.parms) = nullptr;
+        switch (type) {
+            case 1: {
+                const auto* p = static_cast<const surf_reg_seed_parms*>(got.parms);
+                o("seeds", p->seed_count).text("angle", p->seed_expression ? p->seed_expression : "");
+                boxes(o, p->seed_count, p->seed_faces);
+                break;
+            }
+            case 2: o("value", static_cast<const surf_reg_faces_parms*>(got.parms)->faces_value); break;
+            case 3: {
+                const auto* p = static_cast<const surf_reg_explicit_parms*>(got.parms);
+                boxes(o, p->explicit_count, p->explicit_faces);
+                break;
+            }
+            default: {
+                const auto* p = static_cast<const surf_reg_steep_parms*>(got.parms);
+                o("angle", p->steep_1)("flag", p->steep_flag)("mode", p->steep_mode);
+                break;
+            }
+        }
+        KX_SURF_REG_free(type, &got);
+        int n = 0;
+        unsigned int* faces = nullptr;
+        o.code("faces", SURF_REG_ask_faces(t, &n, &faces));
+        boxes(o, n, faces);
+        SM_free(faces);
+    };
+    // The block's top face (z 20).
+    auto top_of = [](Model& m) {
+        tag_list* faces = nullptr;
+        KX_MODL_ask_body_faces(Model::body_of(m.find("REGION_BLOCK")), &faces);
+        int n = 0;
+        KX_MODL_ask_list_count(faces, &n);
+        tag top = NULL_TAG;
+        for (int i = 0; i < n; ++i) {
+            tag f = NULL_TAG;
+            KX_MODL_ask_list_item(faces, i, &f);
+            double box[6] = {};
+            KX_MODL_ask_bounding_box(f, box);
+            if (std::abs(box[2] - 20) < 1e-9 && std::abs(box[5] - 20) < 1e-9) top = f;
+        }
+        KX_MODL_delete_list(&faces);
+        return top;
+    };
+    auto region = [](int type, void* parms) {
+        surf_reg_parms holder{parms};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_SURF_REG_create(type, &holder, &t), 0);
+        return t;
+    };
+    k.push_back({"REGION_SEED",
+                 [top_of, region](Model& m) {
+                     tag seeds[1] = {top_of(m)};
+                     surf_reg_seed_parms p{const_cast<char*>("seeded"), Model::body_of(m.find("REGION_BLOCK")), seeds, 1,
+                                           0, const_cast<char*>("12.5"), 0};
+                     return region(1, &p);
+                 },
+                 region_answers});
+    k.back().needs = {"REGION_BLOCK"};
+    k.push_back({"REGION_FACES",
+                 [region](Model& m) {
+                     surf_reg_faces_parms p{const_cast<char*>("every_face"), Model::body_of(m.find("REGION_BLOCK")), 1};
+                     return region(2, &p);
+                 },
+                 region_answers});
+    k.back().needs = {"REGION_BLOCK"};
+    k.push_back({"REGION_EXPLICIT",
+                 [top_of, region](Model& m) {
+                     tag faces[1] = {top_of(m)};
+                     surf_reg_explicit_parms p{nullptr, faces, 1, 0};
+                     return region(3, &p);
+                 },
+                 region_answers});
+    k.back().needs = {"REGION_BLOCK"};
+    k.push_back({"REGION_STEEP",
+                 [region](Model& m) {
+                     tag object[1] = {Model::body_of(m.find("REGION_BLOCK"))};
+                     surf_reg_steep_parms p{const_cast<char*>("walls"), 70, object, 1, 1, 0, 1};
+                     return region(4, &p);
+                 },
+                 region_answers});
+    k.back().needs = {"REGION_BLOCK"};
+}
+
 void add_welds(std::vector<Kind>& k) {
     auto plate = [](double x, double z) {
         double corner[3] = {x, 0, z};

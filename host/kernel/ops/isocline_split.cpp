@@ -1,0 +1,123 @@
+// The kernel's isocline split (isocline_split.h): the isoclines of each
+// face laid on it as edges, and the body divided by them in one step.
+#include "host/kernel/ops/isocline_split.h"
+
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "host/base/services/error.h"
+#include "host/kernel/curves/isocline_edges.h"
+#include "host/kernel/engine/brep.h"
+#include "host/kernel/engine/step_support.h"
+
+namespace host::kernel::detail::steps {
+extern const StepKind isocline_split;
+}  // namespace host::kernel::detail::steps
+
+namespace host::kernel::detail {
+
+namespace {
+
+enum { kAngle = 0, kDirection = 1, kSecond = 4, kNumbers = 7 };
+
+bool has_length(const double* d) { return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) > 1e-12; }
+
+void need_numbers(const Call& call, const std::vector<double>& p) {
+    if (p.size() != kNumbers) call.fail(KERNEL_ERR_BAD_PARAMETER, "an isocline split takes %d numbers", kNumbers);
+    need_finite(call, p);
+    if (!(p[kAngle] > 0 && p[kAngle] < 180))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "an isocline angle of %g degrees is not between 0 and 180", p[kAngle]);
+    if (!has_length(&p[kDirection])) call.fail(HOST_ERR_BAD_ARGUMENT, "an isocline direction of no length");
+}
+
+// step.p: the angle, the direction, the second direction (0: none);
+// step.refs: the faces (none: every face of the body).
+void isocline_split_step(const Call& call, Step& step, const TopoDS_Shape& shape, const Named* shape_named) {
+    need_numbers(call, step.p);
+    const Copied in(shape, shape_named);
+    std::vector<TopoDS_Face> faces;
+    if (step.refs.empty()) {
+        for (TopExp_Explorer f(in.shape, TopAbs_FACE); f.More(); f.Next()) faces.push_back(TopoDS::Face(f.Current()));
+    } else {
+        // Each face with the pieces it was split into since it was given.
+        for (const TopoDS_Shape& f : faces_by_tag(call, &in.named, step.refs)) faces.push_back(TopoDS::Face(f));
+    }
+    std::vector<gp_Dir> directions{direction(call, &step.p[kDirection], "the isocline direction")};
+    if (has_length(&step.p[kSecond])) directions.push_back(direction(call, &step.p[kSecond], "the second direction"));
+    const double angle = step.p[kAngle] * M_PI / 180;
+    BRep_Builder builder;
+    TopoDS_Compound cutting;
+    builder.MakeCompound(cutting);
+    int edges = 0;
+    for (const gp_Dir& d : directions)
+        for (const TopoDS_Face& f : faces)
+            for (const TopoDS_Edge& e : isocline_edges(call, f, d, angle)) {
+                builder.Add(cutting, e);
+                ++edges;
+            }
+    if (edges == 0) call.fail(KERNEL_ERR_NOT_DONE, "no face's normal makes the angle with the direction");
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(in.shape);
+    tools.Append(cutting);
+    splitter.SetArguments(arguments);
+    splitter.SetTools(tools);
+    splitter.SetNonDestructive(Standard_True);
+    splitter.Build();
+    if (splitter.HasErrors() || !splitter.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be divided");
+    int pieces = 0;
+    for (const TopoDS_Face& f : faces) pieces += std::max(1, splitter.Modified(f).Extent());
+    if (pieces <= static_cast<int>(faces.size()))
+        call.fail(KERNEL_ERR_NOT_DONE, "the isoclines do not divide the faces");
+    // The body keeps its kind: a solid, or a sheet of the divided faces.
+    const TopoDS_Shape made = splitter.Shape();
+    TopoDS_Shape result;
+    if (TopExp_Explorer solid(made, TopAbs_SOLID); solid.More()) {
+        result = solid.Current();
+    } else if (TopExp_Explorer sheet(made, TopAbs_SHELL); sheet.More()) {
+        result = sheet.Current();
+    } else {
+        TopoDS_Shell shell;
+        builder.MakeShell(shell);
+        for (TopExp_Explorer f(made, TopAbs_FACE); f.More(); f.Next()) builder.Add(shell, f.Current());
+        result = shell;
+    }
+    need_valid(call, result);
+    finish_step(step, result, {&in.named}, &splitter);
+}
+
+}  // namespace
+
+namespace steps {
+const StepKind isocline_split = {130, "isocline_split", isocline_split_step, 0};
+}  // namespace steps
+
+const StepKindRegistration isocline_registered{steps::isocline_split};
+
+}  // namespace host::kernel::detail
+
+namespace hd = host::kernel::detail;
+
+extern "C" void ZQ_BODY_split_at_isoclines(int body, int n, const int faces[], double angle, const double direction[3],
+                                           const double second[3]) {
+    auto call = HOST_ENTRY(body, n, angle);
+    call.need(direction, "the direction");
+    if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a count of %d faces", n);
+    if (n > 0) call.need(faces, "the faces");
+    hd::Step step;
+    step.kind = &hd::steps::isocline_split;
+    step.p = {angle, direction[0], direction[1], direction[2], 0, 0, 0};
+    if (second) std::copy(second, second + 3, step.p.begin() + hd::kSecond);
+    hd::need_numbers(call, step.p);
+    if (n > 0) step.refs.assign(faces, faces + n);
+    hd::edit_body(call, body, std::move(step));
+}

@@ -1,0 +1,270 @@
+// Isocline subdivisions: the cap a sphere is divided into has the area of
+// its closed form, an edit of the angle moves it at the update, and the
+// records go to and from the host as the caller gave them.
+#include "tests/libkxapi/subdiv/subdiv_fixture.h"
+
+#include "host/apps/modeling/subdiv/subdiv.h"
+#include "host/base/services/memory.h"
+#include "host/model/smart/smart.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// The area of the cap of a sphere of radius r where the normal lies within
+// `degrees` of the axis: 2 pi r^2 (1 - cos a).
+double cap(double r, double degrees) { return 2 * kPi * r * r * (1 - std::cos(degrees * kPi / 180)); }
+
+class Subdiv : public SubdivTest {
+protected:
+    // A sphere of radius 10 divided at `angle` from z.
+    tag divide(const char* angle, tag second = NULL_TAG) {
+        body_ = sphere(0, 10);
+        subdiv_isocline_parms p{};
+        p.body = body_;
+        p.direction = direction(0, 0, 1);
+        p.angle = const_cast<char*>(angle);
+        p.second_direction = second;
+        subdiv_parms holder{&p};
+        tag f = NULL_TAG;
+        EXPECT_EQ(KX_SUBDIV_create(KX_SUBDIV_TYPE_ISOCLINE, &holder, &f), 0);
+        return f;
+    }
+    // The face of the sphere around its top.
+    tag top_face() const {
+        for (tag f : faces_of(body_)) {
+            double box[6] = {};
+            PX_face_ask_box(f, box);
+            if (std::abs(box[5] - 10) < 1e-6 && box[2] > 0) return f;
+        }
+        return NULL_TAG;
+    }
+    tag body_ = NULL_TAG;
+};
+
+TEST_F(Subdiv, ASphereIsDividedWhereItsNormalMakesTheAngleWithTheDirection) {
+    const tag f = divide("45");
+    ASSERT_NE(f, NULL_TAG);
+    ASSERT_EQ(faces_of(body_).size(), 2u);
+    const tag top = top_face();
+    ASSERT_NE(top, NULL_TAG);
+    // The cap whose normals lie within 45 degrees of z: 184.03, and the rest.
+    EXPECT_NEAR(area_of(top), cap(10, 45), 0.05);
+    EXPECT_NEAR(area_of(top), 184.03, 0.05);
+    double total = 0;
+    for (tag face : faces_of(body_)) total += area_of(face);
+    EXPECT_NEAR(total, 4 * kPi * 100, 0.05);
+    int type = 0;
+    EXPECT_EQ(KX_SUBDIV_ask_type(f, &type), 0);
+    EXPECT_EQ(type, 1);
+}
+
+TEST_F(Subdiv, AnEditOfTheAngleMovesTheDivisionAtTheUpdate) {
+    const tag f = divide("45");
+    char angle[] = "60";
+    subdiv_isocline_parms p{};
+    p.angle = angle;
+    subdiv_parms holder{&p};
+    ASSERT_EQ(KX_SUBDIV_edit(KX_SUBDIV_TYPE_ISOCLINE, &holder, f), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(top_face()), cap(10, 60), 0.05);
+    EXPECT_NEAR(area_of(top_face()), 314.16, 0.05);
+}
+
+TEST_F(Subdiv, ASecondDirectionDividesAgain) {
+    // Along z and along -z at 50 degrees: a cap at each pole and a band.
+    const tag f = divide("50", direction(0, 0, -1));
+    ASSERT_NE(f, NULL_TAG);
+    std::vector<double> areas;
+    for (tag face : faces_of(body_)) areas.push_back(area_of(face));
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_NEAR(areas[0], cap(10, 50), 0.05);
+    EXPECT_NEAR(areas[1], cap(10, 50), 0.05);
+    EXPECT_NEAR(areas[2], 4 * kPi * 100 - 2 * cap(10, 50), 0.05);
+}
+
+TEST_F(Subdiv, TheParametersAskedBackAreThoseGivenAndAreFreed) {
+    body_ = sphere(0, 10);
+    const tag face = faces_of(body_).at(0);
+    tag faces[1] = {face};
+    const tag dir = direction(0, 0.6, 0.8);
+    subdiv_isocline_parms p{body_, faces, 1, dir, const_cast<char*>("35"), NULL_TAG};
+    subdiv_parms holder{&p};
+    tag f = NULL_TAG;
+    ASSERT_EQ(KX_SUBDIV_create(1, &holder, &f), 0);
+    int type = 0;
+    subdiv_parms got{nullptr};
+    ASSERT_EQ(KX_SUBDIV_ask_parms(f, &type, &got), 0);
+    ASSERT_EQ(type, 1);
+    const auto* r = static_cast<const subdiv_isocline_parms*>(got.parms);
+    EXPECT_EQ(r->body, body_);
+    ASSERT_EQ(r->num_faces, 1);
+    EXPECT_EQ(r->faces[0], face);
+    EXPECT_EQ(r->direction, dir);
+    EXPECT_EQ(r->second_direction, NULL_TAG);
+    EXPECT_STREQ(r->angle, "35");
+    EXPECT_EQ(KX_SUBDIV_free(type, &got), 0);
+    EXPECT_EQ(got.parms, nullptr);
+    EXPECT_EQ(KX_SUBDIV_free(1, nullptr), 0);
+}
+
+TEST_F(Subdiv, TheEditHandsTheCallersDirectionToTheFeaturesObjectAndClearsIt) {
+    const tag f = divide("45");
+    subdiv_parms got{nullptr};
+    int type = 0;
+    ASSERT_EQ(KX_SUBDIV_ask_parms(f, &type, &got), 0);
+    const tag own = static_cast<subdiv_isocline_parms*>(got.parms)->direction;
+    KX_SUBDIV_free(type, &got);
+
+    // Its own object: untouched, the caller's field still cleared.
+    subdiv_isocline_parms p{};
+    p.direction = own;
+    subdiv_parms holder{&p};
+    ASSERT_EQ(KX_SUBDIV_edit(1, &holder, f), 0);
+    EXPECT_EQ(p.direction, NULL_TAG);
+
+    // Another object: the feature's object takes its parameters (-x now),
+    // the caller's field is cleared, and the update divides about -x.
+    p.direction = direction(-1, 0, 0);
+    ASSERT_EQ(KX_SUBDIV_edit(1, &holder, f), 0);
+    EXPECT_EQ(p.direction, NULL_TAG);
+    double v[3] = {};
+    DIRR_ask_direction(own, v);
+    EXPECT_NEAR(v[0], -1, 1e-12);
+    EXPECT_NEAR(v[2], 0, 1e-12);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    tag cap_face = NULL_TAG;
+    for (tag face : faces_of(body_)) {
+        double box[6] = {};
+        PX_face_ask_box(face, box);
+        if (box[3] < 0 && std::abs(box[0] + 10) < 1e-6) cap_face = face;
+    }
+    ASSERT_NE(cap_face, NULL_TAG);
+    // Across the parameter lines the isocline is traced from points of a
+    // grid: its cap within 0.1 (a latitude, above, lies along them).
+    EXPECT_NEAR(area_of(cap_face), cap(10, 45), 0.1);
+}
+
+// Refusals: the code, the feature as it was, the caller's record untouched
+// where it is refused before the directions.
+TEST_F(Subdiv, BadInputIsRefusedWithTheModelUnchanged) {
+    const tag f = divide("45");
+    tag face = faces_of(body_).at(0);
+    tag faces[1] = {face};
+    struct Case {
+        const char* what;
+        int type;
+        tag* faces;
+        int num_faces;
+        const char* angle;
+        int code;
+    };
+    const Case cases[] = {
+        {"faces without a count", 1, faces, 0, nullptr, 1105005},
+        {"a count without faces", 1, nullptr, 1, nullptr, 1105005},
+        {"an angle that does not evaluate", 1, nullptr, 0, "45 +", 1105005},
+        {"an angle naming nothing", 1, nullptr, 0, "no_such_angle", 1105005},
+        {"another type", 2, nullptr, 0, "50", 1105004},
+        {"an angle the kernel refuses", 1, nullptr, 0, "180", 670533},
+    };
+    for (const Case& c : cases) {
+        subdiv_isocline_parms p{};
+        p.faces = c.faces;
+        p.num_faces = c.num_faces;
+        p.angle = const_cast<char*>(c.angle);
+        subdiv_parms holder{&p};
+        EXPECT_EQ(KX_SUBDIV_edit(c.type, &holder, f), c.code) << c.what;
+        char* text = SUBDIV_ISOCLINE_ask_angle(f);
+        EXPECT_STREQ(text, "45") << c.what;
+        SM_free(text);
+    }
+    subdiv_parms empty{nullptr};
+    EXPECT_EQ(KX_SUBDIV_edit(1, &empty, f), 1105005);
+    EXPECT_EQ(KX_SUBDIV_edit(1, nullptr, f), 1105005);
+    // A feature of another family: 1105006 for the edit, 1105004 for the asks.
+    const tag block_feature = [&] {
+        double corner[3] = {50, 0, 0};
+        const char* sizes[3] = {"10", "10", "10"};
+        tag b = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block1(0, corner, sizes, &b), 0);
+        return b;
+    }();
+    subdiv_isocline_parms p{};
+    subdiv_parms holder{&p};
+    EXPECT_EQ(KX_SUBDIV_edit(1, &holder, block_feature), 1105006);
+    int type = 7;
+    EXPECT_EQ(KX_SUBDIV_ask_type(block_feature, &type), 1105004);
+    EXPECT_EQ(type, 7);
+    EXPECT_EQ(KX_SUBDIV_ask_parms(block_feature, &type, &holder), 1105004);
+    EXPECT_EQ(holder.parms, &p);
+    EXPECT_EQ(faces_of(body_).size(), 2u);
+}
+
+TEST_F(Subdiv, TheCreatorRefusesAnUnknownTypeAndAPlaneThatNeverMakesTheAngle) {
+    const tag body = sphere(0, 10);
+    subdiv_isocline_parms p{body, nullptr, 0, direction(0, 0, 1), const_cast<char*>("45"), NULL_TAG};
+    subdiv_parms holder{&p};
+    tag f = 5;
+    // An unknown type makes nothing and says so.
+    EXPECT_EQ(KX_SUBDIV_create(2, &holder, &f), 1105004);
+    EXPECT_EQ(f, NULL_TAG);
+    EXPECT_EQ(KX_SUBDIV_create(0, &holder, &f), 1105004);
+    EXPECT_EQ(KX_SUBDIV_create(1, nullptr, &f), 1105005);
+    // A block's planes never make 45 degrees with z: the kernel's refusal.
+    p.body = block(50);
+    EXPECT_NE(KX_SUBDIV_create(1, &holder, &f), 0);
+    EXPECT_EQ(f, NULL_TAG);
+    EXPECT_EQ(faces_of(p.body).size(), 6u);
+}
+
+TEST_F(Subdiv, TheCreatorWantsASessionAndAPart) {
+    subdiv_isocline_parms p{};
+    subdiv_parms holder{&p};
+    tag f = 5;
+    ASSERT_EQ(KX_PART_close_all(), 0);
+    EXPECT_EQ(KX_SUBDIV_create(1, &holder, &f), 1105012);
+    EXPECT_EQ(f, NULL_TAG);
+    fresh();
+    f = 5;
+    EXPECT_EQ(KX_SUBDIV_create(1, &holder, &f), 1105000);
+    EXPECT_EQ(f, NULL_TAG);
+}
+
+TEST_F(Subdiv, UndoSaveAndReopenKeepTheFeature) {
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    const tag f = divide("45");
+    ASSERT_EQ(KX_OBJ_set_name(body_, "DIVIDED"), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    int type = 0;
+    EXPECT_EQ(KX_SUBDIV_ask_type(f, &type), 1105004);
+    const tag again = divide("45");
+    ASSERT_EQ(KX_OBJ_set_name(body_, "DIVIDED"), 0);
+    ASSERT_EQ(KX_OBJ_set_name(again, "ISOCLINE"), 0);
+    ASSERT_EQ(KX_PART_save(), 0);
+    restart();
+    ASSERT_NE(open(path("regions.prt")), NULL_TAG);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_OBJ_cycle_by_name("ISOCLINE", &feature), 0);
+    ASSERT_NE(feature, NULL_TAG);
+    ASSERT_EQ(KX_SUBDIV_ask_type(feature, &type), 0);
+    EXPECT_EQ(type, 1);
+    subdiv_parms got{nullptr};
+    ASSERT_EQ(KX_SUBDIV_ask_parms(feature, &type, &got), 0);
+    const auto* r = static_cast<const subdiv_isocline_parms*>(got.parms);
+    EXPECT_STREQ(r->angle, "45");
+    ASSERT_NE(r->direction, NULL_TAG);
+    body_ = r->body;
+    KX_SUBDIV_free(type, &got);
+    // The feature read back still edits and updates.
+    char angle[] = "60";
+    subdiv_isocline_parms p{};
+    p.angle = angle;
+    subdiv_parms holder{&p};
+    ASSERT_EQ(KX_SUBDIV_edit(1, &holder, feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of(top_face()), cap(10, 60), 0.05);
+}
+
+}  // namespace
