@@ -1144,6 +1144,16 @@ enum kx_band {
     X(KX_EXTERIOR_ERR_BAD_BODY, 671261)        \
     X(KX_EXTERIOR_ERR_PART_NOT_LOADED, 1875005)
 
+/* Codes of the geometry queries and reparameterised sheets (host codes;
+ * 875004, 875032, 875036, 875051, 875098, 875104, 875124, 875126 and 875047
+ * are listed above). */
+#define KX_MODL_GEOMQ_CODES(X)                     \
+    X(KX_MODL_ERR_REPARAM_NOT_BSURF, 875125)       \
+    X(KX_MODL_ERR_REPARAM_NO_SURFACE, 875127)      \
+    X(KX_MODL_ERR_REPARAM_NOT_DONE, 875128)        \
+    X(KX_MODL_ERR_REPARAM_NO_BOUNDARY, 875154)     \
+    X(KX_MODL_ERR_DEVCHK_NO_COUNT, 674026)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1186,5 +1196,6 @@ enum kx_smd_table_code { KX_SMD_TABLE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_smd_flat_code { KX_SMD_FLAT_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_geomq_code { KX_MODL_GEOMQ_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif
