@@ -76,10 +76,16 @@ KXAPI int KX_MODL_ask_mass_props_3d(tag* bodies, int num_bodies, int type, int u
                 PX_body_ask_type(bodies[i], &kind);
                 if (kind != wanted) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
             }
-            int status = 0;
-            INFO_SAN_ask_mass_props_3d(bodies, num_bodies, type, units, density, accuracy, acc_values, mass_props,
-                                       statistics, &status);
-            return status;
+            auto ask = [&] {
+                int status = 0;
+                INFO_SAN_ask_mass_props_3d(bodies, num_bodies, type, units, density, accuracy, acc_values,
+                                           mass_props, statistics, &status);
+                return status;
+            };
+            // The solid that sheets bound is sewn from copies: a failure on
+            // the way goes back to a mark, so that no copy stays.
+            if (type != 3) return ask();
+            return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, ask);
         });
 }
 

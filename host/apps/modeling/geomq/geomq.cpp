@@ -38,13 +38,6 @@ T* sm_copy(const std::vector<T>& v) {
 
 double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-// Kernel bodies made for a query, deleted when it ends.
-struct Scratch {
-    std::vector<int> bodies;
-    ~Scratch() {
-        for (int b : bodies) ZQ_ENTITY_delete(b);
-    }
-};
 
 // One body's properties for density 1, in the model's units.
 struct Raw {
@@ -54,18 +47,14 @@ struct Raw {
 };
 
 Raw raw_props(int entity) {
-    // Asked with density 1, the body's own put back however the ask ends.
-    struct Kept {
-        int entity;
-        double density = 0;
-        explicit Kept(int e) : entity(e) {
-            ZQ_BODY_ask_density(e, &density);
-            ZQ_BODY_set_density(e, 1.0);
-        }
-        ~Kept() { ZQ_BODY_set_density(entity, density); }
-    } kept(entity);
+    // The kernel's values carry the body's own density (above 0): divided out.
+    double density = 0;
+    ZQ_BODY_ask_density(entity, &density);
     double p[ZQ_MP_COUNT];
     ZQ_BODY_ask_mass_props(entity, p);
+    const double per = density > 0 ? 1 / density : 0;
+    for (int i = 0; i < 9; ++i) p[ZQ_MP_INERTIA + i] *= per;
+    p[ZQ_MP_MASS] = p[ZQ_MP_VOLUME] > 0 ? p[ZQ_MP_VOLUME] : p[ZQ_MP_AREA];
     Raw r;
     r.volume = p[ZQ_MP_VOLUME];
     r.area = p[ZQ_MP_AREA];
@@ -199,7 +188,7 @@ void INFO_SAN_ask_mass_props_3d(const unsigned int* bodies, int n, int type, int
     }
     const bool metric = PART_ask_units(CONTEXT_ask_work_part()) != PART_UNITS_INCH;
     const double lm = metric ? 0.001 : 0.0254, km = metric ? 1.0 : 0.45359237;
-    Scratch scratch;
+    std::vector<int> scratch;  // the sewn copies of type 3, deleted at the end
     double density_si = 0;
     bool shells = false;
     if (type == 1) {
@@ -212,21 +201,23 @@ void INFO_SAN_ask_mass_props_3d(const unsigned int* bodies, int n, int type, int
         for (int e : entities) {
             int copy = 0;
             ZQ_BODY_copy(e, nullptr, 0, &copy);
-            scratch.bodies.push_back(copy);
+            scratch.push_back(copy);
         }
-        const std::vector<int> rest(scratch.bodies.begin() + 1, scratch.bodies.end());
-        ZQ_BODY_sew(scratch.bodies[0], static_cast<int>(rest.size()), rest.data(), 1e-3);
-        scratch.bodies.resize(1);  // the others were consumed by the sew
+        const std::vector<int> rest(scratch.begin() + 1, scratch.end());
+        if (!rest.empty()) ZQ_BODY_sew(scratch[0], static_cast<int>(rest.size()), rest.data(), 1e-3);
+        scratch.resize(1);  // the others were consumed by the sew
         int kind = 0;
-        ZQ_BODY_ask_type(scratch.bodies[0], &kind);
+        ZQ_BODY_ask_type(scratch[0], &kind);
         if (kind != ZQ_BODY_SOLID) {
+            ZQ_ENTITY_delete(scratch[0]);
             *status = GEOMQ_ERR_WRONG_KIND;
             return;
         }
-        entities = scratch.bodies;
+        entities = scratch;
         density_si = density * km / (lm * lm * lm);
     }
     const std::vector<double> in = combined(entities, shells, density_si, units);
+    for (int b : scratch) ZQ_ENTITY_delete(b);
     MASSPR_calculate_other_props(units, in.data(), props);
     std::fill(statistics, statistics + 13, 0.0);
     statistics[1] = n;

@@ -36,7 +36,9 @@
  * geometry exactly, so statistics[0] is the relative error reached (0),
  * statistics[1] the number of bodies, the rest 0. *status 0, or
  * GEOMQ_ERR_BAD_TOLERANCE for an accuracy out of range, GEOMQ_ERR_WRONG_KIND
- * for type 3 sheets that bound no solid.
+ * for type 3 sheets that bound no solid. Type 3 sews copies of the sheets
+ * and deletes them at the end: a caller that must leave the model as it
+ * was after a failure sets an undo mark around it.
  *
  * DEVCHK_edge_to_edge (n, edges, gap_tol, points, angle_tol, max_gap,
  * max_angle, count, pairs): the edges in pairs (first with second, third
