@@ -2,6 +2,7 @@
 #include "host/kernel/measure/interference.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -31,6 +32,15 @@ namespace hd = host::kernel::detail;
 
 namespace {
 
+// True when the face's middle lies on the boundary of `solid` (a solid).
+bool on_boundary(const TopoDS_Face& face, const TopoDS_Shape& solid) {
+    if (hd::body_type(solid) != ZQ_BODY_SOLID) return false;
+    GProp_GProps p;
+    BRepGProp::SurfaceProperties(face, p);
+    BRepClass3d_SolidClassifier where(solid, p.CentreOfMass(), Precision::Confusion());
+    return where.State() == TopAbs_ON;
+}
+
 // The pieces of the kernel's common of a and b: its solids, or else its
 // faces as one sheet.
 std::vector<TopoDS_Shape> common_pieces(const TopoDS_Shape& a, const TopoDS_Shape& b, bool* done) {
@@ -51,7 +61,9 @@ std::vector<TopoDS_Shape> common_pieces(const TopoDS_Shape& a, const TopoDS_Shap
     TopoDS_Shell shell;
     build.MakeShell(shell);
     bool any = false;
+    // Faces that only lie on a solid's boundary (a sheet on a face) touch it.
     for (TopExp_Explorer x(common.Shape(), TopAbs_FACE); x.More(); x.Next()) {
+        if (on_boundary(TopoDS::Face(x.Current()), a) || on_boundary(TopoDS::Face(x.Current()), b)) continue;
         build.Add(shell, x.Current());
         any = true;
     }
