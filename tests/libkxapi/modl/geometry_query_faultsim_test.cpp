@@ -5,6 +5,8 @@
 // no leaked block and, where a call failed, the model as before it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/kernel/engine/kernel.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
@@ -13,7 +15,16 @@
 
 namespace {
 
-void model() {
+// The objects the stories work on, made with the model before the story
+// runs (the same tags in every run).
+struct Objects {
+    tag target, other, tools[3];
+    tag first[3], second[2], bounds[2];
+    tag edges[2];
+    tag body, top, across;
+} g;
+
+void start() {
     kxtest::fresh_process();
     KX_initialize();
     CONTEXT_set_work_part(host::parts::create("queries.prt"));
@@ -50,84 +61,104 @@ tag face_at_z(tag body, double z) {
     return NULL_TAG;
 }
 
+void bodies() {
+    start();
+    g.target = block_object(0, 0, 0, 100, 50, 20);
+    g.other = block_object(50, 25, 10, 100, 50, 20);
+    g.tools[0] = sheet_object(7);
+    g.tools[1] = block_object(100, 0, 0, 10, 10, 10);
+    g.tools[2] = block_object(0, 0, 90, 5, 5, 5);
+}
+
 int intersections() {
-    tag target = block_object(0, 0, 0, 100, 50, 20);
-    tag other = block_object(50, 25, 10, 100, 50, 20);
     int n = 0;
     intersection_record** r = nullptr;
-    FAULTSIM_STEP(KX_MODL_intersect_objects(target, other, 1e-6, &n, &r));
+    FAULTSIM_STEP(KX_MODL_intersect_objects(g.target, g.other, 1e-6, &n, &r));
     for (int i = 0; i < n; ++i) KX_free(r[i]);
     KX_free(r);
-    tag tools[] = {sheet_object(7), block_object(100, 0, 0, 10, 10, 10), block_object(0, 0, 90, 5, 5, 5)};
     int results[3];
-    FAULTSIM_STEP(KX_MODL_check_interference(target, 3, tools, results));
+    FAULTSIM_STEP(KX_MODL_check_interference(g.target, 3, g.tools, results));
     double origin[] = {-10, 25, 10}, direction[] = {1, 0, 0};
     ray_hit_record* hits = nullptr;
-    FAULTSIM_STEP(KX_MODL_trace_a_ray(1, &target, origin, direction, nullptr, 0, &n, &hits));
+    FAULTSIM_STEP(KX_MODL_trace_a_ray(1, &g.target, origin, direction, nullptr, 0, &n, &hits));
     KX_free(hits);
     return 0;
 }
 
-int queries() {
+void sheets() {
+    start();
+    const tag s1 = sheet_object(40), s2 = sheet_object(40.2);
+    const std::vector<int> e1 = host::kernel::edges_of(ES_solid_ask_fermalith_tag(s1));
+    const std::vector<int> e2 = host::kernel::edges_of(ES_solid_ask_fermalith_tag(s2));
+    g.edges[0] = host::kernel::object_of(e1.front());
+    g.edges[1] = host::kernel::object_of(e2.front());
     const char* sizes[] = {"100", "50", "20"};
     double corner[] = {0, 0, 0};
-    tag feature = NULL_TAG, body = NULL_TAG;
-    FAULTSIM_STEP(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &feature));
-    FAULTSIM_STEP(KX_MODL_ask_feat_body(feature, &body));
+    tag feature = NULL_TAG;
+    KX_MODL_create_block(0, NULL_TAG, corner, sizes, &feature);
+    KX_MODL_ask_feat_body(feature, &g.body);
+    g.top = face_at_z(g.body, 20);
+    g.across = line(30, -10, 20, 30, 60, 20);
+}
+
+int queries() {
     double accuracy[] = {0.99}, props[47], stats[13];
-    FAULTSIM_STEP(KX_MODL_ask_mass_props_3d(&body, 1, 1, 4, 7.85e-6, 1, accuracy, props, stats));
+    FAULTSIM_STEP(KX_MODL_ask_mass_props_3d(&g.body, 1, 1, 4, 7.85e-6, 1, accuracy, props, stats));
     double limits[] = {0.1, 1, 1e-4, 1};
     int n = 0;
     vda_result* results = nullptr;
-    FAULTSIM_STEP(KX_MODL_ask_vda_4955_compliance(body, limits, &n, &results));
+    FAULTSIM_STEP(KX_MODL_ask_vda_4955_compliance(g.body, limits, &n, &results));
     KX_free(results);
-    tag across[] = {line(30, -10, 20, 30, 60, 20), NULL_TAG};
+    tag across[] = {g.across, NULL_TAG};
     tag division = NULL_TAG;
-    FAULTSIM_STEP(KX_MODL_create_subdiv_face(across, 1, face_at_z(body, 20), 0, 0, &division));
+    FAULTSIM_STEP(KX_MODL_create_subdiv_face(across, 1, g.top, 0, 0, &division));
     tag face = NULL_TAG, *curves = nullptr;
     int mode = 0;
     double dir[3];
     FAULTSIM_STEP(KX_MODL_ask_subdiv_face_parms(division, &face, &curves, &n, &mode, dir));
     KX_free(curves);
-    tag s1 = sheet_object(40), s2 = sheet_object(40.2);
-    (void)s2;
-    int e1 = 0;
-    for (int e : host::kernel::edges_of(ES_solid_ask_fermalith_tag(s1))) e1 = e;
-    tag edges[] = {host::kernel::object_of(e1), host::kernel::object_of(e1)};
     double tolerances[] = {0.01, 0.5};
-    FAULTSIM_STEP(KX_MODL_devchk_adjacent_edges(2, edges, tolerances, 5, &n));
+    FAULTSIM_STEP(KX_MODL_devchk_adjacent_edges(2, g.edges, tolerances, 5, &n));
     return 0;
 }
 
+void curves() {
+    start();
+    g.first[0] = line(0, 0, 0, 100, 0, 0);
+    g.first[1] = line(0, 50, 10, 100, 50, 10);
+    g.first[2] = line(0, 100, 20, 100, 100, 20);
+    g.second[0] = line(0, 0, 0, 0, 100, 20);
+    g.second[1] = line(100, 0, 0, 100, 100, 20);
+    const tag box = block_object(0, 0, -10, 60, 100, 40);
+    g.bounds[0] = face_at_z(box, -10);
+    g.bounds[1] = face_at_z(box, 30);
+}
+
 int reparam() {
-    tag first[] = {line(0, 0, 0, 100, 0, 0), line(0, 50, 10, 100, 50, 10), line(0, 100, 20, 100, 100, 20)};
-    tag second[] = {line(0, 0, 0, 0, 100, 20), line(100, 0, 0, 100, 100, 20)};
-    tag box = block_object(0, 0, -10, 60, 100, 40);
-    tag bounds[] = {face_at_z(box, -10), face_at_z(box, 30)};
     double direction[] = {0, 0, 1}, tolerances[] = {0.01, 1e-3, 1e-3, 1e-3};
     int points = 6, faces = 0;
     tag sheet = NULL_TAG;
-    FAULTSIM_STEP(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first, 2, second, direction, 2, bounds, tolerances,
-                                               &sheet, &faces));
+    FAULTSIM_STEP(KX_MODL_create_reparam_sheet(0, 0, &points, 3, g.first, 2, g.second, direction, 2, g.bounds,
+                                               tolerances, &sheet, &faces));
     return 0;
 }
 
 TEST(GeometryQueryFaultSimulation, IntersectionsInterferenceAndRaysEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"intersections", intersections, model});
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"intersections", intersections, bodies});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");
 }
 
 TEST(GeometryQueryFaultSimulation, QueriesEndClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"queries", queries, model});
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"queries", queries, sheets});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");
 }
 
 TEST(GeometryQueryFaultSimulation, ReparameterisedSheetEndsClean) {
-    const faultsim::Report r = faultsim::simulate(faultsim::Story{"reparam", reparam, model});
+    const faultsim::Report r = faultsim::simulate(faultsim::Story{"reparam", reparam, curves});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "");

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/apps/modeling/curvefeat/curvefeat.h"
@@ -16,6 +17,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/measure/interference.h"
 #include "host/model/feature/profiles.h"
+#include "host/numeric/curves.h"
 #include "host/numeric/evc.h"
 
 namespace {
@@ -52,30 +54,45 @@ double parameter_on(tag_t o, const double p[3]) {
     return t;
 }
 
+// The curve's record read in place: one evaluator, no further host calls.
+struct Record {
+    unsigned int ev = 0;
+    const curve_struct* c = nullptr;
+    explicit Record(tag_t curve, bool must) : ev(must ? evcrvu(curve) : evcrvu_p(curve)) {
+        if (ev) c = host::evc::record(ev);
+    }
+    // Given back by done() on the way out; a destructor reached by an
+    // error on its way only tries (the error goes on).
+    void done() {
+        if (ev) EVC_free(std::exchange(ev, 0u));
+    }
+    ~Record() {
+        try {
+            done();
+        } catch (...) {
+        }
+    }
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+};
+
 INT_item_t curve_item(tag_t curve) {
     INT_item_t it{};
     it.type = INT_CURVE;
     it.object = curve;
-    const unsigned int ev = evcrvu(curve);
-    double lim[2], a[3], b[3], prev[3];
-    EVC_ask_curve_limits(ev, lim);
-    EVC_evaluate(ev, 0, lim[0], a, nullptr);
-    EVC_evaluate(ev, 0, lim[1], b, nullptr);
-    EVC_evaluate(ev, 0, (lim[0] + lim[1]) / 2, it.point, nullptr);
-    double length = 0;
-    std::memcpy(prev, a, sizeof prev);
-    constexpr int kSteps = 1024;
-    for (int i = 1; i <= kSteps; ++i) {
-        double p[3];
-        EVC_evaluate(ev, 0, lim[0] + (lim[1] - lim[0]) * i / kSteps, p, nullptr);
-        length += std::hypot(p[0] - prev[0], p[1] - prev[1], p[2] - prev[2]);
-        std::memcpy(prev, p, sizeof prev);
-    }
-    EVC_free(ev);
+    Record r(curve, true);
+    if (!r.c) return it;
+    double lim[2], a[3], b[3], length = 0;
+    hostnum::curve_limits(*r.c, lim);
+    hostnum::curve_evaluate(*r.c, 0, lim[0], a, nullptr);
+    hostnum::curve_evaluate(*r.c, 0, lim[1], b, nullptr);
+    hostnum::curve_evaluate(*r.c, 0, (lim[0] + lim[1]) / 2, it.point, nullptr);
+    hostnum::curve_arc_length(*r.c, lim[0], lim[1], &length);
     it.values[0] = lim[0];
     it.values[1] = lim[1];
     it.values[2] = length;
     it.values[3] = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]) < 1e-6 ? 1 : 0;
+    r.done();
     return it;
 }
 
@@ -101,30 +118,34 @@ std::vector<INT_item_t> section(const host::Call& call, const kc::Member& a, con
     return out;
 }
 
+// True when each curve lies on the other (the same curve twice).
 bool same_curve(tag_t a, tag_t b) {
-    if (a == b) return evcrvu_p(a) != 0;
-    const unsigned int ea = evcrvu_p(a), eb = evcrvu_p(b);
-    bool same = ea != 0 && eb != 0;
-    if (same) {
-        double lim[2];
-        EVC_ask_curve_limits(ea, lim);
-        for (int i = 0; i <= 16 && same; ++i) {
-            double p[3], t = 0, foot[3];
-            EVC_evaluate(ea, 0, lim[0] + (lim[1] - lim[0]) * i / 16, p, nullptr);
-            EVC_ask_closest_point(eb, p, &t, foot);
-            same = std::hypot(p[0] - foot[0], p[1] - foot[1], p[2] - foot[2]) < 1e-6;
-        }
-        double lb[2], p[3], t = 0, foot[3];
-        EVC_ask_curve_limits(eb, lb);
-        for (double at : {lb[0], lb[1]}) {
-            if (!same) break;
-            EVC_evaluate(eb, 0, at, p, nullptr);
-            EVC_ask_closest_point(ea, p, &t, foot);
-            same = std::hypot(p[0] - foot[0], p[1] - foot[1], p[2] - foot[2]) < 1e-6;
-        }
+    Record ra(a, false);
+    if (!ra.c) return false;
+    if (a == b) {
+        ra.done();
+        return true;
     }
-    if (ea) EVC_free(ea);
-    if (eb) EVC_free(eb);
+    Record rb(b, false);
+    if (!rb.c) {
+        ra.done();
+        return false;
+    }
+    auto lies_on = [](const curve_struct& x, const curve_struct& y, int samples) {
+        double lim[2];
+        hostnum::curve_limits(x, lim);
+        for (int i = 0; i <= samples; ++i) {
+            double p[3], t = 0, foot[3];
+            hostnum::curve_evaluate(x, 0, lim[0] + (lim[1] - lim[0]) * i / samples, p, nullptr);
+            if (hostnum::curve_closest_point(y, p, &t, foot) != hostnum::CurveError::ok ||
+                std::hypot(p[0] - foot[0], p[1] - foot[1], p[2] - foot[2]) > 1e-6)
+                return false;
+        }
+        return true;
+    };
+    const bool same = lies_on(*ra.c, *rb.c, 16) && lies_on(*rb.c, *ra.c, 16);
+    rb.done();
+    ra.done();
     return same;
 }
 
