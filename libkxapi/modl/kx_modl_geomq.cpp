@@ -33,6 +33,14 @@ int kernel_face(tag object) {
 // Curve evaluators held for one call.
 struct Evaluators {
     std::vector<unsigned int> list;
+    // Given back inside the edit, so that a failure there rolls it back.
+    void free_now() {
+        while (!list.empty()) {
+            const unsigned int e = list.back();
+            list.pop_back();
+            EVC_free(e);
+        }
+    }
     ~Evaluators() {
         for (unsigned int e : list) kx::release([e] { EVC_free(e); });
     }
@@ -99,7 +107,11 @@ KXAPI int KX_MODL_ask_vda_4955_compliance(tag body, double limits[4], int* num_r
 KXAPI int KX_MODL_ask_subdiv_face_parms(tag feature, tag* face, tag** curves, int* num_curves, int* mode,
                                         double direction[3]) {
     return kx::frame(
-        kx::acknowledging,
+        kx::acknowledging, kx::on_error([&] {
+            // A failure after the curves were handed out takes them back.
+            if (curves && *curves) SM_free(*curves);
+            kx::clear(face, curves, num_curves, mode);
+        }),
         [&] {
             kx::clear(face, curves, num_curves, mode);
             if (direction) direction[0] = direction[1] = direction[2] = 0;
@@ -187,6 +199,8 @@ KXAPI int KX_MODL_create_reparam_sheet(int direction_mode, int source_mode, int*
             BSRF_reparam_face(direction_mode, source_mode, 0, *points, static_cast<int>(evaluators.list.size()),
                               evaluators.list.data(), static_cast<int>(cross.list.size()), cross.list.data(), face,
                               direction, num_bounds, bound.data(), tolerances, &body, &word, &status);
+            evaluators.free_now();
+            cross.free_now();
             if (faces) *faces = word;
             if (body != 0 && sheet) pxlook_(&body, sheet);
             return mapped_reparam(status);

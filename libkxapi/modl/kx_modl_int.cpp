@@ -77,6 +77,15 @@ KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int
             *intersections = nullptr;
             return 0;
         }),
+        kx::on_error([&] {
+            // A failure after the records were made takes them back.
+            if (*intersections) {
+                for (int i = 0; i < *num_intersections; ++i) SM_free((*intersections)[i]);
+                SM_free(*intersections);
+            }
+            *intersections = nullptr;
+            *num_intersections = 0;
+        }),
         [&] { return kx::check({{first != NULL_TAG, 1}, {second != NULL_TAG, 2}}); },
         [&] {
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {

@@ -2,6 +2,7 @@
 #include "host/kernel/measure/interference.h"
 
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
@@ -101,8 +102,14 @@ extern "C" void pxintf(const int* mode, const int* first, const int* second, int
         *ifail = HOST_ERR_BAD_ARGUMENT;
         return;
     }
-    const TopoDS_Shape a = hd::require_body(call, *first)->shape;
-    const TopoDS_Shape b = hd::require_body(call, *second)->shape;
+    // Copies: the kernel's algorithms mark the shapes they read, and the
+    // model's shapes stay as they are.
+    const TopoDS_Shape a = hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        return BRepBuilderAPI_Copy(hd::require_body(call, *first)->shape, true, false).Shape();
+    });
+    const TopoDS_Shape b = hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        return BRepBuilderAPI_Copy(hd::require_body(call, *second)->shape, true, false).Shape();
+    });
     std::vector<int> made;
     try {
         if (*mode == 2) {
