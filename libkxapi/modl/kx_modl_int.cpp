@@ -28,8 +28,9 @@ namespace {
 constexpr const char* kModule = "kx_modl_int";
 constexpr int kCommon = 2, kContact = 1;
 
-intersection_record* record_of(const INT_item_t& item) {
-    auto* r = kx::alloc_zeroed<intersection_record>();
+// The record of one host result (a zeroed block); curves and objects
+// have their display made again.
+void fill(intersection_record* r, const INT_item_t& item) {
     r->type = item.type;
     if (item.type == INT_POINT) {
         std::memcpy(r->data.p.point, item.point, sizeof item.point);
@@ -42,7 +43,6 @@ intersection_record* record_of(const INT_item_t& item) {
         r->data.object = item.object;
         gt600_(&item.object);
     }
-    return r;
 }
 
 int kernel_body(tag object) {
@@ -68,6 +68,16 @@ int yielded(int mode, int first, int second) {
 
 KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int* num_intersections,
                                     intersection_record*** intersections) {
+    // A failure after the records were made takes them back.
+    auto take_back = [&] {
+        if (*intersections) {
+            for (int i = 0; i < *num_intersections; ++i)
+                if ((*intersections)[i]) SM_free((*intersections)[i]);
+            SM_free(*intersections);
+        }
+        *intersections = nullptr;
+        *num_intersections = 0;
+    };
     return kx::frame(
         kx::acknowledging, kx::before_check([&] {
             // The outputs are tried before they are cleared.
@@ -77,29 +87,29 @@ KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int
             *intersections = nullptr;
             return 0;
         }),
-        kx::on_error([&] {
-            // A failure after the records were made takes them back.
-            if (*intersections) {
-                for (int i = 0; i < *num_intersections; ++i) SM_free((*intersections)[i]);
-                SM_free(*intersections);
-            }
-            *intersections = nullptr;
-            *num_intersections = 0;
-        }),
+        kx::on_error(take_back),
         [&] { return kx::check({{first != NULL_TAG, 1}, {second != NULL_TAG, 2}}); },
         [&] {
-            return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {
+            const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {
                 int count = 0;
                 INT_item_t* items = nullptr;
                 const int st = INT_object_object_no_reset_tol(first, second, tolerance, &count, &items);
                 kx::host_ptr<INT_item_t> held(items);
                 if (st != 0 || count == 0) return st;
+                // Handed out as it is filled, so that a failure on the way
+                // finds what to take back.
                 auto** out = kx::alloc_array<intersection_record*>(static_cast<std::size_t>(count));
-                for (int i = 0; i < count; ++i) out[i] = record_of(items[i]);
+                for (int i = 0; i < count; ++i) out[i] = nullptr;
                 *intersections = out;
                 *num_intersections = count;
+                for (int i = 0; i < count; ++i) {
+                    out[i] = kx::alloc_zeroed<intersection_record>();
+                    fill(out[i], items[i]);
+                }
                 return 0;
             });
+            if (st != 0) take_back();
+            return st;
         });
 }
 
