@@ -1197,6 +1197,15 @@ enum kx_band {
 #define KX_SURF_REG_CODES(X)                  \
     X(KX_SURF_REG_ERR_INVALID_NAME, 1925000)  \
     X(KX_SURF_REG_ERR_STEEP_MODE, 1925002)
+/* Codes of the geometry queries and reparameterised sheets (host codes;
+ * 875004, 875032, 875036, 875051, 875098, 875104, 875124, 875126 and 875047
+ * are listed above). */
+#define KX_MODL_GEOMQ_CODES(X)                     \
+    X(KX_MODL_ERR_REPARAM_NOT_BSURF, 875125)       \
+    X(KX_MODL_ERR_REPARAM_NO_SURFACE, 875127)      \
+    X(KX_MODL_ERR_REPARAM_NOT_DONE, 875128)        \
+    X(KX_MODL_ERR_REPARAM_NO_BOUNDARY, 875154)     \
+    X(KX_MODL_ERR_DEVCHK_NO_COUNT, 674026)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1245,5 +1254,6 @@ enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_modl_geomq_code { KX_MODL_GEOMQ_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

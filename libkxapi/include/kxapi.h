@@ -62,6 +62,8 @@
 #include "kx_modl_smfeat.h"
 #include "kx_modl_smhole.h"
 #include "kx_modl_dfo.h"
+#include "kx_modl_geomq.h"
+#include "kx_modl_int.h"
 #include "kx_patt.h"
 #include "kx_process_aid.h"
 #include "kx_modl_body_ops.h"

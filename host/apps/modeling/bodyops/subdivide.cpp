@@ -21,6 +21,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/measure/measure.h"
 #include "host/base/model.h"
+#include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/model/smart/smart.h"
 
@@ -259,5 +260,34 @@ extern "C" int MODL_divide_replace_curve(unsigned int object, unsigned int old_c
     // Logged first: nothing after it can fail.
     UPDATE_log_entity_to_update(division);
     division_curves()[division][static_cast<std::size_t>(index)] = new_curve;
+    return 0;
+}
+
+extern "C" int MODL_divide_ask_frec(unsigned int feature, unsigned int* face, int* n, unsigned int** curves,
+                                    int* project) {
+    auto call = HOST_ENTRY(feature, face, n, curves);
+    call.need(face, "the face output");
+    call.need(n, "the count output");
+    call.need(curves, "the curves output");
+    call.need(project, "the projection output");
+    *face = 0;
+    *n = 0;
+    *curves = nullptr;
+    *project = 0;
+    int status;
+    if (call.status(status)) return status;
+    const std::vector<tag_t>* list = ho::is_alive(feature) ? curves_of(feature) : nullptr;
+    if (!list) return FEAT_ERR_BAD_REFERENCE;
+    const hf::Record* r = hf::find(feature);
+    if (!r->refs.empty()) pxlook_(&r->refs.front(), face);
+    *project = r->numbers.empty() ? 0 : static_cast<int>(r->numbers.front());
+    std::vector<tag_t> live;
+    for (tag_t c : *list)
+        if (c != 0) live.push_back(c);
+    if (!live.empty()) {
+        *curves = static_cast<unsigned int*>(SM_alloc(live.size() * sizeof(tag_t)));
+        std::copy(live.begin(), live.end(), *curves);
+        *n = static_cast<int>(live.size());
+    }
     return 0;
 }

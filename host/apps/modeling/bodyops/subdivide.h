@@ -41,6 +41,14 @@ int MODL_divide_create_frec(int face, const unsigned int* curves, int project, u
  * new_curve is no curve or edge, or it divides by new_curve already. */
 int MODL_divide_replace_curve(unsigned int object, unsigned int old_curve, unsigned int new_curve);
 
+/* MODL_divide_ask_frec (feature, face, n, curves, project): a face
+ * division's face (object, 0 while it is not made), its curves (*n of
+ * them in *curves, SM_alloc, null for none; curves not saved with it left
+ * out) and its projection (0 as the curves lie, 1 along the face's normal
+ * at its middle). Answers 0, FEAT_ERR_BAD_REFERENCE for an object that is
+ * no face division. */
+int MODL_divide_ask_frec(unsigned int feature, unsigned int* face, int* n, unsigned int** curves, int* project);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -890,7 +890,7 @@ void MASSPR_calculate_other_props(int units, const double in[XX_NUM_MASS_PROPS],
     auto call = HOST_ENTRY(units, in, out);
     call.need(in, "the mass values");
     call.need(out, "the output");
-    if (units != 1 && units != 3) call.fail(HOST_ERR_BAD_ARGUMENT, "unit code %d is neither 1 nor 3", units);
+    if (units < 1 || units > 4) call.fail(HOST_ERR_BAD_ARGUMENT, "unit code %d is not 1 to 4", units);
     std::fill(out, out + MASSPR_NUM_PROPS, 0.0);
     out[MASSPR_AREA] = in[XX_MASS_AREA];
     out[MASSPR_VOLUME] = in[XX_MASS_VOLUME];

@@ -72,9 +72,11 @@
  *       it and not one of its own regions' sheets; else 0.
  *   XX_ensure_all_cmod_data_loaded  1 when every body of the feature is
  *       alive in a loaded part (a linked body's part must be open), else 0.
- *   MASSPR_calculate_other_props  the 47 values below from the 19; unit
- *       code 3 (millimetres and kilograms) or 1 (inches and pounds): the
- *       values are in the part's own units either way; another code raises
+ *   MASSPR_calculate_other_props  the 47 values below from the 19, in
+ *       the units they are given in; the unit code (1 to 4, kept as the
+ *       last value: 3 millimetres and kilograms or 1 inches and pounds for
+ *       the linked exteriors, the unit sets of INFO_SAN_ask_mass_props_3d
+ *       for mass properties) is kept as it is; another code raises
  *       HOST_ERR_BAD_ARGUMENT.
  */
 #ifndef HOST_APPS_MODELING_EXTERIOR_EXTERIOR_H

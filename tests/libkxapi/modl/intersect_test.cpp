@@ -1,0 +1,264 @@
+// Where two objects meet, interference of a target with tools, and rays
+// through bodies, against closed forms: two spheres meet in one circle, a
+// sheet through a block interferes, a touching block touches, a distant one
+// is apart; a ray crosses a block at the distances its faces lie at.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/feature/undo.h"
+#include "kx_codes.h"
+#include "kx_curve.h"
+#include "kx_eval.h"
+#include "host/base/services/objects.h"
+#include "kx_modl_int.h"
+#include "kx_obj.h"
+#include "tests/libkxapi/curve/curve_fixture.h"
+
+namespace {
+
+using V = std::array<double, 3>;
+
+class Intersect : public CurveTest {
+protected:
+    static tag block(V at, V size) {
+        int b = 0;
+        ZQ_BODY_make_block(at.data(), size.data(), &b);
+        return host::kernel::object_of(b);
+    }
+    static tag sphere(V centre, double radius) {
+        int b = 0;
+        ZQ_BODY_make_sphere(centre.data(), radius, &b);
+        return host::kernel::object_of(b);
+    }
+    // A plane sheet of a closed polygon.
+    static tag sheet(const std::vector<V>& corners) {
+        std::vector<double> p;
+        for (const V& c : corners) p.insert(p.end(), c.begin(), c.end());
+        int profile = 0, s = 0;
+        ZQ_BODY_make_wire(static_cast<int>(corners.size()), p.data(), 1, &profile);
+        ZQ_BODY_make_plane_sheet(profile, &s);
+        return host::kernel::object_of(s);
+    }
+    static tag line(V a, V b) {
+        line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
+        return t;
+    }
+    static int live() { return static_cast<int>(host::objects::live_objects().size()); }
+    static void free_all(int n, intersection_record** r) {
+        for (int i = 0; i < n; ++i) KX_free(r[i]);
+        KX_free(r);
+    }
+};
+
+// ---- intersection -----------------------------------------------------------
+
+TEST_F(Intersect, TwoSpheresMeetInOneCircleOfTheClosedFormRadius) {
+    // Radius 10, centres 12 apart: the circle lies at x = 6 with radius
+    // sqrt(100 - 36) = 8.
+    const tag a = sphere({0, 0, 0}, 10), b = sphere({12, 0, 0}, 10);
+    int n = -1;
+    intersection_record** r = nullptr;
+    ASSERT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, &n, &r), 0);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(r[0]->type, KX_MODL_INTERSECT_CURVE);
+    const tag curve = r[0]->data.c.curve;
+    EXPECT_NE(curve, NULL_TAG);
+    EXPECT_NEAR(r[0]->data.c.curve_values[2], 2 * kPi * 8, 1e-3);  // its length
+    EXPECT_EQ(r[0]->data.c.curve_values[3], 1.0);                  // closed
+    // Points of the curve lie on the circle.
+    const double lim[2] = {r[0]->data.c.curve_values[0], r[0]->data.c.curve_values[1]};
+    evaluator ev{};
+    ASSERT_EQ(KX_EVAL_initialize(curve, &ev), 0);
+    for (double f : {0.0, 0.3, 0.71}) {
+        double p[3], d[3];
+        ASSERT_EQ(KX_EVAL_evaluate(ev, 0, lim[0] + (lim[1] - lim[0]) * f, p, d), 0);
+        EXPECT_NEAR(p[0], 6, 1e-6);
+        EXPECT_NEAR(std::hypot(p[1], p[2]), 8, 1e-6);
+    }
+    KX_EVAL_free(ev);
+    free_all(n, r);
+}
+
+TEST_F(Intersect, ObjectsApartGiveNoResultAndNoArray) {
+    const tag a = sphere({0, 0, 0}, 10), b = sphere({25, 0, 0}, 10);
+    int n = 7;
+    intersection_record** r = reinterpret_cast<intersection_record**>(&n);
+    ASSERT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, &n, &r), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(r, nullptr);
+}
+
+TEST_F(Intersect, CrossingLinesMeetInAPointAndACurveLiesOnItself) {
+    const tag x = line({0, 0, 0}, {10, 0, 0}), y = line({3, -5, 0}, {3, 7, 0});
+    int n = 0;
+    intersection_record** r = nullptr;
+    ASSERT_EQ(KX_MODL_intersect_objects(x, y, 1e-6, &n, &r), 0);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(r[0]->type, KX_MODL_INTERSECT_POINT);
+    EXPECT_NEAR(r[0]->data.p.point[0], 3, 1e-9);
+    EXPECT_NEAR(r[0]->data.p.point[1], 0, 1e-9);
+    EXPECT_NEAR(r[0]->data.p.point_values[2], 0, 1e-9);  // no gap
+    free_all(n, r);
+    ASSERT_EQ(KX_MODL_intersect_objects(x, x, 1e-6, &n, &r), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(r[0]->type, KX_MODL_INTERSECT_OBJECT);
+    EXPECT_EQ(r[0]->data.object, x);
+    free_all(n, r);
+}
+
+TEST_F(Intersect, OutputsAreTriedBeforeTheyAreClearedAndBadInputIsRefused) {
+    const tag a = sphere({0, 0, 0}, 10), b = sphere({12, 0, 0}, 10);
+    int n = 5;
+    intersection_record** r = nullptr;
+    // A null array: the count is left as the caller had it.
+    EXPECT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, &n, nullptr), KX_ERR_BAD_PARAM_5);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, nullptr, &r), KX_ERR_BAD_PARAM_4);
+    struct Row {
+        tag first, second;
+        double tolerance;
+        int code;
+    } rows[] = {
+        {NULL_TAG, b, 1e-6, KX_ERR_BAD_PARAM_1},
+        {a, NULL_TAG, 1e-6, KX_ERR_BAD_PARAM_2},
+        {a, b, 0, KX_MODL_ERR_BAD_TOLERANCE},
+        {a, b, -1e-6, KX_MODL_ERR_BAD_TOLERANCE},
+        {a, b, 1e-12, 0},  // just above 0
+    };
+    const int objects = live();
+    for (const Row& row : rows) {
+        n = 3;
+        r = nullptr;
+        EXPECT_EQ(KX_MODL_intersect_objects(row.first, row.second, row.tolerance, &n, &r), row.code) << row.tolerance;
+        if (row.code != 0) {
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(r, nullptr);
+            EXPECT_EQ(live(), objects);  // the model as it was
+        } else {
+            free_all(n, r);
+        }
+    }
+}
+
+// ---- interference ------------------------------------------------------------
+
+TEST_F(Intersect, EachToolIsSortedByHowItMeetsTheTarget) {
+    const tag target = block({0, 0, 0}, {100, 50, 20});
+    struct Row {
+        const char* what;
+        tag tool;
+        int result;
+    } rows[] = {
+        {"a sheet through it", sheet({{-10, -10, 7}, {110, -10, 7}, {110, 60, 7}, {-10, 60, 7}}), KX_MODL_INTERFERE},
+        {"a block overlapping it", block({90, 40, 15}, {30, 30, 30}), KX_MODL_INTERFERE},
+        {"a block touching its end", block({100, 10, 0}, {40, 20, 20}), KX_MODL_TOUCH},
+        {"a sheet on its top", sheet({{10, 10, 20}, {30, 10, 20}, {30, 30, 20}, {10, 30, 20}}), KX_MODL_TOUCH},
+        {"a distant block", block({0, 0, 50}, {10, 10, 10}), KX_MODL_NO_INTERFERENCE},
+        {"a block 0.01 away", block({100.01, 0, 0}, {10, 10, 10}), KX_MODL_NO_INTERFERENCE},
+    };
+    std::vector<tag> tools;
+    for (const Row& r : rows) tools.push_back(r.tool);
+    std::vector<int> results(tools.size(), -1);
+    const int objects = live();
+    ASSERT_EQ(KX_MODL_check_interference(target, static_cast<int>(tools.size()), tools.data(), results.data()), 0);
+    for (std::size_t i = 0; i < tools.size(); ++i) EXPECT_EQ(results[i], rows[i].result) << rows[i].what;
+    EXPECT_EQ(live(), objects);  // nothing left behind
+}
+
+TEST_F(Intersect, InterferenceRefusesBadInputAndKeepsResultsWrittenBeforeAFailure) {
+    const tag target = block({0, 0, 0}, {100, 50, 20});
+    const tag near = block({50, 0, 0}, {10, 10, 10}), far = block({0, 0, 90}, {10, 10, 10});
+    tag tools[] = {near, far, near};
+    int results[3] = {-1, -1, -1};
+    EXPECT_EQ(KX_MODL_check_interference(target, 0, tools, results), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_check_interference(target, 1, nullptr, results), KX_ERR_BAD_PARAM_3);
+    EXPECT_EQ(KX_MODL_check_interference(target, 1, tools, nullptr), KX_ERR_BAD_PARAM_4);
+    // A tool that is no body: refused before any result is written.
+    tag face = host::kernel::object_of(host::kernel::faces_of(ES_solid_ask_fermalith_tag(target)).front());
+    tag with_face[] = {near, face};
+    EXPECT_EQ(KX_MODL_check_interference(target, 2, with_face, results), KX_MODL_ERR_NOT_A_BODY);
+    EXPECT_EQ(results[0], -1);
+    // The kernel fails on the third comparison: the first tools keep theirs.
+    host::control::raise_on("pxintf", KX_MODL_ERR_OPERATION_FAILED, 3);
+    EXPECT_EQ(KX_MODL_check_interference(target, 3, tools, results), KX_MODL_ERR_OPERATION_FAILED);
+    host::control::clear_scripts();
+    EXPECT_EQ(results[0], KX_MODL_INTERFERE);
+    EXPECT_EQ(results[1], KX_MODL_NO_INTERFERENCE);
+    EXPECT_EQ(results[2], KX_MODL_NO_INTERFERENCE);  // set before the failure, not reached
+}
+
+// ---- rays ---------------------------------------------------------------------
+
+TEST_F(Intersect, RaysHitTheBlockAtTheDistancesOfItsFaces) {
+    tag body = block({0, 0, 0}, {100, 50, 20});
+    const double shift[16] = {1, 0, 0, 20, 0, 1, 0, -40, 0, 0, 1, 0, 0, 0, 0, 1};
+    struct Row {
+        const char* what;
+        V origin, direction;
+        const double* transform;
+        int wanted;
+        std::vector<double> distances;
+        std::vector<V> normals;
+    } rows[] = {
+        {"along x", {-10, 25, 10}, {1, 0, 0}, nullptr, 0, {10, 110}, {{-1, 0, 0}, {1, 0, 0}}},
+        {"slanted 3:4", {-10, 5, 10}, {3, 4, 0}, nullptr, 0, {50.0 / 3, 56.25}, {{-1, 0, 0}, {0, 1, 0}}},
+        {"the first only", {-10, 25, 10}, {2, 0, 0}, nullptr, 1, {10}, {{-1, 0, 0}}},
+        {"moved by the transform", {30, 0, 10}, {0, 1, 0}, shift, 0, {40, 90}, {{0, -1, 0}, {0, 1, 0}}},
+        {"past the block", {-10, 25, 30}, {1, 0, 0}, nullptr, 0, {}, {}},
+        {"pointing away", {-10, 25, 10}, {-1, 0, 0}, nullptr, 0, {}, {}},
+    };
+    for (Row& row : rows) {
+        int n = -1;
+        ray_hit_record* hits = nullptr;
+        ASSERT_EQ(KX_MODL_trace_a_ray(1, &body, row.origin.data(), row.direction.data(),
+                                      const_cast<double*>(row.transform), row.wanted, &n, &hits),
+                  0)
+            << row.what;
+        ASSERT_EQ(n, static_cast<int>(row.distances.size())) << row.what;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(hits[i].distance, row.distances[static_cast<std::size_t>(i)], 1e-7) << row.what;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(hits[i].hit_normal[k], row.normals[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], 1e-9)
+                    << row.what;
+            EXPECT_NE(hits[i].hit_face, NULL_TAG);
+        }
+        if (n == 0) EXPECT_EQ(hits, nullptr);
+        KX_free(hits);
+    }
+    // The slanted ray's first hit: where x = 0.
+    int n = 0;
+    ray_hit_record* hits = nullptr;
+    double o[3] = {-10, 5, 10}, d[3] = {3, 4, 0};
+    ASSERT_EQ(KX_MODL_trace_a_ray(1, &body, o, d, nullptr, 0, &n, &hits), 0);
+    EXPECT_NEAR(hits[0].hit_point[0], 0, 1e-9);
+    EXPECT_NEAR(hits[0].hit_point[1], 5 + 40.0 / 3, 1e-9);
+    KX_free(hits);
+}
+
+TEST_F(Intersect, RayRefusals) {
+    tag body = block({0, 0, 0}, {100, 50, 20});
+    tag line_tag = line({0, 0, 0}, {1, 0, 0});
+    double o[3] = {-10, 25, 10}, d[3] = {1, 0, 0}, zero[3] = {0, 0, 0};
+    int n = 0;
+    ray_hit_record* hits = nullptr;
+    EXPECT_EQ(KX_MODL_trace_a_ray(1, &body, o, zero, nullptr, 0, &n, &hits), KX_MODL_ERR_LAWEXT_DIRECTION);
+    EXPECT_EQ(KX_MODL_trace_a_ray(1, &line_tag, o, d, nullptr, 0, &n, &hits), KX_MODL_ERR_NOT_A_BODY);
+    EXPECT_NE(KX_MODL_trace_a_ray(1, nullptr, o, d, nullptr, 0, &n, &hits), 0);
+    EXPECT_NE(KX_MODL_trace_a_ray(0, &body, o, d, nullptr, 0, &n, &hits), 0);
+    EXPECT_NE(KX_MODL_trace_a_ray(1, &body, o, d, nullptr, -1, &n, &hits), 0);
+    // No initialisation check: the ray works outside a session too.
+    KX_terminate();
+    EXPECT_EQ(KX_MODL_trace_a_ray(1, &body, o, d, nullptr, 0, &n, &hits), 0);
+    EXPECT_EQ(n, 2);
+    KX_free(hits);
+}
+
+}  // namespace
