@@ -139,6 +139,18 @@ bool names_no_set(const std::string& name) {
     return name.empty() || name == "None" || name == "Empty" || name == "Unknown";
 }
 
+// A reference-set name as the host keeps it: the names of no set in their
+// own spelling whatever the case they come in ("NONE" from an upper-case
+// conversion is "None"), any other as given.
+std::string set_name(const char* name) {
+    if (!name) return "";
+    const std::string u = upper(name);
+    if (u == "NONE") return "None";
+    if (u == "EMPTY") return "Empty";
+    if (u == "UNKNOWN") return "Unknown";
+    return name;
+}
+
 std::string default_name(tag_t part) {
     std::string f = host::objects::part_info(part)->file;
     const auto slash = f.find_last_of('/');
@@ -321,7 +333,7 @@ tag_t add_instance(const host::Call& call, tag_t parent, tag_t part, const char*
     check_name(call, name);
     if (option != 0 && option != -1) call.fail(ASSY_ERR_BAD_OPTION, "option %d", option);
     if (reaches(part, parent)) call.fail(ASSY_ERR_CYCLE, "part %u lies above part %u", part, parent);
-    const std::string set = refset_name ? refset_name : "";
+    const std::string set = set_name(refset_name);
     if (!names_no_set(set) && OCC_find_ref_set_by_name(part, set.c_str()) == 0)
         call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s", set.c_str());
     const std::string n = name && *name ? upper(name) : default_name(part);
@@ -554,7 +566,7 @@ int ASSY_create_component_part(unsigned int assembly, const char* file, const ch
         if (call.live(objects[k]).part != assembly)
             call.fail(HOST_ERR_WRONG_CLASS, "object %u is no object of part %u", objects[k], assembly);
     if (PART_ask_part_of_filename(file) != 0) call.fail(PART_ERR_ALREADY_LOADED, "%s is loaded", file);
-    const std::string set = refset_name ? refset_name : "";
+    const std::string set = set_name(refset_name);
     if (!names_no_set(set)) call.fail(ASSY_ERR_NO_REF_SET, "a new part has no reference set %s", set.c_str());
     PART_export_options_t options{1, 0, 0};
     const int exported = PART_export_part(file, count, objects, &options);
@@ -627,7 +639,7 @@ int ASSY_change_refset_interface(int count, const unsigned int* instances_in, co
     if (call.status(status)) return status;
     if (count > 0) call.need(instances_in);
     check_name(call, refset_name);
-    const std::string set = refset_name ? refset_name : "";
+    const std::string set = set_name(refset_name);
     for (int k = 0; k < count; ++k) {
         require_instance(call, instances_in[k]);
         const tag_t child = child_of(instances_in[k]);
@@ -686,11 +698,13 @@ int ASSY_subst_comp_interface(unsigned int component, const char* file, int a, c
     check_name(call, refset_name);
     if (option != 0 && option != -1) call.fail(ASSY_ERR_BAD_OPTION, "option %d", option);
     const tag_t parent = host::objects::require(inst).part;
+    // The occurrence above the one given, whose new child the caller gets.
+    const tag_t above = was_occurrence ? nodes().find(component)->parent : 0;
     int code = 0;
     const tag_t part = open_for_substitute(call, file, status, &code);
     if (part == 0) return code;
     if (reaches(part, parent)) call.fail(ASSY_ERR_CYCLE, "part %u lies above part %u", part, parent);
-    const std::string set = refset_name ? refset_name : "";
+    const std::string set = set_name(refset_name);
     if (!names_no_set(set) && OCC_find_ref_set_by_name(part, set.c_str()) == 0)
         call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s", set.c_str());
     Instance& i = *instances().edit(inst);
@@ -703,11 +717,7 @@ int ASSY_subst_comp_interface(unsigned int component, const char* file, int a, c
     host::parts::mark_modified(parent);
     refresh_tree();
     tag_t out = inst;
-    if (was_occurrence) {
-        const Node* n = nodes().find(component);
-        const tag_t above = n ? n->parent : 0;
-        out = above ? host::assembly::child_by_instance(above, inst) : 0;
-    }
+    if (was_occurrence) out = above ? host::assembly::child_by_instance(above, inst) : 0;
     *out_component = out;
     return 0;
 }
