@@ -192,8 +192,13 @@ KXAPI int KX_ASSEM_add_part_to_assembly(tag parent, const char* part_name, const
             PART_ensure_occ_data_loaded(parent);
             return kx::with_decoded_name(part_name, [&](const char* decoded) {
                 if (!PART_is_part_loaded(decoded)) {
+                    // The part opens behind the parent: the displayed and
+                    // work part stay.
+                    const tag display = CONTEXT_ask_root_part(), work = CONTEXT_ask_work_part();
                     tag opened = NULL_TAG;
                     const int st = kx::part::open_quiet(decoded, &opened, status);
+                    if (CONTEXT_ask_root_part() != display) PART_set_displayed_part(display);
+                    if (CONTEXT_ask_work_part() != work) CONTEXT_set_work_part(work);
                     if (status->failed) return st != 0 ? st : report_code(*status);
                     if (st != 0) return st;
                 }

@@ -254,7 +254,7 @@ void grow(tag_t occ, const ho::Place& here, int depth, std::set<tag_t>& kept) {
         p.prototype = child;
         tag_t made = 0;
         for (tag_t t : old)
-            if (nodes().find(t)->instance == inst && host::objects::is_alive(t)) made = t;
+            if (const Node* n = nodes().find(t); n && n->instance == inst && host::objects::is_alive(t)) made = t;
         if (made != 0 && OCC_ask_prototype_of_occ(made) != child) {
             drop_occurrence(made);
             made = 0;
@@ -478,6 +478,17 @@ const bool sections_registered = [] {
     return true;
 }();
 
+// Opens a component's file: an open displays the part it opens, but a
+// component opens behind the assembly, which stays displayed (and the
+// work part stays).
+tag_t open_behind(const char* file, PART_load_status_t* report) {
+    const tag_t display = host::parts::display_part(), work = host::parts::work_part();
+    const tag_t part = BASE_open_part_quietly(file, report);
+    if (host::parts::display_part() != display) host::parts::set_display_part(display);
+    if (host::parts::work_part() != work) host::parts::set_work_part(work);
+    return part;
+}
+
 // Substitution: the open of a file not loaded, with its report.
 tag_t open_for_substitute(const host::Call& call, const char* file, PART_load_status_t* status, int* code) {
     call.need(file);
@@ -485,7 +496,7 @@ tag_t open_for_substitute(const host::Call& call, const char* file, PART_load_st
     if (const tag_t loaded = PART_ask_part_of_filename(file); loaded != 0 && host::parts::is_loaded(loaded))
         return loaded;
     PART_load_status_t report{};
-    const tag_t part = BASE_open_part_quietly(file, &report);
+    const tag_t part = open_behind(file, &report);
     if (status) {
         *status = report;
     } else {
@@ -521,7 +532,7 @@ tag_t root_occurrence() {
 tag_t child_by_instance(tag_t parent, tag_t instance) {
     refresh_tree();
     for (tag_t t : children_of(parent))
-        if (nodes().find(t)->instance == instance) return t;
+        if (const Node* n = nodes().find(t); n && n->instance == instance) return t;
     return 0;
 }
 
@@ -572,7 +583,7 @@ int ASSY_create_component_part(unsigned int assembly, const char* file, const ch
     const int exported = PART_export_part(file, count, objects, &options);
     if (exported != 0) return exported;
     PART_load_status_t report{};
-    const tag_t part = BASE_open_part_quietly(file, &report);
+    const tag_t part = open_behind(file, &report);
     int code = 0;
     if (part == 0 || report.failed) code = report.n_parts > 0 ? report.statuses[0] : PART_ERR_READ;
     for (int k = 0; k < report.n_parts; ++k) SM_free(report.file_names[k]);
