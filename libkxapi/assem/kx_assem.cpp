@@ -19,6 +19,7 @@
 #include "kx_codes.h"
 #include "libkxapi/assem/kx_assem_internal.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/mtx/kx_mtx_internal.h"
 #include "libkxapi/part/kx_part_util.h"
@@ -77,6 +78,14 @@ char* instance_name_to_host(const char* name) {
 namespace {
 
 namespace ka = kx::assem;
+
+// The work of a call under an invisible undo mark: a failure takes back
+// what the call made on the way (occurrences of the tree made by a query
+// included), so that a failed call leaves the model as it was.
+template <class Work>
+auto edited(Work work) {
+    return [work]() mutable { return kx::edit_with_tail(work); };
+}
 
 // A reference-set name longer than the host's 30 characters would be cut
 // by the conversion: it is the host's to refuse, so it is passed whole.
@@ -146,7 +155,7 @@ int substitute(tag* component, const char* file, const char* new_name, const cha
             clear_status(status);
             return kx::check({{component != nullptr && *component != NULL_TAG, 1}});
         },
-        [&] {
+        edited([&] {
             const std::string set = refset_for_host(refset_name, 0);
             return kx::with_decoded_name(file, [&](const char* decoded) {
                 PART_load_status_t host_status{};
@@ -159,7 +168,7 @@ int substitute(tag* component, const char* file, const char* new_name, const cha
                 if (out != NULL_TAG) *component = out;
                 return 0;
             });
-        });
+        }));
 }
 
 }  // namespace
@@ -188,7 +197,7 @@ KXAPI int KX_ASSEM_add_part_to_assembly(tag parent, const char* part_name, const
             if (!part_name || !*part_name) return -1;
             return kx::check({{origin, 5}, {orientation, 6}, {instance, 8}, {status, 9}});
         },
-        [&] {
+        edited([&] {
             PART_ensure_occ_data_loaded(parent);
             return kx::with_decoded_name(part_name, [&](const char* decoded) {
                 if (!PART_is_part_loaded(decoded)) {
@@ -210,7 +219,7 @@ KXAPI int KX_ASSEM_add_part_to_assembly(tag parent, const char* part_name, const
                 return ASSY_add_part_to_assembly(parent, part, set.c_str(), instance_name, option, transform, 1,
                                                  instance);
             });
-        });
+        }));
 }
 
 KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, const char* refset_name,
@@ -223,7 +232,7 @@ KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, co
             return 0;
         }),
         [&] { return kx::check({{origin, 7}, {orientation, 8}, {instance, 11}}); },
-        [&] {
+        edited([&] {
             PART_ensure_occ_data_loaded(assembly);
             return kx::with_decoded_name(file_name, [&](const char* decoded) {
                 double transform[16];
@@ -234,7 +243,7 @@ KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, co
                 return ASSY_create_component_part(assembly, decoded, set.c_str(), instance_name, option, units, 0, 1,
                                                   1, count, objects, transform, instance);
             });
-        });
+        }));
 }
 
 KXAPI int KX_ASSEM_ask_component_data(tag component, char* part_name, char* refset_name, char* instance_name,
@@ -244,7 +253,7 @@ KXAPI int KX_ASSEM_ask_component_data(tag component, char* part_name, char* refs
             return kx::check({{part_name, 2}, {refset_name, 3}, {instance_name, 4}, {origin, 5}, {csys_matrix, 6},
                               {transform, 7}});
         },
-        [&] {
+        edited([&] {
             char* file = nullptr;
             char* set = nullptr;
             char* name = nullptr;
@@ -271,12 +280,12 @@ KXAPI int KX_ASSEM_ask_component_data(tag component, char* part_name, char* refs
             h956_(host, o, origin);
             h964_(host, m, csys_matrix);
             return 0;
-        });
+        }));
 }
 
 KXAPI int KX_ASSEM_reposition_instance(tag instance, const double origin[3], const double orientation[6]) {
     return kx::frame([&] { return kx::check({{origin, 2}, {orientation, 3}}); },
-                     [&] {
+                     edited([&] {
                          double transform[16];
                          int st = 0;
                          const tag refset = OCC_ask_ref_set_used(instance);
@@ -291,7 +300,7 @@ KXAPI int KX_ASSEM_reposition_instance(tag instance, const double origin[3], con
                          st = ASSY_reposition_component(instance, transform);
                          UPDATE_do_update();
                          return st;
-                     });
+                     }));
 }
 
 KXAPI int KX_ASSEM_replace_refset(int count, const tag* instances, const char* refset_name) {
@@ -300,18 +309,18 @@ KXAPI int KX_ASSEM_replace_refset(int count, const tag* instances, const char* r
             if (PART_is_leaf(CONTEXT_ask_work_part())) return static_cast<int>(KX_ASSEM_ERR_LEAF_PART);
             return 0;
         },
-        [&] {
+        edited([&] {
             const std::string set = refset_for_host(refset_name, 0);
             ASSY_change_refset_interface(count, instances, set.c_str());
             return 0;
-        });
+        }));
 }
 
 KXAPI int KX_ASSEM_remove_instance(tag instance) {
-    return kx::frame([&] {
+    return kx::frame(edited([&] {
         PART_ensure_occ_data_loaded(PART_ask_part_of_object(instance));
         return ASSY_remove_component(instance);
-    });
+    }));
 }
 
 KXAPI int KX_ASSEM_substitute_component(tag* component, const char* new_part_name, const char* new_name,
@@ -326,44 +335,47 @@ KXAPI int KX_ASSEM_use_alternate(tag* component, const char* alternate_name, con
 
 KXAPI int KX_ASSEM_rename_instance(tag instance, const char* new_name) {
     return kx::frame([&] { return kx::check({{instance != NULL_TAG, 1}}); },
-                     [&] {
+                     edited([&] {
                          kx::host_ptr<char> upper(ka::instance_name_to_host(new_name));
                          OCC_set_name(instance, upper.get());
                          return 0;
-                     });
+                     }));
 }
 
 KXAPI int KX_ASSEM_set_work_part(tag part) {
     return kx::frame(kx::Opts{.acknowledge = [](int code) {
                          return code == KX_ASSEM_ERR_MIXED_UNITS || code == KX_ASSEM_ERR_NOT_DESCENDANT;
                      }},
-                     [&] {
+                     edited([&] {
                          ASSY_set_work_part(part);
                          return 0;
-                     });
+                     }));
 }
 
 KXAPI int KX_ASSEM_set_work_part_quietly(tag part, tag* previous) {
     return kx::frame([&] { return kx::check({{previous, 2}}); },
-                     [&] {
+                     edited([&] {
                          if (!is_part(part)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
                          if (PART_partially_loaded(part)) return static_cast<int>(KX_PART_ERR_NOT_LOADED);
                          *previous = CONTEXT_ask_work_part();
                          CONTEXT_set_work_part_quiet(part);
                          return 0;
-                     });
+                     }));
 }
 
 KXAPI tag KX_ASSEM_ask_work_occurrence(void) {
     tag work = NULL_TAG;
-    const int st = kx::frame([&] { work = CONTEXT_ask_work_occ(); });
+    const int st = kx::frame(edited([&] {
+        work = CONTEXT_ask_work_occ();
+        return 0;
+    }));
     return st == 0 ? work : NULL_TAG;
 }
 
 KXAPI int KX_ASSEM_set_work_occurrence(tag part_occurrence) {
     return kx::frame(kx::Opts{.acknowledge = acknowledged_work_code},
                      [&] { return part_occurrence == NULL_TAG ? static_cast<int>(KX_ASSEM_ERR_NULL_WORK_OCC) : 0; },
-                     [&] {
+                     edited([&] {
                          const tag part = OCC_ask_prototype_of_occ(part_occurrence);
                          const tag root = CONTEXT_ask_root_part();
                          if (!ka::part_is_descendant(root, part))
@@ -377,7 +389,7 @@ KXAPI int KX_ASSEM_set_work_occurrence(tag part_occurrence) {
                                          "The part occ is not valid because it is hidden");
                          CONTEXT_set_work_occ(part_occurrence);
                          return 0;
-                     });
+                     }));
 }
 
 KXAPI logical KX_ASSEM_part_is_descendant(tag ancestor, tag part) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -225,6 +226,17 @@ void relist(tag_t parent) {
 
 // ---- The tree ----
 
+// The part an occurrence of the tree stands for (0 for none), without a
+// host call.
+tag_t prototype(tag_t occ) {
+    const ho::Place* p = ho::place_of(occ);
+    return p ? p->prototype : 0;
+}
+
+// The reference set of the name in the part (0 for none), without a host
+// call.
+tag_t find_set(tag_t part, const std::string& name);
+
 void drop_occurrence(tag_t occ) {
     // The occurrences made under it go with it.
     const tag_t part = host::objects::find(occ)->part;
@@ -245,7 +257,7 @@ std::vector<tag_t> children_of(tag_t occ) {
 void grow(tag_t occ, const ho::Place& here, int depth, std::set<tag_t>& kept) {
     kept.insert(occ);
     if (depth > 64) return;
-    const tag_t part = OCC_ask_prototype_of_occ(occ);
+    const tag_t part = prototype(occ);
     std::vector<tag_t> old = children_of(occ);
     for (tag_t inst : instances_of(part)) {
         const tag_t child = child_of(inst);
@@ -255,7 +267,7 @@ void grow(tag_t occ, const ho::Place& here, int depth, std::set<tag_t>& kept) {
         tag_t made = 0;
         for (tag_t t : old)
             if (const Node* n = nodes().find(t); n && n->instance == inst && host::objects::is_alive(t)) made = t;
-        if (made != 0 && OCC_ask_prototype_of_occ(made) != child) {
+        if (made != 0 && prototype(made) != child) {
             drop_occurrence(made);
             made = 0;
         }
@@ -321,6 +333,13 @@ bool in_tree(tag_t t) {
     return po != 0 && nodes().find(po) != nullptr;
 }
 
+tag_t find_set(tag_t part, const std::string& name) {
+    if (name.empty() || !host::objects::part_info(part)) return 0;
+    for (tag_t t : host::objects::objects_of_part(part))
+        if (refsets().find(t) && host::objects::require(t).name.view() == name) return t;
+    return 0;
+}
+
 // ---- Adding ----
 
 tag_t add_instance(const host::Call& call, tag_t parent, tag_t part, const char* refset_name, const char* name,
@@ -334,7 +353,7 @@ tag_t add_instance(const host::Call& call, tag_t parent, tag_t part, const char*
     if (option != 0 && option != -1) call.fail(ASSY_ERR_BAD_OPTION, "option %d", option);
     if (reaches(part, parent)) call.fail(ASSY_ERR_CYCLE, "part %u lies above part %u", part, parent);
     const std::string set = set_name(refset_name);
-    if (!names_no_set(set) && OCC_find_ref_set_by_name(part, set.c_str()) == 0)
+    if (!names_no_set(set) && find_set(part, set) == 0)
         call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s", set.c_str());
     const std::string n = name && *name ? upper(name) : default_name(part);
     const tag_t t = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_COMPONENT, HOST_SUBTYPE_COMPONENT, parent});
@@ -622,9 +641,14 @@ int ASSY_ask_component_data(unsigned int component, char** file, char** refset_n
     }
     const Instance& i = *instances().find(inst);
     const tag_t child = child_of(inst);
-    *file = copy_out(child != 0 ? host::objects::part_info(child)->file : i.file);
-    *refset_name = copy_out(i.refset);
-    *instance_name = copy_out(std::string(host::objects::require(inst).name.view()));
+    // Handed out only once all three are made.
+    const auto held = [](char* p) { return std::unique_ptr<char, void (*)(void*)>(p, &SM_free); };
+    auto f = held(copy_out(child != 0 ? host::objects::part_info(child)->file : i.file));
+    auto r = held(copy_out(i.refset));
+    auto n = held(copy_out(std::string(host::objects::require(inst).name.view())));
+    *file = f.release();
+    *refset_name = r.release();
+    *instance_name = n.release();
     to_transform(rows, origin, transform);
     return 0;
 }
@@ -654,7 +678,7 @@ int ASSY_change_refset_interface(int count, const unsigned int* instances_in, co
     for (int k = 0; k < count; ++k) {
         require_instance(call, instances_in[k]);
         const tag_t child = child_of(instances_in[k]);
-        if (!names_no_set(set) && (child == 0 || OCC_find_ref_set_by_name(child, set.c_str()) == 0))
+        if (!names_no_set(set) && (child == 0 || find_set(child, set) == 0))
             call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s for instance %u", set.c_str(), instances_in[k]);
     }
     for (int k = 0; k < count; ++k) {
@@ -716,7 +740,7 @@ int ASSY_subst_comp_interface(unsigned int component, const char* file, int a, c
     if (part == 0) return code;
     if (reaches(part, parent)) call.fail(ASSY_ERR_CYCLE, "part %u lies above part %u", part, parent);
     const std::string set = set_name(refset_name);
-    if (!names_no_set(set) && OCC_find_ref_set_by_name(part, set.c_str()) == 0)
+    if (!names_no_set(set) && find_set(part, set) == 0)
         call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s", set.c_str());
     Instance& i = *instances().edit(inst);
     i.child = part;
@@ -801,10 +825,7 @@ void ASSY_set_work_part(unsigned int part) {
 unsigned int OCC_find_ref_set_by_name(unsigned int part, const char* name) {
     auto call = HOST_ENTRY_TEXT(name, part);
     call.live_of_class(part, OM_CLASS_PART, "part");
-    if (!name || !*name) return 0;
-    for (tag_t t : host::objects::objects_of_part(part))
-        if (refsets().find(t) && host::objects::require(t).name.view() == name) return t;
-    return 0;
+    return name ? find_set(part, name) : 0;
 }
 
 unsigned int OCC_ask_ref_set_used(unsigned int component) {
@@ -819,7 +840,7 @@ unsigned int OCC_ask_ref_set_used(unsigned int component) {
     const Instance* i = instances().find(inst);
     const tag_t child = child_of(inst);
     if (!i || child == 0 || names_no_set(i->refset)) return 0;
-    return OCC_find_ref_set_by_name(child, i->refset.c_str());
+    return find_set(child, i->refset);
 }
 
 void ES_ask_ref_set_matrix(unsigned int refset, double matrix[9]) {
@@ -873,7 +894,7 @@ unsigned int PART_ask_occ_part_of_part(unsigned int part) {
     while (!level.empty()) {
         std::vector<tag_t> next;
         for (tag_t t : level) {
-            if (OCC_ask_prototype_of_occ(t) == part) return t;
+            if (prototype(t) == part) return t;
             for (tag_t c : children_of(t)) next.push_back(c);
         }
         level = std::move(next);
@@ -931,7 +952,7 @@ unsigned int CONTEXT_ask_work_occ(void) {
 void CONTEXT_set_work_occ(unsigned int part_occurrence) {
     auto call = HOST_ENTRY(part_occurrence);
     require_node(call, part_occurrence);
-    CONTEXT_set_work_part(OCC_ask_prototype_of_occ(part_occurrence));
+    CONTEXT_set_work_part(prototype(part_occurrence));
     host::model_state<Session>("assembly session").work = part_occurrence;
 }
 

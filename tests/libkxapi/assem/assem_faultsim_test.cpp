@@ -82,7 +82,8 @@ int assembles() {
     KX_free(status.statuses);
     if (st != 0) return st;
     tag work = NULL_TAG;
-    STEP((work = KX_ASSEM_ask_work_occurrence(), 0));
+    // NULL_TAG is the query's failure.
+    STEP((work = KX_ASSEM_ask_work_occurrence()) == NULL_TAG ? 1 : 0);
     STEP(KX_ASSEM_set_work_occurrence(work));
     STEP(KX_ASSEM_set_work_part(g_top));
     tag previous = NULL_TAG;
