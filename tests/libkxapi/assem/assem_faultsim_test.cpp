@@ -83,12 +83,16 @@ int assembles() {
     if (st != 0) return st;
     tag work = NULL_TAG;
     // NULL_TAG is the query's failure.
-    STEP((work = KX_ASSEM_ask_work_occurrence()) == NULL_TAG ? 1 : 0);
+    if (int st_ = step("KX_ASSEM_ask_work_occurrence",
+                       [&] { return (work = KX_ASSEM_ask_work_occurrence()) == NULL_TAG ? 1 : 0; }))
+        return st_;
     STEP(KX_ASSEM_set_work_occurrence(work));
     STEP(KX_ASSEM_set_work_part(g_top));
     tag previous = NULL_TAG;
     STEP(KX_ASSEM_set_work_part_quietly(g_top, &previous));
-    STEP((KX_ASSEM_part_is_descendant(g_top, g_top), 0));
+    // A logical answer: 1 for the assembly itself.
+    if (int st_ = step("KX_ASSEM_part_is_descendant", [&] { return KX_ASSEM_part_is_descendant(g_top, g_top) ? 0 : 1; }))
+        return st_;
     return step("KX_ASSEM_remove_instance", [&] { return KX_ASSEM_remove_instance(piece); });
 }
 
