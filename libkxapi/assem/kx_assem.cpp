@@ -306,7 +306,8 @@ KXAPI int KX_ASSEM_reposition_instance(tag instance, const double origin[3], con
 KXAPI int KX_ASSEM_replace_refset(int count, const tag* instances, const char* refset_name) {
     return kx::frame(
         [&] {
-            if (PART_is_leaf(CONTEXT_ask_work_part())) return static_cast<int>(KX_ASSEM_ERR_LEAF_PART);
+            const tag work = CONTEXT_ask_work_part();
+            if (work != NULL_TAG && PART_is_leaf(work)) return static_cast<int>(KX_ASSEM_ERR_LEAF_PART);
             return 0;
         },
         edited([&] {

@@ -339,6 +339,14 @@ TEST_F(AssemTest, ReferenceSetPlacesItsFrame) {
     EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("pin.prt").c_str(), "Right", "", at, axes, 0, &other, &st),
               KX_ASSEM_ERR_NO_REF_SET);
     EXPECT_EQ(other, NULL_TAG);
+    // Sets are replaced only from a work part that has components.
+    CONTEXT_set_work_part(pin_);
+    EXPECT_EQ(KX_ASSEM_replace_refset(1, one, "left"), KX_ASSEM_ERR_LEAF_PART);
+    CONTEXT_set_work_part(top);
+    EXPECT_EQ(KX_ASSEM_replace_refset(1, one, "Right"), KX_ASSEM_ERR_NO_REF_SET);
+    ASSERT_EQ(KX_ASSEM_replace_refset(1, one, "left"), 0);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin2, csys2, transform2), 0);
+    EXPECT_STREQ(set, "LEFT");
 }
 
 TEST_F(AssemTest, BadPlacementsAndNamesChangeNothing) {
