@@ -1206,6 +1206,20 @@ enum kx_band {
     X(KX_MODL_ERR_REPARAM_NOT_DONE, 875128)        \
     X(KX_MODL_ERR_REPARAM_NO_BOUNDARY, 875154)     \
     X(KX_MODL_ERR_DEVCHK_NO_COUNT, 674026)
+/* Codes of the host's assembly module that the assembly functions answer
+ * (texts are the host's; 720005, a placement whose vectors form no
+ * matrix, is KX_PART_ERR_BAD_ORIENTATION). */
+#define KX_ASSEM_CODES(X)                      \
+    X(KX_ASSEM_ERR_NULL_WORK_OCC, 720004)      \
+    X(KX_ASSEM_ERR_NAME_TOO_LONG, 720006)      \
+    X(KX_ASSEM_ERR_BAD_OPTION, 720007)         \
+    X(KX_ASSEM_ERR_CYCLE, 720008)              \
+    X(KX_ASSEM_ERR_NO_REF_SET, 720020)         \
+    X(KX_ASSEM_ERR_MIXED_UNITS, 720022)        \
+    X(KX_ASSEM_ERR_NOT_DESCENDANT, 720024)     \
+    X(KX_ASSEM_ERR_HIDDEN_OCC, 720025)         \
+    X(KX_ASSEM_ERR_NO_OBJECTS, 720030)         \
+    X(KX_ASSEM_ERR_LEAF_PART, 720087)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1227,6 +1241,7 @@ enum kx_cam_prepro_code { KX_CAM_PREPRO_CODES(KX_CODE_CONSTANT) };
 enum kx_so_code { KX_SO_CODES(KX_CODE_CONSTANT) };
 enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };
 enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_assem_code { KX_ASSEM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };

@@ -194,6 +194,32 @@ KXAPI int KX_PART_open(const char* name, tag* part, load_status* status) {
         });
 }
 
+}  // extern "C"
+
+namespace kx::part {
+
+int open_quiet(const char* name, tag* part, load_status* status) {
+    // The parts the open loaded are taken back (with the displayed and work
+    // part) when a host error meets a step after the load (a part event,
+    // say); a failed load's report stays the caller's.
+    tag opened = NULL_TAG;
+    kx::edit_with_tail([&] {
+        PART_load_status_t host_status{};
+        opened = BASE_open_part_quietly(name, &host_status);
+        take_status(host_status, status);
+        return 0;
+    });
+    if (status->failed == 0) {
+        *part = opened;
+        return 0;
+    }
+    return first_code(status);
+}
+
+}  // namespace kx::part
+
+extern "C" {
+
 KXAPI int KX_PART_open_quiet(const char* name, tag* part, load_status* status) {
     // The part output is cleared before anything else, also when the call
     // is refused.
@@ -203,23 +229,7 @@ KXAPI int KX_PART_open_quiet(const char* name, tag* part, load_status* status) {
             clear_status(status);
             return kx::check({{name, 1}, {part, 2}, {status, 3}});
         },
-        [&] {
-            // The parts the open loaded are taken back (with the displayed
-            // and work part) when a host error meets a step after the load
-            // (a part event, say); a failed load's report stays the caller's.
-            tag opened = NULL_TAG;
-            kx::edit_with_tail([&] {
-                PART_load_status_t host_status{};
-                opened = BASE_open_part_quietly(name, &host_status);
-                take_status(host_status, status);
-                return 0;
-            });
-            if (status->failed == 0) {
-                *part = opened;
-                return 0;
-            }
-            return first_code(status);
-        });
+        [&] { return kx::part::open_quiet(name, part, status); });
 }
 
 KXAPI int KX_PART_open_cset(tag part_set, load_status* status) {

@@ -42,6 +42,12 @@ inline void copy_part_name(char* buffer, char* host_name) {
 
 namespace kx::part {
 
+// Opens a part quietly (KX_PART_open_quiet after its checks, under the
+// caller's frame): 0 with *part when the report's failed flag is clear,
+// else the report's first code and *part untouched. *status is the
+// caller's record, cleared before.
+int open_quiet(const char* name, tag* part, load_status* status);
+
 // Imports a part file into the work part (KX_PART_import after its
 // argument checks; the caller's frame catches host errors): 0, or the
 // refusal code; *group is the group of what came in.

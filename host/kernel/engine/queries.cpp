@@ -3,6 +3,8 @@
 // facets, and the kernel's own file format. Queries change nothing: the
 // facets are made on a copy, so that no mesh is attached to shapes that
 // undo marks keep.
+#include <gp_Trsf.hxx>
+#include <TopLoc_Location.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -868,8 +870,18 @@ void PX_ask_box(unsigned int object, double box[6]) {
     auto call = HOST_ENTRY(object, box);
     call.need(box, "the box output");
     const int e = hk::entity_of(object);
-    if (!e) call.fail(HOST_ERR_DEAD_TAG, "object %u has no kernel entity", object);
-    const TopoDS_Shape s = hd::shape_of(call, e);
+    // An occurrence answers its prototype's box at its place.
+    const host::occurrences::Place* place = e ? nullptr : host::occurrences::place_of(object);
+    const int of = place ? hk::entity_of(place->prototype) : e;
+    if (!of) call.fail(HOST_ERR_DEAD_TAG, "object %u has no kernel entity", object);
+    TopoDS_Shape s = hd::shape_of(call, of);
+    if (place) {
+        const double* r = place->rows;
+        const double* o = place->origin;
+        gp_Trsf move;
+        move.SetValues(r[0], r[3], r[6], o[0], r[1], r[4], r[7], o[1], r[2], r[5], r[8], o[2]);
+        s = s.Moved(TopLoc_Location(move));
+    }
     hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] { box_of(s, box); });
 }
 

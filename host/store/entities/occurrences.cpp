@@ -285,6 +285,42 @@ void Place::direction(const double in[3], double out[3]) const {
     std::copy(r, r + 3, out);
 }
 
+Place Place::within(const Place& outer) const {
+    Place out;
+    out.prototype = prototype;
+    for (int i = 0; i < 3; ++i) outer.direction(rows + 3 * i, out.rows + 3 * i);
+    outer.point(origin, out.origin);
+    return out;
+}
+
+unsigned int make_part_occurrence(unsigned int part, unsigned int component, const Place& place) {
+    objects::require(part);
+    objects::require(component);
+    Occurrence o;
+    o.place = place;
+    o.place.prototype = component;
+    return add({OM_CLASS_OCC_LW, 0, 0, part}, std::move(o));
+}
+
+bool set_place(unsigned int part_occurrence, const double rows[9], const double origin[3]) {
+    const Occurrence* o = bound(part_occurrence);
+    if (!o || o->part_occurrence != part_occurrence) return false;
+    const auto move = [rows, origin](tag_t t) {
+        if (Occurrence* e = table().edit(t)) {
+            std::copy(rows, rows + 9, e->place.rows);
+            std::copy(origin, origin + 3, e->place.origin);
+        }
+    };
+    move(part_occurrence);
+    for (const auto& [prototype, made] : table().find(part_occurrence)->made) move(made);
+    return true;
+}
+
+unsigned int part_occurrence_of(unsigned int occurrence) {
+    const Occurrence* o = table().find(occurrence);
+    return o ? o->part_occurrence : 0;
+}
+
 unsigned int create_part_occurrence(unsigned int assembly, unsigned int component, const double rows[9],
                                     const double origin[3]) {
     objects::require(assembly);

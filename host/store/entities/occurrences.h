@@ -85,7 +85,23 @@ struct Place {
     double origin[3] = {0, 0, 0};
     void point(const double in[3], double out[3]) const;
     void direction(const double in[3], double out[3]) const;
+    // This place seen from an outer one: a point placed here and then by
+    // `outer` (the prototype stays this place's).
+    Place within(const Place& outer) const;
 };
+
+// A part occurrence in `part` of the component placed at `place` (its
+// prototype is the component), without listing the component with the
+// part and without a root occurrence: the assembly service keeps such
+// occurrences in a tree of its own.
+unsigned int make_part_occurrence(unsigned int part, unsigned int component, const Place& place);
+// Moves a part occurrence (with the occurrences made under it) to new rows
+// and origin; false when the object is no part occurrence of this table.
+// Model state: undo takes it back.
+bool set_place(unsigned int part_occurrence, const double rows[9], const double origin[3]);
+// The part occurrence an occurrence belongs to (itself for a part
+// occurrence), 0 for any other object. No host call.
+unsigned int part_occurrence_of(unsigned int occurrence);
 
 // A part occurrence of the component in the assembly (both live parts),
 // placed by rows and origin (null: the identity, the origin).

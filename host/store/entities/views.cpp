@@ -215,15 +215,6 @@ void DSS_REGEN_regen_objs_in_views(int n_views, const unsigned int* views, int c
     hv::lg().regen_in_views.push_back(std::move(list));
 }
 
-int ASSY_remove_component(unsigned int component) {
-    auto call = HOST_ENTRY(component);
-    int status;
-    if (call.status(status)) return status;
-    call.live_of_type(component, HOST_TYPE_COMPONENT);
-    he::destroy_with_dependents(component);
-    return 0;
-}
-
 void OCC_delete_ref_set(unsigned int refset) {
     auto call = HOST_ENTRY(refset);
     call.live_of_type(refset, HOST_TYPE_REFSET);

@@ -49,7 +49,9 @@ void DSS_REGEN_regen_objs_in_views(int n_views, const unsigned int* views, int c
 
 /* Occurrences of a prototype object, their prototypes and their
  * transforms: host/store/entities/occurrences.h. */
-int ASSY_remove_component(unsigned int component); /* 0, the component is gone */
+/* 0, the component is gone (an instance with the occurrences it made;
+ * the assembly service, host/apps/assembly/assembly.cpp, defines it). */
+int ASSY_remove_component(unsigned int component);
 void OCC_delete_ref_set(unsigned int refset);
 void OCC_redraw_part_occ_and_reps(unsigned int occurrence, int mode, int reps);
 

@@ -170,6 +170,17 @@ bool section_registered(std::string_view id) {
            std::any_of(sections().begin(), sections().end(), [&](const Section& s) { return id_of(s) == id; });
 }
 
+namespace {
+// The tests of register_unsaved.
+std::vector<bool (*)(tag_t)>& unsaved_tests() {
+    static std::vector<bool (*)(tag_t)> tests;
+    return tests;
+}
+
+}  // namespace
+
+void register_unsaved(bool (*is_unsaved)(tag_t object)) { unsaved_tests().push_back(is_unsaved); }
+
 void register_section(const Section& section) {
     for (Section& s : sections())
         if (id_of(s) == id_of(section)) {
@@ -319,13 +330,23 @@ std::string encode(tag_t part, const std::vector<tag_t>* only, bool with_attribu
 
 namespace {
 
+bool unsaved(tag_t t) {
+    for (auto* test : unsaved_tests())
+        if (test(t)) return true;
+    return false;
+}
+
 // The objects that a file of the part holds: those given, or all live
-// objects of the part.
+// objects of the part, but those that live in the session only.
 std::vector<tag_t> objects_written(tag_t part, const std::vector<tag_t>* only) {
-    if (only) return *only;
     std::vector<tag_t> out;
+    if (only) {
+        for (tag_t t : *only)
+            if (!unsaved(t)) out.push_back(t);
+        return out;
+    }
     for (tag_t t : objects::objects_of_part(part))
-        if (objects::find(t)->cls != OM_CLASS_PART) out.push_back(t);
+        if (objects::find(t)->cls != OM_CLASS_PART && !unsaved(t)) out.push_back(t);
     return out;
 }
 

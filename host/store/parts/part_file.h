@@ -275,6 +275,10 @@ struct Section {
 // Registers a section (normally from a static initialiser). A second
 // registration of the same id replaces the first.
 void register_section(const Section& section);
+// Objects that live only in the session (made again from what the files
+// keep): a service registers a test that answers true for them, and no
+// file of their part holds them.
+void register_unsaved(bool (*is_unsaved)(tag_t object));
 // True for the id of a registered section, and for "OBJS".
 bool section_registered(std::string_view id);
 

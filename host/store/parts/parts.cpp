@@ -537,6 +537,13 @@ void add_component(tag_t part, const std::string& file) {
         mark_modified(part);
     }
 }
+void remove_component(tag_t part, const std::string& file) {
+    PartState& s = require_loaded(api(__func__), part);
+    const auto it = std::find(s.components.begin(), s.components.end(), file);
+    if (it == s.components.end()) return;
+    s.components.erase(it);
+    mark_modified(part);
+}
 std::string listed_name(tag_t parent, tag_t component) {
     const std::string file = file_of(component);
     return directory_of(file) == directory_of(file_of(parent)) ? base_name(file) : file;

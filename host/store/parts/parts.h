@@ -279,6 +279,8 @@ void mark_modified(tag_t part);
 void note_change(tag_t object);
 // Adds a component file name to the part's list (written with the part).
 void add_component(tag_t part, const std::string& file);
+// Takes a component file name off the part's list (nothing when absent).
+void remove_component(tag_t part, const std::string& file);
 // A part made directly, as base_new_part does (no file); raises on failure.
 tag_t create(const std::string& file, int host_units = PART_UNITS_MM);
 // A component set for PART_load_cset.

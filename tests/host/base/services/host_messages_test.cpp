@@ -8,6 +8,7 @@
 #include "host/kernel/curves/curve_queries.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
+#include "host/apps/assembly/assembly.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -120,6 +121,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_DATUM_NAME(name, code, text) name,
                                   HOST_DATUM_CODES(HOST_DATUM_NAME)
 #undef HOST_DATUM_NAME
+#define HOST_ASSY_NAME(name, code, text) name,
+                                  HOST_ASSY_CODES(HOST_ASSY_NAME)
+#undef HOST_ASSY_NAME
 };
 
 class HostMessages : public HostTest {

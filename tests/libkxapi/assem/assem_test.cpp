@@ -1,0 +1,610 @@
+// Assembly structure through the interface: a two-level assembly of block
+// and pin parts placed by origin and orientation, read back after a save
+// and a fresh start, with a child file gone, moved, thinned, and the
+// placement and name conversions on their own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "host/apps/assembly/assembly.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/numeric/transform13.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/entities/occurrences.h"
+#include "kx_assem.h"
+#include "kx_codes.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
+#include "kx_modl_face_data.h"
+#include "kx_modl_geometry.h"
+#include "kx_undo.h"
+#include "libkxapi/assem/kx_assem_internal.h"
+#include "tests/libkxapi/part/part_fixture.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const double kIdentity[6] = {1, 0, 0, 0, 1, 0};
+
+std::string file_of(tag part) { return host::objects::part_info(part)->file; }
+
+std::vector<tag> children(tag occ) {
+    int n = 0;
+    unsigned int* c = nullptr;
+    OCC_ask_children(occ, &n, &c);
+    std::vector<tag> out(c, c + n);
+    SM_free(c);
+    return out;
+}
+
+// The child occurrence of `occ` whose part's file ends with `name`.
+tag child_named(tag occ, const std::string& name) {
+    for (tag c : children(occ)) {
+        const std::string f = file_of(OCC_ask_prototype_of_occ(c));
+        if (f.size() >= name.size() && f.compare(f.size() - name.size(), name.size(), name) == 0) return c;
+    }
+    return NULL_TAG;
+}
+
+class AssemTest : public PartApiTest {
+protected:
+    tag new_part(const std::string& name, int units = 1) {
+        tag part = NULL_TAG;
+        EXPECT_EQ(KX_PART_new(path(name).c_str(), units, &part), 0);
+        return part;
+    }
+    // BLOCK: 100 x 50 x 20 at the origin; PIN: radius 5, height 40 along +Z.
+    void make_leaves() {
+        block_ = new_part("block.prt");
+        double corner[3] = {0, 0, 0};
+        const char* edges[3] = {"100", "50", "20"};
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+        ASSERT_EQ(KX_PART_save(), 0);
+        pin_ = new_part("pin.prt");
+        double origin[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+        ASSERT_EQ(KX_MODL_create_cyl1(0, origin, "40", "10", axis, &feature), 0);
+        tag body = NULL_TAG;
+        ASSERT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+        tag_list* faces = nullptr;
+        ASSERT_EQ(KX_MODL_ask_body_faces(body, &faces), 0);
+        int n = 0;
+        KX_MODL_ask_list_count(faces, &n);
+        for (int i = 0; i < n; ++i) {
+            tag f = NULL_TAG;
+            KX_MODL_ask_list_item(faces, i, &f);
+            int type = 0;
+            double p[3], d[3], box[6], r, r2;
+            int sense;
+            ASSERT_EQ(KX_MODL_ask_face_data(f, &type, p, d, box, &r, &r2, &sense), 0);
+            if (type == KX_MODL_FACE_CYLINDER) pin_face_ = f;
+        }
+        KX_MODL_delete_list(&faces);
+        ASSERT_NE(pin_face_, NULL_TAG);
+        ASSERT_EQ(KX_PART_save(), 0);
+    }
+    // SUB holds PIN and BLOCK; TOP holds SUB and BLOCK (TOP displayed).
+    void make_assembly() {
+        make_leaves();
+        sub_ = new_part("sub.prt");
+        load_status st{};
+        const double pin_at[3] = {10, 0, 0}, pin_axes[6] = {1, 0, 0, 0, 0, 1}, zero[3] = {0, 0, 0};
+        ASSERT_EQ(KX_ASSEM_add_part_to_assembly(sub_, path("pin.prt").c_str(), "", "pin", pin_at, pin_axes, 0,
+                                                &sub_pin_, &st),
+                  0);
+        ASSERT_EQ(KX_ASSEM_add_part_to_assembly(sub_, path("block.prt").c_str(), nullptr, nullptr, zero, kIdentity,
+                                                0, &sub_block_, &st),
+                  0);
+        ASSERT_EQ(KX_PART_save(), 0);
+        top_ = new_part("top.prt");
+        const double sub_at[3] = {0, 0, 100}, sub_axes[6] = {0, 1, 0, -1, 0, 0}, block_at[3] = {200, 0, 0};
+        ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top_, path("sub.prt").c_str(), "", "sub", sub_at, sub_axes, 0,
+                                                &top_sub_, &st),
+                  0);
+        ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top_, path("block.prt").c_str(), "", "block", block_at, kIdentity,
+                                                -1, &top_block_, &st),
+                  0);
+        ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+        ASSERT_EQ(KX_PART_save(), 0);
+    }
+    // PIN's cylindrical face as it occurs in TOP: axis (1, 0, 0) through
+    // y = 10, z = 100 (PIN's +Z turned by both placements).
+    void expect_pin_axis_in_top() {
+        const tag root = host::assembly::root_occurrence();
+        const tag sub = child_named(root, "sub.prt");
+        ASSERT_NE(sub, NULL_TAG);
+        const tag pin = child_named(sub, "pin.prt");
+        ASSERT_NE(pin, NULL_TAG);
+        const tag pin_part = OCC_ask_prototype_of_occ(pin);
+        tag face = NULL_TAG;
+        for (tag t : host::objects::objects_of_part(pin_part)) {
+            const host::objects::Object& o = host::objects::require(t);
+            if (o.type != 70 || o.subtype != 2) continue;
+            int type = 0;
+            double p[3], d[3], box[6], r, r2;
+            int sense;
+            if (KX_MODL_ask_face_data(t, &type, p, d, box, &r, &r2, &sense) == 0 && type == KX_MODL_FACE_CYLINDER)
+                face = t;
+        }
+        ASSERT_NE(face, NULL_TAG);
+        const tag occ_face = OCC_find_occurrence(pin, face);
+        ASSERT_NE(occ_face, NULL_TAG);
+        int type = 0, sense = 0;
+        double p[3], d[3], box[6], r = 0, r2 = 0;
+        ASSERT_EQ(KX_MODL_ask_face_data(occ_face, &type, p, d, box, &r, &r2, &sense), 0);
+        EXPECT_EQ(type, KX_MODL_FACE_CYLINDER);
+        EXPECT_NEAR(std::abs(d[0]), 1.0, 1e-9);
+        EXPECT_NEAR(d[1], 0.0, 1e-9);
+        EXPECT_NEAR(d[2], 0.0, 1e-9);
+        EXPECT_NEAR(p[1], 10.0, 1e-9);
+        EXPECT_NEAR(p[2], 100.0, 1e-9);
+        EXPECT_NEAR(r, 5.0, 1e-9);
+        // The pin runs from x = 20 - 20 to 20 + 20 in TOP.
+        EXPECT_NEAR(box[0], 0.0, 1e-6);
+        EXPECT_NEAR(box[3], 40.0, 1e-6);
+    }
+    tag block_ = NULL_TAG, pin_ = NULL_TAG, sub_ = NULL_TAG, top_ = NULL_TAG, pin_face_ = NULL_TAG;
+    tag sub_pin_ = NULL_TAG, sub_block_ = NULL_TAG, top_sub_ = NULL_TAG, top_block_ = NULL_TAG;
+};
+
+// Kernel mass properties of a body the test makes and moves itself.
+struct Props {
+    double volume, centroid[3];
+};
+Props kernel_props(bool pin, const double rows[9], const double origin[3]) {
+    int body = 0;
+    if (pin) {
+        const double base[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+        ZQ_BODY_make_cylinder(base, axis, 5, 40, &body);
+    } else {
+        const double o[3] = {0, 0, 0}, size[3] = {100, 50, 20};
+        ZQ_BODY_make_block(o, size, &body);
+    }
+    // 3 rows of 4: column j is axis j.
+    const double m[12] = {rows[0], rows[3], rows[6], origin[0], rows[1], rows[4],
+                          rows[7], origin[1], rows[2], rows[5], rows[8], origin[2]};
+    ZQ_BODY_transform(body, m);
+    double p[ZQ_MP_COUNT];
+    ZQ_BODY_ask_mass_props(body, p);
+    ZQ_ENTITY_delete(body);
+    return {p[ZQ_MP_VOLUME], {p[ZQ_MP_CENTROID], p[ZQ_MP_CENTROID + 1], p[ZQ_MP_CENTROID + 2]}};
+}
+
+void expect_mass_of_top(tag root, bool with_top_block = true) {
+    double props[ZQ_MP_COUNT];
+    ASSY_ask_occ_mass_props(root, props);
+    // SUB's block, TOP's block, the pin: rows and origins in TOP.
+    const double sub_rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1}, sub_origin[3] = {0, 0, 100};
+    const double id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, block_origin[3] = {200, 0, 0};
+    const double pin_rows[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0}, pin_origin[3] = {0, 10, 100};
+    std::vector<Props> parts{kernel_props(false, sub_rows, sub_origin), kernel_props(true, pin_rows, pin_origin)};
+    if (with_top_block) parts.push_back(kernel_props(false, id, block_origin));
+    double v = 0, c[3] = {0, 0, 0};
+    for (const Props& p : parts) {
+        v += p.volume;
+        for (int k = 0; k < 3; ++k) c[k] += p.volume * p.centroid[k];
+    }
+    for (double& x : c) x /= v;
+    const double expected_volume = (with_top_block ? 200000.0 : 100000.0) + 1000.0 * kPi;
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], expected_volume, 1e-9 * expected_volume);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], v, 1e-9 * v);
+    // The closed form: volume-weighted mean of (-25, 50, 110), (250, 25, 10), (20, 10, 100).
+    const double vb = 100000.0, vp = 1000.0 * kPi;
+    const double closed[3] = {(vb * -25 + (with_top_block ? vb * 250 : 0) + vp * 20) / expected_volume,
+                              (vb * 50 + (with_top_block ? vb * 25 : 0) + vp * 10) / expected_volume,
+                              (vb * 110 + (with_top_block ? vb * 10 : 0) + vp * 100) / expected_volume};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(props[ZQ_MP_CENTROID + k], closed[k], 1e-9 * (1 + std::abs(closed[k]))) << k;
+        EXPECT_NEAR(props[ZQ_MP_CENTROID + k], c[k], 1e-9 * (1 + std::abs(c[k]))) << k;
+    }
+}
+
+TEST_F(AssemTest, TwoLevelAssemblyPlacesItsFacesAndMass) {
+    make_assembly();
+    expect_pin_axis_in_top();
+    expect_mass_of_top(host::assembly::root_occurrence());
+    EXPECT_TRUE(KX_ASSEM_part_is_descendant(top_, pin_));
+    EXPECT_TRUE(KX_ASSEM_part_is_descendant(sub_, pin_));
+    EXPECT_FALSE(KX_ASSEM_part_is_descendant(pin_, sub_));
+}
+
+TEST_F(AssemTest, SavedAssemblyOpensBothLevelsAgain) {
+    make_assembly();
+    restart();
+    tag top = open(path("top.prt"));
+    ASSERT_NE(top, NULL_TAG);
+    ASSERT_EQ(KX_PART_set_display_part(top), 0);
+    for (const char* f : {"sub.prt", "pin.prt", "block.prt"}) EXPECT_EQ(KX_PART_is_loaded(path(f).c_str()), 1) << f;
+    expect_pin_axis_in_top();
+    expect_mass_of_top(host::assembly::root_occurrence());
+    // The instance's data reads back as placed.
+    const tag sub_occ = child_named(host::assembly::root_occurrence(), "sub.prt");
+    char file[300], set[31], name[31];
+    double origin[3], csys[9], transform[16];
+    ASSERT_EQ(KX_ASSEM_ask_component_data(OCC_ask_instance_of_part_occ(sub_occ), file, set, name, origin, csys,
+                                          transform),
+              0);
+    EXPECT_EQ(std::string(file), path("sub.prt"));
+    EXPECT_STREQ(name, "SUB");
+    EXPECT_STREQ(set, "");
+    const double want_csys[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(csys[k], want_csys[k], 1e-12) << k;
+    EXPECT_NEAR(origin[2], 100.0, 1e-12);
+}
+
+TEST_F(AssemTest, MissingChildKeepsItsLoadFailureRecord) {
+    make_assembly();
+    restart();
+    std::filesystem::remove(path("pin.prt"));
+    tag top = NULL_TAG;
+    load_status st{};
+    ASSERT_EQ(KX_PART_open(path("top.prt").c_str(), &top, &st), 0);
+    ASSERT_NE(top, NULL_TAG);
+    EXPECT_EQ(st.failed, 1);
+    bool pin_reported = false;
+    for (int k = 0; k < st.n_parts; ++k)
+        pin_reported |= std::string(st.file_names[k]).find("pin.prt") != std::string::npos && st.statuses[k] != 0;
+    EXPECT_TRUE(pin_reported);
+    free_status(st);
+    ASSERT_EQ(KX_PART_set_display_part(top), 0);
+    const tag root = host::assembly::root_occurrence();
+    const tag sub_occ = child_named(root, "sub.prt");
+    ASSERT_NE(sub_occ, NULL_TAG);
+    EXPECT_EQ(children(sub_occ).size(), 1u);  // the block; no pin occurs
+    double props[ZQ_MP_COUNT];
+    ASSY_ask_occ_mass_props(root, props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 200000.0, 1e-6);
+    // SUB keeps listing the pin: saved again, the record stays.
+    const tag sub = OCC_ask_prototype_of_occ(sub_occ);
+    ASSERT_EQ(KX_PART_set_display_part(sub), 0);
+    int before = 0;
+    unsigned int* none = nullptr;
+    OCC_ask_children(host::assembly::root_occurrence(), &before, &none);
+    SM_free(none);
+    EXPECT_EQ(before, 1);
+    const host::parts::PartState* s = host::parts::state(sub);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->components.size(), 2u);
+}
+
+TEST_F(AssemTest, RepositionMovesOccurrenceBoxesAndRemovalTakesVolume) {
+    make_assembly();
+    const tag root = host::assembly::root_occurrence();
+    const tag sub_occ = child_named(root, "sub.prt");
+    const tag block_occ = child_named(sub_occ, "block.prt");
+    tag body = NULL_TAG;
+    for (tag t : host::objects::objects_of_part(block_))
+        if (host::objects::require(t).type == 70 && host::objects::require(t).subtype == 0) body = t;
+    const tag occ_body = OCC_find_occurrence(block_occ, body);
+    double before[6], after[6];
+    ASSERT_EQ(KX_MODL_ask_bounding_box(occ_body, before), 0);
+    host::control::clear_journal();
+    const double at[3] = {0, 0, 150}, axes[6] = {0, 1, 0, -1, 0, 0};
+    ASSERT_EQ(KX_ASSEM_reposition_instance(top_sub_, at, axes), 0);
+    EXPECT_EQ(host::control::call_count("UPDATE_do_update"), 1);
+    ASSERT_EQ(KX_MODL_ask_bounding_box(occ_body, after), 0);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(after[k] - before[k], k % 3 == 2 ? 50.0 : 0.0, 1e-9) << k;
+    ASSERT_EQ(KX_ASSEM_reposition_instance(top_sub_, (const double[3]){0, 0, 100}, axes), 0);
+    ASSERT_EQ(KX_ASSEM_remove_instance(top_block_), 0);
+    expect_mass_of_top(host::assembly::root_occurrence(), false);
+    EXPECT_FALSE(host::objects::is_alive(top_block_));
+}
+
+TEST_F(AssemTest, ReferenceSetPlacesItsFrame) {
+    make_leaves();
+    // LEFT: origin (3, -7, 2), X along (0, 0, 1), Y along (1, 0, 0) in PIN.
+    const double set_origin[3] = {3, -7, 2}, set_rows[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    host::assembly::make_ref_set(pin_, "LEFT", set_origin, set_rows);
+    const tag top = new_part("top.prt");
+    load_status st{};
+    const double at[3] = {40, 5, -12}, axes[6] = {0, 2, 0, -3, 0, 0};
+    tag inst = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top, path("pin.prt").c_str(), "left", "", at, axes, 0, &inst, &st), 0);
+    char file[300], set[31], name[31];
+    double origin[3], csys[9], transform[16];
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin, csys, transform), 0);
+    EXPECT_STREQ(set, "LEFT");
+    EXPECT_STREQ(name, "PIN");
+    const double want[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(origin[k], at[k], 1e-9) << k;
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(csys[k], want[k], 1e-9) << k;
+    // The transform is the component's own: the set's origin lands at `at`.
+    double moved[3];
+    for (int i = 0; i < 3; ++i)
+        moved[i] = transform[4 * i] * set_origin[0] + transform[4 * i + 1] * set_origin[1] +
+                   transform[4 * i + 2] * set_origin[2] + transform[4 * i + 3];
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(moved[k], at[k], 1e-9) << k;
+    // Through "None" the placement is the transform's own.
+    const tag one[1] = {inst};
+    ASSERT_EQ(KX_ASSEM_replace_refset(1, one, "None"), 0);
+    double origin2[3], csys2[9], transform2[16];
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin2, csys2, transform2), 0);
+    EXPECT_STREQ(set, "None");
+    ASSERT_EQ(KX_ASSEM_replace_refset(1, one, "Empty"), 0);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin2, csys2, transform2), 0);
+    EXPECT_STREQ(set, "Empty");
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(origin2[k], transform[4 * k + 3], 1e-9) << k;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(csys2[3 * i + j], transform[4 * j + i], 1e-9);
+    // A set the part lacks.
+    tag other = NULL_TAG;
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("pin.prt").c_str(), "Right", "", at, axes, 0, &other, &st),
+              KX_ASSEM_ERR_NO_REF_SET);
+    EXPECT_EQ(other, NULL_TAG);
+    // Sets are replaced only from a work part that has components.
+    CONTEXT_set_work_part(pin_);
+    EXPECT_EQ(KX_ASSEM_replace_refset(1, one, "left"), KX_ASSEM_ERR_LEAF_PART);
+    CONTEXT_set_work_part(top);
+    EXPECT_EQ(KX_ASSEM_replace_refset(1, one, "Right"), KX_ASSEM_ERR_NO_REF_SET);
+    ASSERT_EQ(KX_ASSEM_replace_refset(1, one, "left"), 0);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin2, csys2, transform2), 0);
+    EXPECT_STREQ(set, "LEFT");
+}
+
+TEST_F(AssemTest, BadPlacementsAndNamesChangeNothing) {
+    make_leaves();
+    const tag top = new_part("top.prt");
+    load_status st{};
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double origin[3];
+        double axes[6];
+    };
+    const Case cases[] = {
+        {"parallel", {1, 2, 3}, {2, 0, 0, -3, 0, 0}},
+        {"zero X", {1, 2, 3}, {0, 0, 0, 0, 1, 0}},
+        {"NaN Y", {1, 2, 3}, {1, 0, 0, 0, nan, 0}},
+        {"NaN origin", {1, nan, 3}, {1, 0, 0, 0, 1, 0}},
+        {"infinite origin", {HUGE_VAL, 2, 3}, {1, 0, 0, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        tag inst = 7;
+        EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("block.prt").c_str(), "", "", c.origin, c.axes, 0, &inst,
+                                                &st),
+                  KX_PART_ERR_BAD_ORIENTATION)
+            << c.what;
+        EXPECT_EQ(inst, NULL_TAG) << c.what;
+    }
+    EXPECT_TRUE(PART_is_leaf(top));
+    tag inst = NULL_TAG;
+    const double at[3] = {1, 2, 3};
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top, path("block.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st),
+              0);
+    for (const Case& c : cases)
+        EXPECT_EQ(KX_ASSEM_reposition_instance(inst, c.origin, c.axes), KX_PART_ERR_BAD_ORIENTATION) << c.what;
+    char file[300], set[31], name[31];
+    double origin[3], csys[9], transform[16];
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin, csys, transform), 0);
+    EXPECT_EQ(origin[1], 2.0);
+    // Names: 30 characters kept, 31 refused by the host, null refused.
+    const std::string thirty(30, 'q'), long_name(31, 'q');
+    EXPECT_EQ(KX_ASSEM_rename_instance(inst, long_name.c_str()), KX_ASSEM_ERR_NAME_TOO_LONG);
+    EXPECT_EQ(KX_ASSEM_rename_instance(inst, nullptr), HOST_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(KX_ASSEM_rename_instance(NULL_TAG, "x"), KX_ERR_BAD_PARAM_1);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin, csys, transform), 0);
+    EXPECT_STREQ(name, "BLOCK");
+    ASSERT_EQ(KX_ASSEM_rename_instance(inst, thirty.c_str()), 0);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, name, origin, csys, transform), 0);
+    EXPECT_EQ(std::string(name), std::string(30, 'Q'));
+    tag again = NULL_TAG;
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("block.prt").c_str(), "", long_name.c_str(), at, kIdentity, 0,
+                                            &again, &st),
+              KX_ASSEM_ERR_NAME_TOO_LONG);
+    // Parts by name: null and empty give -1; dead tags the host's code.
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, nullptr, "", "", at, kIdentity, 0, &again, &st), -1);
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, "", "", "", at, kIdentity, 0, &again, &st), -1);
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(999999, path("block.prt").c_str(), "", "", at, kIdentity, 0, &again, &st),
+              HOST_ERR_DEAD_TAG);
+    EXPECT_EQ(KX_ASSEM_remove_instance(top), HOST_ERR_WRONG_CLASS);
+    // A part may not hold itself.
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("top.prt").c_str(), "", "", at, kIdentity, 0, &again, &st),
+              KX_ASSEM_ERR_CYCLE);
+    // Null output buffers: 1105005 before the host is asked.
+    host::control::clear_journal();
+    EXPECT_EQ(KX_ASSEM_ask_component_data(inst, nullptr, set, name, origin, csys, transform), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(host::control::call_count("ASSY_ask_component_data"), 0);
+}
+
+TEST_F(AssemTest, AnOpenThatFailsWithoutACodeStillFails) {
+    make_leaves();
+    const tag top = new_part("top.prt");
+    load_status st{};
+    tag inst = 5;
+    const double at[3] = {1, 2, 3};
+    EXPECT_EQ(KX_ASSEM_add_part_to_assembly(top, path("absent.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st),
+              PART_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(inst, NULL_TAG);
+    EXPECT_EQ(st.failed, 1);
+    free_status(st);
+    EXPECT_TRUE(PART_is_leaf(top));
+    // An already loaded part is not opened again: the record stays clear.
+    host::control::clear_journal();
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top, path("pin.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st), 0);
+    EXPECT_EQ(st.failed, 0);
+    EXPECT_EQ(st.n_parts, 0);
+    EXPECT_EQ(host::control::call_count("BASE_open_part_quietly"), 0);
+}
+
+TEST_F(AssemTest, SubstituteAndAlternateMakeOccurrencesAgain) {
+    make_assembly();
+    const tag root = host::assembly::root_occurrence();
+    tag comp = top_block_;
+    load_status st{};
+    ASSERT_EQ(KX_ASSEM_substitute_component(&comp, path("pin.prt").c_str(), "peg", "", 0, &st), 0);
+    EXPECT_EQ(comp, top_block_);
+    EXPECT_EQ(child_named(root, "block.prt"), NULL_TAG);
+    EXPECT_NE(child_named(root, "pin.prt"), NULL_TAG);
+    // A file that does not load fills the record (the status stays 0: the
+    // record tells); the component stays.
+    tag occ = child_named(root, "pin.prt");
+    ASSERT_EQ(KX_ASSEM_use_alternate(&occ, path("nowhere.prt").c_str(), "x", "", &st), 0);
+    EXPECT_EQ(st.failed, 1);
+    ASSERT_EQ(st.n_parts, 1);
+    EXPECT_EQ(st.statuses[0], PART_ERR_FILE_NOT_FOUND);
+    free_status(st);
+    EXPECT_NE(child_named(root, "pin.prt"), NULL_TAG);
+    ASSERT_EQ(KX_ASSEM_use_alternate(&occ, path("block.prt").c_str(), "back", "", &st), 0);
+    EXPECT_EQ(occ, child_named(root, "block.prt"));
+    EXPECT_EQ(OCC_ask_instance_of_part_occ(occ), top_block_);
+}
+
+TEST_F(AssemTest, WorkOccurrenceRefusals) {
+    make_assembly();
+    // Parts made first: a new part is displayed, and the tree follows the
+    // displayed part.
+    const tag lone = new_part("lone.prt");
+    const tag stray_part = new_part("stray.prt");
+    const tag lone_occ = host::occurrences::create_part_occurrence(stray_part, lone);
+    const tag inch = new_part("inch.prt", 2);
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+    load_status st{};
+    tag inst = NULL_TAG;
+    const double at[3] = {0, 0, -50};
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top_, path("inch.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st), 0);
+    const tag root = host::assembly::root_occurrence();
+    const tag sub = child_named(root, "sub.prt");
+    const tag pin = child_named(sub, "pin.prt");
+    ASSERT_EQ(KX_ASSEM_set_work_occurrence(pin), 0);
+    EXPECT_EQ(KX_ASSEM_ask_work_occurrence(), pin);
+    EXPECT_EQ(KX_ASSEM_ask_work_part(), pin_);
+    EXPECT_EQ(KX_ASSEM_set_work_occurrence(NULL_TAG), KX_ASSEM_ERR_NULL_WORK_OCC);
+    struct Refusal {
+        const char* what;
+        tag occurrence;
+        int code;
+    };
+    host::entity::attrs(sub).blanked = true;  // hides what lies below it too
+    const Refusal refusals[] = {
+        {"hidden", child_named(sub, "block.prt"), KX_ASSEM_ERR_HIDDEN_OCC},
+        {"outside the tree", lone_occ, KX_ASSEM_ERR_NOT_DESCENDANT},
+        {"inch part", child_named(root, "inch.prt"), KX_ASSEM_ERR_MIXED_UNITS},
+    };
+    for (const Refusal& r : refusals) {
+        ASSERT_NE(r.occurrence, NULL_TAG) << r.what;
+        EXPECT_EQ(KX_ASSEM_set_work_occurrence(r.occurrence), r.code) << r.what;
+        EXPECT_TRUE(acknowledged(r.code)) << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_work_occurrence(), pin) << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_work_part(), pin_) << r.what;
+    }
+    host::entity::attrs(sub).blanked = false;
+    ASSERT_EQ(KX_ASSEM_set_work_occurrence(child_named(sub, "block.prt")), 0);
+    EXPECT_EQ(KX_ASSEM_set_work_part(inch), KX_ASSEM_ERR_MIXED_UNITS);
+    EXPECT_EQ(KX_ASSEM_set_work_part(lone), KX_ASSEM_ERR_NOT_DESCENDANT);
+    ASSERT_EQ(KX_ASSEM_set_work_part(sub_), 0);
+    EXPECT_EQ(KX_ASSEM_ask_work_part(), sub_);
+    tag previous = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_set_work_part_quietly(block_, &previous), 0);
+    EXPECT_EQ(previous, sub_);
+    EXPECT_EQ(KX_ASSEM_set_work_part_quietly(top_block_, &previous), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(KX_ASSEM_set_work_part_quietly(top_, nullptr), KX_ERR_BAD_PARAM_2);
+}
+
+TEST_F(AssemTest, AddUndoneLeavesNothingInTheNextSave) {
+    make_leaves();
+    const tag top = new_part("top.prt");
+    ASSERT_EQ(KX_PART_save(), 0);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    load_status st{};
+    tag inst = NULL_TAG;
+    const double at[3] = {1, 2, 3};
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(top, path("pin.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_FALSE(host::objects::is_alive(inst));
+    EXPECT_TRUE(host::parts::state(top)->components.empty());
+    ASSERT_EQ(KX_PART_save(), 0);
+    restart();
+    std::filesystem::remove(path("pin.prt"));
+    tag reopened = NULL_TAG;
+    ASSERT_EQ(KX_PART_open(path("top.prt").c_str(), &reopened, &st), 0);
+    EXPECT_EQ(st.failed, 0);
+    free_status(st);
+    EXPECT_TRUE(PART_is_leaf(reopened));
+}
+
+// ---- Conversions ----
+
+TEST(AssemConversions, PlacementToTransform) {
+    namespace ka = kx::assem;
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        double origin[3];
+        double axes[6];
+        int result;
+        double rows[9];  // expected mtx3 rows when result is 0
+    };
+    const Case cases[] = {
+        {"identity", {1, 2, 3}, {1, 0, 0, 0, 1, 0}, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        // Y not square to X and of another length: made square.
+        {"skewed", {-4, 0.5, 9}, {0, 3, 0, -2, 5, 0}, 0, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+        {"tilted", {0, 0, 0}, {3, 4, 0, 0, 0, 7}, 0, {0.6, 0.8, 0, 0, 0, 1, 0.8, -0.6, 0}},
+        {"parallel", {1, 2, 3}, {1, 1, 0, -2, -2, 0}, 1, {}},
+        {"zero", {1, 2, 3}, {0, 0, 0, 0, 1, 0}, 1, {}},
+        {"NaN", {1, 2, 3}, {1, 0, 0, nan, 1, 0}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        double t[16];
+        ASSERT_EQ(ka::transform_from_placement(c.origin, c.axes, t), c.result) << c.what;
+        EXPECT_EQ(t[3], c.origin[0]) << c.what;
+        EXPECT_EQ(t[7], c.origin[1]) << c.what;
+        EXPECT_EQ(t[11], c.origin[2]) << c.what;
+        EXPECT_EQ(t[12], 0.0);
+        EXPECT_EQ(t[13], 0.0);
+        EXPECT_EQ(t[14], 0.0);
+        EXPECT_EQ(t[15], 1.0);
+        if (c.result != 0) continue;
+        double csys[9], origin[3];
+        ka::placement_from_transform(t, csys, origin);
+        for (int k = 0; k < 9; ++k) EXPECT_NEAR(csys[k], c.rows[k], 1e-12) << c.what << " " << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(origin[k], c.origin[k]) << c.what;
+        // Columns of the rotation block are the axes.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(t[4 * j + i], c.rows[3 * i + j], 1e-12) << c.what;
+        double host[13];
+        ka::host_transform_from_mtx4(t, host);
+        const int order[13] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 3, 7, 11, 15};
+        for (int k = 0; k < 13; ++k) EXPECT_EQ(host[k], t[order[k]]) << k;
+        // The host maps a point of the component as the transform does.
+        const double p[3] = {2, -3, 7};
+        double q[3];
+        h956_(host, p, q);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(q[i], t[4 * i] * p[0] + t[4 * i + 1] * p[1] + t[4 * i + 2] * p[2] + t[4 * i + 3], 1e-12);
+    }
+}
+
+TEST(AssemConversions, ReferenceSetNames) {
+    namespace ka = kx::assem;
+    struct Case {
+        const char* name;
+        int mode;
+        const char* host;
+    };
+    const Case cases[] = {
+        {nullptr, 0, ""}, {"", 0, ""},          {"Empty", 0, "Empty"}, {"Empty", 1, "EMPTY"},
+        {"left", 0, "LEFT"}, {"left", 1, "LEFT"}, {"empty", 0, "EMPTY"},
+    };
+    for (const Case& c : cases) {
+        char out[KX_ASSEM_MAX_NAME_CHARS + 1];
+        std::memset(out, 'x', sizeof out);
+        ka::refset_name_to_host(c.name, c.mode, out);
+        EXPECT_STREQ(out, c.host) << (c.name ? c.name : "(null)") << " mode " << c.mode;
+    }
+    char* copy = ka::instance_name_to_host("Bolt_m8");
+    EXPECT_STREQ(copy, "BOLT_M8");
+    SM_free(copy);
+    EXPECT_EQ(ka::instance_name_to_host(nullptr), nullptr);
+}
+
+}  // namespace
