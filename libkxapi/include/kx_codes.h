@@ -1187,10 +1187,11 @@ enum kx_band {
  * driver that cannot be made is KX_CURVE_ERR_PROJECTION_FAILED (875124), a
  * point that misses the targets KX_MODL_ERR_BSURF_TRIM_FAILED (875047), a
  * sheet off its points KX_MODL_ERR_LAWEXT_DIRECTION (875126), any other
- * KX_MODL_ERR_NAMED_OBJECT (875052)). */
+ * KX_MODL_ERR_NAMED_OBJECT (875052)). The reparameterised sheet answers
+ * the same two for a surface not made and for data it could not use. */
 #define KX_MODL_QUILT_CODES(X)                     \
-    X(KX_MODL_ERR_QUILT_ANGLE, 875127)             \
-    X(KX_MODL_ERR_QUILT_BAD_TARGET, 875128)
+    X(KX_MODL_ERR_SURFACE_FIT_FAILED, 875127)      \
+    X(KX_MODL_ERR_SURFACE_INPUT_BAD, 875128)
 /* Surface regions: a name the manufacturing library refuses at creation,
  * a steep region of a mode other than 1 (host codes, no texts in the
  * interface's tables). */
@@ -1201,9 +1202,6 @@ enum kx_band {
  * 875004, 875032, 875036, 875051, 875098, 875104, 875124, 875126 and 875047
  * are listed above). */
 #define KX_MODL_GEOMQ_CODES(X)                     \
-    X(KX_MODL_ERR_REPARAM_NOT_BSURF, 875125)       \
-    X(KX_MODL_ERR_REPARAM_NO_SURFACE, 875127)      \
-    X(KX_MODL_ERR_REPARAM_NOT_DONE, 875128)        \
     X(KX_MODL_ERR_REPARAM_NO_BOUNDARY, 875154)     \
     X(KX_MODL_ERR_DEVCHK_NO_COUNT, 674026)
 /* Codes of the host's assembly module that the assembly functions answer

@@ -50,10 +50,10 @@ struct Evaluators {
 int mapped_reparam(int status) {
     switch (status) {
         case 0: return 0;
-        case 1: return KX_MODL_ERR_REPARAM_NO_SURFACE;
+        case 1: return KX_MODL_ERR_SURFACE_FIT_FAILED;
         case 2: return KX_CURVE_ERR_PROJECTION_FAILED;
         case 3: return KX_MODL_ERR_BSURF_TRIM_FAILED;
-        case 4: return KX_MODL_ERR_REPARAM_NOT_DONE;
+        case 4: return KX_MODL_ERR_SURFACE_INPUT_BAD;
         default: return status;
     }
 }
@@ -174,11 +174,11 @@ KXAPI int KX_MODL_create_reparam_sheet(int direction_mode, int source_mode, int*
             for (int i = 0; i < num_curves1; ++i) evaluators.list.push_back(evcrvu(curves1[i]));
             for (int i = 0; i < num_curves2; ++i) cross.list.push_back(evcrvu(curves2[i]));
         } else {
-            if (num_curves1 < 1 || !curves1) return static_cast<int>(KX_MODL_ERR_REPARAM_NOT_BSURF);
+            if (num_curves1 < 1 || !curves1) return static_cast<int>(KX_MODL_ERR_NOT_A_BSURF_FACE);
             face = kernel_face(curves1[0]);
             int type = 0;
             if (face != 0) PX_face_ask_type(curves1[0], &type);
-            if (face == 0 || type != ZQ_SURF_BSURF) return static_cast<int>(KX_MODL_ERR_REPARAM_NOT_BSURF);
+            if (face == 0 || type != ZQ_SURF_BSURF) return static_cast<int>(KX_MODL_ERR_NOT_A_BSURF_FACE);
         }
         if (direction_mode == 0 &&
             (!direction || !(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2] > 0)))

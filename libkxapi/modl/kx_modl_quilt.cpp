@@ -183,9 +183,9 @@ int map_host_code(int code) {
     case 0: return 0;
     case 1395018: return KX_CURVE_ERR_PROJECTION_FAILED;  // 875124
     case 1395019: return KX_MODL_ERR_BSURF_TRIM_FAILED;   // 875047
-    case 1395020: return KX_MODL_ERR_QUILT_BAD_TARGET;
+    case 1395020: return KX_MODL_ERR_SURFACE_INPUT_BAD;
     case 1395022: return KX_MODL_ERR_LAWEXT_DIRECTION;    // 875126
-    case 1395025: return KX_MODL_ERR_QUILT_ANGLE;
+    case 1395025: return KX_MODL_ERR_SURFACE_FIT_FAILED;
     default: return KX_MODL_ERR_NAMED_OBJECT;             // 875052
     }
 }

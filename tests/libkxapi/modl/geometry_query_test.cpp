@@ -401,12 +401,12 @@ TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
     EXPECT_EQ(make(first, second, {face_at_z(far_box, 0)}), KX_CURVE_ERR_PROJECTION_FAILED);
     EXPECT_EQ(live(), with_far);
     points = 3;
-    EXPECT_EQ(make(first, second, bounds), KX_MODL_ERR_REPARAM_NO_SURFACE);
+    EXPECT_EQ(make(first, second, bounds), KX_MODL_ERR_SURFACE_FIT_FAILED);
     EXPECT_EQ(live(), with_far);
     // A face source must be a B-surface.
     EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &planar, 0, nullptr, up, 2, bounds.data(), tol, &s,
                                            &faces),
-              KX_MODL_ERR_REPARAM_NOT_BSURF);
+              KX_MODL_ERR_NOT_A_BSURF_FACE);
     EXPECT_EQ(live(), with_far);
     (void)objects;
     (void)after_one;

@@ -14,6 +14,7 @@
 #include "host/apps/welding/weld.h"
 #include "host/apps/modeling/flange/flange.h"
 #include "host/apps/modeling/genflg/genflg.h"
+#include "host/apps/modeling/quilt/quilt.h"
 #include "host/apps/modeling/smfeat/smfeat.h"
 #include "host/apps/modeling/smfeat/smhole.h"
 #include "host/apps/smd/smdflat.h"
@@ -124,6 +125,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_ASSY_NAME(name, code, text) name,
                                   HOST_ASSY_CODES(HOST_ASSY_NAME)
 #undef HOST_ASSY_NAME
+#define HOST_QUILT_NAME(name, code, text) name,
+                                  HOST_QUILT_CODES(HOST_QUILT_NAME)
+#undef HOST_QUILT_NAME
 };
 
 class HostMessages : public HostTest {
