@@ -30,6 +30,16 @@ inline int check_record_request(int kind, const int* type, const void* holder) {
     return 0;
 }
 
+// The checks before a feature is edited from a record: parameter 3 for an
+// object of another family (`kind` 0), 1 for a `type` that is not the
+// feature's, 2 for no record.
+inline int check_edit_request(int kind, int type, const void* record) {
+    if (kind == 0) return param(3);
+    if (type != kind) return param(1);
+    if (!record) return param(2);
+    return 0;
+}
+
 }  // namespace kx
 
 #endif

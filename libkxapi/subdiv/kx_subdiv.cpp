@@ -102,10 +102,7 @@ KXAPI int KX_SUBDIV_create(int type, subdiv_parms* holder, tag* feature) {
 
 KXAPI int KX_SUBDIV_edit(int type, subdiv_parms* holder, tag feature) {
     return kx::frame(kOthers, [&]() -> int {
-        const int kind = type_of(feature);
-        if (kind == 0) return kx::param(3);
-        if (type != kind) return kx::param(1);
-        if (!holder || !holder->parms) return kx::param(2);
+        if (int st = kx::check_edit_request(type_of(feature), type, holder ? holder->parms : nullptr)) return st;
         auto& p = *static_cast<subdiv_isocline_parms*>(holder->parms);
         if (int st = check_record(p)) return st;
         return kx::undo_bracket(kMark, [&]() -> int {

@@ -193,10 +193,7 @@ KXAPI int KX_SURF_REG_create(int type, surf_reg_parms* holder, tag* feature) {
 
 KXAPI int KX_SURF_REG_edit(int type, surf_reg_parms* holder, tag feature) {
     return kx::frame(kOthers, [&]() -> int {
-        const int kind = type_of(feature);
-        if (kind == 0) return kx::param(3);
-        if (type != kind) return kx::param(1);
-        if (!holder || !holder->parms) return kx::param(2);
+        if (int st = kx::check_edit_request(type_of(feature), type, holder ? holder->parms : nullptr)) return st;
         return kx::undo_bracket(kMark, [&]() -> int {
             if (int st = edit(type, holder->parms, feature)) return st;
             // A name the library refuses is dropped: the region keeps its own.
