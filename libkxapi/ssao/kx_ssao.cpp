@@ -19,7 +19,11 @@ static_assert(sizeof(tag) == sizeof(unsigned int));
 
 namespace kx::ssao {
 
-void to_host(const ssao_parms& in, SSAO_parms_t& out) {
+namespace {
+
+// The fields the two records name alike, either way.
+template <class From, class To>
+void copy_alike(const From& in, To& out) {
     std::memcpy(out.line, in.line, sizeof out.line);
     out.line_set = in.line_set;
     std::memcpy(out.plane, in.plane, sizeof out.plane);
@@ -31,53 +35,42 @@ void to_host(const ssao_parms& in, SSAO_parms_t& out) {
     out.color = in.color;
     out.own_color = in.own_color;
     out.display_size = in.display_size;
-    out.disp_e = in.display_flags[0];
-    out.disp_f = in.display_flags[1];
-    out.disp_g = in.display_flags[2];
-    out.disp_h = in.display_flags[3];
     out.font = in.font;
     out.thick = in.thick;
-    out.from_record = 1;
     out.mode = in.mode;
     out.position = in.position;
-    out.option_18 = in.option;
     out.interval = in.interval;
-    out.option_20 = in.options[0];
-    out.option_22 = in.options[1];
-    out.option_24 = in.options[2];
-    out.option_26 = in.options[3];
     out.faces = in.faces;
     out.n_faces = in.n_faces;
 }
 
+}  // namespace
+
+void to_host(const ssao_parms& in, SSAO_parms_t& out) {
+    copy_alike(in, out);
+    out.disp_e = in.display_flags[0];
+    out.disp_f = in.display_flags[1];
+    out.disp_g = in.display_flags[2];
+    out.disp_h = in.display_flags[3];
+    out.from_record = 1;
+    out.option_18 = in.option;
+    out.option_20 = in.options[0];
+    out.option_22 = in.options[1];
+    out.option_24 = in.options[2];
+    out.option_26 = in.options[3];
+}
+
 void to_caller(const SSAO_parms_t& in, ssao_parms& out) {
-    std::memcpy(out.line, in.line, sizeof out.line);
-    out.line_set = in.line_set;
-    std::memcpy(out.plane, in.plane, sizeof out.plane);
-    out.plane_set = in.plane_set;
-    out.profiles_set = in.profiles_set;
-    out.n_profiles = in.n_profiles;
-    out.profiles = in.profiles;
-    out.shown = in.shown;
-    out.color = in.color;
-    out.own_color = in.own_color;
-    out.display_size = in.display_size;
+    copy_alike(in, out);
     out.display_flags[0] = in.disp_e;
     out.display_flags[1] = in.disp_f;
     out.display_flags[2] = in.disp_g;
     out.display_flags[3] = in.disp_h;
-    out.font = in.font;
-    out.thick = in.thick;
-    out.mode = in.mode;
-    out.position = in.position;
     out.option = in.option_18;
-    out.interval = in.interval;
     out.options[0] = in.option_20;
     out.options[1] = in.option_22;
     out.options[2] = in.option_24;
     out.options[3] = in.option_26;
-    out.faces = in.faces;
-    out.n_faces = in.n_faces;
 }
 
 }  // namespace kx::ssao

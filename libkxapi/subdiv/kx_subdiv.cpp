@@ -7,6 +7,7 @@
 
 #include "kx_subdiv.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_typed_feature.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 
 #include "host/apps/modeling/subdiv/subdiv.h"
@@ -101,10 +102,7 @@ KXAPI int KX_SUBDIV_create(int type, subdiv_parms* holder, tag* feature) {
 
 KXAPI int KX_SUBDIV_edit(int type, subdiv_parms* holder, tag feature) {
     return kx::frame(kOthers, [&]() -> int {
-        const int kind = type_of(feature);
-        if (kind == 0) return kx::param(3);
-        if (type != kind) return kx::param(1);
-        if (!holder || !holder->parms) return kx::param(2);
+        if (int st = kx::check_edit_request(type_of(feature), type, holder ? holder->parms : nullptr)) return st;
         auto& p = *static_cast<subdiv_isocline_parms*>(holder->parms);
         if (int st = check_record(p)) return st;
         return kx::undo_bracket(kMark, [&]() -> int {
@@ -116,21 +114,13 @@ KXAPI int KX_SUBDIV_edit(int type, subdiv_parms* holder, tag feature) {
 }
 
 KXAPI int KX_SUBDIV_ask_type(tag feature, int* type) {
-    return kx::frame(kOthers, [&]() -> int {
-        if (!type) return kx::param(2);
-        const int kind = type_of(feature);
-        if (kind == 0) return kx::param(1);
-        *type = kind;
-        return 0;
-    });
+    return kx::frame(kOthers, [&] { return kx::ask_feature_type(feature, type, type_of); });
 }
 
 KXAPI int KX_SUBDIV_ask_parms(tag feature, int* type, subdiv_parms* holder) {
     return kx::frame(kOthers, [&]() -> int {
         const int kind = type_of(feature);
-        if (kind == 0) return kx::param(1);
-        if (!type) return kx::param(2);
-        if (!holder) return kx::param(3);
+        if (int st = kx::check_record_request(kind, type, holder)) return st;
         // The record is whole before it is handed out; a failure on the
         // way gives back what was made.
         struct Made {

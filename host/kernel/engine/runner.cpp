@@ -23,6 +23,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <gp_Pln.hxx>
 
@@ -193,6 +194,23 @@ void split_along(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_
     splitter.SetNonDestructive(Standard_True);
     splitter.Build();
     if (splitter.HasErrors() || !splitter.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "%s", failure);
+}
+
+TopoDS_Shape divide_faces(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape,
+                          const TopoDS_Shape& cutting, const std::vector<TopoDS_Face>& faces, const char* failure,
+                          const char* no_division) {
+    split_along(call, splitter, shape, cutting, failure);
+    int pieces = 0;
+    for (const TopoDS_Face& f : faces) pieces += std::max(1, splitter.Modified(f).Extent());
+    if (pieces <= static_cast<int>(faces.size())) call.fail(KERNEL_ERR_NOT_DONE, "%s", no_division);
+    const TopoDS_Shape made = splitter.Shape();
+    if (TopExp_Explorer solid(made, TopAbs_SOLID); solid.More()) return solid.Current();
+    if (TopExp_Explorer sheet(made, TopAbs_SHELL); sheet.More()) return sheet.Current();
+    BRep_Builder builder;
+    TopoDS_Shell sheet;
+    builder.MakeShell(sheet);
+    for (TopExp_Explorer f(made, TopAbs_FACE); f.More(); f.Next()) builder.Add(sheet, f.Current());
+    return sheet;
 }
 
 TopoDS_Shape solid_if_closed(const TopoDS_Shape& s) {

@@ -73,6 +73,13 @@ void finish_step(Step& step, const TopoDS_Shape& result, const std::vector<const
 // each face and edge.
 void split_along(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape,
                  const TopoDS_Shape& cutting, const char* failure);
+// Divides `faces` of `shape` along the edges of `cutting` (split_along) and
+// gives the body left, of the kind it had: its solid, its sheet, or a sheet
+// of its faces. Fails with `no_division` (KERNEL_ERR_NOT_DONE) when none of
+// `faces` was divided.
+TopoDS_Shape divide_faces(const Call& call, BRepAlgoAPI_Splitter& splitter, const TopoDS_Shape& shape,
+                          const TopoDS_Shape& cutting, const std::vector<TopoDS_Face>& faces, const char* failure,
+                          const char* no_division);
 
 // ---- steps on bodies ----
 // The numbers of 3-vectors and further numbers, in order.

@@ -248,24 +248,8 @@ void subdivide_face_step(const Call& call, Step& step, const TopoDS_Shape& shape
     }
     if (count_of(cutting, TopAbs_EDGE) == 0) call.fail(KERNEL_ERR_NOT_DONE, "the curves do not meet the face");
     BRepAlgoAPI_Splitter splitter;
-    split_along(call, splitter, in.shape, cutting, "the face cannot be divided");
-    int pieces = 0;
-    for (const TopoDS_Face& f : faces) pieces += std::max(1, splitter.Modified(f).Extent());
-    if (pieces <= static_cast<int>(faces.size())) call.fail(KERNEL_ERR_NOT_DONE, "the curves do not divide the face");
-    // The body keeps its kind: a solid, or a sheet of the divided faces.
-    const TopoDS_Shape made = splitter.Shape();
-    TopoDS_Shape result;
-    if (TopExp_Explorer solid(made, TopAbs_SOLID); solid.More()) {
-        result = solid.Current();
-    } else if (TopExp_Explorer sheet(made, TopAbs_SHELL); sheet.More()) {
-        result = sheet.Current();
-    } else {
-        BRep_Builder builder;
-        TopoDS_Shell faces;
-        builder.MakeShell(faces);
-        for (TopExp_Explorer f(made, TopAbs_FACE); f.More(); f.Next()) builder.Add(faces, f.Current());
-        result = faces;
-    }
+    const TopoDS_Shape result = divide_faces(call, splitter, in.shape, cutting, faces, "the face cannot be divided",
+                                             "the curves do not divide the face");
     need_valid(call, result);
     finish_step(step, result, {&in.named}, &splitter);
 }

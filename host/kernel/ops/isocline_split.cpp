@@ -5,12 +5,9 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Shell.hxx>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -66,31 +63,8 @@ void isocline_split_step(const Call& call, Step& step, const TopoDS_Shape& shape
             }
     if (edges == 0) call.fail(KERNEL_ERR_NOT_DONE, "no face's normal makes the angle with the direction");
     BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(in.shape);
-    tools.Append(cutting);
-    splitter.SetArguments(arguments);
-    splitter.SetTools(tools);
-    splitter.SetNonDestructive(Standard_True);
-    splitter.Build();
-    if (splitter.HasErrors() || !splitter.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be divided");
-    int pieces = 0;
-    for (const TopoDS_Face& f : faces) pieces += std::max(1, splitter.Modified(f).Extent());
-    if (pieces <= static_cast<int>(faces.size()))
-        call.fail(KERNEL_ERR_NOT_DONE, "the isoclines do not divide the faces");
-    // The body keeps its kind: a solid, or a sheet of the divided faces.
-    const TopoDS_Shape made = splitter.Shape();
-    TopoDS_Shape result;
-    if (TopExp_Explorer solid(made, TopAbs_SOLID); solid.More()) {
-        result = solid.Current();
-    } else if (TopExp_Explorer sheet(made, TopAbs_SHELL); sheet.More()) {
-        result = sheet.Current();
-    } else {
-        TopoDS_Shell shell;
-        builder.MakeShell(shell);
-        for (TopExp_Explorer f(made, TopAbs_FACE); f.More(); f.Next()) builder.Add(shell, f.Current());
-        result = shell;
-    }
+    const TopoDS_Shape result = divide_faces(call, splitter, in.shape, cutting, faces, "the faces cannot be divided",
+                                             "the isoclines do not divide the faces");
     need_valid(call, result);
     finish_step(step, result, {&in.named}, &splitter);
 }

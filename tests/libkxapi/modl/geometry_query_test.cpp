@@ -23,34 +23,15 @@
 #include "host/base/services/error.h"
 #include "kx_modl_geomq.h"
 #include "kx_obj.h"
-#include "tests/libkxapi/curve/curve_fixture.h"
+#include "tests/libkxapi/modl/kernel_body_fixture.h"
 
 namespace {
 
 using V = std::array<double, 3>;
 
-class GeometryQuery : public CurveTest {
+class GeometryQuery : public KernelBodyTest {
 protected:
-    static tag block(V at, V size) {
-        int b = 0;
-        ZQ_BODY_make_block(at.data(), size.data(), &b);
-        return host::kernel::object_of(b);
-    }
     static int kernel(tag object) { return ES_solid_ask_fermalith_tag(object); }
-    static tag sheet(const std::vector<V>& corners) {
-        std::vector<double> p;
-        for (const V& c : corners) p.insert(p.end(), c.begin(), c.end());
-        int profile = 0, s = 0;
-        ZQ_BODY_make_wire(static_cast<int>(corners.size()), p.data(), 1, &profile);
-        ZQ_BODY_make_plane_sheet(profile, &s);
-        return host::kernel::object_of(s);
-    }
-    static tag line(V a, V b) {
-        line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
-        tag t = NULL_TAG;
-        EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
-        return t;
-    }
     // The edge of the body whose box is the one given.
     static tag edge_with_box(tag body, std::array<double, 6> want) {
         for (int e : host::kernel::edges_of(kernel(body))) {

@@ -18,38 +18,18 @@
 #include "host/base/services/objects.h"
 #include "kx_modl_int.h"
 #include "kx_obj.h"
-#include "tests/libkxapi/curve/curve_fixture.h"
+#include "tests/libkxapi/modl/kernel_body_fixture.h"
 
 namespace {
 
 using V = std::array<double, 3>;
 
-class Intersect : public CurveTest {
+class Intersect : public KernelBodyTest {
 protected:
-    static tag block(V at, V size) {
-        int b = 0;
-        ZQ_BODY_make_block(at.data(), size.data(), &b);
-        return host::kernel::object_of(b);
-    }
     static tag sphere(V centre, double radius) {
         int b = 0;
         ZQ_BODY_make_sphere(centre.data(), radius, &b);
         return host::kernel::object_of(b);
-    }
-    // A plane sheet of a closed polygon.
-    static tag sheet(const std::vector<V>& corners) {
-        std::vector<double> p;
-        for (const V& c : corners) p.insert(p.end(), c.begin(), c.end());
-        int profile = 0, s = 0;
-        ZQ_BODY_make_wire(static_cast<int>(corners.size()), p.data(), 1, &profile);
-        ZQ_BODY_make_plane_sheet(profile, &s);
-        return host::kernel::object_of(s);
-    }
-    static tag line(V a, V b) {
-        line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
-        tag t = NULL_TAG;
-        EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
-        return t;
     }
     static int live() { return static_cast<int>(host::objects::live_objects().size()); }
     static void free_all(int n, intersection_record** r) {
