@@ -5634,8 +5634,6 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                  }});
 }
 
-}  // namespace
-
 // A reference set of the part and a component placing a child part (saved
 // beside the parent) through the child's own reference set.
 void add_assembly(std::vector<Kind>& k) {
@@ -5689,3 +5687,5 @@ void add_assembly(std::vector<Kind>& k) {
                          .text("instance", name)("origin", origin, 3)("csys", csys, 9)("transform", transform, 16);
                  }});
 }
+
+}  // namespace
