@@ -4757,6 +4757,9 @@ protected:
         EXPECT_EQ(failures, 0);
         KX_free_string_array(failures > 0 ? failures : 0, names);
         KX_free(statuses);
+        // The part occurrences of an assembly live in the session and are
+        // made when the tree is first asked for, as it was before the save.
+        host::assembly::root_occurrence();
 
         const auto again = census(m.part);
         for (const auto& [kind, n] : counts) {
