@@ -4741,7 +4741,10 @@ protected:
     // Saves the part, starts the program afresh, opens the part (and the
     // part its links read from) and compares the census and the answers of
     // the kinds made.
+    // The part occurrences of an assembly live in the session and are made
+    // when the tree is first asked for: it is asked for before each count.
     void save_and_compare(Model& m, const std::string& file, const std::map<std::string, std::string>& made) {
+        host::assembly::root_occurrence();
         const auto counts = census(m.part);
         m.release();
         ASSERT_EQ(KX_PART_save(), 0);
@@ -4757,8 +4760,6 @@ protected:
         EXPECT_EQ(failures, 0);
         KX_free_string_array(failures > 0 ? failures : 0, names);
         KX_free(statuses);
-        // The part occurrences of an assembly live in the session and are
-        // made when the tree is first asked for, as it was before the save.
         host::assembly::root_occurrence();
 
         const auto again = census(m.part);
