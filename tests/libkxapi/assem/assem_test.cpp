@@ -584,6 +584,43 @@ TEST(AssemConversions, PlacementToTransform) {
     }
 }
 
+// A component part takes the assembly's units: objects keep their lengths,
+// so a part of other units is refused with nothing made, moved or written;
+// in the assembly's units the block moves into the new part and occurs at
+// the placement.
+TEST_F(AssemTest, ComponentPartFromObjectsKeepsTheAssemblysUnits) {
+    const tag top = new_part("top.prt");
+    double corner[3] = {0, 0, 0};
+    const char* edges[3] = {"100", "50", "20"};
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+    tag body = NULL_TAG;
+    ASSERT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+    const double at[3] = {30, -12, 7};
+    tag inst = NULL_TAG;
+    EXPECT_EQ(KX_ASSEM_create_component_part(top, path("inch_piece.prt").c_str(), "", "piece", 2, 0, at, kIdentity,
+                                             1, &body, &inst),
+              KX_ASSEM_ERR_MIXED_UNITS);
+    EXPECT_EQ(inst, NULL_TAG);
+    EXPECT_TRUE(host::objects::is_alive(body));
+    EXPECT_FALSE(std::filesystem::exists(path("inch_piece.prt")));
+    EXPECT_TRUE(host::parts::state(top)->components.empty());
+
+    ASSERT_EQ(KX_ASSEM_create_component_part(top, path("mm_piece.prt").c_str(), "", "piece", 1, 0, at, kIdentity, 1,
+                                             &body, &inst),
+              0);
+    EXPECT_NE(inst, NULL_TAG);
+    EXPECT_FALSE(host::objects::is_alive(body));
+    EXPECT_TRUE(std::filesystem::exists(path("mm_piece.prt")));
+    const tag occ = child_named(host::assembly::root_occurrence(), "mm_piece.prt");
+    ASSERT_NE(occ, NULL_TAG);
+    double props[ZQ_MP_COUNT];
+    ASSY_ask_occ_mass_props(occ, props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 100000, 1e-6);
+    const double centroid[3] = {80, 13, 17};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(props[ZQ_MP_CENTROID + k], centroid[k], 1e-9) << k;
+}
+
 TEST(AssemConversions, ReferenceSetNames) {
     namespace ka = kx::assem;
     struct Case {

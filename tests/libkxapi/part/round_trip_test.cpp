@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/apps/assembly/assembly.h"
+#include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/bodyops/datums.h"
@@ -461,6 +464,7 @@ void add_face_edits(std::vector<Kind>& k);
 void add_sweeps(std::vector<Kind>& k);
 void add_general_pockets(std::vector<Kind>& k);
 void add_sheet_metal_cuts(std::vector<Kind>& k);
+void add_assembly(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -763,6 +767,7 @@ std::vector<Kind> kinds() {
     add_sweeps(k);
     add_general_pockets(k);
     add_sheet_metal_cuts(k);
+    add_assembly(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -4736,7 +4741,10 @@ protected:
     // Saves the part, starts the program afresh, opens the part (and the
     // part its links read from) and compares the census and the answers of
     // the kinds made.
+    // The part occurrences of an assembly live in the session and are made
+    // when the tree is first asked for: it is asked for before each count.
     void save_and_compare(Model& m, const std::string& file, const std::map<std::string, std::string>& made) {
+        host::assembly::root_occurrence();
         const auto counts = census(m.part);
         m.release();
         ASSERT_EQ(KX_PART_save(), 0);
@@ -4752,6 +4760,7 @@ protected:
         EXPECT_EQ(failures, 0);
         KX_free_string_array(failures > 0 ? failures : 0, names);
         KX_free(statuses);
+        host::assembly::root_occurrence();
 
         const auto again = census(m.part);
         for (const auto& [kind, n] : counts) {
@@ -5626,6 +5635,60 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                          KX_free(f->name);
                          KX_free(f);
                      }
+                 }});
+}
+
+// A reference set of the part and a component placing a child part (saved
+// beside the parent) through the child's own reference set.
+void add_assembly(std::vector<Kind>& k) {
+    k.push_back({"RT_REF_SET",
+                 [](Model& m) {
+                     const double origin[3] = {2.5, -7, 11.25};
+                     const double rows[9] = {0.6, 0, 0.8, 0, 1, 0, -0.8, 0, 0.6};
+                     return host::assembly::make_ref_set(m.part, "RT_REF_SET", origin, rows);
+                 },
+                 [](Out& o, tag t) {
+                     double rows[9] = {}, origin[3] = {};
+                     ES_ask_ref_set_matrix(t, rows);
+                     ES_ask_ref_set_origin(t, origin);
+                     o("rows", rows, 9)("origin", origin, 3);
+                 }});
+    k.push_back({"RT_COMPONENT",
+                 [](Model& m) {
+                     // The child: a block off its origin, shown through a
+                     // set turned about Z and moved.
+                     const std::string child = (std::filesystem::path(host::objects::part_info(m.part)->file)
+                                                    .parent_path() /
+                                                "rt_child.prt")
+                                                   .string();
+                     tag part = NULL_TAG;
+                     EXPECT_EQ(KX_PART_new(child.c_str(), KX_PART_METRIC, &part), 0);
+                     double corner[3] = {5, 7, 11};
+                     const char* edges[3] = {"30", "20", "10"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &block), 0);
+                     const double set_origin[3] = {4, -3, 2.5};
+                     const double set_rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+                     host::assembly::make_ref_set(part, "SIDE", set_origin, set_rows);
+                     EXPECT_EQ(KX_PART_save(), 0);
+                     EXPECT_EQ(KX_PART_set_display_part(m.part), 0);
+                     EXPECT_EQ(KX_ASSEM_set_work_part(m.part), 0);
+                     const double at[3] = {12.5, -40, 7.25}, axes[6] = {3, 4, 0, 0, 0, 2};
+                     tag t = NULL_TAG;
+                     load_status st{};
+                     EXPECT_EQ(KX_ASSEM_add_part_to_assembly(m.part, child.c_str(), "side", "RT_COMPONENT", at, axes,
+                                                             -1, &t, &st),
+                               0);
+                     EXPECT_EQ(st.n_parts, 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     char file[260] = {}, set[31] = {}, name[31] = {};
+                     double origin[3] = {}, csys[9] = {}, transform[16] = {};
+                     o.code("ask", KX_ASSEM_ask_component_data(t, file, set, name, origin, csys, transform));
+                     o.text("child", std::filesystem::path(file).filename().string())
+                         .text("set", set)
+                         .text("instance", name)("origin", origin, 3)("csys", csys, 9)("transform", transform, 16);
                  }});
 }
 
