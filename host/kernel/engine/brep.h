@@ -171,6 +171,10 @@ void commit(BodyState put, const std::vector<int>& remove, bool with_objects = t
 bool is_held(const BodyState& body);
 void hold(BodyState body, unsigned int object);
 void drop_held(unsigned int object);
+// The face object kept alive with a held copy of `face` (held_faces.h's
+// keeper), and whether the keeper keeps the object.
+void hold_face_copy(const TopoDS_Shape& face, unsigned int object);
+bool keeps_face(unsigned int object);
 
 // ---- naming (naming.cpp) ----
 // Tags the faces and edges of `result` after an operation over `inputs`:

@@ -51,7 +51,27 @@ Handle(Geom_Surface) make_surface(const host::kernel::HeldSurface& s, bool with_
     }
 }
 
+bool (*face_keeper)(unsigned int) = nullptr;
+
 }  // namespace
+
+namespace host::kernel::detail {
+
+void hold_face_copy(const TopoDS_Shape& face, unsigned int object) {
+    BodyState b;
+    b.tag = new_tag();
+    b.shape = face;
+    b.edit_named().faces.push_back({new_tag(), face, object});
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) b.edit_named().edges.push_back({new_tag(), edges(i), 0});
+    name_small(b, nullptr);
+    hold(std::move(b), object);
+}
+
+bool keeps_face(unsigned int object) { return face_keeper != nullptr && face_keeper(object); }
+
+}  // namespace host::kernel::detail
 
 namespace host::kernel {
 
@@ -70,17 +90,11 @@ bool hold_face(unsigned int object, const HeldSurface& s) {
         return false;
     }
     if (!s.sense) face.Reverse();
-    hd::BodyState b;
-    b.tag = hd::new_tag();
-    b.shape = face;
-    b.edit_named().faces.push_back({hd::new_tag(), face, object});
-    TopTools_IndexedMapOfShape edges;
-    TopExp::MapShapes(face, TopAbs_EDGE, edges);
-    for (int i = 1; i <= edges.Extent(); ++i) b.edit_named().edges.push_back({hd::new_tag(), edges(i), 0});
-    hd::name_small(b, nullptr);
-    hd::hold(std::move(b), object);
+    hd::hold_face_copy(face, object);
     return true;
 }
+
+void set_face_keeper(bool (*keeper)(unsigned int object)) { face_keeper = keeper; }
 
 void drop_held_face(unsigned int object) { hd::drop_held(object); }
 

@@ -36,6 +36,12 @@ struct HeldSurface {
 bool hold_face(unsigned int object, const HeldSurface& surface);
 // Drops the kernel face the object holds (none: nothing happens).
 void drop_held_face(unsigned int object);
+// Face objects that outlive their face: when a change of a body takes a
+// face away and the keeper answers true for the face's object, the object
+// stays alive holding a copy of the face as it was (a held sheet) instead
+// of dying; a later body that has the face again takes the object back.
+// One keeper (null: none).
+void set_face_keeper(bool (*keeper)(unsigned int object));
 // Whether a kernel body is a sheet held by a face object.
 bool is_held_sheet(int body);
 // The point at (u, v) of the surface (not bounded by a box; an offset's

@@ -17,6 +17,13 @@
 // faces', edges' and body's objects and gets new kernel tags; without the
 // steps section below it is a body of one imported step.
 //
+// Part-file section "KKFC" (after "KSTP"): face objects kept alive after
+// their body lost the face (host/kernel/engine/held_faces.h's keeper), each
+// with the face it holds. Payload: u32 count, then per face the u32 object
+// number and the face's shape (str, the kernel's binary format). An object
+// that is no face object, one that has a kernel face already, or data that
+// is no valid face make the file corrupt.
+//
 // Part-file section "KSTP" (after "KBDY"): the steps that made each body,
 // so that a reopened body can be edited and made again with its faces and
 // edges keeping their tags.
@@ -802,9 +809,52 @@ void read_steps(pf::Reader& in, pf::LoadContext& ctx) {
     hd::commit(std::move(made), {}, true);
 }
 
+// ---- kept faces ----
+
+void write_kept_faces(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<hd::Body> saved;
+    for (int tag : host::kernel::bodies()) {
+        const hd::Body b = hd::find_body(tag);
+        if (!hd::is_held(*b)) continue;
+        const unsigned int object = b->named().faces[0].object;
+        if (hd::keeps_face(object) && ctx.index(object) != kNone) saved.push_back(b);
+    }
+    if (saved.empty()) return;
+    out.u32(static_cast<std::uint32_t>(saved.size()));
+    for (const hd::Body& b : saved) {
+        out.u32(ctx.index(b->named().faces[0].object));
+        out.str(shape_bytes(b->named().faces[0].shape));
+    }
+}
+
+void read_kept_faces(pf::Reader& in, pf::LoadContext& ctx) {
+    hd::ensure_started();
+    const std::uint32_t n = in.u32();
+    if (n > in.left() / 8) throw pf::FormatError("kept face count beyond the section");
+    std::vector<std::pair<unsigned int, TopoDS_Shape>> made;
+    std::unordered_set<unsigned int> seen;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const unsigned int object = ctx.tag_of(in.u32());
+        const host::objects::Object* o = host::objects::find(object);
+        if (!o || o->type != HOST_TYPE_SOLID || o->subtype != 2 || host::kernel::entity_of(object) != 0 ||
+            !seen.insert(object).second)
+            throw pf::FormatError("a kept face's object is not a face without a body");
+        const std::string data = in.str();
+        if (data.compare(0, data_header().size(), data_header()) != 0)
+            throw pf::FormatError("a kept face's kernel data has no kernel header");
+        const TopoDS_Shape shape = decoded(data);
+        if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE || !valid(shape))
+            throw pf::FormatError("a kept face's kernel data is not a valid face");
+        made.emplace_back(object, shape);
+    }
+    for (const auto& [object, face] : made) hd::hold_face_copy(face, object);
+}
+
 // The steps are written after the bodies (one registration order here):
-// their reader finds the bodies read.
+// their reader finds the bodies read. Kept faces come last: the bodies
+// made again from their steps do not have them.
 const bool registered = (pf::register_section({{'K', 'B', 'D', 'Y'}, write_section, read_section}),
-                         pf::register_section({{'K', 'S', 'T', 'P'}, write_steps, read_steps}), true);
+                         pf::register_section({{'K', 'S', 'T', 'P'}, write_steps, read_steps}),
+                         pf::register_section({{'K', 'K', 'F', 'C'}, write_kept_faces, read_kept_faces}), true);
 
 }  // namespace

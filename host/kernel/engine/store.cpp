@@ -395,6 +395,7 @@ void commit(std::vector<BodyState> put, const std::vector<int>& remove, bool wit
     s.fresh();
     // Objects the old states had, by kernel tag.
     std::unordered_map<int, unsigned int> old_objects;
+    std::unordered_map<int, TopoDS_Shape> old_faces;  // of objects a keeper may keep
     std::vector<Body> old;
     for (const BodyState& b : put)
         if (Body o = find_body(b.tag)) old.push_back(o);
@@ -404,6 +405,9 @@ void commit(std::vector<BodyState> put, const std::vector<int>& remove, bool wit
         for (const auto* subs : {&o->named().faces, &o->named().edges})
             for (const Sub& x : *subs)
                 if (x.object) old_objects[x.tag] = x.object;
+    for (const Body& o : old)
+        for (const Sub& x : o->named().faces)
+            if (x.object) old_faces[x.tag] = x.shape;
 
     committing = true;
     struct Done {
@@ -435,8 +439,17 @@ void commit(std::vector<BodyState> put, const std::vector<int>& remove, bool wit
             }
         host::entity::rare(b.object).members = std::move(members);
     }
-    for (const auto& [tag, object] : old_objects)
-        if (host::objects::is_alive(object)) host::objects::destroy(object);
+    // A face object the keeper keeps holds a copy of its face once the
+    // bodies are in place; the others die with their faces.
+    std::vector<std::pair<unsigned int, TopoDS_Shape>> kept;
+    for (const auto& [tag, object] : old_objects) {
+        if (!host::objects::is_alive(object)) continue;
+        if (const auto face = old_faces.find(tag); face != old_faces.end() && keeps_face(object)) {
+            kept.emplace_back(object, face->second);
+            continue;
+        }
+        host::objects::destroy(object);
+    }
     for (int t : remove) {
         const auto it = s.bodies().find(t);
         if (it == s.bodies().end()) continue;
@@ -447,11 +460,15 @@ void commit(std::vector<BodyState> put, const std::vector<int>& remove, bool wit
     }
     for (BodyState& b : put) {
         if (Body o = find_body(b.tag)) s.unindex_body(*o);
+        // A kept face object that the body has again leaves its held copy.
+        for (const Sub& x : b.named().faces)
+            if (x.object) drop_held(x.object);
         auto made = std::make_shared<const BodyState>(std::move(b));
         s.index_body(*made);
         const int made_tag = made->tag;
         s.put(made_tag, std::move(made));
     }
+    for (const auto& [object, face] : kept) hold_face_copy(face, object);
 }
 
 void commit(BodyState put, const std::vector<int>& remove, bool with_objects) {

@@ -15,6 +15,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/base/services/sets.h"
+#include "host/kernel/engine/held_faces.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/ops/simplify.h"
 #include "host/model/feature/codes.h"
@@ -60,7 +61,31 @@ host::TagTable<Imprint>& imprints() {
     static auto* const t = new host::TagTable<Imprint>("imprint lists");
     return *t;
 }
-const bool tables_made = (simplifies(), imprints(), true);
+// The faces a simplify took off (or is taking off): their objects outlive
+// the faces, each holding a copy of its face, so that the feature's lists
+// keep answering them.
+host::TagTable<bool>& taken_off() {
+    static auto* const t = new host::TagTable<bool>("faces taken off");
+    return *t;
+}
+bool is_taken_off(unsigned int object) {
+    const bool* kept = taken_off().find(object);
+    return kept && *kept;
+}
+// Marks the faces; answers those not marked before.
+std::vector<tag_t> mark_taken_off(const std::vector<tag_t>& faces) {
+    std::vector<tag_t> newly;
+    for (tag_t f : faces)
+        if (!is_taken_off(f)) {
+            taken_off()[f] = true;
+            newly.push_back(f);
+        }
+    return newly;
+}
+void unmark_taken_off(const std::vector<tag_t>& faces) {
+    for (tag_t f : faces) taken_off().erase(f);
+}
+const bool tables_made = (simplifies(), imprints(), taken_off(), hk::set_face_keeper(is_taken_off), true);
 
 int kind_of(tag_t feature) {
     const hf::Record* r = ho::is_alive(feature) ? hf::find(feature) : nullptr;
@@ -329,8 +354,9 @@ const bool kinds_made = [] {
 
 // ---- part files ----
 // Section "SIMP": per simplify feature its six lists and the expression;
-// section "IMPR": per imprint its faces, datum and edges. An object not
-// written with the part (a face the feature took off) reads as 0.
+// section "IMPR": per imprint its faces, datum and edges. A face the
+// feature took off lives on holding a copy of its face and is written like
+// any face object (the kernel's section of kept faces holds its face).
 namespace pf = host::part_file;
 namespace fields = host::part_file::fields;
 
@@ -366,7 +392,10 @@ void read_simplifies(pf::Reader& in, pf::LoadContext& ctx) {
         s.expression = fields::get_object(row, ctx, "a simplify expression");
         made.emplace_back(feature, std::move(s));
     });
-    for (auto& entry : made) simplifies()[entry.first] = std::move(entry.second);
+    for (auto& entry : made) {
+        mark_taken_off(entry.second.first);
+        simplifies()[entry.first] = std::move(entry.second);
+    }
 }
 
 void write_imprints(pf::Writer& out, const pf::SaveContext& ctx) {
@@ -528,9 +557,13 @@ extern "C" int SIMPL_do_create_simpl_feature(int first_only, int in_both, int se
     const std::size_t split_edges = imprint_edge_count(q.lists);
     const host::ModelSnapshot snapshot = host::snapshot_model();
     tag_t made = 0;
+    const std::vector<tag_t> newly = mark_taken_off(q.removed);
     const int code = hf::create_built(ho::require(q.body).part, kSimplify, {}, {}, q.removed, q.body, FEAT_SIGN_NEW,
                                       &made);
-    if (code != 0) return kernel_code(code) ? SIMPL_ERR_NOT_REMOVED : code;
+    if (code != 0) {
+        unmark_taken_off(newly);
+        return kernel_code(code) ? SIMPL_ERR_NOT_REMOVED : code;
+    }
     const Outcome o = outcome(body, before, beside, removed, q.lists, keep_edges, split_edges);
     if (o.code == SIMPL_ERR_BOUNDARY_FACE) {
         host::restore_model(snapshot);
@@ -572,6 +605,7 @@ extern "C" int SIMPL_do_edit_simpl_feature(unsigned int feature, int first_only,
     const std::vector<int> keep_edges = edges_to_keep(q.lists);
     const std::size_t split_edges = imprint_edge_count(q.lists);
     const host::ModelSnapshot snapshot = host::snapshot_model();
+    mark_taken_off(q.removed);
     int code = FEAT_redefine(feature, static_cast<int>(q.removed.size()), q.removed.data(), 0, nullptr);
     if (code == 0) code = FREC_set_suppression_exp(feature, expression);
     if (code == 0) simplifies()[feature] = q.lists;

@@ -32,7 +32,8 @@
  * with update 0 it logs the feature for the next update.
  * SIMPL_ask_simpl_feature_data hands out the thirteen fields of the lists
  * the feature was made with (arrays SM_alloc; a face the feature took off
- * keeps its tag while its object lives).
+ * keeps its object, which lives on holding a copy of the face as it was:
+ * it answers its surface and area, and is saved and read with the part).
  * SIMPL_get_preview_data_of_parms: the same lists as counts and arrays of
  * objects; takes the faces off a copy of the model and puts the model back:
  * n_removed and removed: the faces that would go (objects, SM_alloc),

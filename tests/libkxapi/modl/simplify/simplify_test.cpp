@@ -686,4 +686,64 @@ TEST(ImprintLoop, FollowsItsDatumPlaneThroughUndoAndTheFile) {
     EXPECT_NEAR(kxtest::simplify_volume(body), kBlock, 1e-3);
 }
 
+// The faces a simplify took off: their objects outlive them, each holding
+// the face as it was, asked back the same in the session and after the
+// part is saved and opened again (a through hole of radius 10 in the
+// 20-thick block: area 2 pi 10 20, a cylinder).
+TEST(SimplifyBlock, FacesTakenOffStayAliveThroughTheFile) {
+    ScratchDir scratch("kx_simpl_taken_");
+    const std::filesystem::path file = scratch.dir / "taken.prt";
+    SimplifyModel m = kxtest::make_simplify_model(file.c_str(), 1);
+    const tag hole = m.holes[0];
+    Lists l;
+    l.first = {hole};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    ASSERT_EQ(kxtest::simplify_face_count(m.body), 6);
+    const auto taken_off = [](tag simplify) {
+        KX_MODL_simplify_data asked{};
+        EXPECT_EQ(KX_MODL_ask_simplify_parms(simplify, &asked), 0);
+        std::vector<tag> out(asked.first_faces, asked.first_faces + asked.n_first_faces);
+        for (tag* a : {asked.first_faces, asked.second_faces, asked.third_faces, asked.first_edges,
+                       asked.second_edges, asked.imprint_features})
+            KX_free(a);
+        return out;
+    };
+    const auto expect_hole_face = [](tag face) {
+        int type = 0, sense = 0;
+        double point[3], dir[3], box[6], radius = 0, rad_data = 0;
+        ASSERT_EQ(KX_MODL_ask_face_data(face, &type, point, dir, box, &radius, &rad_data, &sense), 0);
+        EXPECT_EQ(type, KX_MODL_FACE_CYLINDER);
+        EXPECT_NEAR(radius, 10, 1e-6);
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(host::kernel::body_of(host::kernel::entity_of(face)), p);
+        EXPECT_NEAR(p[ZQ_MP_AREA], 2 * std::numbers::pi * 10 * 20, 1e-3);
+    };
+    // In the session: the very face object the caller named.
+    std::vector<tag> now = taken_off(feature);
+    ASSERT_EQ(now, std::vector<tag>{hole});
+    expect_hole_face(hole);
+    // The update makes the body again; the face object stays.
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(taken_off(feature), std::vector<tag>{hole});
+    expect_hole_face(hole);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 6);
+
+    const unsigned int part = saved_and_reopened(m.part, file);
+    ASSERT_NE(part, 0u);
+    const tag again = feature_of_kind(part, "SIMPLIFY");
+    ASSERT_NE(again, NULL_TAG);
+    now = taken_off(again);
+    ASSERT_EQ(now.size(), 1u);
+    ASSERT_NE(now[0], NULL_TAG);
+    expect_hole_face(now[0]);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(taken_off(again), now);
+    expect_hole_face(now[0]);
+    EXPECT_EQ(kxtest::simplify_face_count(FREC_ask_body(feature_of_kind(part, "BLOCK"))), 6);
+}
+
 }  // namespace
