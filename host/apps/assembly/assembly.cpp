@@ -1,5 +1,6 @@
 // The assembly service (host/apps/assembly/assembly.h).
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/assembly_state.h"
 
 #include <algorithm>
 #include <array>
@@ -32,50 +33,25 @@
 
 HOST_CODE_TEXTS(HOST_ASSY_CODES);
 
-namespace {
+namespace host::assembly::detail {
 
-using tag_t = unsigned int;
-namespace ho = host::occurrences;
 namespace pf = host::part_file;
 
-struct Instance {
-    tag_t child = 0;       // the child part while known live
-    std::string file;      // the child as the parent lists it
-    std::string refset;    // "" for none
-    double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    double origin[3] = {0, 0, 0};
-    int option = 0;
-};
 host::TagTable<Instance>& instances() {
     static auto* const t = new host::TagTable<Instance>("assembly instances");
     return *t;
 }
 
-struct RefSet {
-    double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    double origin[3] = {0, 0, 0};
-};
 host::TagTable<RefSet>& refsets() {
     static auto* const t = new host::TagTable<RefSet>("reference sets");
     return *t;
 }
 
-// A part occurrence of the tree: its parent occurrence (0 for the root)
-// and the instance that made it.
-struct Node {
-    tag_t parent = 0;
-    tag_t instance = 0;
-};
 host::TagTable<Node>& nodes() {
     static auto* const t = new host::TagTable<Node>("assembly occurrences");
     return *t;
 }
 
-struct Session {
-    tag_t root_part = 0;
-    tag_t root = 0;  // the root occurrence
-    tag_t work = 0;  // the work occurrence (0: the root)
-};
 Session& session() { return host::model_state<Session>("assembly session"); }
 
 const bool made = (instances(), refsets(), nodes(), session(), true);
@@ -196,7 +172,7 @@ std::vector<tag_t> instances_of(tag_t part) {
 }
 
 // Whether `part` lies at or below `top` through loaded instances.
-bool reaches(tag_t top, tag_t part, int depth = 0) {
+bool reaches(tag_t top, tag_t part, int depth) {
     if (top == part) return true;
     if (depth > 64) return true;  // a loop read from files: treat as reaching
     for (tag_t i : instances_of(top)) {
@@ -530,7 +506,9 @@ tag_t open_for_substitute(const host::Call& call, const char* file, PART_load_st
     return part;
 }
 
-}  // namespace
+}  // namespace host::assembly::detail
+
+using namespace host::assembly::detail;
 
 namespace host::assembly {
 
@@ -926,6 +904,21 @@ void OCC_ask_children(unsigned int part_occurrence, int* count, unsigned int** c
     if (c.empty()) return;
     *children = static_cast<unsigned int*>(SM_alloc(c.size() * sizeof(unsigned int)));
     std::copy(c.begin(), c.end(), *children);
+}
+
+void OCC_apply_to_part_occ_tree(unsigned int root, int (*fn)(unsigned int part_occurrence, void* data), void* data) {
+    auto call = HOST_ENTRY(root);
+    call.need(fn, "the routine");
+    require_node(call, root);
+    // Pre-order with an explicit stack, children in their order.
+    std::vector<tag_t> stack{root};
+    while (!stack.empty()) {
+        const tag_t occ = stack.back();
+        stack.pop_back();
+        if (fn(occ, data) == 0) return;
+        const std::vector<tag_t> kids = children_of(occ);
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
+    }
 }
 
 void PART_ensure_occ_data_loaded(unsigned int part) {

@@ -128,6 +128,11 @@ int OCC_is_part_occ_visible(unsigned int part_occurrence);
  * *children from SM_alloc (null for none). */
 unsigned int OCC_ask_instance_of_part_occ(unsigned int part_occurrence);
 void OCC_ask_children(unsigned int part_occurrence, int* count, unsigned int** children);
+/* Walks the part occurrences from `root` (itself first, then each child's
+ * subtree in order), calling fn with each and `data`; the walk ends when
+ * fn answers 0. Raises HOST_ERR_WRONG_CLASS for a root that is no part
+ * occurrence of the tree. */
+void OCC_apply_to_part_occ_tree(unsigned int root, int (*fn)(unsigned int part_occurrence, void* data), void* data);
 void PART_ensure_occ_data_loaded(unsigned int part);
 int PART_is_leaf(unsigned int part);
 

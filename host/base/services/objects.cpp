@@ -15,6 +15,7 @@
 
 #include "host/base/hook.h"
 #include "host/base/model.h"
+#include "host/base/service_state.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 
@@ -771,6 +772,72 @@ unsigned int OM_ask_tag(const void* object) {
     const unsigned int t = static_cast<const ho::Object*>(object)->tag;
     if (ho::find(t) != object) call.fail(HOST_ERR_DEAD_TAG, "the object is no live object");
     return t;
+}
+
+}  // extern "C"
+
+namespace {
+// Tag sets by handle; the order of first insertion is kept for flattening.
+struct TagSets {
+    struct Set {
+        std::vector<unsigned int> order;
+        std::unordered_map<unsigned int, bool> members;
+    };
+    std::map<unsigned int, Set> sets;
+    unsigned int next = 1;
+};
+TagSets& tag_sets() { return host::service_state<TagSets>("tag sets"); }
+const bool tag_sets_registered = (tag_sets(), true);
+
+TagSets::Set& require_set(const host::Call& call, unsigned int set) {
+    const auto it = tag_sets().sets.find(set);
+    if (it == tag_sets().sets.end()) call.fail(HOST_ERR_BAD_HANDLE, "no tag set %u", set);
+    return it->second;
+}
+}  // namespace
+
+extern "C" {
+
+unsigned int OM_create_tag_set(void) {
+    auto call = HOST_ENTRY();
+    TagSets& s = tag_sets();
+    const unsigned int handle = s.next++;
+    s.sets[handle];
+    return handle;
+}
+
+void OM_add_to_tag_set(unsigned int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    TagSets::Set& s = require_set(call, set);
+    if (s.members.emplace(object, true).second) s.order.push_back(object);
+}
+
+int OM_is_in_tag_set(unsigned int set, unsigned int object) {
+    auto call = HOST_ENTRY(set, object);
+    return require_set(call, set).members.count(object) ? 1 : 0;
+}
+
+int OM_ask_tag_set_size(unsigned int set) {
+    auto call = HOST_ENTRY(set);
+    return static_cast<int>(require_set(call, set).order.size());
+}
+
+void OM_flatten_tag_set(unsigned int set, int* count, unsigned int** objects) {
+    auto call = HOST_ENTRY(set);
+    call.need(count, "the count");
+    call.need(objects, "the array");
+    const TagSets::Set& s = require_set(call, set);
+    *count = static_cast<int>(s.order.size());
+    *objects = nullptr;
+    if (s.order.empty()) return;
+    *objects = static_cast<unsigned int*>(SM_alloc(s.order.size() * sizeof(unsigned int)));
+    std::copy(s.order.begin(), s.order.end(), *objects);
+}
+
+void OM_delete_tag_set(unsigned int set) {
+    auto call = HOST_ENTRY(set);
+    require_set(call, set);
+    tag_sets().sets.erase(set);
 }
 
 }  // extern "C"

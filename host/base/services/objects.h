@@ -59,6 +59,17 @@ void* TAG_ask_pointer_of_tag(unsigned int object);
  * HOST_ERR_DEAD_TAG for a pointer of no live object. */
 unsigned int OM_ask_tag(const void* object);
 
+/* Tag sets: a session-only collection of distinct tags, named by a handle
+ * (never 0). Adding a tag twice keeps one; a handle that names no set
+ * raises HOST_ERR_BAD_HANDLE. Flattening answers the tags in the order
+ * they were first added, in a new SM_alloc array (null for none). */
+unsigned int OM_create_tag_set(void);
+void OM_add_to_tag_set(unsigned int set, unsigned int object);
+int OM_is_in_tag_set(unsigned int set, unsigned int object);
+int OM_ask_tag_set_size(unsigned int set);
+void OM_flatten_tag_set(unsigned int set, int* count, unsigned int** objects);
+void OM_delete_tag_set(unsigned int set);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

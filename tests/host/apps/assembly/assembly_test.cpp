@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/apps/assembly/assembly.h"
 #include "host/base/services/error.h"
@@ -131,6 +132,37 @@ TEST_F(AssemblyHost, InstancesAndSetsGoThroughThePartFile) {
     EXPECT_EQ(std::string(host::objects::require(other).name.view()), std::string(30, 'N'));
     EXPECT_FALSE(PART_is_leaf(parent));
     EXPECT_TRUE(PART_is_leaf(child));
+}
+
+TEST_F(AssemblyHost, TreeWalkVisitsParentsBeforeChildrenAndStopsOnZero) {
+    // TOP holds A (holding LEAF) then B: the walk is TOP, A, A/LEAF, B.
+    const unsigned int leaf = host::parts::create("/tmp/assembly_walk_leaf.prt");
+    const unsigned int a = host::parts::create("/tmp/assembly_walk_a.prt");
+    const unsigned int b = host::parts::create("/tmp/assembly_walk_b.prt");
+    const unsigned int top = host::parts::create("/tmp/assembly_walk_top.prt");
+    const double id[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    unsigned int i_leaf = 0, i_a = 0, i_b = 0;
+    ASSERT_EQ(ASSY_add_part_to_assembly(a, leaf, "", "LEAF", 0, id, 1, &i_leaf), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(top, a, "", "A", 0, id, 1, &i_a), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(top, b, "", "B", 0, id, 1, &i_b), 0);
+    host::parts::set_display_part(top);
+    const unsigned int root = host::assembly::root_occurrence();
+    struct Seen {
+        std::vector<unsigned int> instances;
+        std::size_t stop_after = 100;
+    } seen;
+    const auto visit = [](unsigned int occ, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        s->instances.push_back(OCC_ask_instance_of_part_occ(occ));
+        return s->instances.size() < s->stop_after ? 1 : 0;
+    };
+    OCC_apply_to_part_occ_tree(root, visit, &seen);
+    EXPECT_EQ(seen.instances, (std::vector<unsigned int>{0, i_a, i_leaf, i_b}));
+    seen = Seen{{}, 2};
+    OCC_apply_to_part_occ_tree(root, visit, &seen);
+    EXPECT_EQ(seen.instances, (std::vector<unsigned int>{0, i_a}));
+    EXPECT_EQ(host::control::raised_code([&] { OCC_apply_to_part_occ_tree(i_a, visit, &seen); }),
+              HOST_ERR_WRONG_CLASS);
 }
 
 }  // namespace

@@ -220,3 +220,30 @@ TEST_F(Objects, SnapshotRestoresTheWholeModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Objects, TagSetsKeepFirstInsertionOrderOnce) {
+    const unsigned int set = OM_create_tag_set();
+    ASSERT_NE(set, 0u);
+    for (unsigned int t : {70u, 12u, 70u, 41u, 12u}) OM_add_to_tag_set(set, t);
+    EXPECT_EQ(OM_ask_tag_set_size(set), 3);
+    EXPECT_TRUE(OM_is_in_tag_set(set, 41));
+    EXPECT_FALSE(OM_is_in_tag_set(set, 42));
+    int count = -1;
+    unsigned int* tags = nullptr;
+    OM_flatten_tag_set(set, &count, &tags);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::vector<unsigned int>(tags, tags + count), (std::vector<unsigned int>{70, 12, 41}));
+    SM_free(tags);
+    // An empty set flattens to no array; a deleted handle is refused.
+    const unsigned int empty = OM_create_tag_set();
+    OM_flatten_tag_set(empty, &count, &tags);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(tags, nullptr);
+    OM_delete_tag_set(set);
+    EXPECT_EQ(hc::raised_code([&] { OM_add_to_tag_set(set, 5); }), HOST_ERR_BAD_HANDLE);
+    EXPECT_EQ(hc::raised_code([&] { OM_delete_tag_set(set); }), HOST_ERR_BAD_HANDLE);
+}
+
+}  // namespace
