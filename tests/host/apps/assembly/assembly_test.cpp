@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/old_components.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -163,6 +164,81 @@ TEST_F(AssemblyHost, TreeWalkVisitsParentsBeforeChildrenAndStopsOnZero) {
     EXPECT_EQ(seen.instances, (std::vector<unsigned int>{0, i_a}));
     EXPECT_EQ(host::control::raised_code([&] { OCC_apply_to_part_occ_tree(i_a, visit, &seen); }),
               HOST_ERR_WRONG_CLASS);
+}
+
+TEST_F(AssemblyHost, OldStyleComponentsKeepMembersParentAndPlaceThroughAFile) {
+    // Members of any kind the file keeps: reference sets here.
+    struct {
+        unsigned int part;
+        std::vector<unsigned int> objects;
+    } f{host::parts::create("/tmp/assembly_old.prt"), {}};
+    const double at[3] = {1, 2, 3}, id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const char* n : {"M1", "M2", "M3"}) f.objects.push_back(host::assembly::make_ref_set(f.part, n, at, id));
+    host::assembly::OldComponent outer;
+    outer.members = {f.objects[0], f.objects[2]};
+    outer.file = "/tmp/bracket.prt";
+    const double turned[9] = {0, 0.6, 0.8, 0, 0.8, -0.6, -1, 0, 0};  // right-handed
+    std::copy(turned, turned + 9, outer.rows);
+    outer.origin[0] = 12.5;
+    const unsigned int a = host::assembly::make_old_component(f.part, "outer", outer);
+    host::assembly::OldComponent inner;
+    inner.members = {f.objects[1]};
+    inner.parent = a;
+    const unsigned int b = host::assembly::make_old_component(f.part, "inner", inner);
+    const auto members = [](unsigned int c) {
+        int n = 0;
+        es6310_(&c, &n);
+        std::vector<unsigned int> out;
+        for (int k = 1; k <= n + 1; ++k) {  // one past the end answers 0
+            unsigned int m = 0;
+            es6311_(&c, &k, &m);
+            out.push_back(m);
+        }
+        return out;
+    };
+    EXPECT_EQ(members(a), (std::vector<unsigned int>{f.objects[0], f.objects[2], 0}));
+    int has = -1;
+    unsigned int parent = 1;
+    es6312_(&a, &has);
+    es6313_(&a, &parent);
+    EXPECT_EQ(has, 0);
+    EXPECT_EQ(parent, 0u);
+    es6312_(&b, &has);
+    es6313_(&b, &parent);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(parent, a);
+    // An object that is no old-style component, and a member of another part.
+    const unsigned int line = f.objects[0];
+    EXPECT_EQ(host::control::raised_code([&] { es6312_(&line, &has); }), HOST_ERR_WRONG_CLASS);
+    auto g = host::control::make_part("/tmp/assembly_old_other.prt", {{3}});
+    host::assembly::OldComponent foreign;
+    foreign.members = {g.objects[0]};
+    EXPECT_EQ(host::control::raised_code([&] { host::assembly::make_old_component(f.part, "x", foreign); }),
+              HOST_ERR_WRONG_CLASS);
+    host::assembly::OldComponent mirrored;  // a left-handed place is no rigid placement
+    std::copy(kTurn, kTurn + 9, mirrored.rows);
+    EXPECT_EQ(host::control::raised_code([&] { host::assembly::make_old_component(f.part, "x", mirrored); }),
+              ASSY_ERR_BAD_ORIENTATION);
+    // Through the file: members, parent, file and place come back.
+    const std::string bytes = host::part_file::encode(f.part, nullptr, true);
+    host::part_file::Image image;
+    ASSERT_EQ(host::part_file::decode(bytes, image), 0);
+    bool has_section = false;
+    for (const auto& [id, payload] : image.sections) has_section |= id == "OCMP";
+    EXPECT_TRUE(has_section);
+    int code = 0;
+    const unsigned int again = host::part_file::apply(image, "/tmp/assembly_old_again.prt", &code);
+    ASSERT_NE(again, 0u) << code;
+    const std::vector<unsigned int> comps = host::assembly::old_components_of(again);
+    ASSERT_EQ(comps.size(), 2u);
+    const host::assembly::OldComponent* o = host::assembly::old_component(comps[0]);
+    const host::assembly::OldComponent* i = host::assembly::old_component(comps[1]);
+    EXPECT_EQ(o->members.size(), 2u);
+    EXPECT_EQ(o->file, "/tmp/bracket.prt");
+    EXPECT_DOUBLE_EQ(o->origin[0], 12.5);
+    EXPECT_DOUBLE_EQ(o->rows[1], 0.6);
+    EXPECT_EQ(i->parent, comps[0]);
+    EXPECT_EQ(std::string(host::objects::require(comps[1]).name.view()), "INNER");
 }
 
 }  // namespace
