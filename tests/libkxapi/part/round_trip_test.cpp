@@ -3910,6 +3910,40 @@ void add_body_building(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_update(), 0);
                      EXPECT_NEAR(volume_of(Model::body_of(t)), grown(2.5), 0.05);
                  }});
+    k.push_back({"WRAP_ASSEMBLY",
+                 [](Model&) {
+                     // A 10 x 8 x 6 block wrapped with no offset and cut at x = 4
+                     // by a datum plane with a gap of 1.
+                     static tag objects[1];
+                     static tag splits[1];
+                     static int entries[1] = {0}, split_entries[1] = {0};
+                     objects[0] = small_block(0, 0, -1350);
+                     const double p[3] = {4, 0, 0}, n[3] = {1, 0, 0};
+                     EXPECT_EQ(KX_MODL_create_fixed_dplane(p, n, &splits[0]), 0);
+                     static char add[] = "0", split[] = "1";
+                     wrap_assembly_data d{0, 0, add, split, 1, objects, entries, 1, splits, split_entries};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_wrap_assembly(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     wrap_assembly_data d{};
+                     o.code("ask", KX_MODL_ask_wrap_assembly(t, &d))("objects", d.num_geometry)(
+                         "splits", d.num_splits)
+                         .text("offset", d.add_offset ? d.add_offset : "")
+                         .text("split offset", d.split_offset ? d.split_offset : "");
+                     o("entry", d.geometry_entries ? d.geometry_entries[0] : -1)(
+                         "split entry", d.split_entries ? d.split_entries[0] : -1);
+                     for (void* q : {static_cast<void*>(d.add_offset), static_cast<void*>(d.split_offset),
+                                     static_cast<void*>(d.geometry), static_cast<void*>(d.geometry_entries),
+                                     static_cast<void*>(d.splits), static_cast<void*>(d.split_entries)})
+                         KX_free(q);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // 480 less the 1-wide slab the cut takes out: 432.
+                     EXPECT_NEAR(volume_of(Model::body_of(t)), 480 - 8 * 6, 1e-6);
+                 }});
     k.push_back({"QUILT",
                  [](Model&) {
                      // The top of a 10 x 8 x 6 block at z = -1394, from lines 4 above it.
