@@ -85,7 +85,32 @@ std::vector<tag_t> mark_taken_off(const std::vector<tag_t>& faces) {
 void unmark_taken_off(const std::vector<tag_t>& faces) {
     for (tag_t f : faces) taken_off().erase(f);
 }
-const bool tables_made = (simplifies(), imprints(), taken_off(), hk::set_face_keeper(is_taken_off), true);
+// A simplify that goes lets go of the faces it took off: a face that no
+// other simplify of the part lists dies with its face from then on, as
+// any face does, instead of living on as a held copy.
+void let_go_of_faces(tag_t object) {
+    const Simplify* dying = simplifies().find(object);
+    if (!dying) return;
+    std::vector<tag_t> faces;
+    for (const auto* list : {&dying->first, &dying->second, &dying->third})
+        for (tag_t f : *list)
+            if (is_taken_off(f)) faces.push_back(f);
+    if (faces.empty()) return;
+    tag_t part = 0;
+    for (tag_t f : faces)
+        if (const ho::Object* o = ho::find(f)) part = o->part;
+    if (part != 0)
+        for (tag_t t : ho::objects_of_part(part)) {
+            const Simplify* other = t != object ? simplifies().find(t) : nullptr;
+            if (!other) continue;
+            for (const auto* list : {&other->first, &other->second, &other->third})
+                for (tag_t f : *list) faces.erase(std::remove(faces.begin(), faces.end(), f), faces.end());
+        }
+    unmark_taken_off(faces);
+}
+
+const bool tables_made = (simplifies(), imprints(), taken_off(), hk::set_face_keeper(is_taken_off),
+                          ho::add_destroy_listener(let_go_of_faces), true);
 
 int kind_of(tag_t feature) {
     const hf::Record* r = ho::is_alive(feature) ? hf::find(feature) : nullptr;

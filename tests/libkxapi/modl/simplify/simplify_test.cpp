@@ -746,4 +746,49 @@ TEST(SimplifyBlock, FacesTakenOffStayAliveThroughTheFile) {
     EXPECT_EQ(kxtest::simplify_face_count(FREC_ask_body(feature_of_kind(part, "BLOCK"))), 6);
 }
 
+// A deleted simplify lets go of the face it took off: once the update has
+// brought the face back, deleting the hole takes the face object with it
+// (kept marked, it would live on as a held copy of the hole's face).
+TEST(SimplifyBlock, DeletedSimplifyLetsItsFacesDieWithTheirHole) {
+    SimplifyModel m = kxtest::make_simplify_model("let_go.prt", 1);
+    const tag hole = m.holes[0];
+    tag_list* owners = nullptr;
+    ASSERT_EQ(KX_MODL_ask_face_feats(hole, &owners), 0);
+    tag cylinder = NULL_TAG;
+    int n_owners = 0;
+    KX_MODL_ask_list_count(owners, &n_owners);
+    for (int i = 0; i < n_owners; ++i) {
+        tag f = NULL_TAG;
+        KX_MODL_ask_list_item(owners, i, &f);
+        char* type = nullptr;
+        if (KX_MODL_ask_feat_type(f, &type) == 0 && std::string(type) == "CYLINDER") cylinder = f;
+        KX_free(type);
+    }
+    KX_MODL_delete_list(&owners);
+    ASSERT_NE(cylinder, NULL_TAG);
+    Lists l;
+    l.first = {hole};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    const auto remove = [](tag f) {
+        tag_list* list = nullptr;
+        KX_MODL_create_list(&list);
+        KX_MODL_put_list_item(list, f);
+        const int code = KX_MODL_delete_feature(list);
+        KX_MODL_delete_list(&list);
+        return code;
+    };
+    ASSERT_EQ(remove(feature), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(kxtest::simplify_face_count(m.body), 7);
+    ASSERT_TRUE(host::objects::is_alive(hole));
+    ASSERT_EQ(remove(cylinder), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(kxtest::simplify_face_count(m.body), 6);
+    EXPECT_FALSE(host::objects::is_alive(hole));
+}
+
 }  // namespace
