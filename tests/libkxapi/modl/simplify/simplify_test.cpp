@@ -15,6 +15,8 @@
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 #include "kx_modl_simplify.h"
 #include "kxapi.h"
 #include "tests/libkxapi/modl/simplify/simplify_fixture.h"
@@ -789,6 +791,64 @@ TEST(SimplifyBlock, DeletedSimplifyLetsItsFacesDieWithTheirHole) {
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 6);
     EXPECT_FALSE(host::objects::is_alive(hole));
+}
+
+// The kept faces' section is read strictly: each way of spoiling it makes
+// the file corrupt and leaves no part behind.
+TEST(SimplifyBlock, SpoiltKeptFacesMakeTheFileCorrupt) {
+    namespace pf = host::part_file;
+    SimplifyModel m = kxtest::make_simplify_model("kept_faces.prt", 1);
+    Lists l;
+    l.first = {m.holes[0]};
+    KX_MODL_simplify_data d = l.data();
+    tag feature = NULL_TAG, *faces = nullptr;
+    int n = 0, first = 0, second = 0;
+    ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
+    KX_free(faces);
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(m.part, nullptr, true), image), 0);
+    std::size_t at = image.sections.size();
+    for (std::size_t i = 0; i < image.sections.size(); ++i)
+        if (image.sections[i].first == "KKFC") at = i;
+    ASSERT_LT(at, image.sections.size());
+    const std::string good = image.sections[at].second;
+    ASSERT_GT(good.size(), 16u);
+    const auto put_u32 = [](std::string& bytes, std::size_t where, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[where + k] = static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    struct Spoil {
+        const char* what;
+        std::function<void(std::string&)> change;
+    };
+    // u32 count; per face u32 object number, str kernel data.
+    const Spoil spoils[] = {
+        {"count beyond the section", [&](std::string& b) { put_u32(b, 0, 0x00ffffffu); }},
+        {"object number of no object", [&](std::string& b) { put_u32(b, 4, 0x7fffffffu); }},
+        {"the part as the face", [&](std::string& b) { put_u32(b, 4, 0); }},
+        {"data without the kernel header", [&](std::string& b) { b[12] = static_cast<char>(b[12] ^ 0x5a); }},
+        {"truncated", [&](std::string& b) { b.resize(b.size() - 5); }},
+        {"extra bytes", [&](std::string& b) { b += "x"; }},
+        {"one face named twice",
+         [&](std::string& b) {
+             put_u32(b, 0, 2);
+             b += b.substr(4);
+         }},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.what);
+        pf::Image bad = image;
+        spoil.change(bad.sections[at].second);
+        const std::string name = "spoilt_" + std::to_string(&spoil - spoils) + ".prt";
+        int code = 0;
+        EXPECT_EQ(pf::apply(bad, name, &code), 0u);
+        EXPECT_EQ(code, PART_ERR_CORRUPT);
+        EXPECT_EQ(PART_ask_part_of_filename(name.c_str()), 0u);
+    }
+    // The section as written opens, its face held again.
+    int code = -1;
+    const unsigned int again = pf::apply(image, "kept_faces_again.prt", &code);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(code, 0);
 }
 
 }  // namespace
