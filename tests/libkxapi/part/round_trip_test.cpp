@@ -5075,6 +5075,13 @@ void add_face_edits(std::vector<Kind>& k) {
                          ("third", d.n_third_faces)("edges", d.n_first_edges + d.n_second_edges)
                          ("imprints", d.n_imprint_features)("kept face", d.n_third_faces == 1 && d.third_faces[0] != NULL_TAG ? 1 : 0)
                          ("volume", std::round(volume_of(Model::body_of(t)) * 1000) / 1000);
+                     // The face taken off lives on as a held copy of the hole's face.
+                     int type = 0, sense = 0;
+                     double point[3] = {}, dir[3] = {}, box[6] = {}, radius = 0, rad_data = 0;
+                     o.code("removed face", d.n_first_faces == 1 ? KX_MODL_ask_face_data(d.first_faces[0], &type, point,
+                                                                                         dir, box, &radius, &rad_data, &sense)
+                                                                 : -1)("removed type", type)("removed radius", radius)(
+                         "removed height", std::round((box[5] - box[2]) * 1000) / 1000);
                      for (tag* a : {d.first_faces, d.second_faces, d.third_faces, d.first_edges, d.second_edges,
                                     d.imprint_features})
                          KX_free(a);
