@@ -24,6 +24,7 @@
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/kept_law.h"
 #include "host/model/feature/records.h"
 #include "host/numeric/curves.h"
@@ -782,25 +783,15 @@ int make_tool(const Tool& t) {
 
 void follow() {
     const Call call("GEN_PKTPAD_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || kind_of(f) == 0 || found->detached || hf::is_inactive(f) || !hf::can_be_made_again(f, *found))
-                continue;
-            const hf::Record r = *found;
-            const Row row = *rows().find(f);
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    const Tool t = tool_of(call, row);
-                    std::vector<double> print = print_of(t);
-                    if (print == row.built) return;
-                    hf::put_made_again(f, r, make_tool(t));
-                    rows().edit(f)->built = std::move(print);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t f, const hf::Record&) { return kind_of(f) != 0; },
+        [&](tag_t f, const hf::Record& r, const Row& row) {
+            const Tool t = tool_of(call, row);
+            std::vector<double> print = print_of(t);
+            if (print == row.built) return;
+            hf::put_made_again(f, r, make_tool(t));
+            rows().edit(f)->built = std::move(print);
+        });
 }
 
 void start_following() {

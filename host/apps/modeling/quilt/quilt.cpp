@@ -24,6 +24,7 @@
 #include "host/kernel/measure/rays.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/kind_check.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
@@ -382,28 +383,15 @@ std::vector<double> print_of(const QuiltRow& row, const std::vector<double>& val
 
 void follow_quilts() {
     const Call call("QUILT_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || found->kind != QUILT_KIND || found->detached || hf::is_inactive(f) ||
-                !hf::can_be_made_again(f, *found))
-                continue;
-            const QuiltRow* kept = rows().find(f);
-            if (!kept) continue;
-            const hf::Record r = *found;
-            const QuiltRow row = *kept;
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    const std::vector<double> values = values_of(r);
-                    std::vector<double> print = print_of(row, values);
-                    if (print == row.built_from) return;
-                    hf::put_made_again(f, r, make_sheet(call, row, values));
-                    rows().edit(f)->built_from = std::move(print);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t, const hf::Record& r) { return r.kind == QUILT_KIND; },
+        [&](tag_t f, const hf::Record& r, const QuiltRow& row) {
+            const std::vector<double> values = values_of(r);
+            std::vector<double> print = print_of(row, values);
+            if (print == row.built_from) return;
+            hf::put_made_again(f, r, make_sheet(call, row, values));
+            rows().edit(f)->built_from = std::move(print);
+        });
 }
 
 void start_following() {

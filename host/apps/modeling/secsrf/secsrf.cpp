@@ -25,6 +25,7 @@
 #include "host/kernel/measure/face_point.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/kept_law.h"
 #include "host/model/feature/records.h"
 #include "host/model/smart/smart.h"
@@ -645,27 +646,14 @@ int make_body(const std::vector<double>& grid) {
 
 void follow() {
     const Call call("SECSRF_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || found->kind != kKind || found->detached || hf::is_inactive(f) ||
-                !hf::can_be_made_again(f, *found))
-                continue;
-            const Row* kept = rows().find(f);
-            if (!kept) continue;
-            const hf::Record r = *found;
-            const Row row = *kept;
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    std::vector<double> grid = grid_of(call, row, extensions().find(f));
-                    if (grid == row.built) return;
-                    hf::put_made_again(f, r, make_body(grid));
-                    rows().edit(f)->built = std::move(grid);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t, const hf::Record& r) { return r.kind == kKind; },
+        [&](tag_t f, const hf::Record& r, const Row& row) {
+            std::vector<double> grid = grid_of(call, row, extensions().find(f));
+            if (grid == row.built) return;
+            hf::put_made_again(f, r, make_body(grid));
+            rows().edit(f)->built = std::move(grid);
+        });
 }
 
 void start_following() {

@@ -24,6 +24,7 @@
 #include "host/kernel/ops/swept_regions.h"
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/records.h"
 #include "host/model/smart/smart.h"
 #include "host/store/parts/part_file.h"
@@ -166,29 +167,19 @@ int make_tool(const Call& call, const Row& r, std::vector<double>* print) {
 
 void follow() {
     const Call call("SMCUTOUT_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || !is_cutout(f) || found->detached || hf::is_inactive(f) || !hf::can_be_made_again(f, *found))
-                continue;
-            const hf::Record r = *found;
-            const Row row = *rows().find(f);
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    std::vector<double> print;
-                    int count = 0;
-                    const ZQ_strings_t section = view(row.curves, &count);
-                    const ZQ_SWEEP_spec_t s = spec_of(call, row, &print, &section);
-                    if (print == row.built) return;
-                    int tool = 0;
-                    ZQ_SWEEP_make(&s, &tool);
-                    hf::put_made_again(f, r, tool);
-                    rows().edit(f)->built = std::move(print);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t f, const hf::Record&) { return is_cutout(f); },
+        [&](tag_t f, const hf::Record& r, const Row& row) {
+            std::vector<double> print;
+            int count = 0;
+            const ZQ_strings_t section = view(row.curves, &count);
+            const ZQ_SWEEP_spec_t s = spec_of(call, row, &print, &section);
+            if (print == row.built) return;
+            int tool = 0;
+            ZQ_SWEEP_make(&s, &tool);
+            hf::put_made_again(f, r, tool);
+            rows().edit(f)->built = std::move(print);
+        });
 }
 
 void start_following() {

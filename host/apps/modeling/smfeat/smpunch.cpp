@@ -25,6 +25,7 @@
 #include "host/kernel/ops/through_curves.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/controllers.h"
 #include "host/model/feature/profiles.h"
 #include "host/model/feature/records.h"
@@ -190,30 +191,21 @@ void put_again(const Call& call, const Row& row, const hf::Record& r, int cup, i
 
 void follow() {
     const Call call("SMPUNCH_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || !is_punch(f) || found->detached || hf::is_inactive(f)) continue;
-            const hf::Record r = *found;
-            const Row row = *rows().find(f);
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    int count = 0;
-                    const ZQ_strings_t section = view(row.curves, &count);
-                    Sweeps s;
-                    const Refusal no = sweeps_of(row, &section, &s);
-                    if (no.code) call.fail(no.code, "%s", no.why.c_str());
-                    if (s.print == row.built) return;
-                    int cup = 0, hollow = 0;
-                    ZQ_SWEEP_make(&s.cup, &cup);
-                    ZQ_SWEEP_make(&s.hollow, &hollow);
-                    put_again(call, row, r, cup, hollow);
-                    rows().edit(f)->built = std::move(s.print);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t f, const hf::Record&) { return is_punch(f); },
+        [&](tag_t f, const hf::Record& r, const Row& row) {
+            int count = 0;
+            const ZQ_strings_t section = view(row.curves, &count);
+            Sweeps s;
+            const Refusal no = sweeps_of(row, &section, &s);
+            if (no.code) call.fail(no.code, "%s", no.why.c_str());
+            if (s.print == row.built) return;
+            int cup = 0, hollow = 0;
+            ZQ_SWEEP_make(&s.cup, &cup);
+            ZQ_SWEEP_make(&s.hollow, &hollow);
+            put_again(call, row, r, cup, hollow);
+            rows().edit(f)->built = std::move(s.print);
+        }, true);
 }
 
 // The punch whose cup the record is: the cup goes with it (deleted,

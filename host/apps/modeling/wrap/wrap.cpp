@@ -23,6 +23,7 @@
 #include "host/kernel/ops/hull.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/follow_rows.h"
 #include "host/model/feature/feature_parms.h"
 #include "host/model/feature/kind_check.h"
 #include "host/model/feature/profiles.h"
@@ -197,28 +198,15 @@ std::vector<double> print_of(const Inputs& in) {
 
 void follow_wraps() {
     const Call call("GWRAP_follow", nullptr);
-    for (tag_t part : host::parts::loaded_parts())
-        for (tag_t f : hf::features_of_part(part)) {
-            const hf::Record* found = hf::find(f);
-            if (!found || !is_kind(found->kind) || found->detached || hf::is_inactive(f) ||
-                !hf::can_be_made_again(f, *found))
-                continue;
-            const WrapRow* kept = rows().find(f);
-            if (!kept) continue;
-            const hf::Record r = *found;
-            const WrapRow row = *kept;
-            std::string text;
-            const int code = hf::caught(
-                [&] {
-                    const Inputs in = inputs_of(call, row, offsets_of(r));
-                    std::vector<double> print = print_of(in);
-                    if (print == row.built_from) return;
-                    hf::put_made_again(f, r, make_solid(call, in));
-                    rows().edit(f)->built_from = std::move(print);
-                },
-                &text);
-            if (code != 0) hf::detail::fail_naming(call, f, code, "cannot be made again: " + text);
-        }
+    hf::follow_rows(
+        call, rows(), [](tag_t, const hf::Record& r) { return is_kind(r.kind); },
+        [&](tag_t f, const hf::Record& r, const WrapRow& row) {
+            const Inputs in = inputs_of(call, row, offsets_of(r));
+            std::vector<double> print = print_of(in);
+            if (print == row.built_from) return;
+            hf::put_made_again(f, r, make_solid(call, in));
+            rows().edit(f)->built_from = std::move(print);
+        });
 }
 
 void start_following() {
