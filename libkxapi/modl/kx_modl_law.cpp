@@ -9,6 +9,7 @@
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
+#include "libkxapi/modl/kx_modl_profile.h"
 
 #include "host/apps/modeling/law/law.h"
 #include "host/base/services/error.h"
@@ -36,16 +37,7 @@ struct Record {
     Record& operator=(const Record&) = delete;
 };
 
-// A profile of the host, freed on every way out.
-struct Profile {
-    int id = 0;
-    Profile() { CMP_create_cmp_profile(&id); }
-    ~Profile() {
-        kx::release([p = id] { CMP_free_cmp_profile(p); });
-    }
-    Profile(const Profile&) = delete;
-    Profile& operator=(const Profile&) = delete;
-};
+using Profile = kx::modl::HeldProfile;
 
 // The strings as a curve-manager object of the law (0 when they are no
 // valid string).

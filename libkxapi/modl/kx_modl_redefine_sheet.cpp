@@ -19,6 +19,7 @@
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
 #include "libkxapi/modl/kx_modl_feature_ask.h"
+#include "libkxapi/modl/kx_modl_profile.h"
 
 namespace km = kx::modl;
 
@@ -80,8 +81,7 @@ int replace_strings(tag feature, int action, string_list* strings, int set, int 
     if (params.size() == SKIN_N_PARAMS) SKIN_ask_params(feature, params.data());
     else params.assign(SKIN_N_PARAMS, 0);
     if (int code = check_kind(kind, action, n_primary, n_cross, params.data(), set)) return code;
-    int profile = 0;
-    CMP_create_cmp_profile(&profile);
+    const km::HeldProfile profile;
     int failure = 0;
     if (action != 1) {
         if (!strings) failure = 1;
@@ -89,15 +89,11 @@ int replace_strings(tag feature, int action, string_list* strings, int set, int 
             // A sweep's sets are validated the other way round.
             const int checked = kind == SKIN_KIND_SWEEP ? 3 - set : set;
             const CMP_strings_t host{strings->count, strings->per_string, strings->dir, strings->objects};
-            CMP_validate_strings(0, checked, kind, 0, &host, tolerances, profile, &failure);
+            CMP_validate_strings(0, checked, kind, 0, &host, tolerances, profile.id, &failure);
         }
-        if (failure != 0) {
-            CMP_free_cmp_profile(profile);
-            return KX_MODL_ERR_STRINGS_INVALID;
-        }
+        if (failure != 0) return KX_MODL_ERR_STRINGS_INVALID;
     }
-    SKIN_edit_strings_no_update(feature, tolerances, action, index, profile, set, &failure);
-    CMP_free_cmp_profile(profile);
+    SKIN_edit_strings_no_update(feature, tolerances, action, index, profile.id, set, &failure);
     return failure != 0 ? KX_MODL_ERR_STRING_EDIT_FAILED : 0;
 }
 

@@ -57,6 +57,7 @@
 #include "host/kernel/engine/brep.h"
 #include "host/kernel/curves/derived_curves.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/numeric/curve_geometry.h"
 #include "host/numeric/curve_kernel.h"
 #include "host/numeric/curves.h"
 #include "host/base/services/error.h"
@@ -427,6 +428,36 @@ void ZQ_SKIN_through(const ZQ_strings_t* sections, int solid, int ruled, int* bo
     *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
         BRepOffsetAPI_ThruSections algo(solid != 0, ruled != 0);
         for (const TopoDS_Wire& w : wires) algo.AddWire(w);
+        algo.Build();
+        if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the sections");
+        return commit(call, algo.Shape());
+    });
+}
+
+void ZQ_SKIN_through_records(int n, const curve_struct* const records[], int ruled, int* body) {
+    auto call = HOST_ENTRY(n, ruled, body);
+    call.need(body, "the body output");
+    if (n < 2) call.fail(KERNEL_ERR_NOT_DONE, "%d sections: two or more are needed", n);
+    call.need(records, "the records");
+    hd::ensure_started();
+    *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+        BRepOffsetAPI_ThruSections algo(false, ruled != 0);
+        for (int i = 0; i < n; ++i) {
+            call.need(records[i], "a record");
+            const auto k = hostnum::geometry::build(*records[i]);
+            if (!k) call.fail(KERNEL_ERR_NOT_DONE, "section %d is no curve", i + 1);
+            double lim[2];
+            hostnum::curve_limits(*records[i], lim);
+            BRepBuilderAPI_MakeWire wire;
+            for (std::size_t p = 0; p < k->pieces.size(); ++p) {
+                double u0 = 0, u1 = 0;
+                if (!k->stretch(p, lim[0], lim[1], &u0, &u1)) continue;
+                wire.Add(BRepBuilderAPI_MakeEdge(k->pieces[p].curve, u0, u1).Edge());
+                if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "section %d does not run end to end", i + 1);
+            }
+            if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "section %d has no stretch", i + 1);
+            algo.AddWire(wire.Wire());
+        }
         algo.Build();
         if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the sections");
         return commit(call, algo.Shape());

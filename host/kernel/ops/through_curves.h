@@ -42,6 +42,11 @@ typedef struct ZQ_strings_s {
 
 void ZQ_SKIN_through(const ZQ_strings_t* sections, int solid, int ruled, int* body);
 void ZQ_SKIN_plane(const ZQ_strings_t* boundaries, int* body);
+/* A surface through the curves of the records in order (ruled: flat
+ * between neighbours), as ZQ_SKIN_through does with one string each; the
+ * records' curves are the sheet's section edges as they are. */
+struct curve_struct;
+void ZQ_SKIN_through_records(int n, const struct curve_struct* const records[], int ruled, int* body);
 void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int solid, int* body);
 
 /* How a sweep along one guide turns and scales its sections.

@@ -22,6 +22,7 @@ struct Objects {
     tag first[3], second[2], bounds[2];
     tag edges[2];
     tag body, top, across;
+    tag slant, along;  // two lines sharing a stretch
 } g;
 
 void start() {
@@ -68,12 +69,17 @@ void bodies() {
     g.tools[0] = sheet_object(7);
     g.tools[1] = block_object(100, 0, 0, 10, 10, 10);
     g.tools[2] = block_object(0, 0, 90, 5, 5, 5);
+    g.slant = line(1, 2, 0, 13, 18, 0);
+    g.along = line(9.4, 13.2, 0, 19, 26, 0);
 }
 
 int intersections() {
     int n = 0;
     intersection_record** r = nullptr;
     FAULTSIM_STEP(KX_MODL_intersect_objects(g.target, g.other, 1e-6, &n, &r));
+    for (int i = 0; i < n; ++i) KX_free(r[i]);
+    KX_free(r);
+    FAULTSIM_STEP(KX_MODL_intersect_objects(g.slant, g.along, 1e-6, &n, &r));
     for (int i = 0; i < n; ++i) KX_free(r[i]);
     KX_free(r);
     int results[3];

@@ -14,6 +14,7 @@
 #include "host/base/services/objects.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/store/parts/parts.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
 #include "kx_modl.h"
@@ -333,7 +334,7 @@ TEST_F(ReparamSheet, TheSheetPassesThroughItsCurvesAndIsCutToTheBoundary) {
     ASSERT_NE(sheet_out, NULL_TAG);
     EXPECT_EQ(faces_out, 1);
     const double slope = std::sqrt(100.0 * 100 + 20 * 20);
-    EXPECT_NEAR(area_of(sheet_out), 100 * slope, 1e-3);
+    EXPECT_NEAR(area_of(sheet_out), 100 * slope, 100 * slope * 1e-9);
     // Points of the curves lie on it.
     for (V p : std::vector<V>{{37, 0, 0}, {61, 50, 10}, {13, 100, 20}, {0, 70, 14}}) {
         int acorn = 0;
@@ -346,7 +347,7 @@ TEST_F(ReparamSheet, TheSheetPassesThroughItsCurvesAndIsCutToTheBoundary) {
     // Bounded by the faces of a box that ends at x = 60 (+ 0.01).
     tag short_box = block({0, 0, -10}, {60, 100, 40});
     ASSERT_EQ(make(first, second, {face_at_z(short_box, -10), face_at_z(short_box, 30)}), 0);
-    EXPECT_NEAR(area_of(sheet_out), 60.01 * slope, 1e-3);
+    EXPECT_NEAR(area_of(sheet_out), 60.01 * slope, 60.01 * slope * 1e-9);
 }
 
 TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
@@ -392,6 +393,40 @@ TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
     (void)objects;
     (void)after_one;
     (void)before_refusals;
+}
+
+// Arcs of one cylinder (axis along x, radius 25, from 0.4 to 1.9 radians)
+// at x = 0, 35 and 80: the sheet through them is the cylinder's patch, its
+// edges the arcs themselves, of area 80 x 25 x 1.5.
+TEST_F(ReparamSheet, ASheetThroughArcsIsTheirExactSurface) {
+    const double rows[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};  // the arcs' plane is y-z
+    unsigned int matrix = 0;
+    ES_create_matrix_in_part(host::parts::work_part(), rows, 3, &matrix);
+    std::vector<tag> arcs;
+    for (double x : {0.0, 35.0, 80.0}) {
+        // Centres in the matrix's coordinates: (y, z, x).
+        arc_data d{matrix, 0.4, 1.9, {0, 0, x}, 25};
+        tag t = NULL_TAG;
+        ASSERT_EQ(KX_CURVE_create_arc(&d, &t), 0);
+        arcs.push_back(t);
+    }
+    const std::vector<tag> across = {line({0, 25 * std::cos(0.4), 25 * std::sin(0.4)}, {80, 25 * std::cos(0.4), 25 * std::sin(0.4)}),
+                                     line({0, 25 * std::cos(1.9), 25 * std::sin(1.9)}, {80, 25 * std::cos(1.9), 25 * std::sin(1.9)})};
+    const tag around = block({-5, -30, -30}, {90, 60, 60});
+    ASSERT_EQ(make(arcs, across, {face_at_z(around, -30), face_at_z(around, 30)}), 0);
+    ASSERT_NE(sheet_out, NULL_TAG);
+    EXPECT_NEAR(area_of(sheet_out), 80 * 25 * 1.5, 80 * 25 * 1.5 * 1e-6);
+    // Points of the arcs lie on the sheet, between its samples too.
+    for (double x : {0.0, 35.0, 80.0})
+        for (double a : {0.4, 0.47, 1.13, 1.9}) {
+            V p{x, 25 * std::cos(a), 25 * std::sin(a)};
+            int acorn = 0;
+            ZQ_BODY_make_acorn(p.data(), &acorn);
+            double d = 1, q[3], r[3];
+            ZQ_ENTITY_ask_min_distance(kernel(sheet_out), acorn, &d, q, r);
+            EXPECT_LT(d, 1e-7) << x << " " << a;
+            ZQ_ENTITY_delete(acorn);
+        }
 }
 
 TEST_F(ReparamSheet, AFaceSourceGivesASheetOverTheFace) {

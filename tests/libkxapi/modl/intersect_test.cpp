@@ -12,6 +12,7 @@
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/undo.h"
+#include "host/store/parts/parts.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
 #include "kx_eval.h"
@@ -91,6 +92,87 @@ TEST_F(Intersect, CrossingLinesMeetInAPointAndACurveLiesOnItself) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(r[0]->type, KX_MODL_INTERSECT_OBJECT);
     EXPECT_EQ(r[0]->data.object, x);
+    free_all(n, r);
+}
+
+// Two different curves that share a stretch: the stretch is answered as a
+// new curve object running between its ends, of the stretch's length; no
+// point of the stretch is answered besides.
+TEST_F(Intersect, CurvesSharingAStretchAnswerItAsACurveBetweenItsEnds) {
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    unsigned int matrix = 0;
+    ES_create_matrix_in_part(host::parts::work_part(), rows, 3, &matrix);
+    const auto arc = [&](V centre, double radius, double a0, double a1) {
+        arc_data d{matrix, a0, a1, {centre[0], centre[1], centre[2]}, radius};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_arc(&d, &t), 0);
+        return t;
+    };
+    // A quadratic spline whose first span (its poles in a row) is straight
+    // from (0, 0, 0) to (15, 0, 0); its second span bends away from the
+    // line tangentially.
+    std::vector<double> knots{0, 0, 0, 1, 2, 2, 2};
+    double poles[4][4] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {20, 0, 0, 1}, {30, 10, 0, 1}};
+    spline_data sd{4, 3, 0, knots.data(), poles, 0, 2};
+    tag bent = NULL_TAG;
+    int n_states = 0;
+    spline_state* states = nullptr;
+    ASSERT_EQ(KX_CURVE_create_spline(&sd, &bent, &n_states, &states), 0);
+    KX_free(states);
+    // Along (3, 4, 0) / 5 from (1, 2, 0): a line of length 20.
+    const tag slant = line({1, 2, 0}, {13, 18, 0});
+    const V c{3, -2, 4};
+    const auto on_circle = [&](double angle) { return V{3 + 7 * std::cos(angle), -2 + 7 * std::sin(angle), 4}; };
+    struct Case {
+        const char* what;
+        tag first, second;
+        V start, end;
+        double length;
+    };
+    const Case cases[] = {
+        {"a segment within the line", slant, line({4, 6, 0}, {8.5, 12, 0}), {4, 6, 0}, {8.5, 12, 0}, 7.5},
+        {"the line within a segment", line({4, 6, 0}, {8.5, 12, 0}), slant, {4, 6, 0}, {8.5, 12, 0}, 7.5},
+        {"a line running on past the end", slant, line({9.4, 13.2, 0}, {19, 26, 0}), {9.4, 13.2, 0}, {13, 18, 0}, 6},
+        {"arcs of one circle", arc(c, 7, 0.3, 2.1), arc(c, 7, 1.2, 3.0), on_circle(1.2), on_circle(2.1), 7 * 0.9},
+        {"an arc on its full circle", arc(c, 7, 0, 2 * kPi), arc(c, 7, 1.2, 3.0), on_circle(1.2), on_circle(3.0),
+         7 * 1.8},
+        {"an arc over the full circle's seam", arc(c, 7, 0, 2 * kPi), arc(c, 7, -0.8, 0.9), on_circle(-0.8),
+         on_circle(0.9), 7 * 1.7},
+        {"a line along the spline's straight span", line({-5, 0, 0}, {40, 0, 0}), bent, {0, 0, 0}, {15, 0, 0}, 15},
+        {"the spline along the line", bent, line({-5, 0, 0}, {40, 0, 0}), {0, 0, 0}, {15, 0, 0}, 15},
+    };
+    for (const Case& k : cases) {
+        int n = 0;
+        intersection_record** r = nullptr;
+        ASSERT_EQ(KX_MODL_intersect_objects(k.first, k.second, 1e-6, &n, &r), 0) << k.what;
+        ASSERT_EQ(n, 1) << k.what;
+        ASSERT_EQ(r[0]->type, KX_MODL_INTERSECT_OBJECT) << k.what;
+        const tag piece = r[0]->data.object;
+        free_all(n, r);
+        EXPECT_NE(piece, k.first) << k.what;
+        EXPECT_NE(piece, k.second) << k.what;
+        evaluator ev{};
+        ASSERT_EQ(KX_EVAL_initialize(piece, &ev), 0) << k.what;
+        double lim[2], d[3];
+        ASSERT_EQ(KX_EVAL_ask_limits(ev, lim), 0);
+        double ends[2][3];
+        ASSERT_EQ(KX_EVAL_evaluate(ev, 0, lim[0], ends[0], d), 0);
+        ASSERT_EQ(KX_EVAL_evaluate(ev, 0, lim[1], ends[1], d), 0);
+        KX_EVAL_free(ev);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(ends[0][i], k.start[i], 1e-9) << k.what << " start " << i;
+            EXPECT_NEAR(ends[1][i], k.end[i], 1e-9) << k.what << " end " << i;
+        }
+        double length = 0;
+        ASSERT_EQ(KX_CURVE_ask_arc_length(piece, 0, 1, KX_CURVE_UNITS_PART, &length), 0);
+        EXPECT_NEAR(length, k.length, 1e-9) << k.what;
+    }
+    // Parallel lines a little more than the tolerance apart share nothing
+    // and do not meet.
+    int n = 5;
+    intersection_record** r = nullptr;
+    ASSERT_EQ(KX_MODL_intersect_objects(slant, line({1, 2, 2e-6}, {13, 18, 2e-6}), 1e-6, &n, &r), 0);
+    EXPECT_EQ(n, 0);
     free_all(n, r);
 }
 

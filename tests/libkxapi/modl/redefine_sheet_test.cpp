@@ -10,6 +10,7 @@
 
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/base/services/memory.h"
+#include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
@@ -299,6 +300,118 @@ TEST_F(ReplaceStrings, EachSkinKindKeepsTheStringsItNeeds) {
     ASSERT_EQ(KX_MODL_replace_feat_strings(ruled, 2, &other.list, 2, 2), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(top_of(ruled), 10, 1e-6);
+}
+
+// One string of lines joined end to end (a closed outline when the last
+// point is the first).
+struct Chain {
+    std::vector<int> per, dir;
+    std::vector<tag> objects;
+    string_list list{};
+    explicit Chain(const std::vector<std::vector<double>>& outlines) {
+        for (const auto& points : outlines) {
+            const std::size_t n = points.size() / 3;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                line_data l{{points[3 * i], points[3 * i + 1], points[3 * i + 2]},
+                            {points[3 * i + 3], points[3 * i + 4], points[3 * i + 5]}};
+                tag t = NULL_TAG;
+                EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
+                objects.push_back(t);
+            }
+            per.push_back(static_cast<int>(n - 1));
+            dir.push_back(1);
+        }
+        list = {static_cast<int>(per.size()), per.data(), dir.data(), objects.data()};
+    }
+};
+
+// The outline of the rectangle x0..x1 by y0..y1 at z = 0.
+std::vector<double> rectangle(double x0, double y0, double x1, double y1) {
+    return {x0, y0, 0, x1, y0, 0, x1, y1, 0, x0, y1, 0, x0, y0, 0};
+}
+
+double area_of_feature(tag feature) {
+    double props[ZQ_MP_COUNT] = {};
+    ZQ_BODY_ask_mass_props(ES_solid_ask_fermalith_tag(FREC_ask_body(feature)), props);
+    return props[ZQ_MP_AREA];
+}
+
+TEST_F(ReplaceStrings, ASweepTakesANewGuideAndSectionAtTheUpdate) {
+    Lines guide({line_data{{0, 0, 0}, {0, 0, 30}}}), section({line_data{{0, 0, 0}, {20, 0, 0}}});
+    sweep_method orient{1, 0, 0, {0, 0, 0}, nullptr}, scale{1, 0, 0, {1, 0, 0}, nullptr};
+    int align = 1, method = 1, body = 1;
+    double tol[3] = {0.001, 0.5, 0.02};
+    tag sweep = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_sweep(&guide.list, &section.list, nullptr, &orient, &scale, &align, &method, &body, tol,
+                                   nullptr, &sweep),
+              0);
+    ASSERT_NEAR(area_of_feature(sweep), 20 * 30, 1e-6);
+    // The guides are set 1, the sections set 2; no third set.
+    Lines longer({line_data{{0, 0, 0}, {0, 0, 45}}}), wider({line_data{{0, 0, 0}, {35, 0, 0}}});
+    const int before = marks();
+    for (int set : {0, 3})
+        EXPECT_EQ(KX_MODL_replace_feat_strings(sweep, 2, &wider.list, set, 1), KX_MODL_ERR_STRING_SET) << set;
+    ASSERT_EQ(KX_MODL_replace_feat_strings(sweep, 2, &longer.list, 1, 1), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of_feature(sweep), 20 * 45, 1e-6);
+    ASSERT_EQ(KX_MODL_replace_feat_strings(sweep, 2, &wider.list, 2, 1), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of_feature(sweep), 35 * 45, 1e-6);
+    EXPECT_NEAR(top_of(sweep), 45, 1e-6);
+    EXPECT_EQ(marks(), before);
+}
+
+TEST_F(ReplaceStrings, ABoundedPlaneTakesANewOutlineAndAHoleAtTheUpdate) {
+    Chain outline({rectangle(0, 0, 40, 30)});
+    double tol[3] = {0.001, 0.5, 0.02};
+    tag plane = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_bplane(&outline.list, tol, &plane), 0);
+    ASSERT_NEAR(area_of_feature(plane), 40 * 30, 1e-6);
+    // Its boundaries are one set whatever set the caller names.
+    Chain other({rectangle(-5, 2, 32, 25)}), hole({rectangle(4, 6, 14, 12)});
+    ASSERT_EQ(KX_MODL_replace_feat_strings(plane, 2, &other.list, 2, 1), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of_feature(plane), 37 * 23, 1e-6);
+    ASSERT_EQ(KX_MODL_replace_feat_strings(plane, 0, &hole.list, 1, 1), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of_feature(plane), 37 * 23 - 10 * 6, 1e-6);
+    // Removing the outline's hole again; the outline itself is the last
+    // string the plane keeps.
+    ASSERT_EQ(KX_MODL_replace_feat_strings(plane, 1, nullptr, 1, 2), 0);
+    EXPECT_EQ(KX_MODL_replace_feat_strings(plane, 1, nullptr, 1, 1), KX_MODL_ERR_STRING_EDIT_FAILED);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(area_of_feature(plane), 37 * 23, 1e-6);
+}
+
+// A host error raised in the middle of the edit: its code comes back as it
+// is (a string past the end as 875011), the profile made for the new
+// strings is freed and the feature keeps its strings.
+TEST_F(ReplaceStrings, ARaisedCodeComesBackAndFreesTheProfile) {
+    const tag feature = through(5);
+    Lines raised({across(20, 12)});
+    struct Case {
+        const char* call;
+        int raised, code;
+    };
+    const Case cases[] = {
+        {"SKIN_edit_strings_no_update", 820519, KX_MODL_ERR_PAST_END},
+        {"SKIN_edit_strings_no_update", 820518, 820518},
+        {"SKIN_edit_strings_no_update", 820520, 820520},
+        {"CMP_validate_strings", 820519, KX_MODL_ERR_PAST_END},
+        {"CMP_validate_strings", 670005, 670005},
+    };
+    const int before = marks();
+    for (const Case& c : cases) {
+        host::control::clear_journal();
+        host::control::raise_on(c.call, c.raised, 1);
+        EXPECT_EQ(KX_MODL_replace_feat_strings(feature, 2, &raised.list, 1, 2), c.code) << c.call << c.raised;
+        host::control::clear_scripts();
+        EXPECT_EQ(host::control::call_count("CMP_create_cmp_profile"), 1) << c.call << c.raised;
+        EXPECT_EQ(host::control::call_count("CMP_free_cmp_profile"), 1) << c.call << c.raised;
+        EXPECT_EQ(marks(), before) << c.call << c.raised;
+    }
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(top_of(feature), 5, 1e-3);
 }
 
 // ---- offset surfaces given a new base face ----------------------------------------------

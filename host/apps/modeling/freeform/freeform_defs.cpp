@@ -571,6 +571,11 @@ void SKIN_edit_strings_no_update(unsigned int feature, const double tolerances[3
     }
     int most = 0, fewest = 0;
     SKIN_ask_max_min_rows(r.kind, r.params.data(), &most, &fewest);
+    // A sweep needs one guide (three at most) and one section, a bounded
+    // plane its outline: the rows' minimum is for the skins through
+    // sections.
+    if (r.kind == SKIN_KIND_BPLANE || r.kind == SKIN_KIND_SWEEP) fewest = 1;
+    if (r.kind == SKIN_KIND_SWEEP && set == 1) most = 3;
     const int count = static_cast<int>(made.per_string.size());
     if (count < fewest || count > most) {
         *failure = 3;

@@ -126,7 +126,9 @@ void SKIN_ask_faces(unsigned int feature, SKIN_faces_t* faces);
  * The feature is logged for the next model update, which makes its body
  * through the new strings. *failure: 0 done, 1 an index past the set or
  * an action out of range, 2 an empty profile, 3 a set left with fewer
- * strings than the kind takes; nothing is changed on failure. tolerances:
+ * strings than the kind takes (the rows above; a sweep one to three
+ * guides and one section or more, a bounded plane one boundary or more)
+ * or more; nothing is changed on failure. tolerances:
  * distance, angle and chaining tolerance (the distance checks that the new
  * strings' curves are live). */
 int SKIN_ask_param_size(int kind);

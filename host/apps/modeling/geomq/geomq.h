@@ -11,9 +11,14 @@
  * values: start and end parameter, length, 1 when closed). Curves, edges
  * and points meet the other object in a point (INT_POINT; values: the
  * parameter of the point on the first object and on the second, 0 where
- * it is no curve or edge, the gap between them there, 0). An object that
- * lies wholly on the other (the same curve twice) is answered as
- * INT_OBJECT with the first object. *count items in *items (SM_alloc, null
+ * it is no curve or edge, the gap between them there, 0). The same curve
+ * twice is answered as INT_OBJECT with the first object; two curves or
+ * edges that share stretches (a segment within a longer line, arcs of one
+ * circle, a spline along a line) answer each stretch as INT_OBJECT: a new
+ * curve object of the work part on the first curve between the stretch's
+ * ends (values: its start and end parameter on the first curve, the end
+ * beyond the first's range where the stretch runs over the seam of a
+ * closed curve; its length; 0), and no points. *count items in *items (SM_alloc, null
  * for none). Answers 0; raises for dead tags.
  *
  * INT_ray_body (n, bodies, origin, direction, transform, wanted, count,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,129 @@ bool same_curve(tag_t a, tag_t b) {
     return same;
 }
 
+// ---- overlapping curves ----------------------------------------------------
+
+double distance_to(const curve_struct& c, const double p[3]) {
+    double t = 0, foot[3];
+    if (hostnum::curve_closest_point(c, p, &t, foot) != hostnum::CurveError::ok) return HUGE_VAL;
+    return std::hypot(p[0] - foot[0], p[1] - foot[1], p[2] - foot[2]);
+}
+
+double gap_at(const curve_struct& a, double t, const curve_struct& b) {
+    double p[3];
+    if (hostnum::curve_evaluate(a, 0, t, p, nullptr) != hostnum::CurveError::ok) return HUGE_VAL;
+    return distance_to(b, p);
+}
+
+// The parameters of a where a stretch of it may end on b: its own ends and
+// knots, and where the ends and knots of b lie on it.
+std::vector<double> stretch_ends(const curve_struct& a, const curve_struct& b, double tolerance) {
+    std::vector<double> out;
+    const auto knots_and_ends = [](const curve_struct& c) {
+        double lim[2];
+        hostnum::curve_limits(c, lim);
+        std::vector<double> t{lim[0], lim[1]};
+        if (hostnum::evaluator_type(c) == EVAL_SPLINE) {
+            const auto* s = static_cast<const curve_spline_data*>(c.data);
+            for (int i = s->order; i < s->n_poles; ++i) t.push_back(s->knots[i]);
+        }
+        return t;
+    };
+    out = knots_and_ends(a);
+    for (double t : knots_and_ends(b)) {
+        double p[3], u = 0, foot[3];
+        if (hostnum::curve_evaluate(b, 0, t, p, nullptr) != hostnum::CurveError::ok) continue;
+        if (hostnum::curve_closest_point(a, p, &u, foot) == hostnum::CurveError::ok &&
+            std::hypot(p[0] - foot[0], p[1] - foot[1], p[2] - foot[2]) <= tolerance)
+            out.push_back(u);
+    }
+    return out;
+}
+
+// Where a stretch on b ends between `inside` (on b) and `outside` (off
+// it): bisected, then put on the nearest place where such a stretch can
+// end (an end or knot of either curve) within one step.
+double stretch_end(const curve_struct& a, const curve_struct& b, double inside, double outside, double tolerance,
+                   const std::vector<double>& ends) {
+    const double step = std::abs(outside - inside);
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (inside + outside) / 2;
+        (gap_at(a, mid, b) <= tolerance ? inside : outside) = mid;
+    }
+    double best = inside, nearest = step;
+    for (double t : ends)
+        if (std::abs(t - inside) <= nearest && gap_at(a, t, b) <= tolerance) {
+            nearest = std::abs(t - inside);
+            best = t;
+        }
+    return best;
+}
+
+// The stretches of a (from, to in its parameters; to may pass the end of
+// a closed curve) that lie on b within the tolerance, found by sampling a.
+std::vector<std::pair<double, double>> stretches_on(const curve_struct& a, const curve_struct& b, double tolerance) {
+    constexpr int kSteps = 256;
+    double lim[2];
+    hostnum::curve_limits(a, lim);
+    const double h = (lim[1] - lim[0]) / kSteps;
+    std::vector<bool> on(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) on[i] = gap_at(a, lim[0] + h * i, b) <= tolerance;
+    double p0[3], p1[3];
+    hostnum::curve_evaluate(a, 0, lim[0], p0, nullptr);
+    hostnum::curve_evaluate(a, 0, lim[1], p1, nullptr);
+    const bool closed = std::hypot(p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]) <= tolerance;
+    const std::vector<double> ends = stretch_ends(a, b, tolerance);
+    std::vector<std::pair<double, double>> out;
+    for (int i = 0; i <= kSteps;) {
+        if (!on[i]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        while (j < kSteps && on[j + 1]) ++j;
+        // One sample alone is a crossing, not a stretch.
+        if (j > i) {
+            const double from = i == 0 ? lim[0] : stretch_end(a, b, lim[0] + h * i, lim[0] + h * (i - 1), tolerance, ends);
+            const double to = j == kSteps ? lim[1] : stretch_end(a, b, lim[0] + h * j, lim[0] + h * (j + 1), tolerance, ends);
+            out.emplace_back(from, to);
+        }
+        i = j + 1;
+    }
+    // On a closed curve a stretch over its seam is one.
+    if (closed && out.size() > 1 && out.front().first == lim[0] && out.back().second == lim[1]) {
+        out.front() = {out.back().first, out.front().second + (lim[1] - lim[0])};
+        out.pop_back();
+    }
+    return out;
+}
+
+// The stretches two different curves share: each a new curve of the work
+// part on the first (INT_OBJECT; values: its start and end parameter on
+// the first curve, its length).
+std::vector<INT_item_t> shared_stretches(const host::Call& call, tag_t first, tag_t second, double tolerance) {
+    const std::optional<hostnum::Curve> a = host::kernel::curvefeat::curve_record(first);
+    if (!a) return {};
+    const std::optional<hostnum::Curve> b = host::kernel::curvefeat::curve_record(second);
+    if (!b) return {};
+    std::vector<INT_item_t> out;
+    for (const auto& [from, to] : stretches_on(a->record(), b->record(), tolerance)) {
+        if (!(to - from > 1e-9)) continue;
+        const hostnum::Curve piece = kc::curve_piece(call, *a, from, to);
+        INT_item_t it{};
+        it.type = INT_OBJECT;
+        it.object = host::curvefeat::new_curve(piece);
+        double length = 0, lim[2];
+        hostnum::curve_limits(piece.record(), lim);
+        hostnum::curve_arc_length(piece.record(), lim[0], lim[1], &length);
+        hostnum::curve_evaluate(piece.record(), 0, (lim[0] + lim[1]) / 2, it.point, nullptr);
+        it.values[0] = from;
+        it.values[1] = to;
+        it.values[2] = length;
+        out.push_back(it);
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -175,7 +299,7 @@ int INT_object_object_no_reset_tol(unsigned int first, unsigned int second, doub
         it.type = INT_OBJECT;
         it.object = first;
         out.push_back(it);
-    } else {
+    } else if (out = shared_stretches(call, first, second, tolerance); out.empty()) {
         for (const INT_result_t& r : host::smfeat::meet(call, first, second, tolerance)) {
             if (r.kind == INT_KIND_CURVE) {
                 out.push_back(curve_item(r.object));

@@ -11,6 +11,7 @@
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/measure/face_point.h"
+#include "host/kernel/ops/through_curves.h"
 #include "host/numeric/evc.h"
 
 namespace {
@@ -107,17 +108,32 @@ extern "C" void BSRF_reparam_face(int direction_mode, int source_mode, int zero,
     } else {
         grid = over_face(face, std::max(per_curve, 4));
     }
-    // The sheet's normal runs with the direction asked for.
-    int sheet = 0;
-    ZQ_BODY_points_sheet(grid.per_row, grid.rows, grid.points.data(), &sheet);
+    // Through curves: the kernel's surface through the curves themselves
+    // (each is a section edge of it as it is); over a face: through the
+    // grid of its points. The sheet's normal runs with the direction asked
+    // for: the sections taken the other way round, or the grid transposed.
+    std::vector<const curve_struct*> records;
+    for (int i = 0; source_mode == 0 && i < n1; ++i) records.push_back(host::evc::record(curves1[i]));
+    const auto make = [&](bool turned) {
+        int made = 0;
+        if (source_mode != 0) {
+            const Grid g = turned ? grid.transposed() : grid;
+            ZQ_BODY_points_sheet(g.per_row, g.rows, g.points.data(), &made);
+            return made;
+        }
+        std::vector<const curve_struct*> order = records;
+        if (turned) std::reverse(order.begin(), order.end());
+        ZQ_SKIN_through_records(static_cast<int>(order.size()), order.data(), 0, &made);
+        return made;
+    };
+    int sheet = make(false);
     if (direction_mode == 0) {
         const std::size_t mid = 3 * static_cast<std::size_t>((grid.rows / 2) * grid.per_row + grid.per_row / 2);
         double q[3], normal[3];
         if (host::kernel::face_point_and_normal(sheet_face(sheet), &grid.points[mid], q, normal) &&
             dot(normal, direction) < 0) {
             ZQ_ENTITY_delete(sheet);
-            const Grid t = grid.transposed();
-            ZQ_BODY_points_sheet(t.per_row, t.rows, t.points.data(), &sheet);
+            sheet = make(true);
         }
     }
     // The cross curves lie on it.
