@@ -23,8 +23,11 @@
  * sections are shown, else blanked), color (B: 1 to 216) and own_color
  * (C: the sections take color, else keep the colour their part gave
  * them), display_size (D), display flags E to H, font (I: 1 to 7), thick
- * (J). D and E to H are kept with the object; the others go to its
- * sections.
+ * (J). A, B, C, I and J go to its sections. D and E to H would shape a
+ * view display of the object itself, which this system does not draw:
+ * they take their defaults only (D 1, E to H 0); another value is refused
+ * with 1105005 by KX_SSAO_set_disp_parms (nothing changed) and makes no
+ * object at KX_SSAO_create (875382).
  *
  * Status codes: 1105000 not initialised; 1105004 and 1105005 for a null
  * record or output (by argument position); 1105012 creation without a work

@@ -256,6 +256,11 @@ KXAPI int KX_SSAO_ask_interval_limits(tag ssao, double limits[2]) {
 KXAPI int KX_SSAO_set_disp_parms(tag ssao, ssao_disp_parms* disp) {
     return on_ssao(ssao, [&] {
         if (int st = kx::check({{disp, 2}})) return st;
+        // D and E to H shape a view display of the object, which is not
+        // drawn: a record that asks other than their defaults is refused
+        // before any setter runs.
+        if (disp->display_size != 1 || disp->flag_e || disp->flag_f || disp->flag_g || disp->flag_h)
+            return static_cast<int>(KX_ERR_BAD_PARAM_2);
         return kx::edit_with_tail([&] {
             // A, B and C, then F and G, only where they differ.
             if (SSAO_ask_shown(ssao) != disp->shown) SSAO_set_shown(ssao, disp->shown);

@@ -16,7 +16,9 @@ namespace host::kernel::detail {
 // The edges of the face where the angle between its unit normal and the
 // direction is `angle` (radians): each a curve of the face's parameters
 // laid on its surface (so the edge lies on the face as exactly as the
-// surface's own edges do). None where the normal never makes the angle.
+// surface's own edges do); on a sphere or a cylinder the exact circle or
+// lines, whole (the division keeps their parts on the face). None where
+// the normal never makes the angle.
 // A failure of the kernel's fitting raises KERNEL_ERR_NOT_DONE.
 std::vector<TopoDS_Edge> isocline_edges(const host::Call& call, const TopoDS_Face& face, const gp_Dir& direction,
                                         double angle);

@@ -21,7 +21,11 @@
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
+#include <ElSLib.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Sphere.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -935,6 +939,88 @@ const bool defining_section_registered =
 
 }  // namespace
 
+namespace {
+
+// +1 when the face's normal (su x sv, turned for a reversed face) at the
+// point of parameters (u, v) makes a positive product with the direction
+// of the field, else -1.
+double along_sign(const IsoclineField& field, double u, double v) { return field(u, v) + field.cosine > 0 ? 1 : -1; }
+
+// Whether some point of the curve from t0 to t1 lies on the face (its
+// parameters found on the face's surface, classified in its boundary).
+bool meets_face(const TopoDS_Face& face, const BRepAdaptor_Surface& s, const Handle(Geom_Curve)& c, double t0,
+                double t1) {
+    BRepTopAdaptor_FClass2d cls(face, 1e-9);
+    constexpr int kProbes = 64;
+    for (int i = 0; i <= kProbes; ++i) {
+        const gp_Pnt p = c->Value(t0 + (t1 - t0) * (i + 0.5) / (kProbes + 1));
+        double u = 0, v = 0;
+        if (s.GetType() == GeomAbs_Sphere)
+            ElSLib::Parameters(s.Sphere(), p, u, v);
+        else
+            ElSLib::Parameters(s.Cylinder(), p, u, v);
+        // The face's parameters may lie a period on.
+        for (double shift : {0.0, 2 * M_PI, -2 * M_PI})
+            if (cls.Perform(gp_Pnt2d(u + shift, v)) != TopAbs_OUT) return true;
+    }
+    return false;
+}
+
+// The isoclines of a sphere or a cylinder, exactly: on a sphere the circle
+// where (p - c) . d = +-R cos a (in the plane normal to d), on a cylinder
+// the lines of the axis's direction at the radial directions r with
+// r . d = +-cos a. Whole curves: the division keeps the parts on the face.
+// False for other surfaces (their isoclines are traced).
+bool exact_isoclines(const TopoDS_Face& face, const IsoclineField& field, std::vector<TopoDS_Edge>* out) {
+    const BRepAdaptor_Surface& s = field.surface;
+    const gp_Dir& d = field.direction;
+    const double k = field.cosine;
+    if (s.GetType() == GeomAbs_Sphere) {
+        const gp_Sphere sp = s.Sphere();
+        const gp_Pnt c = sp.Location();
+        const double r = sp.Radius();
+        double u = 0, v = 0;
+        ElSLib::Parameters(sp, c.Translated(gp_Vec(d) * r), u, v);
+        const double sign = along_sign(field, u, v);  // +1: the normal points away from c
+        const double radius = r * std::sqrt(std::max(0.0, 1 - k * k));
+        if (radius <= 1e-9 * r) return true;  // a single point: nothing divides
+        Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(c.Translated(gp_Vec(d) * (sign * r * k)), d), radius);
+        if (meets_face(face, s, circle, 0, 2 * M_PI)) out->push_back(BRepBuilderAPI_MakeEdge(circle).Edge());
+        return true;
+    }
+    if (s.GetType() == GeomAbs_Cylinder) {
+        const gp_Cylinder cy = s.Cylinder();
+        const gp_Dir a = cy.Axis().Direction();
+        const gp_Vec across = gp_Vec(d) - gp_Vec(a) * gp_Vec(d).Dot(gp_Vec(a));
+        const double m = across.Magnitude();
+        if (m <= 1e-12) return true;  // every normal square to d
+        const gp_Vec e1 = across / m;
+        const gp_Vec e2 = gp_Vec(a).Crossed(e1);
+        double u = 0, v = 0;
+        ElSLib::Parameters(cy, cy.Location().Translated(e1 * cy.Radius()), u, v);
+        // At the radial direction e1 the normal is sign * e1, its product
+        // with d sign * m.
+        const double sign = along_sign(field, u, v);
+        const double c1 = sign * k / m;
+        if (std::abs(c1) >= 1) return true;  // the normal never (or only along one line) makes the angle
+        const double s1 = std::sqrt(1 - c1 * c1);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        for (double side : {1.0, -1.0}) {
+            const gp_Vec radial = e1 * c1 + e2 * (side * s1);
+            const gp_Pnt origin = cy.Location().Translated(radial * cy.Radius());
+            // The line's parameter is the cylinder's v (both from the
+            // location's plane along the axis).
+            Handle(Geom_Line) line = new Geom_Line(origin, a);
+            if (meets_face(face, s, line, v0, v1)) out->push_back(BRepBuilderAPI_MakeEdge(line, v0, v1).Edge());
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 namespace host::kernel::detail {
 
 std::vector<TopoDS_Edge> isocline_edges(const host::Call& call, const TopoDS_Face& face, const gp_Dir& direction,
@@ -943,6 +1029,7 @@ std::vector<TopoDS_Edge> isocline_edges(const host::Call& call, const TopoDS_Fac
     const bool ok = hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
         const IsoclineField field{BRepAdaptor_Surface(face, Standard_True), face.Orientation() == TopAbs_REVERSED,
                                   direction, std::cos(angle)};
+        if (exact_isoclines(face, field, &out)) return true;
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
         for (const auto& chain : trace_isoclines(field, face)) {
             // Points that the tracing found twice (a crossing at a grid

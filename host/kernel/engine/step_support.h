@@ -8,6 +8,7 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeShape.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepTools_History.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Face.hxx>
@@ -128,6 +129,29 @@ public:
 private:
     BRepBuilderAPI_Sewing& sewing_;
     const TopTools_MapOfShape* gone_;
+};
+
+// A kernel algorithm's history (or several composed with
+// BRepTools_History::Merge) in the form that naming reads.
+class MergeHistory : public BRepBuilderAPI_MakeShape {
+public:
+    explicit MergeHistory(const Handle(BRepTools_History) & history) : history_(history) {}
+    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        if (!history_.IsNull()) myGenerated = history_->Modified(s);
+        return myGenerated;
+    }
+    const TopTools_ListOfShape& Generated(const TopoDS_Shape& s) override {
+        myGenerated.Clear();
+        if (!history_.IsNull()) myGenerated = history_->Generated(s);
+        return myGenerated;
+    }
+    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override {
+        return !history_.IsNull() && history_->IsRemoved(s);
+    }
+
+private:
+    Handle(BRepTools_History) history_;
 };
 
 }  // namespace host::kernel::detail

@@ -382,29 +382,6 @@ namespace host::kernel::detail {
 
 namespace {
 
-// The history of a face merge as the naming reads histories: the merged
-// face is an image of each of its pieces.
-class MergeHistory : public BRepBuilderAPI_MakeShape {
-public:
-    explicit MergeHistory(const Handle(BRepTools_History) & history) : history_(history) {}
-    const TopTools_ListOfShape& Modified(const TopoDS_Shape& s) override {
-        myGenerated.Clear();
-        if (!history_.IsNull()) myGenerated = history_->Modified(s);
-        return myGenerated;
-    }
-    const TopTools_ListOfShape& Generated(const TopoDS_Shape& s) override {
-        myGenerated.Clear();
-        if (!history_.IsNull()) myGenerated = history_->Generated(s);
-        return myGenerated;
-    }
-    Standard_Boolean IsDeleted(const TopoDS_Shape& s) override {
-        return !history_.IsNull() && history_->IsRemoved(s);
-    }
-
-private:
-    Handle(BRepTools_History) history_;
-};
-
 // The faces and edges with those of `keep` first, in its order: the naming
 // gives a merged face or edge the tag of its first piece.
 std::vector<Sub> kept_first(const std::vector<Sub>& subs, const std::vector<int>& keep) {

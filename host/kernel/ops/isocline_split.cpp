@@ -4,6 +4,9 @@
 
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -65,8 +68,32 @@ void isocline_split_step(const Call& call, Step& step, const TopoDS_Shape& shape
     BRepAlgoAPI_Splitter splitter;
     const TopoDS_Shape result = divide_faces(call, splitter, in.shape, cutting, faces, "the faces cannot be divided",
                                              "the isoclines do not divide the faces");
-    need_valid(call, result);
-    finish_step(step, result, {&in.named}, &splitter);
+    // A cut across the seam of a closed surface leaves the region on the
+    // seam's two sides as two faces of one surface: they are joined again
+    // across the seam's pieces, every other edge kept.
+    TopTools_MapOfShape seams;
+    for (const TopoDS_Face& f : faces)
+        for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (!BRep_Tool::IsClosed(edge, f)) continue;
+            seams.Add(edge);
+            for (const TopoDS_Shape& piece : splitter.Modified(edge)) seams.Add(piece);
+        }
+    Handle(BRepTools_History) history = splitter.History();
+    TopoDS_Shape joined = result;
+    if (!seams.IsEmpty()) {
+        ShapeUpgrade_UnifySameDomain unify(result, Standard_False, Standard_True, Standard_False);
+        for (TopExp_Explorer e(result, TopAbs_EDGE); e.More(); e.Next())
+            if (!seams.Contains(e.Current())) unify.KeepShape(e.Current());
+        unify.Build();
+        if (!unify.Shape().IsNull()) {
+            joined = unify.Shape();
+            history->Merge(unify.History());
+        }
+    }
+    need_valid(call, joined);
+    MergeHistory named(history);
+    finish_step(step, joined, {&in.named}, &named);
 }
 
 }  // namespace

@@ -309,6 +309,13 @@ struct Kind {
     // record: strings, laws, sections): a copy made from the record's
     // values cannot build it, so its features are not copied.
     bool built_by_its_service = false;
+    // A kind whose features read numbers from objects other than their
+    // expressions (a direction object's vector): before the update decides
+    // which features to make again, refresh takes those numbers anew into
+    // the record and marks the feature out of date when they changed. It
+    // raises when it cannot read them (the update then fails naming the
+    // feature).
+    void (*refresh)(const Call& call, tag_t feature) = nullptr;
 };
 void register_kind(const Kind& kind);
 // register_kind of a kind built by its own service (built_by_its_service).

@@ -484,6 +484,10 @@ void update() {
         std::vector<int> bodies;
         std::vector<tag_t> changed;
         for (tag_t f : features) {
+            if (const Kind* k = find_kind(find(f)->kind); k && k->refresh && find(f)->step >= 0 && !is_inactive(f)) {
+                std::string text;
+                if (int code = caught([&] { k->refresh(call, f); }, &text)) fail(f, code, text);
+            }
             const Record& r = *find(f);
             const Kind* k = find_kind(r.kind);
             if (!k || r.step < 0) continue;

@@ -54,10 +54,11 @@ int walk() {
     STEP(KX_SSAO_ask_position_limits(t, limits));
     STEP(KX_SSAO_ask_interval_limits(t, limits));
     STEP(KX_SSAO_create_sections(t, 0, 100));
-    ssao_disp_parms d{0, 117, 1, 2.5, 1, 1, 1, 1, 3, 1};
+    ssao_disp_parms d{0, 117, 1, 1.0, 0, 0, 0, 0, 3, 1};
     STEP(KX_SSAO_set_disp_parms(t, &d));
     STEP(KX_SSAO_set_mode(t, KX_SSAO_MODE_PROFILE));
     STEP(KX_SSAO_create_sections(t, 0, 50));
+    STEP(KX_MODL_update());  // the sections follow the faces
     ssao_parms back{};
     STEP(KX_SSAO_ask_parms(t, &back));
     STEP(KX_SSAO_free_parms(&back));

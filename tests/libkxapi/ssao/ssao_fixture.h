@@ -59,6 +59,7 @@ public:
     void SetUp() override {
         const auto made = fresh_host_block("ssao.prt");
         part_ = made.first;
+        block_ = made.second;
         ASSERT_EQ(KX_initialize(), 0);
         body_ = FREC_ask_body(made.second);
         ASSERT_NE(body_, 0u);
@@ -110,6 +111,7 @@ public:
     }
 
     unsigned int part_ = 0;
+    unsigned int block_ = 0;  // the block's feature
     unsigned int body_ = 0;
     std::vector<tag> faces_;
 };

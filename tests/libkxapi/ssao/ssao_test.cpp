@@ -262,6 +262,54 @@ TEST_F(Ssao, ParallelToAPlaneMakesNineRectangles) {
 // at s = 25 from (0, 31.25) to (125/3, 0), at s = 50 from (50/3, 50) to
 // (250/3, 0), at s = 75 from (175/3, 50) to (100, 18.75): 625/12, 250/3 and
 // 625/12 long; each section is its chord by the height 20.
+// The sections follow the faces at the update: the block made 130 long and
+// 65 wide by an edit of its feature, the object's sections (range 0 to
+// 200, made before) are 12 rectangles of 2 (65 + 20) = 170 with no new
+// call of KX_SSAO_create_sections; undo takes them back to the 9 of 140.
+TEST_F(Ssao, SectionsFollowTheFacesAtTheUpdate) {
+    const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 0, 10);
+    ASSERT_EQ(KX_SSAO_create_sections(t, 0, 200), 0);
+    ASSERT_EQ(sections_of(t).size(), 9u);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the edit", &mark), 0);
+
+    int n = 0;
+    tag* exps = nullptr;
+    ASSERT_EQ(KX_MODL_ask_exps_of_feature(block_, &n, &exps), 0);
+    int edited = 0;
+    for (int i = 0; i < n; ++i) {
+        double v = 0;
+        ASSERT_EQ(KX_MODL_ask_exp_tag_value(exps[i], &v), 0);
+        if (v != 100 && v != 50) continue;
+        char* text = nullptr;
+        ASSERT_EQ(KX_MODL_ask_exp_tag_string(exps[i], &text), 0);
+        const std::string name(text, std::strchr(text, '=') - text);
+        KX_free(text);
+        ASSERT_EQ(KX_MODL_edit_exp((name + (v == 100 ? "=130" : "=65")).c_str()), 0);
+        ++edited;
+    }
+    KX_free(exps);
+    ASSERT_EQ(edited, 2);
+    ASSERT_EQ(KX_MODL_update(), 0);
+
+    const auto sections = sections_of(t);
+    ASSERT_EQ(sections.size(), 12u);
+    for (const auto& s : sections) EXPECT_NEAR(length_of(s), 170, 1e-6);
+    double limits[2] = {};
+    ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
+    EXPECT_NEAR(limits[1], 130, 1e-6);
+
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    const auto back = sections_of(t);
+    ASSERT_EQ(back.size(), 9u);
+    EXPECT_NEAR(length_of(back[0]), 140, 1e-6);
+
+    // An object whose sections were never made makes none at the update.
+    const tag idle = parallel_object(plane(0, 0, 0, 0, 1, 0), 0, 10);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_TRUE(sections_of(idle).empty());
+}
+
 TEST_F(Ssao, AlongASlantedLineCutsChordRectangles) {
     ssao_parms p{};
     ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
@@ -366,21 +414,21 @@ TEST_F(Ssao, DisplaySettersSkipUnchangedValues) {
     for (const char* always : {"SSAO_set_display_size", "SSAO_set_font", "SSAO_set_thick"})
         EXPECT_EQ(host::control::call_count(always), 1) << always;
 
-    ssao_disp_parms changed{0, 117, 1, 2.5, 1, 1, 1, 1, 3, 1};
+    ssao_disp_parms changed{0, 117, 1, 1.0, 0, 0, 0, 0, 3, 1};
     host::control::clear_journal();
     ASSERT_EQ(KX_SSAO_set_disp_parms(t, &changed), 0);
     EXPECT_EQ(host::control::call_count("SSAO_set_shown"), 1);
     EXPECT_EQ(host::control::call_count("SSAO_set_color"), 1);
     EXPECT_EQ(host::control::call_count("SSAO_set_own_color"), 0);
-    EXPECT_EQ(host::control::call_count("SSAO_set_display_flag"), 4);
+    EXPECT_EQ(host::control::call_count("SSAO_set_display_flag"), 2);
     EXPECT_EQ(ES_ask_entity_color(curve), 117);
     EXPECT_EQ(ES_ask_line_font(curve), 3);
     EXPECT_EQ(ES_ask_line_width(curve), 1);
     EXPECT_NE(ES_is_blanked(curve), 0);
     ssao_parms back{};
     ASSERT_EQ(KX_SSAO_ask_parms(t, &back), 0);
-    EXPECT_EQ(back.display_size, 2.5);
-    EXPECT_EQ(back.display_flags[0] + back.display_flags[1] + back.display_flags[2] + back.display_flags[3], 4);
+    EXPECT_EQ(back.display_size, 1.0);
+    EXPECT_EQ(back.display_flags[0] + back.display_flags[1] + back.display_flags[2] + back.display_flags[3], 0);
     KX_SSAO_free_parms(&back);
 
     // A colour out of range is refused and nothing of the record stays.
@@ -390,6 +438,61 @@ TEST_F(Ssao, DisplaySettersSkipUnchangedValues) {
     EXPECT_NE(KX_SSAO_set_disp_parms(t, &bad), 0);
     EXPECT_EQ(SSAO_ask_color(t), 117);
     EXPECT_EQ(SSAO_ask_shown(t), 0);
+}
+
+// The display size D and the flags E to H draw nothing on this system:
+// their defaults (1 and 0) are taken, any other value is refused with
+// 1105005 before a setter runs (the sections keep the colour the record
+// also asks), by the host's setters themselves, and at creation (875382).
+TEST_F(Ssao, DisplaySizeAndFlagsEToHTakeOnlyTheirDefaults) {
+    const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 0, 25);
+    ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
+    const tag curve = sections_of(t).at(0).at(0);
+    struct Case {
+        const char* what;
+        void (*set)(ssao_disp_parms&);
+    };
+    const Case cases[] = {
+        {"size 1.5", [](ssao_disp_parms& d) { d.display_size = 1.5; }},
+        {"size just above 1", [](ssao_disp_parms& d) { d.display_size = std::nextafter(1.0, 2.0); }},
+        {"size 0", [](ssao_disp_parms& d) { d.display_size = 0; }},
+        {"E", [](ssao_disp_parms& d) { d.flag_e = 1; }},
+        {"F", [](ssao_disp_parms& d) { d.flag_f = 1; }},
+        {"G", [](ssao_disp_parms& d) { d.flag_g = 2; }},
+        {"H", [](ssao_disp_parms& d) { d.flag_h = 1; }},
+    };
+    for (const Case& c : cases) {
+        ssao_disp_parms d{1, 117, 1, 1.0, 0, 0, 0, 0, 3, 1};
+        c.set(d);
+        host::control::clear_journal();
+        EXPECT_EQ(KX_SSAO_set_disp_parms(t, &d), 1105005) << c.what;
+        EXPECT_EQ(host::control::call_count("SSAO_set_color"), 0) << c.what;
+        EXPECT_EQ(ES_ask_entity_color(curve), 6) << c.what;
+        EXPECT_EQ(SSAO_ask_display_size(t), 1.0) << c.what;
+    }
+    EXPECT_EQ(host::control::raised_code([&] { SSAO_set_display_size(t, 2.5); }), HOST_ERR_BAD_ARGUMENT);
+    for (int which = 0; which < 4; ++which) {
+        EXPECT_EQ(host::control::raised_code([&] { SSAO_set_display_flag(t, which, 1); }), HOST_ERR_BAD_ARGUMENT);
+        EXPECT_EQ(SSAO_ask_display_flag(t, which), 0);
+    }
+    SSAO_set_display_size(t, 1);
+    SSAO_set_display_flag(t, 2, 0);
+
+    // At creation: a record with another size or flag makes no object.
+    for (const Case& c : cases) {
+        ssao_disp_parms d{1, 6, 1, 1.0, 0, 0, 0, 0, 1, 0};
+        c.set(d);
+        ssao_parms p{};
+        ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
+        p.display_size = d.display_size;
+        p.display_flags[0] = d.flag_e;
+        p.display_flags[1] = d.flag_f;
+        p.display_flags[2] = d.flag_g;
+        p.display_flags[3] = d.flag_h;
+        tag made = NULL_TAG;
+        EXPECT_EQ(KX_SSAO_create(&p, &made), 875382) << c.what;
+        EXPECT_EQ(made, NULL_TAG) << c.what;
+    }
 }
 
 // ---- refusals ---------------------------------------------------------------------------
@@ -549,7 +652,7 @@ TEST_F(Ssao, UndoTakesObjectsSectionsAndEditsBack) {
 
 TEST_F(Ssao, SaveAndReopenKeepObjectsAndSections) {
     const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 2.5, 10);
-    ssao_disp_parms d{1, 117, 1, 2.5, 1, 0, 1, 0, 3, 1};
+    ssao_disp_parms d{1, 117, 1, 1.0, 0, 0, 0, 0, 3, 1};
     ASSERT_EQ(KX_SSAO_set_disp_parms(t, &d), 0);
     ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
     ssao_parms before{};
@@ -568,14 +671,23 @@ TEST_F(Ssao, SaveAndReopenKeepObjectsAndSections) {
     EXPECT_EQ(back.interval, 10);
     EXPECT_EQ(back.color, 117);
     EXPECT_EQ(back.font, 3);
-    EXPECT_EQ(back.display_size, 2.5);
-    EXPECT_EQ(back.display_flags[2], 1);
+    EXPECT_EQ(back.display_size, 1.0);
+    EXPECT_EQ(back.display_flags[2], 0);
     EXPECT_EQ(std::memcmp(back.plane, before.plane, 48), 0);
     EXPECT_EQ(back.n_faces, 6);
     KX_SSAO_free_parms(&back);
     const auto sections = sections_of(again);
     ASSERT_EQ(sections.size(), 10u);  // 2.5 to 92.5
     EXPECT_NEAR(length_of(sections[4]), 140, 1e-6);
+    // The range the sections were made for came back too: the update makes
+    // them again over it at the position now.
+    ASSERT_EQ(KX_SSAO_set_position(again, 5), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto followed = sections_of(again);
+    ASSERT_EQ(followed.size(), 10u);  // 5 to 95
+    double s[3], e[3];
+    ES_ask_coordinates_of_line(followed[0][0], s, e);
+    EXPECT_NEAR(s[0], 5, 1e-6);
     // The faces came back with the body: the object cuts again.
     ASSERT_EQ(KX_SSAO_set_position(again, 0), 0);
     ASSERT_EQ(KX_SSAO_create_sections(again, 0, 100), 0);

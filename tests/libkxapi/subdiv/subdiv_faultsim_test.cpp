@@ -56,6 +56,7 @@ int subdivision_story() {
     e.direction = g_other_dir;
     subdiv_parms edit{&e};
     STEP(KX_SUBDIV_edit(1, &edit, f));
+    STEP(KX_MODL_update());  // the cap about x: a cut across the sphere's seam
     int type = 0;
     STEP(KX_SUBDIV_ask_type(f, &type));
     subdiv_parms got{nullptr};

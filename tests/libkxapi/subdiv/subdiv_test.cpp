@@ -71,6 +71,33 @@ TEST_F(Subdiv, AnEditOfTheAngleMovesTheDivisionAtTheUpdate) {
     EXPECT_NEAR(area_of(top_face()), 314.16, 0.05);
 }
 
+// The division follows its direction object: the object turned to
+// (-0.6, 0, -0.8) by its owner, the update cuts the cap about it (it takes
+// in the south pole and rises to 45 degrees above the direction's
+// elevation), with no edit of the feature.
+TEST_F(Subdiv, TheDivisionFollowsItsDirectionObjectAtTheUpdate) {
+    const tag f = divide("45");
+    subdiv_parms got{nullptr};
+    int type = 0;
+    ASSERT_EQ(KX_SUBDIV_ask_parms(f, &type, &got), 0);
+    const tag own = static_cast<subdiv_isocline_parms*>(got.parms)->direction;
+    KX_SUBDIV_free(type, &got);
+    const double turned[3] = {-0.6, 0, -0.8};
+    DIRR_set_direction(own, turned);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto faces = faces_of(body_);
+    ASSERT_EQ(faces.size(), 2u);
+    const tag small = area_of(faces[0]) < area_of(faces[1]) ? faces[0] : faces[1];
+    EXPECT_NEAR(area_of(small), cap(10, 45), 1e-6 * cap(10, 45));
+    double box[6] = {};
+    PX_face_ask_box(small, box);
+    EXPECT_NEAR(box[2], -10, 1e-6);
+    EXPECT_NEAR(box[5], 10 * std::sin(std::asin(-0.8) + kPi / 4), 1e-6);
+    // Unchanged since: the next update leaves the body as it is.
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(sorted(faces_of(body_)), sorted(faces));
+}
+
 TEST_F(Subdiv, ASecondDirectionDividesAgain) {
     // Along z and along -z at 50 degrees: a cap at each pole and a band.
     const tag f = divide("50", direction(0, 0, -1));
@@ -82,6 +109,56 @@ TEST_F(Subdiv, ASecondDirectionDividesAgain) {
     EXPECT_NEAR(areas[0], cap(10, 50), 0.05);
     EXPECT_NEAR(areas[1], cap(10, 50), 0.05);
     EXPECT_NEAR(areas[2], 4 * kPi * 100 - 2 * cap(10, 50), 0.05);
+}
+
+// A cut that crosses the seam of a closed surface leaves one face on each
+// side of it, of the closed form's area to 1e-6. Four directions a quarter
+// turn apart: wherever the surface's seam lies, one of the cuts crosses it.
+TEST_F(Subdiv, ACutAcrossTheSeamLeavesOneFaceOfTheClosedFormsArea) {
+    struct Case {
+        bool sphere;
+        double d[3];
+    };
+    const Case cases[] = {
+        {true, {0.8, 0, 0.6}},  {true, {0, 0.8, 0.6}},  {true, {-0.8, 0, 0.6}},  {true, {0, -0.8, 0.6}},
+        {false, {1, 0, 0}},     {false, {0, 1, 0}},     {false, {-1, 0, 0}},     {false, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.sphere ? "sphere" : "cylinder") << " about " << c.d[0] << ", "
+                                        << c.d[1] << ", " << c.d[2]);
+        tag f = NULL_TAG;
+        double origin[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+        if (c.sphere)
+            ASSERT_EQ(KX_MODL_create_sphere1(0, origin, "20", &f), 0);  // radius 10
+        else
+            ASSERT_EQ(KX_MODL_create_cyl1(0, origin, "30", "16", axis, &f), 0);  // radius 8, height 30
+        body_ = body_of(f);
+        const char* angle = c.sphere ? "35" : "50";
+        subdiv_isocline_parms p{};
+        p.body = body_;
+        p.direction = direction(c.d[0], c.d[1], c.d[2]);
+        p.angle = const_cast<char*>(angle);
+        subdiv_parms holder{&p};
+        tag made = NULL_TAG;
+        ASSERT_EQ(KX_SUBDIV_create(KX_SUBDIV_TYPE_ISOCLINE, &holder, &made), 0);
+        std::vector<double> areas;
+        for (tag face : faces_of(body_)) areas.push_back(area_of(face));
+        std::sort(areas.begin(), areas.end());
+        if (c.sphere) {
+            // The cap 2 pi R^2 (1 - cos 35) and the rest of the sphere.
+            ASSERT_EQ(areas.size(), 2u);
+            EXPECT_NEAR(areas[0], cap(10, 35), 1e-6 * cap(10, 35));
+            EXPECT_NEAR(areas[1], 4 * kPi * 100 - cap(10, 35), 1e-6 * 4 * kPi * 100);
+        } else {
+            // The two ends (pi 64), the strip 2 a R H (a = 50 degrees) and
+            // the rest of the side.
+            const double strip = 2 * (50 * kPi / 180) * 8 * 30;
+            ASSERT_EQ(areas.size(), 4u);
+            EXPECT_NEAR(areas[0], kPi * 64, 1e-6 * kPi * 64);
+            EXPECT_NEAR(areas[2], strip, 1e-6 * strip);
+            EXPECT_NEAR(areas[3], 2 * kPi * 8 * 30 - strip, 1e-6 * strip);
+        }
+    }
 }
 
 TEST_F(Subdiv, TheParametersAskedBackAreThoseGivenAndAreFreed) {
@@ -141,9 +218,9 @@ TEST_F(Subdiv, TheEditHandsTheCallersDirectionToTheFeaturesObjectAndClearsIt) {
         if (box[3] < 0 && std::abs(box[0] + 10) < 1e-6) cap_face = face;
     }
     ASSERT_NE(cap_face, NULL_TAG);
-    // Across the parameter lines the isocline is traced from points of a
-    // grid: its cap within 0.1 (a latitude, above, lies along them).
-    EXPECT_NEAR(area_of(cap_face), cap(10, 45), 0.1);
+    // Across the parameter lines too the cut is the exact circle: the cap
+    // to 1e-6 of its area.
+    EXPECT_NEAR(area_of(cap_face), cap(10, 45), 1e-6 * cap(10, 45));
 }
 
 // Refusals: the code, the feature as it was, the caller's record untouched

@@ -15,6 +15,7 @@
 #include "host/base/services/memory.h"
 #include "host/kernel/curves/plane_sections.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
 #include "host/numeric/curves.h"
 #include "host/store/entities/curve_entities.h"
@@ -31,6 +32,7 @@ namespace {
 using tag_t = unsigned int;
 namespace hk = host::kernel;
 namespace ho = host::objects;
+namespace hf = host::feature;
 
 constexpr int kMaxColor = 216;
 constexpr int kMaxFont = 7;
@@ -41,6 +43,10 @@ struct Row {
     std::vector<tag_t> profiles, faces;
     std::vector<std::vector<tag_t>> sections;
     int base_color = 0;  // the colour the part gave the sections when made
+    // Whether sections were made, and the range of positions they were
+    // made for: the update makes them again over it.
+    bool made = false;
+    double from = 0, to = 0;
 };
 
 host::TagTable<Row>& rows() {
@@ -327,6 +333,14 @@ std::vector<tag_t> distinct(const std::vector<tag_t>& curves) {
 
 // Checks a whole structure as the setters would; null when it may make an
 // object, else why not.
+// The display size D and the flags E to H shape a view display of the
+// object itself, which this host does not draw: only their defaults (size
+// 1, flags 0) are taken.
+constexpr double kDisplaySize = 1;
+bool display_defaults(const SSAO_parms_t& p) {
+    return p.display_size == kDisplaySize && p.disp_e == 0 && p.disp_f == 0 && p.disp_g == 0 && p.disp_h == 0;
+}
+
 const char* refusal(const SSAO_parms_t& p) {
     if (p.line_set && !axis_ok(p.line)) return "the line";
     if (p.plane_set && !axis_ok(p.plane)) return "the plane";
@@ -337,10 +351,57 @@ const char* refusal(const SSAO_parms_t& p) {
     if (!std::isfinite(p.position)) return "the position";
     if (!(p.interval > 0) || !std::isfinite(p.interval)) return "the interval";
     if (p.color < 1 || p.color > kMaxColor || p.font < 1 || p.font > kMaxFont) return "the display";
-    if (!std::isfinite(p.display_size)) return "the display size";
+    if (!display_defaults(p)) return "a display size or display flag E to H other than the default";
     if (p.option_18 || p.option_20 || p.option_22 || p.option_24 || p.option_26) return "a reserved flag";
     return nullptr;
 }
+
+// The object's sections made anew from its faces at the planes of its
+// family between `from` and `to`, in place of those it had.
+void make_sections(const host::Call& call, tag_t ssao, double from, double to) {
+    const Row& r = *rows().find(ssao);
+    const std::vector<hk::CutPlane> planes = family(call, r, from, to);
+    const std::vector<int> faces = face_entities(r);
+    std::vector<std::vector<tag_t>> made;
+    for (const hk::CutPlane& plane : planes) {
+        std::vector<tag_t> curves = distinct(hk::section_curves(faces, plane));
+        if (!curves.empty()) made.push_back(std::move(curves));
+    }
+    std::vector<tag_t> old;
+    each_curve(r, [&](tag_t c) { old.push_back(c); });
+    for (tag_t c : old) ho::destroy(c);
+    Row& w = *rows().edit(ssao);
+    w.sections = std::move(made);
+    w.made = true;
+    w.from = from;
+    w.to = to;
+    w.base_color = 0;
+    for (const auto& section : w.sections)
+        for (tag_t c : section) {
+            if (w.base_color == 0) w.base_color = ES_ask_entity_color(c);
+            show(w, c);
+            paint(w, c, true, true, true);
+        }
+}
+
+// At each model update the sections of every object that has made them
+// follow its faces and profile curves (their places and shapes now), over
+// the range they were made for; the sections are made in the object's part
+// (the work part for the while). A failure fails the update.
+void follow_sections() {
+    const host::Call call("UPDATE_do_update", nullptr);
+    const tag_t work = CONTEXT_ask_work_part();
+    for (tag_t t : ho::objects_of_type(HOST_TYPE_ANALYSIS)) {
+        const Row* r = rows().find(t);
+        if (!r || !r->made) continue;
+        const tag_t part = ho::require(t).part;
+        if (part != work) CONTEXT_set_work_part_quietly(part);
+        const int code = hf::caught([&] { make_sections(call, t, r->from, r->to); });
+        if (part != work) CONTEXT_set_work_part_quietly(work);
+        if (code != 0) call.fail(code, "section-analysis object %u cannot follow its faces", t);
+    }
+}
+const bool followed = (hf::add_follower(follow_sections), true);
 
 // ---- part files: section "SSAO" -------------------------------------------------------
 //
@@ -352,6 +413,8 @@ const char* refusal(const SSAO_parms_t& p) {
 //   u8 shown, own colour, thick, flags E, F, G, H, from record
 //   i32 colour, i32 font, f64 display size, i32 the part's colour
 //   u32 count of sections; per section u32 count + object number per curve
+//   u8 sections made, f64 from, f64 to (the range they were made for; a
+//      row without them: none made)
 // Objects that are not written with the part (dead faces, an export of
 // some objects) are left out of the lists. The reader refuses a row of an
 // object of another class, values a setter would refuse, and object
@@ -396,6 +459,9 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(r.base_color);
         row.u32(static_cast<std::uint32_t>(r.sections.size()));
         for (const auto& section : r.sections) list(row, section);
+        row.u8(r.made ? 1 : 0);
+        row.f64(r.from);
+        row.f64(r.to);
     });
 }
 
@@ -446,6 +512,14 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         const std::uint32_t n = row.u32();
         if (n > row.left() / 4) throw pf::FormatError("a section-analysis count beyond its row");
         for (std::uint32_t i = 0; i < n; ++i) r.sections.push_back(read_list(row, ctx));
+        if (row.left() > 0) {
+            const std::uint8_t made = row.u8();
+            r.from = row.f64();
+            r.to = row.f64();
+            if (made > 1 || !std::isfinite(r.from) || !std::isfinite(r.to))
+                throw pf::FormatError("a section-analysis range that the object cannot take");
+            r.made = made == 1;
+        }
         // The same rules as at creation (the faces by their kind alone: the
         // kernel's bodies may be read after this section).
         for (tag_t c : r.profiles)
@@ -460,7 +534,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         if ((h.line_set && !axis_ok(h.line)) || (h.plane_set && !axis_ok(h.plane)) ||
             (h.profiles_set && r.profiles.empty()) || !std::isfinite(h.position) || !(h.interval > 0) ||
             !std::isfinite(h.interval) || h.color < 1 || h.color > kMaxColor || h.font < 1 || h.font > kMaxFont ||
-            !std::isfinite(h.display_size) || mode_word(r, h.mode) != 0)
+            !display_defaults(h) || mode_word(r, h.mode) != 0)
             throw pf::FormatError("section-analysis values the object cannot take");
         h.n_profiles = 0;
         h.n_faces = 0;
@@ -505,7 +579,7 @@ void SSAO_init_parm_struct(SSAO_parms_t* parms) {
     parms->own_color = 1;
     parms->color = 6;
     parms->font = 1;
-    parms->display_size = 1;
+    parms->display_size = kDisplaySize;
 }
 
 void* SSAO_create_object(const void* parms) {
@@ -635,30 +709,12 @@ void SSAO_ask_interval_limits(unsigned int ssao, double limits[2]) {
 
 void SSAO_create_sections(unsigned int ssao, double from, double to) {
     auto call = HOST_ENTRY(ssao, from, to);
-    const Row& r = row_of(call, ssao);
+    row_of(call, ssao);
     if (!std::isfinite(from) || !std::isfinite(to)) call.fail(HOST_ERR_BAD_ARGUMENT, "a range that is not finite");
     const tag_t part = ho::require(ssao).part;
     if (part != CONTEXT_ask_work_part())
         call.fail(HOST_ERR_BAD_ARGUMENT, "the object's part is not the work part");
-    const std::vector<hk::CutPlane> planes = family(call, r, from, to);
-    const std::vector<int> faces = face_entities(r);
-    std::vector<std::vector<tag_t>> made;
-    for (const hk::CutPlane& plane : planes) {
-        std::vector<tag_t> curves = distinct(hk::section_curves(faces, plane));
-        if (!curves.empty()) made.push_back(std::move(curves));
-    }
-    std::vector<tag_t> old;
-    each_curve(r, [&](tag_t c) { old.push_back(c); });
-    for (tag_t c : old) ho::destroy(c);
-    Row& w = *rows().edit(ssao);
-    w.sections = std::move(made);
-    w.base_color = 0;
-    for (const auto& section : w.sections)
-        for (tag_t c : section) {
-            if (w.base_color == 0) w.base_color = ES_ask_entity_color(c);
-            show(w, c);
-            paint(w, c, true, true, true);
-        }
+    make_sections(call, ssao, from, to);
 }
 
 void SSAO_ask_sections(unsigned int ssao, int* n_sections, int** counts, unsigned int** curves) {
@@ -735,7 +791,9 @@ void SSAO_set_display_size(unsigned int ssao, double size) {
     set_display(
         call, ssao,
         [&] {
-            if (!std::isfinite(size)) call.fail(HOST_ERR_BAD_ARGUMENT, "display size %g", size);
+            if (size != kDisplaySize)
+                call.fail(HOST_ERR_BAD_ARGUMENT, "display size %g: this host draws no view display of the object",
+                          size);
         },
         [&](SSAO_parms_t& h) { h.display_size = size; }, [](const Row&, tag_t) {});
 }
@@ -757,6 +815,9 @@ void SSAO_set_display_flag(unsigned int ssao, int which, int value) {
         call, ssao,
         [&] {
             if (which < 0 || which > 3) call.fail(HOST_ERR_BAD_ARGUMENT, "display flag %d", which);
+            if (value != 0)
+                call.fail(HOST_ERR_BAD_ARGUMENT, "display flag %d set to %d: this host draws no view display of the object",
+                          which, value);
         },
         [&](SSAO_parms_t& h) {
             unsigned char* flags[4] = {&h.disp_e, &h.disp_f, &h.disp_g, &h.disp_h};

@@ -28,7 +28,9 @@
  *   1  line: its origin and unit direction, six doubles as bytes
  *   2  line set, 3 plane: its point and unit normal, six doubles as bytes,
  *   4  plane set, 5 profile curves set, 6 and 7 the profile curves,
- *   8, 9, 10, 12  display flags E, F, G, H (kept with the object),
+ *   8, 9, 10, 12  display flags E, F, G, H: 0 (they shape a view display
+ *      of the object itself, which this host does not draw; another value
+ *      is refused),
  *   11 display flag C: the sections take the colour (member 25) when set,
  *      else they keep the colour their part gives new curves,
  *   13 display flag A: the sections are shown (else blanked),
@@ -37,7 +39,8 @@
  *   16 mode, 17 position, 19 interval,
  *   18, 20, 22, 24, 26 reserved option flags: 0 (a structure that sets
  *      one makes no object),
- *   21 display size D (kept with the object), 23 display value I: the
+ *   21 display size D: 1 (as the flags E to H: another value is
+ *      refused), 23 display value I: the
  *      font of the sections (1 to 7), 25 display value B: their colour
  *      (1 to 216),
  *   27 and 28 the faces cut.
@@ -48,7 +51,8 @@
  * that is no line, a plane that is no plane or datum plane, a face that is
  * no face, a position that is not finite, an interval not above 0 raise
  * HOST_ERR_BAD_ARGUMENT (HOST_ERR_WRONG_CLASS for an object of the wrong
- * type); the profile-curve setter answers 0 instead (curves refused), the
+ * type), as do a display size other than 1 and a display flag E to H
+ * other than 0; the profile-curve setter answers 0 instead (curves refused), the
  * mode setter an error word (SSAO_MODE_ERR_*). Objects, their values and
  * sections are model state (undo marks take them back) and are saved with
  * their part (section "SSAO", ssao.cpp).
@@ -142,14 +146,19 @@ void SSAO_ask_position_limits(unsigned int ssao, double limits[2]);
 void SSAO_ask_interval_limits(unsigned int ssao, double limits[2]);
 /* Deletes the object's sections and makes them anew from its faces, at the
  * planes of its family whose positions lie from `from` to `to` (either
- * order). */
+ * order). From then on every model update makes them again over that range
+ * from the faces and profile curves as they are (the sections of an object
+ * of another part are made in that part); the range is saved with the
+ * object. */
 void SSAO_create_sections(unsigned int ssao, double from, double to);
 /* The sections: *n_sections, and per section the number of its curves
  * (*counts) and all curves section after section (*curves), SM_alloc'd
  * (NULL when none). */
 void SSAO_ask_sections(unsigned int ssao, int* n_sections, int** counts, unsigned int** curves);
 
-/* Display members: a setter applies the value to the sections. */
+/* Display members: a setter applies the value to the sections. The size
+ * and the flags E to H take their defaults only (size 1, flags 0): another
+ * value raises HOST_ERR_BAD_ARGUMENT, nothing changed. */
 int SSAO_ask_shown(unsigned int ssao);
 void SSAO_set_shown(unsigned int ssao, int shown);
 int SSAO_ask_color(unsigned int ssao);

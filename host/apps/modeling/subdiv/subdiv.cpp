@@ -114,8 +114,23 @@ std::vector<std::pair<int, double>> isocline_numbers(const hf::Record& r, const 
     return out;
 }
 
+// The update reads the direction objects again: a feature whose objects
+// point elsewhere now is made again along them.
+void refresh_isocline(const Call& call, tag_t feature) {
+    const Directions* d = directions().find(feature);
+    // An object gone leaves the directions the feature was made along.
+    if (!d || (d->direction && !ho::is_alive(d->direction)) || (d->second && !ho::is_alive(d->second))) return;
+    std::vector<double> now = numbers_of(call, *d);
+    if (now == hf::find(feature)->numbers) return;
+    hf::Record& w = *hf::detail::edit(feature);
+    w.numbers = std::move(now);
+    w.out_of_date = true;
+}
+
 const bool kind_made = [] {
-    hf::register_kind({kKind, {"Angle"}, kNumbers, 0, 1 << 20, true, build_isocline, isocline_numbers});
+    hf::Kind k{kKind, {"Angle"}, kNumbers, 0, 1 << 20, true, build_isocline, isocline_numbers};
+    k.refresh = refresh_isocline;
+    hf::register_kind(k);
     return true;
 }();
 // Its direction objects are its own: a copy would share them.

@@ -11,7 +11,9 @@
  * smart-object service, host/model/smart/smart.h; second 0: none). A face
  * is divided along the isoclines of the direction, and of the second
  * direction when there is one; the direction objects are read when the
- * feature is made and whenever the update makes it again after an edit.
+ * feature is made, and again at every update: a feature whose objects
+ * point elsewhere now is made again along them (an object gone leaves the
+ * directions it was made along).
  * Part files keep the direction objects in section "SDIS"; the feature is
  * not copied (its directions are objects of its own).
  *
