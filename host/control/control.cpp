@@ -1,5 +1,6 @@
 // The test-control API, over the small internal interfaces that the hook
 // and the services expose for it.
+#include "host/apps/clearance/clearance.h"
 #include "host/control/control.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ void clear_decoders() { error::clear_registrations(); }
 
 void set_env_kind(int kind) { support::set_env_kind(kind); }
 void set_checking_level(int level) { MACH__checking_level = level; }
+void set_old_clearance(bool on) { host::clearance::set_old_engine(on); }
 void set_program_name(const std::string& name) { support::set_program_name(name); }
 void set_env(const std::string& name, const std::string& value) { support::set_env(name, value); }
 void unset_env(const std::string& name) { support::unset_env(name); }

@@ -40,6 +40,9 @@ void clear_decoders();
 // Environment of the host.
 void set_env_kind(int kind);
 void set_checking_level(int level);
+// The host setting that makes the older clearance engine serve the
+// clearance interface (off after a reset).
+void set_old_clearance(bool on);
 void set_program_name(const std::string& name);
 void set_env(const std::string& name, const std::string& value);
 void unset_env(const std::string& name);

@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host/apps/assembly/assembly.h"
@@ -226,7 +228,10 @@ KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, co
                                          const char* instance_name, int units, int option, const double origin[3],
                                          const double orientation[6], int count, const tag* objects,
                                          tag* instance) {
-    return kx::frame(
+    // The file the host wrote, while a later step may still fail: the
+    // failure takes the component part back, and the file with it.
+    std::string written;
+    const int st = kx::frame(
         kx::standard, kx::before_check([&] {
             kx::clear(instance);
             return 0;
@@ -240,10 +245,15 @@ KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, co
                     !std::isfinite(origin[0]) || !std::isfinite(origin[1]) || !std::isfinite(origin[2]))
                     return static_cast<int>(KX_PART_ERR_BAD_ORIENTATION);
                 const std::string set = refset_for_host(refset_name, 1);
-                return ASSY_create_component_part(assembly, decoded, set.c_str(), instance_name, option, units, 0, 1,
-                                                  1, count, objects, transform, instance);
+                const bool existed = decoded && std::filesystem::exists(decoded);
+                const int made = ASSY_create_component_part(assembly, decoded, set.c_str(), instance_name, option,
+                                                            units, 0, 1, 1, count, objects, transform, instance);
+                if (made == 0 && !existed) written = decoded;
+                return made;
             });
         }));
+    if (st != 0 && !written.empty()) std::remove(written.c_str());
+    return st;
 }
 
 KXAPI int KX_ASSEM_ask_component_data(tag component, char* part_name, char* refset_name, char* instance_name,

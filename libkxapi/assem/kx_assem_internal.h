@@ -23,6 +23,11 @@ char* instance_name_to_host(const char* name);
 // Whether the part's occurrence lies below (or is) the ancestor's.
 bool part_is_descendant(tag ancestor, tag part);
 
+// Divides the translation (elements 3, 7, 11) by element 15 and sets it
+// to 1: 0, or 1 with the transform untouched when element 15 is not
+// finite or its magnitude is below 1e-10.
+int normalise_transform(double transform[16]);
+
 }  // namespace kx::assem
 
 #endif

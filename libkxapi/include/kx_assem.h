@@ -55,6 +55,95 @@ KXAPI int KX_ASSEM_set_work_occurrence(tag part_occurrence);
  * part (no session check). */
 KXAPI logical KX_ASSEM_part_is_descendant(tag ancestor, tag part);
 
+/* ---- Occurrence navigation ----
+ * Light queries (no session check, no status): a dead, foreign or null tag
+ * answers NULL_TAG, 0 or false. Arrays handed out are freed with KX_free. */
+KXAPI logical KX_ASSEM_is_occurrence(tag object);
+KXAPI logical KX_ASSEM_is_part_occurrence(tag object);
+KXAPI tag KX_ASSEM_ask_part_occurrence(tag occurrence);
+KXAPI tag KX_ASSEM_ask_prototype_of_occ(tag occurrence);
+KXAPI tag KX_ASSEM_find_occurrence(tag part_occ, tag object);
+KXAPI int KX_ASSEM_ask_occs_of_entity(tag object, tag** occurrences);
+KXAPI tag KX_ASSEM_ask_parent_of_instance(tag instance);
+KXAPI tag KX_ASSEM_ask_child_of_instance(tag instance);
+/* The child's file name into a buffer of 256 bytes or more (the name the
+ * parent records while the child is not loaded; empty when none). */
+KXAPI void KX_ASSEM_ask_part_name_of_child(tag instance, char* part_fspec);
+/* Loads the child part; a failure sets status->failed. */
+KXAPI void KX_ASSEM_ensure_child_loaded(tag instance, load_status* status);
+KXAPI int KX_ASSEM_ask_occs_of_part(tag parent_part, tag part, tag** part_occs);
+KXAPI tag KX_ASSEM_ask_root_part_occ(tag part);
+KXAPI int KX_ASSEM_ask_part_occ_children(tag part_occ, tag** children);
+/* The parts that use the part (or the part of a part occurrence) one level
+ * up; the array is handed out also when the count is 0. */
+KXAPI int KX_ASSEM_where_is_part_used(tag part, tag** parts);
+KXAPI int KX_ASSEM_ask_part_occs_of_inst(tag instance, tag** part_occs);
+KXAPI tag KX_ASSEM_ask_inst_of_part_occ(tag part_occ);
+/* NULL_TAG for the parent: the root part occurrence. NULL_TAG on any
+ * failure. */
+KXAPI tag KX_ASSEM_ask_part_occ_of_inst(tag parent_part_occ, tag instance);
+KXAPI tag KX_ASSEM_cycle_inst_of_part(tag part, tag instance);
+/* The instance of the name (without regard to case); NULL_TAG on any
+ * failure. */
+KXAPI tag KX_ASSEM_ask_instance_of_name(tag parent_part, const char* instance_name);
+KXAPI int KX_ASSEM_count_ents_in_part_occ(tag part_occ);
+KXAPI tag KX_ASSEM_cycle_ents_in_part_occ(tag part_occ, tag object);
+/* The occurrence's transform in the displayed part, translation divided by
+ * element 15: 0, or 1 for no occurrence or an element 15 that is not
+ * finite or nearly 0. */
+KXAPI int KX_ASSEM_ask_transform_of_occ(tag occurrence, double transform[16]);
+KXAPI int KX_ASSEM_ask_parent_component(tag object, tag* component);
+KXAPI int KX_ASSEM_count_objs_in_comp(tag component, int* count);
+/* Cycles the objects of a part occurrence or an old-style component
+ * (start and end with NULL_TAG). The position in an old-style component
+ * is one for the whole process. */
+KXAPI int KX_ASSEM_cycle_objs_in_comp(tag component, tag* object);
+KXAPI int KX_ASSEM_get_occ_in_work_occ(tag occurrence, tag* work_occurrence);
+KXAPI int KX_ASSEM_occ_is_in_work_part(tag occurrence, logical* is_in_work_part);
+/* ---- Load options, search directories, where-used ---- */
+
+/* The assembly options: sixteen 32-bit fields. Field 0: 1 (default)
+ * searches the search directories for a component not found at the name
+ * its part lists, 0 does not; field 10: 0 (default) makes opening a
+ * component as another file insist on the same part identifier, not 0
+ * skips that test. The other fields are reserved and must be 0. */
+typedef struct KX_ASSEM_options_s {
+    int fields[16];
+} KX_ASSEM_options_t;
+
+/* The where-used report: present flag, count, count entry texts (the
+ * user's part file name) and count values (its level: 1 a direct user).
+ * Free with KX_free_string_array(n_entries, entries) and KX_free(values). */
+typedef struct KX_ASSEM_where_used_report_s {
+    logical report_present;
+    int n_entries;
+    char** entries;
+    int* values;
+} KX_ASSEM_where_used_report_t;
+
+KXAPI int KX_ASSEM_ask_assem_options(KX_ASSEM_options_t* options);
+/* 720110 for a reserved field not 0 or field 0 not 0 or 1. */
+KXAPI int KX_ASSEM_set_assem_options(const KX_ASSEM_options_t* options);
+/* *directories (free with KX_free_string_array) and *subdirectories (free
+ * with KX_free; non-zero: the directories below are searched too). */
+KXAPI int KX_ASSEM_ask_search_directories(int* count, char*** directories, logical** subdirectories);
+/* 1: a directory does not exist; 2: a name is longer than 255 characters
+ * (nothing changed either way). */
+KXAPI int KX_ASSEM_set_search_directories(int count, const char* const* directories, const logical* subdirectories);
+/* Restores options and search directories from a load-options file: text,
+ * one setting a line ("option <index> <value>", "directory <0|1> <name>",
+ * '#' comments). 1: the file cannot be read; 2: a line of another form. */
+KXAPI int KX_ASSEM_restore_load_options(const char* file);
+/* The part's old-style components that sit in no other. */
+KXAPI int KX_ASSEM_find_immed_old_comps(tag part, int* count, tag** components);
+/* Users of the part among the part files of the directory (scope 1: the
+ * part's own directory, the directory argument not looked at). Option 0:
+ * direct users; 1: users at any depth. */
+KXAPI int KX_ASSEM_where_used_report(const char* part_name, const char* directory, int scope, int option,
+                                     KX_ASSEM_where_used_report_t* report);
+KXAPI int KX_ASSEM_ask_save_trueshape(logical* save_trueshape);
+KXAPI int KX_ASSEM_set_save_trueshape(logical save_trueshape);
+
 KX_END_DECLS
 
 #endif

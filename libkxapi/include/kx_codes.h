@@ -1217,7 +1217,29 @@ enum kx_band {
     X(KX_ASSEM_ERR_NOT_DESCENDANT, 720024)     \
     X(KX_ASSEM_ERR_HIDDEN_OCC, 720025)         \
     X(KX_ASSEM_ERR_NO_OBJECTS, 720030)         \
-    X(KX_ASSEM_ERR_LEAF_PART, 720087)
+    X(KX_ASSEM_ERR_LEAF_PART, 720087)          \
+    X(KX_ASSEM_ERR_BAD_LOAD_OPTION, 720110)    \
+    X(KX_ASSEM_ERR_BAD_REPORT_OPTION, 720111)  \
+    X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112)
+
+/* Codes of the clearance band (texts are the host's). */
+#define KX_CLEAR_CODES(X)                          \
+    X(KX_CLEAR_ERR_BAD_LIST_NUMBER, 1185004)       \
+    X(KX_CLEAR_ERR_NOT_A_PART, 1185010)            \
+    X(KX_CLEAR_ERR_NAME_IN_USE, 1185011)           \
+    X(KX_CLEAR_ERR_NO_DATASET, 1185012)            \
+    X(KX_CLEAR_ERR_NOT_A_DATASET, 1185015)         \
+    X(KX_CLEAR_ERR_BAD_COPY_OPTION, 1185016)       \
+    X(KX_CLEAR_ERR_BAD_TEXT, 1185017)              \
+    X(KX_CLEAR_ERR_NULL_ARGUMENT, 1185018)         \
+    X(KX_CLEAR_ERR_BAD_LIST_TYPE, 1185019)         \
+    X(KX_CLEAR_ERR_BAD_MODE, 1185020)              \
+    X(KX_CLEAR_ERR_NOT_AN_EXPRESSION, 1185021)     \
+    X(KX_CLEAR_ERR_BAD_OBJECT, 1185022)            \
+    X(KX_CLEAR_ERR_BAD_FLAGS, 1185023)             \
+    X(KX_CLEAR_ERR_BAD_LAYER, 1185025)             \
+    X(KX_CLEAR_ERR_BAD_COLOR, 1185026)             \
+    X(KX_CLEAR_ERR_NO_RESULTS, 1185027)
 
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
@@ -1240,6 +1262,7 @@ enum kx_so_code { KX_SO_CODES(KX_CODE_CONSTANT) };
 enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };
 enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_assem_code { KX_ASSEM_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_clear_code { KX_CLEAR_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };

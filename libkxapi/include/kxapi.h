@@ -16,6 +16,7 @@
 #include "kx_attr.h"
 #include "kx_obj.h"
 #include "kx_assem.h"
+#include "kx_clear.h"
 #include "kx_disp.h"
 #include "kx_mtx.h"
 #include "kx_eval.h"

@@ -3,6 +3,8 @@
 #include "host/apps/assembly/assembly_state.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -341,6 +343,7 @@ tag_t add_instance(const host::Call& call, tag_t parent, tag_t part, const char*
     std::copy(rows, rows + 9, i.rows);
     std::copy(origin, origin + 3, i.origin);
     i.option = option;
+    i.uid = host::parts::part_uid(part);
     relist(parent);
     host::parts::mark_modified(parent);
     return t;
@@ -415,6 +418,7 @@ void write_instances(pf::Writer& out, const pf::SaveContext& ctx) {
         for (double v : i->rows) row.f64(v);
         for (double v : i->origin) row.f64(v);
         row.i32(i->option);
+        row.str(i->uid);  // appended: rows of older files end before it
     });
 }
 
@@ -431,6 +435,8 @@ void read_instances(pf::Reader& in, pf::LoadContext& ctx) {
         for (double& v : i.rows) v = row.f64();
         for (double& v : i.origin) v = row.f64();
         i.option = row.i32();
+        if (row.left() > 0) i.uid = row.str();
+        if (i.uid.size() > 64) throw pf::FormatError("bad part identifier");
         double t16[16];
         double rows[9], origin[3];
         to_transform(i.rows, i.origin, t16);
@@ -577,20 +583,34 @@ int ASSY_create_component_part(unsigned int assembly, const char* file, const ch
     const std::string set = set_name(refset_name);
     if (!names_no_set(set)) call.fail(ASSY_ERR_NO_REF_SET, "a new part has no reference set %s", set.c_str());
     PART_export_options_t options{1, 0, 0};
+    const bool existed = std::filesystem::exists(file);
     const int exported = PART_export_part(file, count, objects, &options);
     if (exported != 0) return exported;
-    PART_load_status_t report{};
-    const tag_t part = open_behind(file, &report);
-    int code = 0;
-    if (part == 0 || report.failed) code = report.n_parts > 0 ? report.statuses[0] : PART_ERR_READ;
-    for (int k = 0; k < report.n_parts; ++k) SM_free(report.file_names[k]);
-    SM_free(report.file_names);
-    SM_free(report.statuses);
-    if (code != 0) return code;
-    *instance = add_instance(call, assembly, part, refset_name, instance_name, option, transform);
-    for (int k = 0; k < count; ++k)
-        if (host::objects::is_alive(objects[k])) host::entity::destroy_with_dependents(objects[k]);
-    refresh_tree();
+    // From here on a failure takes the new file away again (a file that
+    // was there before the export is the caller's and stays).
+    const auto drop_file = [&] {
+        if (!existed) std::remove(file);
+    };
+    try {
+        PART_load_status_t report{};
+        const tag_t part = open_behind(file, &report);
+        int code = 0;
+        if (part == 0 || report.failed) code = report.n_parts > 0 ? report.statuses[0] : PART_ERR_READ;
+        for (int k = 0; k < report.n_parts; ++k) SM_free(report.file_names[k]);
+        SM_free(report.file_names);
+        SM_free(report.statuses);
+        if (code != 0) {
+            drop_file();
+            return code;
+        }
+        *instance = add_instance(call, assembly, part, refset_name, instance_name, option, transform);
+        for (int k = 0; k < count; ++k)
+            if (host::objects::is_alive(objects[k])) host::entity::destroy_with_dependents(objects[k]);
+        refresh_tree();
+    } catch (...) {
+        drop_file();
+        throw;
+    }
     return 0;
 }
 
@@ -725,6 +745,7 @@ int ASSY_subst_comp_interface(unsigned int component, const char* file, int a, c
     i.file = host::parts::listed_name(parent, part);
     i.refset = set;
     if (option != 0 || alternate == 0) i.option = option;
+    i.uid = host::parts::part_uid(part);
     if (new_name && *new_name) host::objects::set_name(inst, upper(new_name));
     relist(parent);
     host::parts::mark_modified(parent);

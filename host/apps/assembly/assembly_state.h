@@ -29,6 +29,7 @@ struct Instance {
     double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double origin[3] = {0, 0, 0};
     int option = 0;
+    std::string uid;  // the child's part identifier when the instance was made
 };
 host::TagTable<Instance>& instances();
 

@@ -201,6 +201,10 @@ int CFI_get_simple_name(const char* spec, int without_extension, char** name);
 /* The directory joined with the name, with the file type's extension when
  * the name has none. */
 int CFI_merge_filespec(const char* directory, const char* name, int type, char** spec);
+/* The full specification of a name: relative names taken in the process's
+ * current directory, "." and ".." steps removed, the file type's extension
+ * added when the name has none. */
+int CFI_expand_filename(const char* name, int type, char** spec);
 /* Directory and name of a specification (a2 not used). */
 int CFI_split_filespec(const char* spec, int a2, char** directory, char** name);
 int CFI_create_unique_filename(char** name);

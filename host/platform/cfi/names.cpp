@@ -188,6 +188,19 @@ int CFI_merge_filespec(const char* directory, const char* name, int type, char**
     });
 }
 
+int CFI_expand_filename(const char* name, int type, char** spec) {
+    auto call = HOST_ENTRY_TEXT(name, type, spec);
+    return answer(call, spec, [&](std::string& out) {
+        if (int c = host::cfi::check_spec(name)) return c;
+        std::error_code ec;
+        fs::path p = fs::absolute(fs::path(name), ec);
+        if (ec) return CFI_ERR_BAD_SPEC;
+        out = p.lexically_normal().string();
+        if (type == 2 && !p.has_extension()) out += ".prt";
+        return out.size() > CFI_MAX_SPEC ? CFI_ERR_BAD_SPEC : 0;
+    });
+}
+
 int CFI_split_filespec(const char* spec, int a2, char** directory, char** name) {
     auto call = HOST_ENTRY_TEXT(spec, a2, directory, name);
     call.need(directory, "the directory output");

@@ -16,6 +16,9 @@ std::string listed_name(unsigned int parent, unsigned int component);
 // the file that opening the parent loads for it, else a loaded part of the
 // same file name without directory; 0 for none.
 unsigned int find_listed(unsigned int parent, const std::string& listed);
+// The file that opening the parent loads for a component name as the
+// parent lists it (the name within the parent's directory).
+std::string listed_file(unsigned int parent, const std::string& listed);
 
 }  // namespace host::parts
 

@@ -18,7 +18,9 @@
 // which always comes first):
 //   "OBJS"  the objects of the part (per object: class name, type, subtype,
 //           name, entity id); written and read here, before any other
-//   "PART"  units, compression flags, the file name at save (parts.cpp)
+//   "PART"  the file name at save, units, compression flags, then (appended;
+//           older files end before them) the part identifier and the
+//           trueshape flag (parts.cpp)
 //   "REFS"  component file names (parts.cpp)
 //   "ATTR"  user attributes: object number, title, type, value
 //           (host/store/attributes/attributes.cpp)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <random>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
+#include "host/base/service_state.h"
 #include "host/numeric/acom.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -287,6 +290,36 @@ Loaded load_file(const std::string& file) {
     return r;
 }
 
+// The session's settings of the part service (not undone).
+struct Settings {
+    std::vector<SearchDirectory> search;
+    bool trueshape = false;
+};
+Settings& settings() { return host::service_state<Settings>("part search directories"); }
+
+// The first file of the component's leaf name along the search
+// directories; "" for none.
+std::string find_in_search_directories(const std::string& listed) {
+    namespace fs = std::filesystem;
+    const std::string leaf = fs::path(listed).filename().string();
+    if (leaf.empty()) return {};
+    std::error_code ec;
+    auto is_file = [&](const fs::path& p) { return fs::is_regular_file(p, ec); };
+    for (const SearchDirectory& d : settings().search) {
+        const fs::path dir(d.path);
+        if (is_file(dir / leaf)) return (dir / leaf).string();
+        if (!d.subdirectories) continue;
+        std::vector<fs::path> below;
+        for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->is_directory(ec)) below.push_back(it->path());
+        std::sort(below.begin(), below.end());
+        for (const fs::path& b : below)
+            if (is_file(b / leaf)) return (b / leaf).string();
+    }
+    return {};
+}
+
 struct Report {
     std::vector<tag_t> group1, group2;
 };
@@ -312,6 +345,13 @@ void load_components(tag_t part, Failures& failed) {
         } else {
             if (find_loaded(file)) continue;
             r = load_file(file);
+            if (r.code == PART_ERR_FILE_NOT_FOUND) {
+                const std::string found = find_in_search_directories(c);
+                if (!found.empty()) {
+                    if (find_loaded(found)) continue;
+                    r = load_file(found);
+                }
+            }
         }
         if (r.part != 0) {
             load_components(r.part, failed);
@@ -548,6 +588,9 @@ std::string listed_name(tag_t parent, tag_t component) {
     const std::string file = file_of(component);
     return directory_of(file) == directory_of(file_of(parent)) ? base_name(file) : file;
 }
+std::string listed_file(tag_t parent, const std::string& listed) {
+    return objects::part_info(parent) ? resolve(file_of(parent), listed) : listed;
+}
 tag_t find_listed(tag_t parent, const std::string& listed) {
     if (listed.empty() || !objects::part_info(parent)) return 0;
     if (const tag_t t = find_loaded(resolve(file_of(parent), listed))) return t;
@@ -570,6 +613,50 @@ tag_t create_cset(const std::vector<std::string>& files) {
     md().csets[id] = files;
     return id;
 }
+std::string new_uid() {
+    static std::mt19937_64 gen{std::random_device{}()};
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (int half = 0; half < 2; ++half) {
+        std::uint64_t v = gen();
+        for (int k = 0; k < 16; ++k, v >>= 4) out += digits[v & 15];
+    }
+    return out;
+}
+std::string part_uid(tag_t part) {
+    auto it = md().parts.find(part);
+    if (it == md().parts.end()) return {};
+    if (it->second.uid.empty()) it->second.uid = new_uid();
+    return it->second.uid;
+}
+int read_summary(const std::string& file, FileSummary& out) {
+    out = FileSummary{};
+    pf::FileImage image;
+    if (int code = pf::load(file, image); code != 0) return code;
+    try {
+        for (const auto& [id, payload] : image.sections) {
+            pf::Reader in(payload);
+            if (id == "PART") {
+                (void)in.str();
+                (void)in.i32();
+                (void)in.raw(3);
+                if (in.left() > 0) out.uid = in.str();
+            } else if (id == "REFS") {
+                const std::uint32_t n = in.u32();
+                if (n > in.left() / 4) throw pf::FormatError("component count beyond the section");
+                for (std::uint32_t i = 0; i < n; ++i) out.components.push_back(in.str());
+            }
+        }
+    } catch (const pf::FormatError&) {
+        out = FileSummary{};
+        return PART_ERR_CORRUPT;
+    }
+    return 0;
+}
+const std::vector<SearchDirectory>& search_directories() { return settings().search; }
+void set_search_directories(std::vector<SearchDirectory> directories) { settings().search = std::move(directories); }
+bool save_trueshape() { return settings().trueshape; }
+void set_save_trueshape(bool on) { settings().trueshape = on; }
 void set_view_expanded(bool on) { services.view_expanded = on; }
 bool part_close_mark() { return services.part_close_mark; }
 int menubar_updates() { return services.menubar_updates; }
@@ -588,6 +675,11 @@ void write_part_section(pf::Writer& out, const pf::SaveContext& ctx) {
     out.u8(s->compress.compress_solids);
     out.u8(s->compress.compress_features);
     out.u8(s->compress.compress_expressions);
+    // Appended fields: the part identifier and the trueshape flag.
+    out.str(part_uid(ctx.part));
+    out.u8(settings().trueshape ? 1 : 0);
+    if (PartState* kept = md().parts.count(ctx.part) ? &md().parts[ctx.part] : nullptr)
+        kept->trueshape = settings().trueshape;
 }
 void read_part_section(pf::Reader& in, pf::LoadContext& ctx) {
     PartState& s = md().parts[ctx.part];
@@ -597,6 +689,15 @@ void read_part_section(pf::Reader& in, pf::LoadContext& ctx) {
     s.compress.compress_solids = in.u8();
     s.compress.compress_features = in.u8();
     s.compress.compress_expressions = in.u8();
+    // A file written before parts kept an identifier ends here: the part
+    // gets a new one.
+    if (in.left() == 0) {
+        s.uid = new_uid();
+        return;
+    }
+    s.uid = in.str();
+    if (s.uid.empty() || s.uid.size() > 64) throw pf::FormatError("bad part identifier");
+    s.trueshape = in.u8() != 0;
 }
 void write_refs_section(pf::Writer& out, const pf::SaveContext& ctx) {
     const PartState* s = state(ctx.part);
@@ -698,7 +799,14 @@ void base_part_save_as(const char* name, int* length, int* mode, int* result) {
         return;
     }
     host::part_info::SaveStamp stamp(part);
-    if ((*result = hp::save_to(part, name)) != 0) return;
+    // A save under another name makes another part: it takes a new
+    // identifier (the old one stays when the save fails).
+    const std::string old_uid = hp::part_uid(part);
+    if (hp::file_of(part) != name) hp::md().parts[part].uid = hp::new_uid();
+    if ((*result = hp::save_to(part, name)) != 0) {
+        hp::md().parts[part].uid = old_uid;
+        return;
+    }
     if (hp::file_of(part) != name) hp::notify_saved([&] { hp::rename_to(part, name); });
     hp::saved(part, stamp);
 }
@@ -1064,3 +1172,28 @@ int JQMGR_decode_cli_part_file(const char* name, char** decoded) {
 // The part service's texts.
 static_assert(PART_MAX_NAME_CHARS == 255);  // quoted in the texts
 HOST_CODE_TEXTS(HOST_PART_CODES);
+
+int PART_read_uid_of_part(const char* name, char** uid) {
+    auto call = HOST_ENTRY_TEXT(name, uid);
+    call.need(uid, "uid");
+    *uid = nullptr;
+    if (int code = hp::check_name(name); code != 0) return code;
+    hp::FileSummary summary;
+    if (int code = hp::read_summary(name, summary); code != 0) return code;
+    *uid = SM_string_copy(summary.uid.c_str());
+    return 0;
+}
+
+int PART_get_leaf(const char* spec, char** directory, char** leaf) {
+    auto call = HOST_ENTRY_TEXT(spec, directory, leaf);
+    call.need(directory, "directory");
+    call.need(leaf, "leaf");
+    *directory = *leaf = nullptr;
+    if (int code = hp::check_name(spec); code != 0) return code;
+    const std::string s(spec);
+    if (s.back() == '/') return PART_ERR_BAD_NAME;
+    const std::string dir = hp::directory_of(s);
+    *directory = SM_string_copy(dir.c_str());
+    *leaf = SM_string_copy(s.substr(dir.size()).c_str());
+    return 0;
+}

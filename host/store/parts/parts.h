@@ -235,6 +235,18 @@ void JQUI_update_menubar(void);
  * from SM_alloc; answers 0 or a code (then *decoded is null). */
 int JQMGR_decode_cli_part_file(const char* name, char** decoded);
 
+/* ---- Part identifiers, leaf names ---- */
+/* Reads the part identifier kept in the part file's "PART" section
+ * without opening the part: *uid from SM_alloc ("" for a file written
+ * before parts kept one). Answers 0 or the file's code (PART_ERR_*;
+ * *uid null then). */
+int PART_read_uid_of_part(const char* name, char** uid);
+/* Splits a file specification into its directory (with the trailing
+ * '/', "" for none) and its leaf name (SM_alloc each). Answers 0, or
+ * PART_ERR_BAD_NAME for a null or empty specification or one that ends in
+ * '/' (both outputs null then). */
+int PART_get_leaf(const char* spec, char** directory, char** leaf);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
@@ -255,6 +267,8 @@ struct PartState {
     int failure_group = 0;  // 1 or 2 for a load-failure record
     PART_compress_flags_t compress = {0, 0, 0};
     std::vector<std::string> components;  // component file names, in order
+    std::string uid;         // part identifier ("" until first asked: see part_uid)
+    bool trueshape = false;  // the trueshape flag the part was last saved or read with
 };
 
 // Loaded parts in the order they entered the session (load-failure records
@@ -283,6 +297,36 @@ void add_component(tag_t part, const std::string& file);
 void remove_component(tag_t part, const std::string& file);
 // A part made directly, as base_new_part does (no file); raises on failure.
 tag_t create(const std::string& file, int host_units = PART_UNITS_MM);
+// The part identifier: made once per part (kept in its file, shared by a
+// copy of the file, new after a save under another name).
+std::string part_uid(tag_t part);
+// A new identifier (32 hex digits).
+std::string new_uid();
+
+// Search directories: opening a part looks for a component that is not at
+// the name its part lists in each directory in order (with subdirectories
+// also every directory below it, in name order) under the listed leaf name,
+// before the component becomes a load-failure record. Session setting.
+struct SearchDirectory {
+    std::string path;
+    bool subdirectories = false;
+};
+const std::vector<SearchDirectory>& search_directories();
+void set_search_directories(std::vector<SearchDirectory> directories);
+// What a part file says of itself without being opened: its identifier
+// ("" for a file written before parts kept one) and its component file
+// names as listed. Answers 0 or the file's code (PART_ERR_*; a section
+// that does not decode gives PART_ERR_CORRUPT).
+struct FileSummary {
+    std::string uid;
+    std::vector<std::string> components;
+};
+int read_summary(const std::string& file, FileSummary& out);
+// The save-trueshape switch (session setting): written into the "PART"
+// section of every part saved.
+bool save_trueshape();
+void set_save_trueshape(bool on);
+
 // A component set for PART_load_cset.
 tag_t create_cset(const std::vector<std::string>& files);
 

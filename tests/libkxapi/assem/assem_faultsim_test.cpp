@@ -5,6 +5,9 @@
 // makes: every run ends clean and a failed call leaves the model as it was.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "host/control/control.h"
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
@@ -61,7 +64,13 @@ int assembles() {
     if (st != 0) return st;
     STEP(KX_ASSEM_add_part_to_assembly(g_top, "block.prt", nullptr, nullptr, at, axes, -1, &block, &status));
     const tag objects[1] = {g_body};
-    STEP(KX_ASSEM_create_component_part(g_top, "piece.prt", "", "piece", 1, 0, at, axes, 1, objects, &piece));
+    st = step("KX_ASSEM_create_component_part", [&] {
+        return KX_ASSEM_create_component_part(g_top, "piece.prt", "", "piece", 1, 0, at, axes, 1, objects, &piece);
+    });
+    // A failed creation leaves no component file behind (a stopped run is
+    // a finding of the simulation).
+    if (st != 0 && std::filesystem::exists("piece.prt")) std::abort();
+    if (st != 0) return st;
     char file[300], set[31], name[31];
     double origin[3], csys[9], transform[16];
     STEP(KX_ASSEM_ask_component_data(pin, file, set, name, origin, csys, transform));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
+#include "kx_clear.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
 #include "host/kernel/engine/kernel.h"
@@ -465,6 +466,7 @@ void add_sweeps(std::vector<Kind>& k);
 void add_general_pockets(std::vector<Kind>& k);
 void add_sheet_metal_cuts(std::vector<Kind>& k);
 void add_assembly(std::vector<Kind>& k);
+void add_clearance(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -768,6 +770,7 @@ std::vector<Kind> kinds() {
     add_general_pockets(k);
     add_sheet_metal_cuts(k);
     add_assembly(k);
+    add_clearance(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -5730,6 +5733,65 @@ void add_assembly(std::vector<Kind>& k) {
                      o.text("child", std::filesystem::path(file).filename().string())
                          .text("set", set)
                          .text("instance", name)("origin", origin, 3)("csys", csys, 9)("transform", transform, 16);
+                 }});
+}
+
+// A clearance data set: a named list holding a body of the part, list 2 of
+// type 5, zones of each kind as expressions, rules and a pair's text.
+void add_clearance(std::vector<Kind>& k) {
+    k.push_back({"RT_CLEARANCE",
+                 [](Model& m) {
+                     double corner[3] = {-60, 5, 0};
+                     const char* edges[3] = {"12", "7", "3"};
+                     tag feature = NULL_TAG, body = NULL_TAG, zone = NULL_TAG, pair = NULL_TAG, ds = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+                     EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+                     EXPECT_EQ(KX_MODL_create_exp_tag("rt_zone=2.5", &zone), 0);
+                     EXPECT_EQ(KX_MODL_create_exp_tag("rt_pair_zone=rt_zone * 3", &pair), 0);
+                     EXPECT_EQ(KX_CLEAR_create_dataset(m.part, "Round trip clearance", &ds), 0);
+                     EXPECT_EQ(KX_CLEAR_set_obj_list(ds, 1, 2, 1, &body), 0);
+                     EXPECT_EQ(KX_CLEAR_set_obj_list(ds, 2, 5, 0, nullptr), 0);
+                     EXPECT_EQ(KX_CLEAR_set_default_clear_zone(ds, zone), 0);
+                     EXPECT_EQ(KX_CLEAR_set_object_clear_zone(ds, body, pair), 0);
+                     EXPECT_EQ(KX_CLEAR_set_pair_clear_zone(ds, body, body, pair), 0);
+                     EXPECT_EQ(KX_CLEAR_set_exclude_rules(ds, 9), 0);
+                     EXPECT_EQ(KX_CLEAR_set_pair_exclusion(ds, body, body, "known contact"), 0);
+                     return ds;
+                 },
+                 [](Out& o, tag t) {
+                     char name[KX_CLEAR_MAX_NAME_CHARS + 1] = {};
+                     int version = 0, lists = 0, mask = 0;
+                     o.code("name", KX_CLEAR_ask_dataset_name(t, name)).text("name", name);
+                     o.code("version", KX_CLEAR_ask_dataset_version(t, &version))("version", version);
+                     o.code("lists", KX_CLEAR_ask_num_lists(t, &lists))("lists", lists);
+                     tag body = NULL_TAG;
+                     for (int list = 1; list <= 2; ++list) {
+                         int type = 0, n = 0;
+                         tag* objs = nullptr;
+                         o.code("list", KX_CLEAR_ask_obj_list(t, list, &type, &n, &objs))("type", type)("count", n);
+                         if (n > 0) body = objs[0];
+                         KX_free(objs);
+                     }
+                     o.text("body", label(body));
+                     tag zone = NULL_TAG;
+                     int zone_type = 0;
+                     double value = 0;
+                     o.code("default", KX_CLEAR_ask_default_clear_zone(t, &zone));
+                     KX_MODL_ask_exp_tag_value(zone, &value);
+                     o("default zone", value);
+                     o.code("object", KX_CLEAR_ask_object_clear_zone(t, body, &zone, &zone_type));
+                     KX_MODL_ask_exp_tag_value(zone, &value);
+                     o("object zone", value)("type", zone_type);
+                     o.code("pair", KX_CLEAR_ask_pair_clear_zone(t, body, body, &zone, &zone_type));
+                     KX_MODL_ask_exp_tag_value(zone, &value);
+                     o("pair zone", value)("type", zone_type);
+                     o.code("rules", KX_CLEAR_ask_exclude_rules(t, &mask))("rules", mask);
+                     logical yes = 0;
+                     int kind = 0;
+                     char* text = nullptr;
+                     o.code("included", KX_CLEAR_is_pair_included(t, body, body, &yes, &kind, &text));
+                     o("included", yes)("kind", kind).text("text", text ? text : "");
+                     KX_free(text);
                  }});
 }
 

@@ -9,6 +9,8 @@
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/clearance/clearance.h"
+#include "host/apps/assembly/load_options.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -124,7 +126,11 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #undef HOST_DATUM_NAME
 #define HOST_ASSY_NAME(name, code, text) name,
                                   HOST_ASSY_CODES(HOST_ASSY_NAME)
+                                  HOST_LOADOPT_CODES(HOST_ASSY_NAME)
 #undef HOST_ASSY_NAME
+#define HOST_CLEAR_NAME(name, code, text) name,
+                                  HOST_CLEAR_CODES(HOST_CLEAR_NAME)
+#undef HOST_CLEAR_NAME
 #define HOST_QUILT_NAME(name, code, text) name,
                                   HOST_QUILT_CODES(HOST_QUILT_NAME)
 #undef HOST_QUILT_NAME
