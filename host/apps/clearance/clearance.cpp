@@ -775,15 +775,6 @@ const bool section_registered =
 
 // ---- The routines of both engines ----
 #define HOST_CLEAR_WITH_CALL(...) (call, __VA_ARGS__)
-#define HOST_CLEAR_DEFINE(name, type, params, args, journalled)                    \
-    extern "C" type CLEAR_##name params {                                          \
-        auto call = HOST_ENTRY journalled;                                         \
-        return host::clearance::ops::name HOST_CLEAR_WITH_CALL args;               \
-    }                                                                              \
-    extern "C" type OLDCLEAR_##name params {                                       \
-        auto call = HOST_ENTRY journalled;                                         \
-        return host::clearance::ops::name HOST_CLEAR_WITH_CALL args;               \
-    }
 #define HOST_CLEAR_DEFINE_RENAMED(name, old_name, type, params, args, journalled) \
     extern "C" type CLEAR_##name params {                                         \
         auto call = HOST_ENTRY journalled;                                        \
@@ -793,6 +784,9 @@ const bool section_registered =
         auto call = HOST_ENTRY journalled;                                        \
         return host::clearance::ops::name HOST_CLEAR_WITH_CALL args;              \
     }
+// Most routines have one name in both engines.
+#define HOST_CLEAR_DEFINE(name, type, params, args, journalled) \
+    HOST_CLEAR_DEFINE_RENAMED(name, name, type, params, args, journalled)
 HOST_CLEAR_OPERATIONS(HOST_CLEAR_DEFINE)
 HOST_CLEAR_RENAMED_OPERATIONS(HOST_CLEAR_DEFINE_RENAMED)
 

@@ -236,6 +236,10 @@ void settle_display() {
 
 tag_t enter(tag_t part, PartState state) {
     Model& m = md();
+    // Every part has its identifier from the moment it enters the session
+    // (a file that keeps one replaces it as it is read), so that a snapshot
+    // of the model never holds a part without one.
+    if (state.uid.empty()) state.uid = new_uid();
     m.parts[part] = std::move(state);
     m.order.push_back(part);
     return part;

@@ -267,7 +267,7 @@ struct PartState {
     int failure_group = 0;  // 1 or 2 for a load-failure record
     PART_compress_flags_t compress = {0, 0, 0};
     std::vector<std::string> components;  // component file names, in order
-    std::string uid;         // part identifier ("" until first asked: see part_uid)
+    std::string uid;         // part identifier (made as the part enters the session)
     bool trueshape = false;  // the trueshape flag the part was last saved or read with
 };
 

@@ -40,6 +40,15 @@ protected:
         return NULL_TAG;
     }
     tag body_ = NULL_TAG;
+    // The direction object the feature keeps as its own.
+    static tag own_direction(tag feature) {
+        subdiv_parms got{nullptr};
+        int type = 0;
+        if (KX_SUBDIV_ask_parms(feature, &type, &got) != 0) return NULL_TAG;
+        const tag own = static_cast<subdiv_isocline_parms*>(got.parms)->direction;
+        KX_SUBDIV_free(type, &got);
+        return own;
+    }
 };
 
 TEST_F(Subdiv, ASphereIsDividedWhereItsNormalMakesTheAngleWithTheDirection) {
@@ -77,11 +86,7 @@ TEST_F(Subdiv, AnEditOfTheAngleMovesTheDivisionAtTheUpdate) {
 // elevation), with no edit of the feature.
 TEST_F(Subdiv, TheDivisionFollowsItsDirectionObjectAtTheUpdate) {
     const tag f = divide("45");
-    subdiv_parms got{nullptr};
-    int type = 0;
-    ASSERT_EQ(KX_SUBDIV_ask_parms(f, &type, &got), 0);
-    const tag own = static_cast<subdiv_isocline_parms*>(got.parms)->direction;
-    KX_SUBDIV_free(type, &got);
+    const tag own = own_direction(f);
     const double turned[3] = {-0.6, 0, -0.8};
     DIRR_set_direction(own, turned);
     ASSERT_EQ(KX_MODL_update(), 0);
@@ -188,11 +193,7 @@ TEST_F(Subdiv, TheParametersAskedBackAreThoseGivenAndAreFreed) {
 
 TEST_F(Subdiv, TheEditHandsTheCallersDirectionToTheFeaturesObjectAndClearsIt) {
     const tag f = divide("45");
-    subdiv_parms got{nullptr};
-    int type = 0;
-    ASSERT_EQ(KX_SUBDIV_ask_parms(f, &type, &got), 0);
-    const tag own = static_cast<subdiv_isocline_parms*>(got.parms)->direction;
-    KX_SUBDIV_free(type, &got);
+    const tag own = own_direction(f);
 
     // Its own object: untouched, the caller's field still cleared.
     subdiv_isocline_parms p{};
