@@ -137,7 +137,9 @@ const Case kCases[] = {
     {"ChildClosedAndLoadedAgain",
      {{[](TreeStampTest& t) { ASSERT_EQ(KX_PART_close(t.pin(), 0, 0), 0); },
        "top.prt(0,0,0)[sub.prt(0,0,100)[block.prt(0,0,100)] block.prt(200,0,0)]"},
-      {[](TreeStampTest& t) { t.reload_pin(); }, kBefore}},
+      // Children come in object order: the pin's new occurrence comes last.
+      {[](TreeStampTest& t) { t.reload_pin(); },
+       "top.prt(0,0,0)[sub.prt(0,0,100)[block.prt(0,0,100) pin.prt(0,10,100)] block.prt(200,0,0)]"}},
      false},
     {"DisplayedPartChanged",
      {{[](TreeStampTest& t) { ASSERT_EQ(KX_PART_set_display_part(t.sub()), 0); },
@@ -152,7 +154,8 @@ const Case kCases[] = {
            ASSERT_EQ(KX_PART_reopen(t.sub(), 0, 1, &fresh), 0);
            ASSERT_NE(fresh, NULL_TAG);
        },
-       kBefore}},
+       // The new SUB's occurrence is made after TOP's block's.
+       "top.prt(0,0,0)[block.prt(200,0,0) sub.prt(0,0,100)[pin.prt(0,10,100) block.prt(0,0,100)]]"}},
      false},
 };
 
