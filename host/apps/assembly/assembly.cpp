@@ -13,6 +13,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/generation.h"
 
 HOST_CODE_TEXTS(HOST_ASSY_CODES);
 
@@ -39,8 +42,8 @@ namespace host::assembly::detail {
 
 namespace pf = host::part_file;
 
-host::TagTable<Instance>& instances() {
-    static auto* const t = new host::TagTable<Instance>("assembly instances");
+InstanceTable& instances() {
+    static auto* const t = new InstanceTable("assembly instances");
     return *t;
 }
 
@@ -57,6 +60,47 @@ host::TagTable<Node>& nodes() {
 Session& session() { return host::model_state<Session>("assembly session"); }
 
 const bool made = (instances(), refsets(), nodes(), session(), true);
+
+namespace {
+
+// The tree's change stamp: moves on, never back (not even at a reset of
+// the host, after which the tree made at stamp 0 is older than it).
+std::uint64_t tree_changes = 1;
+
+// An instance or a part occurrence of the tree that dies, by whatever
+// road (a component deleted, its part closed, an undo), changes the tree.
+const int deaths = host::objects::add_destroy_listener([](tag_t t) {
+    if (instances().find(t) || nodes().find(t)) tree_changed();
+});
+
+// The children of every part occurrence, in object order: derived from
+// the tree (not model state), made with it and valid for the stamps it
+// was made at.
+struct ChildIndex {
+    std::uint64_t built = 0, built_parts = 0;
+    tag_t root = 0;
+    std::unordered_map<tag_t, std::vector<tag_t>> of;
+};
+ChildIndex& child_index() {
+    static auto* const c = new ChildIndex;
+    return *c;
+}
+
+const Session& session_read() { return host::model_value<Session>("assembly session").read(); }
+
+// The children of each part occurrence of the part's tree, in object
+// order: one walk over the part's objects.
+std::unordered_map<tag_t, std::vector<tag_t>> scan_children(tag_t root_part) {
+    std::unordered_map<tag_t, std::vector<tag_t>> out;
+    if (root_part == 0 || !host::objects::part_info(root_part)) return out;
+    for (tag_t t : host::objects::objects_of_part(root_part))
+        if (const Node* n = nodes().find(t); n && n->parent != 0 && n->parent != t) out[n->parent].push_back(t);
+    return out;
+}
+
+}  // namespace
+
+void tree_changed() { ++tree_changes; }
 
 // ---- Transforms ----
 
@@ -215,55 +259,88 @@ tag_t prototype(tag_t occ) {
 // call.
 tag_t find_set(tag_t part, const std::string& name);
 
-void drop_occurrence(tag_t occ) {
-    // The occurrences made under it go with it.
-    const tag_t part = host::objects::find(occ)->part;
-    for (tag_t t : host::objects::objects_of_part(part))
-        if (t != occ && ho::part_occurrence_of(t) == occ) host::entity::destroy_with_dependents(t);
-    host::entity::destroy_with_dependents(occ);
+// Drops live part occurrences of one part with the occurrences made under
+// them: one walk over the part's objects for all of them.
+void drop_occurrences(const std::vector<tag_t>& occs) {
+    std::vector<tag_t> going;
+    for (tag_t t : occs)
+        if (host::objects::is_alive(t)) going.push_back(t);
+    if (going.empty()) return;
+    const std::unordered_set<tag_t> set(going.begin(), going.end());
+    std::vector<tag_t> under;
+    for (tag_t t : host::objects::objects_of_part(host::objects::find(going.front())->part))
+        if (!set.count(t) && set.count(ho::part_occurrence_of(t))) under.push_back(t);
+    for (tag_t t : under)
+        if (host::objects::is_alive(t)) host::entity::destroy_with_dependents(t);
+    for (tag_t t : going)
+        if (host::objects::is_alive(t)) host::entity::destroy_with_dependents(t);
 }
 
 std::vector<tag_t> children_of(tag_t occ) {
-    std::vector<tag_t> out;
-    const host::objects::Object* o = host::objects::find(occ);
-    if (!o) return out;
-    for (tag_t t : host::objects::objects_of_part(o->part))
-        if (const Node* n = nodes().find(t); n && n->parent == occ && t != occ) out.push_back(t);
-    return out;
+    refresh_tree();
+    const ChildIndex& index = child_index();
+    const auto it = index.of.find(occ);
+    return it == index.of.end() ? std::vector<tag_t>{} : it->second;
 }
 
-void grow(tag_t occ, const ho::Place& here, int depth, std::set<tag_t>& kept) {
-    kept.insert(occ);
+// One making of the tree: the children each occurrence had before (kept
+// where their instance and child stay), the instances of each part asked
+// once, the occurrences the tree keeps.
+struct Growth {
+    tag_t root_part = 0;
+    std::unordered_map<tag_t, std::vector<tag_t>> before;
+    std::unordered_map<tag_t, std::vector<tag_t>> instances_by_part;
+    std::unordered_set<tag_t> kept;
+};
+
+void grow(Growth& g, tag_t occ, const ho::Place& here, int depth) {
+    g.kept.insert(occ);
     if (depth > 64) return;
     const tag_t part = prototype(occ);
-    std::vector<tag_t> old = children_of(occ);
-    for (tag_t inst : instances_of(part)) {
+    auto listed = g.instances_by_part.find(part);
+    if (listed == g.instances_by_part.end()) listed = g.instances_by_part.emplace(part, instances_of(part)).first;
+    const std::vector<tag_t>& insts = listed->second;  // stays put while the map grows
+    // The occurrence each instance made here before (the last in object
+    // order when there were more).
+    std::unordered_map<tag_t, tag_t> old;
+    if (const auto it = g.before.find(occ); it != g.before.end())
+        for (tag_t t : it->second)
+            if (const Node* n = nodes().find(t); n && host::objects::is_alive(t)) old[n->instance] = t;
+    for (tag_t inst : insts) {
         const tag_t child = child_of(inst);
         if (child == 0) continue;  // a child that is not loaded has no occurrence
         ho::Place p = place_of_instance(*instances().find(inst)).within(here);
         p.prototype = child;
-        tag_t made = 0;
-        for (tag_t t : old)
-            if (const Node* n = nodes().find(t); n && n->instance == inst && host::objects::is_alive(t)) made = t;
-        if (made != 0 && prototype(made) != child) {
-            drop_occurrence(made);
-            made = 0;
-        }
-        const tag_t root_part = session().root_part;
+        const auto found = old.find(inst);
+        tag_t made = found == old.end() ? 0 : found->second;
+        // One of another child is not kept: the walk for the stale ones
+        // drops it with what lies below it.
+        if (made != 0 && prototype(made) != child) made = 0;
         if (made == 0) {
-            made = ho::make_part_occurrence(root_part, child, p);
+            made = ho::make_part_occurrence(g.root_part, child, p);
             nodes()[made] = Node{occ, inst};
         } else {
             const ho::Place* now = ho::place_of(made);
             if (!now || !std::equal(p.rows, p.rows + 9, now->rows) || !std::equal(p.origin, p.origin + 3, now->origin))
                 ho::set_place(made, p.rows, p.origin);
         }
-        grow(made, p, depth + 1, kept);
+        grow(g, made, p, depth + 1);
     }
 }
 
 // Makes the tree of the displayed part agree with the instances.
 void refresh_tree() {
+    {
+        // Nothing moved since the tree was made: it stands, and so does
+        // the index of children made with it.
+        const Session& s = session_read();
+        const ChildIndex& index = child_index();
+        if (s.built == tree_changes && s.built_parts == host::parts::generation() && index.built == s.built &&
+            index.built_parts == s.built_parts && index.root == s.root &&
+            (s.root == 0 || host::objects::is_alive(s.root)))
+            return;
+    }
+    child_index() = ChildIndex{};
     const tag_t root_part = host::parts::display_part();
     const bool usable = root_part != 0 && host::parts::is_loaded(root_part);
     const Session& now = session();
@@ -273,8 +350,7 @@ void refresh_tree() {
             std::vector<tag_t> all;
             for (tag_t t : host::objects::objects_of_part(host::objects::find(old_root)->part))
                 if (nodes().find(t)) all.push_back(t);
-            for (tag_t t : all)
-                if (host::objects::is_alive(t)) drop_occurrence(t);
+            drop_occurrences(all);
         }
         Session fresh;
         if (usable) {
@@ -284,15 +360,28 @@ void refresh_tree() {
         }
         host::model_state<Session>("assembly session") = fresh;
     }
-    const Session& s = session();
-    if (s.root == 0) return;
-    std::set<tag_t> kept;
-    grow(s.root, ho::Place{}, 0, kept);
-    std::vector<tag_t> stale;
-    for (tag_t t : host::objects::objects_of_part(root_part))
-        if (nodes().find(t) && !kept.count(t)) stale.push_back(t);
-    for (tag_t t : stale)
-        if (host::objects::is_alive(t)) drop_occurrence(t);
+    const tag_t root = session().root;
+    if (root != 0) {
+        Growth g;
+        g.root_part = root_part;
+        g.before = scan_children(root_part);
+        grow(g, root, ho::Place{}, 0);
+        std::vector<tag_t> stale;
+        for (tag_t t : host::objects::objects_of_part(root_part))
+            if (nodes().find(t) && !g.kept.count(t)) stale.push_back(t);
+        drop_occurrences(stale);
+    }
+    // Made: the stamps as they stand now (the drops above moved the
+    // tree's own), and the index of children of the tree as made.
+    Session& done = session();
+    done.built = tree_changes;
+    done.built_parts = host::parts::generation();
+    ChildIndex index;
+    index.built = done.built;
+    index.built_parts = done.built_parts;
+    index.root = done.root;
+    index.of = scan_children(done.root_part);
+    child_index() = std::move(index);
 }
 
 const Node& require_node(const host::Call& call, tag_t occ) {

@@ -5,6 +5,7 @@
 #ifndef HOST_APPS_ASSEMBLY_STATE_H
 #define HOST_APPS_ASSEMBLY_STATE_H
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +32,34 @@ struct Instance {
     int option = 0;
     std::string uid;  // the child's part identifier when the instance was made
 };
-host::TagTable<Instance>& instances();
+
+// The tree's change stamp moves on: every change that can alter the tree
+// calls it (instances made, edited or gone, part occurrences gone). The
+// loaded parts and the displayed part have their own stamp
+// (host::parts::generation). refresh_tree makes the tree again only when
+// either stamp moved since it was last made.
+void tree_changed();
+
+// The instances: every row made, handed out to change or erased moves the
+// tree's stamp (an instance whose object dies moves it through the store's
+// destroy listener).
+class InstanceTable : public host::TagTable<Instance> {
+public:
+    using host::TagTable<Instance>::TagTable;
+    Instance* edit(tag_t instance) {
+        tree_changed();
+        return TagTable::edit(instance);
+    }
+    Instance& operator[](tag_t instance) {
+        tree_changed();
+        return TagTable::operator[](instance);
+    }
+    void erase(tag_t instance) {
+        tree_changed();
+        TagTable::erase(instance);
+    }
+};
+InstanceTable& instances();
 
 // A reference set's frame: rows X, Y, Z and origin, in the part.
 struct RefSet {
@@ -52,6 +80,12 @@ struct Session {
     tag_t root_part = 0;
     tag_t root = 0;  // the root occurrence
     tag_t work = 0;  // the work occurrence (0: the root)
+    // The stamps the tree was last made at (tree_changed's and the parts').
+    // Undone with the tree: the stamps never go back, so a tree that an
+    // undo brought back from before a change is older than them and made
+    // again at the next query.
+    std::uint64_t built = 0;
+    std::uint64_t built_parts = 0;
 };
 Session& session();
 
@@ -94,9 +128,11 @@ tag_t find_set(tag_t part, const std::string& name);
 // ---- The tree ----
 // The part an occurrence of the tree stands for (0 for none).
 tag_t prototype(tag_t occ);
-// The child part occurrences of a part occurrence, in object order.
+// The child part occurrences of a part occurrence, in object order (the
+// tree refreshed first; from an index made with the tree).
 std::vector<tag_t> children_of(tag_t occ);
-// Makes the tree of the displayed part agree with the instances.
+// Makes the tree of the displayed part agree with the instances: nothing
+// to do (a look at two stamps) while neither moved since it was made.
 void refresh_tree();
 // The tree's node of a part occurrence (the tree refreshed first); raises
 // HOST_ERR_WRONG_CLASS for a tag that is none.

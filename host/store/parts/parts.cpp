@@ -1,11 +1,13 @@
 // The host's part service: part list, displayed and work part, units, load
 // states, load-failure records, and opening, saving and closing part files.
 #include "host/store/parts/parts.h"
+#include "host/store/parts/generation.h"
 #include "host/store/parts/component_names.h"
 #include "host/base/services/host_messages.h"
 #include "host/store/parts/part_info.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -62,6 +64,11 @@ Services services;
 
 void forget(tag_t part);
 
+// Moves on whenever the loaded parts, their load states or the displayed
+// part may differ from what they were (see generation()).
+std::uint64_t session_changes = 1;
+void parts_changed() { ++session_changes; }
+
 Component& component() {
     static Component* c = [] {
         auto* made = new Component;
@@ -84,6 +91,7 @@ void publish_units() {
 }
 
 void Component::undo_to(Model&& image) {
+    parts_changed();
     Model& m = value_;
     const tag_t next = m.next_cset;
     std::map<tag_t, int> saves;
@@ -101,6 +109,7 @@ void Component::undo_to(Model&& image) {
     publish_units();
 }
 void Component::reset() {
+    parts_changed();
     ModelValue<Model>::reset();
     publish_units();
 }
@@ -111,6 +120,7 @@ void forget(tag_t part) {
     // Every object that dies comes here: most are no parts, and those are
     // told apart by a look at the list without a record for undo.
     if (component().read().parts.count(part) == 0) return;
+    parts_changed();
     Model& m = md();
     m.parts.erase(part);
     erase_from(m.order, part);
@@ -219,6 +229,7 @@ void change_work(tag_t part) {
     if (part != 0) events::fire_part_event(events::kWorkPartChanged, part, previous);
 }
 void change_display(tag_t part) {
+    parts_changed();
     md().display = part;
     if (part != 0) part_info::note_displayed(part);
     change_work(part);
@@ -226,6 +237,7 @@ void change_display(tag_t part) {
 // After a part left: the most recently loaded part that remains takes over
 // the display (and the work part) when the one that left held it.
 void settle_display() {
+    parts_changed();
     Model& m = md();
     const tag_t next = m.order.empty() ? 0 : m.order.back();
     if (m.display == 0) m.display = next;
@@ -235,6 +247,7 @@ void settle_display() {
 // ---- Entering and leaving ----------------------------------------------------------
 
 tag_t enter(tag_t part, PartState state) {
+    parts_changed();
     Model& m = md();
     // Every part has its identifier from the moment it enters the session
     // (a file that keeps one replaces it as it is read), so that a snapshot
@@ -367,6 +380,7 @@ void load_components(tag_t part, Failures& failed) {
         auto& group = missing ? failed.group1 : failed.group2;
         if (std::find(group.begin(), group.end(), record) == group.end()) group.push_back(record);
         md().parts[part].load_state = PART_PARTIALLY_LOADED;
+        parts_changed();
     }
     if (!report.group1.empty() || !report.group2.empty()) failed.reports.push_back(std::move(report));
 }
@@ -497,6 +511,7 @@ int save_part(tag_t part, bool components) {
 }
 
 void rename_to(tag_t part, const std::string& name) {
+    parts_changed();  // components are found again by their file names
     objects::require_part(part).file = name;
     objects::set_name(part, name);
     events::fire_part_event(events::kRenamed, part);
@@ -552,6 +567,7 @@ int load_state(tag_t part) {
 bool is_loaded(tag_t part) { return load_state(part) != PART_NOT_LOADED; }
 tag_t display_part() { return md().display; }
 tag_t work_part() { return md().work; }
+std::uint64_t generation() { return session_changes; }
 void set_display_part(tag_t part) {
     if (part != 0) require_loaded(api(__func__), part);
     change_display(part);
@@ -893,6 +909,7 @@ void base_Part_Reopen(unsigned int part, int scope, int option, PART_reopen_resu
         hp::leave(old);
         host::events::fire_part_event(host::events::kOpened, fresh);
         if (was_display) hp::md().display = fresh;
+        hp::parts_changed();
         if (was_work) hp::change_work(fresh);
     }
     hp::settle_display();
@@ -952,6 +969,7 @@ void PART_delete_all_parts(void) {
     for (tag_t t : std::vector<tag_t>(hp::md().failures)) hp::leave(t);
     hp::md().display = 0;
     hp::md().work = 0;
+    hp::parts_changed();
     hp::publish_units();
 }
 
@@ -1034,6 +1052,7 @@ void PART_ensure_parts_fully_loaded(int option, int count, const unsigned int* p
     for (int i = 0; i < count; ++i) {
         if (hp::require_loaded(call, parts[i]).load_state != PART_PARTIALLY_LOADED) continue;
         hp::md().parts[parts[i]].load_state = PART_FULLY_LOADED;
+        hp::parts_changed();
         hp::Failures failed;
         hp::load_components(parts[i], failed);
         for (const auto* group : {&failed.group1, &failed.group2})
