@@ -26,6 +26,7 @@
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/wcs.h"
+#include "host/store/parts/component_names.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
@@ -267,20 +268,22 @@ std::vector<fs::path> search_places(const std::string& recorded) {
 }
 
 // The file an intent resolves to ("" for none).
-std::string resolve(const Instance& inst, const Intent& intent) {
+std::string resolve(tag_t instance, const Instance& inst, const Intent& intent) {
     std::error_code ec;
+    // The recorded name is relative to the parent's directory.
+    const std::string recorded = host::parts::listed_file(host::objects::require(instance).part, inst.file);
     if (intent.mode == ASSY_INTENT_FILE) return fs::is_regular_file(intent.file, ec) ? intent.file : "";
     if (intent.mode == ASSY_INTENT_AS_RECORDED) {
-        if (fs::is_regular_file(inst.file, ec)) return inst.file;
-        const fs::path leaf = fs::path(inst.file).filename();
-        for (const fs::path& dir : search_places(inst.file))
+        if (fs::is_regular_file(recorded, ec)) return recorded;
+        const fs::path leaf = fs::path(recorded).filename();
+        for (const fs::path& dir : search_places(recorded))
             if (fs::is_regular_file(dir / leaf, ec)) return (dir / leaf).string();
         return "";
     }
     // The newest file of the same part.
     std::string best;
     fs::file_time_type newest{};
-    for (const fs::path& dir : search_places(inst.file)) {
+    for (const fs::path& dir : search_places(recorded)) {
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file(ec) || it->path().extension() != ".prt") continue;
             host::parts::FileSummary s;
@@ -938,7 +941,7 @@ int ASSY_evaluate_instance_intent(unsigned int instance, const ASSY_instance_int
     call.need(status, "the status");
     const Instance& inst = require_instance(call, instance);
     const Intent wanted = intent_of(call, intent);
-    const std::string file = resolve(inst, wanted);
+    const std::string file = resolve(instance, inst, wanted);
     int code = 0;
     if (file.empty()) {
         code = PART_ERR_FILE_NOT_FOUND;
