@@ -120,21 +120,24 @@ int bulk(int count, const tag* instances, int* codes, BulkHost host) {
     if (count < 0) return kx::param(1);
     if (count > 0 && !instances) return kx::param(2);
     if (count > 0 && !codes) return kx::param(3);
-    return kx::frame(kx::no_check, edited([&] {
+    return kx::frame(kx::no_check, [&] {
         std::vector<unsigned int> listed;
         for (int k = 0; k < count; ++k) {
             codes[k] = check_instance_tag(instances[k]);
             if (codes[k] == 0) listed.push_back(instances[k]);
         }
+        // What the host did stays whatever the instances answer; a host
+        // failure takes it back.
         std::vector<int> answers(listed.size(), 0);
-        host(static_cast<int>(listed.size()), listed.data(), answers.data());
+        const int st = kx::edit_with_tail([&] { return host(static_cast<int>(listed.size()), listed.data(), answers.data()); });
+        if (st != 0) return st;
         std::size_t next = 0;
         for (int k = 0; k < count; ++k)
             if (codes[k] == 0) codes[k] = answers[next++];
         for (int k = 0; k < count; ++k)
             if (codes[k] != 0) return codes[k];
         return 0;
-    }));
+    });
 }
 
 // The adapter of KX_ASSEM_apply_to_cset_members: the caller's routine with

@@ -560,7 +560,7 @@ void v1099_(const double matrix[9], unsigned int* matrix_object) {
     call.need(matrix_object, "the output");
     const tag_t work = CONTEXT_ask_work_part();
     require_loaded_part(call, work);
-    ES_create_matrix_in_part(work, matrix, 9, matrix_object);
+    ES_create_matrix_in_part(work, matrix, 3, matrix_object);
 }
 
 void ES_create_reference_set(unsigned int part, const char* name, unsigned int matrix_object, const double origin[3],
