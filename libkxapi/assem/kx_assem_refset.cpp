@@ -210,17 +210,14 @@ KXAPI int KX_ASSEM_ask_ref_set_data(tag refset, char* name, double origin[3], do
             return kx::check({{name, 2}, {origin, 3}, {orientation, 4}, {count, 5}, {members, 6}});
         },
         [&] {
-            // The first step that fails gives the answer; a set without a
-            // name answers an empty one.
-            int st = KX_ASSEM_ask_orientation(refset, origin, orientation);
-            if (st != 0) return st;
-            st = KX_OBJ_ask_name(refset, name);
-            if (st == KX_OBJ_ERR_NO_NAME) {
-                name[0] = '\0';
-            } else if (st != 0) {
-                return st;
-            }
-            return KX_ASSEM_ask_ref_set_members(refset, count, members);
+            // The steps in order; the first that fails gives the answer. A
+            // set without a name answers an empty one.
+            ES_ask_ref_set_matrix(refset, orientation);
+            ES_ask_ref_set_origin(refset, origin);
+            int length = 0, named = 0;
+            ES_read_entity_name(refset, name, &length, &named);
+            name[named == 1 ? length : 0] = '\0';
+            return members_of(refset, count, members);
         });
 }
 
@@ -269,7 +266,7 @@ KXAPI int KX_ASSEM_is_ref_set_member(tag object, logical* is_member) {
             return kx::check({{is_member, 2}});
         },
         [&] {
-            *is_member = KX_ASSEM_count_ref_sets_in(object) != 0 ? 1 : 0;
+            *is_member = count_sets(object) != 0 ? 1 : 0;
             return 0;
         });
 }

@@ -734,7 +734,15 @@ int ASSY_ask_default_ref_sets(char*** names) {
     if (!d || d->names.empty()) return 0;
     const std::size_t n = d->names.size();
     char** out = static_cast<char**>(SM_alloc(n * sizeof(char*)));
-    for (std::size_t k = 0; k < n; ++k) out[k] = SM_string_copy(d->names[k].c_str());
+    std::size_t made = 0;
+    try {
+        for (; made < n; ++made) out[made] = SM_string_copy(d->names[made].c_str());
+    } catch (...) {
+        // Nothing is handed out when a copy fails.
+        for (std::size_t k = 0; k < made; ++k) SM_free(out[k]);
+        SM_free(out);
+        throw;
+    }
     *names = out;
     return static_cast<int>(n);
 }

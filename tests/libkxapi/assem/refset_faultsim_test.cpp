@@ -73,25 +73,26 @@ int story() {
     char name[31];
     int n = 0;
     tag* list = nullptr;
-    if (int st = step("KX_ASSEM_ask_ref_set_data", [&] {
-            const int code = KX_ASSEM_ask_ref_set_data(set, name, o, r, &n, &list);
-            KX_free(list);
-            return code != 0 ? code : expect(n == 2);
-        }))
-        return st;
-    if (int st = step("KX_ASSEM_ask_ref_set_members", [&] {
-            const int code = KX_ASSEM_ask_ref_set_members(set, &n, &list);
-            KX_free(list);
-            return code != 0 ? code : expect(n == 2);
-        }))
-        return st;
+    // Each list is freed after its step: the step is the query alone.
+    int st = step("KX_ASSEM_ask_ref_set_data", [&] {
+        const int code = KX_ASSEM_ask_ref_set_data(set, name, o, r, &n, &list);
+        return code != 0 ? code : expect(n == 2);
+    });
+    KX_free(list);
+    if (st != 0) return st;
+    st = step("KX_ASSEM_ask_ref_set_members", [&] {
+        const int code = KX_ASSEM_ask_ref_set_members(set, &n, &list);
+        return code != 0 ? code : expect(n == 2);
+    });
+    KX_free(list);
+    if (st != 0) return st;
     STEP(KX_ASSEM_remove_ref_set_members(set, 1, &g_pin_inst));
-    if (int st = step("KX_ASSEM_ask_ref_sets", [&] {
-            const int code = KX_ASSEM_ask_ref_sets(g_block_inst, &n, &list);
-            KX_free(list);
-            return code != 0 ? code : expect(n == 1);
-        }))
-        return st;
+    st = step("KX_ASSEM_ask_ref_sets", [&] {
+        const int code = KX_ASSEM_ask_ref_sets(g_block_inst, &n, &list);
+        return code != 0 ? code : expect(n == 1);
+    });
+    KX_free(list);
+    if (st != 0) return st;
     if (int st = step("KX_ASSEM_count_ref_sets_in", [&] { return expect(KX_ASSEM_count_ref_sets_in(g_block_inst) == 1); }))
         return st;
     if (int st = step("KX_ASSEM_get_ref_set_inst", [&] { return expect(KX_ASSEM_get_ref_set_inst(g_block_inst, 1) == set); }))
@@ -101,12 +102,9 @@ int story() {
     const char* defaults[2] = {"LEFT", "MODEL"};
     STEP(KX_ASSEM_set_default_ref_sets(2, defaults));
     char** names = nullptr;
-    if (int st = step("KX_ASSEM_ask_default_ref_sets", [&] {
-            const int code = KX_ASSEM_ask_default_ref_sets(&n, &names);
-            KX_free_string_array(n, names);
-            return code;
-        }))
-        return st;
+    st = step("KX_ASSEM_ask_default_ref_sets", [&] { return KX_ASSEM_ask_default_ref_sets(&n, &names); });
+    KX_free_string_array(n, names);
+    if (st != 0) return st;
     tag cset = NULL_TAG, inner = NULL_TAG, all = NULL_TAG;
     STEP(KX_ASSEM_create_cset(g_top, "OUTER", &cset));
     STEP(KX_ASSEM_create_cset(g_top, "INNER", &inner));
@@ -126,12 +124,12 @@ int story() {
     STEP(KX_ASSEM_ask_instance_intent(g_pin_inst, &asked));
     STEP(KX_ASSEM_free_instance_intent(&asked));
     KX_ASSEM_instance_status_t status{};
-    if (int st = step("KX_ASSEM_eval_instance_intent", [&] {
-            const int code = KX_ASSEM_eval_instance_intent(g_pin_inst, &intent, &status);
-            KX_free(status.file);
-            return code != 0 ? code : expect(status.loads == 1);
-        }))
-        return st;
+    st = step("KX_ASSEM_eval_instance_intent", [&] {
+        const int code = KX_ASSEM_eval_instance_intent(g_pin_inst, &intent, &status);
+        return code != 0 ? code : expect(status.loads == 1);
+    });
+    KX_free(status.file);
+    if (st != 0) return st;
     int codes[3] = {0, 0, 0};
     const tag three[3] = {g_block_inst, NULL_TAG, g_pin_inst};
     if (int st = step("KX_ASSEM_suppress_instances",
