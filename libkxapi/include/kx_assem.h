@@ -144,6 +144,95 @@ KXAPI int KX_ASSEM_where_used_report(const char* part_name, const char* director
 KXAPI int KX_ASSEM_ask_save_trueshape(logical* save_trueshape);
 KXAPI int KX_ASSEM_set_save_trueshape(logical save_trueshape);
 
+/* Codes of the host's assembly module for reference sets and instance
+ * intent: a set of the name exists in the work part; a file that holds
+ * another part than the instance's. */
+enum kx_assem_refset_code { KX_ASSEM_ERR_REF_SET_EXISTS = 650030, KX_ASSEM_ERR_OTHER_PART = 720061 };
+
+/* ---- Reference sets ----
+ * A reference set is a named subset of the work part's objects with an
+ * origin and an orientation (rows X, Y, Z: orthonormal within 1e-10) of
+ * its own; a component shown through a set shows only its members. Names
+ * go to the host in upper case and hold at most 30 characters. A face or
+ * edge given as a member stands for its body. Arrays handed out are freed
+ * with KX_free. */
+KXAPI int KX_ASSEM_create_ref_set(const char* name, const double origin[3], const double orientation[9],
+                                  const tag* members, int count, tag* refset);
+KXAPI int KX_ASSEM_ask_orientation(tag refset, double origin[3], double orientation[9]);
+KXAPI int KX_ASSEM_edit_ref_set_data(tag refset, const double origin[3], const double orientation[9]);
+/* The name (a buffer of 31 bytes or more; empty for a set without one),
+ * placement and living members: the first failing step's code. */
+KXAPI int KX_ASSEM_ask_ref_set_data(tag refset, char* name, double origin[3], double orientation[9], int* count,
+                                    tag** members);
+KXAPI int KX_ASSEM_ask_ref_set_members(tag refset, int* count, tag** members);
+KXAPI int KX_ASSEM_add_ref_set_members(tag refset, int count, const tag* members);
+KXAPI int KX_ASSEM_remove_ref_set_members(tag refset, int count, const tag* members);
+KXAPI int KX_ASSEM_is_ref_set_member(tag object, logical* is_member);
+/* The sets that hold the object; for an instance or part occurrence the
+ * sets of the parent part that hold the instance, in the part's order. */
+KXAPI int KX_ASSEM_ask_ref_sets(tag object, int* count, tag** refsets);
+KXAPI int KX_ASSEM_count_ref_sets_in(tag object);
+/* The set at the index (from 1); NULL_TAG past the last. */
+KXAPI tag KX_ASSEM_get_ref_set_inst(tag object, int index);
+/* The work part's default reference-set names (free with
+ * KX_free_string_array). */
+KXAPI int KX_ASSEM_ask_default_ref_sets(int* count, char*** names);
+KXAPI int KX_ASSEM_set_default_ref_sets(int count, const char** names);
+/* Every member of the component set is shown through the named set. */
+KXAPI int KX_ASSEM_set_ref_set_by_cset(tag cset, const char* refset_name);
+
+/* ---- Component sets, instance intent, suppression ----
+ * A component set is a named set of components (instances) of a part;
+ * a member may be another set of the part. Option per member: 0; 1 for a
+ * nested set that the expanded walk visits as itself. */
+KXAPI int KX_ASSEM_create_cset(tag part, const char* name, tag* cset);
+KXAPI int KX_ASSEM_add_to_cset(tag cset, tag component, int option);
+KXAPI int KX_ASSEM_remove_from_cset(tag cset, tag component);
+/* Calls the routine with each member (nested sets expanded) and the data;
+ * the walk ends when the routine answers 0. */
+KXAPI int KX_ASSEM_apply_to_cset(tag cset, int (*routine)(tag member, void* data), void* data);
+/* Calls the routine with each member and the data, whatever it answers. */
+KXAPI int KX_ASSEM_apply_to_cset_members(tag cset, int (*routine)(tag member, void* data), void* data);
+KXAPI int KX_ASSEM_ask_all_comp_cset(tag part, tag* cset);
+KXAPI int KX_ASSEM_is_member_of_cset(tag cset, tag component, logical* is_member);
+
+/* How an instance is to be resolved: mode 0 the file the parent records
+ * (along the search directories when it is not there), 1 the newest file
+ * of the same part in that file's directory and the search directories,
+ * 2 the named file (file, at most 256 characters). */
+typedef struct KX_ASSEM_instance_intent_s {
+    int mode;
+    char* file;
+} KX_ASSEM_instance_intent_t;
+/* What an intent resolves to: the file (null for none; free with
+ * KX_free), whether it loads as the instance's part, and the code: 0,
+ * 641001 no file found, 720061 a file of another part, or the file's own
+ * code. */
+typedef struct KX_ASSEM_instance_status_s {
+    char* file;
+    int loads;
+    int code;
+} KX_ASSEM_instance_status_t;
+KXAPI int KX_ASSEM_set_instance_intent(tag instance, const KX_ASSEM_instance_intent_t* intent);
+/* Free the record's contents with KX_ASSEM_free_instance_intent. */
+KXAPI int KX_ASSEM_ask_instance_intent(tag instance, KX_ASSEM_instance_intent_t* intent);
+KXAPI int KX_ASSEM_eval_instance_intent(tag instance, const KX_ASSEM_instance_intent_t* intent,
+                                        KX_ASSEM_instance_status_t* status);
+KXAPI int KX_ASSEM_free_instance_intent(KX_ASSEM_instance_intent_t* intent);
+/* A suppressed instance leaves the assembly (no occurrences) until it is
+ * unsuppressed. codes: one per instance (0 or why not); the result is the
+ * first non-zero code. */
+KXAPI int KX_ASSEM_suppress_instances(int count, const tag* instances, int* codes);
+KXAPI int KX_ASSEM_unsuppress_instances(int count, const tag* instances, int* codes);
+KXAPI int KX_ASSEM_ask_suppress_state(tag instance, logical* is_suppressed);
+/* The instance is suppressed while the expression's value is 0, applied
+ * at the update. option 0: the expression (of the instance's parent part)
+ * drives it; option 1: a new expression of the present state (1 shown, 0
+ * suppressed) is made, expression must be NULL_TAG. */
+KXAPI int KX_ASSEM_set_suppression_exp(tag instance, int option, tag expression);
+KXAPI int KX_ASSEM_unset_suppression_exp(tag instance);
+KXAPI int KX_ASSEM_ask_suppression_exp(tag instance, tag* expression);
+
 KX_END_DECLS
 
 #endif

@@ -309,6 +309,7 @@ void grow(Growth& g, tag_t occ, const ho::Place& here, int depth) {
     for (tag_t inst : insts) {
         const tag_t child = child_of(inst);
         if (child == 0) continue;  // a child that is not loaded has no occurrence
+        if (suppressed(inst)) continue;  // nor has a suppressed instance
         ho::Place p = place_of_instance(*instances().find(inst)).within(here);
         p.prototype = child;
         const auto found = old.find(inst);
@@ -484,6 +485,7 @@ void gather_props(tag_t occ, double total[15]) {
     for (tag_t t : host::objects::objects_of_part(part)) {
         const host::objects::Object& o = host::objects::require(t);
         if (o.type != HOST_TYPE_SOLID || o.subtype != HOST_SUBTYPE_BODY || host::entity::attrs(t).occurrence) continue;
+        if (!shown(occ, t)) continue;
         int body = 0;
         es7010_(&t, &body);
         if (body == 0) continue;

@@ -145,6 +145,13 @@ bool in_tree(tag_t t);
 // displayed part, to total (ZQ_MP_COUNT values).
 void gather_props(tag_t occ, double total[15]);
 
+// ---- Reference sets and suppression (refsets.cpp) ----
+// Whether the instance is suppressed (it then has no occurrences).
+bool suppressed(tag_t instance);
+// Whether a part occurrence shows the object of its part: a component
+// shown through a reference set shows only the set's members.
+bool shown(tag_t occ, tag_t object);
+
 // ---- Files ----
 // Opens a component's file behind the displayed assembly.
 tag_t open_behind(const char* file, PART_load_status_t* report);

@@ -74,6 +74,14 @@ std::vector<tag_t> bodies_of(tag_t part) {
     return out;
 }
 
+// The bodies a part occurrence shows (through its reference set).
+std::vector<tag_t> shown_bodies(tag_t part_occurrence) {
+    std::vector<tag_t> out;
+    for (tag_t b : bodies_of(prototype(part_occurrence)))
+        if (shown(part_occurrence, b)) out.push_back(b);
+    return out;
+}
+
 tag_t work_occurrence() {
     refresh_tree();
     const Session& s = session();
@@ -171,13 +179,13 @@ unsigned int OCC_ask_instance_of_name(unsigned int occ_part, const char* name) {
 int OCC_count_ents_in_part_occ(unsigned int part_occurrence) {
     auto call = HOST_ENTRY(part_occurrence);
     if (!is_node(part_occurrence)) return 0;
-    return static_cast<int>(call.int_out(0, static_cast<std::int64_t>(bodies_of(prototype(part_occurrence)).size())));
+    return static_cast<int>(call.int_out(0, static_cast<std::int64_t>(shown_bodies(part_occurrence).size())));
 }
 
 unsigned int OCC_cycle_ents_in_part_occ(unsigned int part_occurrence, unsigned int object) {
     auto call = HOST_ENTRY(part_occurrence, object);
     if (!is_node(part_occurrence)) return 0;
-    const std::vector<tag_t> bodies = bodies_of(prototype(part_occurrence));
+    const std::vector<tag_t> bodies = shown_bodies(part_occurrence);
     std::size_t next = 0;
     if (object != 0) {
         const host::occurrences::Place* p = alive(object) ? host::occurrences::place_of(object) : nullptr;

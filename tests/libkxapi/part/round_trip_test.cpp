@@ -5734,6 +5734,86 @@ void add_assembly(std::vector<Kind>& k) {
                          .text("set", set)
                          .text("instance", name)("origin", origin, 3)("csys", csys, 9)("transform", transform, 16);
                  }});
+    // A reference set made through the interface, holding a point and a
+    // line of the part, and the part's default reference-set names.
+    k.push_back({"RT_REF_MEMBERS",
+                 [](Model& m) {
+                     double p[3] = {1.5, -2, 8};
+                     tag point = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_point(p, &point), 0);
+                     line_data l{{0, 0, 0}, {3, 4, 12}};
+                     tag line = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_line(&l, &line), 0);
+                     const double origin[3] = {-6, 0.5, 3}, rows[9] = {0, 0.6, 0.8, 0, -0.8, 0.6, 1, 0, 0};
+                     const tag members[2] = {line, point};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_ref_set("RT_REF_MEMBERS", origin, rows, members, 2, &t), 0);
+                     const char* names[2] = {"RT_REF_MEMBERS", "Entire Part"};
+                     EXPECT_EQ(KX_ASSEM_set_default_ref_sets(2, names), 0);
+                     (void)m;
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     char name[31] = {};
+                     double origin[3] = {}, rows[9] = {};
+                     int n = 0;
+                     tag* members = nullptr;
+                     o.code("ask", KX_ASSEM_ask_ref_set_data(t, name, origin, rows, &n, &members))("origin", origin, 3)(
+                         "rows", rows, 9)("members", n);
+                     for (int i = 0; i < n; ++i) {
+                         int type = 0, subtype = 0;
+                         KX_OBJ_ask_type_and_subtype(members[i], &type, &subtype);
+                         o("member type", type)("sets of member", KX_ASSEM_count_ref_sets_in(members[i]));
+                     }
+                     KX_free(members);
+                     int count = 0;
+                     char** names = nullptr;
+                     o.code("defaults", KX_ASSEM_ask_default_ref_sets(&count, &names))("defaults", count);
+                     for (int i = 0; i < count; ++i) o.text("default", names[i]);
+                     KX_free_string_array(count, names);
+                 }});
+    // A component set holding the component, whose instance is suppressed
+    // by an expression of its own and has an intent.
+    k.push_back({"RT_CSET",
+                 [](Model& m) {
+                     const tag inst = m.find("RT_COMPONENT");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_cset(m.part, "RT_CSET", &t), 0);
+                     EXPECT_EQ(KX_ASSEM_add_to_cset(t, inst, 0), 0);
+                     const std::string file =
+                         (std::filesystem::path(host::objects::part_info(m.part)->file).parent_path() / "rt_child.prt")
+                             .string();
+                     KX_ASSEM_instance_intent_t intent{2, const_cast<char*>(file.c_str())};
+                     EXPECT_EQ(KX_ASSEM_set_instance_intent(inst, &intent), 0);
+                     int code = -1;
+                     EXPECT_EQ(KX_ASSEM_suppress_instances(1, &inst, &code), 0);
+                     EXPECT_EQ(KX_ASSEM_set_suppression_exp(inst, 1, NULL_TAG), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     std::vector<tag> seen;
+                     o.code("walk", KX_ASSEM_apply_to_cset_members(
+                                        t,
+                                        [](tag member, void* data) {
+                                            static_cast<std::vector<tag>*>(data)->push_back(member);
+                                            return 0;
+                                        },
+                                        &seen))("members", static_cast<int>(seen.size()));
+                     for (tag inst : seen) {
+                         KX_ASSEM_instance_intent_t intent{};
+                         o.code("intent", KX_ASSEM_ask_instance_intent(inst, &intent))("mode", intent.mode);
+                         if (intent.file) o.text("file", std::filesystem::path(intent.file).filename().string());
+                         KX_ASSEM_free_instance_intent(&intent);
+                         logical suppressed = 0;
+                         tag exp = NULL_TAG;
+                         double value = -1;
+                         o.code("state", KX_ASSEM_ask_suppress_state(inst, &suppressed))("suppressed", suppressed);
+                         o.code("exp", KX_ASSEM_ask_suppression_exp(inst, &exp));
+                         if (exp != NULL_TAG) o.code("value", KX_MODL_ask_exp_tag_value(exp, &value))("value", value);
+                     }
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"}});
 }
 
 // A clearance data set: a named list holding a body of the part, list 2 of
