@@ -420,7 +420,10 @@ tag_t add_instance(const host::Call& call, tag_t parent, tag_t part, const char*
     check_name(call, name);
     if (option != 0 && option != -1) call.fail(ASSY_ERR_BAD_OPTION, "option %d", option);
     if (reaches(part, parent)) call.fail(ASSY_ERR_CYCLE, "part %u lies above part %u", part, parent);
-    const std::string set = set_name(refset_name);
+    // Without a set name the component takes the first of the parent's
+    // default names that the child holds.
+    const std::string set =
+        refset_name && *refset_name ? set_name(refset_name) : default_set_for(parent, part);
     if (!names_no_set(set) && find_set(part, set) == 0)
         call.fail(ASSY_ERR_NO_REF_SET, "no reference set %s", set.c_str());
     const std::string n = name && *name ? upper(name) : default_name(part);

@@ -151,6 +151,10 @@ bool suppressed(tag_t instance);
 // Whether a part occurrence shows the object of its part: a component
 // shown through a reference set shows only the set's members.
 bool shown(tag_t occ, tag_t object);
+// The reference set a component of part `child` added to `parent` without
+// a set name is shown through: the first of the parent's default names that
+// names a set of the child ("" when none does: the whole part).
+std::string default_set_for(tag_t parent, tag_t child);
 
 // ---- Files ----
 // Opens a component's file behind the displayed assembly.

@@ -335,7 +335,11 @@ int bulk(const char* name, int count, const unsigned int* list, int* codes, bool
         host::parts::mark_modified(o->part);
         changed = true;
     }
-    if (changed) refresh_tree();
+    // A suppressed instance has no occurrences: the tree changes.
+    if (changed) {
+        tree_changed();
+        refresh_tree();
+    }
     return 0;
 }
 
@@ -352,7 +356,10 @@ void follow_suppression() {
         suppression().edit(t)->suppressed = want;
         changed = true;
     }
-    if (changed) refresh_tree();
+    if (changed) {
+        tree_changed();
+        refresh_tree();
+    }
 }
 const bool followed = (host::feature::add_follower(follow_suppression), true);
 
@@ -535,6 +542,14 @@ const bool sections_registered = [] {
 // ---- For the assembly service ----
 
 bool suppressed(tag_t instance) { return is_suppressed(instance); }
+
+std::string default_set_for(tag_t parent, tag_t child) {
+    const Defaults* d = defaults().find(parent);
+    if (!d) return "";
+    for (const std::string& name : d->names)
+        if (const tag_t set = find_set(child, name)) return std::string(host::objects::require(set).name.view());
+    return "";
+}
 
 bool shown(tag_t occ, tag_t object) {
     const Node* n = nodes().find(occ);

@@ -310,4 +310,40 @@ TEST_F(RefSetTest, DefaultNamesBelongToTheWorkPart) {
     EXPECT_EQ(n, 0);
 }
 
+// A component added without a set name is shown through the first of its
+// parent's default names that the child holds; with none held, the whole
+// child.
+TEST_F(RefSetTest, AComponentAddedWithoutASetTakesTheFirstDefaultItsChildHolds) {
+    make_block_with_two_bodies();
+    const tag one[1] = {block_body_};
+    tag left = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_create_ref_set("LEFT", kLeftOrigin, kLeftRows, one, 1, &left), 0);
+    ASSERT_EQ(KX_PART_save(), 0);
+    sub_ = new_part("sub.prt");
+    ASSERT_EQ(KX_PART_set_display_part(sub_), 0);
+    const char* defaults[3] = {"RIGHT", "left", "MODEL"};
+    ASSERT_EQ(KX_ASSEM_set_default_ref_sets(3, defaults), 0);
+    const double at[3] = {50, 20, 5};
+    load_status st{};
+    tag inst = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(sub_, path("block.prt").c_str(), "", "", at, kIdentity, 0, &inst, &st), 0);
+    char file[300], set[31], iname[31];
+    double o[3], csys[9], transform[16];
+    ASSERT_EQ(KX_ASSEM_ask_component_data(inst, file, set, iname, o, csys, transform), 0);
+    EXPECT_STREQ(set, "LEFT");
+    double props[ZQ_MP_COUNT];
+    ASSY_ask_occ_mass_props(host::assembly::root_occurrence(), props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 100000.0, 1e-6);
+    // Defaults the child does not hold: the whole child, both bodies.
+    const char* others[1] = {"RIGHT"};
+    ASSERT_EQ(KX_ASSEM_set_default_ref_sets(1, others), 0);
+    tag second = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_add_part_to_assembly(sub_, path("block.prt").c_str(), "", "B2", at, kIdentity, 0, &second, &st),
+              0);
+    ASSERT_EQ(KX_ASSEM_ask_component_data(second, file, set, iname, o, csys, transform), 0);
+    EXPECT_STREQ(set, "");
+    ASSY_ask_occ_mass_props(host::assembly::root_occurrence(), props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 206000.0, 1e-6);
+}
+
 }  // namespace
