@@ -24,7 +24,9 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <ElSLib.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Torus.hxx>
 #include <gp_Sphere.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -947,29 +949,100 @@ namespace {
 double along_sign(const IsoclineField& field, double u, double v) { return field(u, v) + field.cosine > 0 ? 1 : -1; }
 
 // Whether some point of the curve from t0 to t1 lies on the face (its
-// parameters found on the face's surface, classified in its boundary).
+// parameters found on the face's surface, a sphere, cylinder, cone or
+// torus, classified in its boundary).
 bool meets_face(const TopoDS_Face& face, const BRepAdaptor_Surface& s, const Handle(Geom_Curve)& c, double t0,
                 double t1) {
     BRepTopAdaptor_FClass2d cls(face, 1e-9);
     constexpr int kProbes = 64;
+    const bool torus = s.GetType() == GeomAbs_Torus;
     for (int i = 0; i <= kProbes; ++i) {
         const gp_Pnt p = c->Value(t0 + (t1 - t0) * (i + 0.5) / (kProbes + 1));
         double u = 0, v = 0;
-        if (s.GetType() == GeomAbs_Sphere)
-            ElSLib::Parameters(s.Sphere(), p, u, v);
-        else
-            ElSLib::Parameters(s.Cylinder(), p, u, v);
-        // The face's parameters may lie a period on.
+        switch (s.GetType()) {
+            case GeomAbs_Sphere: ElSLib::Parameters(s.Sphere(), p, u, v); break;
+            case GeomAbs_Cylinder: ElSLib::Parameters(s.Cylinder(), p, u, v); break;
+            case GeomAbs_Cone: ElSLib::Parameters(s.Cone(), p, u, v); break;
+            default: ElSLib::Parameters(s.Torus(), p, u, v); break;
+        }
+        // The face's parameters may lie a period on (in v too on a torus).
         for (double shift : {0.0, 2 * M_PI, -2 * M_PI})
-            if (cls.Perform(gp_Pnt2d(u + shift, v)) != TopAbs_OUT) return true;
+            for (double vshift : {0.0, 2 * M_PI, -2 * M_PI}) {
+                if (vshift != 0 && !torus) continue;
+                if (cls.Perform(gp_Pnt2d(u + shift, v + vshift)) != TopAbs_OUT) return true;
+            }
     }
     return false;
+}
+
+// The angles t where a cos t + b sin t + c = k, where the sinusoid crosses
+// k: none where it stays on one side or only touches it (no division).
+std::vector<double> sinusoid_crossings(double a, double b, double c, double k) {
+    const double rho = std::hypot(a, b);
+    if (rho <= 1e-12) return {};
+    const double q = (k - c) / rho;
+    if (!(std::abs(q) < 1 - 1e-12)) return {};
+    const double phi = std::atan2(b, a), w = std::acos(q);
+    return {phi + w, phi - w};
+}
+
+// The product of the face's unit normal with the field's direction as the
+// sinusoid a cos t + b sin t + c of one parameter t, the other held: from
+// its values at t = 0, pi / 2 and pi (exact where the normal turns
+// uniformly about an axis with t, as about a cone's or a torus's).
+std::vector<double> normal_crossings(const IsoclineField& field, bool t_is_u, double held) {
+    auto along = [&](double t) { return (t_is_u ? field(t, held) : field(held, t)) + field.cosine; };
+    const double f0 = along(0), fh = along(M_PI / 2), fp = along(M_PI);
+    const double c = (f0 + fp) / 2;
+    return sinusoid_crossings((f0 - fp) / 2, fh - c, c, field.cosine);
+}
+
+// The isoclines of a cone, exactly: its normal is constant along each
+// ruling, so they are the rulings at the angles u where the normal makes
+// the angle. Whole rulings over the face's v range. False (traced) for a
+// face over both sides of the apex.
+bool cone_isoclines(const TopoDS_Face& face, const IsoclineField& field, std::vector<TopoDS_Edge>* out) {
+    const gp_Cone cone = field.surface.Cone();
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const double apex = -cone.RefRadius() / std::sin(cone.SemiAngle());
+    const double margin = 1e-9 * std::max(1.0, std::abs(v1 - v0));
+    if (v0 < apex - margin && v1 > apex + margin) return false;
+    for (double u : normal_crossings(field, true, (v0 + v1) / 2)) {
+        // The ruling's parameter is the cone's v.
+        Handle(Geom_Line) line =
+            new Geom_Line(ElSLib::ConeUIso(cone.Position(), cone.RefRadius(), cone.SemiAngle(), u));
+        if (meets_face(face, field.surface, line, v0, v1))
+            out->push_back(BRepBuilderAPI_MakeEdge(line, v0, v1).Edge());
+    }
+    return true;
+}
+
+// The isoclines of a torus about a direction along its axis, exactly: the
+// normal along each circle of latitude (v held) makes one angle with the
+// axis, so they are the circles at the angles v where it makes the angle.
+// False (traced) for a direction off the axis, where they are no circles.
+bool torus_isoclines(const TopoDS_Face& face, const IsoclineField& field, std::vector<TopoDS_Edge>* out) {
+    const gp_Torus torus = field.surface.Torus();
+    const gp_Dir axis = torus.Axis().Direction();
+    if (gp_Vec(axis).Crossed(gp_Vec(field.direction)).Magnitude() > 1e-9) return false;
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    for (double v : normal_crossings(field, false, (u0 + u1) / 2)) {
+        if (torus.MajorRadius() + torus.MinorRadius() * std::cos(v) <= 1e-9 * torus.MajorRadius()) continue;
+        Handle(Geom_Circle) circle =
+            new Geom_Circle(ElSLib::TorusVIso(torus.Position(), torus.MajorRadius(), torus.MinorRadius(), v));
+        if (meets_face(face, field.surface, circle, 0, 2 * M_PI))
+            out->push_back(BRepBuilderAPI_MakeEdge(circle).Edge());
+    }
+    return true;
 }
 
 // The isoclines of a sphere or a cylinder, exactly: on a sphere the circle
 // where (p - c) . d = +-R cos a (in the plane normal to d), on a cylinder
 // the lines of the axis's direction at the radial directions r with
-// r . d = +-cos a. Whole curves: the division keeps the parts on the face.
+// r . d = +-cos a; on a cone its rulings, on a torus about its axis its
+// circles (above). Whole curves: the division keeps the parts on the face.
 // False for other surfaces (their isoclines are traced).
 bool exact_isoclines(const TopoDS_Face& face, const IsoclineField& field, std::vector<TopoDS_Edge>* out) {
     const BRepAdaptor_Surface& s = field.surface;
@@ -1016,6 +1089,8 @@ bool exact_isoclines(const TopoDS_Face& face, const IsoclineField& field, std::v
         }
         return true;
     }
+    if (s.GetType() == GeomAbs_Cone) return cone_isoclines(face, field, out);
+    if (s.GetType() == GeomAbs_Torus) return torus_isoclines(face, field, out);
     return false;
 }
 

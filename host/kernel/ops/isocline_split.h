@@ -10,8 +10,9 @@
  * direction, 4 to 6 the second direction (all 0: none). The faces keep
  * their kernel tags on the side where the normal lies within the angle of
  * the direction is not promised: each piece is named as the kernel's
- * history tells. On spheres and cylinders the isoclines are exact (circles
- * and lines); on other surfaces they are traced. Where a cut crosses the
+ * history tells. On spheres, cylinders and cones the isoclines are exact
+ * (circles, lines and rulings), on a torus about its axis too (circles);
+ * on other surfaces they are traced. Where a cut crosses the
  * seam of a closed surface, the region on the seam's two sides is one face
  * (the pieces are joined again across the seam). Raises HOST_ERR_BAD_ARGUMENT for a negative count, an
  * angle out of range or a direction of no length, KERNEL_ERR_NOT_DONE when

@@ -3,6 +3,8 @@
 // setters, the refusals, undo, save and reopen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -628,6 +630,133 @@ TEST(SsaoSession, RefusesBeforeInitialisation) {
     EXPECT_EQ(is, 0);
 }
 
+// ---- the line and the plane followed ----------------------------------------------------
+
+// The line's unit direction as the record holds it.
+std::array<double, 3> line_direction(tag ssao) {
+    ssao_parms p{};
+    EXPECT_EQ(KX_SSAO_ask_parms(ssao, &p), 0);
+    double d[6];
+    std::memcpy(d, p.line, sizeof d);
+    KX_SSAO_free_parms(&p);
+    return {d[3], d[4], d[5]};
+}
+
+// The line set from a line object follows it at the update: the line along
+// x (planes x = 25, 50, 75: rectangles of 2 (50 + 20) = 140) turned by an
+// edit of the line object towards (3, 4, 0) gives the chord rectangles of
+// the slanted line (2 (625/12 + 20), 2 (250/3 + 20), ...) with no call on
+// the object; undo takes both back; the line object deleted, the object
+// keeps the line it last had and the update leaves the sections as they
+// are.
+TEST_F(Ssao, TheLineFollowsItsLineObjectAtTheUpdate) {
+    ssao_parms p{};
+    ASSERT_EQ(KX_SSAO_init_parms(&p), 0);
+    p.faces = faces_.data();
+    p.n_faces = 6;
+    p.interval = 25;
+    tag t = NULL_TAG;
+    ASSERT_EQ(KX_SSAO_create(&p, &t), 0);
+    const tag source = line(0, 0, 0, 7, 0, 0);
+    ASSERT_EQ(KX_SSAO_set_line(t, source), 0);
+    ASSERT_EQ(KX_SSAO_set_mode(t, KX_SSAO_MODE_LINE), 0);
+    ASSERT_EQ(KX_SSAO_create_sections(t, -1000, 1000), 0);
+    ASSERT_EQ(sections_of(t).size(), 3u);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the edit", &mark), 0);
+
+    line_data turned{{0, 0, 0}, {30, 40, 0}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(source, &turned), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto d = line_direction(t);
+    EXPECT_NEAR(d[0], 0.6, 1e-12);
+    EXPECT_NEAR(d[1], 0.8, 1e-12);
+    const auto sections = sections_of(t);
+    ASSERT_EQ(sections.size(), 3u);
+    const double chords[3] = {625.0 / 12, 250.0 / 3, 625.0 / 12};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(length_of(sections[i]), 2 * (chords[i] + 20), 1e-5) << i;
+
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(line_direction(t)[0], 1, 1e-12);
+    const auto back = sections_of(t);
+    ASSERT_EQ(back.size(), 3u);
+    for (const auto& s : back) EXPECT_NEAR(length_of(s), 140, 1e-6);
+
+    ASSERT_EQ(KX_CURVE_edit_line_data(source, &turned), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_OBJ_delete_object(source), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(line_direction(t)[1], 0.8, 1e-12);
+    const auto kept = sections_of(t);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_NEAR(length_of(kept[1]), 2 * (250.0 / 3 + 20), 1e-5);
+}
+
+// The plane set from a plane object follows it: x = 0 turned to y = 0 by
+// an edit of the plane cuts at y = 10 to 40, four rectangles of
+// 2 (100 + 20) = 240.
+TEST_F(Ssao, ThePlaneFollowsItsPlaneObjectAtTheUpdate) {
+    const tag base = plane(0, 0, 0, 1, 0, 0);
+    const tag t = parallel_object(base, 0, 10);
+    ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
+    ASSERT_EQ(sections_of(t).size(), 9u);
+    const double o[3] = {0, 0, 0}, n[3] = {0, 1, 0};
+    ASSERT_EQ(KX_MODL_edit_plane(base, o, n), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto sections = sections_of(t);
+    ASSERT_EQ(sections.size(), 4u);
+    for (const auto& s : sections) EXPECT_NEAR(length_of(s), 240, 1e-6);
+    double limits[2] = {};
+    ASSERT_EQ(KX_SSAO_ask_position_limits(t, limits), 0);
+    EXPECT_NEAR(limits[1], 50, 1e-6);
+}
+
+// A section made again at an unchanged plane keeps its curves' tags: the
+// block made 130 long, the nine sections at x = 10 to 90 keep theirs (each
+// curve where it was, now 2 (65 + 20) long in all) and those at 100 to 120
+// are new; a position moved gives new planes, and new tags.
+TEST_F(Ssao, SectionsAtUnchangedPlanesKeepTheirTags) {
+    const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 0, 10);
+    ASSERT_EQ(KX_SSAO_create_sections(t, 0, 200), 0);
+    const auto before = sections_of(t);
+    ASSERT_EQ(before.size(), 9u);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(sections_of(t), before);
+
+    int n = 0;
+    tag* exps = nullptr;
+    ASSERT_EQ(KX_MODL_ask_exps_of_feature(block_, &n, &exps), 0);
+    for (int i = 0; i < n; ++i) {
+        double v = 0;
+        ASSERT_EQ(KX_MODL_ask_exp_tag_value(exps[i], &v), 0);
+        if (v != 100 && v != 50) continue;
+        char* text = nullptr;
+        ASSERT_EQ(KX_MODL_ask_exp_tag_string(exps[i], &text), 0);
+        const std::string name(text, std::strchr(text, '=') - text);
+        KX_free(text);
+        ASSERT_EQ(KX_MODL_edit_exp((name + (v == 100 ? "=130" : "=65")).c_str()), 0);
+    }
+    KX_free(exps);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto grown = sections_of(t);
+    ASSERT_EQ(grown.size(), 12u);
+    for (std::size_t i = 0; i < grown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(length_of(grown[i]), 170, 1e-6);
+        if (i < 9)
+            EXPECT_EQ(grown[i], before[i]);
+        else
+            for (tag c : grown[i])
+                for (const auto& old : before) EXPECT_EQ(std::count(old.begin(), old.end(), c), 0);
+    }
+
+    ASSERT_EQ(KX_SSAO_set_position(t, 5), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto moved = sections_of(t);
+    ASSERT_EQ(moved.size(), 13u);  // 5 to 125
+    for (const auto& old : grown) EXPECT_FALSE(host::objects::is_alive(old[0]));
+}
+
 // ---- undo, save and reopen -----------------------------------------------------------------
 
 TEST_F(Ssao, UndoTakesObjectsSectionsAndEditsBack) {
@@ -692,6 +821,30 @@ TEST_F(Ssao, SaveAndReopenKeepObjectsAndSections) {
     ASSERT_EQ(KX_SSAO_set_position(again, 0), 0);
     ASSERT_EQ(KX_SSAO_create_sections(again, 0, 100), 0);
     EXPECT_EQ(sections_of(again).size(), 9u);
+}
+
+// The plane object followed and the planes of the sections come back with
+// the part: the sections keep their tags at the first update after the
+// reopen, and an edit of the plane object moves them.
+TEST_F(Ssao, SaveAndReopenKeepTheFollowedPlaneAndTheSectionTags) {
+    const tag t = parallel_object(plane(0, 0, 0, 1, 0, 0), 0, 10);
+    ASSERT_EQ(KX_SSAO_create_sections(t, 0, 100), 0);
+    const unsigned int part = kxtest::reopen_part(part_, "ssao.prt", [] { kxtest::fresh_process(); });
+    ASSERT_NE(part, 0u);
+    const auto found = host::objects::objects_of_type(HOST_TYPE_ANALYSIS);
+    ASSERT_EQ(found.size(), 1u);
+    const auto planes = host::objects::objects_of_type(HOST_TYPE_PLANE);
+    ASSERT_EQ(planes.size(), 1u);
+    const auto before = sections_of(found[0]);
+    ASSERT_EQ(before.size(), 9u);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(sections_of(found[0]), before);
+    const double o[3] = {0, 0, 0}, n[3] = {0, 1, 0};
+    ASSERT_EQ(KX_MODL_edit_plane(planes[0], o, n), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const auto turned = sections_of(found[0]);
+    ASSERT_EQ(turned.size(), 4u);
+    EXPECT_NEAR(length_of(turned[0]), 240, 1e-6);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // records go to and from the host as the caller gave them.
 #include "tests/libkxapi/subdiv/subdiv_fixture.h"
 
+#include <string>
+
 #include "host/apps/modeling/subdiv/subdiv.h"
 #include "host/base/services/memory.h"
 #include "host/model/smart/smart.h"
@@ -164,6 +166,91 @@ TEST_F(Subdiv, ACutAcrossTheSeamLeavesOneFaceOfTheClosedFormsArea) {
             EXPECT_NEAR(areas[3], 2 * kPi * 8 * 30 - strip, 1e-6 * strip);
         }
     }
+}
+
+// A cone's normal is constant along each ruling: the cut is the two
+// rulings at the azimuths +-u where cos u = (cos t - s sin h cos b) /
+// (cos h sin b), h the half angle, b the direction's angle off the axis, t
+// the isocline angle and s +1 where the cone narrows along the axis (its
+// normal leans along it), -1 where it widens. The strip |u| < u within the
+// angle has the area u (R1 + R2) L of the side pi (R1 + R2) L (slant L):
+// to 1e-6, which no grid traces. Each case's azimuth of the direction lies
+// off the axes, so a cut may cross the seam wherever it lies.
+TEST_F(Subdiv, AConeIsCutAlongTheRulingsOfTheAngleByClosedForm) {
+    struct Case {
+        const char* diameters[2];  // base, top; height 8, so the slant is 10
+        double b, azimuth, t;      // degrees
+    };
+    const Case cases[] = {
+        {{"20", "8"}, 53.130102354, 30, 50},   // sin h 0.6: cos u 0.4419
+        {{"20", "8"}, 73.739795292, 200, 70},  // cos b 0.28: cos u 0.2266
+        {{"8", "20"}, 73.739795292, 115, 70},  // widening: cos u 0.6641
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.diameters[0] << " to " << c.diameters[1] << " at " << c.t);
+        double origin[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+        tag f = NULL_TAG;
+        const char* diameters[2] = {c.diameters[0], c.diameters[1]};
+        ASSERT_EQ(KX_MODL_create_cone1(0, origin, diameters, "8", axis, &f), 0);
+        body_ = body_of(f);
+        const double r1 = std::stod(c.diameters[0]) / 2, r2 = std::stod(c.diameters[1]) / 2;
+        const double h = std::atan(std::abs(r1 - r2) / 8), s = r1 > r2 ? 1 : -1, rad = kPi / 180;
+        const double b = c.b * rad, az = c.azimuth * rad, t = c.t * rad;
+        const double u = std::acos((std::cos(t) - s * std::sin(h) * std::cos(b)) / (std::cos(h) * std::sin(b)));
+        subdiv_isocline_parms p{};
+        p.body = body_;
+        p.direction = direction(std::sin(b) * std::cos(az), std::sin(b) * std::sin(az), std::cos(b));
+        const std::string angle = std::to_string(c.t);
+        p.angle = const_cast<char*>(angle.c_str());
+        subdiv_parms holder{&p};
+        tag made = NULL_TAG;
+        ASSERT_EQ(KX_SUBDIV_create(KX_SUBDIV_TYPE_ISOCLINE, &holder, &made), 0);
+        std::vector<double> areas;
+        for (tag face : faces_of(body_)) areas.push_back(area_of(face));
+        const double side = kPi * (r1 + r2) * 10, strip = u * (r1 + r2) * 10;
+        std::vector<double> expected{kPi * r1 * r1, kPi * r2 * r2, strip, side - strip};
+        std::sort(areas.begin(), areas.end());
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(areas.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(areas[i], expected[i], 1e-6 * expected[i]) << i;
+    }
+}
+
+// A torus about its axis is cut along its circles of latitude: the blend of
+// radius 3 round the top of a cylinder of radius 10 (a torus of radii 7
+// and 3) about z at 35 degrees leaves the ring nearer the top, of area
+// 2 pi r (R t + r (1 - cos t)) = 2 pi 3 (7 t + 3 (1 - cos t)), to 1e-6.
+TEST_F(Subdiv, ATorusAboutItsAxisIsCutAlongACircleByClosedForm) {
+    double origin[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    tag f = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl1(0, origin, "12", "20", axis, &f), 0);
+    body_ = body_of(f);
+    const tag top = face_at(body_, 12, 12);
+    ASSERT_NE(top, NULL_TAG);
+    tag_list* edges = nullptr;
+    ASSERT_EQ(KX_MODL_ask_face_edges(top, &edges), 0);
+    tag blend = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_blend("3", edges, 0, 0, 0, 0.01, &blend), 0);
+    KX_MODL_delete_list(&edges);
+    ASSERT_EQ(faces_of(body_).size(), 4u);
+    subdiv_isocline_parms p{};
+    p.body = body_;
+    p.direction = direction(0, 0, 1);
+    p.angle = const_cast<char*>("35");
+    subdiv_parms holder{&p};
+    tag made = NULL_TAG;
+    ASSERT_EQ(KX_SUBDIV_create(KX_SUBDIV_TYPE_ISOCLINE, &holder, &made), 0);
+    ASSERT_EQ(faces_of(body_).size(), 5u);
+    const double t = 35 * kPi / 180;
+    const double z = 9 + 3 * std::sin(kPi / 2 - t);  // the circle's height
+    const tag ring = face_at(body_, z, 12);
+    ASSERT_NE(ring, NULL_TAG);
+    const double ring_area = 2 * kPi * 3 * (7 * t + 3 * (1 - std::cos(t)));
+    EXPECT_NEAR(area_of(ring), ring_area, 1e-6 * ring_area);
+    const tag lower = face_at(body_, 9, z);
+    ASSERT_NE(lower, NULL_TAG);
+    const double whole = 2 * kPi * 3 * (7 * kPi / 2 + 3);
+    EXPECT_NEAR(area_of(lower), whole - ring_area, 1e-6 * whole);
 }
 
 TEST_F(Subdiv, TheParametersAskedBackAreThoseGivenAndAreFreed) {

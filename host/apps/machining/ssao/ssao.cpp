@@ -42,6 +42,12 @@ struct Row {
     SSAO_parms_t head{};
     std::vector<tag_t> profiles, faces;
     std::vector<std::vector<tag_t>> sections;
+    // The plane of each section (none: not known, as in a part saved
+    // without them).
+    std::vector<hk::CutPlane> planes;
+    // The line and the plane objects the line and the plane were set from
+    // (0: none, or a value of the caller's record): the update follows them.
+    tag_t line_source = 0, plane_source = 0;
     int base_color = 0;  // the colour the part gave the sections when made
     // Whether sections were made, and the range of positions they were
     // made for: the update makes them again over it.
@@ -128,6 +134,20 @@ Axis plane_axis(const host::Call& call, tag_t plane) {
     if (!is_plane_object(plane) || !host::profiles::direction_data(plane, a.point, a.dir) || !unit(a.dir))
         call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no plane or datum plane", plane);
     return a;
+}
+
+// The line's or the plane's values now, false when the object is no longer
+// a line of some length, or a plane or datum plane.
+bool source_axis(tag_t source, bool line, Axis* a) {
+    if (!ho::is_alive(source)) return false;
+    if (line) {
+        if (type_of(source) != HOST_TYPE_LINE) return false;
+        double end[3];
+        ES_ask_coordinates_of_line(source, a->point, end);
+        for (int i = 0; i < 3; ++i) a->dir[i] = end[i] - a->point[i];
+        return unit(a->dir);
+    }
+    return is_plane_object(source) && host::profiles::direction_data(source, a->point, a->dir) && unit(a->dir);
 }
 
 void check_faces(const host::Call& call, int count, const tag_t* faces) {
@@ -356,44 +376,121 @@ const char* refusal(const SSAO_parms_t& p) {
     return nullptr;
 }
 
+bool same_plane(const hk::CutPlane& a, const hk::CutPlane& b) {
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::fabs(a.point[i] - b.point[i]) > 1e-9 * std::max(1.0, std::fabs(a.point[i])) ||
+            std::fabs(a.normal[i] - b.normal[i]) > 1e-12)
+            return false;
+    return true;
+}
+
+// A section made again at the plane of an earlier one keeps the earlier
+// curves' tags, so that the tags a caller holds stay valid: when both hold
+// as many curves and each new curve is a line or an arc as the earlier one
+// at its place is, the earlier curves take the new ones' geometry and the
+// new ones go. False, nothing changed, otherwise (the new curves stand).
+bool keep_tags(const std::vector<tag_t>& old, const std::vector<tag_t>& made) {
+    if (old.size() != made.size()) return false;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        const int k = ho::is_alive(old[i]) ? type_of(old[i]) : 0;
+        if (k != type_of(made[i]) || (k != HOST_TYPE_LINE && k != HOST_TYPE_ARC)) return false;
+    }
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (type_of(old[i]) == HOST_TYPE_LINE) {
+            double start[3], end[3];
+            ES_ask_coordinates_of_line(made[i], start, end);
+            LINE_set_end_points(old[i], start, end);
+        } else {
+            double data[6];
+            ES_ask_data_of_arc(made[i], data);
+            ES_set_matrix_of_entity(old[i], CURVE_ask_matrix_of_entity(made[i]));
+            ARC_set_data(old[i], data);
+        }
+        ho::destroy(made[i]);
+    }
+    return true;
+}
+
 // The object's sections made anew from its faces at the planes of its
-// family between `from` and `to`, in place of those it had.
+// family between `from` and `to`, in place of those it had (a section at
+// the plane of an earlier one keeps its curves' tags where it can).
 void make_sections(const host::Call& call, tag_t ssao, double from, double to) {
     const Row& r = *rows().find(ssao);
     const std::vector<hk::CutPlane> planes = family(call, r, from, to);
     const std::vector<int> faces = face_entities(r);
     std::vector<std::vector<tag_t>> made;
+    std::vector<hk::CutPlane> made_planes;
+    int base_color = 0;
+    std::vector<bool> kept(r.sections.size(), false);
     for (const hk::CutPlane& plane : planes) {
         std::vector<tag_t> curves = distinct(hk::section_curves(faces, plane));
-        if (!curves.empty()) made.push_back(std::move(curves));
+        if (curves.empty()) continue;
+        if (base_color == 0) base_color = ES_ask_entity_color(curves.front());
+        for (std::size_t j = 0; j < r.planes.size() && j < r.sections.size(); ++j)
+            if (!kept[j] && same_plane(r.planes[j], plane) && keep_tags(r.sections[j], curves)) {
+                kept[j] = true;
+                curves = r.sections[j];
+                break;
+            }
+        made.push_back(std::move(curves));
+        made_planes.push_back(plane);
     }
     std::vector<tag_t> old;
-    each_curve(r, [&](tag_t c) { old.push_back(c); });
+    for (std::size_t j = 0; j < r.sections.size(); ++j)
+        if (!kept[j])
+            for (tag_t c : r.sections[j])
+                if (ho::is_alive(c)) old.push_back(c);
     for (tag_t c : old) ho::destroy(c);
     Row& w = *rows().edit(ssao);
     w.sections = std::move(made);
+    w.planes = std::move(made_planes);
     w.made = true;
     w.from = from;
     w.to = to;
-    w.base_color = 0;
+    w.base_color = base_color;
     for (const auto& section : w.sections)
         for (tag_t c : section) {
-            if (w.base_color == 0) w.base_color = ES_ask_entity_color(c);
             show(w, c);
             paint(w, c, true, true, true);
         }
 }
 
-// At each model update the sections of every object that has made them
-// follow its faces and profile curves (their places and shapes now), over
+// The line and the plane follow the objects they were set from: their
+// values as they are now, where they changed. A source deleted since (or no
+// longer a line of some length, a plane) leaves the value it last gave, and
+// the object keeps it as its own from then on.
+void follow_sources(tag_t ssao) {
+    for (const bool line : {true, false}) {
+        const Row& r = *rows().find(ssao);
+        const tag_t source = line ? r.line_source : r.plane_source;
+        if (source == 0) continue;
+        Axis a{};
+        if (!source_axis(source, line, &a)) {
+            Row& w = *rows().edit(ssao);
+            (line ? w.line_source : w.plane_source) = 0;
+            continue;
+        }
+        unsigned char block[48];
+        store_axis(block, a.point, a.dir);
+        if (std::memcmp(block, line ? r.head.line : r.head.plane, 48) == 0) continue;
+        Row& w = *rows().edit(ssao);
+        std::memcpy(line ? w.head.line : w.head.plane, block, 48);
+    }
+}
+
+// At each model update every object's line and plane follow the objects
+// they were set from, and the sections of every object that has made them
+// follow its line, plane, faces and profile curves (as they are now), over
 // the range they were made for; the sections are made in the object's part
 // (the work part for the while). A failure fails the update.
 void follow_sections() {
     const host::Call call("UPDATE_do_update", nullptr);
     const tag_t work = CONTEXT_ask_work_part();
     for (tag_t t : ho::objects_of_type(HOST_TYPE_ANALYSIS)) {
+        if (!rows().find(t)) continue;
+        follow_sources(t);
         const Row* r = rows().find(t);
-        if (!r || !r->made) continue;
+        if (!r->made) continue;
         const tag_t part = ho::require(t).part;
         if (part != work) CONTEXT_set_work_part_quietly(part);
         const int code = hf::caught([&] { make_sections(call, t, r->from, r->to); });
@@ -415,6 +512,10 @@ const bool followed = (hf::add_follower(follow_sections), true);
 //   u32 count of sections; per section u32 count + object number per curve
 //   u8 sections made, f64 from, f64 to (the range they were made for; a
 //      row without them: none made)
+//   u32 line source, u32 plane source: object numbers of the line and the
+//      plane object followed, 0 none (a row without them: none)
+//   u32 count of section planes (0 or the count of sections) and 6 f64
+//      per plane, point and unit normal (a row without them: none known)
 // Objects that are not written with the part (dead faces, an export of
 // some objects) are left out of the lists. The reader refuses a row of an
 // object of another class, values a setter would refuse, and object
@@ -462,6 +563,15 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.u8(r.made ? 1 : 0);
         row.f64(r.from);
         row.f64(r.to);
+        for (tag_t source : {r.line_source, r.plane_source})
+            row.u32(source != 0 && ho::is_alive(source) && ctx.written(source) ? ctx.index(source) : 0);
+        const bool planes = r.planes.size() == r.sections.size();
+        row.u32(planes ? static_cast<std::uint32_t>(r.planes.size()) : 0);
+        if (planes)
+            for (const hk::CutPlane& c : r.planes) {
+                for (double d : c.point) row.f64(d);
+                for (double d : c.normal) row.f64(d);
+            }
     });
 }
 
@@ -519,6 +629,27 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (made > 1 || !std::isfinite(r.from) || !std::isfinite(r.to))
                 throw pf::FormatError("a section-analysis range that the object cannot take");
             r.made = made == 1;
+        }
+        if (row.left() > 0) {
+            const std::uint32_t line = row.u32(), plane = row.u32();
+            r.line_source = line == 0 ? 0 : ctx.tag_of(line);
+            r.plane_source = plane == 0 ? 0 : ctx.tag_of(plane);
+            if ((r.line_source != 0 && type_of(r.line_source) != HOST_TYPE_LINE) ||
+                (r.plane_source != 0 && !is_plane_object(r.plane_source)))
+                throw pf::FormatError("a section-analysis line or plane followed that is no line or plane");
+        }
+        if (row.left() > 0) {
+            const std::uint32_t n = row.u32();
+            if ((n != 0 && n != r.sections.size()) || n > row.left() / 48)
+                throw pf::FormatError("section-analysis planes that match no sections");
+            for (std::uint32_t i = 0; i < n; ++i) {
+                double p[3], d[3];
+                for (double& x : p) x = row.f64();
+                for (double& x : d) x = row.f64();
+                if (!unit(d) || !std::isfinite(p[0] + p[1] + p[2]))
+                    throw pf::FormatError("a section-analysis plane that is no plane");
+                r.planes.push_back(cut_plane(p, d));
+            }
         }
         // The same rules as at creation (the faces by their kind alone: the
         // kernel's bodies may be read after this section).
@@ -640,6 +771,7 @@ void SSAO_set_line(unsigned int ssao, unsigned int line) {
     Row& r = edit_row(call, ssao);
     store_axis(r.head.line, a.point, a.dir);
     r.head.line_set = 1;
+    r.line_source = line;
 }
 
 void SSAO_set_plane(unsigned int ssao, unsigned int plane) {
@@ -649,6 +781,7 @@ void SSAO_set_plane(unsigned int ssao, unsigned int plane) {
     Row& r = edit_row(call, ssao);
     store_axis(r.head.plane, a.point, a.dir);
     r.head.plane_set = 1;
+    r.plane_source = plane;
 }
 
 int SSAO_set_profile_curves(unsigned int ssao, int count, const unsigned int* curves) {
