@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,6 @@ namespace pf = host::part_file;
 namespace ho = host::occurrences;
 
 const OM_class_t kMcClass = host::objects::register_class("OCC_mating_condition_c", OM_CLASS_OBJECT);
-const OM_class_t kPathClass = host::objects::register_class("OCC_instance_path_c", OM_CLASS_OBJECT);
 // The class by which OM_ask_referencing_top_objects asks for part
 // occurrences (those of the tree are of the occurrence classes).
 const OM_class_t kPartOccQueryClass = host::objects::register_class("OCC_part_occurrence_c", OM_CLASS_OBJECT);
@@ -72,14 +72,23 @@ host::TagTable<Mc>& mcs() {
     return *t;
 }
 
-struct Path {
-    std::vector<tag_t> instances;
+// Instance path objects live only while a caller converts a part
+// occurrence (made, read and deleted at once): session scratch, kept out
+// of the model, by numbers of their own.
+struct Paths {
+    std::map<unsigned int, std::vector<tag_t>> by_id;
+    unsigned int next = 0xF0000001u;
 };
-host::TagTable<Path>& paths() {
-    static auto* const t = new host::TagTable<Path>("instance paths");
-    return *t;
+Paths& paths() {
+    static Paths p;
+    return p;
 }
-const bool tables_made = (mcs(), paths(), true);
+const std::vector<tag_t>& require_path(const host::Call& call, unsigned int path) {
+    const auto it = paths().by_id.find(path);
+    if (it == paths().by_id.end()) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no instance path", path);
+    return it->second;
+}
+const bool tables_made = (mcs(), true);
 
 std::string base_name(const std::string& file) {
     const std::size_t slash = file.find_last_of('/');
@@ -785,35 +794,28 @@ int MC_geom_type_has_help_point(int geom_type) {
 unsigned int OCC_build_ipath_of_part_occ(unsigned int part_occurrence) {
     auto call = HOST_ENTRY(part_occurrence);
     require_node(call, part_occurrence);
-    const tag_t t = host::objects::create({kPathClass, 0, 0, 0});
-    paths()[t].instances = path_of_occ(part_occurrence);
-    return t;
+    const unsigned int id = paths().next++;
+    paths().by_id[id] = path_of_occ(part_occurrence);
+    return static_cast<unsigned int>(call.int_out(0, id));
 }
 
 int OCC_ask_ipath_size(unsigned int path) {
     auto call = HOST_ENTRY(path);
-    call.live(path);
-    const Path* p = paths().find(path);
-    if (!p) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no instance path", path);
-    return static_cast<int>(p->instances.size());
+    return static_cast<int>(require_path(call, path).size());
 }
 
 unsigned int OCC_ask_nth_ipath_instance(unsigned int path, int index) {
     auto call = HOST_ENTRY(path, index);
-    call.live(path);
-    const Path* p = paths().find(path);
-    if (!p) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no instance path", path);
-    if (index < 0 || index >= static_cast<int>(p->instances.size()))
-        call.fail(HOST_ERR_BAD_ARGUMENT, "index %d of a path of %zu", index, p->instances.size());
-    return p->instances[static_cast<std::size_t>(index)];
+    const std::vector<tag_t>& p = require_path(call, path);
+    if (index < 0 || index >= static_cast<int>(p.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "index %d of a path of %zu", index, p.size());
+    return p[static_cast<std::size_t>(index)];
 }
 
 void OCC_delete_instance_path(unsigned int path) {
     auto call = HOST_ENTRY(path);
-    call.live(path);
-    if (!paths().find(path)) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no instance path", path);
-    paths().erase(path);
-    host::objects::destroy(path);
+    require_path(call, path);
+    paths().by_id.erase(path);
 }
 
 unsigned int ASSY_ask_constr_from_part_occ(const ASSY_mc_constraint_t* constraint) {
