@@ -519,6 +519,14 @@ TEST_F(MatingTest, BadArgumentsAreRefusedBeforeAnyHostCall) {
     EXPECT_EQ(KX_ASSEM_ask_comps_mated_to_me(peg_occ_, nullptr, &a), 1105005);
     EXPECT_EQ(KX_ASSEM_ask_comps_mated_to_me(peg_occ_, &occs, nullptr), 1105006);
     EXPECT_TRUE(host::control::journal().empty());
+    // A dead component, and a tag that is no component, come back as the
+    // host's codes through the frame.
+    const double at[3] = {1, 2, 3}, up[3] = {0, 0, 1};
+    const tag dead = host::profiles::create_direction_object(asm_, HOST_TYPE_DATUM_PLANE, at, up);
+    host::objects::destroy(dead);
+    EXPECT_EQ(KX_ASSEM_ask_mc_data_of_compnt(dead, &l, &d), 670003);
+    EXPECT_EQ(KX_ASSEM_delete_mc(dx0_, &l), 670006);
+    EXPECT_FALSE(l);
 }
 
 TEST_F(MatingTest, SuppressDeleteSaveReopenAndUndoKeepTheCondition) {
