@@ -12,6 +12,7 @@
 
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/mating.h"
+#include "host/apps/modeling/bodybuild/promotion.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"

@@ -13,6 +13,7 @@
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/assembly_state.h"
 #include "host/apps/assembly/navigation.h"
+#include "host/apps/modeling/bodybuild/promotion.h"
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/kernel.h"
@@ -72,22 +73,6 @@ host::TagTable<Mc>& mcs() {
     return *t;
 }
 
-// Instance path objects live only while a caller converts a part
-// occurrence (made, read and deleted at once): session scratch, kept out
-// of the model, by numbers of their own.
-struct Paths {
-    std::map<unsigned int, std::vector<tag_t>> by_id;
-    unsigned int next = 0xF0000001u;
-};
-Paths& paths() {
-    static Paths p;
-    return p;
-}
-const std::vector<tag_t>& require_path(const host::Call& call, unsigned int path) {
-    const auto it = paths().by_id.find(path);
-    if (it == paths().by_id.end()) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no instance path", path);
-    return it->second;
-}
 const bool tables_made = (mcs(), true);
 
 std::string base_name(const std::string& file) {
@@ -794,28 +779,7 @@ int MC_geom_type_has_help_point(int geom_type) {
 unsigned int OCC_build_ipath_of_part_occ(unsigned int part_occurrence) {
     auto call = HOST_ENTRY(part_occurrence);
     require_node(call, part_occurrence);
-    const unsigned int id = paths().next++;
-    paths().by_id[id] = path_of_occ(part_occurrence);
-    return static_cast<unsigned int>(call.int_out(0, id));
-}
-
-int OCC_ask_ipath_size(unsigned int path) {
-    auto call = HOST_ENTRY(path);
-    return static_cast<int>(require_path(call, path).size());
-}
-
-unsigned int OCC_ask_nth_ipath_instance(unsigned int path, int index) {
-    auto call = HOST_ENTRY(path, index);
-    const std::vector<tag_t>& p = require_path(call, path);
-    if (index < 0 || index >= static_cast<int>(p.size()))
-        call.fail(HOST_ERR_BAD_ARGUMENT, "index %d of a path of %zu", index, p.size());
-    return p[static_cast<std::size_t>(index)];
-}
-
-void OCC_delete_instance_path(unsigned int path) {
-    auto call = HOST_ENTRY(path);
-    require_path(call, path);
-    paths().by_id.erase(path);
+    return host::bodybuild::make_instance_path(path_of_occ(part_occurrence));
 }
 
 unsigned int ASSY_ask_constr_from_part_occ(const ASSY_mc_constraint_t* constraint) {

@@ -180,11 +180,10 @@ int ASSY_process_mating_list(int count, assy_mc_t** list, int* scratch, unsigned
 int MC_geom_type_has_help_point(int geom_type);
 
 /* ---- Instance paths ---- */
-/* A path object of the part occurrence (the displayed part's tree). */
+/* A path handle of the part occurrence (the displayed part's tree), read
+ * and deleted with the path routines of host/apps/modeling/bodybuild/
+ * promotion.h. */
 unsigned int OCC_build_ipath_of_part_occ(unsigned int part_occurrence);
-int OCC_ask_ipath_size(unsigned int path);
-unsigned int OCC_ask_nth_ipath_instance(unsigned int path, int index);
-void OCC_delete_instance_path(unsigned int path);
 /* The part occurrence that a constraint's path leads to (0: empty path). */
 unsigned int ASSY_ask_constr_from_part_occ(const ASSY_mc_constraint_t* constraint);
 unsigned int ASSY_ask_constr_to_part_occ(const ASSY_mc_constraint_t* constraint);
