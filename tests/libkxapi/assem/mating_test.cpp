@@ -44,13 +44,16 @@ protected:
         const char* edges[3] = {"100", "50", "20"};
         ASSERT_EQ(KX_MODL_create_block1(0, corner, edges, &f), 0);
         double below[3] = {50, 25, -1};
-        ASSERT_EQ(KX_MODL_create_cyl1(2, below, "22", "10", up, &f), 0);
+        tag body = NULL_TAG;
+        ASSERT_EQ(KX_MODL_ask_feat_body(f, &body), 0);
+        ASSERT_EQ(KX_MODL_create_cylinder(2, body, below, "22", "10", up, &f), 0);
         ASSERT_EQ(KX_PART_save(), 0);
         // PEG: a radius-5 shank 30 long and a radius-8 head 5 long on it.
         peg_ = new_part("peg.prt");
         ASSERT_EQ(KX_MODL_create_cyl1(0, corner, "30", "10", up, &f), 0);
+        ASSERT_EQ(KX_MODL_ask_feat_body(f, &body), 0);
         double head[3] = {0, 0, 30};
-        ASSERT_EQ(KX_MODL_create_cyl1(1, head, "5", "16", up, &f), 0);
+        ASSERT_EQ(KX_MODL_create_cylinder(1, body, head, "5", "16", up, &f), 0);
         ASSERT_EQ(KX_PART_save(), 0);
         // BRICK: 20 x 30 x 40.
         brick_ = new_part("brick.prt");
