@@ -232,6 +232,87 @@ KXAPI int KX_ASSEM_ask_suppress_state(tag instance, logical* is_suppressed);
 KXAPI int KX_ASSEM_set_suppression_exp(tag instance, int option, tag expression);
 KXAPI int KX_ASSEM_unset_suppression_exp(tag instance);
 KXAPI int KX_ASSEM_ask_suppression_exp(tag instance, tag* expression);
+/* ---- Mating conditions ---- */
+
+#define KX_ASSEM_MC_MAX_CONSTRAINTS 10
+
+/* One constraint of a mating condition. Mate types: 0 mate, 1 align, 2
+ * distance, 3 parallel, 4 perpendicular, 5 angle (sub-type 0 measured
+ * about the second to object, 1 unsigned), 6 orient, 7 fix, 8 point on
+ * curve (kept, not solved), 9 centre (sub-type 1: from between to and
+ * second to; 2: to between from and second from; 3: both pairs), 10
+ * tangent. Geometry types: 1 point, 2 straight edge, 3 planar face, 4
+ * cylindrical face, 5 conical face, 6 spherical face, 7 datum plane, 8
+ * datum axis, 15 free-form face (its tangent plane at the help point).
+ * Distances and angles (degrees) are the constraint text's value in the
+ * mated instance's part. help_points: 1 from_help_point holds a point, 2
+ * to_help_point. */
+typedef struct KX_ASSEM_mc_constraint_s {
+    int constraint_word_1;
+    int constraint_word_2;
+    unsigned char mate_type;
+    unsigned char from_type;
+    unsigned char to_type;
+    tag from_object;
+    tag from_part_occ;
+    tag to_object;
+    tag to_part_occ;
+    int constraint_word_3;
+    char* constraint_text;
+    logical constraint_text_given;
+    unsigned char sub_type;
+    unsigned char second_from_type;
+    tag second_from_object;
+    tag second_from_part_occ;
+    unsigned char second_to_type;
+    tag second_to_object;
+    tag second_to_part_occ;
+    unsigned char help_points;
+    double from_help_point[3];
+    double to_help_point[3];
+} KX_ASSEM_mc_constraint_t;
+
+/* A mating condition: the instance it places, a text, up to 10
+ * constraints and the suppressed flag. Texts handed back are the
+ * caller's (KX_free). */
+typedef struct KX_ASSEM_mc_data_s {
+    tag mated_instance;
+    char* mc_text;
+    logical mc_text_given;
+    KX_ASSEM_mc_constraint_t constraints[KX_ASSEM_MC_MAX_CONSTRAINTS];
+    int num_constraints;
+    logical suppressed;
+} KX_ASSEM_mc_data_t;
+
+/* The freedoms a solve leaves: a point on the rotation axes, count_1
+ * translation directions, count_2 rotation axes. */
+typedef struct KX_ASSEM_mc_solve_data_s {
+    double solve_point[3];
+    int count_1;
+    double vectors_1[3][3];
+    int count_2;
+    double vectors_2[3][3];
+} KX_ASSEM_mc_solve_data_t;
+
+/* Each refuses a null record or output (the argument's code) and a
+ * num_constraints outside 0 to 10 (the record's code) before any host
+ * call. Solve result: 0 solved, 1 inconsistent (a least-squares placement
+ * above 1e-6 mm), 2 no solution (a kind or geometry not solved, no
+ * convergence). Structure status: 0 sound, else the host's reason with
+ * the constraint's index in the detail. */
+KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSEM_mc_data_t* mc_data);
+KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* detail);
+KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solve_data_t* solve_data,
+                            double transform[16]);
+KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* solve_result);
+/* Stores the condition suppressed; an instance that has a condition keeps
+ * that one (made suppressed and given the record), never a second. */
+KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data_t* mc_data, int* structure_status);
+KXAPI int KX_ASSEM_suppress_mc(tag component, logical suppress);
+KXAPI int KX_ASSEM_delete_mc(tag component, logical* deleted);
+/* The part occurrences of the components mated to this one, each once
+ * (free with KX_free). */
+KXAPI int KX_ASSEM_ask_comps_mated_to_me(tag component, tag** part_occs, int* count);
 
 KX_END_DECLS
 

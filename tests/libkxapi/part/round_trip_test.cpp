@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/mating.h"
+#include "host/apps/assembly/navigation.h"
+#include "host/store/entities/entity_types.h"
 #include "kx_clear.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
@@ -467,6 +470,7 @@ void add_general_pockets(std::vector<Kind>& k);
 void add_sheet_metal_cuts(std::vector<Kind>& k);
 void add_assembly(std::vector<Kind>& k);
 void add_clearance(std::vector<Kind>& k);
+void add_mating_condition(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -770,6 +774,7 @@ std::vector<Kind> kinds() {
     add_general_pockets(k);
     add_sheet_metal_cuts(k);
     add_assembly(k);
+    add_mating_condition(k);
     add_clearance(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
@@ -5811,6 +5816,68 @@ void add_assembly(std::vector<Kind>& k) {
                          o.code("exp", KX_ASSEM_ask_suppression_exp(inst, &exp));
                          if (exp != NULL_TAG) o.code("value", KX_MODL_ask_exp_tag_value(exp, &value))("value", value);
                      }
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"}});
+}
+
+// A mating condition of RT_COMPONENT, stored suppressed: the child's bottom
+// face (z = 11, facing -z) mated to a datum plane of the part, with texts
+// and words of its own.
+void add_mating_condition(std::vector<Kind>& k) {
+    k.push_back({"RT_MATING_CONDITION",
+                 [](Model& m) {
+                     const tag inst = m.find("RT_COMPONENT");
+                     const tag occ = host::assembly::child_by_instance(host::assembly::root_occurrence(), inst);
+                     const tag child = OCC_ask_child_of_instance(inst);
+                     tag bottom = NULL_TAG;
+                     for (tag f : host::objects::objects_of_part(child)) {
+                         const host::objects::Object& o = host::objects::require(f);
+                         if (o.type != 70 || o.subtype != 2) continue;
+                         int type = 0, sense = 0;
+                         double p[3], d[3], box[6], r, r2;
+                         if (KX_MODL_ask_face_data(f, &type, p, d, box, &r, &r2, &sense) == 0 && type == 22 &&
+                             d[2] * sense < -0.5)
+                             bottom = f;
+                     }
+                     const double at[3] = {0, 0, -4}, up[3] = {0, 0, 1};
+                     const tag datum = host::profiles::create_direction_object(m.part, HOST_TYPE_DATUM_PLANE, at, up);
+                     KX_ASSEM_mc_data_t d{};
+                     d.mated_instance = inst;
+                     d.mc_text = const_cast<char*>("seat");
+                     d.mc_text_given = true;
+                     d.num_constraints = 1;
+                     KX_ASSEM_mc_constraint_t& c = d.constraints[0];
+                     c.mate_type = 0;
+                     c.from_type = 3;
+                     c.from_object = bottom;
+                     c.from_part_occ = occ;
+                     c.to_type = 7;
+                     c.to_object = datum;
+                     c.constraint_word_1 = 5;
+                     c.constraint_word_3 = -9;
+                     c.constraint_text = const_cast<char*>("bottom on datum");
+                     c.constraint_text_given = true;
+                     int structure = -1;
+                     EXPECT_EQ(KX_ASSEM_create_suppressed_mc(&d, &structure), 0);
+                     EXPECT_EQ(structure, 0);
+                     return OCC_ask_mc_of_instance(inst);
+                 },
+                 [](Out& o, tag t) {
+                     assy_mc_t r{};
+                     ASSY__init_assy_mc(&r);
+                     ASSY__ask_assy_mc_of_occ_mc(t, &r);
+                     const ASSY_mc_constraint_t& c = r.constraints[0];
+                     o("constraints", r.num_constraints)("suppressed", r.suppressed).text("text", r.text ? r.text : "");
+                     o("kind", c.mate_type)("from type", c.from_type)("to type", c.to_type)("words", c.word_1)(
+                         "word 3", c.word_3)("from path", c.from_path.count)("to path", c.to_path.count);
+                     o.text("constraint text", c.text ? c.text : "")
+                         .text("mated", common_answers(r.mated_instance))
+                         .text("from object", c.from_object != 0 ? "found" : "lost")
+                         .text("to object", label(c.to_object));
+                     int detail = -1;
+                     o("structure", ASSY_validate_mc_structure(&r, &detail));
+                     ASSY__free_assy_mc(&r);
                  },
                  nullptr,
                  {"RT_COMPONENT"}});

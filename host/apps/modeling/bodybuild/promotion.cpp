@@ -237,3 +237,7 @@ void OCC_delete_instance_path(unsigned int path) {
 }
 
 }  // extern "C"
+
+namespace host::bodybuild {
+unsigned int make_instance_path(std::vector<unsigned int> instances) { return new_path(std::move(instances)); }
+}  // namespace host::bodybuild

@@ -51,6 +51,14 @@ void OCC_delete_instance_path(unsigned int path);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+namespace host::bodybuild {
+// A new path handle of the instances (outermost first), for services that
+// make paths of their own (the mating conditions' part occurrences).
+unsigned int make_instance_path(std::vector<unsigned int> instances);
+}  // namespace host::bodybuild
 #endif
 
 #endif
