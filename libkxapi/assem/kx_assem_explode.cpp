@@ -60,7 +60,10 @@ KXAPI int KX_ASSEM_delete_explosion(tag explosion) {
 }
 
 KXAPI int KX_ASSEM_explode_component(tag explosion, tag component, const double transform[16]) {
+    // The transform is checked through the host before anything else: under
+    // the frame, so that an error of the check is the status.
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (!transform || !explosion_transform_is_valid(transform)) return kx::param(3);
             return 0;
@@ -95,6 +98,7 @@ KXAPI int KX_ASSEM_ask_explosion_vector(tag component, double vector[3]) {
 
 KXAPI int KX_ASSEM_set_view_explosion(tag view, tag explosion) {
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (host::objects::is_alive(view) && SEQ_is_a_sequence_view(view)) return int{KX_SEQ_ERR_SEQUENCE_VIEW};
             return 0;
@@ -184,14 +188,14 @@ KXAPI int KX_ASSEM_ask_hidden_comps(tag view, int* count, tag** components) {
             const tag part = PART_ask_part_of_object(view);
             const tag root = PART_ask_occ_part_of_part(part);
             HiddenWalk walk{OM_create_tag_set(), view};
-            try {
-                if (root != NULL_TAG) OCC_apply_to_part_occ_tree(root, collect_erased_component, &walk);
-                OM_flatten_tag_set(walk.set, count, components);
-            } catch (...) {
-                OM_delete_tag_set(walk.set);
-                throw;
-            }
-            OM_delete_tag_set(walk.set);
+            struct SetGone {
+                unsigned int set;
+                ~SetGone() {
+                    kx::release([this] { OM_delete_tag_set(set); });
+                }
+            } gone{walk.set};
+            if (root != NULL_TAG) OCC_apply_to_part_occ_tree(root, collect_erased_component, &walk);
+            OM_flatten_tag_set(walk.set, count, components);
             return 0;
         });
 }

@@ -168,11 +168,21 @@ KXAPI int KX_ASSEM_show_component(tag component, tag view);
 /* *components: free with KX_free. */
 KXAPI int KX_ASSEM_ask_hidden_comps(tag view, int* count, tag** components);
 
+/* Codes of the assembly-sequence band (texts are the host's). */
+enum kx_seq_code {
+    KX_SEQ_ERR_NOT_A_SEQUENCE = 3140000,
+    KX_SEQ_ERR_NOT_A_STEP = 3140001,
+    KX_SEQ_ERR_OTHER_PART = 3140002,
+    KX_SEQ_ERR_NO_PART = 3140003,
+    KX_SEQ_ERR_SEQUENCE_VIEW = 3140019,
+    KX_SEQ_ERR_NAME_IN_USE = 3140020
+};
+
 /* ---- Assembly sequences ----
  * Step types 0 and 1; playback modes 0 step forward, 1 step back, 2 play,
  * 3 play backward. Arrays are the caller's (KX_free); so are the texts of
  * KX_ASSEM_ask_sequence_name and KX_ASSEM_ask_sequence_description, which
- * are copies. Codes 3140000 to 3140020 (kx_codes.h, KX_SEQ_CODES). */
+ * are copies. Codes 3140000 to 3140020 (kx_seq_code). */
 KXAPI int KX_ASSEM_create_sequence(const char* name, tag part, tag* sequence);
 KXAPI int KX_ASSEM_ask_sequences_in_part(tag part, int* count, tag** sequences);
 KXAPI int KX_ASSEM_ask_unprocessed_partoccs(tag sequence, int* count, tag** part_occurrences);

@@ -1241,15 +1241,6 @@ enum kx_band {
     X(KX_CLEAR_ERR_BAD_COLOR, 1185026)             \
     X(KX_CLEAR_ERR_NO_RESULTS, 1185027)
 
-/* Codes of the assembly-sequence band (texts are the host's). */
-#define KX_SEQ_CODES(X)                          \
-    X(KX_SEQ_ERR_NOT_A_SEQUENCE, 3140000)        \
-    X(KX_SEQ_ERR_NOT_A_STEP, 3140001)            \
-    X(KX_SEQ_ERR_OTHER_PART, 3140002)            \
-    X(KX_SEQ_ERR_NO_PART, 3140003)               \
-    X(KX_SEQ_ERR_SEQUENCE_VIEW, 3140019)         \
-    X(KX_SEQ_ERR_NAME_IN_USE, 3140020)
-
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1272,7 +1263,6 @@ enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };
 enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_assem_code { KX_ASSEM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_clear_code { KX_CLEAR_CODES(KX_HOST_CODE_CONSTANT) };
-enum kx_seq_code { KX_SEQ_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };
