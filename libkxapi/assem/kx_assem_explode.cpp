@@ -1,6 +1,7 @@
 // Explosions: alternative arrangements of an assembly's components for
 // display, the views that show them, and the components a view hides.
 #include <cmath>
+#include <limits>
 
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/explosion.h"
@@ -17,10 +18,12 @@
 
 namespace {
 
-constexpr double kRigidTolerance = 1e-10;
+// The tolerance, and the rounding of a value near 1 (1.0000000001 is
+// stored a few 1e-18 past 1 + 1e-10): a value at the tolerance passes.
+constexpr double kRigidTolerance = 1e-10 + std::numeric_limits<double>::epsilon();
 
 // A rigid motion: an orthonormal rotation block and a last row of
-// (0, 0, 0, 1) within the tolerance (a value exactly at it passes).
+// (0, 0, 0, 1) within the tolerance.
 bool explosion_transform_is_valid(const double transform[16]) {
     if (!MTX4_is_ortho_normal(transform)) return false;
     for (int k = 12; k < 15; ++k)

@@ -105,15 +105,20 @@ TEST_F(ExplosionTest, ExplodedSubCarriesPinAndItsBodyMeasuresThere) {
     tag shadow_pin = NULL_TAG;
     ASSERT_EQ(KX_ASSEM_ask_exploded_object(e1_, pin_occ_, &shadow_pin), 0);
     EXPECT_EQ(OCC_ask_part_occurrence(shadow_body), shadow_pin);
-    double nominal[ZQ_MP_COUNT], moved[ZQ_MP_COUNT];
-    ASSY_ask_occ_mass_props(pin_occ_, nominal);
-    ASSY_ask_occ_mass_props(shadow_pin, moved);
-    EXPECT_NEAR(moved[ZQ_MP_VOLUME], 1000.0 * kPi, 1e-6);
+    // The kernel's centroid of the pin's body, where each occurrence puts it.
+    const unsigned int proto = first_body(pin_);
+    int kernel_body = 0;
+    es7010_(&proto, &kernel_body);
+    double props[ZQ_MP_COUNT], nominal[3], moved[3];
+    ZQ_BODY_ask_mass_props(kernel_body, props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 1000.0 * kPi, 1e-6);
+    OCC_transform_point(body, props + ZQ_MP_CENTROID, nominal);
+    OCC_transform_point(shadow_body, props + ZQ_MP_CENTROID, moved);
     // The pin lies along X through (20, 10, 100) in TOP.
     const double centroid[3] = {20, 10, 100};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(nominal[ZQ_MP_CENTROID + k], centroid[k], 1e-6) << k;
-        EXPECT_NEAR(moved[ZQ_MP_CENTROID + k], centroid[k] + (k == 2 ? 50 : 0), 1e-6) << k;
+        EXPECT_NEAR(nominal[k], centroid[k], 1e-6) << k;
+        EXPECT_NEAR(moved[k], centroid[k] + (k == 2 ? 50 : 0), 1e-6) << k;
     }
     double box_nominal[6], box_moved[6];
     ASSERT_EQ(KX_MODL_ask_bounding_box(body, box_nominal), 0);
