@@ -8,6 +8,7 @@
 #include "host/apps/assembly/navigation.h"
 #include "host/apps/assembly/sequence.h"
 #include "host/base/services/error.h"
+#include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/numeric/mtx4_rigid.h"
 #include "host/store/entities/entity_store.h"
@@ -183,6 +184,14 @@ KXAPI int KX_ASSEM_show_component(tag component, tag view) {
 
 KXAPI int KX_ASSEM_ask_hidden_comps(tag view, int* count, tag** components) {
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            // The array goes again when the set's release failed after it.
+            if (components && *components) {
+                kx::release([&] { SM_free(*components); }, true);
+                *components = nullptr;
+            }
+            if (count) *count = 0;
+        }),
         [&] {
             kx::clear(count, components);
             return kx::check({{count, 2}, {components, 3}});

@@ -239,6 +239,13 @@ KXAPI int KX_ASSEM_ask_cost_of_sequence(tag sequence, double* cost) {
 
 KXAPI int KX_ASSEM_ask_steps(tag sequence, int* count, tag** steps) {
     return kx::frame(
+        kx::standard, kx::on_error([&] {
+            if (steps && *steps) {
+                kx::release([&] { SM_free(*steps); }, true);
+                *steps = nullptr;
+            }
+            if (count) *count = 0;
+        }),
         [&] {
             kx::clear(count, steps);
             return kx::check({{count, 2}, {steps, 3}});
@@ -248,10 +255,16 @@ KXAPI int KX_ASSEM_ask_steps(tag sequence, int* count, tag** steps) {
             int n = 0;
             unsigned int* list = nullptr;
             SEQ_sequence_ask_steps(sequence, &n, &list);
-            // The caller's array, also for no steps.
+            struct ListGone {
+                unsigned int* list;
+                ~ListGone() {
+                    kx::release([this] { SM_free(list); });
+                }
+            } gone{list};
+            // The caller's array, also for no steps; handed out once the
+            // host's list is given back.
             tag* out = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(std::max(n, 1)) * sizeof(tag)));
             std::copy(list, list + n, out);
-            SM_free(list);
             *count = n;
             *steps = out;
             return 0;
