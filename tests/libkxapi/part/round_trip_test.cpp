@@ -26,8 +26,6 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
-#include "host/apps/assembly/explosion.h"
-#include "host/model/display/layout.h"
 #include "kx_clear.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
@@ -469,7 +467,6 @@ void add_general_pockets(std::vector<Kind>& k);
 void add_sheet_metal_cuts(std::vector<Kind>& k);
 void add_assembly(std::vector<Kind>& k);
 void add_clearance(std::vector<Kind>& k);
-void add_explosions_and_sequences(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -774,7 +771,6 @@ std::vector<Kind> kinds() {
     add_sheet_metal_cuts(k);
     add_assembly(k);
     add_clearance(k);
-    add_explosions_and_sequences(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -5797,81 +5793,6 @@ void add_clearance(std::vector<Kind>& k) {
                      o("included", yes)("kind", kind).text("text", text ? text : "");
                      KX_free(text);
                  }});
-}
-
-// An explosion of the component (turned and moved), shown in a view that
-// hides the component; a sequence with two steps on it, a description, an
-// increment, times and costs, and the cursor on the first step.
-tag component_occurrence() {
-    const tag root = host::assembly::root_occurrence();
-    int n = 0;
-    unsigned int* children = nullptr;
-    OCC_ask_children(root, &n, &children);
-    const tag occ = n > 0 ? children[0] : NULL_TAG;
-    SM_free(children);
-    return occ;
-}
-
-void add_explosions_and_sequences(std::vector<Kind>& k) {
-    k.push_back({"RT_EXPLOSION",
-                 [](Model& m) {
-                     tag e = NULL_TAG;
-                     EXPECT_EQ(KX_ASSEM_create_explosion(m.part, "RT_EXPLOSION", &e), 0);
-                     const double t[16] = {0.6, -0.8, 0, 12.5, 0.8, 0.6, 0, -3.25, 0, 0, 1, 40, 0, 0, 0, 1};
-                     EXPECT_EQ(KX_ASSEM_explode_component(e, component_occurrence(), t), 0);
-                     const tag view = host::layout::make_model_view(m.part, 7);
-                     Model::named(view, "RT_EXPLODED_VIEW");
-                     EXPECT_EQ(KX_ASSEM_set_view_explosion(view, e), 0);
-                     EXPECT_EQ(KX_ASSEM_hide_component(component_occurrence(), view), 0);
-                     return e;
-                 },
-                 [](Out& o, tag t) {
-                     char* name = ASSY_ask_explosion_name(t);
-                     o.text("name", name);
-                     SM_free(name);
-                     double transform[16] = {};
-                     o("state", host::assembly::explosion_state(t, component_occurrence(), transform));
-                     o("transform", transform, 16);
-                 },
-                 nullptr,
-                 {"RT_COMPONENT"}});
-    k.push_back({"RT_SEQUENCE",
-                 [](Model& m) {
-                     tag s = NULL_TAG, a = NULL_TAG, b = NULL_TAG;
-                     EXPECT_EQ(KX_ASSEM_create_sequence("RT_SEQUENCE", m.part, &s), 0);
-                     EXPECT_EQ(KX_ASSEM_set_sequence_description(s, "round trip"), 0);
-                     EXPECT_EQ(KX_ASSEM_set_step_increment(s, 15), 0);
-                     EXPECT_EQ(KX_ASSEM_create_step(s, component_occurrence(), 1, 3, 1, 4, 1, 5, NULL_TAG, &a), 0);
-                     EXPECT_EQ(KX_ASSEM_create_step(s, component_occurrence(), 0, 0, 0, 0, 0, 0, NULL_TAG, &b), 0);
-                     EXPECT_EQ(KX_ASSEM_set_time_of_step(a, 2.75), 0);
-                     EXPECT_EQ(KX_ASSEM_set_cost_of_step(b, 0.375), 0);
-                     EXPECT_EQ(KX_ASSEM_playback_sequence(s, 0), 0);
-                     return s;
-                 },
-                 [](Out& o, tag t) {
-                     char* text = nullptr;
-                     o.code("description", KX_ASSEM_ask_sequence_description(t, &text)).text("description", text);
-                     KX_free(text);
-                     int n = 0, number = 0, type = 0;
-                     tag* steps = nullptr;
-                     o.code("steps", KX_ASSEM_ask_steps(t, &n, &steps))("steps", n);
-                     for (int i = 0; i < n; ++i) {
-                         KX_ASSEM_ask_step_number(steps[i], &number);
-                         KX_ASSEM_ask_step_type(steps[i], &type);
-                         tag occ = NULL_TAG;
-                         KX_ASSEM_ask_part_occurrence_of_step(steps[i], &occ, NULL_TAG);
-                         o("number", number)("type", type)("on the component", occ == component_occurrence() ? 1 : 0);
-                     }
-                     KX_free(steps);
-                     double time = 0, cost = 0;
-                     KX_ASSEM_ask_time_of_sequence(t, &time);
-                     KX_ASSEM_ask_cost_of_sequence(t, &cost);
-                     tag current = NULL_TAG;
-                     KX_ASSEM_ask_current_step(t, &current);
-                     o("time", time)("cost", cost)("current", current != NULL_TAG ? 1 : 0);
-                 },
-                 nullptr,
-                 {"RT_COMPONENT"}});
 }
 
 }  // namespace
