@@ -144,11 +144,6 @@ KXAPI int KX_ASSEM_where_used_report(const char* part_name, const char* director
 KXAPI int KX_ASSEM_ask_save_trueshape(logical* save_trueshape);
 KXAPI int KX_ASSEM_set_save_trueshape(logical save_trueshape);
 
-/* Codes of the host's assembly module for reference sets and instance
- * intent: a set of the name exists in the work part; a file that holds
- * another part than the instance's. */
-enum kx_assem_refset_code { KX_ASSEM_ERR_REF_SET_EXISTS = 650030, KX_ASSEM_ERR_OTHER_PART = 720061 };
-
 /* ---- Reference sets ----
  * A reference set is a named subset of the work part's objects with an
  * origin and an orientation (rows X, Y, Z: orthonormal within 1e-10) of
@@ -313,6 +308,73 @@ KXAPI int KX_ASSEM_delete_mc(tag component, logical* deleted);
 /* The part occurrences of the components mated to this one, each once
  * (free with KX_free). */
 KXAPI int KX_ASSEM_ask_comps_mated_to_me(tag component, tag** part_occs, int* count);
+/* ---- Explosions ----
+ * An explosion moves components of an assembly for display only; a view
+ * shows its assembly through at most one. Transforms are component
+ * transforms that must be rigid motions (1105006 otherwise). States: 0 not
+ * exploded, 1 exploded with a transform of its own, 2 following an
+ * exploded ancestor. */
+KXAPI int KX_ASSEM_create_explosion(tag part, const char* name, tag* explosion);
+KXAPI int KX_ASSEM_delete_explosion(tag explosion);
+KXAPI int KX_ASSEM_explode_component(tag explosion, tag component, const double transform[16]);
+KXAPI int KX_ASSEM_revert_explode_comp(tag explosion, tag component);
+KXAPI int KX_ASSEM_unexplode_component(tag explosion, tag component);
+KXAPI int KX_ASSEM_ask_explosion_vector(tag component, double vector[3]);
+/* 3140019 for an assembly-sequence view. */
+KXAPI int KX_ASSEM_set_view_explosion(tag view, tag explosion);
+KXAPI int KX_ASSEM_ask_view_explosion(tag view, tag* explosion);
+KXAPI int KX_ASSEM_ask_exploded_object(tag explosion, tag object, tag* exploded_object);
+KXAPI int KX_ASSEM_ask_comp_explosion(tag explosion, tag component, int* state, double transform[16]);
+KXAPI int KX_ASSEM_ask_comp_position(tag explosion, tag component, double transform[16]);
+KXAPI int KX_ASSEM_copy_explosion(tag from_explosion, tag from_component, tag to_explosion, tag to_component);
+KXAPI int KX_ASSEM_hide_component(tag component, tag view);
+KXAPI int KX_ASSEM_show_component(tag component, tag view);
+/* *components: free with KX_free. */
+KXAPI int KX_ASSEM_ask_hidden_comps(tag view, int* count, tag** components);
+
+/* ---- Assembly sequences ----
+ * Step types 0 and 1; playback modes 0 step forward, 1 step back, 2 play,
+ * 3 play backward. Arrays are the caller's (KX_free); so are the texts of
+ * KX_ASSEM_ask_sequence_name and KX_ASSEM_ask_sequence_description, which
+ * are copies. Codes 3140000 to 3140020 (kx_codes.h, KX_SEQ_CODES). */
+KXAPI int KX_ASSEM_create_sequence(const char* name, tag part, tag* sequence);
+KXAPI int KX_ASSEM_ask_sequences_in_part(tag part, int* count, tag** sequences);
+KXAPI int KX_ASSEM_ask_unprocessed_partoccs(tag sequence, int* count, tag** part_occurrences);
+KXAPI int KX_ASSEM_create_step(tag sequence, tag part_occurrence, int step_type, int data_1, int data_2,
+                               int data_3, int data_4, int data_5, tag after_step, tag* step);
+KXAPI int KX_ASSEM_ask_step_type(tag step, int* step_type);
+KXAPI int KX_ASSEM_set_time_of_step(tag step, double time);
+KXAPI int KX_ASSEM_ask_time_of_step(tag step, double* time);
+KXAPI int KX_ASSEM_ask_time_of_sequence(tag sequence, double* time);
+KXAPI int KX_ASSEM_set_cost_of_step(tag step, double cost);
+KXAPI int KX_ASSEM_ask_cost_of_step(tag step, double* cost);
+KXAPI int KX_ASSEM_ask_cost_of_sequence(tag sequence, double* cost);
+KXAPI int KX_ASSEM_ask_steps(tag sequence, int* count, tag** steps);
+KXAPI int KX_ASSEM_move_step(tag step, tag to_step);
+KXAPI int KX_ASSEM_ask_step_number(tag step, int* number);
+KXAPI int KX_ASSEM_delete_step(tag step);
+KXAPI int KX_ASSEM_delete_sequence(tag sequence);
+KXAPI int KX_ASSEM_ask_sequence_name(tag sequence, char** name);
+KXAPI int KX_ASSEM_set_sequence_name(tag sequence, const char* name);
+KXAPI int KX_ASSEM_ask_sequence_description(tag sequence, char** description);
+KXAPI int KX_ASSEM_set_sequence_description(tag sequence, const char* description);
+KXAPI int KX_ASSEM_set_step_increment(tag sequence, int increment);
+KXAPI int KX_ASSEM_ask_step_increment(tag sequence, int* increment);
+KXAPI int KX_ASSEM_preassemble_partocc(tag sequence, tag part_occurrence);
+KXAPI int KX_ASSEM_remove_preassembled(tag sequence, tag part_occurrence);
+KXAPI int KX_ASSEM_is_preassembled(tag sequence, tag part_occurrence, logical* preassembled);
+KXAPI int KX_ASSEM_ignore_part_occ(tag sequence, tag part_occurrence);
+KXAPI int KX_ASSEM_remove_ignored(tag sequence, tag part_occurrence);
+KXAPI int KX_ASSEM_is_ignored(tag sequence, tag part_occurrence, logical* ignored);
+KXAPI int KX_ASSEM_ask_steps_of_part_occ(tag sequence, tag part_occurrence, int* count, tag** steps);
+/* explosion: NULL_TAG for the occurrence itself, or an explosion of the
+ * assembly for its exploded counterpart there. */
+KXAPI int KX_ASSEM_ask_part_occurrence_of_step(tag step, tag* part_occurrence, tag explosion);
+KXAPI int KX_ASSEM_playback_sequence(tag sequence, int mode);
+KXAPI int KX_ASSEM_activate_sequence(tag sequence);
+KXAPI int KX_ASSEM_ask_current_step(tag sequence, tag* step);
+KXAPI int KX_ASSEM_make_current_step(tag step);
+KXAPI int KX_ASSEM_ask_active_sequence(tag* sequence);
 
 KX_END_DECLS
 

@@ -1220,7 +1220,18 @@ enum kx_band {
     X(KX_ASSEM_ERR_LEAF_PART, 720087)          \
     X(KX_ASSEM_ERR_BAD_LOAD_OPTION, 720110)    \
     X(KX_ASSEM_ERR_BAD_REPORT_OPTION, 720111)  \
-    X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112)
+    X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112)  \
+    X(KX_ASSEM_ERR_OTHER_PART, 720061)          \
+    X(KX_ASSEM_ERR_REF_SET_EXISTS, 650030)
+
+/* Codes of the assembly-sequence module (texts are the host's). */
+#define KX_SEQ_CODES(X)                          \
+    X(KX_SEQ_ERR_NOT_A_SEQUENCE, 3140000)        \
+    X(KX_SEQ_ERR_NOT_A_STEP, 3140001)            \
+    X(KX_SEQ_ERR_OTHER_PART, 3140002)            \
+    X(KX_SEQ_ERR_NO_PART, 3140003)               \
+    X(KX_SEQ_ERR_SEQUENCE_VIEW, 3140019)         \
+    X(KX_SEQ_ERR_NAME_IN_USE, 3140020)
 
 /* Codes of the clearance band (texts are the host's). */
 #define KX_CLEAR_CODES(X)                          \
@@ -1263,6 +1274,7 @@ enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };
 enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_assem_code { KX_ASSEM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_clear_code { KX_CLEAR_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_seq_code { KX_SEQ_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_facet_code { KX_FACET_CODES(KX_CODE_CONSTANT) };
 enum kx_modl_geometry_code { KX_MODL_GEOMETRY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_redef_code { KX_MODL_REDEF_CODES(KX_HOST_CODE_CONSTANT) };

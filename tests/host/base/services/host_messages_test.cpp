@@ -11,6 +11,8 @@
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/clearance/clearance.h"
 #include "host/apps/assembly/load_options.h"
+#include "host/apps/assembly/explosion.h"
+#include "host/apps/assembly/sequence.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -134,6 +136,10 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_QUILT_NAME(name, code, text) name,
                                   HOST_QUILT_CODES(HOST_QUILT_NAME)
 #undef HOST_QUILT_NAME
+#define HOST_EXPLODE_NAME(name, code, text) name,
+                                  HOST_EXPLOSION_CODES(HOST_EXPLODE_NAME)
+                                  HOST_SEQ_CODES(HOST_EXPLODE_NAME)
+#undef HOST_EXPLODE_NAME
 };
 
 class HostMessages : public HostTest {
