@@ -1,6 +1,7 @@
 // The solid kernel's trimmed and enlarged sheets (trimmed_sheets.h).
 #include "host/kernel/ops/trimmed_sheets.h"
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -178,11 +179,25 @@ bool trimmed_to_faces(const Call& call, hd::Step& step, const TopoDS_Shape& befo
     const TopoDS_Shape outline = projected(call, sheet_copy, edges, nullptr, tolerance, &made);
     // Where the outline crosses the sheet, the sheet is split along it (the
     // outline and the sheet's edges within the tolerance taken as one).
+    // The projected edges are joined first where they meet or cross: the
+    // splitter divides a face only along edges that share their ends.
     BRepAlgoAPI_Splitter split;
     std::vector<TopoDS_Face> pieces;
     if (made > 0) {
+        TopoDS_Shape joined = outline;
+        BRepAlgoAPI_BuilderAlgo join;
+        if (made > 1) {
+            TopTools_ListOfShape arguments;
+            for (TopExp_Explorer x(outline, TopAbs_EDGE); x.More(); x.Next()) arguments.Append(x.Current());
+            join.SetArguments(arguments);
+            join.SetFuzzyValue(tolerance);
+            join.SetNonDestructive(Standard_True);
+            join.Build();
+            if (join.HasErrors()) call.fail(KERNEL_ERR_NOT_DONE, "the faces' outline on the sheet cannot be joined");
+            joined = join.Shape();
+        }
         split.SetFuzzyValue(tolerance);
-        hd::split_along(call, split, before, outline, "the sheet cannot be split along the faces' outline");
+        hd::split_along(call, split, before, joined, "the sheet cannot be split along the faces' outline");
         for (TopExp_Explorer x(split.Shape(), TopAbs_FACE); x.More(); x.Next()) pieces.push_back(TopoDS::Face(x.Current()));
     } else {
         for (TopExp_Explorer x(before, TopAbs_FACE); x.More(); x.Next()) pieces.push_back(TopoDS::Face(x.Current()));
