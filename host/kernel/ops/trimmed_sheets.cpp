@@ -11,6 +11,7 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffsetAPI_NormalProjection.hxx>
 #include <BRepProj_Projection.hxx>
+#include <BOPTools_AlgoTools.hxx>
 #include <BOPTools_AlgoTools3D.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
@@ -204,19 +205,34 @@ bool trimmed_to_faces(const Call& call, hd::Step& step, const TopoDS_Shape& befo
     }
     const Handle(IntTools_Context) context = new IntTools_Context;
     BRep_Builder b;
-    TopoDS_Shell shell;
-    b.MakeShell(shell);
+    TopoDS_Compound kept_faces;
+    b.MakeCompound(kept_faces);
     std::size_t kept = 0;
     for (const TopoDS_Face& piece : pieces)
-        if (over_faces(piece, faces, tolerance, context)) b.Add(shell, piece), ++kept;
+        if (over_faces(piece, faces, tolerance, context)) b.Add(kept_faces, piece), ++kept;
     if (kept == 0) return false;
     if (made == 0 && kept == pieces.size()) {
         hd::finish_step(step, before, {before_named}, nullptr);
         return true;
     }
-    shell.Closed(Standard_False);
-    hd::need_valid(call, shell);
-    hd::finish_step(step, shell, {before_named}, made > 0 ? &split : nullptr);
+    // One shell of each group of pieces that hang together (faces apart
+    // from each other leave a sheet of several shells).
+    TopTools_ListOfShape groups;
+    BOPTools_AlgoTools::MakeConnexityBlocks(kept_faces, TopAbs_EDGE, TopAbs_FACE, groups);
+    TopoDS_Compound shells;
+    b.MakeCompound(shells);
+    TopoDS_Shape result;
+    for (const TopoDS_Shape& group : groups) {
+        TopoDS_Shell shell;
+        b.MakeShell(shell);
+        for (TopExp_Explorer x(group, TopAbs_FACE); x.More(); x.Next()) b.Add(shell, x.Current());
+        shell.Closed(Standard_False);
+        b.Add(shells, shell);
+        result = shell;
+    }
+    if (groups.Extent() != 1) result = shells;
+    hd::need_valid(call, result);
+    hd::finish_step(step, result, {before_named}, made > 0 ? &split : nullptr);
     return true;
 }
 

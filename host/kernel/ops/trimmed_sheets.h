@@ -25,7 +25,8 @@
  *                  pieces whose normal line through a point inside meets
  *                  a face are kept: the sheet keeps what lies over or
  *                  under the faces, or in them, and the union of faces
- *                  that overlap. *kept the faces kept; 0 when nothing of
+ *                  that overlap (faces apart leave a sheet of several
+ *                  pieces). *kept the faces kept; 0 when nothing of
  *                  the sheet lies over a face, the sheet then as it was.
  *                  HOST_ERR_BAD_ARGUMENT for no faces,
  *                  KERNEL_ERR_BAD_TOLERANCE for a tolerance not above 0,

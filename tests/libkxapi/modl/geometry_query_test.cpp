@@ -381,6 +381,7 @@ TEST_F(ReparamSheet, TheSheetIsBoundedByTheFacesNotByTheirBox) {
          5800,
          -1},
         {"a triangle beyond two sides", {{{0, 0}, {150, 0}, {0, 150}}}, 0, 10000 - 50 * 50 / 2.0, 1},
+        {"two faces apart", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{60, 50}, {100, 50}, {100, 100}, {60, 100}}}, 0, 3200, 2},
     };
     for (const Row& r : rows) {
         std::vector<tag> faces;

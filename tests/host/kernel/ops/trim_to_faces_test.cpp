@@ -47,9 +47,9 @@ protected:
     int sheet_ = 0;
 };
 
-// A triangle 7 above the 100 x 80 sheet, one beyond it on two sides, and
-// an L of two rectangles that overlap: the sheet keeps what lies under
-// them (their union), not their box.
+// A triangle 7 above the 100 x 80 sheet, one beyond it on two sides, an L
+// of two rectangles that overlap and two rectangles apart: the sheet keeps
+// what lies under them (their union), not their box.
 TEST_F(TrimToFaces, TheSheetKeepsWhatLiesUnderTheFaces) {
     struct Row {
         const char* what;
@@ -61,6 +61,7 @@ TEST_F(TrimToFaces, TheSheetKeepsWhatLiesUnderTheFaces) {
         {"an L of two overlapping faces", {{{0, 0}, {100, 0}, {100, 30}, {0, 30}}, {{0, 0}, {25, 0}, {25, 80}, {0, 80}}},
          0, 3000 + 25 * 50},
         {"a face over the whole sheet", {{{-10, -10}, {110, -10}, {110, 90}, {-10, 90}}}, 12, 8000},
+        {"two faces apart", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{60, 50}, {100, 50}, {100, 80}, {60, 80}}}, 4, 2400},
     };
     for (const Row& r : rows) {
         host::control::reset();
