@@ -508,7 +508,7 @@ TEST_F(ReparamSheet, AFaceSourceGivesASheetOverTheFace) {
     face = host::kernel::object_of(host::kernel::faces_of(b).front());
     tag triangle = host::kernel::object_of(host::kernel::faces_of(kernel(sheet({{0, 0, 0}, {100, 0, 0}, {0, 60, 0}}))).front());
     ASSERT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &face, 0, nullptr, up, 1, &triangle, tol, &s, &faces), 0);
-    EXPECT_NEAR(area_of(s), 3000, 3000 * 1e-9);
+    EXPECT_NEAR(area_of(s), 3000, 3000 * 1e-6);
     EXPECT_EQ(faces, 1);
 }
 

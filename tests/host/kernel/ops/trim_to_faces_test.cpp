@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "host/control/control.h"
@@ -71,7 +72,11 @@ TEST_F(TrimToFaces, TheSheetKeepsWhatLiesUnderTheFaces) {
         for (const auto& f : r.faces) faces.push_back(face_of(plane_sheet(f, r.z)));
         const int before = steps(sheet_);
         int kept = -1;
-        ZQ_BODY_trim_to_faces(sheet_, static_cast<int>(faces.size()), faces.data(), 0.01, &kept);
+        ASSERT_EQ(host::control::raised_code([&] {
+                      ZQ_BODY_trim_to_faces(sheet_, static_cast<int>(faces.size()), faces.data(), 0.01, &kept);
+                  }),
+                  std::nullopt)
+            << r.what;
         EXPECT_NEAR(area(sheet_), r.area, 1e-6 * r.area) << r.what;
         EXPECT_EQ(kept, static_cast<int>(host::kernel::faces_of(sheet_).size())) << r.what;
         EXPECT_EQ(steps(sheet_), before + 1) << r.what;
