@@ -450,7 +450,14 @@ void ZQ_BODY_trim_to_faces(int body, int n, const int faces[], double tolerance,
     BRep_Builder b;
     TopoDS_Compound boundary;
     b.MakeCompound(boundary);
-    for (int i = 0; i < n; ++i) b.Add(boundary, hd::require_sub(call, faces[i], ZQ_CLASS_FACE).shape);
+    // Copies of the faces: adding a body's own face to a compound would
+    // mark it as held, a change to that body that no undo takes back.
+    for (int i = 0; i < n; ++i) {
+        const TopoDS_Shape& face = hd::require_sub(call, faces[i], ZQ_CLASS_FACE).shape;
+        b.Add(boundary, hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+                  return BRepBuilderAPI_Copy(face, Standard_True, Standard_False).Shape();
+              }));
+    }
     step.other = boundary;
     const bool any = hd::guarded(call, KERNEL_ERR_NOT_DONE,
                                  [&] { return trimmed_to_faces(call, step, old->shape, &old->named()); });
