@@ -33,9 +33,13 @@
  * (source_mode 0; *points points along each curve, at least 4, through
  * which it passes; the second curves must lie on it within tolerances[1])
  * or over the B-surface face curves1[0] (another source mode; *points per
- * side), cut to the boxes of the boundary faces enlarged by tolerances[0];
- * direction_mode 0 turns its normal to run with the direction. *sheet the
- * sheet's body, *faces its count of faces. */
+ * side), bounded by the boundary faces: their outline is projected onto
+ * the sheet along its normals and what lies over or under a face, or in
+ * it, is kept (overlapping faces as their union; the outline within
+ * tolerances[0] of the sheet's own edges taken as on them); nothing of the
+ * sheet over a face is 875124. direction_mode 0 turns its normal to run
+ * with the direction. *sheet the sheet's body, *faces its count of
+ * faces. */
 #ifndef KX_MODL_GEOMQ_H
 #define KX_MODL_GEOMQ_H
 

@@ -1,6 +1,7 @@
 // The solid kernel's trimmed and enlarged sheets (trimmed_sheets.h).
 #include "host/kernel/ops/trimmed_sheets.h"
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -10,6 +11,9 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepOffsetAPI_NormalProjection.hxx>
 #include <BRepProj_Projection.hxx>
+#include <BOPTools_AlgoTools.hxx>
+#include <BOPTools_AlgoTools3D.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -18,6 +22,11 @@
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxSurface.hxx>
 #include <GeomLib.hxx>
+#include <IntCurvesFace_Intersector.hxx>
+#include <IntTools_Context.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <gp_Lin.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BoundedSurface.hxx>
 #include <Geom_Curve.hxx>
@@ -36,6 +45,7 @@
 #include <vector>
 
 #include "host/kernel/engine/brep.h"
+#include "host/kernel/engine/step_support.h"
 #include "host/kernel/curves/derived_curves.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/numeric/curve_kernel.h"
@@ -85,9 +95,10 @@ Handle(Geom_Surface) extended(const Handle(Geom_Surface)& surface, const std::ar
     return b;
 }
 
-// The projections of the edges onto the sheet.
+// The projections of the edges onto the sheet; with `made_out` their count
+// there, none refused only without it.
 TopoDS_Shape projected(const Call& call, const TopoDS_Shape& sheet, const std::vector<TopoDS_Edge>& edges,
-                       const double* direction, double tolerance) {
+                       const double* direction, double tolerance, int* made_out = nullptr) {
     BRep_Builder b;
     TopoDS_Compound out;
     b.MakeCompound(out);
@@ -108,11 +119,136 @@ TopoDS_Shape projected(const Call& call, const TopoDS_Shape& sheet, const std::v
         if (p.IsDone())
             for (TopExp_Explorer x(p.Projection(), TopAbs_EDGE); x.More(); x.Next(), ++made) b.Add(out, x.Current());
     }
-    if (made == 0) call.fail(KERNEL_ERR_NOT_DONE, "the curves project onto no part of the sheet");
+    if (made_out) *made_out = made;
+    else if (made == 0) call.fail(KERNEL_ERR_NOT_DONE, "the curves project onto no part of the sheet");
     return out;
 }
 
 }  // namespace
+
+namespace host::kernel::detail::steps {
+extern const StepKind trim_to_faces;
+}  // namespace host::kernel::detail::steps
+
+namespace {
+
+// Whether a piece of a sheet lies over one of the faces: the line along
+// the sheet's normal through a point inside the piece meets one (within
+// the tolerance of its outline).
+bool over_faces(const TopoDS_Face& piece, const std::vector<TopoDS_Face>& faces, double tolerance,
+                const Handle(IntTools_Context) & context) {
+    gp_Pnt inside;
+    gp_Pnt2d uv;
+    if (BOPTools_AlgoTools3D::PointInFace(piece, inside, uv, context) != 0) return false;
+    const BRepAdaptor_Surface surface(piece, Standard_False);
+    gp_Pnt at;
+    gp_Vec du, dv;
+    surface.D1(uv.X(), uv.Y(), at, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() < 1e-12) return false;
+    const gp_Lin normal_line(at, gp_Dir(n));
+    for (const TopoDS_Face& f : faces) {
+        IntCurvesFace_Intersector meet(f, tolerance);
+        meet.Perform(normal_line, -1e100, 1e100);
+        if (meet.IsDone() && meet.NbPnt() > 0) return true;
+    }
+    return false;
+}
+
+// The sheet `before` trimmed to the faces of step.other (trimmed_sheets.h):
+// split along their outline projected onto it, the pieces over a face
+// kept. step.p: the tolerance. False, the step not finished, when no piece
+// lies over a face.
+bool trimmed_to_faces(const Call& call, hd::Step& step, const TopoDS_Shape& before, const hd::Named* before_named) {
+    if (step.p.size() != 1) call.fail(KERNEL_ERR_BAD_PARAMETER, "a trim to faces takes 1 number");
+    const double tolerance = step.p[0];
+    if (!hd::positive(tolerance)) call.fail(KERNEL_ERR_BAD_TOLERANCE, "a tolerance of %g", tolerance);
+    std::vector<TopoDS_Face> faces;
+    for (TopExp_Explorer f(step.other, TopAbs_FACE); f.More(); f.Next()) faces.push_back(TopoDS::Face(f.Current()));
+    if (faces.empty()) call.fail(KERNEL_ERR_WRONG_ENTITY, "no faces to trim the sheet to");
+    // The projection works on copies of the sheet and of the outline: it
+    // would otherwise leave curves on surfaces on the inputs, which other
+    // bodies and earlier states share.
+    const TopoDS_Shape outline_copy = BRepBuilderAPI_Copy(step.other, Standard_True, Standard_False).Shape();
+    TopTools_IndexedMapOfShape edge_map;
+    TopExp::MapShapes(outline_copy, TopAbs_EDGE, edge_map);
+    std::vector<TopoDS_Edge> edges;
+    for (int i = 1; i <= edge_map.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(edge_map(i)))) edges.push_back(TopoDS::Edge(edge_map(i)));
+    const TopoDS_Shape sheet_copy = BRepBuilderAPI_Copy(before, Standard_True, Standard_False).Shape();
+    int made = 0;
+    const TopoDS_Shape outline = projected(call, sheet_copy, edges, nullptr, tolerance, &made);
+    // Where the outline crosses the sheet, the sheet is split along it (the
+    // outline and the sheet's edges within the tolerance taken as one).
+    // The projected edges are joined first where they meet or cross: the
+    // splitter divides a face only along edges that share their ends.
+    BRepAlgoAPI_Splitter split;
+    std::vector<TopoDS_Face> pieces;
+    if (made > 0) {
+        TopoDS_Shape joined = outline;
+        BRepAlgoAPI_BuilderAlgo join;
+        if (made > 1) {
+            TopTools_ListOfShape arguments;
+            for (TopExp_Explorer x(outline, TopAbs_EDGE); x.More(); x.Next()) arguments.Append(x.Current());
+            join.SetArguments(arguments);
+            join.SetFuzzyValue(tolerance);
+            join.SetNonDestructive(Standard_True);
+            join.Build();
+            if (join.HasErrors()) call.fail(KERNEL_ERR_NOT_DONE, "the faces' outline on the sheet cannot be joined");
+            joined = join.Shape();
+        }
+        split.SetFuzzyValue(tolerance);
+        hd::split_along(call, split, before, joined, "the sheet cannot be split along the faces' outline");
+        for (TopExp_Explorer x(split.Shape(), TopAbs_FACE); x.More(); x.Next()) pieces.push_back(TopoDS::Face(x.Current()));
+    } else {
+        for (TopExp_Explorer x(before, TopAbs_FACE); x.More(); x.Next()) pieces.push_back(TopoDS::Face(x.Current()));
+    }
+    const Handle(IntTools_Context) context = new IntTools_Context;
+    BRep_Builder b;
+    TopoDS_Compound kept_faces;
+    b.MakeCompound(kept_faces);
+    std::size_t kept = 0;
+    for (const TopoDS_Face& piece : pieces)
+        if (over_faces(piece, faces, tolerance, context)) b.Add(kept_faces, piece), ++kept;
+    if (kept == 0) return false;
+    if (made == 0 && kept == pieces.size()) {
+        hd::finish_step(step, before, {before_named}, nullptr);
+        return true;
+    }
+    // One shell of each group of pieces that hang together (faces apart
+    // from each other leave a sheet of several shells).
+    TopTools_ListOfShape groups;
+    BOPTools_AlgoTools::MakeConnexityBlocks(kept_faces, TopAbs_EDGE, TopAbs_FACE, groups);
+    TopoDS_Compound shells;
+    b.MakeCompound(shells);
+    TopoDS_Shape result;
+    for (const TopoDS_Shape& group : groups) {
+        TopoDS_Shell shell;
+        b.MakeShell(shell);
+        for (TopExp_Explorer x(group, TopAbs_FACE); x.More(); x.Next()) b.Add(shell, x.Current());
+        shell.Closed(Standard_False);
+        b.Add(shells, shell);
+        result = shell;
+    }
+    if (groups.Extent() != 1) result = shells;
+    hd::need_valid(call, result);
+    hd::finish_step(step, result, {before_named}, made > 0 ? &split : nullptr);
+    return true;
+}
+
+void trim_to_faces_step(const Call& call, hd::Step& step, const TopoDS_Shape& before, const hd::Named* before_named) {
+    if (!trimmed_to_faces(call, step, before, before_named))
+        call.fail(KERNEL_ERR_EMPTY_RESULT, "nothing of the sheet lies over the faces");
+}
+
+}  // namespace
+
+namespace host::kernel::detail {
+namespace steps {
+const StepKind trim_to_faces = {131, "trim_to_faces", ::trim_to_faces_step, 0};
+}  // namespace steps
+const StepKindRegistration trim_to_faces_registered{steps::trim_to_faces};
+}  // namespace host::kernel::detail
 
 extern "C" {
 
@@ -296,6 +432,44 @@ void ZQ_FF_replace_sheet(int body, int made) {
     state.add_step(std::move(s));
     hd::name_small(state, old.get());
     hd::commit({std::move(state)}, {made});
+}
+
+void ZQ_BODY_trim_to_faces(int body, int n, const int faces[], double tolerance, int* kept) {
+    auto call = HOST_ENTRY(body, n, tolerance);
+    call.need(kept, "the kept faces output");
+    *kept = 0;
+    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to trim the sheet to");
+    call.need(faces, "the faces");
+    if (!hd::positive(tolerance)) call.fail(KERNEL_ERR_BAD_TOLERANCE, "a tolerance of %g", tolerance);
+    hd::ensure_started();
+    const hd::Body old = hd::require_body(call, body);
+    if (hd::body_type(old->shape) != ZQ_BODY_SHEET) call.fail(KERNEL_ERR_WRONG_ENTITY, "body %d is no sheet", body);
+    hd::Step step;
+    step.kind = &hd::steps::trim_to_faces;
+    step.p = {tolerance};
+    BRep_Builder b;
+    TopoDS_Compound boundary;
+    b.MakeCompound(boundary);
+    // Copies of the faces: adding a body's own face to a compound would
+    // mark it as held, a change to that body that no undo takes back.
+    for (int i = 0; i < n; ++i) {
+        const TopoDS_Shape& face = hd::require_sub(call, faces[i], ZQ_CLASS_FACE).shape;
+        b.Add(boundary, hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+                  return BRepBuilderAPI_Copy(face, Standard_True, Standard_False).Shape();
+              }));
+    }
+    step.other = boundary;
+    const bool any = hd::guarded(call, KERNEL_ERR_NOT_DONE,
+                                 [&] { return trimmed_to_faces(call, step, old->shape, &old->named()); });
+    if (!any) return;  // the sheet as it was
+    hd::BodyState s = *old;
+    s.shape = step.result;
+    s.set_named(step.named);
+    s.add_step(std::move(step));
+    hd::name_small(s, old.get());
+    const int faces_kept = hd::count(s.shape, TopAbs_FACE);
+    hd::commit(std::move(s), {});
+    *kept = faces_kept;
 }
 
 }  // extern "C"

@@ -15,6 +15,24 @@
  *                  is split by the projections, and the pieces holding
  *                  the region points are kept (keep 0) or left out, the
  *                  others kept (keep 1).
+ *   ZQ_BODY_trim_to_faces
+ *                  a sheet body trimmed to the faces given (kernel faces
+ *                  of other bodies), one step of its recipe: the outline
+ *                  of each face (its edges) is projected onto the sheet
+ *                  along the sheet's normals, the sheet is split along
+ *                  the projections (within the tolerance, above 0, the
+ *                  outline and the sheet's own edges are one), and the
+ *                  pieces whose normal line through a point inside meets
+ *                  a face are kept: the sheet keeps what lies over or
+ *                  under the faces, or in them, and the union of faces
+ *                  that overlap (faces apart leave a sheet of several
+ *                  pieces). *kept the faces kept; 0 when nothing of
+ *                  the sheet lies over a face, the sheet then as it was.
+ *                  HOST_ERR_BAD_ARGUMENT for no faces,
+ *                  KERNEL_ERR_BAD_TOLERANCE for a tolerance not above 0,
+ *                  KERNEL_ERR_WRONG_ENTITY for a body that is no sheet or
+ *                  a tag of no face. Made again at a regeneration, a step
+ *                  that keeps nothing is KERNEL_ERR_EMPTY_RESULT.
  *
  * Failures: KERNEL_ERR_WRONG_ENTITY for a face or body of the wrong class
  * or an object that is no curve or edge, KERNEL_ERR_NOT_DONE when the
@@ -44,6 +62,7 @@ BSRF_surface_t* ZQ_FF_surface_record(int face, double tolerance);
 void ZQ_FF_replace_sheet(int body, int made);
 void ZQ_FF_trim(int sheet, int n_bounds, const unsigned int bounds[], const double* direction, int n_points,
                 const double points[], int keep, double tolerance, int* body);
+void ZQ_BODY_trim_to_faces(int body, int n, const int faces[], double tolerance, int* kept);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -5,6 +5,7 @@
 // no leaked block and, where a call failed, the model as before it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "host/kernel/engine/kernel.h"
@@ -60,6 +61,20 @@ tag face_at_z(tag body, double z) {
         if (box[2] == z && box[5] == z) return host::kernel::object_of(f);
     }
     return NULL_TAG;
+}
+
+// The face of a plane sheet of four corners (x, y) on the plane z = y / 5.
+tag face_on_slope(std::array<double, 8> xy) {
+    double p[12];
+    for (int i = 0; i < 4; ++i) {
+        p[3 * i] = xy[2 * i];
+        p[3 * i + 1] = xy[2 * i + 1];
+        p[3 * i + 2] = xy[2 * i + 1] / 5;
+    }
+    int wire = 0, s = 0;
+    ZQ_BODY_make_wire(4, p, 1, &wire);
+    ZQ_BODY_make_plane_sheet(wire, &s);
+    return host::kernel::object_of(host::kernel::faces_of(s).front());
 }
 
 void bodies() {
@@ -135,9 +150,9 @@ void curves() {
     g.first[2] = line(0, 100, 20, 100, 100, 20);
     g.second[0] = line(0, 0, 0, 0, 100, 20);
     g.second[1] = line(100, 0, 0, 100, 100, 20);
-    const tag box = block_object(0, 0, -10, 60, 100, 40);
-    g.bounds[0] = face_at_z(box, -10);
-    g.bounds[1] = face_at_z(box, 30);
+    // An L of two faces that overlap, on the curves' plane z = y / 5.
+    g.bounds[0] = face_on_slope({0, 0, 100, 0, 100, 40, 0, 40});
+    g.bounds[1] = face_on_slope({0, 0, 30, 0, 30, 100, 0, 100});
 }
 
 int reparam() {

@@ -24,6 +24,7 @@
 #include "host/base/services/error.h"
 #include "kx_modl_geomq.h"
 #include "kx_obj.h"
+#include "kx_undo.h"
 #include "tests/libkxapi/modl/kernel_body_fixture.h"
 
 namespace {
@@ -312,8 +313,16 @@ protected:
         // Three lines along x on the plane z = y / 5, two across it.
         first = {line({0, 0, 0}, {100, 0, 0}), line({0, 50, 10}, {100, 50, 10}), line({0, 100, 20}, {100, 100, 20})};
         second = {line({0, 0, 0}, {0, 100, 20}), line({100, 0, 0}, {100, 100, 20})};
-        box = block({0, 0, -10}, {100, 100, 40});
-        bounds = {face_at_z(box, -10), face_at_z(box, 30)};
+        // The square they span, as a plane sheet in their plane.
+        bounds = {on_plane({{0, 0}, {100, 0}, {100, 100}, {0, 100}})};
+    }
+    // The face of a plane sheet of the polygon (corners given by x and y)
+    // on the plane z = y / 5, lifted by `lift` along its normal.
+    static tag on_plane(const std::vector<std::array<double, 2>>& corners, double lift = 0) {
+        const double n = std::sqrt(1.04);
+        std::vector<V> c;
+        for (const auto& xy : corners) c.push_back({xy[0], xy[1] - lift * 0.2 / n, xy[1] / 5 + lift / n});
+        return host::kernel::object_of(host::kernel::faces_of(kernel(sheet(c))).front());
     }
     int make(std::vector<tag> c1, std::vector<tag> c2, std::vector<tag> b, double tol0 = 0.01, double dir_z = 1,
              int direction_mode = 0) {
@@ -325,11 +334,11 @@ protected:
                                             static_cast<int>(b.size()), b.data(), tolerances, &sheet_out, &faces_out);
     }
     std::vector<tag> first, second, bounds;
-    tag box = NULL_TAG, sheet_out = NULL_TAG;
+    tag sheet_out = NULL_TAG;
     int faces_out = -1, points = 9;
 };
 
-TEST_F(ReparamSheet, TheSheetPassesThroughItsCurvesAndIsCutToTheBoundary) {
+TEST_F(ReparamSheet, TheSheetPassesThroughItsCurvesAndIsBoundedByTheFaces) {
     ASSERT_EQ(make(first, second, bounds), 0);
     ASSERT_NE(sheet_out, NULL_TAG);
     EXPECT_EQ(faces_out, 1);
@@ -344,10 +353,50 @@ TEST_F(ReparamSheet, TheSheetPassesThroughItsCurvesAndIsCutToTheBoundary) {
         EXPECT_LT(d, 1e-6) << p[0] << " " << p[1];
         ZQ_ENTITY_delete(acorn);
     }
-    // Bounded by the faces of a box that ends at x = 60 (+ 0.01).
-    tag short_box = block({0, 0, -10}, {60, 100, 40});
-    ASSERT_EQ(make(first, second, {face_at_z(short_box, -10), face_at_z(short_box, 30)}), 0);
-    EXPECT_NEAR(area_of(sheet_out), 60.01 * slope, 60.01 * slope * 1e-9);
+    // Bounded by a face that ends at x = 60: the sheet ends there too.
+    ASSERT_EQ(make(first, second, {on_plane({{0, 0}, {60, 0}, {60, 100}, {0, 100}})}), 0);
+    EXPECT_NEAR(area_of(sheet_out), 60 * slope, 60 * slope * 1e-9);
+    EXPECT_EQ(faces_out, 1);
+}
+
+// Boundaries whose box is the whole square: the sheet keeps what lies over
+// the faces themselves (areas on the plane: the area in x and y times
+// sqrt(1.04)); faces off the plane along its normal bound it the same.
+TEST_F(ReparamSheet, TheSheetIsBoundedByTheFacesNotByTheirBox) {
+    using XY = std::vector<std::array<double, 2>>;
+    const XY triangle = {{0, 0}, {100, 0}, {0, 100}};
+    struct Row {
+        const char* what;
+        std::vector<XY> faces;
+        double lift, area_xy;
+        int faces_kept;  // -1: not counted
+    } rows[] = {
+        {"a triangle", {triangle}, 0, 5000, 1},
+        {"a triangle 5 above", {triangle}, 5, 5000, 1},
+        {"a triangle 3 below", {triangle}, -3, 5000, 1},
+        {"an L", {{{0, 0}, {100, 0}, {100, 40}, {30, 40}, {30, 100}, {0, 100}}}, 0, 5800, 1},
+        {"an L of two overlapping faces",
+         {{{0, 0}, {100, 0}, {100, 40}, {0, 40}}, {{0, 0}, {30, 0}, {30, 100}, {0, 100}}},
+         0,
+         5800,
+         -1},
+        {"a triangle beyond two sides", {{{0, 0}, {150, 0}, {0, 150}}}, 0, 10000 - 50 * 50 / 2.0, 1},
+        {"two faces apart", {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, {{60, 50}, {100, 50}, {100, 100}, {60, 100}}}, 0, 3200, 2},
+    };
+    for (const Row& r : rows) {
+        std::vector<tag> faces;
+        for (const XY& f : r.faces) faces.push_back(on_plane(f, r.lift));
+        ASSERT_EQ(make(first, second, faces), 0) << r.what;
+        const double want = r.area_xy * std::sqrt(1.04);
+        EXPECT_NEAR(area_of(sheet_out), want, want * 1e-6) << r.what;
+        if (r.faces_kept >= 0) EXPECT_EQ(faces_out, r.faces_kept) << r.what;
+        tag_list* list = nullptr;
+        int n = -1;
+        ASSERT_EQ(KX_MODL_ask_body_faces(sheet_out, &list), 0);
+        KX_MODL_ask_list_count(list, &n);
+        KX_MODL_delete_list(&list);
+        EXPECT_EQ(faces_out, n) << r.what;
+    }
 }
 
 TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
@@ -361,17 +410,17 @@ TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
     double zero[] = {0, 0, 0}, tol[] = {0.01, 1e-3, 1e-3, 1e-3}, bad_tol[] = {0.01, 1e-3, 0, 1e-3};
     tag s = NULL_TAG;
     int faces = 0;
-    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), zero, 2, bounds.data(),
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), zero, 1, bounds.data(),
                                            tol, &s, &faces),
               KX_MODL_ERR_LAWEXT_DIRECTION);
-    EXPECT_EQ(KX_MODL_create_reparam_sheet(1, 0, &points, 3, first.data(), 2, second.data(), zero, 2, bounds.data(),
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(1, 0, &points, 3, first.data(), 2, second.data(), zero, 1, bounds.data(),
                                            tol, &s, &faces),
               0);  // mode 1 uses no direction
-    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), zero, 2, bounds.data(),
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), zero, 1, bounds.data(),
                                            bad_tol, &s, &faces),
               KX_MODL_ERR_LAWEXT_DIRECTION);
     double up[] = {0, 0, 1};
-    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), up, 2, bounds.data(),
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first.data(), 2, second.data(), up, 1, bounds.data(),
                                            bad_tol, &s, &faces),
               KX_MODL_ERR_BAD_TOLERANCE);
     const int before_refusals = live();
@@ -382,14 +431,18 @@ TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
     const int with_far = live();
     EXPECT_EQ(make(first, second, {face_at_z(far_box, 0)}), KX_CURVE_ERR_PROJECTION_FAILED);
     EXPECT_EQ(live(), with_far);
+    const tag beside = on_plane({{110, 0}, {160, 0}, {110, 100}});  // in its plane, past its edge
+    const int with_beside = live();
+    EXPECT_EQ(make(first, second, {beside}), KX_CURVE_ERR_PROJECTION_FAILED);
+    EXPECT_EQ(live(), with_beside);
     points = 3;
     EXPECT_EQ(make(first, second, bounds), KX_MODL_ERR_SURFACE_FIT_FAILED);
-    EXPECT_EQ(live(), with_far);
+    EXPECT_EQ(live(), with_beside);
     // A face source must be a B-surface.
-    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &planar, 0, nullptr, up, 2, bounds.data(), tol, &s,
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &planar, 0, nullptr, up, 1, bounds.data(), tol, &s,
                                            &faces),
               KX_MODL_ERR_NOT_A_BSURF_FACE);
-    EXPECT_EQ(live(), with_far);
+    EXPECT_EQ(live(), with_beside);
     (void)objects;
     (void)after_one;
     (void)before_refusals;
@@ -412,10 +465,17 @@ TEST_F(ReparamSheet, ASheetThroughArcsIsTheirExactSurface) {
     }
     const std::vector<tag> across = {line({0, 25 * std::cos(0.4), 25 * std::sin(0.4)}, {80, 25 * std::cos(0.4), 25 * std::sin(0.4)}),
                                      line({0, 25 * std::cos(1.9), 25 * std::sin(1.9)}, {80, 25 * std::cos(1.9), 25 * std::sin(1.9)})};
-    const tag around = block({-5, -30, -30}, {90, 60, 60});
-    ASSERT_EQ(make(arcs, across, {face_at_z(around, -30), face_at_z(around, 30)}), 0);
+    // Under the top of a block over the whole patch.
+    const tag around = block({-5, -100, -30}, {90, 200, 60});
+    ASSERT_EQ(make(arcs, across, {face_at_z(around, 30)}), 0);
     ASSERT_NE(sheet_out, NULL_TAG);
     EXPECT_NEAR(area_of(sheet_out), 80 * 25 * 1.5, 80 * 25 * 1.5 * 1e-6);
+    // Under a top that ends at y = 0: the patch from pi/2 on.
+    const tag half = block({-5, -100, -30}, {90, 100, 60});
+    const double part = 80 * 25 * (1.9 - std::acos(0.0));
+    ASSERT_EQ(make(arcs, across, {face_at_z(half, 30)}), 0);
+    EXPECT_NEAR(area_of(sheet_out), part, part * 1e-5);
+    ASSERT_EQ(make(arcs, across, {face_at_z(around, 30)}), 0);
     // Points of the arcs lie on the sheet, between its samples too.
     for (double x : {0.0, 35.0, 80.0})
         for (double a : {0.4, 0.47, 1.13, 1.9}) {
@@ -430,7 +490,7 @@ TEST_F(ReparamSheet, ASheetThroughArcsIsTheirExactSurface) {
 }
 
 TEST_F(ReparamSheet, AFaceSourceGivesASheetOverTheFace) {
-    // A B-surface face 0..100 x 0..60, gently curved.
+    // A B-surface face 0..100 x 0..60, gently curved, bounded by itself.
     double poles[] = {0, 0, 0, 50, 0, 8, 100, 0, 0, 0, 30, 4, 50, 30, 12, 100, 30, 4, 0, 60, 0, 50, 60, 8, 100, 60, 0};
     int b = 0;
     ZQ_BODY_bsurface(3, 3, poles, 2, 2, &b);
@@ -439,9 +499,32 @@ TEST_F(ReparamSheet, AFaceSourceGivesASheetOverTheFace) {
     tag s = NULL_TAG;
     int faces = 0;
     points = 12;
-    ASSERT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &face, 0, nullptr, up, 2, bounds.data(), tol, &s, &faces),
-              0);
+    ASSERT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &face, 0, nullptr, up, 1, &face, tol, &s, &faces), 0);
     EXPECT_NEAR(area_of(s), area_of(host::kernel::object_of(b)), 1e-3 * area_of(host::kernel::object_of(b)));
+    EXPECT_EQ(faces, 1);
+    // A flat one bounded by a triangle on it: half of its 100 x 60.
+    double flat[] = {0, 0, 0, 50, 0, 0, 100, 0, 0, 0, 30, 0, 50, 30, 0, 100, 30, 0, 0, 60, 0, 50, 60, 0, 100, 60, 0};
+    ZQ_BODY_bsurface(3, 3, flat, 2, 2, &b);
+    face = host::kernel::object_of(host::kernel::faces_of(b).front());
+    tag triangle = host::kernel::object_of(host::kernel::faces_of(kernel(sheet({{0, 0, 0}, {100, 0, 0}, {0, 60, 0}}))).front());
+    ASSERT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &face, 0, nullptr, up, 1, &triangle, tol, &s, &faces), 0);
+    EXPECT_NEAR(area_of(s), 3000, 3000 * 1e-6);
+    EXPECT_EQ(faces, 1);
+}
+
+// The sheet bounded by its faces goes with an undo (a reopened part keeps
+// it: the save-and-reopen test's row).
+TEST_F(ReparamSheet, AnUndoTakesTheSheetAway) {
+    const tag triangle = on_plane({{0, 0}, {100, 0}, {0, 100}});
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "before the sheet", &mark), 0);
+    const int before = live();
+    ASSERT_EQ(make(first, second, {triangle}), 0);
+    const double want = 5000 * std::sqrt(1.04);
+    EXPECT_NEAR(area_of(sheet_out), want, want * 1e-6);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_FALSE(host::objects::is_alive(sheet_out));
+    EXPECT_EQ(live(), before);
 }
 
 }  // namespace

@@ -892,6 +892,46 @@ std::vector<Kind> kinds() {
                      ASSERT_EQ(KX_MODL_update(), 0);
                      EXPECT_NEAR(volume_of(Model::body_of(t)), ruled, 1e-6);
                  }});
+    // A sheet through three lines on the plane z = y / 5 (from x = 4000),
+    // bounded by a triangle on that plane: half of the square they span,
+    // made again from its saved steps in the part read back.
+    k.push_back({"REPARAM_SHEET",
+                 [](Model& m) {
+                     const double x = 4000;
+                     tag first[3] = {Model::line("RP_FIRST_1", x, 0, 0, x + 100, 0, 0),
+                                     Model::line("RP_FIRST_2", x, 50, 10, x + 100, 50, 10),
+                                     Model::line("RP_FIRST_3", x, 100, 20, x + 100, 100, 20)};
+                     tag second[2] = {Model::line("RP_SECOND_1", x, 0, 0, x, 100, 20),
+                                      Model::line("RP_SECOND_2", x + 100, 0, 0, x + 100, 100, 20)};
+                     string_list* s = m.strings({{Model::line("RP_EDGE_1", x, 0, 0, x + 100, 0, 0),
+                                                  Model::line("RP_EDGE_2", x + 100, 0, 0, x, 100, 20),
+                                                  Model::line("RP_EDGE_3", x, 100, 20, x, 0, 0)}});
+                     tag plane = NULL_TAG, triangle = NULL_TAG, sheet = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_bplane(s, tol3, &plane), 0);
+                     tag_list* faces = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_body_faces(Model::body_of(plane), &faces), 0);
+                     KX_MODL_ask_list_item(faces, 0, &triangle);
+                     KX_MODL_delete_list(&faces);
+                     double direction[3] = {0, -0.2, 1}, tolerances[4] = {0.01, 1e-3, 1e-3, 1e-3};
+                     int points = 9, n = 0;
+                     EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, &points, 3, first, 2, second, direction, 1, &triangle,
+                                                            tolerances, &sheet, &n),
+                               0);
+                     return sheet;
+                 },
+                 [](Out& o, tag t) { o("area", area_of(t)); },
+                 [](Model&, tag t) {
+                     const double half = 5000 * std::sqrt(1.04);
+                     EXPECT_NEAR(area_of(t), half, half * 1e-6);
+                     const int body = host::kernel::entity_of(t);
+                     int steps = 0, failed = 0;
+                     ZQ_BODY_ask_step_count(body, &steps);
+                     ZQ_BODY_edit_parameter(body, steps - 1, 0, 0.02);
+                     ZQ_BODY_regenerate(body);
+                     ZQ_BODY_ask_failed_step(&failed);
+                     EXPECT_EQ(failed, -1);
+                     EXPECT_NEAR(area_of(t), half, half * 1e-6);
+                 }});
     return k;
 }
 

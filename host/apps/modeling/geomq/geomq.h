@@ -72,11 +72,14 @@
  * curves must lie across them, within tolerances[1] of the sheet (else
  * *status 1); else over the
  * kernel face, its surface as a B-surface with the face's parameter box.
- * The sheet is cut to the boxes of the boundary faces (kernel faces)
- * together, enlarged by tolerances[0]. direction_mode 0: the sheet's
- * normal is turned to run with the direction. *word the sheet's count of
- * faces. *status 0, 1 when the curves give no surface, 2 when the sheet
- * leaves the boundary's box wholly. */
+ * The sheet is bounded by the boundary faces (kernel faces): their
+ * outline is projected onto it along its normals, and what lies over or
+ * under a face, or in it, is kept (ZQ_BODY_trim_to_faces: the union of
+ * overlapping faces; the outline within tolerances[0] of the sheet's own
+ * edges taken as on them). direction_mode 0: the sheet's normal is turned
+ * to run with the direction. *word the sheet's count of faces. *status 0,
+ * 1 when the curves give no surface, 2 when nothing of the sheet lies
+ * over a boundary face. */
 #ifndef HOST_APPS_MODELING_GEOMQ_GEOMQ_H
 #define HOST_APPS_MODELING_GEOMQ_GEOMQ_H
 

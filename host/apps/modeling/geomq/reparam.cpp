@@ -1,5 +1,5 @@
 // Reparameterised sheets: a B-surface sheet through curves or over a face,
-// cut to the boxes of boundary faces (geomq.h).
+// bounded by boundary faces (geomq.h).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/measure/face_point.h"
 #include "host/kernel/ops/through_curves.h"
+#include "host/kernel/ops/trimmed_sheets.h"
 #include "host/numeric/evc.h"
 
 namespace {
@@ -153,41 +154,16 @@ extern "C" void BSRF_reparam_face(int direction_mode, int source_mode, int zero,
             }
         }
     }
-    // Cut to the boundary faces' box, enlarged by the first tolerance.
-    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int i = 0; i < n_bound; ++i) {
-        double b[6];
-        ZQ_TOPOL_find_box(bound[i], b);
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::min(lo[k], b[k] - tolerances[0]);
-            hi[k] = std::max(hi[k], b[k + 3] + tolerances[0]);
-        }
-    }
-    double s[6];
-    ZQ_TOPOL_find_box(sheet, s);
-    for (int k = 0; k < 3; ++k)
-        if (s[k] > hi[k] || s[k + 3] < lo[k]) {
-            ZQ_ENTITY_delete(sheet);
-            *status = kOutsideBoundary;
-            return;
-        }
-    for (int k = 0; k < 3; ++k) {
-        double point[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
-        if (s[k] < lo[k]) {  // keep what lies above lo: behind a plane facing down
-            point[k] = lo[k];
-            normal[k] = -1;
-            ZQ_BODY_trim_by_plane(sheet, point, normal);
-        }
-        if (s[k + 3] > hi[k]) {
-            point[k] = hi[k];
-            normal[k] = 1;
-            ZQ_BODY_trim_by_plane(sheet, point, normal);
-        }
-    }
+    // Bounded by the boundary faces: what lies over them is kept (the
+    // faces' outline within the first tolerance of the sheet's edges is
+    // taken as on them).
     int faces = 0;
-    int* list = nullptr;
-    if (int code = KI_idcoen_sm(sheet, ZQ_CLASS_FACE, &list, &faces)) ERROR_raise("geomq", __LINE__, code, "");
-    SM_free(list);
+    ZQ_BODY_trim_to_faces(sheet, n_bound, bound, tolerances[0], &faces);
+    if (faces == 0) {
+        ZQ_ENTITY_delete(sheet);
+        *status = kOutsideBoundary;
+        return;
+    }
     *body = sheet;
     *word = faces;
 }

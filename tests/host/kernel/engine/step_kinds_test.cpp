@@ -29,7 +29,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {44, "merge_faces"},    {46, "join_faces"},    {57, "bounded_blend"}, {64, "cut_sheet_side"},
         {91, "sheet_flange"},   {92, "draft"},         {93, "sheet_bend"},
         {71, "styled_blend"},   {120, "remove_faces"}, {121, "imprint_plane"}, {122, "hull"},
-        {130, "isocline_split"},
+        {130, "isocline_split"}, {131, "trim_to_faces"},
     };
     for (const auto& [number, name] : kinds) {
         const hd::StepKind* k = hd::find_step_kind(number);
