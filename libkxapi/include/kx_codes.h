@@ -1220,7 +1220,8 @@ enum kx_band {
     X(KX_ASSEM_ERR_LEAF_PART, 720087)          \
     X(KX_ASSEM_ERR_BAD_LOAD_OPTION, 720110)    \
     X(KX_ASSEM_ERR_BAD_REPORT_OPTION, 720111)  \
-    X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112)
+    X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112) \
+    X(KX_ASSEM_ERR_NOT_COMPONENT_FILE, 720131)
 
 /* Codes of the clearance band (texts are the host's). */
 #define KX_CLEAR_CODES(X)                          \
