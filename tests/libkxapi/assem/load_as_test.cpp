@@ -2,6 +2,7 @@
 // components to instances.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,7 @@ TEST_F(OpenAsTest, AnotherPartLoadsOnlyWithTheIdentifierTestOff) {
     const double before = volume();
     tag out = NULL_TAG;
     load_status st{};
+    host::control::clear_journal();
     EXPECT_EQ(KX_PART_open_component_as(block_occ(), path("block.prt").c_str(), path("other.prt").c_str(), &out, &st),
               2);
     EXPECT_EQ(out, NULL_TAG);
@@ -291,6 +293,14 @@ protected:
         restart();
         old_ = open(path("old.prt"));
         ASSERT_NE(old_, NULL_TAG);
+        for (tag c : host::assembly::old_components_of(old_)) {
+            const std::string name = host::objects::require(c).name.str();
+            by_name_[name] = c;
+            for (tag m : host::assembly::old_component(c)->members) members_[name].push_back(m);
+        }
+        ASSERT_EQ(by_name_.size(), 3u);
+        ASSERT_EQ(members_["BLOCKY"].size(), 1u);
+        ASSERT_EQ(members_["PINNY"].size(), 1u);
     }
     // The boxes of the bodies of the root's children, by instance name.
     std::vector<std::vector<double>> occurrence_boxes() {
@@ -321,6 +331,8 @@ protected:
     }
     tag old_ = NULL_TAG;
     std::vector<std::vector<double>> boxes_;
+    std::map<std::string, tag> by_name_;
+    std::map<std::string, std::vector<tag>> members_;
 };
 
 TEST_F(UpgradeTest, ComponentsBecomeInstancesAtTheirPlacesWithAMissingChildReported) {
@@ -344,8 +356,12 @@ TEST_F(UpgradeTest, ComponentsBecomeInstancesAtTheirPlacesWithAMissingChildRepor
     EXPECT_EQ(old_count(), 1);
     EXPECT_NE(KX_ASSEM_ask_instance_of_name(old_, "BLOCKY"), NULL_TAG);
     EXPECT_NE(KX_ASSEM_ask_instance_of_name(old_, "PINNY"), NULL_TAG);
-    // The copies they grouped are gone: the root's own solids are none.
-    EXPECT_EQ(solid_body_of(old_), NULL_TAG);
+    // The copies they grouped are gone; LOST keeps its point.
+    for (const char* name : {"BLOCKY", "PINNY"}) {
+        EXPECT_FALSE(host::objects::is_alive(by_name_[name])) << name;
+        EXPECT_FALSE(host::objects::is_alive(members_[name][0])) << name;
+    }
+    EXPECT_TRUE(host::objects::is_alive(by_name_["LOST"]));
     expect_boxes();
     ASSERT_EQ(KX_PART_save(), 0);
     restart();
@@ -357,12 +373,7 @@ TEST_F(UpgradeTest, ComponentsBecomeInstancesAtTheirPlacesWithAMissingChildRepor
 
 TEST_F(UpgradeTest, ChosenComponentsAndRefusals) {
     make_old_part();
-    int n = 0;
-    tag* comps = nullptr;
-    ASSERT_EQ(KX_ASSEM_find_immed_old_comps(old_, &n, &comps), 0);
-    ASSERT_EQ(n, 3);
-    const std::vector<tag> all(comps, comps + n);
-    KX_free(comps);
+    const std::vector<tag> all = {by_name_["BLOCKY"], by_name_["PINNY"], by_name_["LOST"]};
     load_status st{};
     // A reference set the child lacks, an option out of range, a tag that
     // is no old-style component: false, nothing changed.
