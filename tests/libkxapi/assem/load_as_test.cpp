@@ -251,7 +251,7 @@ class UpgradeTest : public AssemTest {
 protected:
     // old.prt: BLOCK brought in turned a quarter about Z at (200, -30, 15),
     // PIN with its axis along X at (-40, 60, 5), and LOST from a file that
-    // is gone; each groups the copy of its part's body (LOST a point).
+    // is gone; BLOCKY and PINNY group the copy of their part's body.
     // Saved and opened again, BLOCK and PIN not loaded.
     void make_old_part() {
         make_leaves();
@@ -286,7 +286,6 @@ protected:
         pin.origin[0] = -40, pin.origin[1] = 60, pin.origin[2] = 5;
         host::assembly::make_old_component(old_, "PINNY", pin);
         host::assembly::OldComponent lost;
-        lost.members = {host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_POINT, 0, old_})};
         lost.file = path("lost.prt");
         host::assembly::make_old_component(old_, "LOST", lost);
         ASSERT_EQ(KX_PART_save(), 0);
