@@ -200,10 +200,10 @@ KXAPI int KX_PART_open_component_as(tag component, const char* part_file, const 
             return 0;
         },
         [&] {
-            // The decoded names outlive the bracket: freed on every path,
-            // after the mark is gone.
-            kx::host_ptr<char> old_name, new_name;
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = "Open Component As"}, [&]() -> int {
+                // The decoded names are freed inside the bracket, so that a
+                // failure to give them back still rolls the load back.
+                kx::host_ptr<char> old_name, new_name;
                 const tag instance = component != NULL_TAG && OCC_is_part_occ_of_tree(component) &&
                                              TAG_ask_tag_loaded(component)
                                          ? OCC_ask_instance_of_part_occ(component)
