@@ -1,20 +1,51 @@
 // Assemblies: load options, search directories, the where-used report,
-// old-style components and the save-trueshape switch.
+// old-style components (and their upgrade to instances), the
+// save-trueshape switch and opening a component as another part file.
 #include "kx_assem.h"
 
 #include <cstring>
 #include <string>
 
+#include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/load_as.h"
 #include "host/apps/assembly/load_options.h"
+#include "host/apps/assembly/navigation.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/platform/cfi/cfi.h"
 #include "host/platform/support/support.h"
+#include "host/store/entities/occurrences.h"
 #include "kx_codes.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 static_assert(sizeof(KX_ASSEM_options_t) == sizeof(ASSY_assy_options_t));
+static_assert(sizeof(load_status) == sizeof(PART_load_status_t));
+
+namespace {
+
+// The small results of opening a component as another file for the
+// product-data manager's refusals.
+int open_as_refusal(int code) {
+    switch (code) {
+        case PART_ERR_LOAD_AS_MANAGED: return 3;
+        case PART_ERR_LOAD_AS_MODIFIED: return 4;
+        case PART_ERR_LOAD_AS_UNITS: return 5;
+        default: return code;
+    }
+}
+
+// A decoded part file name (JQMGR_decode_cli_part_file): 0 with the host's
+// copy held, or the decoder's code.
+int decode(const char* name, kx::host_ptr<char>& decoded) {
+    char* raw = nullptr;
+    const int code = JQMGR_decode_cli_part_file(name, &raw);
+    decoded.reset(raw);
+    return code;
+}
+
+}  // namespace
 
 
 extern "C" {
@@ -140,6 +171,72 @@ KXAPI int KX_ASSEM_set_save_trueshape(logical save_trueshape) {
         ASSY_set_save_trushape(save_trueshape ? 1 : 0);
         return 0;
     });
+}
+
+KXAPI logical KX_ASSEM_upgrade_to_instances(tag part, int count, const tag* components, const char* refset_name,
+                                            int option, load_status* status) {
+    return kx::guarded([&]() -> logical {
+        if (status) *status = load_status{0, 0, nullptr, nullptr};
+        if (RTENV_ask_jqmanager_active()) return false;
+        const int st = kx::frame(kx::no_check, [&] {
+            return PART_upgrade_to_instances(part, count, components, refset_name, option, 0,
+                                             reinterpret_cast<PART_load_status_t*>(status));
+        });
+        return st == 0 && status && status->failed == 0;
+    });
+}
+
+KXAPI int KX_PART_open_component_as(tag component, const char* part_file, const char* new_part_file, tag* new_part,
+                                    load_status* status) {
+    bool caught = false;
+    const int st = kx::frame(
+        kx::standard, kx::on_error([&] { caught = true; }),
+        [&] {
+            if (!new_part) return static_cast<int>(KX_ERR_BAD_PARAM_4);
+            if (!status) return static_cast<int>(KX_ERR_BAD_PARAM_5);
+            // Cleared before anything: a refusal hands back no entries.
+            *new_part = NULL_TAG;
+            *status = load_status{0, 0, nullptr, nullptr};
+            return 0;
+        },
+        [&] {
+            return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = "Open Component As"}, [&]() -> int {
+                // The decoded names are freed inside the bracket, so that a
+                // failure to give them back still rolls the load back.
+                kx::host_ptr<char> old_name, new_name;
+                const tag instance = component != NULL_TAG && OCC_is_part_occ_of_tree(component) &&
+                                             TAG_ask_tag_loaded(component)
+                                         ? OCC_ask_instance_of_part_occ(component)
+                                         : NULL_TAG;
+                *new_part = NULL_TAG;
+                if (instance == NULL_TAG) return 1;
+                if (int code = decode(part_file, old_name)) return code;
+                if (int code = decode(new_part_file, new_name)) return code;
+                ASSY_assy_options_t options{};
+                ASSY_ask_assy_options(&options);
+                if (options.fields[ASSY_OPTION_SKIP_UID_TEST] == 0) {
+                    kx::host_ptr<char> recorded(OCC_ask_uid_of_instance(instance));
+                    char* raw = nullptr;
+                    // A file that cannot be read is left to the load, which
+                    // reports it.
+                    const int code = PART_read_uid_of_part(new_name.get(), &raw);
+                    kx::host_ptr<char> carried(raw);
+                    if (code == 0 && std::strcmp(recorded.get() ? recorded.get() : "", carried.get() ? carried.get() : "") != 0)
+                        return 2;
+                }
+                PART_load_part_as(OCC_ask_prototype_of_occ(component), old_name.get(), new_name.get(),
+                                  reinterpret_cast<PART_load_status_t*>(status));
+                if (status->failed == 0) {
+                    if (PART_is_part_loaded(new_name.get())) *new_part = PART_ask_part_of_filename(new_name.get());
+                    return *new_part != NULL_TAG ? 0 : static_cast<int>(KX_PART_ERR_NOT_LOADED);
+                }
+                // A failed load names its first file's code; one that names
+                // none is no success either.
+                return status->n_parts > 0 && status->statuses ? status->statuses[0]
+                                                               : static_cast<int>(KX_PART_ERR_NOT_LOADED);
+            });
+        });
+    return caught ? open_as_refusal(st) : st;
 }
 
 }  // extern "C"

@@ -375,6 +375,26 @@ KXAPI int KX_ASSEM_activate_sequence(tag sequence);
 KXAPI int KX_ASSEM_ask_current_step(tag sequence, tag* step);
 KXAPI int KX_ASSEM_make_current_step(tag step);
 KXAPI int KX_ASSEM_ask_active_sequence(tag* sequence);
+/* Upgrades old-style components of the part to instances of the part
+ * files they were brought in from, each at its place: count components
+ * (count 0: every one that sits in no other), shown through refset_name
+ * (null or "": none) with option 0 or -1. A component whose file does not
+ * load stays and leaves an entry in *status (cleared first). True when
+ * every child loaded; false when one did not, on a host error, and while
+ * the product-data manager is active (nothing done). */
+KXAPI logical KX_ASSEM_upgrade_to_instances(tag part, int count, const tag* components, const char* refset_name,
+                                            int option, load_status* status);
+/* Puts the part of new_part_file in place of the part of part_file (the
+ * component's part) wherever that part is a component, under the undo
+ * mark "Open Component As" (rolled back on failure, deleted on every
+ * path). With the options' field 10 at 0, the new file must carry the
+ * part identifier the component's instance records. 0 with *new_part; 1:
+ * no loaded instance; 2: the identifier differs (nothing loaded); 3, 4,
+ * 5: refused (the product-data manager is active; the component's part
+ * has unsaved changes; the new part's units differ); the first code of
+ * *status when the new file does not load (1105012 when it names none). */
+KXAPI int KX_PART_open_component_as(tag component, const char* part_file, const char* new_part_file, tag* new_part,
+                                    load_status* status);
 
 KX_END_DECLS
 

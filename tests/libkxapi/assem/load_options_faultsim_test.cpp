@@ -1,10 +1,13 @@
 // Load options, search directories, the where-used report, the trueshape
-// switch and old-style components under fault simulation: each call with
-// a host error at every host call it makes; every run ends clean.
+// switch, old-style components and opening a component as another part
+// file under fault simulation: each call with a host error at every host
+// call it makes; every run ends clean.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "host/apps/assembly/assembly.h"
 #include "host/control/control.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
@@ -18,10 +21,11 @@ using faultsim::step;
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_user = 0;
+unsigned int g_user = 0, g_instance = 0;
 
-// block.prt and user.prt (listing block.prt) saved in the directory; a
-// load-options file beside them.
+// block.prt and user.prt (listing block.prt, placed by an instance)
+// saved in the directory, user.prt displayed; block_b.prt a copy of
+// block.prt on disk; a load-options file beside them.
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -29,8 +33,13 @@ void model() {
     unsigned int block = host::parts::create("block.prt");
     base_save_part(&block, &zero, &zero, &result);
     g_user = host::parts::create("user.prt");
-    host::parts::add_component(g_user, "block.prt");
+    const double at[16] = {0, -1, 0, 30, 1, 0, 0, -7, 0, 0, 1, 12, 0, 0, 0, 1};
+    ASSY_add_part_to_assembly(g_user, block, "", "BLOCK", 0, at, 1, &g_instance);
     base_save_part(&g_user, &zero, &zero, &result);
+    PART_set_displayed_part(g_user);
+    std::error_code ec;
+    std::filesystem::remove("block_b.prt", ec);
+    std::filesystem::copy_file("block.prt", "block_b.prt", ec);
     std::ofstream("load.def") << "option 10 1\ndirectory 0 .\n";
     host::control::clear_journal();
 }
@@ -64,6 +73,19 @@ int loads() {
     st = step("KX_ASSEM_where_used_report", [&] { return KX_ASSEM_where_used_report("block", ".", 0, 1, &r); });
     KX_free_string_array(r.n_entries, r.entries);
     KX_free(r.values);
+    if (st != 0) return st;
+    tag occ = NULL_TAG;
+    if ((st = step("KX_ASSEM_ask_part_occ_of_inst", [&] {
+             occ = KX_ASSEM_ask_part_occ_of_inst(NULL_TAG, g_instance);
+             return occ != NULL_TAG ? 0 : 1;
+         })))
+        return st;
+    tag now = NULL_TAG;
+    load_status loaded{};
+    st = step("KX_PART_open_component_as",
+              [&] { return KX_PART_open_component_as(occ, "block.prt", "block_b.prt", &now, &loaded); });
+    KX_free_string_array(loaded.n_parts, loaded.file_names);
+    KX_free(loaded.statuses);
     return st;
 }
 
