@@ -101,7 +101,7 @@
       (dataset_arg(dataset), preferences_arg(preferences)))                                                           \
     X(do_clearance_analysis, do_clearance_analysis, do_clearance_analysis, 1, kExtraSecond, (tag dataset),           \
       (dataset), (dataset_arg(dataset)))                                                                              \
-    X(ask_results, ask_results, ask_results, 0, kNoExtra, (tag dataset, KX_CLEAR_results_p_t results),               \
+    X(ask_results, ask_results, ask_results, 1, kNoExtra, (tag dataset, KX_CLEAR_results_p_t results),               \
       (dataset, results), (dataset_arg(dataset), out_arg(results)))                                                   \
     X(count_interferences, count_interferences, count_interferences, 0, kExtraSecond, (tag dataset, int* count),     \
       (dataset, count), (dataset_arg(dataset), out_arg(count)))                                                       \
