@@ -199,15 +199,17 @@ int ask_obj_list(const Engine& e, tag dataset, int list_num, int* list_type, int
 // The host makes the occurrences it answers on the way: a failure takes
 // them back with the rest.
 int ask_obj_all_but_list(const Engine& e, tag dataset, int list_num, int* num_objects, tag** objects) {
-    tag* array = nullptr;
+    kx::host_ptr<tag> held;
     int count = 0;
     const int st = kx::edit_with_tail([&] {
+        tag* array = nullptr;
         count = e.ask_obj_all_but_list(dataset, list_num, &array);
+        held.reset(array);
         return 0;
     });
     if (st != 0) return st;
     *num_objects = count;
-    *objects = array;
+    *objects = held.release();
     return 0;
 }
 
@@ -341,16 +343,20 @@ int set_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_t p) {
 // raises; a failed run leaves the model as it was (the bodies it kept go).
 int do_clearance_analysis(const Engine& e, tag dataset) {
     e.store_callbacks();
-    int status = 0;
+    bool restored = false;
     try {
         e.reset_callbacks();
-        status = kx::edit_with_tail([&] { return e.do_clearance_analysis(dataset, 0); });
+        // Restored inside the edit: a failure to restore takes the run back.
+        return kx::edit_with_tail([&] {
+            const int st = e.do_clearance_analysis(dataset, 0);
+            e.restore_callbacks();
+            restored = true;
+            return st;
+        });
     } catch (...) {
-        e.restore_callbacks();
+        if (!restored) e.restore_callbacks();
         throw;
     }
-    e.restore_callbacks();
-    return status;
 }
 
 int ask_results(const Engine& e, tag dataset, KX_CLEAR_results_p_t results) {
