@@ -6,6 +6,7 @@
 
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/model/display/settings.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/rm.h"
@@ -19,14 +20,37 @@ namespace kx::clearance {
 #define KX_CLEAR_CURRENT_OP_RENAMED(name, old_name, type, params, args, journalled) CLEAR_##name,
 #define KX_CLEAR_OLDER_OP(name, type, params, args, journalled) OLDCLEAR_##name,
 #define KX_CLEAR_OLDER_OP_RENAMED(name, old_name, type, params, args, journalled) OLDCLEAR_##old_name,
-const Engine kCurrent = {"CLEAR_", HOST_CLEAR_OPERATIONS(KX_CLEAR_CURRENT_OP)
-                                       HOST_CLEAR_RENAMED_OPERATIONS(KX_CLEAR_CURRENT_OP_RENAMED)};
-const Engine kOlder = {"OLDCLEAR_", HOST_CLEAR_OPERATIONS(KX_CLEAR_OLDER_OP)
-                                        HOST_CLEAR_RENAMED_OPERATIONS(KX_CLEAR_OLDER_OP_RENAMED)};
+const Engine kCurrent = {"CLEAR_",
+                         HOST_CLEAR_OPERATIONS(KX_CLEAR_CURRENT_OP)
+                             HOST_CLEAR_RENAMED_OPERATIONS(KX_CLEAR_CURRENT_OP_RENAMED) CLEAR_do_clearance_analysis,
+                         CLEAR_count_interferences,
+                         CLEAR_ask_objects_interfere,
+                         CLEAR_ask_next_interf,
+                         CLEAR_delete_interf,
+                         CLEAR_set_interf_text,
+                         CLEAR_ask_interf_data};
+// The older engine's routines take no extra argument: it is dropped here.
+const Engine kOlder = {
+    "OLDCLEAR_",
+    HOST_CLEAR_OPERATIONS(KX_CLEAR_OLDER_OP) HOST_CLEAR_RENAMED_OPERATIONS(KX_CLEAR_OLDER_OP_RENAMED)[](
+        unsigned int d, int) { return OLDCLEAR_do_clearance_analysis(d); },
+    [](unsigned int d, int) { return OLDCLEAR_count_interferences(d); },
+    [](unsigned int d, int, unsigned int a, unsigned int b, int* h, int* k) {
+        return OLDCLEAR_ask_objects_interfere(d, a, b, h, k);
+    },
+    [](unsigned int d, int, int h, int* n) { return OLDCLEAR_ask_next_interf(d, h, n); },
+    [](unsigned int d, int, unsigned int a, unsigned int b) { return OLDCLEAR_delete_interf(d, a, b); },
+    [](unsigned int d, int, unsigned int a, unsigned int b, const char* t) {
+        return OLDCLEAR_set_interf_text(d, a, b, t);
+    },
+    [](unsigned int d, int h, unsigned int* a, unsigned int* b, int* type, int* flag, int* count, int* items,
+       double p1[3], double p2[3], char* text, int* number, int) {
+        return OLDCLEAR_ask_interf_data(d, h, a, b, type, flag, count, items, p1, p2, text, number);
+    }};
 
 #define KX_CLEAR_ROW(suffix, host, old_host, result, extra, params, args, checks) \
     {#suffix, #host, #old_host, (result) != 0, extra},
-const Row kRows[] = {KX_CLEAR_OPERATIONS(KX_CLEAR_ROW)};
+const Row kRows[] = {KX_CLEAR_OPERATIONS(KX_CLEAR_ROW) KX_CLEAR_ANALYSIS_OPERATIONS(KX_CLEAR_ROW)};
 const int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
 
 namespace {
@@ -76,6 +100,16 @@ int objects_arg(int type, int count, const tag* objects) {
 }
 int zone_arg(tag zone) { return of_class(zone, OM_CLASS_EXPRESSION) ? 0 : KX_CLEAR_ERR_NOT_AN_EXPRESSION; }
 int rule_mask_arg(int mask) { return mask == (mask & 15) ? 0 : KX_CLEAR_ERR_BAD_FLAGS; }
+int mode_arg(int mode) {
+    return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 11 ? 0 : KX_CLEAR_ERR_BAD_MODE;
+}
+int preferences_arg(const KX_CLEAR_preferences_t& p) {
+    if (p.flags != (p.flags & 187)) return KX_CLEAR_ERR_BAD_FLAGS;
+    if (p.layer < 1 || p.layer > 256) return KX_CLEAR_ERR_BAD_LAYER;
+    for (int c : {p.color_1, p.color_2, p.color_3})
+        if (c < 0 || c > UICO_ask_color_count() - 1) return KX_CLEAR_ERR_BAD_COLOR;
+    return 0;
+}
 
 // ---- Bodies ----
 int create_dataset(const Engine& e, tag part, const char* name, tag* dataset) {
@@ -165,15 +199,17 @@ int ask_obj_list(const Engine& e, tag dataset, int list_num, int* list_type, int
 // The host makes the occurrences it answers on the way: a failure takes
 // them back with the rest.
 int ask_obj_all_but_list(const Engine& e, tag dataset, int list_num, int* num_objects, tag** objects) {
-    tag* array = nullptr;
+    kx::host_ptr<tag> held;
     int count = 0;
     const int st = kx::edit_with_tail([&] {
+        tag* array = nullptr;
         count = e.ask_obj_all_but_list(dataset, list_num, &array);
+        held.reset(array);
         return 0;
     });
     if (st != 0) return st;
     *num_objects = count;
-    *objects = array;
+    *objects = held.release();
     return 0;
 }
 
@@ -262,6 +298,123 @@ int is_pair_included(const Engine& e, tag dataset, tag object_1, tag object_2, l
     *included = answer ? 1 : 0;
     *kind = k;
     *text = buffer.release();
+    return 0;
+}
+
+// ---- The analysis ----
+int ask_analysis_mode(const Engine& e, tag dataset, int* mode) {
+    int flags = 0, m = 0;
+    e.ask_preferences(dataset, &flags, &m);
+    *mode = m;
+    return 0;
+}
+
+int set_analysis_mode(const Engine& e, tag dataset, int mode) {
+    int flags = 0, old_mode = 0;
+    e.ask_preferences(dataset, &flags, &old_mode);
+    return e.set_preferences(dataset, flags, mode);
+}
+
+int ask_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_p_t preferences) {
+    KX_CLEAR_preferences_t p{};
+    int mode = 0, save = 0, sixth = 0;
+    e.ask_preferences(dataset, &p.flags, &mode);
+    e.ask_save_interf_options(dataset, &save, &p.layer, &p.color_1, &p.color_2, &p.color_3, &sixth);
+    p.save_interf = save ? 1 : 0;
+    *preferences = p;
+    return 0;
+}
+
+// Both settings or neither: a host error while setting the flags takes
+// the save-interference options back with the rest of the edit.
+int set_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_t p) {
+    return kx::edit_with_tail([&] {
+        int save = 0, layer = 0, c1 = 0, c2 = 0, c3 = 0, sixth = 0;
+        e.ask_save_interf_options(dataset, &save, &layer, &c1, &c2, &c3, &sixth);
+        e.set_save_interf_options(dataset, p.save_interf ? 1 : 0, p.layer, p.color_1, p.color_2, p.color_3, sixth);
+        int flags = 0, mode = 0;
+        e.ask_preferences(dataset, &flags, &mode);
+        e.set_preferences(dataset, p.flags, mode);
+        return 0;
+    });
+}
+
+// The saved callbacks are put back on every path, also when the run
+// raises; a failed run leaves the model as it was (the bodies it kept go).
+int do_clearance_analysis(const Engine& e, tag dataset) {
+    e.store_callbacks();
+    bool restored = false;
+    try {
+        e.reset_callbacks();
+        // Restored inside the edit: a failure to restore takes the run back.
+        return kx::edit_with_tail([&] {
+            const int st = e.do_clearance_analysis(dataset, 0);
+            e.restore_callbacks();
+            restored = true;
+            return st;
+        });
+    } catch (...) {
+        if (!restored) e.restore_callbacks();
+        throw;
+    }
+}
+
+int ask_results(const Engine& e, tag dataset, KX_CLEAR_results_p_t results) {
+    int h[CLEAR_RESULT_WORDS] = {};
+    e.ask_results(dataset, h);
+    if (h[3] == 0) return KX_CLEAR_ERR_NO_RESULTS;
+    static constexpr int kFrom[25] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 22, 21, 24, 25, 26};
+    for (int k = 0; k < 25; ++k) results->words[k] = h[kFrom[k]];
+    return 0;
+}
+
+int count_interferences(const Engine& e, tag dataset, int* count) {
+    *count = e.count_interferences(dataset, -1);
+    return 0;
+}
+
+int ask_next_interf(const Engine& e, tag dataset, tag* object_1, tag* object_2) {
+    int handle = 0, scratch = 0;
+    if (*object_1 != NULL_TAG && *object_2 != NULL_TAG)
+        e.ask_objects_interfere(dataset, -1, *object_1, *object_2, &handle, &scratch);
+    const int next = e.ask_next_interf(dataset, -1, handle, &scratch);
+    if (next == 0) {
+        *object_1 = NULL_TAG;
+        *object_2 = NULL_TAG;
+        return 0;
+    }
+    return e.ask_interf_pair(dataset, next, object_1, object_2);
+}
+
+int ask_interf_data(const Engine& e, tag dataset, tag object_1, tag object_2, KX_CLEAR_interf_data_p_t data) {
+    int handle = 0, scratch = 0;
+    if (!e.ask_objects_interfere(dataset, -1, object_1, object_2, &handle, &scratch)) {
+        data->interf_type = 0;
+        data->interf_flag = 0;
+        data->interf_count = 0;
+        data->interf_number = 0;
+        return 0;
+    }
+    KX_CLEAR_interf_data_t d = *data;
+    unsigned int a = 0, b = 0;
+    int flag = 0;
+    const int st = e.ask_interf_data(dataset, handle, &a, &b, &d.interf_type, &flag, &d.interf_count,
+                                     &d.interf_items, d.point_1, d.point_2, d.interf_text, &d.interf_number, 0);
+    d.interf_flag = flag ? 1 : 0;
+    *data = d;
+    return st;
+}
+
+int delete_interf(const Engine& e, tag dataset, tag object_1, tag object_2) {
+    return e.delete_interf(dataset, -1, object_1, object_2);
+}
+
+int set_interf_text(const Engine& e, tag dataset, tag object_1, tag object_2, const char* text) {
+    return e.set_interf_text(dataset, -1, object_1, object_2, text);
+}
+
+int is_pair_changed(const Engine& e, tag dataset, tag object_1, tag object_2, logical* changed) {
+    *changed = e.is_pair_changed(dataset, object_1, object_2) ? 1 : 0;
     return 0;
 }
 

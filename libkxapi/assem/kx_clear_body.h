@@ -23,6 +23,19 @@ struct Engine {
     HOST_CLEAR_RENAMED_OPERATIONS(KX_CLEAR_ENGINE_FIELD_RENAMED)
 #undef KX_CLEAR_ENGINE_FIELD
 #undef KX_CLEAR_ENGINE_FIELD_RENAMED
+    // The operations whose current-engine routine takes one argument more
+    // (the older engine's are reached through adapters that drop it).
+    int (*do_clearance_analysis)(unsigned int dataset, int scope);
+    int (*count_interferences)(unsigned int dataset, int which);
+    int (*ask_objects_interfere)(unsigned int dataset, int which, unsigned int first, unsigned int second,
+                                 int* handle, int* kind);
+    int (*ask_next_interf)(unsigned int dataset, int which, int handle, int* number);
+    int (*delete_interf)(unsigned int dataset, int which, unsigned int first, unsigned int second);
+    int (*set_interf_text)(unsigned int dataset, int which, unsigned int first, unsigned int second,
+                           const char* text);
+    int (*ask_interf_data)(unsigned int dataset, int handle, unsigned int* first, unsigned int* second, int* type,
+                           int* flag, int* count, int* items, double point_1[3], double point_2[3], char* text,
+                           int* number, int scope);
 };
 extern const Engine kCurrent;
 extern const Engine kOlder;
@@ -52,6 +65,8 @@ int list_type_arg(int list, int type);
 int objects_arg(int type, int count, const tag* objects);
 int zone_arg(tag zone);
 int rule_mask_arg(int mask);
+int mode_arg(int mode);
+int preferences_arg(const KX_CLEAR_preferences_t& preferences);
 template <class T>
 int out_arg(T* pointer) {
     return pointer ? 0 : KX_CLEAR_ERR_NULL_ARGUMENT;
@@ -69,6 +84,7 @@ inline int first_failure(std::initializer_list<int> codes) {
     int suffix(const Engine& engine, KX_CLEAR_UNPAREN params);
 #define KX_CLEAR_UNPAREN(...) __VA_ARGS__
 KX_CLEAR_OPERATIONS(KX_CLEAR_BODY_DECLARE)
+KX_CLEAR_ANALYSIS_OPERATIONS(KX_CLEAR_BODY_DECLARE)
 #undef KX_CLEAR_BODY_DECLARE
 
 // The frame of every engine function: initialisation, the checks, the

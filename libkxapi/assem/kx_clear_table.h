@@ -17,9 +17,8 @@
 //   status and no clearance operation of the host is called. The first is
 //   always the data-set or part check.
 //
-// The analysis rows (KX_CLEAR_ANALYSIS_OPERATIONS) are kept here with the
-// others; their functions are not built yet, so the macro is expanded
-// nowhere.
+// The analysis rows (KX_CLEAR_ANALYSIS_OPERATIONS) are in the same form;
+// every place that expands the one table expands the other after it.
 #ifndef KX_ASSEM_KX_CLEAR_TABLE_H
 #define KX_ASSEM_KX_CLEAR_TABLE_H
 
@@ -88,7 +87,7 @@
       (dataset, object_1, object_2, included, kind, text),                                                            \
       (dataset_arg(dataset), out_arg(included), out_arg(kind), out_arg(text)))
 
-// The analysis side, in the same form (built with the analysis run).
+// The analysis side, in the same form.
 #define KX_CLEAR_ANALYSIS_OPERATIONS(X)                                                                               \
     X(ask_analysis_mode, ask_preferences, ask_preferences, 1, kNoExtra, (tag dataset, int* mode), (dataset, mode),   \
       (dataset_arg(dataset), out_arg(mode)))                                                                          \
@@ -102,14 +101,14 @@
       (dataset_arg(dataset), preferences_arg(preferences)))                                                           \
     X(do_clearance_analysis, do_clearance_analysis, do_clearance_analysis, 1, kExtraSecond, (tag dataset),           \
       (dataset), (dataset_arg(dataset)))                                                                              \
-    X(ask_results, ask_results, ask_results, 0, kNoExtra, (tag dataset, KX_CLEAR_results_p_t results),               \
+    X(ask_results, ask_results, ask_results, 1, kNoExtra, (tag dataset, KX_CLEAR_results_p_t results),               \
       (dataset, results), (dataset_arg(dataset), out_arg(results)))                                                   \
     X(count_interferences, count_interferences, count_interferences, 0, kExtraSecond, (tag dataset, int* count),     \
       (dataset, count), (dataset_arg(dataset), out_arg(count)))                                                       \
-    X(ask_next_interf, ask_next_interf, ask_next_interf, 0, kExtraSecond,                                             \
+    X(ask_next_interf, ask_next_interf, ask_next_interf, 1, kExtraSecond,                                             \
       (tag dataset, tag* object_1, tag* object_2), (dataset, object_1, object_2),                                     \
       (dataset_arg(dataset), out_arg(object_1), out_arg(object_2)))                                                   \
-    X(ask_interf_data, ask_objects_interfere, ask_objects_interfere, 0, kExtraSecond,                                 \
+    X(ask_interf_data, ask_objects_interfere, ask_objects_interfere, 1, kExtraSecond,                                 \
       (tag dataset, tag object_1, tag object_2, KX_CLEAR_interf_data_p_t data), (dataset, object_1, object_2, data),  \
       (dataset_arg(dataset), out_arg(data)))                                                                          \
     X(delete_interf, delete_interf, delete_interf, 1, kExtraSecond, (tag dataset, tag object_1, tag object_2),       \

@@ -165,6 +165,119 @@ KXAPI int KX_CLEAR_is_pair_included(tag dataset, tag object_1, tag object_2, log
 KXAPI int KX_NEWCLEAR_is_pair_included(tag dataset, tag object_1, tag object_2, logical* included, int* kind, char** text);
 KXAPI int KX_OLDCLEAR_is_pair_included(tag dataset, tag object_1, tag object_2, logical* included, int* kind, char** text);
 
+/* ---- The analysis: mode, preferences, the run, results and interferences ----
+ * Analysis modes (the kinds of interference each seeks): 1 every kind;
+ * 2 hard and containment; 3 hard, containment and touching; 6 soft and
+ * touching; 11 hard only. Other modes: 1185020. */
+#define KX_CLEAR_MODE_ALL        1
+#define KX_CLEAR_MODE_VOLUME     2
+#define KX_CLEAR_MODE_CONTACT    3
+#define KX_CLEAR_MODE_CLEARANCE  6
+#define KX_CLEAR_MODE_HARD       11
+
+/* Kinds of interference (interf_type). */
+#define KX_CLEAR_NO_INTERFERENCE   0
+#define KX_CLEAR_SOFT_INTERFERENCE 1 /* apart by less than the zone */
+#define KX_CLEAR_TOUCHING          2 /* at distance 0 without common volume */
+#define KX_CLEAR_HARD_INTERFERENCE 3 /* a common volume */
+#define KX_CLEAR_CONTAINMENT       4 /* one wholly inside the other */
+
+/* Preference flags (only these bits: mask 187, else 1185023). */
+#define KX_CLEAR_KEEP_TEXTS      1   /* texts of pairs that interfere again are kept */
+#define KX_CLEAR_NO_TOUCHING     2   /* touching pairs are not reported */
+#define KX_CLEAR_NO_BOX_FILTER   8   /* the kernel judges every pair */
+#define KX_CLEAR_NO_ZONES        16  /* zones ignored: no soft interference */
+#define KX_CLEAR_WITHIN_LIST_2   32  /* with two lists, pairs within list 2 too */
+#define KX_CLEAR_FIRST_ONLY      128 /* the run stops at the first interference */
+
+typedef struct KX_CLEAR_preferences_s {
+    int flags;
+    logical save_interf; /* keep the common solids of hard and containment interferences as bodies */
+    int layer;           /* 1 to 256 (else 1185025) */
+    int color_1;         /* hard; colours 0 to the colour count minus 1 (else 1185026) */
+    int color_2;         /* containment */
+    int color_3;         /* hard, new since the previous run */
+} KX_CLEAR_preferences_t, *KX_CLEAR_preferences_p_t;
+
+/* The results of the last run: 1185027 before any run. Words: 0 objects,
+ * 1 pairs, 2 pairs excluded, 3 the run's number, 4 pairs the kernel
+ * judged, 5 pairs the boxes ruled out, 6 interferences, 7 hard,
+ * 8 containment, 9 touching, 10 soft, 11 new, 12 changed pairs, 13 gone
+ * since the previous run, 14 pairs included explicitly, 15 bodies kept,
+ * 16 the analysis mode, 17 pairs the kernel failed on, 18 objects of
+ * list 1, 19 objects of list 2, 20 pairs excluded explicitly, 21 pairs
+ * excluded by the rules, 22 pairs with a zone of their own, 23 objects
+ * with a zone of their own, 24 pairs without any zone. */
+typedef struct KX_CLEAR_results_s {
+    int words[25];
+} KX_CLEAR_results_t, *KX_CLEAR_results_p_t;
+
+typedef struct KX_CLEAR_interf_data_s {
+    int interf_type;   /* KX_CLEAR_..._INTERFERENCE, KX_CLEAR_TOUCHING, KX_CLEAR_CONTAINMENT */
+    logical interf_flag; /* new since the previous run */
+    int interf_count;  /* the common solids of a hard interference, else 1 */
+    int interf_items;  /* the first body kept for it (0: none) */
+    double point_1[3]; /* hard: the centre of the common material; else the nearest point on the first */
+    double point_2[3]; /* a point where they meet, or the nearest point on the second */
+    char interf_text[KX_CLEAR_MAX_NAME_CHARS + 1];
+    int interf_number; /* its number in the run, from 1 */
+} KX_CLEAR_interf_data_t, *KX_CLEAR_interf_data_p_t;
+
+KXAPI int KX_CLEAR_ask_analysis_mode(tag dataset, int* mode);
+KXAPI int KX_NEWCLEAR_ask_analysis_mode(tag dataset, int* mode);
+KXAPI int KX_OLDCLEAR_ask_analysis_mode(tag dataset, int* mode);
+
+/* Keeps the flags. */
+KXAPI int KX_CLEAR_set_analysis_mode(tag dataset, int mode);
+KXAPI int KX_NEWCLEAR_set_analysis_mode(tag dataset, int mode);
+KXAPI int KX_OLDCLEAR_set_analysis_mode(tag dataset, int mode);
+
+KXAPI int KX_CLEAR_ask_preferences(tag dataset, KX_CLEAR_preferences_p_t preferences);
+KXAPI int KX_NEWCLEAR_ask_preferences(tag dataset, KX_CLEAR_preferences_p_t preferences);
+KXAPI int KX_OLDCLEAR_ask_preferences(tag dataset, KX_CLEAR_preferences_p_t preferences);
+
+/* Sets the save options and the flags (keeping the mode): both or, on a failure, neither. */
+KXAPI int KX_CLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
+KXAPI int KX_NEWCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
+KXAPI int KX_OLDCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
+
+/* Runs the analysis: the host's code; a failed run keeps the previous results and interferences. */
+KXAPI int KX_CLEAR_do_clearance_analysis(tag dataset);
+KXAPI int KX_NEWCLEAR_do_clearance_analysis(tag dataset);
+KXAPI int KX_OLDCLEAR_do_clearance_analysis(tag dataset);
+
+KXAPI int KX_CLEAR_ask_results(tag dataset, KX_CLEAR_results_p_t results);
+KXAPI int KX_NEWCLEAR_ask_results(tag dataset, KX_CLEAR_results_p_t results);
+KXAPI int KX_OLDCLEAR_ask_results(tag dataset, KX_CLEAR_results_p_t results);
+
+KXAPI int KX_CLEAR_count_interferences(tag dataset, int* count);
+KXAPI int KX_NEWCLEAR_count_interferences(tag dataset, int* count);
+KXAPI int KX_OLDCLEAR_count_interferences(tag dataset, int* count);
+
+/* The interfering pair after (*object_1, *object_2): NULL_TAG in either starts from the first; both NULL_TAG after the last. */
+KXAPI int KX_CLEAR_ask_next_interf(tag dataset, tag* object_1, tag* object_2);
+KXAPI int KX_NEWCLEAR_ask_next_interf(tag dataset, tag* object_1, tag* object_2);
+KXAPI int KX_OLDCLEAR_ask_next_interf(tag dataset, tag* object_1, tag* object_2);
+
+/* A pair that does not interfere: type 0, flag false, count 0, number 0, the rest untouched. */
+KXAPI int KX_CLEAR_ask_interf_data(tag dataset, tag object_1, tag object_2, KX_CLEAR_interf_data_p_t data);
+KXAPI int KX_NEWCLEAR_ask_interf_data(tag dataset, tag object_1, tag object_2, KX_CLEAR_interf_data_p_t data);
+KXAPI int KX_OLDCLEAR_ask_interf_data(tag dataset, tag object_1, tag object_2, KX_CLEAR_interf_data_p_t data);
+
+KXAPI int KX_CLEAR_delete_interf(tag dataset, tag object_1, tag object_2);
+KXAPI int KX_NEWCLEAR_delete_interf(tag dataset, tag object_1, tag object_2);
+KXAPI int KX_OLDCLEAR_delete_interf(tag dataset, tag object_1, tag object_2);
+
+/* A text of at most 132 characters (empty allowed). */
+KXAPI int KX_CLEAR_set_interf_text(tag dataset, tag object_1, tag object_2, const char* text);
+KXAPI int KX_NEWCLEAR_set_interf_text(tag dataset, tag object_1, tag object_2, const char* text);
+KXAPI int KX_OLDCLEAR_set_interf_text(tag dataset, tag object_1, tag object_2, const char* text);
+
+/* Whether the pair changed between the last two runs (kind or places). */
+KXAPI int KX_CLEAR_is_pair_changed(tag dataset, tag object_1, tag object_2, logical* changed);
+KXAPI int KX_NEWCLEAR_is_pair_changed(tag dataset, tag object_1, tag object_2, logical* changed);
+KXAPI int KX_OLDCLEAR_is_pair_changed(tag dataset, tag object_1, tag object_2, logical* changed);
+
 KX_END_DECLS
 
 #endif

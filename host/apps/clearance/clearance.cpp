@@ -3,12 +3,18 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/refsets.h"
+#include "host/apps/clearance/interference.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/service_state.h"
@@ -16,7 +22,10 @@
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/model/display/settings.h"
 #include "host/model/expr/expr.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/occurrences.h"
 #include "host/store/parts/part_file.h"
@@ -64,6 +73,29 @@ struct Pending {
     PathRef path;
 };
 
+// One interference of a run.
+struct Interference {
+    int handle = 0;
+    tag_t first = 0;
+    tag_t second = 0;
+    int type = 0;
+    bool flag = false;
+    int count = 0;
+    tag_t items = 0;
+    std::array<double, 3> point_1{}, point_2{};
+    std::string text;
+    int number = 0;
+};
+
+// A pair as a run saw it, for the next run's changed pairs: its kind and
+// the two bodies' places.
+struct Seen {
+    tag_t first = 0;
+    tag_t second = 0;
+    int type = 0;
+    std::array<double, 24> places{};
+};
+
 struct Dataset {
     std::string name;
     int version = 1;
@@ -74,6 +106,16 @@ struct Dataset {
     std::array<bool, 4> rules = {false, false, false, false};
     std::vector<PairEntry> pairs;
     std::vector<Pending> pending;  // references still to find in the tree
+    // The analysis.
+    int flags = 0;
+    int mode = 1;
+    std::array<int, 6> save = {0, 1, 186, 30, 211, 1};  // save, layer, colours 1 to 3, sixth
+    std::array<int, CLEAR_RESULT_WORDS> results{};
+    std::vector<Interference> interferences;
+    int next_handle = 1;
+    std::vector<Seen> seen;                           // the last run's pairs
+    std::vector<std::pair<tag_t, tag_t>> changed;     // pairs changed at the last run
+    std::vector<tag_t> kept;                          // bodies the last run kept
 };
 host::TagTable<Dataset> datasets("clearance data sets");
 
@@ -84,7 +126,9 @@ tag_t& slot(Dataset& d, int field, std::size_t i) {
         case 2: return d.zones[i].first;
         case 3: return d.zones[i].second;
         case 4: return d.pairs[i].first;
-        default: return d.pairs[i].second;
+        case 5: return d.pairs[i].second;
+        case 6: return d.interferences[i].first;
+        default: return d.interferences[i].second;
     }
 }
 
@@ -269,6 +313,354 @@ char* sm_copy(const std::vector<tag_t>& v) {
     auto* out = static_cast<tag_t*>(SM_alloc(v.size() * sizeof(tag_t)));
     std::copy(v.begin(), v.end(), out);
     return reinterpret_cast<char*>(out);
+}
+
+
+// ---- The analysis ----
+
+constexpr int kFlagMask = 187;
+constexpr int kFlagKeepTexts = 1, kFlagNoTouching = 2, kFlagNoBoxes = 8, kFlagNoZones = 16, kFlagWithinList2 = 32,
+              kFlagFirstOnly = 128;
+
+bool known_mode(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 11; }
+
+// The kinds a mode seeks (bit 1 << kind).
+unsigned kinds_of_mode(int mode) {
+    const unsigned soft = 1u << kSoft, touch = 1u << kTouching, hard = 1u << kHard, inside = 1u << kContainment;
+    switch (mode) {
+        case 2: return hard | inside;
+        case 3: return hard | inside | touch;
+        case 6: return soft | touch;
+        case 11: return hard;
+        default: return soft | touch | hard | inside;
+    }
+}
+
+struct Callbacks {
+    InterferenceCallback current = nullptr;
+    std::vector<InterferenceCallback> saved;
+};
+Callbacks& callbacks() { return host::service_state<Callbacks>("clearance callbacks"); }
+const bool callbacks_made = (callbacks(), true);
+
+const Interference* interference_of(const Dataset& d, tag_t first, tag_t second) {
+    for (const Interference& i : d.interferences)
+        if (same_pair(i.first, i.second, first, second)) return &i;
+    return nullptr;
+}
+
+const Interference& require_interference(const host::Call& call, const Dataset& d, int handle) {
+    for (const Interference& i : d.interferences)
+        if (i.handle == handle) return i;
+    call.fail(CLEAR_ERR_NO_INTERFERENCE, "no interference of handle %d", handle);
+}
+
+// The objects of a list as a run takes them.
+std::vector<tag_t> run_list(const host::Call& call, tag_t part, const Dataset& d, int k) {
+    for (tag_t t : d.lists[k]) call.live(t);
+    std::vector<tag_t> out;
+    switch (d.types[k]) {
+        case 2: return d.lists[k];
+        case 4:
+            for (tag_t b : assembly_bodies(part))
+                if (std::find(d.lists[k].begin(), d.lists[k].end(), b) == d.lists[k].end()) out.push_back(b);
+            return out;
+        case 5:
+            for (tag_t b : assembly_bodies(part))
+                if (!left_out_by_rule(b)) out.push_back(b);
+            return out;
+        case 1: return assembly_bodies(part);
+        default: return out;
+    }
+}
+
+// What the rules need of an object, asked once a run.
+struct Member {
+    tag_t object = 0;
+    tag_t component = 0;  // its part occurrence (0: a body of the part itself)
+    tag_t part = 0;       // the part its prototype lives in (0: none)
+    tag_t subassembly = 0;  // the child of the root it lies under (0: none)
+    bool left_out = false;
+    bool in_1 = false, in_2 = false;
+    double zone = -1;     // its own zone's value (-1: none)
+    bool located = false;
+    Located where;
+};
+
+tag_t top_child(tag_t po) {
+    const tag_t root = host::assembly::root_occurrence();
+    if (po == 0 || root == 0 || po == root) return 0;
+    int n = 0;
+    unsigned int* children = nullptr;
+    OCC_ask_children(root, &n, &children);
+    tag_t found = 0;
+    for (int k = 0; k < n && found == 0; ++k)
+        if (OCC_is_descendant(children[k], po)) found = children[k];
+    SM_free(children);
+    return found;
+}
+
+std::uint64_t pair_key(tag_t a, tag_t b) {
+    const auto o = ordered(a, b);
+    return (static_cast<std::uint64_t>(o.first) << 32) | o.second;
+}
+
+double zone_value(tag_t exp) { return exp != 0 && objects::is_alive(exp) ? host::expr::value(exp) : 0.0; }
+
+// Deletes bodies a run kept (objects that still live).
+void drop_kept(const std::vector<tag_t>& kept) {
+    for (tag_t o : kept) {
+        if (!objects::is_alive(o)) continue;
+        int k = 0;
+        es7010_(&o, &k);
+        if (k != 0) ZQ_ENTITY_delete(k);
+    }
+}
+
+void run_analysis(const host::Call& call, tag_t t) {
+    const Dataset& d = require_dataset(call, t);
+    const tag_t part = objects::require(t).part;
+    const bool two_lists = d.types[1] != -1;
+    const std::vector<tag_t> list_1 = run_list(call, part, d, 0);
+    const std::vector<tag_t> list_2 = two_lists ? run_list(call, part, d, 1) : std::vector<tag_t>{};
+    for (const PairEntry& p : d.pairs)
+        if (!p.excluded) {
+            call.live(p.first);
+            call.live(p.second);
+        }
+    std::array<int, CLEAR_RESULT_WORDS> r{};
+    r[3] = d.results[3] + 1;
+    r[16] = d.mode;
+    r[17] = d.flags;
+    r[19] = static_cast<int>(list_1.size());
+    r[20] = static_cast<int>(list_2.size());
+    r[23] = d.version;
+    const bool no_zones = (d.flags & kFlagNoZones) != 0;
+    unsigned kinds = kinds_of_mode(d.mode);
+    if (d.flags & kFlagNoTouching) kinds &= ~(1u << kTouching);
+    // The members, each once.
+    std::vector<Member> members;
+    std::unordered_map<tag_t, std::size_t> index;
+    auto member = [&](tag_t o) -> Member& {
+        auto [it, fresh] = index.emplace(o, members.size());
+        if (fresh) {
+            Member m;
+            m.object = o;
+            m.component = host::occurrences::part_occurrence_of(o);
+            const tag_t proto = OCC_ask_prototype_of_occ(o);
+            m.part = proto != 0 ? objects::require(proto).part : 0;
+            m.subassembly = top_child(m.component);
+            m.left_out = left_out_by_rule(o);
+            if (const Zone* z = zone_of(d, o, 0)) m.zone = zone_value(z->exp);
+            members.push_back(m);
+        }
+        return members[it->second];
+    };
+    for (tag_t o : list_1) member(o).in_1 = true;
+    for (tag_t o : list_2) member(o).in_2 = true;
+    r[0] = static_cast<int>(members.size());
+    for (const Member& m : members) r[25] += m.zone >= 0 ? 1 : 0;
+    std::unordered_map<std::uint64_t, const PairEntry*> entries;
+    for (const PairEntry& p : d.pairs) entries[pair_key(p.first, p.second)] = &p;
+    // The pairs to judge (indices into members, the first of list 1).
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::unordered_set<std::uint64_t> listed;
+    auto consider = [&](std::size_t i, std::size_t j) {
+        const Member &a = members[i], &b = members[j];
+        if (a.object == b.object || !listed.insert(pair_key(a.object, b.object)).second) return;
+        ++r[1];
+        const auto e = entries.find(pair_key(a.object, b.object));
+        const PairEntry* entry = e == entries.end() ? nullptr : e->second;
+        if (entry && entry->excluded) {
+            ++r[2];
+            ++r[22];
+            return;
+        }
+        const bool ruled = (d.rules[0] && a.component != 0 && a.component == b.component) ||
+                           (d.rules[1] && a.part != 0 && a.part == b.part) ||
+                           (d.rules[2] && a.subassembly != 0 && a.subassembly == b.subassembly) ||
+                           (d.rules[3] && (a.left_out || b.left_out));
+        if (ruled && !entry) {
+            ++r[2];
+            ++r[21];
+            return;
+        }
+        pairs.emplace_back(i, j);
+    };
+    const std::size_t n_members = members.size();
+    for (std::size_t i = 0; i < n_members; ++i)
+        for (std::size_t j = i + 1; j < n_members; ++j) {
+            const Member &a = members[i], &b = members[j];
+            if (!two_lists) {
+                if (a.in_1 && b.in_1) consider(i, j);
+            } else if ((a.in_1 && b.in_2) || (a.in_2 && b.in_1) ||
+                       ((d.flags & kFlagWithinList2) && a.in_2 && b.in_2)) {
+                consider(a.in_1 ? i : j, a.in_1 ? j : i);
+            }
+        }
+    // Inclusions bring their pairs back, also from outside the lists.
+    for (const PairEntry& p : d.pairs) {
+        if (p.excluded) continue;
+        ++r[14];
+        const std::size_t i = index.count(p.first) ? index[p.first] : (member(p.first), members.size() - 1);
+        const std::size_t j = index.count(p.second) ? index[p.second] : (member(p.second), members.size() - 1);
+        if (i != j && listed.insert(pair_key(p.first, p.second)).second) {
+            ++r[1];
+            pairs.emplace_back(i, j);
+        }
+    }
+    // Zones and places.
+    auto pair_zone = [&](const Member& a, const Member& b, bool* own) {
+        *own = false;
+        if (no_zones) return 0.0;
+        if (const Zone* z = zone_of(d, a.object, b.object)) {
+            *own = true;
+            return zone_value(z->exp);
+        }
+        if (a.zone >= 0 || b.zone >= 0) return std::max(a.zone, b.zone);
+        return zone_value(d.default_zone);
+    };
+    double widest = 0;
+    std::vector<double> zones(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        bool own = false;
+        zones[k] = pair_zone(members[pairs[k].first], members[pairs[k].second], &own);
+        r[24] += own ? 1 : 0;
+        r[26] += zones[k] <= 0 ? 1 : 0;
+        widest = std::max(widest, zones[k]);
+    }
+    for (Member& m : members) m.located = locate(m.object, m.where);
+    // The pairs whose grown boxes meet: a sweep along X.
+    std::vector<char> near(pairs.size(), (d.flags & kFlagNoBoxes) ? 1 : 0);
+    if (!(d.flags & kFlagNoBoxes)) {
+        std::unordered_map<std::uint64_t, std::size_t> wanted;
+        for (std::size_t k = 0; k < pairs.size(); ++k)
+            wanted[pair_key(members[pairs[k].first].object, members[pairs[k].second].object)] = k;
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (members[i].located) order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t x, std::size_t y) { return members[x].where.box[0] < members[y].where.box[0]; });
+        for (std::size_t a = 0; a < order.size(); ++a) {
+            const Member& m = members[order[a]];
+            for (std::size_t b = a + 1; b < order.size(); ++b) {
+                const Member& o = members[order[b]];
+                if (o.where.box[0] > m.where.box[3] + widest + kDistanceTolerance) break;
+                const auto w = wanted.find(pair_key(m.object, o.object));
+                if (w != wanted.end() && boxes_meet(m.where, o.where, zones[w->second])) near[w->second] = 1;
+            }
+        }
+    }
+    // The kernel's judgement.
+    std::vector<Interference> found;
+    std::vector<Seen> seen;
+    std::vector<tag_t> kept;
+    struct Drop {
+        std::vector<tag_t>* kept;
+        bool armed = true;
+        ~Drop() {
+            if (!armed) return;
+            try {
+                drop_kept(*kept);
+            } catch (...) {
+                // A failure while taking them back leaves them to undo.
+            }
+        }
+    } drop{&kept};
+    const bool save = d.save[0] != 0;
+    int next_handle = d.next_handle;
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        const Member &a = members[pairs[k].first], &b = members[pairs[k].second];
+        if (!near[k] || !a.located || !b.located) {
+            ++r[5];
+            continue;
+        }
+        ++r[4];
+        const Verdict v = judge(a.where, b.where, zones[k], kinds, save);
+        if (v.failure != 0) ++r[18];
+        if (v.kind == kNone) continue;
+        Interference i;
+        i.handle = next_handle++;
+        i.first = a.object;
+        i.second = b.object;
+        i.type = v.kind;
+        i.count = v.count;
+        i.point_1 = v.point_1;
+        i.point_2 = v.point_2;
+        i.number = static_cast<int>(found.size()) + 1;
+        const Interference* before = interference_of(d, a.object, b.object);
+        bool was = false;
+        for (const Seen& s : d.seen) was = was || same_pair(s.first, s.second, a.object, b.object);
+        i.flag = !was;
+        if (before && (d.flags & kFlagKeepTexts)) i.text = before->text;
+        for (int body : v.kept) {
+            tag_t o = 0;
+            int st = 0;
+            es7008_(&body, &o, &st);
+            if (o == 0) {
+                ZQ_ENTITY_delete(body);
+                continue;
+            }
+            kept.push_back(o);
+            ES_layer_move_entity(o, d.save[1]);
+            const int colour = v.kind == kContainment ? d.save[3] : (i.flag ? d.save[4] : d.save[2]);
+            const ES_cfw_change_t change{colour, 0, 0, 1, 0, 0};
+            ES_change_color_font_width(o, &change);
+            if (i.items == 0) i.items = o;
+        }
+        Seen s{a.object, b.object, v.kind, {}};
+        std::copy(a.where.matrix.begin(), a.where.matrix.end(), s.places.begin());
+        std::copy(b.where.matrix.begin(), b.where.matrix.end(), s.places.begin() + 12);
+        seen.push_back(s);
+        ++r[6];
+        ++r[v.kind == kHard ? 7 : v.kind == kContainment ? 8 : v.kind == kTouching ? 9 : 10];
+        r[11] += i.flag ? 1 : 0;
+        found.push_back(std::move(i));
+        if (d.flags & kFlagFirstOnly) break;
+    }
+    r[15] = static_cast<int>(kept.size());
+    // The changed pairs: against the previous run's.
+    std::vector<std::pair<tag_t, tag_t>> changed;
+    for (const Seen& s : seen) {
+        const Seen* old = nullptr;
+        for (const Seen& o : d.seen)
+            if (same_pair(o.first, o.second, s.first, s.second)) old = &o;
+        bool differs = !old || old->type != s.type;
+        if (old && !differs) {
+            const bool swapped = old->first != s.first;
+            for (int q = 0; q < 24 && !differs; ++q) {
+                const int from = swapped ? (q + 12) % 24 : q;
+                differs = std::fabs(old->places[from] - s.places[q]) > 1e-9;
+            }
+        }
+        if (differs) changed.emplace_back(s.first, s.second);
+    }
+    for (const Seen& o : d.seen) {
+        bool still = false;
+        for (const Seen& s : seen) still = still || same_pair(o.first, o.second, s.first, s.second);
+        if (!still) {
+            changed.emplace_back(o.first, o.second);
+            ++r[13];
+        }
+    }
+    r[12] = static_cast<int>(changed.size());
+    // The callback hears of each interference.
+    if (InterferenceCallback cb = callbacks().current)
+        for (const Interference& i : found) cb(t, i.first, i.second, i.type);
+    // The run stands: the previous one's bodies go when the sixth option says so.
+    drop.armed = false;
+    const bool drop_old = d.save[5] != 0;
+    const std::vector<tag_t> old_kept = drop_old ? std::vector<tag_t>{} : d.kept;
+    if (drop_old) drop_kept(d.kept);
+    Dataset& w = datasets[t];
+    w.results = r;
+    w.interferences = std::move(found);
+    w.next_handle = next_handle;
+    w.seen = std::move(seen);
+    w.changed = std::move(changed);
+    w.kept = old_kept;
+    w.kept.insert(w.kept.end(), kept.begin(), kept.end());
+    std::erase_if(w.pending, [](const Pending& p) { return p.field >= 6; });
 }
 
 }  // namespace
@@ -518,6 +910,142 @@ int is_pair_included(const host::Call& call, tag_t dataset, tag_t first, tag_t s
     return 1;
 }
 
+
+// ---- The analysis ----
+
+void ask_preferences(const host::Call& call, tag_t dataset, int* flags, int* mode) {
+    const Dataset& d = require_dataset(call, dataset);
+    *call.need(flags, "the flags output") = d.flags;
+    *call.need(mode, "the mode output") = d.mode;
+}
+
+int set_preferences(const host::Call& call, tag_t dataset, int flags, int mode) {
+    require_dataset(call, dataset);
+    if (flags != (flags & kFlagMask)) call.fail(CLEAR_ERR_BAD_FLAGS, "flags %d", flags);
+    if (!known_mode(mode)) call.fail(CLEAR_ERR_BAD_MODE, "mode %d", mode);
+    Dataset& d = edit_dataset(dataset);
+    d.flags = flags;
+    d.mode = mode;
+    return 0;
+}
+
+void ask_save_interf_options(const host::Call& call, tag_t dataset, int* save, int* layer, int* color_1,
+                             int* color_2, int* color_3, int* sixth) {
+    const Dataset& d = require_dataset(call, dataset);
+    int* out[6] = {save, layer, color_1, color_2, color_3, sixth};
+    for (int k = 0; k < 6; ++k)
+        if (k != 5 || out[k]) *call.need(out[k], "an option output") = d.save[k];
+}
+
+int set_save_interf_options(const host::Call& call, tag_t dataset, int save, int layer, int color_1, int color_2,
+                            int color_3, int sixth) {
+    require_dataset(call, dataset);
+    if (layer < 1 || layer > 256) call.fail(CLEAR_ERR_BAD_LAYER, "layer %d", layer);
+    for (int c : {color_1, color_2, color_3})
+        if (c < 0 || c >= UICO_ask_color_count()) call.fail(CLEAR_ERR_BAD_COLOR, "colour %d", c);
+    edit_dataset(dataset).save = {save != 0 ? 1 : 0, layer, color_1, color_2, color_3, sixth != 0 ? 1 : 0};
+    return 0;
+}
+
+void store_callbacks(const host::Call&) { callbacks().saved.push_back(callbacks().current); }
+void reset_callbacks(const host::Call&) { callbacks().current = nullptr; }
+void restore_callbacks(const host::Call& call) {
+    auto& c = callbacks();
+    if (c.saved.empty()) call.fail(HOST_ERR_BAD_ARGUMENT, "no clearance callbacks stored");
+    c.current = c.saved.back();
+    c.saved.pop_back();
+}
+
+void ask_results(const host::Call& call, tag_t dataset, int* results) {
+    const Dataset& d = require_dataset(call, dataset);
+    std::copy(d.results.begin(), d.results.end(), call.need(results, "the results record"));
+}
+
+int ask_interf_pair(const host::Call& call, tag_t dataset, int handle, tag_t* first, tag_t* second) {
+    const Interference& i = require_interference(call, require_dataset(call, dataset), handle);
+    *call.need(first, "the first object output") = i.first;
+    *call.need(second, "the second object output") = i.second;
+    return 0;
+}
+
+int is_pair_changed(const host::Call& call, tag_t dataset, tag_t first, tag_t second) {
+    const Dataset& d = require_dataset(call, dataset);
+    for (const auto& p : d.changed)
+        if (same_pair(p.first, p.second, first, second)) return 1;
+    return 0;
+}
+
+int do_clearance_analysis(const host::Call& call, tag_t dataset) {
+    require_dataset(call, dataset);
+    run_analysis(call, dataset);
+    return 0;
+}
+
+int count_interferences(const host::Call& call, tag_t dataset) {
+    return static_cast<int>(require_dataset(call, dataset).interferences.size());
+}
+
+int ask_objects_interfere(const host::Call& call, tag_t dataset, tag_t first, tag_t second, int* handle, int* kind) {
+    const Dataset& d = require_dataset(call, dataset);
+    call.need(handle, "the handle output");
+    const Interference* i = interference_of(d, first, second);
+    *handle = i ? i->handle : 0;
+    if (kind) *kind = i ? i->type : 0;
+    return i ? 1 : 0;
+}
+
+int ask_next_interf(const host::Call& call, tag_t dataset, int handle, int* number) {
+    const Dataset& d = require_dataset(call, dataset);
+    std::size_t at = 0;
+    if (handle != 0) {
+        const Interference& i = require_interference(call, d, handle);
+        at = static_cast<std::size_t>(&i - d.interferences.data()) + 1;
+    }
+    const Interference* next = at < d.interferences.size() ? &d.interferences[at] : nullptr;
+    if (number) *number = next ? next->number : 0;
+    return next ? next->handle : 0;
+}
+
+int delete_interf(const host::Call& call, tag_t dataset, tag_t first, tag_t second) {
+    const Dataset& d = require_dataset(call, dataset);
+    const Interference* i = interference_of(d, first, second);
+    if (!i) return CLEAR_ERR_NO_INTERFERENCE;
+    const std::size_t at = static_cast<std::size_t>(i - d.interferences.data());
+    auto& list = datasets[dataset].interferences;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+    return 0;
+}
+
+int set_interf_text(const host::Call& call, tag_t dataset, tag_t first, tag_t second, const char* text) {
+    const Dataset& d = require_dataset(call, dataset);
+    check_text(call, text);
+    const Interference* i = interference_of(d, first, second);
+    if (!i) return CLEAR_ERR_NO_INTERFERENCE;
+    const std::size_t at = static_cast<std::size_t>(i - d.interferences.data());
+    datasets[dataset].interferences[at].text = text;
+    return 0;
+}
+
+int ask_interf_data(const host::Call& call, tag_t dataset, int handle, tag_t* first, tag_t* second, int* type,
+                    int* flag, int* count, int* items, double* point_1, double* point_2, char* text, int* number) {
+    const Interference& i = require_interference(call, require_dataset(call, dataset), handle);
+    for (void* p : {static_cast<void*>(type), static_cast<void*>(flag), static_cast<void*>(count),
+                    static_cast<void*>(items), static_cast<void*>(point_1), static_cast<void*>(point_2),
+                    static_cast<void*>(text), static_cast<void*>(number)})
+        call.need(p, "an output");
+    if (first) *first = i.first;
+    if (second) *second = i.second;
+    *type = i.type;
+    *flag = i.flag ? 1 : 0;
+    *count = i.count;
+    *items = static_cast<int>(i.items);
+    std::copy(i.point_1.begin(), i.point_1.end(), point_1);
+    std::copy(i.point_2.begin(), i.point_2.end(), point_2);
+    std::memcpy(text, i.text.c_str(), i.text.size() + 1);
+    *number = i.number;
+    return 0;
+}
+
 }  // namespace ops
 
 // ---- Part-file section ----
@@ -528,7 +1056,12 @@ int is_pair_included(const host::Call& call, tag_t dataset, tag_t first, tag_t s
 //     u32 count + per zone: reference, u8 1 for a pair's zone and then
 //       the second reference, u32 expression,
 //     u8 x4 the rules,
-//     u32 count + per pair: reference, reference, u8 excluded, str text
+//     u32 count + per pair: reference, reference, u8 excluded, str text,
+//     i32 flags, i32 mode, i32 x6 the save-interference options,
+//     i32 x27 the results, i32 the next interference handle,
+//     u32 count + per interference: i32 handle, reference, reference,
+//       i32 kind, u8 flag, i32 count, u32 the kept body (0: none),
+//       f64 x6 the points, str text, i32 number
 // A reference names an object of the file (u8 0, u32 its number) or an
 // occurrence of the displayed assembly's tree, which lives in the session
 // only (u8 1, u32 count and the entity ids of the instances along its path,
@@ -540,7 +1073,7 @@ int is_pair_included(const host::Call& call, tag_t dataset, tag_t first, tag_t s
 // Objects not written with the part are left out of the rows.
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNoZone = 0xFFFFFFFFu;
 
 bool written(const pf::SaveContext& ctx, tag_t t) {
     return t != 0 && objects::is_alive(t) && ctx.written(t) && ctx.index(t) != 0;
@@ -640,7 +1173,7 @@ void write_datasets(pf::Writer& out, const pf::SaveContext& ctx) {
             row.u32(static_cast<std::uint32_t>(kept.size()));
             for (std::size_t i : kept) ref(k, i, d.lists[k][i]);
         }
-        row.u32(written(ctx, d.default_zone) ? ctx.index(d.default_zone) : kNone);
+        row.u32(written(ctx, d.default_zone) ? ctx.index(d.default_zone) : kNoZone);
         std::vector<std::size_t> zones;
         for (std::size_t i = 0; i < d.zones.size(); ++i) {
             const Zone& z = d.zones[i];
@@ -666,6 +1199,30 @@ void write_datasets(pf::Writer& out, const pf::SaveContext& ctx) {
             ref(5, i, p.second);
             row.u8(p.excluded ? 1 : 0);
             row.str(p.text);
+        }
+        // The analysis.
+        row.i32(d.flags);
+        row.i32(d.mode);
+        for (int v : d.save) row.i32(v);
+        for (int v : d.results) row.i32(v);
+        row.i32(d.next_handle);
+        std::vector<std::size_t> interfs;
+        for (std::size_t i = 0; i < d.interferences.size(); ++i)
+            if (keeps(6, i, d.interferences[i].first) && keeps(7, i, d.interferences[i].second)) interfs.push_back(i);
+        row.u32(static_cast<std::uint32_t>(interfs.size()));
+        for (std::size_t k : interfs) {
+            const Interference& i = d.interferences[k];
+            row.i32(i.handle);
+            ref(6, k, i.first);
+            ref(7, k, i.second);
+            row.i32(i.type);
+            row.u8(i.flag ? 1 : 0);
+            row.i32(i.count);
+            row.u32(written(ctx, i.items) ? ctx.index(i.items) : 0);
+            for (double v : i.point_1) row.f64(v);
+            for (double v : i.point_2) row.f64(v);
+            row.str(i.text);
+            row.i32(i.number);
         }
     });
 }
@@ -726,7 +1283,7 @@ void read_datasets(pf::Reader& in, pf::LoadContext& ctx) {
             for (std::uint32_t i = 0; i < n; ++i) d.lists[k].push_back(read_ref(row, ctx, body_object, d, k, i));
         }
         const std::uint32_t dz = row.u32();
-        if (dz != kNone) {
+        if (dz != kNoZone) {
             const objects::Object* o = dz == 0 ? nullptr : objects::find(ctx.tag_of(dz));
             if (!o || !expression_object(*o)) throw pf::FormatError("a default zone of no expression");
             d.default_zone = o->tag;
@@ -757,6 +1314,34 @@ void read_datasets(pf::Reader& in, pf::LoadContext& ctx) {
             p.text = row.str();
             if (p.text.size() > CLEAR_MAX_NAME_CHARS) throw pf::FormatError("a pair text over 132 characters");
         }
+        d.flags = row.i32();
+        d.mode = row.i32();
+        if (d.flags != (d.flags & kFlagMask) || !known_mode(d.mode)) throw pf::FormatError("bad clearance preferences");
+        for (int& v : d.save) v = row.i32();
+        if (d.save[1] < 1 || d.save[1] > 256) throw pf::FormatError("bad clearance layer");
+        for (int& v : d.results) v = row.i32();
+        d.next_handle = row.i32();
+        const std::uint32_t ni = count_in(row, 4 + 5 + 5 + 4 + 1 + 4 + 4 + 48 + 8 + 4);
+        for (std::uint32_t k = 0; k < ni; ++k) {
+            d.interferences.push_back({});
+            Interference& i = d.interferences.back();
+            i.handle = row.i32();
+            if (i.handle < 1 || i.handle >= d.next_handle) throw pf::FormatError("bad interference handle");
+            i.first = read_ref(row, ctx, any_object, d, 6, k);
+            i.second = read_ref(row, ctx, any_object, d, 7, k);
+            i.type = row.i32();
+            if (i.type < kSoft || i.type > kContainment) throw pf::FormatError("bad interference kind");
+            i.flag = row.u8() != 0;
+            i.count = row.i32();
+            const std::uint32_t items = row.u32();
+            const objects::Object* o = items == 0 ? nullptr : objects::find(ctx.tag_of(items));
+            i.items = o && is_body(*o) ? o->tag : 0;
+            for (double& v : i.point_1) v = row.f64();
+            for (double& v : i.point_2) v = row.f64();
+            i.text = row.str();
+            if (i.text.size() > CLEAR_MAX_NAME_CHARS) throw pf::FormatError("an interference text over 132 characters");
+            i.number = row.i32();
+        }
         read.emplace_back(t, std::move(d));
     });
     for (auto& [t, d] : read) datasets[t] = std::move(d);
@@ -774,7 +1359,7 @@ const bool section_registered =
 }  // namespace host::clearance
 
 // ---- The routines of both engines ----
-#define HOST_CLEAR_WITH_CALL(...) (call, __VA_ARGS__)
+#define HOST_CLEAR_WITH_CALL(...) (call __VA_OPT__(, ) __VA_ARGS__)
 #define HOST_CLEAR_DEFINE_RENAMED(name, old_name, type, params, args, journalled) \
     extern "C" type CLEAR_##name params {                                         \
         auto call = HOST_ENTRY journalled;                                        \
@@ -798,3 +1383,106 @@ extern "C" int OLDCLEAR_using_old_clearance(void) {
 }
 
 void host::clearance::set_old_engine(bool on) { setting().old_engine = on; }
+
+// ---- The analysis routines whose current-engine form takes one argument more ----
+namespace {
+void check_which(const host::Call& call, int which) {
+    if (which != -1) call.fail(HOST_ERR_BAD_ARGUMENT, "interferences of run %d: only -1, the last run, is kept", which);
+}
+void check_scope(const host::Call& call, int scope) {
+    if (scope != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "scope %d: only 0 is known", scope);
+}
+}  // namespace
+
+namespace ops = host::clearance::ops;
+
+extern "C" int CLEAR_do_clearance_analysis(unsigned int dataset, int scope) {
+    auto call = HOST_ENTRY(dataset, scope);
+    check_scope(call, scope);
+    return ops::do_clearance_analysis(call, dataset);
+}
+extern "C" int OLDCLEAR_do_clearance_analysis(unsigned int dataset) {
+    auto call = HOST_ENTRY(dataset);
+    return ops::do_clearance_analysis(call, dataset);
+}
+extern "C" int CLEAR_count_interferences(unsigned int dataset, int which) {
+    auto call = HOST_ENTRY(dataset, which);
+    check_which(call, which);
+    return ops::count_interferences(call, dataset);
+}
+extern "C" int OLDCLEAR_count_interferences(unsigned int dataset) {
+    auto call = HOST_ENTRY(dataset);
+    return ops::count_interferences(call, dataset);
+}
+extern "C" int CLEAR_ask_objects_interfere(unsigned int dataset, int which, unsigned int first, unsigned int second,
+                                           int* handle, int* kind) {
+    auto call = HOST_ENTRY(dataset, which, first, second);
+    check_which(call, which);
+    return ops::ask_objects_interfere(call, dataset, first, second, handle, kind);
+}
+extern "C" int OLDCLEAR_ask_objects_interfere(unsigned int dataset, unsigned int first, unsigned int second,
+                                              int* handle, int* kind) {
+    auto call = HOST_ENTRY(dataset, first, second);
+    return ops::ask_objects_interfere(call, dataset, first, second, handle, kind);
+}
+extern "C" int CLEAR_ask_next_interf(unsigned int dataset, int which, int handle, int* number) {
+    auto call = HOST_ENTRY(dataset, which, handle);
+    check_which(call, which);
+    return ops::ask_next_interf(call, dataset, handle, number);
+}
+extern "C" int OLDCLEAR_ask_next_interf(unsigned int dataset, int handle, int* number) {
+    auto call = HOST_ENTRY(dataset, handle);
+    return ops::ask_next_interf(call, dataset, handle, number);
+}
+extern "C" int CLEAR_delete_interf(unsigned int dataset, int which, unsigned int first, unsigned int second) {
+    auto call = HOST_ENTRY(dataset, which, first, second);
+    check_which(call, which);
+    return ops::delete_interf(call, dataset, first, second);
+}
+extern "C" int OLDCLEAR_delete_interf(unsigned int dataset, unsigned int first, unsigned int second) {
+    auto call = HOST_ENTRY(dataset, first, second);
+    return ops::delete_interf(call, dataset, first, second);
+}
+extern "C" int CLEAR_set_interf_text(unsigned int dataset, int which, unsigned int first, unsigned int second,
+                                     const char* text) {
+    auto call = HOST_ENTRY_TEXT(text, dataset, which, first, second);
+    check_which(call, which);
+    return ops::set_interf_text(call, dataset, first, second, text);
+}
+extern "C" int OLDCLEAR_set_interf_text(unsigned int dataset, unsigned int first, unsigned int second,
+                                        const char* text) {
+    auto call = HOST_ENTRY_TEXT(text, dataset, first, second);
+    return ops::set_interf_text(call, dataset, first, second, text);
+}
+extern "C" int CLEAR_ask_interf_data(unsigned int dataset, int handle, unsigned int* first, unsigned int* second,
+                                     int* type, int* flag, int* count, int* items, double point_1[3],
+                                     double point_2[3], char text[CLEAR_MAX_NAME_CHARS + 1], int* number, int scope) {
+    auto call = HOST_ENTRY(dataset, handle, scope);
+    check_scope(call, scope);
+    return ops::ask_interf_data(call, dataset, handle, first, second, type, flag, count, items, point_1, point_2,
+                                text, number);
+}
+extern "C" int OLDCLEAR_ask_interf_data(unsigned int dataset, int handle, unsigned int* first, unsigned int* second,
+                                        int* type, int* flag, int* count, int* items, double point_1[3],
+                                        double point_2[3], char text[CLEAR_MAX_NAME_CHARS + 1], int* number) {
+    auto call = HOST_ENTRY(dataset, handle);
+    return ops::ask_interf_data(call, dataset, handle, first, second, type, flag, count, items, point_1, point_2,
+                                text, number);
+}
+
+void host::clearance::set_interference_callback(InterferenceCallback callback) { callbacks().current = callback; }
+host::clearance::InterferenceCallback host::clearance::interference_callback() { return callbacks().current; }
+
+bool host::clearance::left_out_by_rule(unsigned int body) {
+    if (!host::objects::is_alive(body)) return false;
+    if (ES_is_blanked(body)) return true;
+    const unsigned int proto = OCC_ask_prototype_of_occ(body);
+    if (proto != 0 && host::objects::is_alive(proto) && ES_is_blanked(proto)) return true;
+    const unsigned int po = host::occurrences::part_occurrence_of(body);
+    if (po == 0 || po == body) return false;
+    // A suppressed component has no occurrences in the tree (nor has
+    // anything below it); should a list still name one, it is left out.
+    const unsigned int instance = OCC_ask_instance_of_part_occ(po);
+    if (instance != 0 && OCC_is_instance_suppressed(instance)) return true;
+    return !OCC_is_part_occ_visible(po);
+}

@@ -19,7 +19,7 @@ using faultsim::step;
 
 #define STEP FAULTSIM_STEP
 
-unsigned int g_top = 0, g_body_1 = 0, g_body_2 = 0, g_zone = 0;
+unsigned int g_top = 0, g_body_1 = 0, g_body_2 = 0, g_body_3 = 0, g_zone = 0;
 
 unsigned int block_body(unsigned int part, const char* x, const char* y, const char* z, double at) {
     const char* sizes[3] = {x, y, z};
@@ -38,6 +38,7 @@ void model() {
     PART_set_displayed_part(g_top);
     g_body_1 = block_body(g_top, "30", "20", "10", 0);
     g_body_2 = block_body(g_top, "7", "3", "2", 40);
+    g_body_3 = block_body(g_top, "5", "4", "3", 28);  // 2 into the first
     EXP_create_exp_tag(g_top, "zone=2.5", &g_zone);
     host::control::clear_journal();
 }
@@ -177,10 +178,40 @@ int kx_oldclear_story() {
     return step("KX_OLDCLEAR_delete_all", [&] { return KX_OLDCLEAR_delete_all(g_top); });
 }
 
+// A run with saving on, its results, the walk, a text, a second run and a
+// deletion, through the facade.
+int kx_clear_run_story() {
+    tag ds = NULL_TAG, a = NULL_TAG, b = NULL_TAG;
+    const tag all[3] = {g_body_1, g_body_2, g_body_3};
+    int mode = 0, n = 0;
+    logical changed = 0;
+    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_results_t r{};
+    KX_CLEAR_interf_data_t d{};
+    STEP(KX_CLEAR_create_dataset(g_top, "RUN", &ds));
+    STEP(KX_CLEAR_set_obj_list(ds, 1, 2, 3, all));
+    STEP(KX_CLEAR_set_analysis_mode(ds, 3));
+    STEP(KX_CLEAR_ask_analysis_mode(ds, &mode));
+    STEP(KX_CLEAR_ask_preferences(ds, &p));
+    p.save_interf = 1;
+    p.layer = 40;
+    STEP(KX_CLEAR_set_preferences(ds, p));
+    STEP(KX_CLEAR_do_clearance_analysis(ds));
+    STEP(KX_CLEAR_ask_results(ds, &r));
+    STEP(KX_CLEAR_count_interferences(ds, &n));
+    STEP(KX_CLEAR_ask_next_interf(ds, &a, &b));
+    STEP(KX_CLEAR_ask_interf_data(ds, a, b, &d));
+    STEP(KX_CLEAR_set_interf_text(ds, a, b, "seen"));
+    STEP(KX_CLEAR_do_clearance_analysis(ds));
+    STEP(KX_CLEAR_is_pair_changed(ds, a, b, &changed));
+    return step("KX_CLEAR_delete_interf", [&] { return KX_CLEAR_delete_interf(ds, a, b); });
+}
+
 int clears() {
     STEP(KX_initialize());
     if (int st = kx_clear_story()) return st;
     if (int st = kx_newclear_story()) return st;
+    if (int st = kx_clear_run_story()) return st;
     host::control::set_old_clearance(true);
     if (int st = kx_oldclear_story()) return st;
     // The facade through the older engine.

@@ -246,9 +246,10 @@ TEST_F(ClearanceTest, EachEngineCallsItsOwnOperationsAsTheTableSays) {
                                                    "OLDCLEAR_ask_next_dataset"};
         EXPECT_EQ(clearance_calls(), want);
     }
-    // Every row names operations that the engines journal.
-    ASSERT_EQ(kx::clearance::kRowCount, 25);
-    for (int i = 0; i < kx::clearance::kRowCount; ++i) {
+    // Every row names operations that the engines journal; the 25 data-set
+    // rows (the 12 analysis rows follow) take no extra argument.
+    ASSERT_EQ(kx::clearance::kRowCount, 25 + 12);
+    for (int i = 0; i < 25; ++i) {
         const auto& r = kx::clearance::kRows[i];
         EXPECT_EQ(r.extra, kx::clearance::kNoExtra) << r.suffix;
     }

@@ -471,6 +471,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k);
 void add_assembly(std::vector<Kind>& k);
 void add_clearance(std::vector<Kind>& k);
 void add_mating_condition(std::vector<Kind>& k);
+void add_clearance_run(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -776,6 +777,7 @@ std::vector<Kind> kinds() {
     add_assembly(k);
     add_mating_condition(k);
     add_clearance(k);
+    add_clearance_run(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -5979,6 +5981,49 @@ void add_clearance(std::vector<Kind>& k) {
                      o.code("included", KX_CLEAR_is_pair_included(t, body, body, &yes, &kind, &text));
                      o("included", yes)("kind", kind).text("text", text ? text : "");
                      KX_free(text);
+                 }});
+}
+
+// A clearance data set after a run: its preferences, results and the
+// interference of two overlapping blocks with a text.
+void add_clearance_run(std::vector<Kind>& k) {
+    k.push_back({"RT_CLEARANCE_RUN",
+                 [](Model& m) {
+                     double c1[3] = {-90, 40, 0}, c2[3] = {-84, 41, 1};
+                     const char* e1[3] = {"9", "6", "4"};
+                     const char* e2[3] = {"5", "3", "2"};
+                     tag f = NULL_TAG, a = NULL_TAG, b = NULL_TAG, ds = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, c1, e1, &f), 0);
+                     EXPECT_EQ(KX_MODL_ask_feat_body(f, &a), 0);
+                     EXPECT_EQ(KX_MODL_create_block1(0, c2, e2, &f), 0);
+                     EXPECT_EQ(KX_MODL_ask_feat_body(f, &b), 0);
+                     EXPECT_EQ(KX_CLEAR_create_dataset(m.part, "Round trip run", &ds), 0);
+                     const tag both[2] = {a, b};
+                     EXPECT_EQ(KX_CLEAR_set_obj_list(ds, 1, 2, 2, both), 0);
+                     const KX_CLEAR_preferences_t p{KX_CLEAR_KEEP_TEXTS | KX_CLEAR_WITHIN_LIST_2, 0, 77, 5, 6, 7};
+                     EXPECT_EQ(KX_CLEAR_set_preferences(ds, p), 0);
+                     EXPECT_EQ(KX_CLEAR_set_analysis_mode(ds, 3), 0);
+                     EXPECT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
+                     EXPECT_EQ(KX_CLEAR_set_interf_text(ds, a, b, "known overlap"), 0);
+                     return ds;
+                 },
+                 [](Out& o, tag t) {
+                     KX_CLEAR_preferences_t p{};
+                     int mode = 0, count = 0;
+                     o.code("preferences", KX_CLEAR_ask_preferences(t, &p))("flags", p.flags)("layer", p.layer);
+                     o("colours", p.color_1 * 10000 + p.color_2 * 100 + p.color_3);
+                     o.code("mode", KX_CLEAR_ask_analysis_mode(t, &mode))("mode", mode);
+                     KX_CLEAR_results_t r{};
+                     o.code("results", KX_CLEAR_ask_results(t, &r));
+                     for (int w : r.words) o("word", w);
+                     o.code("count", KX_CLEAR_count_interferences(t, &count))("count", count);
+                     tag a = NULL_TAG, b = NULL_TAG;
+                     o.code("next", KX_CLEAR_ask_next_interf(t, &a, &b));
+                     o.text("first", label(a)).text("second", label(b));
+                     KX_CLEAR_interf_data_t d{};
+                     o.code("data", KX_CLEAR_ask_interf_data(t, a, b, &d))("type", d.interf_type)("count", d.interf_count);
+                     o("x", d.point_1[0])("y", d.point_1[1])("z", d.point_1[2])("number", d.interf_number);
+                     o.text("text", d.interf_text);
                  }});
 }
 
