@@ -20,6 +20,7 @@
 #include "kx_assem.h"
 #include "kx_codes.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 namespace {
@@ -324,15 +325,21 @@ KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_sta
     return kx::guarded([&] {
         if (const int st = kx::check({{mc_data, 1}, {structure_status, 2}, {solve_result, 3}})) return st;
         if (!record_fits(mc_data)) return kx::param(1);
-        int detail = 0;
-        int st = frame_check(mc_data, structure_status, &detail);
-        *solve_result = 1;
-        if (st != 0 || *structure_status != 0) return st;
-        KX_ASSEM_mc_solve_data_t data{};
-        double transform[16];
-        st = frame_solve(mc_data, solve_result, &data, transform);
-        if (st != 0 || *solve_result != 0) return st;
-        return kx::frame(kx::no_check, [&] { return store(mc_data, false); });
+        // Checking and solving read the model (and may make occurrences on
+        // the way); the whole call is one edit, taken back when it fails.
+        return kx::frame(kx::no_check, [&] {
+            return kx::edit_with_tail([&] {
+                int detail = 0;
+                int st = frame_check(mc_data, structure_status, &detail);
+                *solve_result = 1;
+                if (st != 0 || *structure_status != 0) return st;
+                KX_ASSEM_mc_solve_data_t data{};
+                double transform[16];
+                st = frame_solve(mc_data, solve_result, &data, transform);
+                if (st != 0 || *solve_result != 0) return st;
+                return store(mc_data, false);
+            });
+        });
     });
 }
 
@@ -345,7 +352,7 @@ KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data_t* mc_data, int* struct
         if (st != 0 || *structure_status != 0) return st;
         // One condition per instance: an existing one is reused.
         mc_data->suppressed = true;
-        return kx::frame(kx::no_check, [&] { return store(mc_data, true); });
+        return kx::frame(kx::no_check, [&] { return kx::edit_with_tail([&] { return store(mc_data, true); }); });
     });
 }
 

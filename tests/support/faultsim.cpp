@@ -57,7 +57,7 @@ bool is_release(const char* name) {
     static const char* const releases[] = {"SM_free",  "SM_free_to_mark", "TEXT_free",           "TEXT_free_locale",
                                            "EVC_free", "evcrvf",          "CM_delete_node_list", "BEAD_free_data",
                                            "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout", "ZQ_MEMORY_free",
-                                           "CRV_LST_free_curve_list"};
+                                           "CRV_LST_free_curve_list", "ASSY__free_assy_mc"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;

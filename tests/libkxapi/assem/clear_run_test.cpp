@@ -310,6 +310,21 @@ TEST_F(ClearAssemblyTest, EachRuleAndExclusionRemovesItsPairs) {
     }
 }
 
+// A suppressed component leaves the assembly: its pairs are gone from the
+// run, and come back when it is unsuppressed.
+TEST_F(ClearAssemblyTest, ASuppressedComponentsPairsLeaveTheRun) {
+    const tag ds = dataset(top_, "SUPP", {});
+    ASSERT_EQ(KX_CLEAR_set_exclude_rules(ds, KX_CLEAR_RULE_SUPPRESSED), 0);
+    int code = -1;
+    ASSERT_EQ(KX_ASSEM_suppress_instances(1, &moved_, &code), 0);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
+    EXPECT_EQ(found(ds), (std::set<int>{9, 105}));
+    ASSERT_EQ(KX_ASSEM_unsuppress_instances(1, &moved_, &code), 0);
+    ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
+    EXPECT_EQ(found(ds), (std::set<int>{9, 105, 205}));
+}
+
 TEST_F(ClearAssemblyTest, ARepositionedComponentsPairIsChangedAtTheNextRun) {
     const tag ds = dataset(top_, "MOVES", {});
     ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);

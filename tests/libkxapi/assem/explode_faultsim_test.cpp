@@ -13,6 +13,7 @@
 #include "host/store/parts/parts.h"
 #include "kx_assem.h"
 #include "kxapi.h"
+#include "tests/libkxapi/assem/assem_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -24,15 +25,7 @@ using faultsim::step;
 
 unsigned int g_top = 0, g_view = 0;
 
-unsigned int part_with_block(const char* file, const char* x, const char* y, const char* z) {
-    const unsigned int part = host::parts::create(file);
-    CONTEXT_set_work_part(part);
-    const char* sizes[3] = {x, y, z};
-    const double origin[3] = {0, 0, 0};
-    unsigned int feature = 0;
-    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, FEAT_SIGN_NEW, &feature);
-    return part;
-}
+using assem_story::part_with_block;
 
 // top.prt (displayed) holds block.prt twice, and a view of its own.
 void model() {

@@ -140,11 +140,7 @@ int mates() {
     });
 }
 
-// Disabled until its findings are mended: a host error in the releases of
-// the host record and of caller copies (SM_free, ASSY__free_assy_mc) is
-// counted as a leak, and a failed store after a new condition was made
-// leaves the part's modified flag set.
-TEST(MatingFaultSimulation, DISABLED_EveryRunEndsClean) {
+TEST(MatingFaultSimulation, EveryRunEndsClean) {
     const faultsim::Report r = faultsim::simulate(faultsim::Story{"mates", mates, model});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);

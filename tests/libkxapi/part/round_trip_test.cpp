@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/mating.h"
 #include "host/apps/assembly/navigation.h"
 #include "host/store/entities/entity_types.h"
@@ -381,6 +382,9 @@ struct Kind {
     std::function<void(Out&, tag)> answers;               // its own queries
     std::function<void(Model&, tag)> follow = nullptr;    // in the part read back: edits a parent, checks it follows
     std::vector<std::string> needs = {};                  // the kinds it is made on (made before it)
+    // For a kind whose objects take no object name (their names are their
+    // own): finds the object in the part, made or read back.
+    std::function<tag(Model&)> locate = nullptr;
 };
 
 double tol3[3] = {0.001, 0.5, 0.02};
@@ -471,6 +475,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k);
 void add_assembly(std::vector<Kind>& k);
 void add_clearance(std::vector<Kind>& k);
 void add_mating_condition(std::vector<Kind>& k);
+void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -776,6 +781,7 @@ std::vector<Kind> kinds() {
     add_sheet_metal_cuts(k);
     add_assembly(k);
     add_mating_condition(k);
+    add_explosion_and_sequence(k);
     add_clearance(k);
     add_clearance_run(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
@@ -4808,13 +4814,13 @@ protected:
         for (const Kind* kind : rows) {
             SCOPED_TRACE(kind->name);
             const tag t = kind->make(m);
-            if (t != NULL_TAG && name_of(t) != kind->name) Model::named(t, kind->name);
+            if (t != NULL_TAG && !kind->locate && name_of(t) != kind->name) Model::named(t, kind->name);
             EXPECT_NE(t, NULL_TAG) << kind->name << " was not made";
         }
         EXPECT_EQ(KX_MODL_update(), 0);
         std::map<std::string, std::string> made;
         for (const Kind* kind : rows) {
-            const tag t = m.find(kind->name);
+            const tag t = kind->locate ? kind->locate(m) : m.find(kind->name);
             if (t == NULL_TAG) continue;
             Out o;
             kind->answers(o, t);
@@ -4854,12 +4860,12 @@ protected:
         for (const auto& [kind, n] : again)
             EXPECT_TRUE(counts.count(kind)) << n << " new objects of type " << kind.first << ", subtype " << kind.second;
         for (const auto& [name, answers] : made) {
-            const tag t = m.find(name);
-            EXPECT_NE(t, NULL_TAG) << name << " is not found by its name";
-            if (t == NULL_TAG) continue;
             const Kind* kind = nullptr;
             for (const Kind& k : table_)
                 if (name == k.name) kind = &k;
+            const tag t = kind->locate ? kind->locate(m) : m.find(name);
+            EXPECT_NE(t, NULL_TAG) << name << " is not found by its name";
+            if (t == NULL_TAG) continue;
             Out o;
             kind->answers(o, t);
             EXPECT_EQ(common_answers(t) + "| " + o.str(), answers) << name;
@@ -6024,6 +6030,103 @@ void add_clearance_run(std::vector<Kind>& k) {
                      o.code("data", KX_CLEAR_ask_interf_data(t, a, b, &d))("type", d.interf_type)("count", d.interf_count);
                      o("x", d.point_1[0])("y", d.point_1[1])("z", d.point_1[2])("number", d.interf_number);
                      o.text("text", d.interf_text);
+                 }});
+}
+
+}  // namespace
+
+// ---- explosions and assembly sequences: RT_COMPONENT's part occurrence
+// exploded by a turn and a lift, and a sequence of one step holding it.
+namespace {
+tag component_occurrence() {
+    tag inst = NULL_TAG;
+    if (KX_OBJ_cycle_by_name("RT_COMPONENT", &inst) != 0 || inst == NULL_TAG) return NULL_TAG;
+    return KX_ASSEM_ask_part_occ_of_inst(KX_ASSEM_ask_root_part_occ(KX_ASSEM_ask_work_part()), inst);
+}
+
+void add_explosion_and_sequence(std::vector<Kind>& k) {
+    k.push_back({"RT_EXPLOSION",
+                 [](Model& m) {
+                     tag e = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_explosion(m.part, "RT_EXPLOSION", &e), 0);
+                     const double move[16] = {0, -1, 0, 2.5, 1, 0, 0, -7, 0, 0, 1, 33.75, 0, 0, 0, 1};
+                     EXPECT_EQ(KX_ASSEM_explode_component(e, component_occurrence(), move), 0);
+                     return e;
+                 },
+                 [](Out& o, tag t) {
+                     int state = -1;
+                     double transform[16] = {}, position[16] = {};
+                     o.code("state", KX_ASSEM_ask_comp_explosion(t, component_occurrence(), &state, transform));
+                     o("state", state)("transform", transform, 16);
+                     o.code("position", KX_ASSEM_ask_comp_position(t, component_occurrence(), position));
+                     o("position", position, 16);
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"},
+                 [](Model& m) {
+                     int n = 0;
+                     unsigned int* all = nullptr;
+                     ASSY_ask_explosions(m.part, &n, &all);
+                     tag found = NULL_TAG;
+                     for (int i = 0; i < n; ++i) {
+                         char* name = ASSY_ask_explosion_name(all[i]);
+                         if (name && std::string(name) == "RT_EXPLOSION") found = all[i];
+                         SM_free(name);
+                     }
+                     SM_free(all);
+                     return found;
+                 }});
+    k.push_back({"RT_SEQUENCE",
+                 [](Model& m) {
+                     tag s = NULL_TAG, step = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_sequence("RT_SEQUENCE", m.part, &s), 0);
+                     EXPECT_EQ(KX_ASSEM_set_sequence_description(s, "one step, 4.5 s"), 0);
+                     EXPECT_EQ(KX_ASSEM_set_step_increment(s, 7), 0);
+                     EXPECT_EQ(KX_ASSEM_create_step(s, component_occurrence(), 1, 3, 0, 0, 0, 0, NULL_TAG, &step), 0);
+                     EXPECT_EQ(KX_ASSEM_set_time_of_step(step, 4.5), 0);
+                     EXPECT_EQ(KX_ASSEM_set_cost_of_step(step, 1.25), 0);
+                     return s;
+                 },
+                 [](Out& o, tag t) {
+                     char* name = nullptr;
+                     char* text = nullptr;
+                     o.code("name", KX_ASSEM_ask_sequence_name(t, &name)).text("name", name ? name : "");
+                     o.code("description", KX_ASSEM_ask_sequence_description(t, &text)).text("text", text ? text : "");
+                     KX_free(name);
+                     KX_free(text);
+                     int increment = 0, n = 0, type = -1, number = 0;
+                     double time = 0, cost = 0;
+                     tag* steps = nullptr;
+                     KX_ASSEM_ask_step_increment(t, &increment);
+                     KX_ASSEM_ask_time_of_sequence(t, &time);
+                     KX_ASSEM_ask_cost_of_sequence(t, &cost);
+                     o("increment", increment)("time", time)("cost", cost);
+                     o.code("steps", KX_ASSEM_ask_steps(t, &n, &steps))("count", n);
+                     if (n > 0) {
+                         tag occ = NULL_TAG;
+                         KX_ASSEM_ask_step_type(steps[0], &type);
+                         KX_ASSEM_ask_step_number(steps[0], &number);
+                         KX_ASSEM_ask_part_occurrence_of_step(steps[0], &occ, NULL_TAG);
+                         o("type", type)("number", number)("holds the component", occ == component_occurrence() ? 1 : 0);
+                     }
+                     KX_free(steps);
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"},
+                 [](Model& m) {
+                     int n = 0;
+                     tag* all = nullptr;
+                     KX_ASSEM_ask_sequences_in_part(m.part, &n, &all);
+                     tag found = NULL_TAG;
+                     for (int i = 0; i < n; ++i) {
+                         char* name = nullptr;
+                         if (KX_ASSEM_ask_sequence_name(all[i], &name) == 0 && name &&
+                             std::string(name) == "RT_SEQUENCE")
+                             found = all[i];
+                         KX_free(name);
+                     }
+                     KX_free(all);
+                     return found;
                  }});
 }
 
