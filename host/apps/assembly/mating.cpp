@@ -702,13 +702,14 @@ void ASSY__init_assy_mc(assy_mc_t* mc) {
 void ASSY__free_assy_mc(assy_mc_t* mc) {
     [[maybe_unused]] auto call = HOST_ENTRY(mc);
     if (!mc) return;
-    SM_free(mc->text);
+    // The release gives back every block of the record or (when it fails
+    // at its entry) none: its blocks go back through the memory service's
+    // own take-back, which cannot fail half-way through the record.
+    host::memory::take_back(mc->text);
     for (ASSY_mc_constraint_t& c : mc->constraints) {
-        SM_free(c.text);
-        free_path(c.from_path);
-        free_path(c.to_path);
-        free_path(c.second_from_path);
-        free_path(c.second_to_path);
+        host::memory::take_back(c.text);
+        for (ASSY_ipath_t* p : {&c.from_path, &c.to_path, &c.second_from_path, &c.second_to_path})
+            host::memory::take_back(p->instances);
     }
     std::memset(mc, 0, sizeof *mc);
 }

@@ -2,6 +2,7 @@
 // and suppression (host/apps/assembly/refsets.h).
 #include "host/apps/assembly/refsets.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -546,8 +547,11 @@ bool suppressed(tag_t instance) { return is_suppressed(instance); }
 std::string default_set_for(tag_t parent, tag_t child) {
     const Defaults* d = defaults().find(parent);
     if (!d) return "";
-    for (const std::string& name : d->names)
+    // Set names are kept in upper case; the default names as they were given.
+    for (std::string name : d->names) {
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (const tag_t set = find_set(child, name)) return std::string(host::objects::require(set).name.view());
+    }
     return "";
 }
 

@@ -321,6 +321,8 @@ TEST_F(RefSetTest, AComponentAddedWithoutASetTakesTheFirstDefaultItsChildHolds) 
     ASSERT_EQ(KX_PART_save(), 0);
     sub_ = new_part("sub.prt");
     ASSERT_EQ(KX_PART_set_display_part(sub_), 0);
+    tag previous = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_set_work_part_quietly(sub_, &previous), 0);
     const char* defaults[3] = {"RIGHT", "left", "MODEL"};
     ASSERT_EQ(KX_ASSEM_set_default_ref_sets(3, defaults), 0);
     const double at[3] = {50, 20, 5};

@@ -4852,14 +4852,12 @@ protected:
         KX_free(statuses);
         host::assembly::root_occurrence();
 
-        const auto again = census(m.part);
-        for (const auto& [kind, n] : counts) {
-            const auto at = again.find(kind);
-            EXPECT_EQ(at == again.end() ? 0 : at->second, n) << "objects of type " << kind.first << ", subtype " << kind.second;
-        }
-        for (const auto& [kind, n] : again)
-            EXPECT_TRUE(counts.count(kind)) << n << " new objects of type " << kind.first << ", subtype " << kind.second;
-        for (const auto& [name, answers] : made) {
+        // The kinds answer before the census, as they did in the part made
+        // (an answer may make what lives in the session only, the shadow
+        // occurrences of an explosion say, on both sides alike).
+        std::map<std::string, std::string> read_back;
+        for (const auto& entry : made) {
+            const std::string& name = entry.first;
             const Kind* kind = nullptr;
             for (const Kind& k : table_)
                 if (name == k.name) kind = &k;
@@ -4868,8 +4866,16 @@ protected:
             if (t == NULL_TAG) continue;
             Out o;
             kind->answers(o, t);
-            EXPECT_EQ(common_answers(t) + "| " + o.str(), answers) << name;
+            read_back[name] = common_answers(t) + "| " + o.str();
         }
+        const auto again = census(m.part);
+        for (const auto& [kind, n] : counts) {
+            const auto at = again.find(kind);
+            EXPECT_EQ(at == again.end() ? 0 : at->second, n) << "objects of type " << kind.first << ", subtype " << kind.second;
+        }
+        for (const auto& [kind, n] : again)
+            EXPECT_TRUE(counts.count(kind)) << n << " new objects of type " << kind.first << ", subtype " << kind.second;
+        for (const auto& [name, answers] : read_back) EXPECT_EQ(answers, made.at(name)) << name;
         // The part read back updates as the part made did.
         EXPECT_EQ(KX_MODL_update(), 0) << "the update of the part read back";
     }
@@ -5830,17 +5836,27 @@ void add_assembly(std::vector<Kind>& k) {
     k.push_back({"RT_CSET",
                  [](Model& m) {
                      const tag inst = m.find("RT_COMPONENT");
-                     tag t = NULL_TAG;
-                     EXPECT_EQ(KX_ASSEM_create_cset(m.part, "RT_CSET", &t), 0);
-                     EXPECT_EQ(KX_ASSEM_add_to_cset(t, inst, 0), 0);
                      const std::string file =
                          (std::filesystem::path(host::objects::part_info(m.part)->file).parent_path() / "rt_child.prt")
                              .string();
+                     // A second component of the same child is the one
+                     // suppressed: RT_COMPONENT stays in the assembly for
+                     // the kinds made on its occurrence.
+                     const double at[3] = {-20, 15, 3}, axes[6] = {1, 0, 0, 0, 1, 0};
+                     tag second = NULL_TAG;
+                     load_status st{};
+                     EXPECT_EQ(KX_ASSEM_add_part_to_assembly(m.part, file.c_str(), "", "RT_SUPPRESSED", at, axes, -1,
+                                                             &second, &st),
+                               0);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_cset(m.part, "RT_CSET", &t), 0);
+                     EXPECT_EQ(KX_ASSEM_add_to_cset(t, inst, 0), 0);
+                     EXPECT_EQ(KX_ASSEM_add_to_cset(t, second, 0), 0);
                      KX_ASSEM_instance_intent_t intent{2, const_cast<char*>(file.c_str())};
                      EXPECT_EQ(KX_ASSEM_set_instance_intent(inst, &intent), 0);
                      int code = -1;
-                     EXPECT_EQ(KX_ASSEM_suppress_instances(1, &inst, &code), 0);
-                     EXPECT_EQ(KX_ASSEM_set_suppression_exp(inst, 1, NULL_TAG), 0);
+                     EXPECT_EQ(KX_ASSEM_suppress_instances(1, &second, &code), 0);
+                     EXPECT_EQ(KX_ASSEM_set_suppression_exp(second, 1, NULL_TAG), 0);
                      return t;
                  },
                  [](Out& o, tag t) {

@@ -11,6 +11,9 @@
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/clearance/clearance.h"
 #include "host/apps/assembly/load_options.h"
+#include "host/apps/assembly/mating.h"
+#include "host/apps/assembly/refsets.h"
+#include "host/apps/assembly/load_as.h"
 #include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/sequence.h"
 #include "host/apps/modeling/datum/datum_features.h"
@@ -140,6 +143,11 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_EXPLOSION_CODES(HOST_EXPLODE_NAME)
                                   HOST_SEQ_CODES(HOST_EXPLODE_NAME)
 #undef HOST_EXPLODE_NAME
+#define HOST_MC_NAME(name, code, text) name,
+                                  HOST_MC_CODES(HOST_MC_NAME)
+                                  HOST_REFSET_CODES(HOST_MC_NAME)
+                                  HOST_LOADAS_CODES(HOST_MC_NAME)
+#undef HOST_MC_NAME
 };
 
 class HostMessages : public HostTest {
