@@ -57,9 +57,13 @@ KXAPI int KX_ASSEM_create_explosion(tag part, const char* name, tag* explosion) 
 }
 
 KXAPI int KX_ASSEM_delete_explosion(tag explosion) {
+    // The views that show it, its shadows and the explosion go in one edit:
+    // a failure part way takes the whole deletion back.
     return kx::frame([&] {
-        ASSY_delete_explosion(explosion);
-        return 0;
+        return kx::edit_with_tail([&] {
+            ASSY_delete_explosion(explosion);
+            return 0;
+        });
     });
 }
 

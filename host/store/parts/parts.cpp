@@ -695,8 +695,12 @@ void write_part_section(pf::Writer& out, const pf::SaveContext& ctx) {
     out.u8(s->compress.compress_solids);
     out.u8(s->compress.compress_features);
     out.u8(s->compress.compress_expressions);
-    // Appended fields: the part identifier and the trueshape flag.
-    out.str(part_uid(ctx.part));
+    // Appended fields: the part identifier and the trueshape flag. A part
+    // the service holds no state for (a file without its own part section)
+    // is written with a new identifier, as a reader takes none that is empty.
+    std::string uid = part_uid(ctx.part);
+    if (uid.empty()) uid = new_uid();
+    out.str(uid);
     out.u8(settings().trueshape ? 1 : 0);
     if (PartState* kept = md().parts.count(ctx.part) ? &md().parts[ctx.part] : nullptr)
         kept->trueshape = settings().trueshape;

@@ -89,7 +89,9 @@ int explode_and_sequence() {
     STEP(KX_ASSEM_ask_steps(seq, &n, &steps));
     KX_free(steps);
     STEP(KX_ASSEM_delete_step(a));
-    return KX_ASSEM_activate_sequence(seq);
+    STEP(KX_ASSEM_activate_sequence(seq));
+    // Deleted while a view shows it and its shadows stand.
+    return KX_ASSEM_delete_explosion(e);
 }
 
 TEST(ExplosionSequenceFaultSimulation, EveryRunEndsClean) {
