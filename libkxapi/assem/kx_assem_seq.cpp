@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kUnknownStepType = 65;
 
+void free_host_list(unsigned int* list) { SM_free(list); }
+
 bool is_of_class(tag t, const char* class_name) {
     if (t == NULL_TAG || TAG_ask_pointer_of_tag(t) == nullptr) return false;
     const OM_class_t cls = OM_ask_class_of_name(class_name);
@@ -405,14 +407,17 @@ KXAPI int KX_ASSEM_ask_steps_of_part_occ(tag sequence, tag part_occurrence, int*
                          if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
                          const unsigned char types[2] = {0, 1};
                          int n = 0;
-                         unsigned int* list = nullptr;
-                         SEQ_ask_steps_of_component(sequence, part_occurrence, 2, types, &n, &list);
+                         unsigned int* raw = nullptr;
+                         SEQ_ask_steps_of_component(sequence, part_occurrence, 2, types, &n, &raw);
+                         // The host's list goes back on every way out, also
+                         // when the caller's array cannot be had.
+                         kx::held<unsigned int, free_host_list> list(raw);
                          if (n > 0) {
                              tag* out = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag)));
-                             std::copy(list, list + n, out);
+                             std::copy(list.get(), list.get() + n, out);
                              *steps = out;
                          }
-                         SM_free(list);
+                         list.reset();
                          *count = n;
                          return 0;
                      });

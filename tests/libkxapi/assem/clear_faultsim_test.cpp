@@ -207,13 +207,73 @@ int kx_clear_run_story() {
     return step("KX_CLEAR_delete_interf", [&] { return KX_CLEAR_delete_interf(ds, a, b); });
 }
 
+// A run with saving on, its results, the walk, a text, a second run and a
+// deletion, through the newer engine's own functions.
+int kx_newclear_run_story() {
+    tag ds = NULL_TAG, a = NULL_TAG, b = NULL_TAG;
+    const tag all[3] = {g_body_1, g_body_2, g_body_3};
+    int mode = 0, n = 0;
+    logical changed = 0;
+    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_results_t r{};
+    KX_CLEAR_interf_data_t d{};
+    STEP(KX_NEWCLEAR_create_dataset(g_top, "RUN1", &ds));
+    STEP(KX_NEWCLEAR_set_obj_list(ds, 1, 2, 3, all));
+    STEP(KX_NEWCLEAR_set_analysis_mode(ds, 3));
+    STEP(KX_NEWCLEAR_ask_analysis_mode(ds, &mode));
+    STEP(KX_NEWCLEAR_ask_preferences(ds, &p));
+    p.save_interf = 1;
+    p.layer = 40;
+    STEP(KX_NEWCLEAR_set_preferences(ds, p));
+    STEP(KX_NEWCLEAR_do_clearance_analysis(ds));
+    STEP(KX_NEWCLEAR_ask_results(ds, &r));
+    STEP(KX_NEWCLEAR_count_interferences(ds, &n));
+    STEP(KX_NEWCLEAR_ask_next_interf(ds, &a, &b));
+    STEP(KX_NEWCLEAR_ask_interf_data(ds, a, b, &d));
+    STEP(KX_NEWCLEAR_set_interf_text(ds, a, b, "seen"));
+    STEP(KX_NEWCLEAR_do_clearance_analysis(ds));
+    STEP(KX_NEWCLEAR_is_pair_changed(ds, a, b, &changed));
+    return step("KX_NEWCLEAR_delete_interf", [&] { return KX_NEWCLEAR_delete_interf(ds, a, b); });
+}
+
+// A run with saving on, its results, the walk, a text, a second run and a
+// deletion, through the older engine's own functions.
+int kx_oldclear_run_story() {
+    tag ds = NULL_TAG, a = NULL_TAG, b = NULL_TAG;
+    const tag all[3] = {g_body_1, g_body_2, g_body_3};
+    int mode = 0, n = 0;
+    logical changed = 0;
+    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_results_t r{};
+    KX_CLEAR_interf_data_t d{};
+    STEP(KX_OLDCLEAR_create_dataset(g_top, "RUN2", &ds));
+    STEP(KX_OLDCLEAR_set_obj_list(ds, 1, 2, 3, all));
+    STEP(KX_OLDCLEAR_set_analysis_mode(ds, 3));
+    STEP(KX_OLDCLEAR_ask_analysis_mode(ds, &mode));
+    STEP(KX_OLDCLEAR_ask_preferences(ds, &p));
+    p.save_interf = 1;
+    p.layer = 40;
+    STEP(KX_OLDCLEAR_set_preferences(ds, p));
+    STEP(KX_OLDCLEAR_do_clearance_analysis(ds));
+    STEP(KX_OLDCLEAR_ask_results(ds, &r));
+    STEP(KX_OLDCLEAR_count_interferences(ds, &n));
+    STEP(KX_OLDCLEAR_ask_next_interf(ds, &a, &b));
+    STEP(KX_OLDCLEAR_ask_interf_data(ds, a, b, &d));
+    STEP(KX_OLDCLEAR_set_interf_text(ds, a, b, "seen"));
+    STEP(KX_OLDCLEAR_do_clearance_analysis(ds));
+    STEP(KX_OLDCLEAR_is_pair_changed(ds, a, b, &changed));
+    return step("KX_OLDCLEAR_delete_interf", [&] { return KX_OLDCLEAR_delete_interf(ds, a, b); });
+}
+
 int clears() {
     STEP(KX_initialize());
     if (int st = kx_clear_story()) return st;
     if (int st = kx_newclear_story()) return st;
     if (int st = kx_clear_run_story()) return st;
+    if (int st = kx_newclear_run_story()) return st;
     host::control::set_old_clearance(true);
     if (int st = kx_oldclear_story()) return st;
+    if (int st = kx_oldclear_run_story()) return st;
     // The facade through the older engine.
     return kx_clear_story();
 }

@@ -90,8 +90,60 @@ int explode_and_sequence() {
     KX_free(steps);
     STEP(KX_ASSEM_delete_step(a));
     STEP(KX_ASSEM_activate_sequence(seq));
-    // Deleted while a view shows it and its shadows stand.
-    return KX_ASSEM_delete_explosion(e);
+    double value = 0;
+    int k = 0;
+    tag got = NULL_TAG;
+    STEP(KX_ASSEM_ask_time_of_step(b, &value));
+    STEP(KX_ASSEM_ask_time_of_sequence(seq, &value));
+    STEP(KX_ASSEM_ask_cost_of_step(b, &value));
+    STEP(KX_ASSEM_ask_cost_of_sequence(seq, &value));
+    STEP(KX_ASSEM_ask_step_type(b, &k));
+    STEP(KX_ASSEM_ask_step_number(b, &k));
+    STEP(KX_ASSEM_ask_step_increment(seq, &k));
+    STEP(KX_ASSEM_ask_current_step(seq, &got));
+    STEP(KX_ASSEM_ask_active_sequence(&got));
+    STEP(KX_ASSEM_ask_part_occurrence_of_step(b, &got, e));
+    STEP(KX_ASSEM_ask_view_explosion(g_view, &got));
+    double vector[3];
+    STEP(KX_ASSEM_ask_explosion_vector(first, vector));
+    char* text = nullptr;
+    int st = step("KX_ASSEM_ask_sequence_name", [&] { return KX_ASSEM_ask_sequence_name(seq, &text); });
+    KX_free(text);
+    text = nullptr;
+    if (st != 0) return st;
+    st = step("KX_ASSEM_ask_sequence_description", [&] { return KX_ASSEM_ask_sequence_description(seq, &text); });
+    KX_free(text);
+    if (st != 0) return st;
+    tag* list = nullptr;
+    st = step("KX_ASSEM_ask_sequences_in_part", [&] { return KX_ASSEM_ask_sequences_in_part(g_top, &n, &list); });
+    KX_free(list);
+    list = nullptr;
+    if (st != 0) return st;
+    st = step("KX_ASSEM_ask_steps_of_part_occ", [&] { return KX_ASSEM_ask_steps_of_part_occ(seq, second, &n, &list); });
+    KX_free(list);
+    list = nullptr;
+    if (st != 0) return st;
+    st = step("KX_ASSEM_ask_unprocessed_partoccs", [&] { return KX_ASSEM_ask_unprocessed_partoccs(seq, &n, &list); });
+    KX_free(list);
+    if (st != 0) return st;
+    STEP(KX_ASSEM_set_sequence_name(seq, "ORDER2"));
+    STEP(KX_ASSEM_set_sequence_description(seq, "the blocks in turn"));
+    STEP(KX_ASSEM_set_step_increment(seq, 5));
+    STEP(KX_ASSEM_set_cost_of_step(b, 2.5));
+    STEP(KX_ASSEM_make_current_step(b));
+    logical marked = false;
+    STEP(KX_ASSEM_is_preassembled(seq, second, &marked));
+    STEP(KX_ASSEM_remove_preassembled(seq, second));
+    STEP(KX_ASSEM_ignore_part_occ(seq, second));
+    STEP(KX_ASSEM_is_ignored(seq, second, &marked));
+    STEP(KX_ASSEM_remove_ignored(seq, second));
+    STEP(KX_ASSEM_delete_sequence(seq));
+    STEP(KX_ASSEM_show_component(second, g_view));
+    STEP(KX_ASSEM_copy_explosion(e, first, e, second));
+    STEP(KX_ASSEM_revert_explode_comp(e, first));
+    STEP(KX_ASSEM_unexplode_component(e, first));
+    // Deleted while a view shows it.
+    return step("KX_ASSEM_delete_explosion", [&] { return KX_ASSEM_delete_explosion(e); });
 }
 
 TEST(ExplosionSequenceFaultSimulation, EveryRunEndsClean) {
