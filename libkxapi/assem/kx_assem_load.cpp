@@ -178,9 +178,13 @@ KXAPI logical KX_ASSEM_upgrade_to_instances(tag part, int count, const tag* comp
     return kx::guarded([&]() -> logical {
         if (status) *status = load_status{0, 0, nullptr, nullptr};
         if (RTENV_ask_jqmanager_active()) return false;
+        // Several stores (components deleted, instances added): a host
+        // error part-way rolls the whole upgrade back.
         const int st = kx::frame(kx::no_check, [&] {
-            return PART_upgrade_to_instances(part, count, components, refset_name, option, 0,
-                                             reinterpret_cast<PART_load_status_t*>(status));
+            return kx::edit_with_tail([&] {
+                return PART_upgrade_to_instances(part, count, components, refset_name, option, 0,
+                                                 reinterpret_cast<PART_load_status_t*>(status));
+            });
         });
         return st == 0 && status && status->failed == 0;
     });

@@ -8,10 +8,12 @@
 #include <fstream>
 
 #include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/old_components.h"
 #include "host/control/control.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "kx_assem.h"
+#include "kx_modl.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -25,7 +27,9 @@ unsigned int g_user = 0, g_instance = 0;
 
 // block.prt and user.prt (listing block.prt, placed by an instance)
 // saved in the directory, user.prt displayed; block_b.prt a copy of
-// block.prt on disk; a load-options file beside them.
+// block.prt on disk; a load-options file beside them. In memory user.prt
+// also holds OLDBLOCK, an old-style component of block.prt grouping a
+// copy of its body, which the story upgrades to an instance.
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -37,6 +41,18 @@ void model() {
     ASSY_add_part_to_assembly(g_user, block, "", "BLOCK", 0, at, 1, &g_instance);
     base_save_part(&g_user, &zero, &zero, &result);
     PART_set_displayed_part(g_user);
+    double corner[3] = {-20, 35, 4};
+    const char* sizes[3] = {"30", "40", "50"};
+    tag feature = NULL_TAG, body = NULL_TAG;
+    KX_MODL_create_block1(0, corner, sizes, &feature);
+    KX_MODL_ask_feat_body(feature, &body);
+    host::assembly::OldComponent old;
+    old.members = {body};
+    old.file = "block.prt";
+    const double quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(quarter, quarter + 9, old.rows);
+    old.origin[0] = -20, old.origin[1] = 35, old.origin[2] = 4;
+    host::assembly::make_old_component(g_user, "OLDBLOCK", old);
     std::error_code ec;
     std::filesystem::remove("block_b.prt", ec);
     std::filesystem::copy_file("block.prt", "block_b.prt", ec);
@@ -84,6 +100,13 @@ int loads() {
     load_status loaded{};
     st = step("KX_PART_open_component_as",
               [&] { return KX_PART_open_component_as(occ, "block.prt", "block_b.prt", &now, &loaded); });
+    KX_free_string_array(loaded.n_parts, loaded.file_names);
+    KX_free(loaded.statuses);
+    if (st != 0) return st;
+    loaded = load_status{};
+    st = step("KX_ASSEM_upgrade_to_instances", [&] {
+        return KX_ASSEM_upgrade_to_instances(g_user, 0, nullptr, "", 0, &loaded) ? 0 : 1;
+    });
     KX_free_string_array(loaded.n_parts, loaded.file_names);
     KX_free(loaded.statuses);
     return st;
