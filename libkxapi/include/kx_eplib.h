@@ -4,8 +4,8 @@
  *
  * Every function answers 1105000 before KX_initialize (the host is not
  * called) and otherwise the host's status: 0, or a code of the part
- * library's band 3410001 to 3410015 (texts are the host's:
- * KX_get_fail_message) for an unknown or ended handle, a row or column
+ * library's band 3410001 to 3410015 (named EPLIB_ERR_... with the host's
+ * service; texts are the host's: KX_get_fail_message) for an unknown or ended handle, a row or column
  * out of range, a null output, a missing file, a file that is no
  * database, a catalogue of another version or a damaged one, a table not
  * loaded, a node without a table, an unknown view or table name, a name

@@ -373,9 +373,11 @@ void load_header(const Call& call, Table& t) {
     t.state = 1;
 }
 
-void load_rows(const Call& call, Table& t) {
+// Header and rows, or nothing: the table changes only when both are read.
+void load_rows(const Call& call, Table& table) {
+    if (table.state == 2) return;
+    Table t = table;
     load_header(call, t);
-    if (t.state == 2) return;
     Library& lib = st().libraries.at(t.library);
     std::vector<std::string> cells;
     cells.reserve(static_cast<std::size_t>(t.n_rows) * t.columns.size());
@@ -387,6 +389,7 @@ void load_rows(const Call& call, Table& t) {
     if (rows != t.n_rows) damaged(call, lib.file, "the rows changed while read");
     t.cells = std::move(cells);
     t.state = 2;
+    table = std::move(t);
 }
 
 const Table& header_of(const Call& call, int handle) {

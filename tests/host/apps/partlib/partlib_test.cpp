@@ -294,8 +294,12 @@ TEST_F(PartLibrary, MatchingInATableFindsRowsWithinTheTolerance) {
             rows.push_back(results[i].row);
         }
         EXPECT_EQ(rows, c.rows) << c.what;
-        if (n == 1) EXPECT_STREQ(results[0].part_file, "/parts/shcs_m8x30.prt");
-        if (results) EXPECT_EQ(EPLIB_free_match_results(n, results), 0);
+        if (n == 1) {
+            EXPECT_STREQ(results[0].part_file, "/parts/shcs_m8x30.prt");
+        }
+        if (results) {
+            EXPECT_EQ(EPLIB_free_match_results(n, results), 0);
+        }
     }
     int n = 0;
     EPLIB_match_t* results = nullptr;
