@@ -203,11 +203,19 @@ inline void write(const std::string& path, const CatalogueSpec& c) {
             }
             s.run();
         }
-        if (c.index_characteristics)
+        if (c.index_characteristics) {
+            // One index per characteristic, and one on all of them in
+            // column order (a match of several needs no row lookups).
+            std::string all;
+            int n_charx = 0;
             for (std::size_t k = 0; k < spec.columns.size(); ++k)
-                if (spec.columns[k].characteristic)
+                if (spec.columns[k].characteristic) {
                     exec(db, "CREATE INDEX " + rows + "_c" + std::to_string(k) + " ON " + rows + "(c" +
                                  std::to_string(k) + ")");
+                    all += (n_charx++ ? ", c" : "c") + std::to_string(k);
+                }
+            if (n_charx > 1) exec(db, "CREATE INDEX " + rows + "_charx ON " + rows + "(" + all + ")");
+        }
     }
     exec(db, "COMMIT");
 }

@@ -5,10 +5,12 @@
 // steps of 0.5), Head height and the part file; each (size, length) pair
 // once, so a match of both characteristics finds one row. Matching:
 // KX_EPLIB_match_charx_in_table on both characteristics (the catalogue's
-// indexes on the characteristic columns at work), results given back.
+// indexes on the characteristic columns, and on both together, at work),
+// results given back.
 // Header: KX_EPLIB_load_part_table_header then KX_EPLIB_unload_part_table.
-// Goal: a match under 20 ms. The "unindexed" run matches in the same table
-// written without the indexes, for comparison.
+// Goal: a match under 20 ms (about 0.8 ms in a Debug build with the
+// sanitizers; the header load about 0.7 ms). The "unindexed" run matches in
+// the same table written without the indexes, for comparison.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -324,7 +324,8 @@ Library read_catalogue(const Call& call, const char* file_name, std::vector<std:
 }
 
 // The header of a table from its catalogue.
-void read_header(const Call& call, sqlite3* db, Table& t, const std::string& file) {
+// The columns, and the number of rows unless only the columns are wanted.
+void read_header(const Call& call, sqlite3* db, Table& t, const std::string& file, bool count_rows = true) {
     std::vector<Column> columns;
     Query q(call, db, "SELECT name, kind, characteristic FROM eplib_columns WHERE table_id = ? ORDER BY seq");
     q.bind(1, t.id);
@@ -341,9 +342,10 @@ void read_header(const Call& call, sqlite3* db, Table& t, const std::string& fil
         columns.push_back(std::move(c));
     }
     if (part_files != 1) damaged(call, file, "a table without one part-file column");
+    t.columns = std::move(columns);
+    if (!count_rows) return;
     Query n(call, db, "SELECT count(*) FROM " + rows_table(t.id));
     n.next();
-    t.columns = std::move(columns);
     t.n_rows = static_cast<int>(n.integer(0));
 }
 
@@ -523,16 +525,20 @@ void give_results(const std::vector<Found>& found, int* n_results, EPLIB_match_t
     *results = block;
 }
 
-// A header for matching: the loaded one, or one read for the purpose.
+// What matching needs of a table: its columns, from the loaded header or
+// read for the purpose (without its rows).
 Table header_for_matching(const Call& call, const Table& t) {
-    if (t.state >= 1) return t;
-    Table copy;
-    copy.library = t.library;
-    copy.id = t.id;
-    copy.name = t.name;
-    Library& lib = st().libraries.at(t.library);
-    read_header(call, lib.db.get(), copy, lib.file);
-    return copy;
+    Table shape;
+    shape.library = t.library;
+    shape.id = t.id;
+    shape.name = t.name;
+    if (t.state >= 1) {
+        shape.columns = t.columns;
+    } else {
+        Library& lib = st().libraries.at(t.library);
+        read_header(call, lib.db.get(), shape, lib.file, false);
+    }
+    return shape;
 }
 
 }  // namespace

@@ -24,8 +24,10 @@
  *       table names each row's part file; it is never a characteristic);
  *   eplib_rows_<table_id>(row_index INTEGER PRIMARY KEY, c0, c1, ...)
  *       the rows, index 0 first; column c<i> holds column i's values
- *       (REAL for numbers, TEXT otherwise), with an index on each
- *       characteristic column.
+ *       (REAL for numbers, TEXT otherwise). Matching is quick when the
+ *       catalogue has an index on each characteristic column and one on
+ *       all of them in column order (the test support's builder writes
+ *       them); without, it reads every row.
  * A file that is missing answers EPLIB_ERR_FILE_NOT_FOUND, one that is not
  * a database EPLIB_ERR_NOT_A_DATABASE, a database without the catalogue
  * or with a version other than 1 EPLIB_ERR_WRONG_VERSION, and a catalogue
