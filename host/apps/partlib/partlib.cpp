@@ -1070,6 +1070,7 @@ extern "C" int EPLIB_free_match_results(int n_results, EPLIB_match_t* results) {
     auto call = HOST_ENTRY(n_results, results);
     int status;
     if (call.status(status)) return status;
+    if (n_results == 0 && !results) return 0;  // what a match of no rows hands out
     auto& r = st().results;
     const auto it = r.find(results);
     if (!results || it == r.end() || it->second != n_results)

@@ -66,7 +66,8 @@
  * the catalogue, whatever the tables' load state. Results are rows in
  * ascending order per table; they are handed out as one block with the
  * part-file texts, which only EPLIB_free_match_results gives back (a
- * block not handed out, or given back already, is refused).
+ * block not handed out, given back already or with another count is
+ * refused; no rows are null, and 0 and null are given back as nothing).
  *
  * ---- Outputs ----
  * Every output is required (a null one answers EPLIB_ERR_NULL_ARGUMENT).

@@ -297,9 +297,10 @@ TEST_F(PartLibrary, MatchingInATableFindsRowsWithinTheTolerance) {
         if (n == 1) {
             EXPECT_STREQ(results[0].part_file, "/parts/shcs_m8x30.prt");
         }
-        if (results) {
-            EXPECT_EQ(EPLIB_free_match_results(n, results), 0);
+        if (n == 0) {
+            EXPECT_EQ(results, nullptr);
         }
+        EXPECT_EQ(EPLIB_free_match_results(n, results), 0);  // no rows: nothing to give back
     }
     int n = 0;
     EPLIB_match_t* results = nullptr;
