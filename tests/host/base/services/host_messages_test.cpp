@@ -36,6 +36,7 @@
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
 #include "tests/host/host_test.h"
+#include "host/apps/partlib/partlib.h"
 
 namespace hc = host::control;
 
@@ -148,6 +149,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_REFSET_CODES(HOST_MC_NAME)
                                   HOST_LOADAS_CODES(HOST_MC_NAME)
 #undef HOST_MC_NAME
+#define HOST_EPLIB_NAME(name, code, text) name,
+                                  HOST_EPLIB_CODES(HOST_EPLIB_NAME)
+#undef HOST_EPLIB_NAME
 };
 
 class HostMessages : public HostTest {
