@@ -278,8 +278,8 @@ TEST_F(BinderWrapTest, RefusalsLeaveTheModelAsItWas) {
     EXPECT_EQ(KX_DIE_ask_binder_wrap(1, &d), KX_PART_ERR_NOT_LOADED);
 }
 
-// An edit refused by the host (the chain opened) leaves the wrap and its
-// sheet as they were.
+// An edit refused by the host (the chain opened) or by the interface (type
+// 4) leaves the wrap and its sheet as they were.
 TEST_F(BinderWrapTest, ARefusedEditLeavesTheWrap) {
     std::vector<tag> lines = chain({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
     int per = 0, dir = 0;
@@ -290,6 +290,13 @@ TEST_F(BinderWrapTest, ARefusedEditLeavesTheWrap) {
     std::vector<tag> three(lines.begin(), lines.end() - 1);
     binder_wrap_data e = chain_data(three, per, dir, "KEPT", 0, 0);
     EXPECT_EQ(KX_DIE_edit_binder_wrap(feature, &e), DIE_BNDWRP_ERR_OPEN_CHAIN);
+    EXPECT_EQ(sheet_of(feature), sheet);
+    // Type 4 (over the wrap's own sheet) is refused at an edit too.
+    binder_wrap_data over{};
+    over.input_type = 4;
+    over.input.sheet = sheet;
+    over.second_value = 0.01;
+    EXPECT_EQ(KX_DIE_edit_binder_wrap(feature, &over), KX_ERR_NOT_SUPPORTED);
     EXPECT_EQ(sheet_of(feature), sheet);
     binder_wrap_data r{};
     ASSERT_EQ(KX_DIE_ask_binder_wrap(feature, &r), 0);
