@@ -1305,4 +1305,14 @@ enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_geomq_code { KX_MODL_GEOMQ_CODES(KX_HOST_CODE_CONSTANT) };
 
+/* Codes of the design-data objects (host codes, no texts here). */
+#define KX_DDAO_CODES(X)                 \
+    X(KX_DDAO_ERR_NOT_CREATED, 875387)   \
+    X(KX_DDAO_ERR_NOT_EDITED, 875388)    \
+    X(KX_DDAO_ERR_NOT_READ, 875389)      \
+    X(KX_DDAO_ERR_NOT_DDAO, 875390)      \
+    X(KX_DDAO_ERR_SUBJECT_REFUSED, 875391) \
+    X(KX_DDAO_ERR_NO_RESULT, 875392)
+enum kx_ddao_code { KX_DDAO_CODES(KX_HOST_CODE_CONSTANT) };
+
 #endif

@@ -71,6 +71,10 @@
 #include "part_fixture.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/modl/story_models.h"
+#include "host/apps/diedesign/bndwrp.h"
+#include "host/apps/diedesign/ddao.h"
+#include "kx_ddao.h"
+#include "kx_die.h"
 
 namespace {
 
@@ -477,6 +481,7 @@ void add_clearance(std::vector<Kind>& k);
 void add_mating_condition(std::vector<Kind>& k);
 void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
+void add_die_design(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -940,6 +945,7 @@ std::vector<Kind> kinds() {
                      EXPECT_EQ(failed, -1);
                      EXPECT_NEAR(area_of(t), half, half * 1e-6);
                  }});
+    add_die_design(k);
     return k;
 }
 
@@ -6144,6 +6150,104 @@ void add_explosion_and_sequence(std::vector<Kind>& k) {
                      KX_free(all);
                      return found;
                  }});
+}
+
+}  // namespace
+
+// ---- die design: a design-data object over a 100 x 50 x 20 box at x 9000
+// drawn along +Z (six faces: 16800 in all, 20 deep, no undercut), and a
+// binder wrap over a closed 100 x 50 rectangle of lines at x 9200 extended
+// by 10 with its normal reversed (8400).
+namespace {
+
+tag design_data_of(Model& m) {
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (OM_ask_class(t) == DDAO_ask_class()) return t;
+    return NULL_TAG;
+}
+
+tag binder_wrap_of(Model& m) {
+    for (tag f : host::feature::features_of_part(m.part))
+        if (DIE_BNDWRP_is_a_bndwrp_frec(f)) return f;
+    return NULL_TAG;
+}
+
+void add_die_design(std::vector<Kind>& k) {
+    k.push_back({"DESIGN_DATA",
+                 [](Model& m) {
+                     tag body = Model::body_of(ruled_box(m, "DDAO_BOX", 9000, 0, 0, 9100, 50, 20));
+                     design_data_parms p{};
+                     p.subject = 17;
+                     p.kind = 2;
+                     p.objects = &body;
+                     p.object_count = 1;
+                     p.value = 0.5;
+                     p.option = 6;
+                     p.first_pair[1] = 40;
+                     p.second_pair[0] = -2;
+                     p.flag = 1;
+                     p.mode = 2;
+                     const double d[4][3] = {{0, 0, 2}, {0, 3, 0}, {4, 0, 0}, {0, 1, 1}};
+                     std::copy(d[0], d[0] + 3, p.direction_1);
+                     std::copy(d[1], d[1] + 3, p.direction_2);
+                     std::copy(d[2], d[2] + 3, p.direction_3);
+                     std::copy(d[3], d[3] + 3, p.direction_4);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DDAO_create(&p, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     design_data_parms p{};
+                     o.code("parms", KX_DDAO_ask_parms(t, &p))("subject", p.subject)("kind", p.kind)(
+                         "count", p.object_count)("value", p.value)("option", p.option)("pairs", p.first_pair, 2)(
+                         "second", p.second_pair, 2)("flag", p.flag)("mode", p.mode)("d1", p.direction_1, 3)(
+                         "d2", p.direction_2, 3);
+                     KX_DDAO_free_parms(&p);
+                     design_data_result r{};
+                     o.code("result", KX_DDAO_ask_result(t, &r))("entries", r.entry_count)("word", r.result_word)(
+                         "area", r.result_value_1)("least", r.result_value_2)("depth", r.result_value_3);
+                     if (r.point) o("point", r.point, 3);
+                     EXPECT_NEAR(r.result_value_1, 2 * 5000 + 2 * 2000 + 2 * 1000, 1e-6);
+                     KX_DDAO_free_result(&r);
+                 },
+                 nullptr,
+                 {},
+                 design_data_of});
+    k.push_back({"BINDER_WRAP",
+                 [](Model&) {
+                     std::vector<tag> lines = {Model::line("BW_1", 9200, 0, 7, 9300, 0, 7),
+                                               Model::line("BW_2", 9300, 0, 7, 9300, 50, 7),
+                                               Model::line("BW_3", 9300, 50, 7, 9200, 50, 7),
+                                               Model::line("BW_4", 9200, 50, 7, 9200, 0, 7)};
+                     int per = 4, dir = 1;
+                     binder_wrap_data d{};
+                     d.input_type = 3;
+                     d.input.chain = string_list{1, &per, &dir, lines.data()};
+                     d.name = const_cast<char*>("ROUND_TRIP_WRAP");
+                     d.first_value = 10;
+                     d.second_value = 0.1;
+                     d.flag = 1;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DIE_create_binder_wrap(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     binder_wrap_data d{};
+                     o.code("ask", KX_DIE_ask_binder_wrap(t, &d))("type", d.input_type)("values", d.first_value)(
+                          "second", d.second_value)("flag", d.flag);
+                     if (d.name) o.text("name", d.name);
+                     if (d.input_type == 3 && d.input.chain.count == 1) {
+                         o("lines", d.input.chain.per_string[0]);
+                         for (int i = 0; i < d.input.chain.per_string[0]; ++i)
+                             o.text("line", name_of(d.input.chain.objects[i]));
+                     }
+                     KX_DIE_free_binder_wrap(&d);
+                     const host::feature::Record* r = host::feature::find(t);
+                     if (r && !r->results.empty()) o("area", area_of(r->results[0]));
+                 },
+                 nullptr,
+                 {},
+                 binder_wrap_of});
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
+#include "host/apps/diedesign/bndwrp.h"
 #include "tests/host/host_test.h"
 #include "host/apps/partlib/partlib.h"
 
@@ -152,6 +153,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_EPLIB_NAME(name, code, text) name,
                                   HOST_EPLIB_CODES(HOST_EPLIB_NAME)
 #undef HOST_EPLIB_NAME
+#define HOST_BNDWRP_NAME(name, code, text) name,
+                                  HOST_BNDWRP_CODES(HOST_BNDWRP_NAME)
+#undef HOST_BNDWRP_NAME
 };
 
 class HostMessages : public HostTest {

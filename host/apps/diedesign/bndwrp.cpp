@@ -1,0 +1,581 @@
+// Binder wraps (bndwrp.h): validation, the sheet made by the kernel's
+// filling, the feature kind "BINDER_WRAP", its records and the part-file
+// section "BWRP".
+#include "host/apps/diedesign/bndwrp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/apps/modeling/trimcurve/trim_curves.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/services/error.h"
+#include "host/base/services/host_messages.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/ops/derived_sheets.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/profiles.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
+
+HOST_CODE_TEXTS(HOST_BNDWRP_CODES);
+
+namespace {
+
+using tag_t = unsigned int;
+namespace ho = host::objects;
+namespace hk = host::kernel;
+namespace hf = host::feature;
+namespace pf = host::part_file;
+using V = std::array<double, 3>;
+
+// A wrap's definition, kept beside its feature record.
+struct Wrap {
+    std::vector<int> per_string, dir;
+    std::vector<tag_t> chain;  // the chain's lines, string after string
+    std::vector<tag_t> faces;
+    double first_value = 0, second_value = 0;
+    int flag = 0;
+    std::string name;
+};
+
+host::TagTable<Wrap>& wraps() {
+    static auto* t = new host::TagTable<Wrap>("binder wraps");  // lives as long as the process
+    return *t;
+}
+const bool made_table = (wraps(), true);
+
+V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V add(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V scale(const V& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V cross(const V& a, const V& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double norm(const V& a) { return std::sqrt(dot(a, a)); }
+V unit(const V& a) { return scale(a, 1 / norm(a)); }
+
+// ---- the chain ----
+
+struct Outline {
+    std::vector<V> points;  // corners in the chain's order
+    V normal{};             // unit, the right hand about the order
+};
+
+// The chain's corners: each line meets the next end to end; the last
+// meets the first. Answers 0 or a code.
+int chain_outline(const std::vector<tag_t>& lines, Outline& out) {
+    if (lines.empty()) return DIE_BNDWRP_ERR_NO_INPUT;
+    std::vector<std::pair<V, V>> ends;
+    for (tag_t l : lines) {
+        const ho::Object* o = ho::find(l);
+        if (!o || !o->alive || o->type != HOST_TYPE_LINE) return DIE_BNDWRP_ERR_NOT_LINE;
+        V a{}, b{};
+        ES_ask_coordinates_of_line(l, a.data(), b.data());
+        ends.emplace_back(a, b);
+    }
+    if (ends.size() < 3) return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    const double tol = DIE_BNDWRP_CHAIN_TOLERANCE;
+    // The first line runs toward the end the second line meets.
+    V start = ends[0].first, at = ends[0].second;
+    if (norm(sub(at, ends[1].first)) > tol && norm(sub(at, ends[1].second)) > tol) std::swap(start, at);
+    std::vector<V> corners{start};
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        corners.push_back(at);
+        if (norm(sub(at, ends[i].first)) <= tol) at = ends[i].second;
+        else if (norm(sub(at, ends[i].second)) <= tol) at = ends[i].first;
+        else return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    }
+    if (norm(sub(at, start)) > tol) return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    // Newell's normal, and every corner on the plane.
+    V n{0, 0, 0}, c{0, 0, 0};
+    const std::size_t k = corners.size();
+    for (std::size_t i = 0; i < k; ++i) {
+        const V& p = corners[i];
+        const V& q = corners[(i + 1) % k];
+        n = add(n, {(p[1] - q[1]) * (p[2] + q[2]), (p[2] - q[2]) * (p[0] + q[0]), (p[0] - q[0]) * (p[1] + q[1])});
+        c = add(c, p);
+    }
+    // A chain whose turns cancel (a bow tie) has no Newell normal: its plane
+    // is that of its first two sides that are not parallel.
+    for (std::size_t i = 1; !(norm(n) > tol) && i + 1 < k; ++i)
+        n = cross(sub(corners[1], corners[0]), sub(corners[i + 1], corners[i]));
+    if (!(norm(n) > tol)) return DIE_BNDWRP_ERR_NOT_PLANAR;
+    n = unit(n);
+    c = scale(c, 1.0 / static_cast<double>(k));
+    for (const V& p : corners)
+        if (std::fabs(dot(sub(p, c), n)) > tol) return DIE_BNDWRP_ERR_NOT_PLANAR;
+    // No two sides that are not neighbours meet (in the plane's frame).
+    const V u = unit(sub(corners[1], corners[0])), w = cross(n, u);
+    const auto flat = [&](const V& p) { return std::array<double, 2>{dot(p, u), dot(p, w)}; };
+    const auto orient = [](std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> q) {
+        return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
+    };
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = i + 1; j < k; ++j) {
+            if (j == i + 1 || (i == 0 && j == k - 1)) continue;
+            const auto a = flat(corners[i]), b = flat(corners[(i + 1) % k]);
+            const auto p = flat(corners[j]), q = flat(corners[(j + 1) % k]);
+            const double d1 = orient(a, b, p), d2 = orient(a, b, q), d3 = orient(p, q, a), d4 = orient(p, q, b);
+            if (((d1 > 0) != (d2 > 0) || std::fabs(d1) < 1e-12 || std::fabs(d2) < 1e-12) &&
+                ((d3 > 0) != (d4 > 0) || std::fabs(d3) < 1e-12 || std::fabs(d4) < 1e-12))
+                return DIE_BNDWRP_ERR_SELF_CROSSING;
+        }
+    out.points = std::move(corners);
+    out.normal = n;
+    return 0;
+}
+
+// The outline with each side moved outward by d, corners where the moved
+// sides meet.
+std::vector<V> extended(const Outline& o, double d) {
+    if (d == 0) return o.points;
+    const std::size_t k = o.points.size();
+    std::vector<V> out_dir(k);
+    for (std::size_t i = 0; i < k; ++i) out_dir[i] = unit(cross(sub(o.points[(i + 1) % k], o.points[i]), o.normal));
+    std::vector<V> out(k);
+    for (std::size_t i = 0; i < k; ++i) {
+        const V& a = out_dir[(i + k - 1) % k];
+        const V& b = out_dir[i];
+        out[i] = add(o.points[i], scale(add(a, b), d / (1 + dot(a, b))));
+    }
+    return out;
+}
+
+// ---- the faces ----
+
+struct Sample {
+    V point, normal;
+};
+
+std::vector<Sample> samples_of(const std::vector<tag_t>& faces) {
+    constexpr int kSamples = 5;
+    std::vector<Sample> out;
+    for (tag_t f : faces) {
+        const int kf = hk::entity_of(f);
+        double box[4];
+        ZQ_FACE_ask_uv_box(kf, box);
+        void* ev = evsrfu(f);
+        if (!ev) continue;
+        for (int i = 0; i < kSamples; ++i)
+            for (int j = 0; j < kSamples; ++j) {
+                const double uv[2] = {box[0] + (box[1] - box[0]) * i / (kSamples - 1),
+                                      box[2] + (box[3] - box[2]) * j / (kSamples - 1)};
+                double r[36];
+                evsrfe(ev, 1 | 1024, uv, r);
+                out.push_back({{r[0], r[1], r[2]}, {r[33], r[34], r[35]}});
+            }
+        evsrff(ev);
+    }
+    return out;
+}
+
+// The grid fitted through the faces' points: border and inner rows in
+// space, and the normal. Answers 0 or a code.
+struct Grid {
+    std::vector<V> nodes;  // G x G, row by row
+    V normal{};
+};
+
+int fitted_grid(const std::vector<tag_t>& faces, double extension, double tolerance, Grid& grid) {
+    const std::vector<Sample> s = samples_of(faces);
+    if (s.empty()) return DIE_BNDWRP_ERR_NO_FIT;
+    V n{0, 0, 0}, c{0, 0, 0};
+    for (const Sample& p : s) {
+        n = add(n, p.normal);
+        c = add(c, p.point);
+    }
+    if (!(norm(n) > 1e-9)) return DIE_BNDWRP_ERR_NO_FIT;
+    n = unit(n);
+    c = scale(c, 1.0 / static_cast<double>(s.size()));
+    // The axis least along the normal, made square to it.
+    V axis{1, 0, 0};
+    if (std::fabs(n[1]) < std::fabs(n[axis[0] == 1 ? 0 : 1]) && std::fabs(n[1]) < std::fabs(n[0])) axis = {0, 1, 0};
+    if (std::fabs(n[2]) < std::fabs(dot(n, axis))) axis = {0, 0, 1};
+    const V u = unit(sub(axis, scale(n, dot(axis, n)))), w = cross(n, u);
+    struct Local {
+        double x, y, h;
+    };
+    std::vector<Local> local;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    for (const Sample& p : s) {
+        const V d = sub(p.point, c);
+        local.push_back({dot(d, u), dot(d, w), dot(d, n)});
+        x0 = std::min(x0, local.back().x);
+        x1 = std::max(x1, local.back().x);
+        y0 = std::min(y0, local.back().y);
+        y1 = std::max(y1, local.back().y);
+    }
+    if (!(x1 - x0 > 1e-9) || !(y1 - y0 > 1e-9)) return DIE_BNDWRP_ERR_NO_FIT;
+    x0 -= extension;
+    x1 += extension;
+    y0 -= extension;
+    y1 += extension;
+    const auto height = [&](double x, double y) {
+        double sw = 0, sh = 0;
+        for (const Local& l : local) {
+            const double d2 = (l.x - x) * (l.x - x) + (l.y - y) * (l.y - y);
+            if (d2 < 1e-24) return l.h;
+            sw += 1 / d2;
+            sh += l.h / d2;
+        }
+        return sh / sw;
+    };
+    constexpr int G = DIE_BNDWRP_FIT_GRID;
+    std::vector<double> h(G * G);
+    for (int j = 0; j < G; ++j)
+        for (int i = 0; i < G; ++i)
+            h[j * G + i] = height(x0 + (x1 - x0) * i / (G - 1), y0 + (y1 - y0) * j / (G - 1));
+    // The grid must give back every point within the tolerance.
+    for (const Local& l : local) {
+        const double fx = (l.x - x0) / (x1 - x0) * (G - 1), fy = (l.y - y0) / (y1 - y0) * (G - 1);
+        const int i = std::clamp(static_cast<int>(fx), 0, G - 2), j = std::clamp(static_cast<int>(fy), 0, G - 2);
+        const double a = fx - i, b = fy - j;
+        const double g = (1 - a) * (1 - b) * h[j * G + i] + a * (1 - b) * h[j * G + i + 1] +
+                         (1 - a) * b * h[(j + 1) * G + i] + a * b * h[(j + 1) * G + i + 1];
+        if (std::fabs(g - l.h) > tolerance) return DIE_BNDWRP_ERR_NO_FIT;
+    }
+    grid.nodes.clear();
+    for (int j = 0; j < G; ++j)
+        for (int i = 0; i < G; ++i)
+            grid.nodes.push_back(add(c, add(add(scale(u, x0 + (x1 - x0) * i / (G - 1)),
+                                                scale(w, y0 + (y1 - y0) * j / (G - 1))),
+                                            scale(n, h[j * G + i]))));
+    grid.normal = n;
+    return 0;
+}
+
+// ---- the sheet ----
+
+// The sheet's normal at the middle of its face.
+V sheet_normal(int body) {
+    const std::vector<int> faces = hk::faces_of(body);
+    if (faces.empty()) return {0, 0, 0};
+    double box[4];
+    ZQ_FACE_ask_uv_box(faces[0], box);
+    void* ev = evsrfu(hk::object_of(faces[0]));
+    if (!ev) return {0, 0, 0};
+    const double uv[2] = {(box[0] + box[1]) / 2, (box[2] + box[3]) / 2};
+    double r[36];
+    evsrfe(ev, 1024, uv, r);
+    evsrff(ev);
+    return {r[33], r[34], r[35]};
+}
+
+int wire(const std::vector<V>& points, bool closed) {
+    std::vector<double> flat;
+    for (const V& p : points) flat.insert(flat.end(), p.begin(), p.end());
+    int w = 0;
+    ZQ_BODY_make_wire(static_cast<int>(points.size()), flat.data(), closed ? 1 : 0, &w);
+    return w;
+}
+
+// The kernel's filling over the boundary (closed) lying on the rows.
+int fill(const std::vector<V>& boundary, const std::vector<std::vector<V>>& rows) {
+    const int b = wire(boundary, true);
+    std::vector<int> inner;
+    for (const auto& r : rows) inner.push_back(wire(r, false));
+    int body = 0;
+    // A failure of the kernel raises: the caller's undo mark takes the
+    // wires back with the rest.
+    ZQ_BODY_curve_mesh(b, static_cast<int>(inner.size()), inner.data(), &body);
+    ZQ_ENTITY_delete(b);
+    for (int w : inner) ZQ_ENTITY_delete(w);
+    return body;
+}
+
+// Builds the wrap's sheet (a new body object): 0 and the sheet, or a code
+// (a kernel failure raises).
+int build(const Wrap& w, tag_t* sheet) {
+    std::vector<V> boundary;
+    std::vector<std::vector<V>> rows;
+    V want{};
+    if (!w.chain.empty()) {
+        Outline o;
+        if (const int st = chain_outline(w.chain, o)) return st;
+        boundary = extended(o, w.first_value);
+        want = o.normal;
+    } else {
+        Grid g;
+        if (const int st = fitted_grid(w.faces, w.first_value, w.second_value, g)) return st;
+        constexpr int G = DIE_BNDWRP_FIT_GRID;
+        const auto at = [&](int i, int j) { return g.nodes[static_cast<std::size_t>(j * G + i)]; };
+        for (int i = 0; i < G - 1; ++i) boundary.push_back(at(i, 0));
+        for (int j = 0; j < G - 1; ++j) boundary.push_back(at(G - 1, j));
+        for (int i = G - 1; i > 0; --i) boundary.push_back(at(i, G - 1));
+        for (int j = G - 1; j > 0; --j) boundary.push_back(at(0, j));
+        for (int j = 1; j < G - 1; ++j) {
+            std::vector<V> row;
+            for (int i = 0; i < G; ++i) row.push_back(at(i, j));
+            rows.push_back(row);
+        }
+        want = g.normal;
+    }
+    if (w.flag == 1) want = scale(want, -1);
+    const int body = fill(boundary, rows);
+    // The kernel's filling faces its own way: turned over when that is
+    // against the normal asked.
+    if (dot(sheet_normal(body), want) < 0) ZQ_FFS_reverse(body);
+    *sheet = hk::object_of(body);
+    return 0;
+}
+
+// ---- records ----
+
+// The chain of the record's table (slot 0), as strings.
+void chain_of(int table, Wrap& w) {
+    CMP_strings_t s{};
+    CMP_RT_to_string(table, 0, &s);
+    int at = 0;
+    for (int i = 0; i < s.count; ++i) {
+        w.per_string.push_back(s.per_string[i]);
+        w.dir.push_back(s.dir ? s.dir[i] : 1);
+        for (int j = 0; j < s.per_string[i]; ++j) w.chain.push_back(s.objects[at + j]);
+        at += s.per_string[i];
+    }
+    SM_free(s.per_string);
+    SM_free(s.dir);
+    SM_free(s.objects);
+}
+
+// The record's definition, or a code.
+int wrap_of(const DIE_BNDWRP_PARMS_t& r, Wrap& w) {
+    if (!std::isfinite(r.first_value) || r.first_value < 0 || !std::isfinite(r.second_value) ||
+        r.second_value < 0 || (r.flag != 0 && r.flag != 1) || r.word_1 != 0 || r.word_2 != 0 ||
+        r.object_count < 0 || (r.object_count > 0 && !r.objects) || r.sheet != 0)
+        return DIE_BNDWRP_ERR_BAD_VALUE;
+    if (std::memchr(r.name, 0, sizeof r.name) == nullptr) return DIE_BNDWRP_ERR_BAD_VALUE;
+    w = Wrap{};
+    w.first_value = r.first_value;
+    w.second_value = r.second_value;
+    w.flag = r.flag;
+    w.name = r.name;
+    if (r.table != 0) chain_of(r.table, w);
+    w.faces.assign(r.objects, r.objects + r.object_count);
+    if (w.faces.empty() == w.chain.empty()) return DIE_BNDWRP_ERR_NO_INPUT;
+    // Faces are fitted within the tolerance: it must leave room.
+    if (!w.faces.empty() && !(w.second_value > 0)) return DIE_BNDWRP_ERR_BAD_VALUE;
+    for (tag_t f : w.faces) {
+        const ho::Object* o = ho::find(f);
+        if (!o || !o->alive || o->type != HOST_TYPE_SOLID || o->subtype != HOST_SUBTYPE_FACE)
+            return DIE_BNDWRP_ERR_NOT_FACE;
+    }
+    if (!w.chain.empty()) {
+        Outline o;
+        if (const int st = chain_outline(w.chain, o)) return st;
+    }
+    return 0;
+}
+
+tag_t sheet_of(tag_t feature) {
+    const hf::Record* r = hf::find(feature);
+    return r && !r->results.empty() ? r->results[0] : 0;
+}
+
+void replace_sheet(tag_t feature, tag_t sheet) {
+    const tag_t old = sheet_of(feature);
+    hf::set_results(feature, {sheet});
+    if (old != 0 && ho::is_alive(old))
+        if (const int e = hk::entity_of(old)) ZQ_ENTITY_delete(e);
+}
+
+bool is_wrap(tag_t feature) {
+    return feature != 0 && ho::is_alive(feature) && wraps().find(feature) != nullptr && hf::find(feature) != nullptr;
+}
+
+void regenerate(const host::Call& call, tag_t feature) {
+    const Wrap* w = wraps().find(feature);
+    if (!w) return;
+    const Wrap copy = *w;
+    tag_t sheet = 0;
+    if (const int code = build(copy, &sheet)) call.fail(code, "the binder wrap cannot be made again");
+    replace_sheet(feature, sheet);
+}
+
+const bool kind_registered = [] {
+    hf::Kind k{DIE_BNDWRP_KIND, {}, 0, 0, 0, false, nullptr, nullptr};
+    k.regenerate = regenerate;
+    hf::register_kind(k);
+    return true;
+}();
+
+// ---- part files: section "BWRP" ----
+//
+// One row per binder wrap feature (part_file::write_rows):
+//   f64 first value, f64 second value, i32 flag, str name,
+//   u32 count + object number per face,
+//   u32 strings; per string i32 object count, i32 direction;
+//   u32 count + object number per line of the chain
+// A wrap whose faces or lines were not written with the part is left out
+// (it keeps its sheet as last made and no longer follows). The reader
+// refuses values a wrap cannot take and objects that are no faces or
+// lines.
+
+bool all_written(const pf::SaveContext& ctx, const Wrap& w) {
+    for (const auto* list : {&w.faces, &w.chain})
+        for (tag_t t : *list)
+            if (!ho::is_alive(t) || !ctx.written(t)) return false;
+    return true;
+}
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> features;
+    for (tag_t t : ctx.objects)
+        if (const Wrap* w = wraps().find(t); w && ho::is_alive(t) && all_written(ctx, *w)) features.push_back(t);
+    pf::write_rows(out, ctx, features, [&](pf::Writer& row, tag_t t) {
+        const Wrap& w = *wraps().find(t);
+        row.f64(w.first_value);
+        row.f64(w.second_value);
+        row.i32(w.flag);
+        row.str(w.name);
+        row.u32(static_cast<std::uint32_t>(w.faces.size()));
+        for (tag_t f : w.faces) row.u32(ctx.index(f));
+        row.u32(static_cast<std::uint32_t>(w.per_string.size()));
+        for (std::size_t i = 0; i < w.per_string.size(); ++i) {
+            row.i32(w.per_string[i]);
+            row.i32(w.dir[i]);
+        }
+        row.u32(static_cast<std::uint32_t>(w.chain.size()));
+        for (tag_t l : w.chain) row.u32(ctx.index(l));
+    });
+}
+
+std::vector<tag_t> read_objects(pf::Reader& row, const pf::LoadContext& ctx, int type, int subtype) {
+    const std::uint32_t n = row.u32();
+    if (n > row.left() / 4) throw pf::FormatError("a binder wrap count beyond its row");
+    std::vector<tag_t> out;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t k = row.u32();
+        const ho::Object* o = k == 0 ? nullptr : ho::find(ctx.tag_of(k));
+        if (!o || o->type != type || (subtype >= 0 && o->subtype != subtype))
+            throw pf::FormatError("a binder wrap object of the wrong kind");
+        out.push_back(o->tag);
+    }
+    return out;
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Wrap>> read;
+    pf::read_rows(in, ctx, {"binder wrap row", 8 + 8 + 4 + 4 + 4 + 4 + 4, false}, [&](tag_t t, pf::Reader& row) {
+        if (ho::require(t).type != HOST_TYPE_FEATURE) throw pf::FormatError("a binder wrap row of no feature");
+        Wrap w;
+        w.first_value = row.f64();
+        w.second_value = row.f64();
+        w.flag = row.i32();
+        w.name = row.str();
+        w.faces = read_objects(row, ctx, HOST_TYPE_SOLID, HOST_SUBTYPE_FACE);
+        const std::uint32_t strings = row.u32();
+        if (strings > row.left() / 8) throw pf::FormatError("a binder wrap count beyond its row");
+        std::int64_t sum = 0;
+        for (std::uint32_t i = 0; i < strings; ++i) {
+            w.per_string.push_back(row.i32());
+            w.dir.push_back(row.i32());
+            if (w.per_string.back() < 0) throw pf::FormatError("a binder wrap string of fewer than no lines");
+            sum += w.per_string.back();
+        }
+        w.chain = read_objects(row, ctx, HOST_TYPE_LINE, -1);
+        if (static_cast<std::int64_t>(w.chain.size()) != sum)
+            throw pf::FormatError("a binder wrap's strings do not add up to its lines");
+        if (!std::isfinite(w.first_value) || w.first_value < 0 || !std::isfinite(w.second_value) ||
+            w.second_value < 0 || (w.flag != 0 && w.flag != 1) || w.name.size() > DIE_BNDWRP_NAME_CHARS ||
+            w.faces.empty() == w.chain.empty() || (!w.faces.empty() && !(w.second_value > 0)))
+            throw pf::FormatError("binder wrap values a wrap cannot take");
+        read.emplace_back(t, std::move(w));
+    });
+    for (auto& [t, w] : read) wraps()[t] = std::move(w);
+}
+
+const bool section_registered = (pf::register_section({{'B', 'W', 'R', 'P'}, write_section, read_section}), true);
+
+}  // namespace
+
+extern "C" {
+
+int DIE_BNDWRP_validate_input(DIE_BNDWRP_PARMS_t* record) {
+    auto call = HOST_ENTRY(record);
+    if (int status; call.status(status)) return status;
+    call.need(record, "the binder wrap record");
+    Wrap w;
+    return wrap_of(*record, w);
+}
+
+int DIEENG_create_frec(const char* cls, DIE_BNDWRP_PARMS_t* record, int mode, unsigned int* feature) {
+    auto call = HOST_ENTRY_TEXT(cls ? cls : "", record, mode, feature);
+    if (int status; call.status(status)) return status;
+    call.need(record, "the binder wrap record");
+    call.need(feature, "the feature output");
+    if (!cls || std::strcmp(cls, DIE_BNDWRP_CLASS_NAME) != 0 || mode != 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "no die-engineering feature of class %s, mode %d", cls ? cls : "(null)",
+                  mode);
+    const tag_t part = CONTEXT_ask_work_part();
+    if (part == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "no work part");
+    Wrap w;
+    if (const int st = wrap_of(*record, w)) return st;
+    tag_t sheet = 0;
+    if (const int st = build(w, &sheet)) return st;
+    const tag_t f = hf::create(part, DIE_BNDWRP_KIND, {}, {sheet});
+    wraps()[f] = std::move(w);
+    *feature = CM_ask_object_of_eid(f);
+    return 0;
+}
+
+int DIEENG_update_frec(unsigned int feature, DIE_BNDWRP_PARMS_t* record) {
+    auto call = HOST_ENTRY(feature, record);
+    if (int status; call.status(status)) return status;
+    call.need(record, "the binder wrap record");
+    if (!is_wrap(feature)) return DIE_BNDWRP_ERR_NOT_WRAP;
+    Wrap w;
+    if (const int st = wrap_of(*record, w)) return st;
+    tag_t sheet = 0;
+    if (const int st = build(w, &sheet)) return st;
+    replace_sheet(feature, sheet);
+    wraps()[feature] = std::move(w);
+    return 0;
+}
+
+int DIE_BNDWRP_read_frec(unsigned int feature, int mode, DIE_BNDWRP_PARMS_t* record) {
+    auto call = HOST_ENTRY(feature, mode, record);
+    if (int status; call.status(status)) return status;
+    call.need(record, "the binder wrap record");
+    if (!is_wrap(feature)) return DIE_BNDWRP_ERR_NOT_WRAP;
+    const Wrap w = *wraps().find(feature);
+    record->first_value = w.first_value;
+    record->second_value = w.second_value;
+    record->extension = w.first_value;
+    record->flag = w.flag;
+    std::snprintf(record->name, sizeof record->name, "%s", w.name.c_str());
+    record->word_1 = 0;
+    record->word_2 = 0;
+    record->object_count = static_cast<int>(w.faces.size());
+    record->objects = nullptr;
+    record->table = 0;
+    if (!w.faces.empty()) {
+        record->objects = static_cast<unsigned int*>(SM_alloc(w.faces.size() * sizeof(unsigned int)));
+        std::copy(w.faces.begin(), w.faces.end(), record->objects);
+    } else {
+        record->table_slots = 1;
+        CMP_RT_init(record->table_slots, &record->table);
+        const CMP_strings_t s{static_cast<int>(w.per_string.size()), const_cast<int*>(w.per_string.data()),
+                              const_cast<int*>(w.dir.data()), const_cast<unsigned int*>(w.chain.data())};
+        const double tolerances[2] = {w.first_value, w.second_value};
+        CMP_RT_from_string(&s, tolerances, 2, 0, record->table);
+    }
+    return 0;
+}
+
+int DIE_BNDWRP_is_a_bndwrp_frec(unsigned int feature) {
+    HOST_ENTRY(feature);
+    return is_wrap(feature) ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+// What a face shows to a direction of draw (draw_data.h).
+#include "host/kernel/measure/draw_data.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepGProp.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/base/hook.h"
+#include "host/base/services/error.h"
+#include "host/kernel/engine/brep.h"
+#include "host/kernel/engine/codes.h"
+#include "host/kernel/engine/kernel.h"
+
+namespace hd = host::kernel::detail;
+
+namespace {
+
+// The face's point nearest a plane beyond it, facing it along n.
+gp_Pnt extreme(const host::Call& call, const TopoDS_Shape& face, const gp_Dir& n) {
+    GProp_GProps p;
+    BRepGProp::SurfaceProperties(face, p);
+    const gp_Pnt mid = p.CentreOfMass();
+    double reach = 1;
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        reach = std::max(reach, 2 * mid.Distance(BRep_Tool::Pnt(TopoDS::Vertex(v.Current()))) + 1);
+    BRepAdaptor_Surface s(TopoDS::Face(face));
+    reach = std::max(reach, 2 * mid.Distance(s.Value((s.FirstUParameter() + s.LastUParameter()) / 2,
+                                                     (s.FirstVParameter() + s.LastVParameter()) / 2)) +
+                                1);
+    const TopoDS_Face far =
+        BRepBuilderAPI_MakeFace(gp_Pln(mid.Translated(gp_Vec(n) * 10 * reach), n), -40 * reach, 40 * reach,
+                                -40 * reach, 40 * reach)
+            .Face();
+    BRepExtrema_DistShapeShape dist(face, far);
+    if (!dist.IsDone() || dist.NbSolution() < 1) call.fail(KERNEL_ERR_NO_ANSWER, "no extreme point of the face");
+    return dist.PointOnShape1(1);
+}
+
+}  // namespace
+
+extern "C" void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_face_draw_t* data) {
+    auto call = HOST_ENTRY(face, direction, data);
+    call.need(direction, "the direction");
+    call.need(data, "the data output");
+    hd::ensure_started();
+    const TopoDS_Shape f = hd::shape_of(call, face);
+    if (f.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
+    const gp_Vec dv(direction[0], direction[1], direction[2]);
+    if (!(dv.Magnitude() > 1e-12)) call.fail(KERNEL_ERR_DEGENERATE, "the direction is a zero vector");
+    const gp_Dir d(dv);
+    ZQ_face_draw_t out{};
+    hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        const TopoDS_Face tf = TopoDS::Face(f);
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(tf, props);
+        out.area = props.Mass();
+        const gp_Pnt c = props.CentreOfMass();
+        out.centroid[0] = c.X();
+        out.centroid[1] = c.Y();
+        out.centroid[2] = c.Z();
+        // Outward normals: the surface's, turned with the face.
+        BRepAdaptor_Surface s(tf);
+        const double sense = tf.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        out.least_cos = 2;
+        out.greatest_cos = -2;
+        const auto take = [&](double u, double v) {
+            BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
+            if (!lp.IsNormalDefined()) return;
+            const double k = sense * gp_Vec(lp.Normal()).Dot(gp_Vec(d));
+            out.least_cos = std::min(out.least_cos, k);
+            out.greatest_cos = std::max(out.greatest_cos, k);
+        };
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(tf, u0, u1, v0, v1);
+        if (s.GetType() == GeomAbs_Plane) {
+            take((u0 + u1) / 2, (v0 + v1) / 2);
+        } else {
+            constexpr int kGrid = 9;
+            BRepClass_FaceClassifier inside;
+            for (int i = 0; i < kGrid; ++i)
+                for (int j = 0; j < kGrid; ++j) {
+                    const double u = u0 + (u1 - u0) * (i + 0.5) / kGrid, v = v0 + (v1 - v0) * (j + 0.5) / kGrid;
+                    inside.Perform(tf, gp_Pnt2d(u, v), 1e-9);
+                    if (inside.State() == TopAbs_IN) take(u, v);
+                }
+        }
+        if (out.least_cos > out.greatest_cos) call.fail(KERNEL_ERR_NO_ANSWER, "face %d has no normal", face);
+        out.least_cos = std::clamp(out.least_cos, -1.0, 1.0);
+        out.greatest_cos = std::clamp(out.greatest_cos, -1.0, 1.0);
+        const gp_Pnt low = extreme(call, tf, d.Reversed()), high = extreme(call, tf, d);
+        out.low = gp_Vec(low.XYZ()).Dot(gp_Vec(d));
+        out.high = gp_Vec(high.XYZ()).Dot(gp_Vec(d));
+        gp_Pnt lowest = low;
+        // A vertex as low as the face is the point answered (a corner of a
+        // flat bottom rather than a point inside it).
+        double best = out.low + 1e-9 * std::max(1.0, std::fabs(out.low));
+        for (TopExp_Explorer v(tf, TopAbs_VERTEX); v.More(); v.Next()) {
+            const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+            const double h = gp_Vec(p.XYZ()).Dot(gp_Vec(d));
+            if (h <= best) {
+                best = h;
+                lowest = p;
+                out.low = std::min(out.low, h);
+            }
+        }
+        out.low_point[0] = lowest.X();
+        out.low_point[1] = lowest.Y();
+        out.low_point[2] = lowest.Z();
+    });
+    *data = out;
+}
