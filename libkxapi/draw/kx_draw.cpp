@@ -16,6 +16,8 @@
 #include "host/apps/drawing/drawings.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/model/display/layout.h"
+#include "host/model/display/settings.h"
 #include "host/platform/system/system.h"
 #include "host/store/entities/display.h"
 #include "host/store/entities/entity_store.h"
@@ -109,11 +111,7 @@ std::vector<tag> member_views(tag drawing) {
     int n = 0;
     rm503_(&drawing, &n);
     std::vector<tag> out;
-    for (int i = 1; i <= n; ++i) {
-        unsigned int v = 0;
-        rm404_(&drawing, &i, &v);
-        out.push_back(v);
-    }
+    for (int i = 1; i <= n; ++i) out.push_back(DWG_ask_member_view(drawing, i));
     return out;
 }
 
@@ -288,7 +286,9 @@ KXAPI int KX_DRAW_ask_drawing_of_view(tag view, tag* drawing) {
             if (!kd::is_type(view, HOST_TYPE_VIEW))
                 kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "Input tag is not a view.");
             const bool member = VIEW_is_drafting_member(view) != 0;
-            if (!member && VIEW_ask_type(view) != HOST_VIEW_TYPE_SHEET)
+            int type = 0;
+            if (!member) VIEW_ask_type(view, &type);
+            if (!member && type != HOST_VIEW_TYPE_SHEET)
                 kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view or drawing sheet");
             *drawing = member ? DMV_ask_drawing_of_view(view) : DWG_ask_drawing_of_view(view);
             return 0;
@@ -454,7 +454,8 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status) {
             VIEW_set_member_view_state(v, status - 1);
             if (regen) {
                 gt692_(&v);
-                if (status == KX_DRAW_REFERENCE_VIEW) gt630_();
+                const int refresh = 1;
+                if (status == KX_DRAW_REFERENCE_VIEW) gt630_(&refresh);
             }
             return 0;
         });

@@ -10,6 +10,7 @@
 
 #include "host/apps/drawing/drawings.h"
 #include "host/base/services/memory.h"
+#include "host/model/display/layout.h"
 #include "host/store/entities/entity_types.h"
 
 namespace kd = kx::draw;
@@ -61,7 +62,8 @@ int set_info(tag drawing, const KX_DRAW_drawing_info_t* info, bool checked) {
                              DWG_ask_views_of_drawing(d, &n, &views);
                              bool refused = false;
                              for (int i = 0; i < n && !refused; ++i) {
-                                 const int type = VIEW_ask_type(views[i]);
+                                 int type = 0;
+                                 VIEW_ask_type(views[i], &type);
                                  refused = type == 4 || type == 5;
                              }
                              if (views) SM_free(views);

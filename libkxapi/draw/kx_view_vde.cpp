@@ -11,7 +11,9 @@
 #include "libkxapi/draw/kx_view_lookup.h"
 
 #include "host/apps/drawing/drawings.h"
+#include "host/model/display/layout.h"
 #include "host/platform/cfi/cfi.h"
+#include "host/store/layers/layers.h"
 #include "host/store/entities/display.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"

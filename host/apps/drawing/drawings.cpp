@@ -16,6 +16,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/model/display/layout.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
@@ -100,7 +101,7 @@ const Canned kCanned[] = {
     {"TFR-TRI", {0.7660444431189780, 0.6427876096865394, 0, -0.3213938048432697, 0.3830222215594890,
                  0.8660254037844386, 0.5566703992264194, -0.6634139481689384, 0.5}},
 };
-const char* const kShown[] = {"TOP", "FRONT", "RIGHT", "TFR-ISO"};
+const char* const kShown[] = {"TFR-ISO", "TOP", "FRONT", "RIGHT"};  // the work view first
 constexpr const char* kLayoutName = "L1";
 
 bool finite_pos(const double v[2]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && v[0] > 0 && v[1] > 0; }
@@ -143,6 +144,14 @@ std::vector<tag_t> members(tag_t drawing) {
 
 tag_t current_drawing() { return DWG_ask_current_drawing(); }
 
+tag_t layout_of_work_part();
+
+// The display shows the drawing (0: the modelling layout of the work part).
+void show(tag_t drawing) {
+    host::views::set_current_drawing(drawing);
+    host::layout::set_current(drawing != 0 ? 0 : layout_of_work_part());
+}
+
 std::string name_of(tag_t t) {
     const objects::Object* o = objects::find(t);
     return o ? o->name : std::string();
@@ -164,6 +173,7 @@ tag_t make_canned(tag_t part) {
         r.kind = kView;
         r.type = HOST_VIEW_TYPE_MODELLING;
         records[v] = r;
+        host::layout::set_view_type(v, r.type);
         const double origin[3] = {0, 0, 0};
         host::hidden_lines::orient_view(v, c.rows, origin);
         made.emplace_back(c.name, v);
@@ -175,8 +185,9 @@ tag_t make_canned(tag_t part) {
     for (const char* n : kShown)
         for (const auto& [name, v] : made)
             if (name == n) l.views.push_back(v);
-    l.work = l.views.back();
+    l.work = l.views.front();
     records[layout] = l;
+    host::layout::set_current(layout);
     return layout;
 }
 
@@ -397,6 +408,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
                     host::hidden_lines::orient_view(t, c.rows, origin);
                 }
         }
+        if (r.kind == kView) host::layout::set_view_type(t, r.type);
         records[t] = std::move(r);
     }
     ctx.after_sections([part = ctx.part]() -> const char* {
@@ -425,6 +437,7 @@ tag_t make_member_view(tag_t drawing, const std::string& name, int type, const d
     r.view_scale = scale;
     r.assoc_scale = assoc_scale;
     records[v] = r;
+    host::layout::set_view_type(v, type);
     return v;
 }
 
@@ -478,6 +491,7 @@ unsigned int DWG_create_drawing(const char* name, int units, const double size[2
     v.kind = hdw::kView;
     v.type = HOST_VIEW_TYPE_SHEET;
     hdw::records[sheet] = v;
+    host::layout::set_view_type(sheet, HOST_VIEW_TYPE_SHEET);
     hdw::Record r;
     r.kind = hdw::kDrawing;
     std::copy(size, size + 2, r.size);
@@ -588,7 +602,7 @@ unsigned int DWG_ask_drawing_by_name(const char* name) {
 void DWG_retrieve_drawing(unsigned int drawing) {
     auto call = HOST_ENTRY(drawing);
     hdw::need_drawing(call, drawing);
-    host::views::set_current_drawing(drawing);
+    hdw::show(drawing);
     hdw::Display& d = hdw::display();
     d.layout_drawing = drawing;
     d.state = 2;
@@ -718,12 +732,12 @@ void DWG_set_display(int state) {
     auto call = HOST_ENTRY(state);
     if (state != 1 && state != 2) call.fail(HOST_ERR_BAD_ARGUMENT, "display %d", state);
     if (state == 1) {
-        host::views::set_current_drawing(0);
+        hdw::show(0);
         return;
     }
     const unsigned int d = hdw::display().layout_drawing;
     if (d == 0 || !hdw::rec(d, hdw::kDrawing)) call.fail(HOST_ERR_BAD_ARGUMENT, "the layout shows no drawing");
-    host::views::set_current_drawing(d);
+    hdw::show(d);
 }
 
 void DWG_set_display_state(int state) {
@@ -742,13 +756,13 @@ void DC_enter_draft_env(void) {
     HOST_ENTRY();
     ++hdw::dlog().draft_entries;
     const unsigned int d = hdw::display().layout_drawing;
-    if (d != 0 && hdw::rec(d, hdw::kDrawing)) host::views::set_current_drawing(d);
+    if (d != 0 && hdw::rec(d, hdw::kDrawing)) hdw::show(d);
 }
 
 void DC_exit_draft_env(void) {
     HOST_ENTRY();
     ++hdw::dlog().draft_exits;
-    host::views::set_current_drawing(0);
+    hdw::show(0);
 }
 
 void gt673g_(const int* mode) {
@@ -771,7 +785,6 @@ void gt692_(const unsigned int* view) {
     call.need(view);
     hdw::dlog().regenerated.push_back(*view);
 }
-void gt630_(void) { HOST_ENTRY(); }
 void dsp694_(const int* sequence) {
     auto call = HOST_ENTRY(sequence ? *sequence : 0);
     call.need(sequence);
@@ -787,20 +800,9 @@ void DSS_HILT_unhighlight_borders(void) {
     ++hdw::dlog().border_unhighlights;
 }
 
-unsigned int DISPLAY_ask_current_layout(void) {
-    auto call = HOST_ENTRY();
-    const unsigned int l = DWG_ask_current_drawing() != 0 ? 0 : hdw::layout_of_work_part();
-    return static_cast<unsigned int>(call.int_out(0, l));
-}
-
 unsigned int DSS_VIEW_ask_work_view(void) {
     auto call = HOST_ENTRY();
     return static_cast<unsigned int>(call.int_out(0, hdw::work_view()));
-}
-
-int DSS_VIEW_ask_work_vseq(void) {
-    auto call = HOST_ENTRY();
-    return static_cast<int>(call.int_out(0, hdw::sequence_of(hdw::work_view())));
 }
 
 int DSS_VIEW_ask_active_vseq_of_tag(unsigned int view) {
@@ -829,12 +831,6 @@ void dsp801_(int* sequence) {
     *sequence = static_cast<int>(call.int_out(0, r ? hdw::sequence_of(r->sheet) : 0));
 }
 
-int VIEW_ask_type(unsigned int view) {
-    auto call = HOST_ENTRY(view);
-    hdw::need_view(call, view);
-    return static_cast<int>(call.int_out(0, hdw::view_type(view)));
-}
-
 int VIEW_is_drafting_member(unsigned int view) {
     auto call = HOST_ENTRY(view);
     hdw::need_view(call, view);
@@ -849,13 +845,12 @@ void rm503_(const unsigned int* drawing, int* count) {
     *count = static_cast<int>(hdw::members(*drawing).size());
 }
 
-void rm404_(const unsigned int* drawing, const int* index, unsigned int* view) {
-    auto call = HOST_ENTRY(drawing ? *drawing : 0, index ? *index : 0, view);
-    call.need(drawing), call.need(index), call.need(view);
-    hdw::need_drawing(call, *drawing);
-    const std::vector<unsigned int> m = hdw::members(*drawing);
-    if (*index < 1 || *index > static_cast<int>(m.size())) call.fail(HOST_ERR_BAD_ARGUMENT, "no member %d", *index);
-    *view = m[static_cast<std::size_t>(*index - 1)];
+unsigned int DWG_ask_member_view(unsigned int drawing, int index) {
+    auto call = HOST_ENTRY(drawing, index);
+    hdw::need_drawing(call, drawing);
+    const std::vector<unsigned int> m = hdw::members(drawing);
+    if (index < 1 || index > static_cast<int>(m.size())) call.fail(HOST_ERR_BAD_ARGUMENT, "no member %d", index);
+    return m[static_cast<std::size_t>(index - 1)];
 }
 
 int VIEW_ask_member_view_state(unsigned int view) {

@@ -17,7 +17,11 @@
  * display or a name search needs them: TOP, FRONT, RIGHT, BACK, BOTTOM,
  * LEFT, TFR-ISO and TFR-TRI, oriented (host/apps/modeling/section/
  * hidden_lines.h), and the modelling layout L1 (entity type 61) that shows
- * TOP, FRONT, RIGHT and TFR-ISO with TFR-ISO as its work view.
+ * TFR-ISO, TOP, FRONT and RIGHT with TFR-ISO as its work view. The layout
+ * service (host/model/display/layout.h) answers the current layout (the
+ * work part's while no drawing is current, else none) and the view types
+ * (VIEW_ask_type); gt630_ and the work view's sequence (1) are the display
+ * services' (host/model/display/settings.h, host/store/layers/layers.h).
  *
  * Display: the display state (1 modelling, 2 drawing), the current drawing
  * (dsp800_, host/store/entities/display.h: its tag, 0 when none) and the
@@ -124,23 +128,19 @@ void gt673g_(const int* mode);
 void gt684_(const unsigned int* view);
 void gt694_(const unsigned int* view);
 void gt692_(const unsigned int* view);
-void gt630_(void);
 void dsp694_(const int* sequence);
 void DSS_LYT_add_active_member_view(unsigned int view);
 void DSS_HILT_unhighlight_borders(void);
-unsigned int DISPLAY_ask_current_layout(void); /* 0 while a drawing is current */
 unsigned int DSS_VIEW_ask_work_view(void);
-int DSS_VIEW_ask_work_vseq(void);
 int DSS_VIEW_ask_active_vseq_of_tag(unsigned int view); /* 0: not displayed */
 void dsp594_(unsigned int* view);                       /* the work view */
 void dsp593_(int* sequence);                            /* its sequence */
 void dsp801_(int* sequence);                            /* the current drawing's sheet view's sequence */
 
 /* ---- Views ---- */
-int VIEW_ask_type(unsigned int view);
 int VIEW_is_drafting_member(unsigned int view);
 void rm503_(const unsigned int* drawing, int* count);                     /* member views */
-void rm404_(const unsigned int* drawing, const int* index, unsigned int* view); /* index from 1 */
+unsigned int DWG_ask_member_view(unsigned int drawing, int index); /* index from 1 */
 int VIEW_ask_member_view_state(unsigned int view);
 void VIEW_set_member_view_state(unsigned int view, int state);
 void DMV_ask_drawing_reference_pt(unsigned int view, double point[2]);

@@ -10,6 +10,7 @@
 #include "draw_fixture.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/services/objects.h"
+#include "host/model/display/layout.h"
 #include "host/store/entities/display.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
@@ -26,6 +27,12 @@ int drawing_count() {
     int n = -1;
     EXPECT_EQ(KX_DRAW_ask_num_drawings(&n), 0);
     return n;
+}
+
+int type_of(tag view) {
+    int type = -1;
+    VIEW_ask_type(view, &type);
+    return type;
 }
 
 tag current() {
@@ -528,8 +535,8 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     tag detail = NULL_TAG;
     ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("DETAIL", &detail), 0);
     ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("KEPT@0", &found), 0);
-    EXPECT_EQ(VIEW_ask_type(found), HOST_VIEW_TYPE_SHEET);
-    EXPECT_EQ(VIEW_ask_type(detail), 6);
+    EXPECT_EQ(type_of(found), HOST_VIEW_TYPE_SHEET);
+    EXPECT_EQ(type_of(detail), 6);
     int view_status = 0;
     ASSERT_EQ(KX_DRAW_ask_view_status(detail, &view_status), 0);
     EXPECT_EQ(view_status, KX_DRAW_REFERENCE_VIEW);
