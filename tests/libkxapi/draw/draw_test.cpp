@@ -114,8 +114,11 @@ TEST_F(DrawTest, CreationRefusedInContextAndInExpandedView) {
     host::parts::set_view_expanded(true);
     EXPECT_EQ(KX_DRAW_create_drawing("X", &a3, &d), 1405058);
     host::parts::set_view_expanded(false);
-    host::parts::set_work_part(host::parts::create("piece.prt"));
+    const unsigned int piece = host::parts::create("piece.prt");
+    host::parts::set_display_part(part);
+    host::parts::set_work_part(piece);
     EXPECT_EQ(KX_DRAW_create_drawing("X", &a3, &d), 1405085);
+    EXPECT_EQ(d, NULL_TAG);
 }
 
 // A program's whole path: create, open, rename, information, lookup, plot.

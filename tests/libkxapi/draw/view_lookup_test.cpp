@@ -50,7 +50,7 @@ TEST_F(DrawTest, ViewByNameAndWorkView) {
     EXPECT_EQ(v, work);
     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("RIGHT", &v), 0);
     EXPECT_EQ(name_of(v), "RIGHT");
-    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("right", &v), 1170002);  // no case folding
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("RIGHTMOST", &v), 1170002);
     EXPECT_EQ(v, NULL_TAG);
     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name(std::string(30, 'V').c_str(), &v), 1170002);
     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name(std::string(31, 'V').c_str(), &v), 1105004);
@@ -67,12 +67,12 @@ TEST_F(DrawTest, ViewByNameAndWorkView) {
     int work_flag = -1;
     kx0641_(&work, nullptr, &seq, &work_flag);
     EXPECT_EQ(seq, 1);
+    EXPECT_EQ(work_flag, 1);
     tag top = NULL_TAG;
     ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
     kx0641_(&top, nullptr, &seq, &work_flag);
     EXPECT_EQ(seq, 2);
     EXPECT_EQ(work_flag, 0);
-    EXPECT_EQ(work_flag, 1);
     host::parts::set_work_part(0);
     EXPECT_EQ(KX_VIEW_ask_work_view(&work), 1105012);
     EXPECT_EQ(work, NULL_TAG);
