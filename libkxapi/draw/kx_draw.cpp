@@ -527,3 +527,91 @@ KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
                          return 0;
                      });
 }
+
+KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property) {
+    return kx::frame([&] { return kx::check({{property, 3}}); },
+                     [&] {
+                         if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
+                         if (section_view == NULL_TAG)
+                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
+                         if (VIEW_sxcomp_found(component, 1, section_view)) *property = KX_DRAW_SECTIONED;
+                         else if (VIEW_sxcomp_found(component, 0, section_view)) *property = KX_DRAW_NOT_SECTIONED;
+                         else *property = KX_DRAW_NOT_VIEW_SPECIFIED;
+                         return 0;
+                     });
+}
+
+KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int property) {
+    return kx::frame([&] {
+        if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
+        if (section_view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
+        if (property != KX_DRAW_NOT_SECTIONED && property != KX_DRAW_SECTIONED && property != KX_DRAW_NOT_VIEW_SPECIFIED)
+            kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
+                     "Invalid view component sectioning property.  Use non-sectioned, sectioned, or not view specified.");
+        return kx::edit_with_tail([&] {
+            if (property == KX_DRAW_NOT_VIEW_SPECIFIED) {
+                if (VIEW_sxcomp_found(component, 1, section_view)) VIEW_delete_sxcomp(component, 1, section_view);
+                else if (VIEW_sxcomp_found(component, 0, section_view)) VIEW_delete_sxcomp(component, 0, section_view);
+                return 0;
+            }
+            const int into = property, other = 1 - property;
+            if (VIEW_sxcomp_found(component, into, section_view)) return 0;
+            VIEW_set_sxcomps(section_view, into, 1, &component);
+            if (VIEW_sxcomp_found(component, other, section_view)) VIEW_delete_sxcomp(component, other, section_view);
+            return 0;
+        });
+    });
+}
+
+namespace {
+// The thread functions check the view before the frame: 1405045 for none,
+// 1405026 (returned) for a tag that is no view.
+int thread_view_check(tag view) {
+    if (view == NULL_TAG) return KX_DRAW_ERR_INPUT_TAG_NULL;
+    return kx::guarded([&] { return kd::is_type(view, HOST_TYPE_VIEW) ? 0 : static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW); });
+}
+}  // namespace
+
+KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method) {
+    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }),
+                     [&] { return kx::check({{method, 2}}); },
+                     [&] {
+                         *method = VIEW_ask_thread_method(view);
+                         return 0;
+                     });
+}
+
+KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method) {
+    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; }, [&] {
+        VIEW_set_thread_method(view, method);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch) {
+    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }),
+                     [&] { return kx::check({{pitch, 2}}); },
+                     [&] {
+                         *pitch = VIEW_ask_thread_min_pitch(view);
+                         return 0;
+                     });
+}
+
+KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch) {
+    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; }, [&] {
+        VIEW_set_thread_min_pitch(view, pitch);
+        return 0;
+    });
+}
+
+int kd::delete_drawing_member_view(tag view, int view_type) {
+    return kx::frame([&] {
+        if (kd::view_expanded()) kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot remove view while work in member view.");
+        if (view_type == HOST_VIEW_TYPE_SHEET)
+            kd::fail(KX_DRAW_ERR_VIEW_WRONG_TYPE, "The view type is a drawing sheet type.");
+        const unsigned int views[1] = {view};
+        if (!DMV_delete_views(1, views))
+            kd::fail(KX_DRAW_ERR_CANNOT_DELETE_PARENT_SECTION, "Cannot delete the parent of section view.");
+        return 0;
+    });
+}

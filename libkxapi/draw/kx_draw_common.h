@@ -27,6 +27,12 @@ int caller_projection(int host);
 // count): context as kx0640_.
 int lookup_status(const char* name, int context, tag* found);
 
+// Deletes one member view (the step of view deletion for the special view
+// types): its own frame; 1405058 while a view is expanded, 1405062 for a
+// drawing sheet, 1405086 when the host keeps the view (the parent of a
+// section view, a view of another drawing than the current one).
+int delete_drawing_member_view(tag view, int view_type);
+
 }  // namespace kx::draw
 
 #endif

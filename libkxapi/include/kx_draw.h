@@ -97,6 +97,19 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status);
 KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
 KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
 
+/* Component sectioning in a section view. */
+#define KX_DRAW_NOT_SECTIONED          0
+#define KX_DRAW_SECTIONED              1
+#define KX_DRAW_NOT_VIEW_SPECIFIED     2
+KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property);
+KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int property);
+
+/* Thread display of a view. */
+KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method);
+KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method);
+KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch);
+KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch);
+
 /* ---- Drawing information ---- */
 KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info);
 /* May answer the warning 1405900 after the change took effect. */

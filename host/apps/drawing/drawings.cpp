@@ -54,6 +54,9 @@ struct Record {
     double clip[4] = {0, 0, 0, 0};
     double view_scale = 1.0;
     bool assoc_scale = false;
+    int thread_method = 0;
+    double thread_pitch = 0.0;
+    std::vector<tag_t> sets[2];  // non-sectioned (0) and sectioned (1) components
     // layout
     std::vector<tag_t> views;
     tag_t work = 0;
@@ -292,7 +295,9 @@ void blank_plot(DWG_plot_data_t& p) {
 //               copies (i32), the two blocks (16 bytes each), pen option, 16
 //               pens (i32)
 //   view        type, state (i32), reference point (2 reals), clip (4),
-//               view scale (real), associative scale (u8)
+//               view scale (real), associative scale (u8), thread method
+//               (i32), thread pitch (real), the non-sectioned and the
+//               sectioned components (objects)
 //   layout      views (objects), work view (object)
 //   annotation  view (object), position (2 reals)
 
@@ -326,6 +331,9 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
             for (double c : r.clip) row.f64(c);
             row.f64(r.view_scale);
             row.u8(r.assoc_scale ? 1 : 0);
+            row.i32(r.thread_method);
+            row.f64(r.thread_pitch);
+            for (const std::vector<tag_t>& set : r.sets) pf::fields::put_objects(row, ctx, set);
             break;
         case kLayout:
             row.u32(static_cast<std::uint32_t>(r.views.size()));
@@ -381,6 +389,12 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             for (double& c : r.clip) c = row.f64();
             r.view_scale = row.f64();
             r.assoc_scale = row.u8() != 0;
+            r.thread_method = row.i32();
+            r.thread_pitch = row.f64();
+            for (std::vector<tag_t>& set : r.sets) {
+                set = pf::fields::get_objects(row, ctx, "a view's sectioning set");
+                set.erase(std::remove(set.begin(), set.end(), 0u), set.end());
+            }
             if (r.state != 0 && r.state != 1) throw pf::FormatError("bad view state");
             break;
         case kLayout: {
@@ -913,6 +927,70 @@ unsigned int VIEW_ask_tag_of_view_name(unsigned int part, const char* name) {
     call.need(name, "the name");
     call.live(part);
     return hdw::view_named(part, name, false);
+}
+
+namespace {
+hdw::Record& view_record(const host::Call& call, unsigned int view) {
+    hdw::need_view(call, view);
+    hdw::Record& r = hdw::records[view];
+    if (r.kind == hdw::kNone) r.kind = hdw::kView;
+    return r;
+}
+const hdw::Record* find_view_record(const host::Call& call, unsigned int view) {
+    hdw::need_view(call, view);
+    return hdw::rec(view, hdw::kView);
+}
+}  // namespace
+
+int VIEW_ask_thread_method(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    const hdw::Record* r = find_view_record(call, view);
+    return static_cast<int>(call.int_out(0, r ? r->thread_method : 0));
+}
+
+void VIEW_set_thread_method(unsigned int view, int method) {
+    auto call = HOST_ENTRY(view, method);
+    if (method < 0 || method > 2) call.fail(HOST_ERR_BAD_ARGUMENT, "thread method %d", method);
+    view_record(call, view).thread_method = method;
+}
+
+double VIEW_ask_thread_min_pitch(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    const hdw::Record* r = find_view_record(call, view);
+    return call.real_out(0, r ? r->thread_pitch : 0.0);
+}
+
+void VIEW_set_thread_min_pitch(unsigned int view, double pitch) {
+    auto call = HOST_ENTRY(view, pitch);
+    if (!std::isfinite(pitch) || pitch < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "thread pitch %g", pitch);
+    view_record(call, view).thread_pitch = pitch;
+}
+
+int VIEW_sxcomp_found(unsigned int component, int flag, unsigned int view) {
+    auto call = HOST_ENTRY(component, flag, view);
+    if (flag != 0 && flag != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "set %d", flag);
+    const hdw::Record* r = find_view_record(call, view);
+    if (!r) return 0;
+    const std::vector<unsigned int>& set = r->sets[flag];
+    return static_cast<int>(call.int_out(0, std::find(set.begin(), set.end(), component) != set.end() ? 1 : 0));
+}
+
+void VIEW_set_sxcomps(unsigned int view, int flag, int count, const unsigned int* components) {
+    auto call = HOST_ENTRY(view, flag, count, components);
+    if (flag != 0 && flag != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "set %d", flag);
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "count %d", count);
+    if (count > 0) call.need(components, "the components");
+    for (int i = 0; i < count; ++i) call.live(components[i]);
+    std::vector<unsigned int>& set = view_record(call, view).sets[flag];
+    for (int i = 0; i < count; ++i)
+        if (std::find(set.begin(), set.end(), components[i]) == set.end()) set.push_back(components[i]);
+}
+
+void VIEW_delete_sxcomp(unsigned int component, int flag, unsigned int view) {
+    auto call = HOST_ENTRY(component, flag, view);
+    if (flag != 0 && flag != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "set %d", flag);
+    std::vector<unsigned int>& set = view_record(call, view).sets[flag];
+    set.erase(std::remove(set.begin(), set.end(), component), set.end());
 }
 
 void uu332_(const char* name, const int* length, const int* option, int* ok) {

@@ -150,6 +150,17 @@ void VIEW_ask_xy_clip(unsigned int view, double clip[4]);
 /* A point of view coordinates to drawing coordinates (z kept). */
 void map52a_(const unsigned int* view, double point[3]);
 unsigned int VIEW_ask_tag_of_view_name(unsigned int part, const char* name);
+/* Thread display of a view: the method (0 to 2) and the smallest pitch
+ * shown (finite, not below 0); other values raise HOST_ERR_BAD_ARGUMENT. */
+int VIEW_ask_thread_method(unsigned int view);
+void VIEW_set_thread_method(unsigned int view, int method);
+double VIEW_ask_thread_min_pitch(unsigned int view);
+void VIEW_set_thread_min_pitch(unsigned int view, double pitch);
+/* Component sectioning of a view: its sectioned set (flag 1) and its
+ * non-sectioned set (flag 0). */
+int VIEW_sxcomp_found(unsigned int component, int flag, unsigned int view);
+void VIEW_set_sxcomps(unsigned int view, int flag, int count, const unsigned int* components);
+void VIEW_delete_sxcomp(unsigned int component, int flag, unsigned int view);
 
 /* ---- Names ---- */
 void uu332_(const char* name, const int* length, const int* option, int* ok);

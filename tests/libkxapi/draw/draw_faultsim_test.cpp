@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/store/entities/views.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
 #include "kx_codes.h"
@@ -102,6 +103,23 @@ int story() {
             kx0642_(&d, &name);
             return 0;
         }))
+        return st;
+    if (int st = step("KX_DRAW_set_view_thd_meth", [&] { return KX_DRAW_set_view_thd_meth(v, 1); })) return st;
+    int method = 0;
+    if (int st = step("KX_DRAW_ask_view_thd_meth", [&] { return KX_DRAW_ask_view_thd_meth(v, &method); })) return st;
+    if (int st = step("KX_DRAW_set_view_thd_app_pitch", [&] { return KX_DRAW_set_view_thd_app_pitch(v, 0.5); }))
+        return st;
+    double pitch = 0;
+    if (int st = step("KX_DRAW_ask_view_thd_app_pitch", [&] { return KX_DRAW_ask_view_thd_app_pitch(v, &pitch); }))
+        return st;
+    const tag component = host::views::make_component(part);
+    if (int st = step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 1); }))
+        return st;
+    if (int st = step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 0); }))
+        return st;
+    int property = 0;
+    if (int st = step("KX_DRAW_ask_comp_section_in_view",
+                      [&] { return KX_DRAW_ask_comp_section_in_view(component, v, &property); }))
         return st;
     tag of = NULL_TAG;
     if (int st = step("KX_DRAW_ask_drawing_of_view", [&] { return KX_DRAW_ask_drawing_of_view(v, &of); })) return st;

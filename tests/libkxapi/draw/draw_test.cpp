@@ -16,6 +16,7 @@
 #include "host/store/entities/views.h"
 #include "host/platform/system/system.h"
 #include "kx_undo.h"
+#include "libkxapi/draw/kx_draw_common.h"
 #include "tests/support/part_files.h"
 
 namespace {
@@ -557,6 +558,90 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     double m[9];
     VIEW_ask_matrix(top, m);
     EXPECT_DOUBLE_EQ(m[7], -1);
+}
+
+TEST_F(DrawTest, ThreadSettingsOfAView) {
+    const tag v = member(drawing("THREADS"), "THREADED", 30, 30);
+    int method = -1;
+    double pitch = -1;
+    ASSERT_EQ(KX_DRAW_set_view_thd_meth(v, 2), 0);
+    ASSERT_EQ(KX_DRAW_ask_view_thd_meth(v, &method), 0);
+    EXPECT_EQ(method, 2);
+    ASSERT_EQ(KX_DRAW_set_view_thd_app_pitch(v, 0.75), 0);
+    ASSERT_EQ(KX_DRAW_ask_view_thd_app_pitch(v, &pitch), 0);
+    EXPECT_DOUBLE_EQ(pitch, 0.75);
+    struct Case {
+        const char* what;
+        int status;
+        int got;
+    };
+    const tag sheet = DWG_ask_drawing_view(drawing("OTHER"));
+    const Case cases[] = {
+        {"null view", 1405045, KX_DRAW_set_view_thd_meth(NULL_TAG, 1)},
+        {"no view", 1405026, KX_DRAW_set_view_thd_meth(DWG_ask_drawing_of_view(sheet), 1)},
+        {"method 3", 670004, KX_DRAW_set_view_thd_meth(v, 3)},
+        {"pitch below 0", 670004, KX_DRAW_set_view_thd_app_pitch(v, -0.5)},
+        {"pitch NaN", 670004, KX_DRAW_set_view_thd_app_pitch(v, kNaN)},
+        {"null method output", 1105005, KX_DRAW_ask_view_thd_meth(v, nullptr)},
+        {"null pitch", 1405045, KX_DRAW_ask_view_thd_app_pitch(NULL_TAG, &pitch)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.status) << c.what;
+    ASSERT_EQ(KX_DRAW_ask_view_thd_meth(v, &method), 0);
+    EXPECT_EQ(method, 2);
+    ASSERT_EQ(KX_DRAW_ask_view_thd_app_pitch(v, &pitch), 0);
+    EXPECT_DOUBLE_EQ(pitch, 0.75);
+}
+
+TEST_F(DrawTest, ComponentSectioningPerView) {
+    const tag view = member(drawing("SECTIONS"), "SECTION_A", 60, 60, 5);
+    const tag pin = host::views::make_component(part), bolt = host::views::make_component(part);
+    auto property = [&](tag c) {
+        int p = -1;
+        EXPECT_EQ(KX_DRAW_ask_comp_section_in_view(c, view, &p), 0);
+        return p;
+    };
+    EXPECT_EQ(property(pin), KX_DRAW_NOT_VIEW_SPECIFIED);
+    struct Step {
+        tag component;
+        int set;
+        int pin, bolt;  // what each then answers
+    };
+    const Step steps[] = {
+        {pin, KX_DRAW_SECTIONED, 1, 2},
+        {bolt, KX_DRAW_NOT_SECTIONED, 1, 0},
+        {pin, KX_DRAW_NOT_SECTIONED, 0, 0},  // moves from one set to the other
+        {pin, KX_DRAW_NOT_SECTIONED, 0, 0},  // already there
+        {bolt, KX_DRAW_NOT_VIEW_SPECIFIED, 0, 2},
+        {pin, KX_DRAW_NOT_VIEW_SPECIFIED, 2, 2},
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(KX_DRAW_set_comp_section_in_view(s.component, view, s.set), 0);
+        EXPECT_EQ(property(pin), s.pin);
+        EXPECT_EQ(property(bolt), s.bolt);
+    }
+    EXPECT_FALSE(VIEW_sxcomp_found(pin, 0, view) && VIEW_sxcomp_found(pin, 1, view));
+    EXPECT_EQ(KX_DRAW_set_comp_section_in_view(pin, view, 3), 1405046);
+    EXPECT_EQ(KX_DRAW_set_comp_section_in_view(NULL_TAG, view, 1), 1405045);
+    EXPECT_EQ(KX_DRAW_set_comp_section_in_view(pin, NULL_TAG, 1), 1405045);
+    int p = 0;
+    EXPECT_EQ(KX_DRAW_ask_comp_section_in_view(pin, view, nullptr), 1105006);
+    EXPECT_EQ(KX_DRAW_ask_comp_section_in_view(NULL_TAG, view, &p), 1405045);
+}
+
+TEST_F(DrawTest, MemberViewDeletionStep) {
+    const tag d = drawing("REMOVE");
+    const tag v = member(d, "LEAVING", 20, 20);
+    // A view of a drawing that is not current stays.
+    EXPECT_EQ(kx::draw::delete_drawing_member_view(v, 1), 1405086);
+    ASSERT_EQ(KX_DRAW_open_drawing(d), 0);
+    EXPECT_EQ(kx::draw::delete_drawing_member_view(DWG_ask_drawing_view(d), HOST_VIEW_TYPE_SHEET), 1405062);
+    host::parts::set_view_expanded(true);
+    EXPECT_EQ(kx::draw::delete_drawing_member_view(v, 1), 1405058);
+    host::parts::set_view_expanded(false);
+    ASSERT_EQ(kx::draw::delete_drawing_member_view(v, 1), 0);
+    int n = -1;
+    ASSERT_EQ(KX_DRAW_ask_num_views(d, &n), 0);
+    EXPECT_EQ(n, 0);
 }
 
 }  // namespace
