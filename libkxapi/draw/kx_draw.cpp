@@ -604,6 +604,21 @@ KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch) {
     });
 }
 
+KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subtype) {
+    return kx::frame(
+        [&] {
+            kx::clear(group, type, subtype);
+            return kx::check({{group, 2}, {type, 3}, {subtype, 4}});
+        },
+        [&] {
+            if (curve == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input curve tag is a null tag.");
+            unsigned int g = 0;
+            CRVGRP_ask_group_of_curve(curve, &g, type, subtype);
+            *group = g;
+            return 0;
+        });
+}
+
 int kd::delete_drawing_member_view(tag view, int view_type) {
     return kx::frame([&] {
         if (kd::view_expanded()) kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot remove view while work in member view.");

@@ -110,6 +110,9 @@ KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method);
 KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch);
 KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch);
 
+/* The curve group of a curve: NULL_TAG and type and subtype 0 when none. */
+KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subtype);
+
 /* ---- Drawing information ---- */
 KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info);
 /* May answer the warning 1405900 after the change took effect. */

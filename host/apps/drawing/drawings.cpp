@@ -34,7 +34,7 @@ namespace pf = host::part_file;
 constexpr std::size_t kMaxName = 30;
 constexpr double kInch = 25.4;
 
-enum Kind : int { kNone = 0, kDrawing = 1, kView = 2, kLayout = 3, kAnnotation = 4 };
+enum Kind : int { kNone = 0, kDrawing = 1, kView = 2, kLayout = 3, kAnnotation = 4, kCurveGroup = 5 };
 
 struct Record {
     int kind = kNone;
@@ -60,6 +60,8 @@ struct Record {
     // layout
     std::vector<tag_t> views;
     tag_t work = 0;
+    // curve group: the curves in `views`, its type and subtype
+    int group_type = 0, group_subtype = 0;
     // annotation
     tag_t of_view = 0;
     double pos[2] = {0, 0};
@@ -83,7 +85,9 @@ Defaults& defaults() { return model_state<Defaults>("drawing defaults"); }
 DisplayLog& dlog() { return service_state<DisplayLog>("drafting display log"); }
 
 const bool registered = (display(), defaults(), dlog(), true);
-const bool kinds_known = (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_LAYOUT, 0, 0, "ENTS DRAF"), true);
+const OM_class_t kCurveGroupClass = objects::register_class("DRAFT_CURVE_GROUP", OM_CLASS_OBJECT);
+const bool kinds_known = (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_LAYOUT, 0, 0, "ENTS DRAF"),
+                          part_rules::register_known_kind(kCurveGroupClass, 0, 0, 0, "DRAF"), true);
 
 const double kMetric[5][2] = {{841, 1189}, {594, 841}, {420, 594}, {297, 420}, {210, 297}};
 const double kEnglish[8][2] = {{8.5, 11}, {11, 17}, {17, 22}, {22, 34}, {34, 44}, {28, 40}, {28, 44}, {34, 55}};
@@ -300,6 +304,7 @@ void blank_plot(DWG_plot_data_t& p) {
 //               sectioned components (objects)
 //   layout      views (objects), work view (object)
 //   annotation  view (object), position (2 reals)
+//   curve group curves (objects), type, subtype (i32)
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> rows;
@@ -343,6 +348,10 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         case kAnnotation:
             object(r.of_view);
             row.f64(r.pos[0]), row.f64(r.pos[1]);
+            break;
+        case kCurveGroup:
+            pf::fields::put_objects(row, ctx, r.views);
+            row.i32(r.group_type), row.i32(r.group_subtype);
             break;
         }
     });
@@ -408,6 +417,12 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             r.of_view = object(HOST_TYPE_VIEW);
             r.pos[0] = row.f64(), r.pos[1] = row.f64();
             break;
+        case kCurveGroup:
+            if (o.cls != kCurveGroupClass) throw pf::FormatError("a curve group row of another object");
+            r.views = pf::fields::get_objects(row, ctx, "a curve group");
+            r.views.erase(std::remove(r.views.begin(), r.views.end(), 0u), r.views.end());
+            r.group_type = row.i32(), r.group_subtype = row.i32();
+            break;
         default:
             throw pf::FormatError("a drafting row of no known kind");
         }
@@ -472,6 +487,16 @@ void annotation_position(tag_t annotation, double out[2]) {
 }
 
 tag_t modelling_layout(tag_t part) { return make_canned(part); }
+
+tag_t make_curve_group(tag_t part, const std::vector<tag_t>& curves, int type, int subtype) {
+    const tag_t g = objects::create({kCurveGroupClass, 0, 0, part});
+    Record r;
+    r.kind = kCurveGroup;
+    r.views = curves;
+    r.group_type = type, r.group_subtype = subtype;
+    records[g] = r;
+    return g;
+}
 
 const DisplayLog& display_log() { return dlog(); }
 
@@ -991,6 +1016,19 @@ void VIEW_delete_sxcomp(unsigned int component, int flag, unsigned int view) {
     if (flag != 0 && flag != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "set %d", flag);
     std::vector<unsigned int>& set = view_record(call, view).sets[flag];
     set.erase(std::remove(set.begin(), set.end(), component), set.end());
+}
+
+void CRVGRP_ask_group_of_curve(unsigned int curve, unsigned int* group, int* type, int* subtype) {
+    auto call = HOST_ENTRY(curve, group, type, subtype);
+    call.need(group), call.need(type), call.need(subtype);
+    const hob::Object& c = call.live(curve);
+    *group = 0, *type = 0, *subtype = 0;
+    for (unsigned int t : hob::objects_of_part(c.part))
+        if (const hdw::Record* r = hdw::rec(t, hdw::kCurveGroup);
+            r && std::find(r->views.begin(), r->views.end(), curve) != r->views.end()) {
+            *group = t, *type = r->group_type, *subtype = r->group_subtype;
+            return;
+        }
 }
 
 void uu332_(const char* name, const int* length, const int* option, int* ok) {

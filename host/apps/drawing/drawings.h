@@ -162,6 +162,10 @@ int VIEW_sxcomp_found(unsigned int component, int flag, unsigned int view);
 void VIEW_set_sxcomps(unsigned int view, int flag, int count, const unsigned int* components);
 void VIEW_delete_sxcomp(unsigned int component, int flag, unsigned int view);
 
+/* The curve group that holds the curve: *group 0 and type and subtype 0
+ * when none. */
+void CRVGRP_ask_group_of_curve(unsigned int curve, unsigned int* group, int* type, int* subtype);
+
 /* ---- Names ---- */
 void uu332_(const char* name, const int* length, const int* option, int* ok);
 void uu334_(const char* name, const int* length, int* position);
@@ -199,6 +203,8 @@ tag_t make_annotation(tag_t view, double x, double y);
 void annotation_position(tag_t annotation, double out[2]);
 // The modelling views and layout of the part (made when missing).
 tag_t modelling_layout(tag_t part);
+// A curve group of the part holding the curves, of a type and subtype.
+tag_t make_curve_group(tag_t part, const std::vector<tag_t>& curves, int type, int subtype);
 // What the display steps recorded.
 struct DisplayLog {
     int closes = 0;                   // gt673g_

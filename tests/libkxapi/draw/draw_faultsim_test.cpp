@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
@@ -120,6 +122,13 @@ int story() {
     int property = 0;
     if (int st = step("KX_DRAW_ask_comp_section_in_view",
                       [&] { return KX_DRAW_ask_comp_section_in_view(component, v, &property); }))
+        return st;
+    const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    host::drawing::make_curve_group(part, {line}, 2, 1);
+    tag group = NULL_TAG;
+    int group_type = 0, group_subtype = 0;
+    if (int st = step("KX_DRAW_ask_group_of_curve",
+                      [&] { return KX_DRAW_ask_group_of_curve(line, &group, &group_type, &group_subtype); }))
         return st;
     tag of = NULL_TAG;
     if (int st = step("KX_DRAW_ask_drawing_of_view", [&] { return KX_DRAW_ask_drawing_of_view(v, &of); })) return st;

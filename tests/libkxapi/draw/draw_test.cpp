@@ -12,6 +12,7 @@
 #include "host/base/services/objects.h"
 #include "host/model/display/layout.h"
 #include "host/store/entities/display.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
 #include "host/platform/system/system.h"
@@ -626,6 +627,24 @@ TEST_F(DrawTest, ComponentSectioningPerView) {
     int p = 0;
     EXPECT_EQ(KX_DRAW_ask_comp_section_in_view(pin, view, nullptr), 1105006);
     EXPECT_EQ(KX_DRAW_ask_comp_section_in_view(NULL_TAG, view, &p), 1405045);
+}
+
+TEST_F(DrawTest, CurveGroupOfACurve) {
+    const tag in = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    const tag out = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_ARC, 0, part});
+    const tag g = host::drawing::make_curve_group(part, {in}, 3, 7);
+    tag group = 77;
+    int type = -1, subtype = -1;
+    ASSERT_EQ(KX_DRAW_ask_group_of_curve(in, &group, &type, &subtype), 0);
+    EXPECT_EQ(group, g);
+    EXPECT_EQ(type, 3);
+    EXPECT_EQ(subtype, 7);
+    ASSERT_EQ(KX_DRAW_ask_group_of_curve(out, &group, &type, &subtype), 0);
+    EXPECT_EQ(group, NULL_TAG);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(subtype, 0);
+    EXPECT_EQ(KX_DRAW_ask_group_of_curve(NULL_TAG, &group, &type, &subtype), 1405045);
+    EXPECT_EQ(KX_DRAW_ask_group_of_curve(in, &group, nullptr, &subtype), 1105006);
 }
 
 TEST_F(DrawTest, MemberViewDeletionStep) {
