@@ -69,8 +69,8 @@ namespace kd = kx::draw;
 
 namespace {
 
-constexpr int kNameFree = 10 * KX_VIEW_CONTEXT_DRAWINGS + kx::view::kNoSuchName;        // 21
-constexpr int kNameRefused = 10 * KX_VIEW_CONTEXT_DRAWINGS + kx::view::kInvalidName;    // 22
+constexpr int kNameFree = 10 * KX_VIEW_CONTEXT_DRAWINGS + kx::view::kNoSuchName;      // 21
+constexpr int kNameRefused = 10 * KX_VIEW_CONTEXT_DRAWINGS + kx::view::kInvalidName;  // 22
 
 // A drawing given or the current one; raises 1405048 with the text when
 // there is none.
@@ -356,41 +356,39 @@ KXAPI int KX_DRAW_ask_drawing_ref_pt(tag view, double point[2]) {
 }
 
 KXAPI int KX_DRAW_set_drawing_ref_pt(tag drawing, tag view, const double point[2]) {
-    return kx::frame([&] { return kx::check({{point, 3}}); },
-                     [&] {
-                         const tag d = drawing != NULL_TAG ? drawing : kd::current_drawing();
-                         const tag v = view_or_work(view);
-                         if (d == NULL_TAG || v == NULL_TAG)
-                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Drawing and View must be input");
-                         if (d != kd::current_drawing())
-                             kd::fail(KX_DRAW_ERR_INPUT_DRAWING_TAG_NOT, "Drawing is not the current drawing.");
-                         if (!kd::is_type(d, HOST_TYPE_DRAWING))
-                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Tag input is not a drawing");
-                         if (!kd::is_type(v, HOST_TYPE_VIEW)) kd::fail(KX_DRAW_ERR_VIEW_DOES_NOT_EXIST, "Invalid view input");
-                         if (!VIEW_is_drafting_member(v))
-                             kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view");
-                         if (kd::view_expanded())
-                             kd::fail(KX_DRAW_ERR_VIEW_EXPANDED,
-                                      "Cannot set drawing reference pt while work in member view.");
-                         if (DMV_ask_drawing_of_view(v) != d)
-                             kd::fail(KX_DRAW_ERR_VIEW_NOT_LOCATED_DRAWING, "View is not located on the drawing.");
-                         if (!DWG_is_point_on_dwg(d, point))
-                             kd::fail(KX_DRAW_ERR_VIEW_POSITION_NOT_LOCATED,
-                                      "View position is not located on the drawing.");
-                         return kx::edit_with_tail([&] {
-                             double before[2] = {0, 0};
-                             DMV_ask_drawing_reference_pt(v, before);
-                             if (!DMV_relocate_view(v, point))
-                                 kd::fail(KX_DRAW_ERR_UNABLE_SET_REFERENCE_POINT,
-                                          "Unable to set reference point on drawing.");
-                             double after[2] = {0, 0};
-                             DMV_ask_drawing_reference_pt(v, after);
-                             // The annotations follow the view by the distance it moved.
-                             const double offset[2] = {after[0] - before[0], after[1] - before[1]};
-                             DWG_move_annotation(d, v, offset);
-                             return 0;
-                         });
-                     });
+    return kx::frame(
+        [&] {
+            return kx::check({{point, 3}});
+        },
+        [&] {
+            const tag d = drawing != NULL_TAG ? drawing : kd::current_drawing();
+            const tag v = view_or_work(view);
+            if (d == NULL_TAG || v == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Drawing and View must be input");
+            if (d != kd::current_drawing())
+                kd::fail(KX_DRAW_ERR_INPUT_DRAWING_TAG_NOT, "Drawing is not the current drawing.");
+            if (!kd::is_type(d, HOST_TYPE_DRAWING))
+                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Tag input is not a drawing");
+            if (!kd::is_type(v, HOST_TYPE_VIEW)) kd::fail(KX_DRAW_ERR_VIEW_DOES_NOT_EXIST, "Invalid view input");
+            if (!VIEW_is_drafting_member(v)) kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view");
+            if (kd::view_expanded())
+                kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot set drawing reference pt while work in member view.");
+            if (DMV_ask_drawing_of_view(v) != d)
+                kd::fail(KX_DRAW_ERR_VIEW_NOT_LOCATED_DRAWING, "View is not located on the drawing.");
+            if (!DWG_is_point_on_dwg(d, point))
+                kd::fail(KX_DRAW_ERR_VIEW_POSITION_NOT_LOCATED, "View position is not located on the drawing.");
+            return kx::edit_with_tail([&] {
+                double before[2] = {0, 0};
+                DMV_ask_drawing_reference_pt(v, before);
+                if (!DMV_relocate_view(v, point))
+                    kd::fail(KX_DRAW_ERR_UNABLE_SET_REFERENCE_POINT, "Unable to set reference point on drawing.");
+                double after[2] = {0, 0};
+                DMV_ask_drawing_reference_pt(v, after);
+                // The annotations follow the view by the distance it moved.
+                const double offset[2] = {after[0] - before[0], after[1] - before[1]};
+                DWG_move_annotation(d, v, offset);
+                return 0;
+            });
+        });
 }
 
 KXAPI int KX_DRAW_ask_view_borders(tag view, double borders[4]) {
@@ -434,12 +432,14 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status) {
         if (!is_member_view(v)) kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view.");
         const tag d = DMV_ask_drawing_of_view(v);
         if (d == NULL_TAG) kd::fail(KX_DRAW_ERR_VIEW_NOT_LOCATED_DRAWING, "View is not on the drawing.");
-        if (kd::view_expanded()) kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot set view status while work in member view.");
+        if (kd::view_expanded())
+            kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot set view status while work in member view.");
         if (DWG_ask_drawing_view(d) == NULL_TAG) kd::fail(KX_DRAW_ERR_VIEW_DOES_NOT_EXIST, "Invalid drawing view");
         int sequence = 0, work = 0;
         kx::view::sequence_of_view(&v, &sequence, &work);
         if (status != KX_DRAW_ACTIVE_VIEW && status != KX_DRAW_REFERENCE_VIEW)
-            kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Invalid view status.  Must be either active or reference.");
+            kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
+                     "Invalid view status.  Must be either active or reference.");
         if (VIEW_ask_member_view_state(v) + 1 == status) return 0;
         const bool on_current = d == kd::current_drawing();
         if (status == KX_DRAW_REFERENCE_VIEW && work && on_current)
@@ -463,91 +463,101 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status) {
 }
 
 KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
-    return kx::frame([&] { return kx::check({{data, 2}}); },
-                     [&] {
-                         const tag d = drawing_or_current(drawing, "There is no current drawing.");
-                         if (!kd::is_type(d, HOST_TYPE_DRAWING))
-                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
-                         DWG_plot_data_t host{};
-                         DWG_ask_plot_data(d, &host);
-                         std::memcpy(data->name, host.name, KX_DRAW_PLOT_NAME);
-                         data->name[KX_DRAW_PLOT_NAME] = '\0';
-                         for (int i = KX_DRAW_PLOT_NAME - 1; i >= 0 && data->name[i] == ' '; --i) data->name[i] = '\0';
-                         data->plot_scale = host.scale;
-                         data->value1 = host.value1;
-                         data->value2 = host.value2;
-                         data->copies = host.copies;
-                         std::memcpy(data->block1, host.block1, 16);
-                         std::memcpy(data->block2, host.block2, 16);
-                         data->pen_option = host.pen_option;
-                         std::copy(host.pens, host.pens + 16, data->pens);
-                         data->no_plot_data = host.no_data;
-                         return 0;
-                     });
+    return kx::frame(
+        [&] {
+            return kx::check({{data, 2}});
+        },
+        [&] {
+            const tag d = drawing_or_current(drawing, "There is no current drawing.");
+            if (!kd::is_type(d, HOST_TYPE_DRAWING))
+                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
+            DWG_plot_data_t host{};
+            DWG_ask_plot_data(d, &host);
+            std::memcpy(data->name, host.name, KX_DRAW_PLOT_NAME);
+            data->name[KX_DRAW_PLOT_NAME] = '\0';
+            for (int i = KX_DRAW_PLOT_NAME - 1; i >= 0 && data->name[i] == ' '; --i) data->name[i] = '\0';
+            data->plot_scale = host.scale;
+            data->value1 = host.value1;
+            data->value2 = host.value2;
+            data->copies = host.copies;
+            std::memcpy(data->block1, host.block1, 16);
+            std::memcpy(data->block2, host.block2, 16);
+            data->pen_option = host.pen_option;
+            std::copy(host.pens, host.pens + 16, data->pens);
+            data->no_plot_data = host.no_data;
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
-    return kx::frame([&] { return kx::check({{data, 2}}); },
-                     [&] {
-                         const tag d = drawing_or_current(drawing, "There is no current drawing.");
-                         if (!kd::is_type(d, HOST_TYPE_DRAWING))
-                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
-                         if (data->plot_scale < 0 || !std::isfinite(data->plot_scale))
-                             kd::fail(KX_DRAW_ERR_INVALID_PLOT_SCALE, "Plot scale must be greater than zero.");
-                         if (data->copies < 0)
-                             kd::fail(KX_DRAW_ERR_INVALID_NUMBER_COPIES, "The number of copies must be greater than zero.");
-                         if (data->pen_option < 0 || data->pen_option > 2)
-                             kd::fail(KX_DRAW_ERR_INVALID_PEN_OPTION, "Invalid pen assignment option.");
-                         const int pens = data->pen_option == 1 ? 3 : data->pen_option == 2 ? 15 : 0;
-                         for (int i = 0; i < pens; ++i)
-                             if (data->pens[i] < 1 || data->pens[i] > 255)
-                                 kd::fail(KX_DRAW_ERR_INVALID_PEN_NUMBER,
-                                          "Invalid pen number.  Must be between 1 and 255 inclusive.");
-                         DWG_plot_data_t host{};
-                         DWG_ask_plot_data(d, &host);
-                         const std::size_t n = strnlen(data->name, KX_DRAW_PLOT_NAME + 1);
-                         if (n > 0) {
-                             const std::size_t kept = std::min<std::size_t>(n, KX_DRAW_PLOT_NAME);
-                             std::memset(host.name, ' ', KX_DRAW_PLOT_NAME);
-                             std::memcpy(host.name, data->name, kept);
-                             data->name[kept] = '\0';
-                         }
-                         if (data->plot_scale > 0) host.scale = data->plot_scale;
-                         if (data->copies > 0) host.copies = data->copies;
-                         if (data->pen_option != 0) {
-                             host.pen_option = data->pen_option;
-                             std::fill(host.pens, host.pens + 16, 0);
-                             std::copy(data->pens, data->pens + pens, host.pens);
-                         }
-                         host.value1 = data->value1;
-                         host.value2 = data->value2;
-                         std::memcpy(host.block1, data->block1, 16);
-                         std::memcpy(host.block2, data->block2, 16);
-                         DWG_set_plot_data(d, &host);
-                         return 0;
-                     });
+    return kx::frame(
+        [&] {
+            return kx::check({{data, 2}});
+        },
+        [&] {
+            const tag d = drawing_or_current(drawing, "There is no current drawing.");
+            if (!kd::is_type(d, HOST_TYPE_DRAWING))
+                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
+            if (data->plot_scale < 0 || !std::isfinite(data->plot_scale))
+                kd::fail(KX_DRAW_ERR_INVALID_PLOT_SCALE, "Plot scale must be greater than zero.");
+            if (data->copies < 0)
+                kd::fail(KX_DRAW_ERR_INVALID_NUMBER_COPIES, "The number of copies must be greater than zero.");
+            if (data->pen_option < 0 || data->pen_option > 2)
+                kd::fail(KX_DRAW_ERR_INVALID_PEN_OPTION, "Invalid pen assignment option.");
+            const int pens = data->pen_option == 1 ? 3 : data->pen_option == 2 ? 15 : 0;
+            for (int i = 0; i < pens; ++i)
+                if (data->pens[i] < 1 || data->pens[i] > 255)
+                    kd::fail(KX_DRAW_ERR_INVALID_PEN_NUMBER,
+                             "Invalid pen number.  Must be between 1 and 255 inclusive.");
+            DWG_plot_data_t host{};
+            DWG_ask_plot_data(d, &host);
+            const std::size_t n = strnlen(data->name, KX_DRAW_PLOT_NAME + 1);
+            if (n > 0) {
+                const std::size_t kept = std::min<std::size_t>(n, KX_DRAW_PLOT_NAME);
+                std::memset(host.name, ' ', KX_DRAW_PLOT_NAME);
+                std::memcpy(host.name, data->name, kept);
+                data->name[kept] = '\0';
+            }
+            if (data->plot_scale > 0) host.scale = data->plot_scale;
+            if (data->copies > 0) host.copies = data->copies;
+            if (data->pen_option != 0) {
+                host.pen_option = data->pen_option;
+                std::fill(host.pens, host.pens + 16, 0);
+                std::copy(data->pens, data->pens + pens, host.pens);
+            }
+            host.value1 = data->value1;
+            host.value2 = data->value2;
+            std::memcpy(host.block1, data->block1, 16);
+            std::memcpy(host.block2, data->block2, 16);
+            DWG_set_plot_data(d, &host);
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property) {
-    return kx::frame([&] { return kx::check({{property, 3}}); },
-                     [&] {
-                         if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
-                         if (section_view == NULL_TAG)
-                             kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
-                         if (VIEW_sxcomp_found(component, 1, section_view)) *property = KX_DRAW_SECTIONED;
-                         else if (VIEW_sxcomp_found(component, 0, section_view)) *property = KX_DRAW_NOT_SECTIONED;
-                         else *property = KX_DRAW_NOT_VIEW_SPECIFIED;
-                         return 0;
-                     });
+    return kx::frame(
+        [&] {
+            return kx::check({{property, 3}});
+        },
+        [&] {
+            if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
+            if (section_view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
+            if (VIEW_sxcomp_found(component, 1, section_view)) *property = KX_DRAW_SECTIONED;
+            else if (VIEW_sxcomp_found(component, 0, section_view)) *property = KX_DRAW_NOT_SECTIONED;
+            else *property = KX_DRAW_NOT_VIEW_SPECIFIED;
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int property) {
     return kx::frame([&] {
         if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
         if (section_view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
-        if (property != KX_DRAW_NOT_SECTIONED && property != KX_DRAW_SECTIONED && property != KX_DRAW_NOT_VIEW_SPECIFIED)
-            kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
-                     "Invalid view component sectioning property.  Use non-sectioned, sectioned, or not view specified.");
+        if (property != KX_DRAW_NOT_SECTIONED && property != KX_DRAW_SECTIONED &&
+            property != KX_DRAW_NOT_VIEW_SPECIFIED)
+            kd::fail(
+                KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
+                "Invalid view component sectioning property.  Use non-sectioned, sectioned, or not view specified.");
         return kx::edit_with_tail([&] {
             if (property == KX_DRAW_NOT_VIEW_SPECIFIED) {
                 if (VIEW_sxcomp_found(component, 1, section_view)) VIEW_delete_sxcomp(component, 1, section_view);
@@ -568,40 +578,51 @@ namespace {
 // 1405026 (returned) for a tag that is no view.
 int thread_view_check(tag view) {
     if (view == NULL_TAG) return KX_DRAW_ERR_INPUT_TAG_NULL;
-    return kx::guarded([&] { return kd::is_type(view, HOST_TYPE_VIEW) ? 0 : static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW); });
+    return kx::guarded(
+        [&] { return kd::is_type(view, HOST_TYPE_VIEW) ? 0 : static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW); });
 }
 }  // namespace
 
 KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method) {
-    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }),
-                     [&] { return kx::check({{method, 2}}); },
-                     [&] {
-                         *method = VIEW_ask_thread_method(view);
-                         return 0;
-                     });
+    return kx::frame(
+        kx::standard, kx::before_check([&] { return thread_view_check(view); }),
+        [&] {
+            return kx::check({{method, 2}});
+        },
+        [&] {
+            *method = VIEW_ask_thread_method(view);
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method) {
-    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; }, [&] {
-        VIEW_set_thread_method(view, method);
-        return 0;
-    });
+    return kx::frame(
+        kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; },
+        [&] {
+            VIEW_set_thread_method(view, method);
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch) {
-    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }),
-                     [&] { return kx::check({{pitch, 2}}); },
-                     [&] {
-                         *pitch = VIEW_ask_thread_min_pitch(view);
-                         return 0;
-                     });
+    return kx::frame(
+        kx::standard, kx::before_check([&] { return thread_view_check(view); }),
+        [&] {
+            return kx::check({{pitch, 2}});
+        },
+        [&] {
+            *pitch = VIEW_ask_thread_min_pitch(view);
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch) {
-    return kx::frame(kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; }, [&] {
-        VIEW_set_thread_min_pitch(view, pitch);
-        return 0;
-    });
+    return kx::frame(
+        kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; },
+        [&] {
+            VIEW_set_thread_min_pitch(view, pitch);
+            return 0;
+        });
 }
 
 KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subtype) {

@@ -120,93 +120,93 @@ void cycle_view_names(const int* kind, KX_counted_name_t* name, int* status) {
 
 void lookup_name(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
                  int* status) {
-        if (!object || !sequence || !current || !status) return;
-        *object = NULL_TAG;
-        *sequence = 0;
-        *current = 0;
-        *status = kFound;
-        if (!name || !context) {
-            *status = kInvalidName;
-            return;
-        }
-        const int kind = kind_of(*context);
-        const int n = count_of(name);
-        auto finish = [&] {
-            if (*status != kFound) *status += 10 * kind;
-        };
-        if (n < 0 || kind > KX_VIEW_CONTEXT_DRAWINGS) {
-            *status = kInvalidName;
-            return finish();
-        }
-        if (n == 0) {
-            *current = 1;
-            if (kind == KX_VIEW_CONTEXT_VIEWS) {
-                *object = DSS_VIEW_ask_work_view();
-                *sequence = DSS_VIEW_ask_work_vseq();
-            } else if (kind == KX_VIEW_CONTEXT_LAYOUTS) {
-                *object = DISPLAY_ask_current_layout();
-                char text[DWG_NAME_ROOM] = {};
-                int count = 0, named = 0, name_class = 0;
-                if (*object != NULL_TAG) {
-                    es0071_(object, text, &count, &named);
-                    if (named) xlsa_(text, &count, &name_class);
-                }
-                if (!named || name_class == HOST_NAME_CLASS_SYSTEM) *status = kNoCurrent;
-            } else {
-                *object = static_cast<tag>(current_drawing());
-                if (*object == NULL_TAG) *status = kNoCurrent;
-                else dsp801_(sequence);
-            }
-            return finish();
-        }
+    if (!object || !sequence || !current || !status) return;
+    *object = NULL_TAG;
+    *sequence = 0;
+    *current = 0;
+    *status = kFound;
+    if (!name || !context) {
+        *status = kInvalidName;
+        return;
+    }
+    const int kind = kind_of(*context);
+    const int n = count_of(name);
+    auto finish = [&] {
+        if (*status != kFound) *status += 10 * kind;
+    };
+    if (n < 0 || kind > KX_VIEW_CONTEXT_DRAWINGS) {
+        *status = kInvalidName;
+        return finish();
+    }
+    if (n == 0) {
+        *current = 1;
         if (kind == KX_VIEW_CONTEXT_VIEWS) {
-            int at = -1;
-            uu334_(name->text, &n, &at);
-            const int passed = (at < 0 ? 1 : 2) + (at0_flag(*context) ? KX_VIEW_CONTEXT_AT0 : 0);
-            ask_view_of_name(name, &passed, object, sequence, current, status);
-            return;
-        }
-        int ok = 0;
-        const int option = 0;
-        uu332_(name->text, &n, &option, &ok);
-        if (!ok) {
-            *status = kInvalidName;
-            return finish();
-        }
-        const int type = kind + HOST_TYPE_VIEW;
-        unsigned int found = 0;
-        es0072_dp_(name->text, &n, &type, &found);
-        if (found == NULL_TAG) {
-            *status = kNoSuchName;
-            return finish();
-        }
-        *object = found;
-        if (kind == KX_VIEW_CONTEXT_LAYOUTS) {
-            *current = found == DISPLAY_ask_current_layout() ? 1 : 0;
+            *object = DSS_VIEW_ask_work_view();
+            *sequence = DSS_VIEW_ask_work_vseq();
+        } else if (kind == KX_VIEW_CONTEXT_LAYOUTS) {
+            *object = DISPLAY_ask_current_layout();
+            char text[DWG_NAME_ROOM] = {};
+            int count = 0, named = 0, name_class = 0;
+            if (*object != NULL_TAG) {
+                es0071_(object, text, &count, &named);
+                if (named) xlsa_(text, &count, &name_class);
+            }
+            if (!named || name_class == HOST_NAME_CLASS_SYSTEM) *status = kNoCurrent;
         } else {
-            const tag sheet = DWG_ask_drawing_view(found);
-            int work = 0;
-            sequence_of_view(&sheet, sequence, &work);
-            *current = static_cast<int>(found) == current_drawing() ? 1 : 0;
+            *object = static_cast<tag>(current_drawing());
+            if (*object == NULL_TAG) *status = kNoCurrent;
+            else dsp801_(sequence);
         }
+        return finish();
+    }
+    if (kind == KX_VIEW_CONTEXT_VIEWS) {
+        int at = -1;
+        uu334_(name->text, &n, &at);
+        const int passed = (at < 0 ? 1 : 2) + (at0_flag(*context) ? KX_VIEW_CONTEXT_AT0 : 0);
+        ask_view_of_name(name, &passed, object, sequence, current, status);
+        return;
+    }
+    int ok = 0;
+    const int option = 0;
+    uu332_(name->text, &n, &option, &ok);
+    if (!ok) {
+        *status = kInvalidName;
+        return finish();
+    }
+    const int type = kind + HOST_TYPE_VIEW;
+    unsigned int found = 0;
+    es0072_dp_(name->text, &n, &type, &found);
+    if (found == NULL_TAG) {
+        *status = kNoSuchName;
+        return finish();
+    }
+    *object = found;
+    if (kind == KX_VIEW_CONTEXT_LAYOUTS) {
+        *current = found == DISPLAY_ask_current_layout() ? 1 : 0;
+    } else {
+        const tag sheet = DWG_ask_drawing_view(found);
+        int work = 0;
+        sequence_of_view(&sheet, sequence, &work);
+        *current = static_cast<int>(found) == current_drawing() ? 1 : 0;
+    }
 }
 
 void sequence_of_view(const tag* view, int* sequence, int* work) {
-        if (!sequence || !work) return;
-        *sequence = 0;
-        *work = 0;
-        if (!view || *view == NULL_TAG) return;
-        *sequence = DSS_VIEW_ask_active_vseq_of_tag(*view);
-        *work = *sequence > 0 && *sequence == DSS_VIEW_ask_work_vseq() ? 1 : 0;
+    if (!sequence || !work) return;
+    *sequence = 0;
+    *work = 0;
+    if (!view || *view == NULL_TAG) return;
+    *sequence = DSS_VIEW_ask_active_vseq_of_tag(*view);
+    *work = *sequence > 0 && *sequence == DSS_VIEW_ask_work_vseq() ? 1 : 0;
 }
 
 void name_of(const tag* object, KX_counted_name_t* name) {
-        if (!name) return;
-        name->count = 0;
-        if (!object || *object == NULL_TAG) return;
-        int named = 0;
-        es0071_(object, name->text, &name->count, &named);
-        if (!named) name->count = 0;
+    if (!name) return;
+    name->count = 0;
+    if (!object || *object == NULL_TAG) return;
+    int named = 0;
+    es0071_(object, name->text, &name->count, &named);
+    if (!named) name->count = 0;
 }
 
 }  // namespace kx::view

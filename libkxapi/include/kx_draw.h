@@ -98,9 +98,9 @@ KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
 KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
 
 /* Component sectioning in a section view. */
-#define KX_DRAW_NOT_SECTIONED          0
-#define KX_DRAW_SECTIONED              1
-#define KX_DRAW_NOT_VIEW_SPECIFIED     2
+#define KX_DRAW_NOT_SECTIONED      0
+#define KX_DRAW_SECTIONED          1
+#define KX_DRAW_NOT_VIEW_SPECIFIED 2
 KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property);
 KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int property);
 
@@ -124,7 +124,8 @@ KXAPI int KX_VIEW__verify(int level);
 KXAPI int KX_VIEW_ask_tag_of_view_name(const char* name, tag* view);
 KXAPI int KX_VIEW__find_view_seq(tag* view, int* sequence);
 KXAPI int KX_VIEW_ask_work_view(tag* view);
-KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current, int* status);
+KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
+                   int* status);
 KXAPI void kx0641_(const tag* view, const int* ignored, int* sequence, int* work);
 KXAPI void kx0642_(const tag* object, KX_counted_name_t* name);
 

@@ -69,8 +69,8 @@ struct Record {
 host::TagTable<Record> records("drafting records");
 
 struct Display {
-    int state = 1;            // 1 modelling, 2 drawing
-    tag_t layout_drawing = 0; // the drawing the layout showed last
+    int state = 1;             // 1 modelling, 2 drawing
+    tag_t layout_drawing = 0;  // the drawing the layout showed last
 };
 Display& display() { return model_state<Display>("drafting display"); }
 
@@ -105,8 +105,9 @@ const Canned kCanned[] = {
     {"BOTTOM", {1, 0, 0, 0, -1, 0, 0, 0, -1}},
     {"LEFT", {0, -1, 0, 0, 0, 1, -1, 0, 0}},
     {"TFR-ISO", {kS, kS, 0, -0.4082482904638631, 0.4082482904638631, 0.8164965809277261, kT, -kT, kT}},
-    {"TFR-TRI", {0.7660444431189780, 0.6427876096865394, 0, -0.3213938048432697, 0.3830222215594890,
-                 0.8660254037844386, 0.5566703992264194, -0.6634139481689384, 0.5}},
+    {"TFR-TRI",
+     {0.7660444431189780, 0.6427876096865394, 0, -0.3213938048432697, 0.3830222215594890, 0.8660254037844386,
+      0.5566703992264194, -0.6634139481689384, 0.5}},
 };
 const char* const kShown[] = {"TFR-ISO", "TOP", "FRONT", "RIGHT"};  // the work view first
 constexpr const char* kLayoutName = "L1";
@@ -315,44 +316,44 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.u8(static_cast<std::uint8_t>(r.kind));
         auto object = [&](tag_t o) { row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u); };
         switch (r.kind) {
-        case kDrawing:
-            row.f64(r.size[0]), row.f64(r.size[1]), row.f64(r.scale[0]), row.f64(r.scale[1]);
-            row.i32(r.units), row.i32(r.projection);
-            row.str(r.text);
-            object(r.sheet);
-            row.u8(r.has_plot ? 1 : 0);
-            if (r.has_plot) {
-                row.raw(std::string_view(r.plot.name, sizeof r.plot.name));
-                row.f64(r.plot.scale), row.f64(r.plot.value1);
-                row.i32(r.plot.value2), row.i32(r.plot.copies);
-                row.raw(std::string_view(r.plot.block1, 16)), row.raw(std::string_view(r.plot.block2, 16));
-                row.i32(r.plot.pen_option);
-                for (int p : r.plot.pens) row.i32(p);
-            }
-            break;
-        case kView:
-            row.i32(r.type), row.i32(r.state);
-            row.f64(r.ref[0]), row.f64(r.ref[1]);
-            for (double c : r.clip) row.f64(c);
-            row.f64(r.view_scale);
-            row.u8(r.assoc_scale ? 1 : 0);
-            row.i32(r.thread_method);
-            row.f64(r.thread_pitch);
-            for (const std::vector<tag_t>& set : r.sets) pf::fields::put_objects(row, ctx, set);
-            break;
-        case kLayout:
-            row.u32(static_cast<std::uint32_t>(r.views.size()));
-            for (tag_t v : r.views) object(v);
-            object(r.work);
-            break;
-        case kAnnotation:
-            object(r.of_view);
-            row.f64(r.pos[0]), row.f64(r.pos[1]);
-            break;
-        case kCurveGroup:
-            pf::fields::put_objects(row, ctx, r.views);
-            row.i32(r.group_type), row.i32(r.group_subtype);
-            break;
+            case kDrawing:
+                row.f64(r.size[0]), row.f64(r.size[1]), row.f64(r.scale[0]), row.f64(r.scale[1]);
+                row.i32(r.units), row.i32(r.projection);
+                row.str(r.text);
+                object(r.sheet);
+                row.u8(r.has_plot ? 1 : 0);
+                if (r.has_plot) {
+                    row.raw(std::string_view(r.plot.name, sizeof r.plot.name));
+                    row.f64(r.plot.scale), row.f64(r.plot.value1);
+                    row.i32(r.plot.value2), row.i32(r.plot.copies);
+                    row.raw(std::string_view(r.plot.block1, 16)), row.raw(std::string_view(r.plot.block2, 16));
+                    row.i32(r.plot.pen_option);
+                    for (int p : r.plot.pens) row.i32(p);
+                }
+                break;
+            case kView:
+                row.i32(r.type), row.i32(r.state);
+                row.f64(r.ref[0]), row.f64(r.ref[1]);
+                for (double c : r.clip) row.f64(c);
+                row.f64(r.view_scale);
+                row.u8(r.assoc_scale ? 1 : 0);
+                row.i32(r.thread_method);
+                row.f64(r.thread_pitch);
+                for (const std::vector<tag_t>& set : r.sets) pf::fields::put_objects(row, ctx, set);
+                break;
+            case kLayout:
+                row.u32(static_cast<std::uint32_t>(r.views.size()));
+                for (tag_t v : r.views) object(v);
+                object(r.work);
+                break;
+            case kAnnotation:
+                object(r.of_view);
+                row.f64(r.pos[0]), row.f64(r.pos[1]);
+                break;
+            case kCurveGroup:
+                pf::fields::put_objects(row, ctx, r.views);
+                row.i32(r.group_type), row.i32(r.group_subtype);
+                break;
         }
     });
 }
@@ -371,60 +372,59 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             return x;
         };
         switch (r.kind) {
-        case kDrawing:
-            if (o.type != HOST_TYPE_DRAWING) throw pf::FormatError("a drawing row of another object");
-            r.size[0] = row.f64(), r.size[1] = row.f64(), r.scale[0] = row.f64(), r.scale[1] = row.f64();
-            r.units = row.i32(), r.projection = row.i32();
-            r.text = row.str();
-            r.sheet = object(HOST_TYPE_VIEW);
-            if (!finite_pos(r.size) || !finite_pos(r.scale) || (r.units != 1 && r.units != 2) ||
-                (r.projection != 1 && r.projection != 2) || r.text.size() > DWG_TEXT_MAX || r.sheet == 0)
-                throw pf::FormatError("bad drawing parameters");
-            r.has_plot = row.u8() != 0;
-            if (r.has_plot) {
-                std::memcpy(r.plot.name, row.raw(16).data(), 16);
-                r.plot.scale = row.f64(), r.plot.value1 = row.f64();
-                r.plot.value2 = row.i32(), r.plot.copies = row.i32();
-                std::memcpy(r.plot.block1, row.raw(16).data(), 16);
-                std::memcpy(r.plot.block2, row.raw(16).data(), 16);
-                r.plot.pen_option = row.i32();
-                for (int& p : r.plot.pens) p = row.i32();
+            case kDrawing:
+                if (o.type != HOST_TYPE_DRAWING) throw pf::FormatError("a drawing row of another object");
+                r.size[0] = row.f64(), r.size[1] = row.f64(), r.scale[0] = row.f64(), r.scale[1] = row.f64();
+                r.units = row.i32(), r.projection = row.i32();
+                r.text = row.str();
+                r.sheet = object(HOST_TYPE_VIEW);
+                if (!finite_pos(r.size) || !finite_pos(r.scale) || (r.units != 1 && r.units != 2) ||
+                    (r.projection != 1 && r.projection != 2) || r.text.size() > DWG_TEXT_MAX || r.sheet == 0)
+                    throw pf::FormatError("bad drawing parameters");
+                r.has_plot = row.u8() != 0;
+                if (r.has_plot) {
+                    std::memcpy(r.plot.name, row.raw(16).data(), 16);
+                    r.plot.scale = row.f64(), r.plot.value1 = row.f64();
+                    r.plot.value2 = row.i32(), r.plot.copies = row.i32();
+                    std::memcpy(r.plot.block1, row.raw(16).data(), 16);
+                    std::memcpy(r.plot.block2, row.raw(16).data(), 16);
+                    r.plot.pen_option = row.i32();
+                    for (int& p : r.plot.pens) p = row.i32();
+                }
+                break;
+            case kView:
+                if (o.type != HOST_TYPE_VIEW) throw pf::FormatError("a view row of another object");
+                r.type = row.i32(), r.state = row.i32();
+                r.ref[0] = row.f64(), r.ref[1] = row.f64();
+                for (double& c : r.clip) c = row.f64();
+                r.view_scale = row.f64();
+                r.assoc_scale = row.u8() != 0;
+                r.thread_method = row.i32();
+                r.thread_pitch = row.f64();
+                for (std::vector<tag_t>& set : r.sets) {
+                    set = pf::fields::get_objects(row, ctx, "a view's sectioning set");
+                    set.erase(std::remove(set.begin(), set.end(), 0u), set.end());
+                }
+                if (r.state != 0 && r.state != 1) throw pf::FormatError("bad view state");
+                break;
+            case kLayout: {
+                if (o.type != HOST_TYPE_LAYOUT) throw pf::FormatError("a layout row of another object");
+                const std::uint32_t n = pf::fields::get_count(row, 4, "a layout");
+                for (std::uint32_t i = 0; i < n; ++i) r.views.push_back(object(HOST_TYPE_VIEW));
+                r.work = object(HOST_TYPE_VIEW);
+                break;
             }
-            break;
-        case kView:
-            if (o.type != HOST_TYPE_VIEW) throw pf::FormatError("a view row of another object");
-            r.type = row.i32(), r.state = row.i32();
-            r.ref[0] = row.f64(), r.ref[1] = row.f64();
-            for (double& c : r.clip) c = row.f64();
-            r.view_scale = row.f64();
-            r.assoc_scale = row.u8() != 0;
-            r.thread_method = row.i32();
-            r.thread_pitch = row.f64();
-            for (std::vector<tag_t>& set : r.sets) {
-                set = pf::fields::get_objects(row, ctx, "a view's sectioning set");
-                set.erase(std::remove(set.begin(), set.end(), 0u), set.end());
-            }
-            if (r.state != 0 && r.state != 1) throw pf::FormatError("bad view state");
-            break;
-        case kLayout: {
-            if (o.type != HOST_TYPE_LAYOUT) throw pf::FormatError("a layout row of another object");
-            const std::uint32_t n = pf::fields::get_count(row, 4, "a layout");
-            for (std::uint32_t i = 0; i < n; ++i) r.views.push_back(object(HOST_TYPE_VIEW));
-            r.work = object(HOST_TYPE_VIEW);
-            break;
-        }
-        case kAnnotation:
-            r.of_view = object(HOST_TYPE_VIEW);
-            r.pos[0] = row.f64(), r.pos[1] = row.f64();
-            break;
-        case kCurveGroup:
-            if (o.cls != kCurveGroupClass) throw pf::FormatError("a curve group row of another object");
-            r.views = pf::fields::get_objects(row, ctx, "a curve group");
-            r.views.erase(std::remove(r.views.begin(), r.views.end(), 0u), r.views.end());
-            r.group_type = row.i32(), r.group_subtype = row.i32();
-            break;
-        default:
-            throw pf::FormatError("a drafting row of no known kind");
+            case kAnnotation:
+                r.of_view = object(HOST_TYPE_VIEW);
+                r.pos[0] = row.f64(), r.pos[1] = row.f64();
+                break;
+            case kCurveGroup:
+                if (o.cls != kCurveGroupClass) throw pf::FormatError("a curve group row of another object");
+                r.views = pf::fields::get_objects(row, ctx, "a curve group");
+                r.views.erase(std::remove(r.views.begin(), r.views.end(), 0u), r.views.end());
+                r.group_type = row.i32(), r.group_subtype = row.i32();
+                break;
+            default: throw pf::FormatError("a drafting row of no known kind");
         }
         read.emplace_back(t, std::move(r));
     });
@@ -507,7 +507,8 @@ namespace hob = host::objects;
 
 extern "C" {
 
-unsigned int DWG_create_drawing(const char* name, int units, const double size[2], const double scale[2], int projection) {
+unsigned int DWG_create_drawing(const char* name, int units, const double size[2], const double scale[2],
+                                int projection) {
     auto call = HOST_ENTRY_TEXT(name, units, projection);
     call.need(name, "the name");
     hdw::check_size_scale(call, size, scale);
@@ -517,7 +518,8 @@ unsigned int DWG_create_drawing(const char* name, int units, const double size[2
     const unsigned int part = CONTEXT_ask_work_part();
     if (part == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "no work part");
     const std::string sheet_name = n + "@0";
-    if (hob::next_named(part, n, 0, [](const hob::Object& o) { return o.type == HOST_TYPE_DRAWING || o.type == HOST_TYPE_VIEW; }) ||
+    if (hob::next_named(part, n, 0,
+                        [](const hob::Object& o) { return o.type == HOST_TYPE_DRAWING || o.type == HOST_TYPE_VIEW; }) ||
         hob::next_named(part, sheet_name, 0, [](const hob::Object& o) { return o.type == HOST_TYPE_VIEW; }))
         call.fail(HOST_ERR_BAD_ARGUMENT, "the name \"%s\" is taken", name);
     hdw::layout_of_work_part();

@@ -48,13 +48,13 @@
 #ifndef HOST_APPS_DRAWING_DRAWINGS_H
 #define HOST_APPS_DRAWING_DRAWINGS_H
 
-#define HOST_TYPE_LAYOUT 61
+#define HOST_TYPE_LAYOUT         61
 #define HOST_VIEW_TYPE_MODELLING 7
-#define HOST_VIEW_TYPE_SHEET 10
-#define DWG_TEXT_MAX 132
-#define DWG_PLOT_NAME 16
-#define HOST_NAME_CLASS_SYSTEM 33
-#define DWG_NAME_ROOM 40
+#define HOST_VIEW_TYPE_SHEET     10
+#define DWG_TEXT_MAX             132
+#define DWG_PLOT_NAME            16
+#define HOST_NAME_CLASS_SYSTEM   33
+#define DWG_NAME_ROOM            40
 
 #ifdef __cplusplus
 extern "C" {
@@ -77,7 +77,8 @@ typedef struct DWG_plot_data_s {
 /* ---- Drawings ---- */
 /* A new drawing of the work part with its sheet view; the name must be
  * free among the drawings and views of the part and pass uu332_ (0). */
-unsigned int DWG_create_drawing(const char* name, int units, const double size[2], const double scale[2], int projection);
+unsigned int DWG_create_drawing(const char* name, int units, const double size[2], const double scale[2],
+                                int projection);
 /* Sets a drawing's parameters, or (drawing 0) the parameters that new
  * drawings of the session start from; count is the text's length. */
 void DWG_set_parms(unsigned int drawing, const double size[2], const double scale[2], int units, int projection,
@@ -139,7 +140,7 @@ void dsp801_(int* sequence);                            /* the current drawing's
 
 /* ---- Views ---- */
 int VIEW_is_drafting_member(unsigned int view);
-void rm503_(const unsigned int* drawing, int* count);                     /* member views */
+void rm503_(const unsigned int* drawing, int* count);              /* member views */
 unsigned int DWG_ask_member_view(unsigned int drawing, int index); /* index from 1 */
 int VIEW_ask_member_view_state(unsigned int view);
 void VIEW_set_member_view_state(unsigned int view, int state);

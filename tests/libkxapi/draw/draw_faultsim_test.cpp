@@ -115,9 +115,11 @@ int story() {
     if (int st = step("KX_DRAW_ask_view_thd_app_pitch", [&] { return KX_DRAW_ask_view_thd_app_pitch(v, &pitch); }))
         return st;
     const tag component = host::views::make_component(part);
-    if (int st = step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 1); }))
+    if (int st =
+            step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 1); }))
         return st;
-    if (int st = step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 0); }))
+    if (int st =
+            step("KX_DRAW_set_comp_section_in_view", [&] { return KX_DRAW_set_comp_section_in_view(component, v, 0); }))
         return st;
     int property = 0;
     if (int st = step("KX_DRAW_ask_comp_section_in_view",

@@ -294,11 +294,13 @@ TEST_F(DrawTest, PlotDataCases) {
         {"copies below 0", [](KX_DRAW_plot_data_t& p) { p.copies = -1; }, 1405099},
         {"pen option 3", [](KX_DRAW_plot_data_t& p) { p.pen_option = 3; }, 1405100},
         {"pen 256", [](KX_DRAW_plot_data_t& p) { p.pen_option = 1, p.pens[2] = 256; }, 1405101},
-        {"pen 0 of fifteen", [](KX_DRAW_plot_data_t& p) {
+        {"pen 0 of fifteen",
+         [](KX_DRAW_plot_data_t& p) {
              p.pen_option = 2;
              for (int i = 0; i < 15; ++i) p.pens[i] = i + 1;
              p.pens[14] = 0;
-         }, 1405101},
+         },
+         1405101},
     };
     for (const Case& c : cases) {
         KX_DRAW_plot_data_t p{};
@@ -608,12 +610,10 @@ TEST_F(DrawTest, ComponentSectioningPerView) {
         int pin, bolt;  // what each then answers
     };
     const Step steps[] = {
-        {pin, KX_DRAW_SECTIONED, 1, 2},
-        {bolt, KX_DRAW_NOT_SECTIONED, 1, 0},
+        {pin, KX_DRAW_SECTIONED, 1, 2},           {bolt, KX_DRAW_NOT_SECTIONED, 1, 0},
         {pin, KX_DRAW_NOT_SECTIONED, 0, 0},  // moves from one set to the other
         {pin, KX_DRAW_NOT_SECTIONED, 0, 0},  // already there
-        {bolt, KX_DRAW_NOT_VIEW_SPECIFIED, 0, 2},
-        {pin, KX_DRAW_NOT_VIEW_SPECIFIED, 2, 2},
+        {bolt, KX_DRAW_NOT_VIEW_SPECIFIED, 0, 2}, {pin, KX_DRAW_NOT_VIEW_SPECIFIED, 2, 2},
     };
     for (const Step& s : steps) {
         ASSERT_EQ(KX_DRAW_set_comp_section_in_view(s.component, view, s.set), 0);

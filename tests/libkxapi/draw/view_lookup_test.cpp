@@ -182,8 +182,8 @@ TEST_F(DrawTest, NameOfTagsAndCycles) {
         if (n.count == 0) break;
         views.emplace_back(n.text, static_cast<std::size_t>(n.count));
     }
-    const std::vector<std::string> expected = {"TOP", "FRONT", "RIGHT", "BACK", "BOTTOM", "LEFT", "TFR-ISO", "TFR-TRI",
-                                               "CYCLED@0"};
+    const std::vector<std::string> expected = {"TOP",  "FRONT",   "RIGHT",   "BACK",    "BOTTOM",
+                                               "LEFT", "TFR-ISO", "TFR-TRI", "CYCLED@0"};
     EXPECT_EQ(views, expected);
     const int drawings = 2;
     n = counted("");
