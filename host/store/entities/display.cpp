@@ -2,6 +2,7 @@
 #include "host/store/entities/display.h"
 
 #include "host/store/entities/entity_delete.h"
+#include "host/store/entities/views.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/service_state.h"
@@ -14,7 +15,6 @@ State& st() { return service_state<State>("display"); }
 const bool registered = (st(), true);
 }  // namespace
 const State& state() { return st(); }
-void set_display_flag(int flag) { st().display_flag = flag; }
 }  // namespace host::display
 
 namespace hd = host::display;
@@ -44,7 +44,7 @@ void VWDISP_load_cust_defaults(void) {
 void dsp800_(int* flag) {
     auto call = HOST_ENTRY(flag);
     call.need(flag, "the flag output");
-    *flag = static_cast<int>(call.int_out(0, hd::st().display_flag));
+    *flag = static_cast<int>(call.int_out(0, DWG_ask_current_drawing()));
 }
 
 int DSS_REGEN_regen_object(unsigned int object) {

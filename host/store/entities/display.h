@@ -15,7 +15,8 @@ void DSS_set_suppress_display(int level);
 int DSS_ask_suppress_display(void);
 void DSS_init_external_kxapi(void);
 void VWDISP_load_cust_defaults(void);
-/* Writes the host display flag (0: no graphics display) into *flag. */
+/* Writes the display's current drawing (its tag; 0 when the display shows
+ * no drawing) into *flag. */
 void dsp800_(int* flag);
 /* Regenerates the display of one object; answers 0. */
 int DSS_REGEN_regen_object(unsigned int object);
@@ -33,12 +34,10 @@ struct State {
     int suppress_level;
     bool external_kxapi;                    // DSS_init_external_kxapi has run
     int cust_defaults_loads;                // VWDISP_load_cust_defaults runs
-    int display_flag;                       // what dsp800_ answers
     std::vector<unsigned int> regenerated;  // objects, in order
     int updates;                            // model updates run
 };
 const State& state();
-void set_display_flag(int flag);
 }  // namespace host::display
 #endif
 

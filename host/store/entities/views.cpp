@@ -152,7 +152,14 @@ unsigned int DWG_ask_current_drawing(void) {
 unsigned int DMV_ask_drawing_of_view(unsigned int view) {
     auto call = HOST_ENTRY(view);
     call.live_of_type(view, HOST_TYPE_VIEW);
-    return hv::view_table()[view].drawing;
+    if (const hv::View* v = hv::view_table().find(view); v && v->drawing != 0) return v->drawing;
+    // A view read from a part file: the drawing that holds it as a member.
+    for (unsigned int d : host::objects::objects_of_type(HOST_TYPE_DRAWING)) {
+        he::attrs(d);
+        const std::vector<unsigned int>& members = he::members_of(d);
+        if (std::find(members.begin(), members.end(), view) != members.end()) return d;
+    }
+    return 0;
 }
 
 int DMV_delete_views(int count, const unsigned int* views) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "host/store/entities/display.h"
+#include "host/store/entities/views.h"
 #include "host/store/entities/entity_types.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -53,7 +54,7 @@ TEST_F(Hook, ScriptedStatusAndOutputs) {
     EXPECT_TRUE(host::display::state().regenerated.empty());
 
     int flag = -1;
-    host::display::set_display_flag(0);
+    host::views::set_current_drawing(0);
     dsp800_(&flag);
     EXPECT_EQ(flag, 0);
     hc::give_outputs("dsp800_", {7});

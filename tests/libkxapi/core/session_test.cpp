@@ -7,6 +7,8 @@
 
 #include "fixture.h"
 #include "host/store/entities/display.h"
+#include "host/store/entities/views.h"
+#include "host/store/parts/parts.h"
 #include "host/numeric/acom.h"
 #include "host/base/services/error.h"
 #include "host/base/services/fm.h"
@@ -270,7 +272,7 @@ TEST_F(Session, ProgramNameSuffix) {
 TEST_F(Session, TeardownOfKind1) {
     ASSERT_EQ(KX_initialize(), 0);
     host::support::set_jqmanager_active(true);
-    host::display::set_display_flag(1);
+    host::views::make_drawing(host::parts::create("teardown.prt"), true);  // the display shows a drawing
     acom_[1216] = 0x11;
     host::control::clear_journal();
     EXPECT_EQ(KX_terminate(), 0);
@@ -285,7 +287,7 @@ TEST_F(Session, TeardownOfKind1) {
 
 TEST_F(Session, TeardownWithoutDisplayAndFileInterfaceStatus) {
     ASSERT_EQ(KX_initialize(), 0);
-    host::display::set_display_flag(0);
+    host::views::set_current_drawing(0);
     acom_[1216] = 0x1f;
     host::control::return_status("fm1901_", 1020005);
     const int st = KX_terminate();

@@ -68,6 +68,7 @@
 #include "kx_modl_copy.h"
 #include "kx_modl_smfeat.h"
 #include "kx_modl_simplify.h"
+#include "kx_draw.h"
 #include "part_fixture.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/modl/story_models.h"
@@ -6148,6 +6149,46 @@ void add_explosion_and_sequence(std::vector<Kind>& k) {
                          KX_free(name);
                      }
                      KX_free(all);
+                     return found;
+                 }});
+    k.push_back({"RT_DRAWING",
+                 [](Model&) {
+                     KX_DRAW_drawing_info_t info{};
+                     info.size_state = KX_DRAW_ENGLISH_SIZE;
+                     info.size.size_code = 6;
+                     info.drawing_scale = 0.375;
+                     info.units = 2;
+                     info.projection_angle = 2;
+                     tag d = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_drawing("RT_DRAWING", &info, &d), 0);
+                     KX_DRAW_plot_data_t plot{};
+                     std::strcpy(plot.name, "RT_PLOTTER");
+                     plot.copies = 3;
+                     EXPECT_EQ(KX_DRAW_set_plotter_data(d, &plot), 0);
+                     return d;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_drawing_info_t info{};
+                     o.code("info", KX_DRAW_ask_drawing_info(t, &info));
+                     o("state", info.size_state)("code", info.size.size_code)("scale", info.drawing_scale)(
+                         "units", info.units)("projection", info.projection_angle);
+                     KX_DRAW_plot_data_t plot{};
+                     o.code("plot", KX_DRAW_ask_plotter_data(t, &plot)).text("plotter", plot.name)("copies", plot.copies);
+                     tag sheet = NULL_TAG;
+                     o.code("sheet", KX_VIEW_ask_tag_of_view_name("RT_DRAWING@0", &sheet));
+                     tag of = NULL_TAG;
+                     o.code("drawing of sheet", KX_DRAW_ask_drawing_of_view(sheet, &of))("same", of == t ? 1 : 0);
+                 },
+                 nullptr,
+                 {},
+                 [](Model&) {
+                     KX_counted_name_t name{};
+                     name.count = 10;
+                     std::memcpy(name.text, "RT_DRAWING", 10);
+                     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+                     tag found = NULL_TAG;
+                     int sequence = 0, current = 0, status = 0;
+                     kx0640_(&name, &drawings, &found, &sequence, &current, &status);
                      return found;
                  }});
 }

@@ -1,0 +1,136 @@
+/* Drawings and the lookup of views: creating, opening, deleting and
+ * renaming drawings, their member views, sizes, scales, units, projection,
+ * display state, member-view reference points, borders and status, plot
+ * data; the precondition check of the view functions and the lookup of
+ * views, layouts and drawings by name (also through the numbered
+ * interface's counted names).
+ *
+ * Every function answers a status_code (0 success; 1105000 before
+ * initialisation); the drawing codes are those of the 1405000 band, the
+ * view codes those of the 1170000 band (kx_codes.h). The numbered view-name
+ * functions (kx0640_, kx0641_, kx0642_) answer through their last argument.
+ */
+#ifndef KX_DRAW_H
+#define KX_DRAW_H
+
+#include "kx_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KX_DRAW_MAX_NAME 30
+
+/* Size states of a drawing_info_record. */
+#define KX_DRAW_METRIC_SIZE  0
+#define KX_DRAW_ENGLISH_SIZE 1
+#define KX_DRAW_CUSTOM_SIZE  2
+
+/* Display states. */
+#define KX_DRAW_MODELING_VIEW 1
+#define KX_DRAW_DRAWING_VIEW  2
+
+/* Member view status. */
+#define KX_DRAW_ACTIVE_VIEW    1
+#define KX_DRAW_REFERENCE_VIEW 2
+
+typedef struct KX_DRAW_drawing_info_s {
+    int size_state; /* KX_DRAW_METRIC_SIZE, KX_DRAW_ENGLISH_SIZE or KX_DRAW_CUSTOM_SIZE */
+    union {
+        int size_code; /* metric 1 to 5, English 1 to 8 */
+        struct {
+            double height;
+            double width;
+        } custom_size;
+    } size;
+    double drawing_scale; /* above 0 */
+    int units;            /* KX_PART_METRIC 1, KX_PART_ENGLISH 2 */
+    int projection_angle; /* 1 or 2 */
+} KX_DRAW_drawing_info_t;
+
+#define KX_DRAW_PLOT_NAME 16
+typedef struct KX_DRAW_plot_data_s {
+    char name[KX_DRAW_PLOT_NAME + 1];
+    double plot_scale;
+    double value1;
+    int value2;
+    int copies;
+    char block1[16];
+    char block2[16];
+    int pen_option; /* 0 keep, 1 three pens, 2 fifteen pens */
+    int pens[16];   /* 1 to 255 */
+    int no_plot_data;
+} KX_DRAW_plot_data_t;
+
+/* The numbered interface's counted text: a count and the characters,
+ * without terminator. */
+#define KX_COUNTED_NAME_ROOM 132
+typedef struct KX_counted_name_s {
+    int count;
+    char text[KX_COUNTED_NAME_ROOM];
+} KX_counted_name_t;
+
+/* view_context: the kind in the low 8 bits (0 views, 1 layouts, 2
+ * drawings) and the "@0" flag. */
+#define KX_VIEW_CONTEXT_VIEWS    0
+#define KX_VIEW_CONTEXT_LAYOUTS  1
+#define KX_VIEW_CONTEXT_DRAWINGS 2
+#define KX_VIEW_CONTEXT_AT0      256
+
+/* ---- Drawings ---- */
+KXAPI int KX_DRAW_create_drawing(const char* name, const KX_DRAW_drawing_info_t* info, tag* drawing);
+KXAPI int KX_DRAW_open_drawing(tag drawing);
+KXAPI int KX_DRAW_delete_drawing(tag drawing);
+KXAPI int KX_DRAW_rename_drawing(tag drawing, const char* new_name);
+KXAPI int KX_DRAW_ask_drawings(int* count, tag** drawings);
+KXAPI int KX_DRAW_ask_num_drawings(int* count);
+KXAPI int KX_DRAW_ask_views(tag drawing, int* count, tag** views);
+KXAPI int KX_DRAW_ask_num_views(tag drawing, int* count);
+KXAPI int KX_DRAW_ask_drawing_of_view(tag view, tag* drawing);
+KXAPI int KX_DRAW_set_display_state(int state);
+KXAPI int KX_DRAW_ask_display_state(int* state);
+KXAPI int KX_DRAW_ask_drawing_ref_pt(tag view, double point[2]);
+KXAPI int KX_DRAW_set_drawing_ref_pt(tag drawing, tag view, const double point[2]);
+KXAPI int KX_DRAW_ask_view_borders(tag view, double borders[4]);
+KXAPI int KX_DRAW_ask_view_status(tag view, int* status);
+KXAPI int KX_DRAW_set_view_status(tag view, int status);
+KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
+KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
+
+/* Component sectioning in a section view. */
+#define KX_DRAW_NOT_SECTIONED      0
+#define KX_DRAW_SECTIONED          1
+#define KX_DRAW_NOT_VIEW_SPECIFIED 2
+KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property);
+KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int property);
+
+/* Thread display of a view. */
+KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method);
+KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method);
+KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch);
+KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch);
+
+/* The curve group of a curve: NULL_TAG and type and subtype 0 when none. */
+KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subtype);
+
+/* ---- Drawing information ---- */
+KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info);
+/* May answer the warning 1405900 after the change took effect. */
+KXAPI int KX_DRAW_set_drawing_info(tag drawing, const KX_DRAW_drawing_info_t* info);
+KXAPI int KX_DRAW_set_dwg_info_nocheck(tag drawing, const KX_DRAW_drawing_info_t* info);
+
+/* ---- View lookup ---- */
+KXAPI int KX_VIEW__verify(int level);
+KXAPI int KX_VIEW_ask_tag_of_view_name(const char* name, tag* view);
+KXAPI int KX_VIEW__find_view_seq(tag* view, int* sequence);
+KXAPI int KX_VIEW_ask_work_view(tag* view);
+KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
+                   int* status);
+KXAPI void kx0641_(const tag* view, const int* ignored, int* sequence, int* work);
+KXAPI void kx0642_(const tag* object, KX_counted_name_t* name);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
