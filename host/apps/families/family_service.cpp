@@ -691,9 +691,9 @@ int FAM_create_instance(unsigned int part, unsigned int family, int member, int 
     auto call = HOST_ENTRY(part, family, member, mode);
     call.need(instance, "the instance output");
     *instance = 0;
-    if (call.live(part).cls != OM_CLASS_PART) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no part", part);
     const hf::Family* f = hf::find(family);
     if (!f) return PART_ERR_NO_FAMILY;
+    if (call.live(part).cls != OM_CLASS_PART) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no part", part);
     if (bad_member(*f, member)) return PART_ERR_NO_MEMBER;
     if (mode == 0) {
         *instance = hf::bind(part, family, member);

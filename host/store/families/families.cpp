@@ -468,7 +468,7 @@ int PART_is_family_template(unsigned int part, unsigned char* is) {
     need_live_part(call, part);
     *is = 0;
     for (const auto& [t, f] : read().families)
-        if (f.template_part == part) *is = 1;
+        if (family_of(t) && f.template_part == part) *is = 1;
     return 0;
 }
 
@@ -481,7 +481,7 @@ int PART_ask_families(unsigned int part, int* count, unsigned int** families) {
     need_live_part(call, part);
     std::vector<tag_t> own;
     for (const auto& [t, f] : read().families)
-        if (f.template_part == part) own.push_back(t);
+        if (family_of(t) && f.template_part == part) own.push_back(t);
     if (own.empty()) return 0;
     *families = static_cast<unsigned int*>(SM_alloc(own.size() * sizeof(unsigned int)));
     std::copy(own.begin(), own.end(), *families);

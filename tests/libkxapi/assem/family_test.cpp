@@ -207,7 +207,9 @@ TEST_F(FamilyTest, ClassTestsRefuseOtherTags) {
         KX_FAM_free_attribute_data(&a);
         KX_FAM_family_data_t f{};
         EXPECT_EQ(KX_FAM_ask_family_data(c.t, &f), c.family) << c.t;
-        if (c.family != 0) EXPECT_EQ(f.name, nullptr);
+        if (c.family != 0) {
+            EXPECT_EQ(f.name, nullptr);
+        }
         KX_FAM_free_family_data(&f);
         tag family = 77;
         int member = 77;
@@ -321,9 +323,10 @@ TEST_F(FamilyTest, InstancesMeasureTheirRows) {
     part_of(again, &part, &component);
     EXPECT_NEAR(volume_of(part), 24 * 10 * 100.0, 1e-3);
 
-    // Deleting an instance takes its component away.
+    // Deleting an instance takes its component away (five made, four stay).
+    EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 5u);
     ASSERT_EQ(KX_FAM_delete_instance(again), 0);
-    EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 4u - 1u);
+    EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 4u);
     EXPECT_EQ(KX_FAM_delete_instance(again), PART_ERR_NO_INSTANCE);
 }
 
