@@ -268,6 +268,32 @@ int member_part(tag_t family, int member, tag_t* part) {
     return 0;
 }
 
+// Keeps a file as it was: a copy is taken at once; unless released, the
+// file is put back (or removed, when there was none) when the guard goes.
+class FileGuard {
+public:
+    explicit FileGuard(std::string file) : file_(std::move(file)), copy_(file_ + ".kept~") {
+        std::error_code ec;
+        existed_ = fs::exists(file_, ec);
+        if (existed_) fs::copy_file(file_, copy_, fs::copy_options::overwrite_existing, ec);
+    }
+    FileGuard(const FileGuard&) = delete;
+    FileGuard& operator=(const FileGuard&) = delete;
+    ~FileGuard() {
+        std::error_code ec;
+        if (!released_) {
+            if (existed_) fs::rename(copy_, file_, ec);
+            else fs::remove(file_, ec);
+        }
+        fs::remove(copy_, ec);
+    }
+    void release() { released_ = true; }
+
+private:
+    std::string file_, copy_;
+    bool existed_ = false, released_ = false;
+};
+
 const InstanceRow& require_instance(const host::Call& call, tag_t t) {
     call.live_of_class(t, kInstanceClass, "family instance");
     const InstanceRow* i = instances.find(t);
@@ -436,8 +462,13 @@ unsigned int FAM_establish_attr(unsigned int part, const FAM_attr_data_t* data) 
     } else {
         call.fail(HOST_ERR_BAD_ARGUMENT, "attribute kind %d", data->kind);
     }
-    const tag_t t = objects::create({.cls = kAttrClass, .type = 0, .subtype = 0, .part = part, .name = {}});
-    attrs[t] = std::move(a);
+    // Made whole or not at all (the part's change event may fail).
+    tag_t t = 0;
+    atomically([&] {
+        t = objects::create({.cls = kAttrClass, .type = 0, .subtype = 0, .part = part, .name = {}});
+        attrs[t] = std::move(a);
+        return 0;
+    });
     return t;
 }
 
@@ -473,15 +504,17 @@ int FAM_edit_attr(unsigned int attribute, const FAM_attr_data_t* data) {
     if (a.kind == FAM_ATTR_EXPRESSION && !host::expr::lookup(objects::require(attribute).part, name))
         call.fail(FAM_ERR_NO_ATTRIBUTE, "the part has no expression %s", name.c_str());
     if (a.kind == FAM_ATTR_PART_NAME && name.empty()) name = "PART_NAME";
-    attrs[attribute].name = name;
-    // The columns of the attribute take its name.
-    for (tag_t t : objects::objects_of_part(objects::require(attribute).part)) {
-        const hf::Family* f = objects::require(t).cls == hf::family_class() ? hf::find(t) : nullptr;
-        if (!f) continue;
-        for (std::size_t c = 0; c < f->attribute_objects.size(); ++c)
-            if (f->attribute_objects[c] == attribute) hf::edit(t).attributes[c] = name;
-    }
-    return 0;
+    return atomically([&] {
+        attrs[attribute].name = name;
+        // The columns of the attribute take its name.
+        for (tag_t t : objects::objects_of_part(objects::require(attribute).part)) {
+            const hf::Family* f = objects::require(t).cls == hf::family_class() ? hf::find(t) : nullptr;
+            if (!f) continue;
+            for (std::size_t c = 0; c < f->attribute_objects.size(); ++c)
+                if (f->attribute_objects[c] == attribute) hf::edit(t).attributes[c] = name;
+        }
+        return 0;
+    });
 }
 
 int FAM_create_family(unsigned int part, const FAM_family_data_t* data, unsigned int* family) {
@@ -510,8 +543,10 @@ int FAM_create_family(unsigned int part, const FAM_family_data_t* data, unsigned
         if (const hf::Family* f = objects::require(t).cls == hf::family_class() ? hf::find(t) : nullptr;
             f && f->name == data->name)
             return PART_ERR_FAMILY_EXISTS;
-    *family = hf::create_family(part, data->name, names, objs);
-    return 0;
+    return atomically([&] {
+        *family = hf::create_family(part, data->name, names, objs);
+        return 0;
+    });
 }
 
 int FAM_edit_family(unsigned int family, const FAM_family_data_t* data) {
@@ -535,11 +570,13 @@ int FAM_edit_family(unsigned int family, const FAM_family_data_t* data) {
         if (const hf::Family* g = t != family && objects::require(t).cls == hf::family_class() ? hf::find(t) : nullptr;
             g && g->name == data->name)
             return PART_ERR_FAMILY_EXISTS;
-    hf::Family& e = hf::edit(family);
-    e.name = data->name;
-    e.attributes = names;
-    e.attribute_objects = objs;
-    return 0;
+    return atomically([&] {
+        hf::Family& e = hf::edit(family);
+        e.name = data->name;
+        e.attributes = names;
+        e.attribute_objects = objs;
+        return 0;
+    });
 }
 
 int FAM_ask_status_of_family(unsigned int family) {
@@ -580,11 +617,13 @@ int FAM_convert_and_add_member(unsigned int family, const FAM_member_data_t* dat
     if (position < -1 || position > n) return PART_ERR_NO_MEMBER;
     if (const int st = check_row(f, values, -1); st != 0) return st;
     hf::Member m{member_name(f, values), values};
-    hf::Family& e = hf::edit(family);
     const int at = position < 0 ? n : position;
-    e.members.insert(e.members.begin() + at, std::move(m));
-    *member = at;
-    return 0;
+    return atomically([&] {
+        hf::Family& e = hf::edit(family);
+        e.members.insert(e.members.begin() + at, std::move(m));
+        *member = at;
+        return 0;
+    });
 }
 
 int FAM_convert_and_edit_member(unsigned int family, int member, const FAM_member_data_t* data) {
@@ -593,10 +632,13 @@ int FAM_convert_and_edit_member(unsigned int family, int member, const FAM_membe
     const std::vector<std::string> values = values_of(call, data);
     if (bad_member(f, member)) return PART_ERR_NO_MEMBER;
     if (const int st = check_row(f, values, member); st != 0) return st;
-    hf::Member& m = hf::edit(family).members[static_cast<std::size_t>(member)];
-    m.values = values;
-    m.name = member_name(*hf::find(family), values);
-    return 0;
+    const std::string name = member_name(f, values);
+    return atomically([&] {
+        hf::Member& m = hf::edit(family).members[static_cast<std::size_t>(member)];
+        m.values = values;
+        m.name = name;
+        return 0;
+    });
 }
 
 int FAM_ask_status_of_member(unsigned int family, int member) {
@@ -634,9 +676,11 @@ int FAM_delete_member(unsigned int family, int member) {
     auto call = HOST_ENTRY(family, member);
     const hf::Family& f = require_family(call, family);
     if (bad_member(f, member)) return PART_ERR_NO_MEMBER;
-    hf::Family& e = hf::edit(family);
-    e.members.erase(e.members.begin() + member);
-    return 0;
+    return atomically([&] {
+        hf::Family& e = hf::edit(family);
+        e.members.erase(e.members.begin() + member);
+        return 0;
+    });
 }
 
 int FAM_evaluate_intent(int mode, const char* input, int* count, FAM_member_ref_t** matches) {
@@ -700,6 +744,9 @@ int FAM_create_instance(unsigned int part, unsigned int family, int member, int 
         return 0;
     }
     if (mode != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "instance mode %d", mode);
+    // The member's file as it was comes back when the instance is not made.
+    const std::string file = row_file(family, member);
+    FileGuard kept(file);
     return atomically([&] {
         tag_t made = 0;
         if (const int st = member_part(family, member, &made); st != 0) return st;
@@ -713,6 +760,7 @@ int FAM_create_instance(unsigned int part, unsigned int family, int member, int 
         instances[t] = InstanceRow{component, file_of(now.template_part), now.name,
                                    now.members[static_cast<std::size_t>(member)].name};
         *instance = t;
+        kept.release();
         return 0;
     });
 }
@@ -724,9 +772,11 @@ int FAM_delete_instance(unsigned int instance) {
     const InstanceRow* i = o && o->cls == kInstanceClass ? instances.find(instance) : nullptr;
     if (!i) return PART_ERR_NO_INSTANCE;
     const tag_t component = i->component;
-    if (component != 0 && objects::is_alive(component)) host::entity::destroy_with_dependents(component);
-    objects::destroy(instance);
-    return 0;
+    return atomically([&] {
+        if (component != 0 && objects::is_alive(component)) host::entity::destroy_with_dependents(component);
+        objects::destroy(instance);
+        return 0;
+    });
 }
 
 void FAM_ask_data_of_instance(unsigned int instance, unsigned int* family, int* member) {

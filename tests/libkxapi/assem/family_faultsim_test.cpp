@@ -4,9 +4,7 @@
 // the files as before the failed call.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "host/apps/families/family_service.h"
 #include "host/control/control.h"
@@ -24,21 +22,16 @@ using faultsim::step;
 
 #define STEP FAULTSIM_STEP
 
-namespace fs = std::filesystem;
-
 unsigned int g_family = 0;
 
-std::string dir() { return (fs::temp_directory_path() / "kx_family_story").string(); }
-std::string file(const char* leaf) { return (fs::path(dir()) / leaf).string(); }
+// Each run works in a directory of its own (the current directory).
+std::string file(const char* leaf) { return leaf; }
 
 // bar.prt: a 20 x 10 x LENGTH block (LENGTH = 50), saved, with the family
 // "bars" (LENGTH and the part name) of one member "bar_050"; shelf.prt the
 // displayed and work part. No member file exists.
 void model() {
     kxtest::fresh_process();
-    std::error_code ec;
-    fs::remove_all(dir(), ec);
-    fs::create_directories(dir(), ec);
     KX_initialize();
     unsigned int bar = host::parts::create(file("bar.prt"));
     CONTEXT_set_work_part(bar);
@@ -87,8 +80,6 @@ TEST(FamilyFaultSimulation, EveryRunEndsClean) {
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     EXPECT_EQ(faultsim::faults_of(r), "") << faultsim::describe(r);
-    std::error_code ec;
-    fs::remove_all(dir(), ec);
 }
 
 }  // namespace
