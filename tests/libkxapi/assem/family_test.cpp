@@ -193,6 +193,34 @@ TEST_F(FamilyTest, RecordsReadBackAsWritten) {
     KX_FAM_free_family_data(&f);
 }
 
+TEST_F(FamilyTest, AttributeEditsRenameTheirColumn) {
+    make_template();
+    KX_FAM_attribute_data_t width{KX_FAM_ATTR_EXPRESSION, const_cast<char*>("WIDTH"), nullptr};
+    EXPECT_EQ(KX_FAM_edit_attribute(length_, &width), 0);
+    KX_FAM_family_data_t f{};
+    ASSERT_EQ(KX_FAM_ask_family_data(family_, &f), 0);
+    KX_FAM_attribute_data_t a{};
+    ASSERT_EQ(KX_FAM_ask_attribute_data(f.attributes[0], &a), 0);
+    EXPECT_STREQ(a.name, "WIDTH");
+    EXPECT_STREQ(a.value, "20");
+    KX_FAM_free_attribute_data(&a);
+    KX_FAM_free_family_data(&f);
+    int n = 0;
+    KX_FAM_member_ref_t* found = nullptr;
+    ASSERT_EQ(KX_FAM_evaluate_intent_data("WIDTH=150", &n, &found), 0);
+    EXPECT_EQ(n, 1);
+    KX_free(found);
+    // The host raises for an expression the part lacks: its code, nothing changed.
+    KX_FAM_attribute_data_t none{KX_FAM_ATTR_EXPRESSION, const_cast<char*>("DEPTH"), nullptr};
+    EXPECT_EQ(KX_FAM_edit_attribute(length_, &none), FAM_ERR_NO_ATTRIBUTE);
+    ASSERT_EQ(KX_FAM_ask_attribute_data(length_, &a), 0);
+    EXPECT_STREQ(a.name, "WIDTH");
+    KX_FAM_free_attribute_data(&a);
+    EXPECT_EQ(KX_FAM_edit_attribute(length_, nullptr), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_FAM_check_attribute_status(length_), 0);
+    EXPECT_EQ(KX_FAM_check_attribute_status(name_), 0);
+}
+
 TEST_F(FamilyTest, ClassTestsRefuseOtherTags) {
     make_template();
     const tag dead = bar_ + 100000;
