@@ -144,13 +144,16 @@ bool bad_member(const hf::Family& f, int member) {
     return member < 0 || member >= static_cast<int>(f.members.size());
 }
 
-std::string row_file(tag_t family, int member) {
-    const hf::Family& f = *hf::find(family);
-    const int pn = part_name_column(f);
-    return hf::instance_file(family, member,
-                             pn < 0 ? std::string()
-                                    : f.members[static_cast<std::size_t>(member)].values[static_cast<std::size_t>(pn)]);
+// The part-name value of a member's row names its file.
+std::string file_leaf(tag_t family, int member) {
+    const hf::Family* f = hf::find(family);
+    const int pn = f ? part_name_column(*f) : -1;
+    if (pn < 0 || member < 0 || member >= static_cast<int>(f->members.size())) return {};
+    return f->members[static_cast<std::size_t>(member)].values[static_cast<std::size_t>(pn)];
 }
+const bool leaf_registered = (hf::set_file_leaf(file_leaf), true);
+
+std::string row_file(tag_t family, int member) { return hf::instance_file(family, member); }
 
 bool older(const std::string& file, const std::string& than) {
     std::error_code a, b;

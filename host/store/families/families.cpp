@@ -94,11 +94,22 @@ int select(const Family& f, int member, const char* name) {
     return name ? member_index(f, name) : -1;
 }
 
-std::string instance_file(const Family& f, int member) {
+// The file leaf a member's row names (empty: none), from the family
+// service of the apps floor when it has registered its rule.
+host::families::FileLeaf file_leaf = nullptr;
+
+std::string instance_file(tag_t family, int member) {
+    const Family& f = *family_of(family);
     const fs::path template_file = file_of(f.template_part);
     fs::path dir = !f.save_dir.empty()             ? fs::path(f.save_dir)
                    : !read().inst_save_dir.empty() ? fs::path(read().inst_save_dir)
                                                    : template_file.parent_path();
+    const std::string leaf_text = file_leaf ? file_leaf(family, member) : std::string();
+    if (!leaf_text.empty()) {
+        fs::path leaf(leaf_text);
+        if (!leaf.has_extension()) leaf += ".prt";
+        return leaf.is_absolute() ? leaf.string() : (dir / leaf).string();
+    }
     return (dir / (template_file.stem().string() + "_" + f.members[static_cast<std::size_t>(member)].name + ".prt"))
         .string();
 }
@@ -144,7 +155,7 @@ tag_t bind(tag_t part, tag_t family, int member) {
 int instance_part(tag_t family, int member, bool load, tag_t* part, bool* made) {
     *part = 0;
     *made = false;
-    const std::string file = instance_file(*family_of(family), member);
+    const std::string file = instance_file(family, member);
     if (const tag_t t = loaded_of(file)) {
         *part = t;
     } else if (load) {
@@ -583,17 +594,9 @@ tag_t family_of_file(const std::string& template_file, const std::string& name) 
     return family_of_instance(i);
 }
 
-std::string instance_file(tag_t family, int member, const std::string& file) {
-    const Family& f = *family_of(family);
-    if (file.empty()) return ::instance_file(f, member);
-    const fs::path template_file = file_of(f.template_part);
-    fs::path dir = !f.save_dir.empty()             ? fs::path(f.save_dir)
-                   : !read().inst_save_dir.empty() ? fs::path(read().inst_save_dir)
-                                                   : template_file.parent_path();
-    fs::path leaf(file);
-    if (!leaf.has_extension()) leaf += ".prt";
-    return leaf.is_absolute() ? leaf.string() : (dir / leaf).string();
-}
+std::string instance_file(tag_t family, int member) { return ::instance_file(family, member); }
+
+void set_file_leaf(FileLeaf rule) { file_leaf = rule; }
 
 tag_t record_of_part(tag_t part) { return ::record_of_part(part); }
 

@@ -146,10 +146,13 @@ const Family* find(tag_t family);
 Family& edit(tag_t family);
 // The loaded family of the template file and name (0: none loaded).
 tag_t family_of_file(const std::string& template_file, const std::string& name);
-// The instance file of a member: "<dir>/<template stem>_<member name>.prt"
-// (see above), or "<dir>/<file>" when `file` is given (".prt" added when it
-// has no extension).
-std::string instance_file(tag_t family, int member, const std::string& file = {});
+// The instance file of a member: "<dir>/<leaf>" when the registered rule
+// names a leaf for the member's row (".prt" added when it has no
+// extension), else "<dir>/<template stem>_<member name>.prt" (see above).
+std::string instance_file(tag_t family, int member);
+// The rule: the file leaf a member's row names, empty for none.
+using FileLeaf = std::string (*)(tag_t family, int member);
+void set_file_leaf(FileLeaf rule);
 // The instance record of a part (0: none); binds the part to the member
 // (a record made or renewed); the family, member name and values of a
 // record (false for no record).

@@ -325,6 +325,13 @@ TEST_F(FamilyTest, InstancesMeasureTheirRows) {
         EXPECT_TRUE(is);
     }
     EXPECT_EQ(children(root).size(), 3u);
+    // The part service finds the same member parts.
+    tag found = NULL_TAG;
+    ASSERT_EQ(KX_PART_find_family_instance(family_, 1, nullptr, 0, &found), 0);
+    EXPECT_EQ(file_of(found), path("bar_100.prt"));
+    logical current = false;
+    ASSERT_EQ(KX_PART_is_family_inst_current(found, &current), 0);
+    EXPECT_TRUE(current);
 
     // Asked again, the current file is reused as it stands.
     const auto stamp = fs::last_write_time(path("bar_100.prt"));
