@@ -477,6 +477,18 @@ TEST_F(FamilyTest, UndoTakesMembersAndAttributesBack) {
     KX_FAM_attribute_data_t a{};
     EXPECT_EQ(KX_FAM_ask_attribute_data(width, &a), 1530004);
     KX_FAM_free_attribute_data(&a);
+
+    // An instance and its component go back with the mark.
+    make_shelf();
+    ASSERT_EQ(KX_UNDO_set_mark(1, "instance", &mark), 0);
+    tag instance = NULL_TAG;
+    ASSERT_EQ(KX_FAM_create_instance(family_, 2, &instance), 0);
+    EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 1u);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    tag family = 5;
+    int member = 5;
+    EXPECT_EQ(KX_FAM_ask_instance_data(instance, &family, &member), 1530029);
+    EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 0u);
 }
 
 }  // namespace
