@@ -751,7 +751,10 @@ enum kx_band {
     X(KX_KF_ERR_MANAGER_FAILED, 943001)            \
     X(KX_OBJ_ERR_NO_ACTIVE_PART, 630018)           \
     X(KX_OBJ_ERR_NO_DISPLAY_SETTING, 630070)       \
-    X(KX_OBJ_ERR_BAD_DISPLAY_TYPE, 660011)
+    X(KX_OBJ_ERR_BAD_DISPLAY_TYPE, 660011)         \
+    X(KX_FAM_ERR_NOT_ATTRIBUTE, 1530004)           \
+    X(KX_FAM_ERR_NOT_FAMILY, 1530015)              \
+    X(KX_FAM_ERR_NOT_INSTANCE, 1530029)
 
 /* Codes of section surfaces: their record's checks and their creation (no
  * text in the interface's tables). 875191, 875210 and 875216 are also

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "host/apps/families/family_service.h"
 #include "host/store/families/families.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -76,7 +77,7 @@ KXAPI int KX_PART_apply_family_instance(tag family, int member) {
     return kx::frame([&] {
         return kx::edit_with_tail([&] {
             tag instance = NULL_TAG;
-            const int st = FAM_create_instance(FAM_ask_part(family), family, member, 1, &instance);
+            const int st = FAM_create_instance(FAM_ask_part(family), family, member, 0, &instance);
             if (st == 0) FAM_delete_instance(instance);
             return st;
         });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/part_rules.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -22,18 +23,11 @@ namespace pf = host::part_file;
 namespace fs = std::filesystem;
 using tag_t = unsigned int;
 
-struct Member {
-    std::string name;
-    std::vector<std::string> values;
-};
+using host::families::Family;
+using host::families::Member;
 
-struct Family {
-    tag_t template_part = 0;
-    std::string name;
-    std::vector<std::string> attributes;
-    std::vector<Member> members;
-    std::string save_dir;
-};
+const OM_class_t kFamilyClass = host::objects::register_class(FAM_FAMILY_CLASS_NAME, OM_CLASS_OBJECT);
+const bool kind_known = (host::part_rules::register_known_kind(kFamilyClass, 0, 0, 0, "FAMS"), true);
 
 struct Instance {
     tag_t part = 0;
@@ -61,7 +55,10 @@ std::string file_of(tag_t part) {
 // A family whose template is alive (null: none).
 const Family* family_of(tag_t family) {
     const auto found = read().families.find(family);
-    return found != read().families.end() && live_part(found->second.template_part) ? &found->second : nullptr;
+    return found != read().families.end() && host::objects::is_alive(family) &&
+                   live_part(found->second.template_part)
+               ? &found->second
+               : nullptr;
 }
 
 const Instance* instance_of(tag_t instance) {
@@ -80,7 +77,7 @@ tag_t record_of_part(tag_t part) {
 // family's name, among the families of loaded templates (0: not loaded).
 tag_t family_of_instance(const Instance& i) {
     for (const auto& [t, f] : read().families)
-        if (live_part(f.template_part) && f.name == i.family && file_of(f.template_part) == i.template_file) return t;
+        if (family_of(t) && f.name == i.family && file_of(f.template_part) == i.template_file) return t;
     return 0;
 }
 
@@ -97,11 +94,22 @@ int select(const Family& f, int member, const char* name) {
     return name ? member_index(f, name) : -1;
 }
 
-std::string instance_file(const Family& f, int member) {
+// The file leaf a member's row names (empty: none), from the family
+// service of the apps floor when it has registered its rule.
+host::families::FileLeaf file_leaf = nullptr;
+
+std::string instance_file(tag_t family, int member) {
+    const Family& f = *family_of(family);
     const fs::path template_file = file_of(f.template_part);
     fs::path dir = !f.save_dir.empty()             ? fs::path(f.save_dir)
                    : !read().inst_save_dir.empty() ? fs::path(read().inst_save_dir)
                                                    : template_file.parent_path();
+    const std::string leaf_text = file_leaf ? file_leaf(family, member) : std::string();
+    if (!leaf_text.empty()) {
+        fs::path leaf(leaf_text);
+        if (!leaf.has_extension()) leaf += ".prt";
+        return leaf.is_absolute() ? leaf.string() : (dir / leaf).string();
+    }
     return (dir / (template_file.stem().string() + "_" + f.members[static_cast<std::size_t>(member)].name + ".prt"))
         .string();
 }
@@ -147,7 +155,7 @@ tag_t bind(tag_t part, tag_t family, int member) {
 int instance_part(tag_t family, int member, bool load, tag_t* part, bool* made) {
     *part = 0;
     *made = false;
-    const std::string file = instance_file(*family_of(family), member);
+    const std::string file = instance_file(family, member);
     if (const tag_t t = loaded_of(file)) {
         *part = t;
     } else if (load) {
@@ -188,23 +196,30 @@ int check_dir(const char* directory) {
 
 // ---- Saved with the parts ----
 
+// "FAMS": a row per family object of the part: str name, str save
+// directory, u32 count and per column str name and u32 the number of its
+// attribute object (0: none), u32 count and per member str name and a str
+// value per column.
 void write_families(pf::Writer& out, const pf::SaveContext& ctx) {
-    std::vector<const Family*> own;
-    for (const auto& [t, f] : read().families)
-        if (f.template_part == ctx.part) own.push_back(&f);
-    if (own.empty()) return;
-    out.u32(static_cast<std::uint32_t>(own.size()));
-    for (const Family* f : own) {
-        out.str(f->name);
-        out.str(f->save_dir);
-        out.u32(static_cast<std::uint32_t>(f->attributes.size()));
-        for (const std::string& a : f->attributes) out.str(a);
-        out.u32(static_cast<std::uint32_t>(f->members.size()));
-        for (const Member& m : f->members) {
-            out.str(m.name);
-            for (const std::string& v : m.values) out.str(v);
+    std::vector<tag_t> rows;
+    for (tag_t t : ctx.objects)
+        if (family_of(t) && read().families.at(t).template_part == ctx.part) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        const Family& f = read().families.at(t);
+        row.str(f.name);
+        row.str(f.save_dir);
+        row.u32(static_cast<std::uint32_t>(f.attributes.size()));
+        for (std::size_t a = 0; a < f.attributes.size(); ++a) {
+            row.str(f.attributes[a]);
+            const tag_t object = a < f.attribute_objects.size() ? f.attribute_objects[a] : 0;
+            row.u32(object != 0 && host::objects::is_alive(object) && ctx.written(object) ? ctx.index(object) : 0);
         }
-    }
+        row.u32(static_cast<std::uint32_t>(f.members.size()));
+        for (const Member& m : f.members) {
+            row.str(m.name);
+            for (const std::string& v : m.values) row.str(v);
+        }
+    });
 }
 
 // A count that cannot exceed the bytes left (each item takes at least
@@ -216,31 +231,35 @@ std::uint32_t count(pf::Reader& in, std::size_t least) {
 }
 
 void read_families(pf::Reader& in, pf::LoadContext& ctx) {
-    const std::uint32_t n = count(in, 16);
-    std::vector<Family> read_back;
-    for (std::uint32_t k = 0; k < n; ++k) {
+    std::vector<std::pair<tag_t, Family>> read_back;
+    pf::read_rows(in, ctx, {"families", 8 + 4 + 4, false}, [&](tag_t t, pf::Reader& row) {
+        if (host::objects::require(t).cls != kFamilyClass) throw pf::FormatError("a family row of another object");
         Family f;
         f.template_part = ctx.part;
-        f.name = in.str();
-        f.save_dir = in.str();
-        const std::uint32_t na = count(in, 4);
-        for (std::uint32_t a = 0; a < na; ++a) f.attributes.push_back(in.str());
-        const std::uint32_t nm = count(in, 4 + 4 * na);
+        f.name = row.str();
+        f.save_dir = row.str();
+        const std::uint32_t na = count(row, 8);
+        bool with_objects = false;
+        for (std::uint32_t a = 0; a < na; ++a) {
+            f.attributes.push_back(row.str());
+            const std::uint32_t object = row.u32();
+            f.attribute_objects.push_back(object == 0 ? 0 : ctx.tag_of(object));
+            with_objects = with_objects || object != 0;
+        }
+        if (!with_objects) f.attribute_objects.clear();
+        const std::uint32_t nm = count(row, 4 + 4 * na);
         for (std::uint32_t m = 0; m < nm; ++m) {
             Member member;
-            member.name = in.str();
-            for (std::uint32_t a = 0; a < na; ++a) member.values.push_back(in.str());
+            member.name = row.str();
+            for (std::uint32_t a = 0; a < na; ++a) member.values.push_back(row.str());
             f.members.push_back(std::move(member));
         }
         if (f.name.empty()) throw pf::FormatError("a family without a name");
-        for (const Family& g : read_back)
-            if (g.name == f.name) throw pf::FormatError("two families of one name");
-        read_back.push_back(std::move(f));
-    }
-    for (Family& f : read_back) {
-        const tag_t t = new_tag();
-        state().families[t] = std::move(f);
-    }
+        for (const auto& g : read_back)
+            if (g.second.name == f.name) throw pf::FormatError("two families of one name");
+        read_back.emplace_back(t, std::move(f));
+    });
+    for (auto& [t, f] : read_back) state().families[t] = std::move(f);
 }
 
 void write_instance(pf::Writer& out, const pf::SaveContext& ctx) {
@@ -283,31 +302,6 @@ int require_member(const host::Call& call, const Family& f, int member) {
 }  // namespace
 
 extern "C" {
-
-void FAM_create_family(unsigned int template_part, const char* name, int n_attributes, const char* const attributes[],
-                       unsigned int* family) {
-    auto call = HOST_ENTRY(template_part, name, n_attributes, attributes);
-    call.need(family, "the family output");
-    *family = 0;
-    need_live_part(call, template_part);
-    call.need(name, "the family's name");
-    if (!*name) call.fail(HOST_ERR_BAD_ARGUMENT, "a family needs a name");
-    if (n_attributes < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d attributes", n_attributes);
-    if (n_attributes > 0) call.need(attributes, "the attributes");
-    for (const auto& [t, f] : read().families)
-        if (f.template_part == template_part && f.name == name)
-            call.fail(PART_ERR_FAMILY_EXISTS, "the part has a family %s already", name);
-    Family f;
-    f.template_part = template_part;
-    f.name = name;
-    for (int a = 0; a < n_attributes; ++a) {
-        call.need(attributes[a], "an attribute's name");
-        f.attributes.emplace_back(attributes[a]);
-    }
-    *family = new_tag();
-    state().families[*family] = std::move(f);
-    host::parts::mark_modified(template_part);
-}
 
 void FAM_add_member(unsigned int family, const char* name, const char* const values[], int* member) {
     auto call = HOST_ENTRY(family, name, values, member);
@@ -367,36 +361,6 @@ unsigned int FAM_ask_part(unsigned int family) {
     HOST_ENTRY(family);
     const Family* f = family_of(family);
     return f ? f->template_part : 0;
-}
-
-int FAM_create_instance(unsigned int part, unsigned int family, int member, int mode, unsigned int* instance) {
-    auto call = HOST_ENTRY(part, family, member, mode);
-    call.need(instance, "the instance output");
-    *instance = 0;
-    const Family* f = family_of(family);
-    if (!f) return PART_ERR_NO_FAMILY;
-    need_live_part(call, part);
-    if (member < 0 || member >= static_cast<int>(f->members.size())) return PART_ERR_NO_MEMBER;
-    if (mode != 1 && !record_of_part(part)) return PART_ERR_NO_INSTANCE;
-    *instance = bind(part, family, member);
-    return 0;
-}
-
-int FAM_delete_instance(unsigned int instance) {
-    HOST_ENTRY(instance);
-    if (!instance_of(instance)) return PART_ERR_NO_INSTANCE;
-    state().instances.erase(instance);
-    return 0;
-}
-
-void FAM_ask_data_of_instance(unsigned int instance, unsigned int* family, int* member) {
-    auto call = HOST_ENTRY(instance, family, member);
-    call.need(family, "the family output");
-    call.need(member, "the member output");
-    const Instance* i = instance_of(instance);
-    if (!i) call.fail(PART_ERR_NO_INSTANCE, "tag %u is no instance record", instance);
-    *family = family_of_instance(*i);
-    *member = *family ? member_index(*family_of(*family), i->member) : -1;
 }
 
 int PART_find_family_instance(unsigned int family, int member, const char* name, int load, unsigned int* part,
@@ -515,7 +479,7 @@ int PART_is_family_template(unsigned int part, unsigned char* is) {
     need_live_part(call, part);
     *is = 0;
     for (const auto& [t, f] : read().families)
-        if (f.template_part == part) *is = 1;
+        if (family_of(t) && f.template_part == part) *is = 1;
     return 0;
 }
 
@@ -528,7 +492,7 @@ int PART_ask_families(unsigned int part, int* count, unsigned int** families) {
     need_live_part(call, part);
     std::vector<tag_t> own;
     for (const auto& [t, f] : read().families)
-        if (f.template_part == part) own.push_back(t);
+        if (family_of(t) && f.template_part == part) own.push_back(t);
     if (own.empty()) return 0;
     *families = static_cast<unsigned int*>(SM_alloc(own.size() * sizeof(unsigned int)));
     std::copy(own.begin(), own.end(), *families);
@@ -588,3 +552,75 @@ int PART_ask_family_save_dir(unsigned int family, char* buffer) {
 }
 
 }  // extern "C"
+
+namespace host::families {
+
+OM_class_t family_class() { return kFamilyClass; }
+
+tag_t create_family(tag_t template_part, const std::string& name, const std::vector<std::string>& attributes,
+                    const std::vector<tag_t>& attribute_objects) {
+    auto call = HOST_ENTRY(template_part, name.c_str(), static_cast<int>(attributes.size()));
+    need_live_part(call, template_part);
+    if (name.empty()) call.fail(HOST_ERR_BAD_ARGUMENT, "a family needs a name");
+    if (!attribute_objects.empty() && attribute_objects.size() != attributes.size())
+        call.fail(HOST_ERR_BAD_ARGUMENT, "%zu attribute objects for %zu columns", attribute_objects.size(),
+                  attributes.size());
+    for (const auto& [t, f] : read().families)
+        if (family_of(t) && f.template_part == template_part && f.name == name)
+            call.fail(PART_ERR_FAMILY_EXISTS, "the part has a family %s already", name.c_str());
+    Family f;
+    f.template_part = template_part;
+    f.name = name;
+    f.attributes = attributes;
+    f.attribute_objects = attribute_objects;
+    const tag_t family =
+        host::objects::create({.cls = kFamilyClass, .type = 0, .subtype = 0, .part = template_part, .name = {}});
+    state().families[family] = std::move(f);
+    host::parts::mark_modified(template_part);
+    return family;
+}
+
+const Family* find(tag_t family) { return family_of(family); }
+
+Family& edit(tag_t family) {
+    host::parts::mark_modified(state().families.at(family).template_part);
+    return state().families.at(family);
+}
+
+tag_t family_of_file(const std::string& template_file, const std::string& name) {
+    Instance i;
+    i.template_file = template_file;
+    i.family = name;
+    return family_of_instance(i);
+}
+
+std::string instance_file(tag_t family, int member) { return ::instance_file(family, member); }
+
+void set_file_leaf(FileLeaf rule) { file_leaf = rule; }
+
+tag_t record_of_part(tag_t part) { return ::record_of_part(part); }
+
+tag_t bind(tag_t part, tag_t family, int member) { return ::bind(part, family, member); }
+
+bool record_data(tag_t record, tag_t* family, int* member) {
+    const Instance* i = instance_of(record);
+    if (!i) return false;
+    *family = family_of_instance(*i);
+    *member = *family ? member_index(*family_of(*family), i->member) : -1;
+    return true;
+}
+
+bool record_values(tag_t record, std::vector<std::string>* values) {
+    const Instance* i = instance_of(record);
+    if (!i) return false;
+    *values = i->values;
+    return true;
+}
+
+bool delete_record(tag_t record) {
+    if (!instance_of(record)) return false;
+    state().instances.erase(record);
+    return true;
+}
+
+}  // namespace host::families

@@ -8,9 +8,11 @@
  * values as they were when the instance was made or last updated; it is
  * current while those equal the family's.
  *
- * Families and instance records are host records with tags of their own
- * (from FAM_TAG_BASE up), not objects of a part. A template part's
- * families are saved with it (section "FAMS"), an instance part's record
+ * A family is an object of class FAM_family_c owned by its template part;
+ * instance records are host records with tags of their own (from
+ * FAM_TAG_BASE up), not objects of a part. A template part's families are
+ * saved with it (section "FAMS": a row per family object, its columns'
+ * attribute objects by number), an instance part's record
  * with the instance (section "FAMI": the template file, the family's name,
  * the member's name and values); a reopened instance finds its family
  * again by the template's file name and the family's name once the template
@@ -33,6 +35,7 @@
 
 #include "host/base/services/codes.h"
 #include "host/store/parts/parts.h"
+#include "host/base/services/objects.h"
 
 #define HOST_FAMILY_CODES(X)                                                               \
     X(PART_ERR_NO_FAMILY, 641090) /* the tag names no family */                            \
@@ -50,8 +53,6 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 /* ---- Building families (raise their codes) ---- */
-void FAM_create_family(unsigned int template_part, const char* name, int n_attributes, const char* const attributes[],
-                       unsigned int* family);
 /* Adds a member with a value per attribute; *member its number. */
 void FAM_add_member(unsigned int family, const char* name, const char* const values[], int* member);
 void FAM_set_member_value(unsigned int family, int member, int attribute, const char* value);
@@ -63,13 +64,9 @@ int FAM_ask_member_count(unsigned int family);
 /* The template part of a family (0 for a tag of no family). */
 unsigned int FAM_ask_part(unsigned int family);
 
-/* ---- Instance records ---- */
-/* Binds the part to the member as an instance record (mode 1: the part
- * need not be an instance part already; the template itself may be bound,
- * to try a member); answers 0 or a code. */
-int FAM_create_instance(unsigned int part, unsigned int family, int member, int mode, unsigned int* instance);
-int FAM_delete_instance(unsigned int instance);
-void FAM_ask_data_of_instance(unsigned int instance, unsigned int* family, int* member);
+/* Instance records and instance objects: FAM_create_instance,
+ * FAM_delete_instance and FAM_ask_data_of_instance are the family service's
+ * of the apps floor (host/apps/families/family_service.h). */
 
 /* ---- The part service's family routines ---- */
 /* The loaded instance part of a member (by number, or by name with member
@@ -109,6 +106,64 @@ int PART_ask_family_save_dir(unsigned int family, char* buffer);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+namespace host::families {
+
+using tag_t = unsigned int;
+
+struct Member {
+    std::string name;
+    std::vector<std::string> values;
+};
+
+struct Family {
+    tag_t template_part = 0;
+    std::string name;
+    std::vector<std::string> attributes;  // column names
+    // The attribute objects of the columns (FAM_attr_c objects of the
+    // template), one per column; empty for a family built by name.
+    std::vector<tag_t> attribute_objects;
+    std::vector<Member> members;
+    std::string save_dir;
+};
+
+#define FAM_FAMILY_CLASS_NAME "FAM_family_c"
+OM_class_t family_class();
+
+// Builds a family of the template with columns named by the attributes
+// (and, when given, the attribute objects of the columns, one each): the
+// new family object. Raises HOST_ERR_DEAD_TAG for a dead template,
+// HOST_ERR_BAD_ARGUMENT for an empty name, PART_ERR_FAMILY_EXISTS for a
+// name the template has already.
+tag_t create_family(tag_t template_part, const std::string& name, const std::vector<std::string>& attributes,
+                    const std::vector<tag_t>& attribute_objects = {});
+// A live family (its object and its template alive), or null.
+const Family* find(tag_t family);
+// The family to change (recorded for undo); it must be live.
+Family& edit(tag_t family);
+// The loaded family of the template file and name (0: none loaded).
+tag_t family_of_file(const std::string& template_file, const std::string& name);
+// The instance file of a member: "<dir>/<leaf>" when the registered rule
+// names a leaf for the member's row (".prt" added when it has no
+// extension), else "<dir>/<template stem>_<member name>.prt" (see above).
+std::string instance_file(tag_t family, int member);
+// The rule: the file leaf a member's row names, empty for none.
+using FileLeaf = std::string (*)(tag_t family, int member);
+void set_file_leaf(FileLeaf rule);
+// The instance record of a part (0: none); binds the part to the member
+// (a record made or renewed); the family, member name and values of a
+// record (false for no record).
+tag_t record_of_part(tag_t part);
+tag_t bind(tag_t part, tag_t family, int member);
+bool record_data(tag_t record, tag_t* family, int* member);
+bool record_values(tag_t record, std::vector<std::string>* values);
+// Takes the record away (false: no live record).
+bool delete_record(tag_t record);
+
+}  // namespace host::families
 #endif
 
 #endif

@@ -24,7 +24,7 @@ void model() {
     kxtest::fresh_process();
     const unsigned int plate = host::parts::create("plate.prt");
     const char* attrs[] = {"width"};
-    FAM_create_family(plate, "widths", 1, attrs, &g_family);
+    g_family = host::families::create_family(plate, "widths", {attrs[0]});
     const char* narrow[] = {"10"};
     const char* wide[] = {"40"};
     int member = 0;

@@ -20,7 +20,7 @@ protected:
         tag part = NULL_TAG;
         EXPECT_EQ(KX_PART_new(path("bolt.prt").c_str(), KX_PART_METRIC, &part), 0);
         const char* attrs[] = {"length", "diameter"};
-        FAM_create_family(part, "sizes", 2, attrs, &family);
+        family = host::families::create_family(part, "sizes", {attrs[0], attrs[1]});
         const char* m6[] = {"20", "6"};
         const char* m8[] = {"30", "8"};
         const char* m10[] = {"40", "10"};

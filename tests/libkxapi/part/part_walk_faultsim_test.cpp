@@ -134,7 +134,7 @@ void family() {
     kxtest::fresh_process();
     const unsigned int bracket = host::parts::create("bracket.prt");
     const char* attrs[] = {"height"};
-    FAM_create_family(bracket, "heights", 1, attrs, &g_family);
+    g_family = host::families::create_family(bracket, "heights", {attrs[0]});
     const char* low[] = {"15"};
     const char* high[] = {"55"};
     int member = 0;

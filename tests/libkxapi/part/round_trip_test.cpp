@@ -70,6 +70,8 @@
 #include "kx_modl_simplify.h"
 #include "kx_draw.h"
 #include "part_fixture.h"
+#include "kx_fam.h"
+#include "kx_part_fam.h"
 #include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/modl/story_models.h"
 #include "host/apps/diedesign/bndwrp.h"
@@ -483,6 +485,7 @@ void add_mating_condition(std::vector<Kind>& k);
 void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
+void add_part_family(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -790,6 +793,7 @@ std::vector<Kind> kinds() {
     add_explosion_and_sequence(k);
     add_clearance(k);
     add_clearance_run(k);
+    add_part_family(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -6289,6 +6293,69 @@ void add_die_design(std::vector<Kind>& k) {
                  nullptr,
                  {},
                  binder_wrap_of});
+}
+
+}  // namespace
+
+// ---- part families: a family of the part whose columns are the attributes
+// RT_FAM_LEN (an expression) and the part name, with two members.
+namespace {
+
+tag family_named(tag part, const char* wanted) {
+    int n = 0;
+    tag* all = nullptr;
+    KX_PART_ask_families(part, &n, &all);
+    tag found = NULL_TAG;
+    for (int i = 0; i < n; ++i) {
+        KX_FAM_family_data_t f{};
+        if (KX_FAM_ask_family_data(all[i], &f) == 0 && f.name && std::string(f.name) == wanted) found = all[i];
+        KX_FAM_free_family_data(&f);
+    }
+    KX_free(all);
+    return found;
+}
+
+void add_part_family(std::vector<Kind>& k) {
+    k.push_back({"RT_FAMILY",
+                 [](Model&) {
+                     EXPECT_EQ(KX_MODL_create_exp("RT_FAM_LEN=35"), 0);
+                     KX_FAM_attribute_data_t a{KX_FAM_ATTR_EXPRESSION, const_cast<char*>("RT_FAM_LEN"), nullptr};
+                     KX_FAM_attribute_data_t n{KX_FAM_ATTR_PART_NAME, const_cast<char*>("FILE"), nullptr};
+                     tag attrs[2] = {NULL_TAG, NULL_TAG};
+                     EXPECT_EQ(KX_FAM_create_attribute(&a, &attrs[0]), 0);
+                     EXPECT_EQ(KX_FAM_create_attribute(&n, &attrs[1]), 0);
+                     KX_FAM_family_data_t f{0, const_cast<char*>("RT_FAMILY"), 2, attrs, 0};
+                     tag family = NULL_TAG;
+                     EXPECT_EQ(KX_FAM_create_family(&f, &family), 0);
+                     const char* rows[2][2] = {{"35", "rt_short"}, {"2*35.5", "rt_long"}};
+                     for (auto& row : rows) {
+                         KX_FAM_member_data_t m{2, const_cast<char**>(row)};
+                         int member = -1;
+                         EXPECT_EQ(KX_FAM_add_member(family, &m, &member), 0);
+                     }
+                     return family;
+                 },
+                 [](Out& o, tag t) {
+                     KX_FAM_family_data_t f{};
+                     o.code("family", KX_FAM_ask_family_data(t, &f)).text("name", f.name ? f.name : "");
+                     o("class", f.family_class)("members", f.n_members)("columns", f.n_attributes);
+                     for (int c = 0; c < f.n_attributes; ++c) {
+                         KX_FAM_attribute_data_t a{};
+                         o.code("attribute", KX_FAM_ask_attribute_data(f.attributes[c], &a))("kind", a.kind);
+                         o.text("attribute", a.name ? a.name : "");
+                         o.code("attribute status", KX_FAM_check_attribute_status(f.attributes[c]));
+                         KX_FAM_free_attribute_data(&a);
+                         KX_FAM_member_data_t col{};
+                         o.code("column", KX_FAM_ask_member_column_data(t, c, &col));
+                         for (int m = 0; m < col.n_values; ++m) o.text("value", col.values[m]);
+                         KX_FAM_free_member_data(&col);
+                     }
+                     KX_FAM_free_family_data(&f);
+                     o.code("member status", KX_FAM_check_member_status(t, 1));
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) { return family_named(m.part, "RT_FAMILY"); }});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/apps/assembly/load_as.h"
 #include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/sequence.h"
+#include "host/apps/families/family_service.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -156,6 +157,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_BNDWRP_NAME(name, code, text) name,
                                   HOST_BNDWRP_CODES(HOST_BNDWRP_NAME)
 #undef HOST_BNDWRP_NAME
+#define HOST_FAMILY_NAME(name, code, text) name,
+                                  HOST_FAMILY_SERVICE_CODES(HOST_FAMILY_NAME)
+#undef HOST_FAMILY_NAME
 };
 
 class HostMessages : public HostTest {
