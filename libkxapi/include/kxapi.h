@@ -91,5 +91,6 @@
 #include "kx_subdiv.h"
 #include "kx_surf_reg.h"
 #include "kx_modl_e_feat.h"
+#include "kx_jqmgr.h"
 
 #endif
