@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -37,6 +38,7 @@ using Row = std::pair<int, std::int64_t>;  // kind, row id
 
 struct Manager {
     std::unique_ptr<Database> db;
+    pid_t pid = 0;  // the process that opened it
     bool required = false;
     int interactive = 1;
     int dialog_display = 1;
@@ -54,10 +56,49 @@ const bool registered = (st(), true);
 
 [[noreturn]] void fail(int code, const char* what) { ERROR_raise("jqmgr", __LINE__, code, "%s", what); }
 
+// A connection is never used across a fork: a child process opens the
+// file again (by the name it was given, in the child's directory).
+void own_connection() {
+    Manager& m = st();
+    if (!m.db || m.pid == ::getpid()) return;
+    const std::string file = m.db->file();
+    m.db.reset();
+    m.pid = ::getpid();
+    if (Database::open(file, m.db) != 0) host::support::set_jqmanager_active(false);
+}
+
 const Database& db() {
+    own_connection();
     if (!st().db) fail(JQMGR_ERR_NO_SESSION, "no manager session");
     return *st().db;
 }
+
+// The tags made while a routine runs: when it fails they die again, so that
+// a failed call leaves no objects behind.
+struct TagScope {
+    TagScope() : outer(current), exceptions(std::uncaught_exceptions()) { current = this; }
+    TagScope(const TagScope&) = delete;
+    TagScope& operator=(const TagScope&) = delete;
+    ~TagScope() {
+        current = outer;
+        if (std::uncaught_exceptions() > exceptions) {
+            for (unsigned int t : made) {
+                const auto it = st().rows.find(t);
+                if (it != st().rows.end()) {
+                    st().tags.erase(it->second);
+                    st().rows.erase(it);
+                }
+                if (host::objects::is_alive(t)) host::objects::destroy(t);
+            }
+        } else if (outer) {
+            outer->made.insert(outer->made.end(), made.begin(), made.end());
+        }
+    }
+    static inline TagScope* current = nullptr;
+    TagScope* outer;
+    int exceptions;
+    std::vector<unsigned int> made;
+};
 
 // A step between the rows of one operation (a test may raise here).
 void write_step() { HOST_ENTRY_AS("JQMGR__write_row"); }
@@ -95,6 +136,7 @@ unsigned int tag_of(int kind, std::int64_t id) {
     const unsigned int tag = host::objects::create({.cls = cls});
     m.tags[row] = tag;
     m.rows[tag] = row;
+    if (TagScope::current) TagScope::current->made.push_back(tag);
     return tag;
 }
 
@@ -216,10 +258,13 @@ std::string hook_text(const host::Call& call, int status, const char* buffer) {
 
 namespace host::pdm {
 
-bool database_open() { return st().db != nullptr; }
+bool database_open() {
+    own_connection();
+    return st().db != nullptr;
+}
 
 std::optional<std::string> resolve_cli(const std::string& number, const std::string& rev) {
-    if (!st().db) return std::nullopt;
+    if (!database_open()) return std::nullopt;
     const Database& d = *st().db;
     auto s = d.prepare(
         "SELECT d.file, r.id FROM part p JOIN revision r ON r.part = p.id "
@@ -236,7 +281,7 @@ std::optional<std::string> resolve_cli(const std::string& number, const std::str
 }
 
 void note_saved_assembly(const std::string& file, const std::vector<std::string>& component_files) {
-    if (!st().db) return;
+    if (!database_open()) return;
     const Database& d = *st().db;
     const auto parent = d.integer("SELECT revision FROM dataset WHERE file = ?1 AND master = 1", file);
     if (!parent) return;
@@ -278,12 +323,14 @@ int JQMGR_initialise(void) {
     const char* file = ENV_translate_variable("JQMGR_SERVER");
     if (!file || !*file) return JQMGR_ERR_NO_DATABASE;
     Manager& m = st();
+    own_connection();
     if (m.db && m.db->file() == file) {
         host::support::set_jqmanager_active(true);
         return JQMGR_STARTED;
     }
     m.db.reset();
     host::support::set_jqmanager_active(false);
+    m.pid = ::getpid();
     if (const int code = Database::open(file, m.db)) return code;
     host::support::set_jqmanager_active(true);
     return JQMGR_STARTED;
@@ -432,6 +479,7 @@ int JQMGR_convert_name_to_cli(const char* name, char cli[JQMGR_FILE_SIZE]) {
 }
 
 void JQMGR_invoke_pdm_server(int request, const char* input, int* result, char** output) {
+    TagScope made;
     auto call = HOST_ENTRY_TEXT(input, request, result, output);
     call.need(result, "the result output");
     call.need(output, "the text output");
@@ -550,6 +598,7 @@ void JQMGR_set_default_container(unsigned int folder) {
     db().set_setting("default_folder", std::to_string(row_of(call, folder, JQMGR_FOLDER)));
 }
 unsigned int JQMGR_ask_default_container(void) {
+    TagScope made;
     HOST_ENTRY();
     return tag_of(JQMGR_FOLDER, default_folder());
 }
@@ -566,6 +615,7 @@ unsigned char JQMGR_ask_autolock_status(void) {
 
 int JQMGR_new_part_from_template(const char* name, const char* part_name, const char* template_name,
                                  unsigned int* part) {
+    TagScope made;
     auto call = HOST_ENTRY_TEXT(name, part_name, template_name, part);
     call.need(part, "the part output");
     *part = 0;
@@ -622,7 +672,9 @@ int JQMGR_new_part_from_template(const char* name, const char* part_name, const 
         if (ec) call.fail(JQMGR_ERR_TEMPLATE_FILE, "%s: %s", source.c_str(), ec.message().c_str());
     }
     try {
+        const unsigned int made_part = tag_of(JQMGR_PART, *id);
         tx.commit();
+        *part = made_part;
     } catch (...) {
         if (!source.empty()) {
             std::error_code ec;
@@ -630,11 +682,11 @@ int JQMGR_new_part_from_template(const char* name, const char* part_name, const 
         }
         throw;
     }
-    *part = tag_of(JQMGR_PART, *id);
     return 0;
 }
 
 void JQMGR_ask_root_folder(unsigned int* folder) {
+    TagScope made;
     auto call = HOST_ENTRY(folder);
     call.need(folder, "the folder output");
     *folder = 0;
@@ -643,6 +695,7 @@ void JQMGR_ask_root_folder(unsigned int* folder) {
 }
 
 int JQMGR_list_folder_contents(unsigned int folder, int* count, unsigned int** objects) {
+    TagScope made;
     auto call = HOST_ENTRY(folder, count, objects);
     call.need(count, "the count output");
     call.need(objects, "the list output");
@@ -705,6 +758,7 @@ int JQMGR_add_to_folder(unsigned int folder, unsigned int object) {
 }
 
 int JQMGR_ask_part_tag(const char* number, unsigned int* part) {
+    TagScope made;
     auto call = HOST_ENTRY_TEXT(number, part);
     call.need(part, "the part output");
     *part = 0;
@@ -728,6 +782,7 @@ int JQMGR_ask_part_number(unsigned int part, char number[JQMGR_TEXT_SIZE]) {
 }
 
 int JQMGR_list_part_revisions(unsigned int part, int* count, unsigned int** revisions) {
+    TagScope made;
     auto call = HOST_ENTRY(part, count, revisions);
     call.need(count, "the count output");
     call.need(revisions, "the list output");
@@ -776,6 +831,7 @@ int JQMGR_list_partrev_files(unsigned int revision, int* count, char*** files, c
 }
 
 int JQMGR_partrev_where_used(unsigned int revision, int* count, unsigned int** parents) {
+    TagScope made;
     auto call = HOST_ENTRY(revision, count, parents);
     call.need(count, "the count output");
     call.need(parents, "the list output");
@@ -819,6 +875,7 @@ int JQMGR_set_config_rule(const char* rule) {
 }
 
 int JQMGR_ask_configured_rev(unsigned int part, unsigned int* revision) {
+    TagScope made;
     auto call = HOST_ENTRY(part, revision);
     call.need(revision, "the revision output");
     *revision = 0;
@@ -957,8 +1014,16 @@ int JQMGR_ask_new_appdata_name(const char* number, const char* rev, const char* 
         modifiable = false;
     } else name = base && *base ? key_arg(call, base, "the base name") : n + "_" + r + "_" + t;
     if (name.size() + 1 > JQMGR_TEXT_SIZE) return JQMGR_ERR_NAME_TOO_LONG;
+    Transaction tx(db());
     if (record) record_dataset(call, n, r, t, name);
     fill_appdata(call, name, modifiable, out);
+    try {
+        tx.commit();
+    } catch (...) {
+        SM_free(out->name);
+        out->name = nullptr;
+        throw;
+    }
     return 0;
 }
 
@@ -979,8 +1044,16 @@ int JQMGR_ask_saveas_appdata_name(const char* old_number, const char* old_rev, c
         modifiable = false;
     } else name = base && *base ? key_arg(call, base, "the base name") : n + "_" + r + "_" + t;
     if (name.size() + 1 > JQMGR_TEXT_SIZE) return JQMGR_ERR_NAME_TOO_LONG;
+    Transaction tx(db());
     if (record) record_dataset(call, n, r, t, name);
     fill_appdata(call, name, modifiable, out);
+    try {
+        tx.commit();
+    } catch (...) {
+        SM_free(out->name);
+        out->name = nullptr;
+        throw;
+    }
     return 0;
 }
 

@@ -35,6 +35,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "tests/host/host_test.h"
 
 namespace hc = host::control;
@@ -148,6 +149,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_REFSET_CODES(HOST_MC_NAME)
                                   HOST_LOADAS_CODES(HOST_MC_NAME)
 #undef HOST_MC_NAME
+#define HOST_JQMGR_NAME(name, code, text) name,
+                                      HOST_JQMGR_CODES(HOST_JQMGR_NAME)
+#undef HOST_JQMGR_NAME
 };
 
 class HostMessages : public HostTest {
