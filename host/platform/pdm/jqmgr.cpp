@@ -702,7 +702,7 @@ int JQMGR_list_folder_contents(unsigned int folder, int* count, unsigned int** o
     *count = 0;
     *objects = nullptr;
     const std::int64_t id = row_of(call, folder, JQMGR_FOLDER);
-    auto s = db().prepare("SELECT child_folder, child_part FROM folder_item WHERE folder = ?1 ORDER BY position");
+    auto s = db().prepare(host::pdm::sql::folder_contents);
     s.bind(1, id);
     std::vector<unsigned int> out;
     while (s.step())
@@ -763,7 +763,7 @@ int JQMGR_ask_part_tag(const char* number, unsigned int* part) {
     call.need(part, "the part output");
     *part = 0;
     const std::string n = key_arg(call, number, "the part number");
-    const auto id = db().integer("SELECT id FROM part WHERE number = ?1", n);
+    const auto id = db().integer(host::pdm::sql::part_by_number, n);
     if (!id) return JQMGR_ERR_NOT_FOUND;
     *part = tag_of(JQMGR_PART, *id);
     return 0;
@@ -789,7 +789,7 @@ int JQMGR_list_part_revisions(unsigned int part, int* count, unsigned int** revi
     *count = 0;
     *revisions = nullptr;
     const std::int64_t id = row_of(call, part, JQMGR_PART);
-    auto s = db().prepare("SELECT id FROM revision WHERE part = ?1 ORDER BY seq");
+    auto s = db().prepare(host::pdm::sql::revisions_of_part);
     s.bind(1, id);
     hand_tags(call, s, JQMGR_REVISION, count, revisions);
     return 0;
@@ -838,7 +838,7 @@ int JQMGR_partrev_where_used(unsigned int revision, int* count, unsigned int** p
     *count = 0;
     *parents = nullptr;
     const std::int64_t id = row_of(call, revision, JQMGR_REVISION);
-    auto s = db().prepare("SELECT parent_rev FROM where_used WHERE child_rev = ?1 ORDER BY parent_rev");
+    auto s = db().prepare(host::pdm::sql::where_used);
     s.bind(1, id);
     hand_tags(call, s, JQMGR_REVISION, count, parents);
     return 0;
@@ -880,9 +880,7 @@ int JQMGR_ask_configured_rev(unsigned int part, unsigned int* revision) {
     call.need(revision, "the revision output");
     *revision = 0;
     const std::int64_t id = row_of(call, part, JQMGR_PART);
-    auto s = db().prepare(
-        "SELECT r.id FROM revision r, current_rule c JOIN config_rule k ON k.name = c.rule "
-        "WHERE r.part = ?1 AND (k.kind = 1 OR r.released = 1) ORDER BY r.seq DESC LIMIT 1");
+    auto s = db().prepare(host::pdm::sql::configured_revision);
     s.bind(1, id);
     if (s.step()) *revision = tag_of(JQMGR_REVISION, s.integer(0));
     return 0;

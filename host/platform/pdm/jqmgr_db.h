@@ -14,6 +14,22 @@
 
 namespace host::pdm {
 
+// The manager's frequent queries (parameter ?1: a part number or row id);
+// each must find its rows through an index, whatever the size of the
+// tables (a test reads their query plans).
+namespace sql {
+inline constexpr const char* part_by_number = "SELECT id FROM part WHERE number = ?1";
+inline constexpr const char* revisions_of_part = "SELECT id FROM revision WHERE part = ?1 ORDER BY seq";
+inline constexpr const char* folder_contents =
+    "SELECT child_folder, child_part FROM folder_item WHERE folder = ?1 ORDER BY position";
+inline constexpr const char* where_used = "SELECT parent_rev FROM where_used WHERE child_rev = ?1 ORDER BY parent_rev";
+inline constexpr const char* configured_revision =
+    "SELECT r.id FROM revision r WHERE r.part = ?1 AND ((SELECT k.kind FROM current_rule c JOIN config_rule k ON "
+    "k.name = c.rule WHERE c.only = 1) = 1 OR r.released = 1) ORDER BY r.seq DESC LIMIT 1";
+inline constexpr const char* frequent[] = {part_by_number, revisions_of_part, folder_contents, where_used,
+                                           configured_revision};
+}  // namespace sql
+
 // A host code raised for an SQLite result: a unique or primary-key refusal
 // JQMGR_ERR_DUPLICATE, a foreign-key refusal `fk_code`, a damaged file
 // JQMGR_ERR_DATABASE_DAMAGED, anything else JQMGR_ERR_FAILED.

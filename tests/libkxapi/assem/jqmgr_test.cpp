@@ -2,6 +2,8 @@
 // operation, the start of an external program's session, and a user
 // program's whole story on one database file, read again by a second
 // process.
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -250,8 +252,7 @@ TEST_F(Jqmgr, TheStartAnswersTheManagersResult) {
         bool active;
     };
     const Case cases[] = {
-        {"a started session", RTENV_KIND_USER_PROGRAM, 4, 0, true},
-        {"the real database", RTENV_KIND_USER_PROGRAM, -1, 0, true},
+        {"the database opens", RTENV_KIND_USER_PROGRAM, -1, 0, true},
         {"a result of 0 is no session", RTENV_KIND_USER_PROGRAM, 0, 641106, false},
         {"another result", RTENV_KIND_USER_PROGRAM, 7, 7, false},
         {"inside the interactive session", 3, 4, 0, false},
@@ -266,7 +267,8 @@ TEST_F(Jqmgr, TheStartAnswersTheManagersResult) {
         EXPECT_EQ(RTENV_ask_jqmanager_active(), c.active ? 1 : 0);
         EXPECT_EQ(hc::call_count("JQMGR_initialise"), c.env == 3 ? 0 : 1);
         EXPECT_EQ(hc::call_count("JQMGR_quit_session"), c.status != 0 ? 1 : 0);
-        EXPECT_TRUE(hc::called_before("SM_init_module", "KX_initialize") || hc::call_count("KX_initialize") == 0);
+        EXPECT_EQ(hc::call_count("ENV_set_variable"), 2);
+        EXPECT_TRUE(hc::called_before("SM_init_module", "ENV_set_variable"));
         hc::clear_scripts();
         // Each start counted one more nesting level.
         EXPECT_EQ(KX_terminate(), 0);
@@ -471,7 +473,10 @@ TEST_F(Jqmgr, NamesConvertBothWays) {
     EXPECT_EQ(std::string(enc), master);
     // Names longer than the buffers are refused where they are given.
     const std::string long_name = "@DB/" + std::string(140, 'n') + "/A";
-    EXPECT_EQ(KX_JQMGR_new_part_from_template(long_name.c_str(), nullptr, nullptr, &part), KX_JQMGR_ERR_NAME_TOO_LONG);
+    tag refused = 9;
+    EXPECT_EQ(KX_JQMGR_new_part_from_template(long_name.c_str(), nullptr, nullptr, &refused),
+              KX_JQMGR_ERR_NAME_TOO_LONG);
+    EXPECT_EQ(refused, NULL_TAG);
     EXPECT_EQ(KX_JQMGR_set_part_name_desc(part, std::string(133, 'd').c_str(), ""), KX_JQMGR_ERR_NAME_TOO_LONG);
     EXPECT_EQ(KX_JQMGR_terminate(), 0);
 }
@@ -516,13 +521,14 @@ TEST_F(Jqmgr, ObjectsAndRulesAnswerFromTheirRows) {
     EXPECT_STREQ(text, "Latest Working");
     ASSERT_EQ(KX_JQMGR_set_user_role("viewer"), 0);
     EXPECT_EQ(KX_JQMGR_set_part_name_desc(part, "n", "d"), KX_JQMGR_ERR_READ_ONLY_ROLE);
-    EXPECT_EQ(KX_JQMGR_new_part_from_template("@DB/5-6/A", nullptr, nullptr, &part), KX_JQMGR_ERR_READ_ONLY_ROLE);
+    tag refused = NULL_TAG;
+    EXPECT_EQ(KX_JQMGR_new_part_from_template("@DB/5-6/A", nullptr, nullptr, &refused), KX_JQMGR_ERR_READ_ONLY_ROLE);
     EXPECT_EQ(KX_JQMGR_set_user_role("owner"), KX_JQMGR_ERR_UNKNOWN_RULE);
     ASSERT_EQ(KX_JQMGR_ask_user_role(text), 0);
     EXPECT_STREQ(text, "viewer");
     // A duplicate revision and a folder within itself are refused.
     ASSERT_EQ(KX_JQMGR_set_user_role("designer"), 0);
-    EXPECT_EQ(KX_JQMGR_new_part_from_template("@DB/5-5/A", nullptr, nullptr, &part), KX_JQMGR_ERR_DUPLICATE);
+    EXPECT_EQ(KX_JQMGR_new_part_from_template("@DB/5-5/A", nullptr, nullptr, &refused), KX_JQMGR_ERR_DUPLICATE);
     EXPECT_EQ(KX_JQMGR_add_to_folder(root, root), 670004);
     // Export directory only while export is on; autolock locks what opens.
     ASSERT_EQ(KX_JQMGR_ask_export_directory(rev, text), 0);

@@ -11,6 +11,7 @@
 
 #include "host/base/services/memory.h"
 #include "host/platform/pdm/jqmgr.h"
+#include "host/platform/pdm/jqmgr_db.h"
 #include "host/platform/support/support.h"
 #include "tests/host/host_test.h"
 
@@ -224,6 +225,35 @@ TEST_F(ManagerDatabase, ASecondOpeningFindsEverything) {
     JQMGR_ask_part_revision_id(revs[1], rev);
     EXPECT_STREQ(rev, "B");
     SM_free(revs);
+}
+
+}  // namespace
+
+namespace {
+
+// The frequent queries find their rows through indexes: no table is read
+// whole and no rows are sorted apart, so their time does not grow with the
+// number of parts.
+TEST_F(ManagerDatabase, FrequentQueriesUseIndexes) {
+    ASSERT_EQ(JQMGR_initialise(), JQMGR_STARTED);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    for (const char* query : host::pdm::sql::frequent) {
+        SCOPED_TRACE(query);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + query).c_str(), -1, &s, nullptr),
+                  SQLITE_OK);
+        int searches = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+            EXPECT_NE(detail.rfind("SCAN", 0), 0u) << detail;
+            EXPECT_EQ(detail.find("TEMP B-TREE"), std::string::npos) << detail;
+            if (detail.rfind("SEARCH", 0) == 0) ++searches;
+        }
+        sqlite3_finalize(s);
+        EXPECT_GT(searches, 0);
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace
