@@ -21,7 +21,9 @@
  *           UNIQUE(revision, name)); one master per revision (partial index)
  *   folder_item(folder -> folder, position, child_folder -> folder,
  *               child_part -> part); exactly one child set; UNIQUE per folder
- *   where_used(parent_rev -> revision, child_rev -> revision), PK (child, parent)
+ *   where_used(child_rev -> revision, parent_rev -> revision), PK (child, parent)
+ *               (columns in key order: a key in another order makes SQLite's
+ *               integrity check report NULLs that are not there)
  *   config_rule(name PK, kind)    kind 1: newest revision; 2: newest released
  *   user_role(name PK, writes)    writes 0: the role may not change rows
  *   setting(key PK, value)        "rule" -> config_rule(name) through the
@@ -29,9 +31,9 @@
  *                                 current_role; "default_folder",
  *                                 "autolock", "export", "next_number"
  *   revision_lock(revision PK -> revision, holder)   locks autolock takes
- * Indexes: part(number) (unique), revision(part, seq), dataset(revision,
- * master), dataset(file), folder_item(folder, position), where_used(child_rev),
- * part(folder).
+ * Indexes: part(number) (unique), revision(part, seq), dataset(revision)
+ * where master (unique), dataset(file), folder_item(folder, position),
+ * where_used's key and where_used(parent_rev), part(folder).
  *
  * ---- Files ------------------------------------------------------------------
  *

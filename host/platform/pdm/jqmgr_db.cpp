@@ -52,8 +52,8 @@ CREATE TABLE folder_item(
     UNIQUE(folder, child_part));
 CREATE INDEX folder_item_by_folder ON folder_item(folder, position);
 CREATE TABLE where_used(
-    parent_rev INTEGER NOT NULL REFERENCES revision(id),
     child_rev INTEGER NOT NULL REFERENCES revision(id),
+    parent_rev INTEGER NOT NULL REFERENCES revision(id),
     PRIMARY KEY(child_rev, parent_rev)) WITHOUT ROWID;
 CREATE INDEX where_used_by_parent ON where_used(parent_rev);
 CREATE TABLE config_rule(name TEXT PRIMARY KEY, kind INTEGER NOT NULL CHECK(kind IN (1, 2))) WITHOUT ROWID;
