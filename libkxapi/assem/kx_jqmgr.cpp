@@ -59,12 +59,16 @@ void clear_out(T* out) {
 // A caller's output the library fills itself.
 int need_out(const void* out) { return out ? 0 : HOST_ERR_NULL_ARGUMENT; }
 
-// The command-line name converted for a manager call (host memory freed when
-// it goes).
-struct Converted {
-    char* text = nullptr;
-    ~Converted() { kx::release([&] { SM_free(text); }); }
-};
+// A command-line name converted for a manager call: 0 with the internal
+// name in `out`, or the conversion's code. The host's text is given back
+// before the manager call, so that nothing fails after the manager wrote.
+int convert(const char* cli_name, std::string& out) {
+    char* raw = nullptr;
+    const int st = JQMGR_decode_cli_part_file(cli_name, &raw);
+    if (raw) out = raw;
+    SM_free(raw);
+    return st;
+}
 
 bool runs_inside_host() { return RTENV_ask_env() != RTENV_KIND_USER_PROGRAM; }
 
@@ -80,10 +84,6 @@ int dataset_name(char* name, logical* modifiable, Call host_call) {
         record.name = nullptr;
         record.modifiable = 1;
         const int status = host_call(&record);
-        struct Free {
-            char*& p;
-            ~Free() { kx::release([&] { SM_free(p); }); }
-        } free_name{record.name};
         if (record.name) {
             if (!name) return int{HOST_ERR_NULL_ARGUMENT};
             std::memcpy(name, record.name, std::strlen(record.name) + 1);
@@ -201,8 +201,8 @@ KXAPI int KX_JQMGR_decode_part_filename(const char* name, char number[KX_JQMGR_T
     return manager([&] {
         // The name must convert; the manager's decoder takes either form,
         // and it is handed the caller's name.
-        Converted c;
-        if (const int st = JQMGR_decode_cli_part_file(name, &c.text)) return st;
+        std::string converted;
+        if (const int st = convert(name, converted)) return st;
         return JQMGR_decode_part_filename(name, number, rev, type, dataset);
     });
 }
@@ -264,9 +264,9 @@ KXAPI int KX_JQMGR_ask_export_directory(tag revision, char directory[KX_JQMGR_FI
 }
 KXAPI int KX_JQMGR_ask_dependent_files(const char* cli_name, int* count, char*** files) {
     return manager([&] {
-        Converted c;
-        if (const int st = JQMGR_decode_cli_part_file(cli_name, &c.text)) return st;
-        return JQMGR_ask_dependent_files(c.text, 0, count, files);
+        std::string converted;
+        if (const int st = convert(cli_name, converted)) return st;
+        return JQMGR_ask_dependent_files(converted.c_str(), 0, count, files);
     });
 }
 KXAPI int KX_JQMGR_set_default_folder(tag folder) {
@@ -296,12 +296,14 @@ KXAPI int KX_JQMGR_new_part_from_template(const char* cli_name, const char* part
                                           tag* part) {
     return manager([&] { clear_out(part); },
                    [&] {
-                       Converted name, templ;
-                       if (const int st = JQMGR_decode_cli_part_file(cli_name, &name.text)) return st;
-                       if (cli_template && *cli_template)
-                           if (const int st = JQMGR_decode_cli_part_file(cli_template, &templ.text)) return st;
+                       std::string name, templ;
+                       if (const int st = convert(cli_name, name)) return st;
+                       const bool from_template = cli_template && *cli_template;
+                       if (from_template)
+                           if (const int st = convert(cli_template, templ)) return st;
                        tag made = NULL_TAG;
-                       const int st = JQMGR_new_part_from_template(name.text, part_name, templ.text, &made);
+                       const int st = JQMGR_new_part_from_template(name.c_str(), part_name,
+                                                                   from_template ? templ.c_str() : nullptr, &made);
                        if (const int n = need_out(part)) return st ? st : n;
                        *part = made;
                        return st;

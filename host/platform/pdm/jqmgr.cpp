@@ -50,6 +50,7 @@ struct Manager {
     std::map<unsigned int, Row> rows;
     std::map<std::string, int> reasons;
     ASSY_clone_auto_trans_fn_t clone_auto_trans = nullptr;
+    std::string appdata_name;  // the last dataset name handed out
 };
 Manager& st() { return host::service_state<Manager>("jqmgr"); }
 const bool registered = (st(), true);
@@ -243,7 +244,8 @@ void record_dataset(const host::Call& call, const std::string& number, const std
 
 void fill_appdata(const host::Call& call, const std::string& name, bool modifiable, JQMGR_appdata_name_t* out) {
     if (name.size() + 1 > JQMGR_TEXT_SIZE) call.fail(JQMGR_ERR_NAME_TOO_LONG, "dataset name");
-    out->name = SM_string_copy(name.c_str());
+    st().appdata_name = name;
+    out->name = st().appdata_name.data();
     out->modifiable = modifiable ? 1 : 0;
 }
 
@@ -1018,7 +1020,6 @@ int JQMGR_ask_new_appdata_name(const char* number, const char* rev, const char* 
     try {
         tx.commit();
     } catch (...) {
-        SM_free(out->name);
         out->name = nullptr;
         throw;
     }
@@ -1048,7 +1049,6 @@ int JQMGR_ask_saveas_appdata_name(const char* old_number, const char* old_rev, c
     try {
         tx.commit();
     } catch (...) {
-        SM_free(out->name);
         out->name = nullptr;
         throw;
     }

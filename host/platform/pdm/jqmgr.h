@@ -112,9 +112,9 @@ typedef int (*JQMGR_new_dataset_name_fn_t)(const char* number, const char* rev, 
 typedef int (*JQMGR_saveas_dataset_name_fn_t)(const char* old_number, const char* old_rev, const char* number,
                                               const char* rev, const char* type, char* out);
 
-/* The record that the dataset-name routines fill: the assigned name
- * (SM_alloc; NULL when none was assigned) and whether the user may change
- * it. */
+/* The record that the dataset-name routines fill: the assigned name (the
+ * manager's text, valid until the next dataset-name call; NULL when none was
+ * assigned) and whether the user may change it. */
 typedef struct {
     char host[40];
     char* name;

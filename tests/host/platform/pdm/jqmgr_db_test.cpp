@@ -118,7 +118,6 @@ TEST_F(ManagerDatabase, ConstraintsRefuseAndWriteNothing) {
          [] {
              JQMGR_appdata_name_t r{};
              JQMGR_ask_new_appdata_name("P-7", "A", "text", "notes", 1, &r);
-             SM_free(r.name);
              return *hc::raised_code([&] { JQMGR_ask_new_appdata_name("P-7", "A", "text", "notes", 1, &r); });
          },
          JQMGR_ERR_DUPLICATE},
