@@ -1256,6 +1256,25 @@ enum kx_band {
     X(KX_CLEAR_ERR_BAD_COLOR, 1185026)             \
     X(KX_CLEAR_ERR_NO_RESULTS, 1185027)
 
+/* Codes of the product-data manager (texts are the host's; 641049, 641106
+ * and 943001 are listed with the knowledge classes above). */
+#define KX_JQMGR_CODES(X)                        \
+    X(KX_JQMGR_ERR_NOT_A_FOLDER, 943012)         \
+    X(KX_JQMGR_ERR_NOT_FOUND, 920002)            \
+    X(KX_JQMGR_ERR_DUPLICATE, 920003)            \
+    X(KX_JQMGR_ERR_BAD_OBJECT, 920004)           \
+    X(KX_JQMGR_ERR_NAME_TOO_LONG, 920005)        \
+    X(KX_JQMGR_ERR_BAD_NAME, 920006)             \
+    X(KX_JQMGR_ERR_DATABASE_DAMAGED, 920007)     \
+    X(KX_JQMGR_ERR_SCHEMA_VERSION, 920008)       \
+    X(KX_JQMGR_ERR_NO_DATABASE, 920009)          \
+    X(KX_JQMGR_ERR_UNKNOWN_RULE, 920010)         \
+    X(KX_JQMGR_ERR_READ_ONLY_ROLE, 920011)       \
+    X(KX_JQMGR_ERR_EXPORT_OFF, 920012)           \
+    X(KX_JQMGR_ERR_NO_SESSION, 920013)           \
+    X(KX_JQMGR_ERR_BAD_REQUEST, 920014)          \
+    X(KX_JQMGR_ERR_TEMPLATE_FILE, 920015)
+
 #define KX_CODE_CONSTANT(name, code, text) name = code,
 #define KX_HOST_CODE_CONSTANT(name, code)  name = code,
 
@@ -1307,6 +1326,7 @@ enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_geomq_code { KX_MODL_GEOMQ_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_jqmgr_code { KX_JQMGR_CODES(KX_HOST_CODE_CONSTANT) };
 
 /* Codes of the design-data objects (host codes, no texts here). */
 #define KX_DDAO_CODES(X)                 \

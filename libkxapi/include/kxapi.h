@@ -92,5 +92,6 @@
 #include "kx_surf_reg.h"
 #include "kx_modl_e_feat.h"
 #include "kx_fam.h"
+#include "kx_jqmgr.h"
 
 #endif

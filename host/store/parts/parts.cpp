@@ -1,6 +1,7 @@
 // The host's part service: part list, displayed and work part, units, load
 // states, load-failure records, and opening, saving and closing part files.
 #include "host/store/parts/parts.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "host/store/parts/generation.h"
 #include "host/store/parts/component_names.h"
 #include "host/base/services/host_messages.h"
@@ -490,6 +491,14 @@ void saved(tag_t part, part_info::SaveStamp& stamp) {
     ++md().parts[part].saves;
     stamp.keep();
     notify_saved([&] { events::fire_part_event(events::kSaved, part); });
+    // A manager part's saved file names the manager parts it uses: they are
+    // its where-used links.
+    if (host::pdm::database_open())
+        notify_saved([&] {
+            FileSummary summary;
+            const std::string file = file_of(part);
+            if (read_summary(file, summary) == 0) host::pdm::note_saved_assembly(file, summary.components);
+        });
 }
 
 int save_part(tag_t part, bool components) {
@@ -1190,6 +1199,11 @@ int JQMGR_decode_cli_part_file(const char* name, char** decoded) {
     if (slash == std::string::npos || slash == 0 || slash + 1 >= rest.size() ||
         rest.find('/', slash + 1) != std::string::npos)
         return PART_ERR_PDM_BAD_NAME;
+    // With the manager's database open, the name is its revision's master file.
+    if (const auto master = host::pdm::resolve_cli(rest.substr(0, slash), rest.substr(slash + 1))) {
+        *decoded = SM_string_copy(master->c_str());
+        return 0;
+    }
     *decoded = SM_string_copy((rest.substr(0, slash) + "_" + rest.substr(slash + 1) + ".prt").c_str());
     return 0;
 }

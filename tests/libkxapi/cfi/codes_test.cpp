@@ -301,7 +301,8 @@ TEST_F(Codes, TheDataManagerStartsOnlyThroughTheArgumentSetUp) {
         SCOPED_TRACE(c.what);
         host::support::set_jqmanager_active(false);
         host::support::set_env_kind(c.kind);
-        if (c.server) ::setenv("JQMGR_SERVER", "pdm.example:7000", 1);
+        const std::string database = ::testing::TempDir() + "codes_test_manager.db";
+        if (c.server) ::setenv("JQMGR_SERVER", database.c_str(), 1);
         else ::unsetenv("JQMGR_SERVER");
         ASSERT_EQ(KX_initialize(), 0);  // a nested start: it starts no manager
         logical active = 7;

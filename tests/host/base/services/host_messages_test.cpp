@@ -37,6 +37,7 @@
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
 #include "host/apps/diedesign/bndwrp.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "tests/host/host_test.h"
 #include "host/apps/partlib/partlib.h"
 
@@ -160,6 +161,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_FAMILY_NAME(name, code, text) name,
                                   HOST_FAMILY_SERVICE_CODES(HOST_FAMILY_NAME)
 #undef HOST_FAMILY_NAME
+#define HOST_JQMGR_NAME(name, code, text) name,
+                                      HOST_JQMGR_CODES(HOST_JQMGR_NAME)
+#undef HOST_JQMGR_NAME
 };
 
 class HostMessages : public HostTest {
