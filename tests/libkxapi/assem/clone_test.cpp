@@ -1,0 +1,251 @@
+// Cloning: the operation's states against the exports, part names, the
+// clone of TOP/SUB/BLOCK/PIN checked file by file, dry runs, the log file
+// both ways and the retired entry points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/apps/clone/clone.h"
+#include "kx_clone.h"
+#include "kxapi.h"
+#include "tests/libkxapi/assem/assem_fixture.h"
+
+namespace {
+
+using assem_fixture::AssemTest;
+
+std::string bytes_of(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> components_of(const std::string& file) {
+    host::parts::FileSummary s;
+    EXPECT_EQ(host::parts::read_summary(file, s), 0) << file;
+    return s.components;
+}
+
+class CloneTest : public AssemTest {
+protected:
+    void TearDown() override {
+        KX_CLONE_terminate();
+        AssemTest::TearDown();
+    }
+    void originals() {
+        for (const char* f : {"top.prt", "sub.prt", "block.prt", "pin.prt"}) saved_[f] = bytes_of(path(f));
+    }
+    void expect_originals_unchanged() {
+        for (const auto& [f, b] : saved_) EXPECT_EQ(bytes_of(path(f)), b) << f;
+    }
+    // TOP cloned with PIN retained, the rest named by the rule {suffix, 7, 2}.
+    void define_clone() {
+        ASSERT_EQ(KX_CLONE_initialise(1), 0);
+        load_status st{};
+        ASSERT_EQ(KX_CLONE_add_assembly(path("top.prt").c_str(), &st), 0);
+        EXPECT_EQ(st.n_parts, 0);
+        ASSERT_EQ(KX_CLONE_set_name_rule({0, 7, 2}, nullptr), 0);
+        ASSERT_EQ(KX_CLONE_set_action(path("pin.prt").c_str(), ASSY_CLONE_DISP_RETAIN, 0), 0);
+        clone_naming_failures f{};
+        ASSERT_EQ(KX_CLONE_init_naming_failures(&f), 0);
+        ASSERT_EQ(KX_CLONE_apply_defaults(&f), 0);
+        EXPECT_EQ(f.n, 0);
+    }
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(CloneTest, LifecycleAnswersEachExportInEachState) {
+    make_assembly();
+    char* name = nullptr;
+    // Idle.
+    EXPECT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 3025001);
+    EXPECT_EQ(KX_CLONE_start_iteration(), 3025001);
+    EXPECT_EQ(KX_CLONE_iterate(&name), 3025001);
+    EXPECT_EQ(KX_CLONE_set_def_action(1), 3025001);
+    EXPECT_EQ(KX_CLONE_set_family_treatment(0), 3025001);
+    EXPECT_EQ(KX_CLONE_terminate(), 0);
+    // Defined.
+    ASSERT_EQ(KX_CLONE_initialise(1), 0);
+    EXPECT_EQ(KX_CLONE_initialise(1), 3025004);
+    EXPECT_EQ(KX_CLONE_iterate(&name), 3025005);
+    EXPECT_EQ(KX_CLONE_stop_iteration(), 3025005);
+    ASSERT_EQ(KX_CLONE_add_part(path("pin").c_str()), 0);  // the extension is added
+    ASSERT_EQ(KX_CLONE_add_part(path("block.prt").c_str()), 0);
+    EXPECT_EQ(KX_CLONE_ask_action("nothing.prt", nullptr), 3025003);
+    // Iterating.
+    ASSERT_EQ(KX_CLONE_start_iteration(), 0);
+    EXPECT_EQ(KX_CLONE_start_iteration(), 3025002);
+    EXPECT_EQ(KX_CLONE_add_part(path("top.prt").c_str()), 3025002);
+    EXPECT_EQ(KX_CLONE_set_def_action(ASSY_CLONE_DISP_RETAIN), 0);  // settings are allowed
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(KX_CLONE_iterate(&name), 0);
+        if (!name) break;
+        seen.emplace_back(name);
+        KX_free(name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{path("pin.prt"), path("block.prt")}));
+    EXPECT_EQ(KX_CLONE_stop_iteration(), 3025005);  // the last iterate ended it
+    EXPECT_EQ(KX_CLONE_terminate(), 0);
+    EXPECT_EQ(KX_CLONE_start_iteration(), 3025001);
+}
+
+TEST_F(CloneTest, PartNamesResolveOrAreRefused) {
+    make_assembly();
+    ASSERT_EQ(KX_CLONE_initialise(1), 0);
+    std::ofstream(path("notes.txt")) << "x";
+    EXPECT_EQ(KX_CLONE_add_part(path("notes.txt").c_str()), 641020);
+    EXPECT_EQ(KX_CLONE_add_part("@DB/"), 943004);  // no manager session
+    EXPECT_EQ(KX_CLONE_add_part(path(std::string(300, 'a') + ".prt").c_str()), ASSY_CLONE_ERR_NAME_TOO_LONG);
+}
+
+TEST_F(CloneTest, CloneWritesNewFilesNamingNewChildrenAndRetainedPin) {
+    make_assembly();
+    originals();
+    define_clone();
+    char* new_name = nullptr;
+    int naming = -1;
+    ASSERT_EQ(KX_CLONE_ask_naming(path("sub.prt").c_str(), &naming, &new_name), 0);
+    ASSERT_NE(new_name, nullptr);
+    const std::string sub_new = new_name;
+    KX_free(new_name);
+    clone_naming_failures f{};
+    ASSERT_EQ(KX_CLONE_perform_clone(&f), 0);
+    // The rule numbers the parts in the order of the tree: top, sub, block.
+    EXPECT_EQ(components_of(path("top_07.prt")), (std::vector<std::string>{path("sub_08.prt"), path("block_09.prt")}));
+    EXPECT_EQ(sub_new, path("sub_08.prt"));
+    EXPECT_EQ(components_of(path("sub_08.prt")), (std::vector<std::string>{path("pin.prt"), path("block_09.prt")}));
+    EXPECT_FALSE(std::filesystem::exists(path("pin_10.prt")));
+    int state = -1;
+    EXPECT_EQ(KX_CLONE_ask_part_state(path("top.prt").c_str(), &state), 0);
+    EXPECT_EQ(state, ASSY_CLONE_STATE_CLONED);
+    expect_originals_unchanged();
+    // The new assembly opens and weighs what the original weighs.
+    tag top = NULL_TAG;
+    load_status st{};
+    ASSERT_EQ(KX_PART_open(path("top_07.prt").c_str(), &top, &st), 0);
+    EXPECT_EQ(st.n_parts, 0);
+    ASSERT_EQ(KX_PART_set_display_part(top), 0);
+    const tag sub = assem_fixture::child_named(host::assembly::root_occurrence(), "sub_08.prt");
+    ASSERT_NE(sub, NULL_TAG);
+    EXPECT_NE(assem_fixture::child_named(sub, "pin.prt"), NULL_TAG);
+}
+
+TEST_F(CloneTest, DryRunNeedsALogAndCopiesNothing) {
+    make_assembly();
+    define_clone();
+    ASSERT_EQ(KX_CLONE_set_dryrun(1), 0);
+    EXPECT_EQ(KX_CLONE_perform_clone(nullptr), 3025006);
+    ASSERT_EQ(KX_CLONE_set_logfile(path("clone.log").c_str()), 0);
+    ASSERT_EQ(KX_CLONE_perform_clone(nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("top_07.prt")));
+    const std::string log = bytes_of(path("clone.log"));
+    EXPECT_EQ(log.rfind("KXCLONE\t1\n", 0), 0u);
+    EXPECT_NE(log.find("NEWNAME\t" + path("sub_08.prt")), std::string::npos);
+    ASSERT_EQ(KX_CLONE_terminate(), 0);
+    // The log drives the same clone.
+    ASSERT_EQ(KX_CLONE_execute_log_file(1, path("clone.log").c_str(), {0, 0}), 0);
+    EXPECT_EQ(components_of(path("top_07.prt")), (std::vector<std::string>{path("sub_08.prt"), path("block_09.prt")}));
+    EXPECT_EQ(components_of(path("sub_08.prt")), (std::vector<std::string>{path("pin.prt"), path("block_09.prt")}));
+}
+
+TEST_F(CloneTest, LogThatDoesNotParseNamesItsLineAndClonesNothing) {
+    make_assembly();
+    std::ofstream(path("bad.log")) << "KXCLONE\t1\nCLASS\t1\nWHAT\tnow\nEND\n";
+    ASSERT_EQ(KX_CLONE_initialise(1), 0);
+    clone_naming_failures f{};
+    clone_log_file_failure lf{};
+    load_status st{};
+    ASSERT_EQ(KX_CLONE_init_log_file_failure(&lf), 0);
+    EXPECT_EQ(KX_CLONE_load_logfile(path("bad.log").c_str(), &f, &lf, &st), ASSY_CLONE_ERR_LOG_SYNTAX);
+    EXPECT_EQ(lf.line, 3);
+    EXPECT_STREQ(lf.text, "WHAT\tnow");
+    KX_free(lf.text);
+    KX_free(lf.message);
+    ASSERT_EQ(KX_CLONE_start_iteration(), 0);
+    char* name = nullptr;
+    EXPECT_EQ(KX_CLONE_iterate(&name), 0);
+    EXPECT_EQ(name, nullptr);  // no part was added
+}
+
+TEST_F(CloneTest, CreateLogFilePerformsAndWritesTheLog) {
+    make_assembly();
+    originals();
+    ASSERT_EQ(KX_CLONE_initialise(1), 0);
+    ASSERT_EQ(KX_CLONE_set_def_directory(path("out").c_str()), 0);
+    ASSERT_EQ(KX_CLONE_terminate(), 0);
+    std::filesystem::create_directory(path("out"));
+    // Default naming 4: the same leaf names in the default directory,
+    // which the composite cannot set: without it every part fails to name.
+    clone_defaults d{ASSY_CLONE_DISP_CLONE, ASSY_CLONE_NAMING_DIRECTORY, nullptr};
+    EXPECT_EQ(KX_CLONE_create_log_file(1, path("top.prt").c_str(), path("c.log").c_str(), &d),
+              ASSY_CLONE_ERR_NAMING_FAILURES);
+    char* held = nullptr;
+    ASSERT_EQ(KX_CLONE_ask_logfile(&held), 0);
+    ASSERT_NE(held, nullptr);  // held across the failing perform
+    KX_free(held);
+    ASSERT_EQ(KX_CLONE_set_def_directory(path("out").c_str()), 0);
+    clone_naming_failures f{};
+    ASSERT_EQ(KX_CLONE_apply_defaults(&f), 0);
+    ASSERT_EQ(KX_CLONE_perform_clone(&f), 0);
+    EXPECT_TRUE(std::filesystem::exists(path("out/top.prt")));
+    EXPECT_TRUE(std::filesystem::exists(path("c.log")));
+    EXPECT_EQ(components_of(path("out/sub.prt")), (std::vector<std::string>{path("out/pin.prt"), path("out/block.prt")}));
+    expect_originals_unchanged();
+}
+
+TEST_F(CloneTest, ContinueFlagsDecideAfterLoadOutcomes) {
+    make_assembly();
+    // A log naming an assembly whose file is missing: 720090.
+    std::ofstream(path("missing.log")) << "KXCLONE\t1\nASSEMBLY\t" << path("gone.prt") << "\nEND\n";
+    EXPECT_EQ(KX_CLONE_execute_log_file(1, path("missing.log").c_str(), {0, 0}), ASSY_CLONE_ERR_NO_ASSEMBLY);
+    EXPECT_EQ(KX_CLONE_terminate(), 0);
+}
+
+TEST_F(CloneTest, PerformThatFailsRemovesWhatItWrote) {
+    make_assembly();
+    originals();
+    define_clone();
+    std::ofstream(path("block_09.prt")) << "in the way";
+    clone_naming_failures f{};
+    EXPECT_EQ(KX_CLONE_perform_clone(&f), ASSY_CLONE_ERR_TARGET_EXISTS);
+    EXPECT_FALSE(std::filesystem::exists(path("top_07.prt")));
+    EXPECT_FALSE(std::filesystem::exists(path("sub_08.prt")));
+    EXPECT_EQ(bytes_of(path("block_09.prt")), "in the way");
+    expect_originals_unchanged();
+}
+
+TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
+    make_assembly();
+    ASSERT_EQ(KX_CLONE_initialise(1), 0);
+    ASSERT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 0);
+    clone_nm_copy_entry second{const_cast<char*>("drawing"), 1, nullptr};
+    clone_nm_copy_entry first{const_cast<char*>("text"), 0, &second};
+    EXPECT_EQ(KX_CLONE_set_def_nm_copy(&first), ASSY_CLONE_ERR_UNKNOWN_NM_TYPE);
+    EXPECT_EQ(KX_CLONE_set_nm_copy(path("pin.prt").c_str(), &first), ASSY_CLONE_ERR_UNKNOWN_NM_TYPE);
+    EXPECT_EQ(KX_CLONE_set_nm_copy(path("pin.prt").c_str(), nullptr), 0);
+    clone_nm_copy_entry* list = reinterpret_cast<clone_nm_copy_entry*>(1);
+    EXPECT_EQ(KX_CLONE_ask_def_nm_copy(&list), 0);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(CloneTest, RetiredEntryPointsWriteAndRunALogAndLeaveNoOperation) {
+    make_assembly();
+    originals();
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 0, 0, nullptr),
+              ASSY_CLONE_ERR_BAD_RULE);
+    EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);  // terminated and unregistered
+    EXPECT_EQ(KX_CLONE_initialise(1), 0);            // a later clone is not refused
+    ASSERT_EQ(KX_CLONE_terminate(), 0);
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 7, 0, nullptr),
+              ASSY_CLONE_ERR_BAD_DISPOSITION);
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 0, 9, nullptr),
+              ASSY_CLONE_ERR_BAD_NAMING);
+    expect_originals_unchanged();
+}
+
+}  // namespace
