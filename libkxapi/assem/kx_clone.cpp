@@ -95,7 +95,7 @@ int name_for_caller(const char* host_name, char** out) {
 }
 
 int initialise(int operation_class) {
-    return kx::frame([&] { return ASSY__clone_ask_clone_object() != 0 ? kOperationExists : 0; },
+    return kx::frame(kx::arm_first, [&] { return ASSY__clone_ask_clone_object() != 0 ? kOperationExists : 0; },
                      [&] {
                          unsigned int op = 0;
                          const int st = ASSY_create_clone_object(operation_class, &op);
@@ -107,6 +107,7 @@ int initialise(int operation_class) {
 int add_assembly(const char* name, load_status* status) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration != 0 ? kIterating : 0;
@@ -131,7 +132,7 @@ int set_logfile(const char* name) {
 
 int perform(clone_naming_failures* failures) {
     unsigned int op = 0;
-    if (int st = kx::frame([&] { return need_operation(op); }, [] { return 0; }); st != 0) return st;
+    if (int st = kx::frame(kx::arm_first, [&] { return need_operation(op); }, [] { return 0; }); st != 0) return st;
     // The log is opened, the clone performed and the log closed, each under
     // a frame of its own: a perform that raises still closes the log.
     bool open = false;
@@ -155,6 +156,7 @@ int perform(clone_naming_failures* failures) {
 int load_logfile(const char* file, clone_naming_failures* f, clone_log_file_failure* lf, load_status* status) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration != 0 ? kIterating : 0;
@@ -180,6 +182,7 @@ KXAPI int KX_CLONE_add_assembly(const char* part_name, load_status* status) {
 KXAPI int KX_CLONE_add_part(const char* part_name) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration != 0 ? kIterating : 0;
@@ -201,6 +204,7 @@ KXAPI int KX_CLONE_load_logfile(const char* log_file, clone_naming_failures* fai
 KXAPI int KX_CLONE_start_iteration(void) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration != 0 ? kIterating : 0;
@@ -214,6 +218,7 @@ KXAPI int KX_CLONE_start_iteration(void) {
 KXAPI int KX_CLONE_iterate(char** part_name) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration == 0 ? kNoIteration : 0;
@@ -234,6 +239,7 @@ KXAPI int KX_CLONE_iterate(char** part_name) {
 KXAPI int KX_CLONE_stop_iteration(void) {
     unsigned int op = 0;
     return kx::frame(
+        kx::arm_first,
         [&] {
             if (int st = need_operation(op); st != 0) return st;
             return g_iteration == 0 ? kNoIteration : 0;
@@ -258,7 +264,7 @@ KXAPI int KX_CLONE_ask_logfile(char** log_file) {
 
 KXAPI int KX_CLONE_init_naming_failures(clone_naming_failures* failures) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          ASSY_clone_init_naming_failures(host_of(failures));
                          return 0;
@@ -267,7 +273,7 @@ KXAPI int KX_CLONE_init_naming_failures(clone_naming_failures* failures) {
 
 KXAPI int KX_CLONE_init_log_file_failure(clone_log_file_failure* log_failure) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          ASSY_clone_init_log_f_failure(reinterpret_cast<ASSY_clone_log_failure_t*>(log_failure));
                          return 0;
@@ -276,23 +282,23 @@ KXAPI int KX_CLONE_init_log_file_failure(clone_log_file_failure* log_failure) {
 
 KXAPI int KX_CLONE_apply_defaults(clone_naming_failures* failures) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] { return ASSY_apply_clone_defaults(op, host_of(failures)); });
 }
 
 KXAPI int KX_CLONE_unapply_defaults(int all) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); }, [&] { return ASSY_clone_unapply_defaults(op, all); });
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] { return ASSY_clone_unapply_defaults(op, all); });
 }
 
 KXAPI int KX_CLONE_reset_to_default(void) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); }, [&] { return ASSY_reset_clone_comps(op); });
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] { return ASSY_reset_clone_comps(op); });
 }
 
 KXAPI int KX_CLONE_generate_report(void) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          ASSY_create_clone_report(op);
                          return 0;
@@ -301,7 +307,7 @@ KXAPI int KX_CLONE_generate_report(void) {
 
 KXAPI int KX_CLONE_ask_operation_class(int* operation_class) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          *operation_class = ASSY_ask_clone_oprtn_class(op);
                          return 0;
@@ -326,7 +332,7 @@ KXAPI int KX_CLONE_terminate(void) {
 
 KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, const char* log_file,
                                    const clone_defaults* defaults) {
-    return kx::guarded([&] {
+    return kx::frame([&] {
         if (int st = initialise(operation_class); st != 0) return st;
         if (int st = set_def_action(defaults->default_action); st != 0) return st;
         if (int st = set_def_naming(defaults->default_naming); st != 0) return st;
@@ -337,7 +343,7 @@ KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, co
         if (added != 0) return added;
         if (int st = set_logfile(log_file); st != 0) return st;
         clone_naming_failures failures{};
-        if (int st = KX_CLONE_init_naming_failures(&failures); st != 0) return st;
+        ASSY_clone_init_naming_failures(host_of(&failures));
         const int st = perform(&failures);
         free_failures(failures);
         return st;
@@ -345,12 +351,12 @@ KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, co
 }
 
 KXAPI int KX_CLONE_execute_log_file(int operation_class, const char* log_file, clone_continue_flags flags) {
-    return kx::guarded([&] {
+    return kx::frame([&] {
         if (int st = initialise(operation_class); st != 0) return st;
         clone_naming_failures failures{};
         clone_log_file_failure log_failure{};
-        (void)KX_CLONE_init_naming_failures(&failures);
-        (void)KX_CLONE_init_log_file_failure(&log_failure);
+        ASSY_clone_init_naming_failures(host_of(&failures));
+        ASSY_clone_init_log_f_failure(reinterpret_cast<ASSY_clone_log_failure_t*>(&log_failure));
         load_status status{};
         const int s = load_logfile(log_file, &failures, &log_failure, &status);
         free_failures(failures);
@@ -360,7 +366,7 @@ KXAPI int KX_CLONE_execute_log_file(int operation_class, const char* log_file, c
         const bool go = s == 0 || ((s == ASSY_CLONE_ERR_LOAD_FAILURES || s == 641037) && flags.load_failures_ok) ||
                         (s == ASSY_CLONE_ERR_MODIFIED && flags.modified_ok);
         if (!go) return s;
-        (void)KX_CLONE_init_naming_failures(&failures);
+        ASSY_clone_init_naming_failures(host_of(&failures));
         const int st = perform(&failures);
         free_failures(failures);
         return st;

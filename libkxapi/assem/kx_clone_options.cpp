@@ -103,13 +103,13 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_OP_STATUS(name, host, type)                                                   \
     KXAPI int name(type value) {                                                               \
         unsigned int op = 0;                                                                   \
-        return kx::frame([&] { return need_operation(op); }, [&] { return host(op, value); }); \
+        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] { return host(op, value); }); \
     }
 #define KX_CLONE_OP_TEXT KX_CLONE_OP_STATUS
 #define KX_CLONE_OP_VOID(name, host, type)                           \
     KXAPI int name(type value) {                                     \
         unsigned int op = 0;                                         \
-        return kx::frame([&] { return need_operation(op); }, [&] {   \
+        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] {   \
             host(op, value);                                         \
             return 0;                                                \
         });                                                          \
@@ -117,7 +117,7 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_OP_ASK(name, host, type)                            \
     KXAPI int name(type* out) {                                      \
         unsigned int op = 0;                                         \
-        return kx::frame([&] { return need_operation(op); }, [&] {   \
+        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] {   \
             *out = static_cast<type>(host(op));                      \
             return 0;                                                \
         });                                                          \
@@ -125,7 +125,7 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_OP_ASKTEXT(name, host, type)                        \
     KXAPI int name(type* out) {                                      \
         unsigned int op = 0;                                         \
-        return kx::frame([&] { return need_operation(op); }, [&] {   \
+        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] {   \
             *out = copy_for_caller(host(op));                        \
             return 0;                                                \
         });                                                          \
@@ -133,13 +133,13 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_PT_STATUS(name, host, type)                                                            \
     KXAPI int name(const char* part_name, type value) {                                                 \
         unsigned int op = 0, disp = 0;                                                                  \
-        return kx::frame([&] { return need_part(part_name, op, disp); }, [&] { return host(disp, value); }); \
+        return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); }, [&] { return host(disp, value); }); \
     }
 #define KX_CLONE_PT_TEXT KX_CLONE_PT_STATUS
 #define KX_CLONE_PT_VOID(name, host, type)                                 \
     KXAPI int name(const char* part_name, type value) {                    \
         unsigned int op = 0, disp = 0;                                     \
-        return kx::frame([&] { return need_part(part_name, op, disp); }, [&] { \
+        return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); }, [&] { \
             host(disp, value);                                             \
             return 0;                                                      \
         });                                                                \
@@ -147,7 +147,7 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_PT_ASK(name, host, type)                                  \
     KXAPI int name(const char* part_name, type* out) {                     \
         unsigned int op = 0, disp = 0;                                     \
-        return kx::frame([&] { return need_part(part_name, op, disp); }, [&] { \
+        return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); }, [&] { \
             *out = static_cast<type>(host(disp));                          \
             return 0;                                                      \
         });                                                                \
@@ -155,7 +155,7 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_PT_ASKTEXT(name, host, type)                              \
     KXAPI int name(const char* part_name, type* out) {                     \
         unsigned int op = 0, disp = 0;                                     \
-        return kx::frame([&] { return need_part(part_name, op, disp); }, [&] { \
+        return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); }, [&] { \
             *out = copy_for_caller(host(disp));                            \
             return 0;                                                      \
         });                                                                \
@@ -168,7 +168,7 @@ KX_CLONE_SETTINGS(KX_CLONE_SETTING)
 
 KXAPI int KX_CLONE_set_family_treatment(int treatment) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          ASSY_clone_set_family_treatment(treatment);
                          return 0;
@@ -177,7 +177,7 @@ KXAPI int KX_CLONE_set_family_treatment(int treatment) {
 
 KXAPI int KX_CLONE_ask_family_treatment(int* treatment) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          *treatment = ASSY_clone_ask_family_treatment();
                          return 0;
@@ -188,7 +188,7 @@ KXAPI int KX_CLONE_set_def_nm_copy(const clone_nm_copy_entry* list) { return kx:
 
 KXAPI int KX_CLONE_ask_def_nm_copy(clone_nm_copy_entry** list) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          *list = nullptr;
                          int n = 0;
@@ -202,7 +202,7 @@ KXAPI int KX_CLONE_ask_def_nm_copy(clone_nm_copy_entry** list) {
 
 KXAPI int KX_CLONE_set_name_rule(clone_name_rule rule, clone_naming_failures* failures) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          unsigned int handle = 0;
                          if (ASSY_ask_clone_name_rule(op, &handle) == 0)
@@ -214,7 +214,7 @@ KXAPI int KX_CLONE_set_name_rule(clone_name_rule rule, clone_naming_failures* fa
 
 KXAPI int KX_CLONE_set_action(const char* part_name, int disposition, int propagate) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          unsigned char one = 0, two = 0;
                          int previous = 0;
@@ -229,13 +229,13 @@ KXAPI int KX_CLONE_set_action(const char* part_name, int disposition, int propag
 
 KXAPI int KX_CLONE_set_naming(const char* part_name, int naming, const char* new_name) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] { return ASSY_assign_clone_naming(op, disp, naming, new_name); });
 }
 
 KXAPI int KX_CLONE_ask_naming(const char* part_name, int* naming, char** new_name) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          ASSY_clone_part_data_t data;
                          const ASSY_clone_part_data_t* d = ASSY_ask_comp_disp_data(&data, disp);
@@ -248,7 +248,7 @@ KXAPI int KX_CLONE_ask_naming(const char* part_name, int* naming, char** new_nam
 
 KXAPI int KX_CLONE_ask_assoc_file_copy(const char* part_name, logical* copy) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          *copy = ASSY_clone_ask_ass_file_copy(op, disp);
                          return 0;
@@ -257,7 +257,7 @@ KXAPI int KX_CLONE_ask_assoc_file_copy(const char* part_name, logical* copy) {
 
 KXAPI int KX_CLONE_set_nm_copy(const char* part_name, const clone_nm_copy_entry* list) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          // Every node is handed over; the first failure is the status.
                          int first = 0;
@@ -271,7 +271,7 @@ KXAPI int KX_CLONE_set_nm_copy(const char* part_name, const clone_nm_copy_entry*
 
 KXAPI int KX_CLONE_ask_nm_copy(const char* part_name, clone_nm_copy_entry** list) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          *list = nullptr;
                          int n = 0;
@@ -285,7 +285,7 @@ KXAPI int KX_CLONE_ask_nm_copy(const char* part_name, clone_nm_copy_entry** list
 
 KXAPI int KX_CLONE_part_under_specified(const char* part_name, logical* under_specified) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          *under_specified = ASSY_clone_comp_under_specified(op, disp);
                          return 0;
@@ -294,7 +294,7 @@ KXAPI int KX_CLONE_part_under_specified(const char* part_name, logical* under_sp
 
 KXAPI int KX_CLONE_ask_part_state(const char* part_name, int* state) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] {
                          ASSY_clone_part_data_t data;
                          *state = ASSY_ask_comp_disp_data(&data, disp)->state;
@@ -304,7 +304,7 @@ KXAPI int KX_CLONE_ask_part_state(const char* part_name, int* state) {
 
 KXAPI int KX_CLONE_ask_attribute_values(const char* part_name, int* count, char*** titles, char*** values) {
     unsigned int op = 0, disp = 0;
-    return kx::frame([&] { return need_part(part_name, op, disp); },
+    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
                      [&] { return ASSY_clone_ask_attribute_values(disp, count, titles, values); });
 }
 
@@ -339,7 +339,7 @@ int set_def_naming(int naming) { return KX_CLONE_set_def_naming(naming); }
 
 int set_def_nm_copy(const clone_nm_copy_entry* list) {
     unsigned int op = 0;
-    return kx::frame([&] { return need_operation(op); },
+    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
                      [&] {
                          // Every node is handed over; the first failure is the status.
                          int first = 0;

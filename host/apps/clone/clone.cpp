@@ -287,6 +287,25 @@ int add_part(Operation& op, const std::string& name) {
     return 0;
 }
 
+// Adds an entry to a load report (arrays from SM_alloc, grown by one).
+void note_failure(PART_load_status_t& status, const std::string& file, int code) {
+    const int n = status.n_parts;
+    auto** names = static_cast<char**>(SM_alloc(sizeof(char*) * (n + 1)));
+    auto* codes = static_cast<int*>(SM_alloc(sizeof(int) * (n + 1)));
+    for (int i = 0; i < n; ++i) {
+        names[i] = status.file_names[i];
+        codes[i] = status.statuses[i];
+    }
+    names[n] = copy_text(file);
+    codes[n] = code;
+    SM_free(status.file_names);
+    SM_free(status.statuses);
+    status.file_names = names;
+    status.statuses = codes;
+    status.n_parts = n + 1;
+    status.failed = 1;
+}
+
 int add_assembly(Operation& op, const std::string& name, PART_load_status_t* status) {
     if (name.size() > ASSY_CLONE_MAX_NAME) return ASSY_CLONE_ERR_NAME_TOO_LONG;
     unsigned int top = PART_ask_part_of_filename(name.c_str());
@@ -305,8 +324,9 @@ int add_assembly(Operation& op, const std::string& name, PART_load_status_t* sta
         todo.pop_back();
         if (std::find(failed.begin(), failed.end(), f) != failed.end() || part_named(op, f)) continue;
         host::parts::FileSummary summary;
-        if (host::parts::read_summary(f, summary) != 0) {
+        if (int code = host::parts::read_summary(f, summary); code != 0) {
             failed.push_back(f);
+            if (status) note_failure(*status, f, code);
             continue;
         }
         if (int code = add_part(op, f); code != 0) return code;
