@@ -11,6 +11,7 @@
 #include "kxapi.h"
 #include "libkxapi/assem/kx_clone_internal.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_util.h"
 
 static_assert(sizeof(load_status) == sizeof(PART_load_status_t));
@@ -21,6 +22,13 @@ namespace {
 // and the log-file name (null: none).
 unsigned int g_iteration = 0;
 char* g_log_file = nullptr;
+
+// A fresh session holds no iteration and no log-file name (the host's
+// blocks went with the host).
+const kx::session_member registered{"clone", 90, nullptr, [] {
+                                        g_iteration = 0;
+                                        g_log_file = nullptr;
+                                    }};
 
 constexpr int kNotConverted = 943004;
 constexpr int kOtherFileType = 641020;

@@ -10,15 +10,11 @@
 #include "kxapi.h"
 #include "libkxapi/assem/kx_clone_internal.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_util.h"
 
 namespace {
 
-void report_use(const char* name) {
-    const int mode = KX_ask_retiring_flag();
-    if (mode == 1) KX_set_function_called(nullptr);
-    else if (mode == 2) KX_set_function_called(name);
-}
 
 // The clone object of the call: terminated and unregistered on every way
 // out, also when a host error passes on to the caller's handler.
@@ -98,7 +94,7 @@ extern "C" {
 KXAPI int KX_ASSEM_clone_execute_log_file(const char* part_name, const char* second_name, const char* log_file,
                                           logical tolerate_load_failures, logical tolerate_modified) {
     return kx::guarded([&] {
-        report_use("KX_ASSEM_clone_execute_log_file");
+        kx::note_retired("KX_ASSEM_clone_execute_log_file");
         ClonedObject object;
         int st = clone_log_begin(part_name, second_name, tolerate_load_failures, tolerate_modified, object);
         if (st != 0) return st;
@@ -122,7 +118,7 @@ KXAPI int KX_ASSEM_clone_create_log_file(const char* part_name, const char* seco
                                          int default_disposition, int default_naming,
                                          const clone_nm_copy_entry* nm_copy) {
     return kx::guarded([&] {
-        report_use("KX_ASSEM_clone_create_log_file");
+        kx::note_retired("KX_ASSEM_clone_create_log_file");
         ClonedObject object;
         int st = clone_log_begin(part_name, second_name, 1, 1, object);
         static constexpr int kDisposition[] = {1, 0, 2, 3, 4};

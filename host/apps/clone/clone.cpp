@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/base/hook.h"
+#include "host/base/service_state.h"
 #include "host/base/services/error.h"
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
@@ -95,10 +96,8 @@ struct Engine {
     std::vector<Callback<ASSY_clone_convert_fn>> convert;
     ASSY_clone_auto_trans_fn auto_trans = nullptr;
 };
-Engine& engine() {
-    static Engine e;
-    return e;
-}
+Engine& engine() { return host::service_state<Engine>("clone"); }
+const bool registered = (engine(), true);  // reset from the start
 
 Operation* find_op(unsigned int id) {
     auto it = engine().ops.find(id);
