@@ -236,15 +236,25 @@ TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
 TEST_F(CloneTest, RetiredEntryPointsWriteAndRunALogAndLeaveNoOperation) {
     make_assembly();
     originals();
-    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 0, 0, nullptr),
-              ASSY_CLONE_ERR_BAD_RULE);
+    const std::string top = path("top.prt"), copy = path("t2.prt"), log = path("r.log");
+    // Without a second name and without an auto-translation routine the
+    // assembly gets no name.
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(top.c_str(), nullptr, log.c_str(), 0, 0, nullptr),
+              ASSY_CLONE_ERR_NAMING_FAILURES);
     EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);  // terminated and unregistered
     EXPECT_EQ(KX_CLONE_initialise(1), 0);            // a later clone is not refused
     ASSERT_EQ(KX_CLONE_terminate(), 0);
-    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 7, 0, nullptr),
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(top.c_str(), copy.c_str(), log.c_str(), 7, 0, nullptr),
               ASSY_CLONE_ERR_BAD_DISPOSITION);
-    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("r.log").c_str(), 0, 9, nullptr),
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(top.c_str(), copy.c_str(), log.c_str(), 1, 9, nullptr),
               ASSY_CLONE_ERR_BAD_NAMING);
+    // Disposition 1 reaches the host as retain: TOP alone is cloned, as t2.
+    ASSERT_EQ(KX_ASSEM_clone_create_log_file(top.c_str(), copy.c_str(), log.c_str(), 1, 0, nullptr), 0);
+    EXPECT_FALSE(std::filesystem::exists(copy));  // a dry run
+    EXPECT_NE(bytes_of(log).find("NEWNAME\t" + copy), std::string::npos);
+    ASSERT_EQ(KX_ASSEM_clone_execute_log_file(top.c_str(), copy.c_str(), log.c_str(), 0, 0), 0);
+    EXPECT_EQ(components_of(copy), (std::vector<std::string>{path("sub.prt"), path("block.prt")}));
+    EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);
     expect_originals_unchanged();
 }
 
