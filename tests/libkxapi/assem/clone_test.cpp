@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -92,6 +93,85 @@ TEST_F(CloneTest, LifecycleAnswersEachExportInEachState) {
     EXPECT_EQ(KX_CLONE_stop_iteration(), 3025005);  // the last iterate ended it
     EXPECT_EQ(KX_CLONE_terminate(), 0);
     EXPECT_EQ(KX_CLONE_start_iteration(), 3025001);
+}
+
+// Every export against each state of the operation: Idle (none), Defined
+// (PIN added), Iterating (an iteration started).
+TEST_F(CloneTest, LifecycleTable) {
+    make_assembly();
+    const std::string pin = path("pin.prt");
+    char* text = nullptr;
+    int value = 0;
+    logical flag = 0;
+    clone_naming_failures f{};
+    clone_log_file_failure lf{};
+    load_status st{};
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+        int idle, defined, iterating;
+    };
+    const Row rows[] = {
+        {"add_part", [&] { return KX_CLONE_add_part(path("block.prt").c_str()); }, 3025001, 0, 3025002},
+        {"add_assembly", [&] { return KX_CLONE_add_assembly(path("sub.prt").c_str(), &st); }, 3025001, 0, 3025002},
+        {"load_logfile", [&] { return KX_CLONE_load_logfile(path("none.log").c_str(), &f, &lf, &st); }, 3025001,
+         ASSY_CLONE_ERR_LOG_SYNTAX, 3025002},
+        {"start_iteration", [&] { return KX_CLONE_start_iteration(); }, 3025001, 0, 3025002},
+        {"iterate", [&] { return KX_CLONE_iterate(&text); }, 3025001, 3025005, 0},
+        {"stop_iteration", [&] { return KX_CLONE_stop_iteration(); }, 3025001, 3025005, 0},
+        {"initialise", [&] { return KX_CLONE_initialise(1); }, 0, 3025004, 3025004},
+        {"perform_clone", [&] { return KX_CLONE_perform_clone(&f); }, 3025001, ASSY_CLONE_ERR_NAMING_FAILURES,
+         ASSY_CLONE_ERR_NAMING_FAILURES},
+        {"set_logfile", [&] { return KX_CLONE_set_logfile(nullptr); }, 0, 0, 0},
+        {"ask_logfile", [&] { return KX_CLONE_ask_logfile(&text); }, 0, 0, 0},
+        {"init_naming_failures", [&] { return KX_CLONE_init_naming_failures(&f); }, 3025001, 0, 0},
+        {"init_log_file_failure", [&] { return KX_CLONE_init_log_file_failure(&lf); }, 3025001, 0, 0},
+        {"apply_defaults", [&] { return KX_CLONE_apply_defaults(&f); }, 3025001, ASSY_CLONE_ERR_NAMING_FAILURES,
+         ASSY_CLONE_ERR_NAMING_FAILURES},
+        {"unapply_defaults", [&] { return KX_CLONE_unapply_defaults(1); }, 3025001, 0, 0},
+        {"reset_to_default", [&] { return KX_CLONE_reset_to_default(); }, 3025001, 0, 0},
+        {"generate_report", [&] { return KX_CLONE_generate_report(); }, 3025001, 0, 0},
+        {"ask_operation_class", [&] { return KX_CLONE_ask_operation_class(&value); }, 3025001, 0, 0},
+        {"set_def_action", [&] { return KX_CLONE_set_def_action(0); }, 3025001, 0, 0},
+        {"ask_dryrun", [&] { return KX_CLONE_ask_dryrun(&flag); }, 3025001, 0, 0},
+        {"set_action", [&] { return KX_CLONE_set_action(pin.c_str(), 0, 0); }, 3025001, 0, 0},
+        {"set_action of a part not held", [&] { return KX_CLONE_set_action(path("top.prt").c_str(), 0, 0); },
+         3025001, 3025003, 3025003},
+        {"ask_part_state", [&] { return KX_CLONE_ask_part_state(pin.c_str(), &value); }, 3025001, 0, 0},
+        {"set_family_treatment", [&] { return KX_CLONE_set_family_treatment(0); }, 3025001, 0, 0},
+        {"terminate", [&] { return KX_CLONE_terminate(); }, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        for (int state = 0; state < 3; ++state) {
+            ASSERT_EQ(KX_CLONE_terminate(), 0);
+            if (state > 0) {
+                ASSERT_EQ(KX_CLONE_initialise(1), 0);
+                ASSERT_EQ(KX_CLONE_add_part(pin.c_str()), 0);
+            }
+            if (state > 1) {
+                ASSERT_EQ(KX_CLONE_start_iteration(), 0);
+            }
+            const int expected = state == 0 ? r.idle : state == 1 ? r.defined : r.iterating;
+            EXPECT_EQ(r.call(), expected) << r.what << " in state " << state;
+            if (text) KX_free(text);
+            text = nullptr;
+            clone_naming_failures empty{};
+            if (f.n != 0) {
+                KX_free_string_array(f.n, f.names);
+                KX_free_string_array(f.n, f.new_names);
+                KX_free(f.statuses);
+            }
+            f = empty;
+            if (st.n_parts != 0) {
+                KX_free_string_array(st.n_parts, st.file_names);
+                KX_free(st.statuses);
+            }
+            st = load_status{};
+            KX_free(lf.text);
+            KX_free(lf.message);
+            lf = clone_log_file_failure{};
+        }
+    }
 }
 
 TEST_F(CloneTest, PartNamesResolveOrAreRefused) {
