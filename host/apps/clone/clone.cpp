@@ -567,6 +567,28 @@ std::string rewritten_copy(const pf::Image& image, const std::string& new_name,
                 sec.u32(kept);
                 sec.raw(rows.take());
             }
+        } else if (id == "OCCS") {
+            // Occurrences whose prototype lies in a renamed child name its
+            // new file (an excluded child's keep the old name: they answer
+            // no prototype, as for a file that is missing).
+            const std::uint32_t n = in.u32();
+            sec.u32(n);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                sec.u32(in.u32());
+                pf::Reader row(in.raw(in.u32()));
+                pf::Writer r;
+                r.raw(row.raw(4 + 1 + 12 * 8));
+                const std::uint8_t where = row.u8();
+                r.u8(where);
+                if (where == 1) {
+                    const std::string file(row.str());
+                    r.str(target(file).value_or(file));
+                }
+                r.raw(row.raw(row.left()));
+                const std::string bytes = r.take();
+                sec.u32(static_cast<std::uint32_t>(bytes.size()));
+                sec.raw(bytes);
+            }
         } else {
             sec.raw(payload);
         }
@@ -651,7 +673,12 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
         if (fs::exists(p.new_name, ec)) return ASSY_CLONE_ERR_TARGET_EXISTS;
         pf::Image image;
         if (int code = pf::load(p.name, image); code != 0) return code;
-        Job job{&p, rewritten_copy(image, p.new_name, renames, new_uids), {}};
+        Job job{&p, {}, {}};
+        try {
+            job.bytes = rewritten_copy(image, p.new_name, renames, new_uids);
+        } catch (const pf::FormatError&) {
+            return PART_ERR_CORRUPT;
+        }
         const bool assoc = p.assoc_copy < 0 ? op.def_assoc_copy : p.assoc_copy != 0;
         if (assoc) {
             std::string dir = text_of(p.texts, "assoc_dir");
