@@ -3,6 +3,7 @@
 // both ways and the retired entry points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,15 @@ std::vector<std::string> components_of(const std::string& file) {
     host::parts::FileSummary s;
     EXPECT_EQ(host::parts::read_summary(file, s), 0) << file;
     return s.components;
+}
+
+bool transform_of(tag occ, double t[16]) {
+    char *file = nullptr, *set = nullptr, *name = nullptr;
+    const int st = ASSY_ask_component_data(occ, &file, &set, &name, t);
+    SM_free(file);
+    SM_free(set);
+    SM_free(name);
+    return st == 0;
 }
 
 class CloneTest : public AssemTest {
@@ -193,6 +203,10 @@ TEST_F(CloneTest, CloneWritesNewFilesNamingNewChildrenAndRetainedPin) {
     ASSERT_NE(new_name, nullptr);
     const std::string sub_new = new_name;
     KX_free(new_name);
+    double props_before[15], sub_before[16];
+    ASSY_ask_occ_mass_props(host::assembly::root_occurrence(), props_before);
+    const tag old_sub = assem_fixture::child_named(host::assembly::root_occurrence(), "sub.prt");
+    ASSERT_TRUE(transform_of(old_sub, sub_before));
     clone_naming_failures f{};
     ASSERT_EQ(KX_CLONE_perform_clone(&f), 0);
     // The rule numbers the parts in the order of the tree: top, sub, block.
@@ -213,6 +227,12 @@ TEST_F(CloneTest, CloneWritesNewFilesNamingNewChildrenAndRetainedPin) {
     const tag sub = assem_fixture::child_named(host::assembly::root_occurrence(), "sub_08.prt");
     ASSERT_NE(sub, NULL_TAG);
     EXPECT_NE(assem_fixture::child_named(sub, "pin.prt"), NULL_TAG);
+    EXPECT_NE(assem_fixture::child_named(sub, "block_09.prt"), NULL_TAG);
+    double props_after[15], sub_after[16];
+    ASSY_ask_occ_mass_props(host::assembly::root_occurrence(), props_after);
+    for (int i = 0; i < 15; ++i) EXPECT_NEAR(props_after[i], props_before[i], 1e-6 * (1 + std::abs(props_before[i]))) << i;
+    ASSERT_TRUE(transform_of(sub, sub_after));
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(sub_after[i], sub_before[i], 1e-12) << i;
 }
 
 TEST_F(CloneTest, DryRunNeedsALogAndCopiesNothing) {
