@@ -82,8 +82,9 @@ int resolve_part_name(const char* name, char** resolved) {
         *resolved = SM_string_copy(decoded.get());
         return 0;
     }
-    int type = -1;
-    if (int st = CFI_get_file_type(decoded.get(), &type); st != 0) return st;
+    // The type only: a file that does not exist yet has none (0).
+    int type = 0;
+    (void)CFI_get_file_type(decoded.get(), &type);
     if (type == kPartFileType) {
         *resolved = SM_string_copy(decoded.get());
         return 0;

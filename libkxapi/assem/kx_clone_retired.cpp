@@ -71,8 +71,15 @@ int clone_log_begin(const char* first, const char* second, logical tolerate_load
     else if (added != 0) st = ASSY_CLONE_ERR_ADD_FAILED;
     if (st != 0) return st;
     const unsigned int disp = ASSY_clone_name_to_comp_disp(object.object, name1.get());
-    // The assembly takes the second name; without one, the auto-translation
-    // routine names it.
+    // The assembly takes the second name, and is cloned whatever the default
+    // disposition; without a second name the auto-translation routine names
+    // it.
+    if (name2) {
+        if (int code = ASSY_assign_comp_disposition(object.object, disp, ASSY_CLONE_DISP_CLONE, 0, nullptr, nullptr,
+                                                    nullptr, nullptr);
+            code != 0)
+            return code;
+    }
     return ASSY_assign_clone_naming(object.object, disp,
                                     name2 ? ASSY_CLONE_NAMING_USER : ASSY_CLONE_NAMING_TRANSLATE, name2.get());
 }

@@ -120,6 +120,20 @@ PartEntry& require_disp(const host::Call& call, unsigned int handle) {
     return *p;
 }
 
+// A component as its parent lists it: relative names lie in the parent's
+// directory; a child in the parent's directory is listed by its leaf name.
+std::string directory_of(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+std::string resolve_listed(const std::string& parent, const std::string& listed) {
+    if (listed.empty() || listed[0] == '/') return listed;
+    return directory_of(parent) + listed;
+}
+std::string listed_for(const std::string& parent, const std::string& child) {
+    return directory_of(child) == directory_of(parent) ? child.substr(directory_of(child).size()) : child;
+}
+
 bool manager_form(const std::string& name) { return name.rfind("@DB/", 0) == 0; }
 
 // The product-data manager's non-master types. The manager offers no list
@@ -331,7 +345,8 @@ int add_assembly(Operation& op, const std::string& name, PART_load_status_t* sta
         if (int code = add_part(op, f); code != 0) return code;
         if (unsigned int loaded = PART_ask_part_of_filename(f.c_str()); loaded && PART_ask_modified(loaded))
             modified = true;
-        for (auto it = summary.components.rbegin(); it != summary.components.rend(); ++it) todo.push_back(*it);
+        for (auto it = summary.components.rbegin(); it != summary.components.rend(); ++it)
+            todo.push_back(resolve_listed(f, *it));
     }
     op.assemblies.push_back(name);
     if (!failed.empty() || (status && status->failed)) return ASSY_CLONE_ERR_LOAD_FAILURES;
@@ -501,13 +516,21 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
 
 // The copy of a part file under its new name, its references to cloned,
 // replaced and excluded children rewritten.
-std::string rewritten_copy(const pf::Image& image, const std::string& new_name,
+std::string rewritten_copy(const pf::Image& image, const std::string& old_name, const std::string& new_name,
                            const std::map<std::string, std::optional<std::string>>& renames,
                            const std::map<std::string, std::string>& new_uids) {
-    auto target = [&](const std::string& f) -> std::optional<std::string> {
-        auto it = renames.find(f);
-        if (it == renames.end()) return f;
-        return it->second;
+    // A listed child as the copy lists it (nullopt: excluded).
+    auto target = [&](const std::string& listed) -> std::optional<std::string> {
+        const std::string full = resolve_listed(old_name, listed);
+        auto it = renames.find(full);
+        if (it == renames.end()) return listed_for(new_name, full);
+        if (!it->second) return std::nullopt;
+        return listed_for(new_name, *it->second);
+    };
+    auto full_target = [&](const std::string& listed) {
+        const std::string full = resolve_listed(old_name, listed);
+        auto it = renames.find(full);
+        return it == renames.end() || !it->second ? full : *it->second;
     };
     pf::Writer out;
     out.raw(std::string_view(pf::kMagic, sizeof pf::kMagic));
@@ -553,8 +576,9 @@ std::string rewritten_copy(const pf::Image& image, const std::string& new_name,
                 r.raw(row.raw(12 * 8 + 4));
                 if (row.left() > 0) {
                     const std::string uid(row.str());
-                    auto u = new_uids.find(*t);
-                    r.str(u != new_uids.end() && *t != file ? u->second : uid);
+                    const std::string child = full_target(file);
+                    auto u = new_uids.find(child);
+                    r.str(u != new_uids.end() && child != resolve_listed(old_name, file) ? u->second : uid);
                 }
                 r.raw(row.raw(row.left()));
                 const std::string bytes = r.take();
@@ -627,7 +651,9 @@ void notify_all(int event, const std::string& old_name, const std::string& new_n
 }
 
 int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t* failures) {
-    // Every part needing a name has one, and no two share one.
+    // Parts without values of their own take the defaults; then every part
+    // needing a name has one, and no two share one.
+    (void)apply_defaults(op, nullptr);
     std::vector<Failure> unnamed;
     std::map<std::string, std::string> seen;
     for (PartEntry& p : op.parts) {
@@ -675,7 +701,7 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
         if (int code = pf::load(p.name, image); code != 0) return code;
         Job job{&p, {}, {}};
         try {
-            job.bytes = rewritten_copy(image, p.new_name, renames, new_uids);
+            job.bytes = rewritten_copy(image, p.name, p.new_name, renames, new_uids);
         } catch (const pf::FormatError&) {
             return PART_ERR_CORRUPT;
         }

@@ -21,6 +21,16 @@ using assem_fixture::AssemTest;
 
 class CloneOptionsTest : public AssemTest {
 protected:
+    // The fixture's assembly with every part saved: a clone copies files.
+    void make_saved_assembly() {
+        make_assembly();
+        int n = 0;
+        tag* parts = nullptr;
+        int* codes = nullptr;
+        ASSERT_EQ(KX_PART_save_all(&n, &parts, &codes), 0);
+        KX_free(parts);
+        KX_free(codes);
+    }
     void TearDown() override {
         KX_CLONE_terminate();
         host::control::clear_scripts();
@@ -47,7 +57,7 @@ struct IntSetting {
 };
 
 TEST_F(CloneOptionsTest, SettingsRoundTripThroughTheHost) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     ASSERT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 0);
     const std::string pin = path("pin.prt");
@@ -137,7 +147,7 @@ TEST_F(CloneOptionsTest, SettingsRoundTripThroughTheHost) {
 }
 
 TEST_F(CloneOptionsTest, NameRuleIsMadeThenChangedRenamingItsParts) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     ASSERT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 0);
     ASSERT_EQ(KX_CLONE_add_part(path("block.prt").c_str()), 0);
@@ -157,14 +167,14 @@ TEST_F(CloneOptionsTest, NameRuleIsMadeThenChangedRenamingItsParts) {
 }
 
 TEST_F(CloneOptionsTest, AnInjectedFileCodeBecomesNegative) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     host::control::return_status("CFI_add_extension", 1020005);
     EXPECT_EQ(KX_CLONE_add_part(path("pin").c_str()), -5);
 }
 
 TEST_F(CloneOptionsTest, ContinueFlagsDecideWhetherTheLogIsPerformed) {
-    make_assembly();
+    make_saved_assembly();
     const std::string log = "KXCLONE\t1\nDEFAULT\tdirectory\t" + path("out") + "\nDEFAULT\tNAMING\t4\nASSEMBLY\t" +
                             path("top.prt") + "\nEND\n";
     write("run.log", log);
@@ -189,7 +199,7 @@ TEST_F(CloneOptionsTest, ContinueFlagsDecideWhetherTheLogIsPerformed) {
 }
 
 TEST_F(CloneOptionsTest, MissingComponentFileGivesALoadStatusEntry) {
-    make_assembly();
+    make_saved_assembly();
     std::filesystem::remove(path("block.prt"));
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     load_status st{};
@@ -218,7 +228,7 @@ int upper_case(const char*, const char* proposed, char* out, void*) {
 }
 
 TEST_F(CloneOptionsTest, CallbacksNeedNoOperationAndSeeThePerform) {
-    make_assembly();
+    make_saved_assembly();
     Seen seen;
     unsigned int id = 0;
     ASSERT_EQ(KX_CLONE_register_ntfy_callback("watch", on_clone, &seen, 0, 1, &id), 0);
@@ -247,22 +257,27 @@ TEST_F(CloneOptionsTest, CallbacksNeedNoOperationAndSeeThePerform) {
 }
 
 TEST_F(CloneOptionsTest, RetiredEntryPointsChooseKindsExchangeDispositionsAndReport) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_set_retiring_flag(2), 0);
     const int names_before = kx::session_state().retired_names;
     host::control::clear_journal();
-    // Kind 1 without a second name; caller's disposition 0 reaches the host as 1.
+    // Kind 1 without a second name (it then fails to name the assembly,
+    // before any default is set); caller's disposition 1 reaches the host
+    // as 0, and 0 as 1.
     KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), nullptr, path("a.log").c_str(), 0, 0, nullptr);
-    KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), path("t2.prt").c_str(), path("b.log").c_str(), 1, 0,
+    EXPECT_EQ(KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), path("t2.prt").c_str(), path("b.log").c_str(),
+                                             1, 0, nullptr),
+              0);
+    KX_ASSEM_clone_create_log_file(path("top.prt").c_str(), path("t3.prt").c_str(), path("c.log").c_str(), 0, 0,
                                    nullptr);
     const auto made = host::control::calls("ASSY_create_clone_object");
-    ASSERT_EQ(made.size(), 2u);
+    ASSERT_EQ(made.size(), 3u);
     EXPECT_EQ(made[0].arg[0], 1);
     EXPECT_EQ(made[1].arg[0], 0);  // two plain names
     const auto disp = host::control::calls("ASSY_set_clone_default_disp");
     ASSERT_EQ(disp.size(), 2u);
-    EXPECT_EQ(disp[0].arg[1], 1);
-    EXPECT_EQ(disp[1].arg[1], 0);
+    EXPECT_EQ(disp[0].arg[1], 0);
+    EXPECT_EQ(disp[1].arg[1], 1);
     EXPECT_EQ(kx::session_state().retired_names, names_before + 1);
     EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);
 }

@@ -29,6 +29,10 @@ std::string bytes_of(const std::string& file) {
 std::vector<std::string> components_of(const std::string& file) {
     host::parts::FileSummary s;
     EXPECT_EQ(host::parts::read_summary(file, s), 0) << file;
+    // Relative names lie in the listing part's directory.
+    const std::string dir = std::filesystem::path(file).parent_path().string() + "/";
+    for (std::string& c : s.components)
+        if (!c.empty() && c[0] != '/') c = dir + c;
     return s.components;
 }
 
@@ -43,6 +47,16 @@ bool transform_of(tag occ, double t[16]) {
 
 class CloneTest : public AssemTest {
 protected:
+    // The fixture's assembly with every part saved: a clone copies files.
+    void make_saved_assembly() {
+        make_assembly();
+        int n = 0;
+        tag* parts = nullptr;
+        int* codes = nullptr;
+        ASSERT_EQ(KX_PART_save_all(&n, &parts, &codes), 0);
+        KX_free(parts);
+        KX_free(codes);
+    }
     void TearDown() override {
         KX_CLONE_terminate();
         AssemTest::TearDown();
@@ -70,7 +84,7 @@ protected:
 };
 
 TEST_F(CloneTest, LifecycleAnswersEachExportInEachState) {
-    make_assembly();
+    make_saved_assembly();
     char* name = nullptr;
     // Idle.
     EXPECT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 3025001);
@@ -108,7 +122,7 @@ TEST_F(CloneTest, LifecycleAnswersEachExportInEachState) {
 // Every export against each state of the operation: Idle (none), Defined
 // (PIN added), Iterating (an iteration started).
 TEST_F(CloneTest, LifecycleTable) {
-    make_assembly();
+    make_saved_assembly();
     const std::string pin = path("pin.prt");
     char* text = nullptr;
     int value = 0;
@@ -185,16 +199,22 @@ TEST_F(CloneTest, LifecycleTable) {
 }
 
 TEST_F(CloneTest, PartNamesResolveOrAreRefused) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     std::ofstream(path("notes.txt")) << "x";
     EXPECT_EQ(KX_CLONE_add_part(path("notes.txt").c_str()), 641020);
     EXPECT_EQ(KX_CLONE_add_part("@DB/"), 943004);  // no manager session
-    EXPECT_EQ(KX_CLONE_add_part(path(std::string(300, 'a') + ".prt").c_str()), ASSY_CLONE_ERR_NAME_TOO_LONG);
+    // Past the file interface's 259 characters: its code, negated; past
+    // the clone record's 256: the clone's refusal.
+    EXPECT_EQ(KX_CLONE_add_part(path(std::string(300, 'a') + ".prt").c_str()), -4);
+    const std::string base = path("");
+    const std::string long_name = base + std::string(258 - base.size() - 4, 'b') + ".prt";
+    ASSERT_EQ(long_name.size(), 258u);
+    EXPECT_EQ(KX_CLONE_add_part(long_name.c_str()), ASSY_CLONE_ERR_NAME_TOO_LONG);
 }
 
 TEST_F(CloneTest, CloneWritesNewFilesNamingNewChildrenAndRetainedPin) {
-    make_assembly();
+    make_saved_assembly();
     originals();
     define_clone();
     char* new_name = nullptr;
@@ -236,7 +256,7 @@ TEST_F(CloneTest, CloneWritesNewFilesNamingNewChildrenAndRetainedPin) {
 }
 
 TEST_F(CloneTest, DryRunNeedsALogAndCopiesNothing) {
-    make_assembly();
+    make_saved_assembly();
     define_clone();
     ASSERT_EQ(KX_CLONE_set_dryrun(1), 0);
     EXPECT_EQ(KX_CLONE_perform_clone(nullptr), 3025006);
@@ -254,7 +274,7 @@ TEST_F(CloneTest, DryRunNeedsALogAndCopiesNothing) {
 }
 
 TEST_F(CloneTest, LogThatDoesNotParseNamesItsLineAndClonesNothing) {
-    make_assembly();
+    make_saved_assembly();
     std::ofstream(path("bad.log")) << "KXCLONE\t1\nCLASS\t1\nWHAT\tnow\nEND\n";
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     clone_naming_failures f{};
@@ -273,7 +293,7 @@ TEST_F(CloneTest, LogThatDoesNotParseNamesItsLineAndClonesNothing) {
 }
 
 TEST_F(CloneTest, CreateLogFilePerformsAndWritesTheLog) {
-    make_assembly();
+    make_saved_assembly();
     originals();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     ASSERT_EQ(KX_CLONE_set_def_directory(path("out").c_str()), 0);
@@ -299,7 +319,7 @@ TEST_F(CloneTest, CreateLogFilePerformsAndWritesTheLog) {
 }
 
 TEST_F(CloneTest, ContinueFlagsDecideAfterLoadOutcomes) {
-    make_assembly();
+    make_saved_assembly();
     // A log naming an assembly whose file is missing: 720090.
     std::ofstream(path("missing.log")) << "KXCLONE\t1\nASSEMBLY\t" << path("gone.prt") << "\nEND\n";
     EXPECT_EQ(KX_CLONE_execute_log_file(1, path("missing.log").c_str(), {0, 0}), ASSY_CLONE_ERR_NO_ASSEMBLY);
@@ -307,7 +327,7 @@ TEST_F(CloneTest, ContinueFlagsDecideAfterLoadOutcomes) {
 }
 
 TEST_F(CloneTest, PerformThatFailsRemovesWhatItWrote) {
-    make_assembly();
+    make_saved_assembly();
     originals();
     define_clone();
     std::ofstream(path("block_09.prt")) << "in the way";
@@ -320,7 +340,7 @@ TEST_F(CloneTest, PerformThatFailsRemovesWhatItWrote) {
 }
 
 TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
-    make_assembly();
+    make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
     ASSERT_EQ(KX_CLONE_add_part(path("pin.prt").c_str()), 0);
     clone_nm_copy_entry second{const_cast<char*>("drawing"), 1, nullptr};
@@ -334,7 +354,7 @@ TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
 }
 
 TEST_F(CloneTest, RetiredEntryPointsWriteAndRunALogAndLeaveNoOperation) {
-    make_assembly();
+    make_saved_assembly();
     originals();
     const std::string top = path("top.prt"), copy = path("t2.prt"), log = path("r.log");
     // Without a second name and without an auto-translation routine the
