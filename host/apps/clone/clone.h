@@ -104,8 +104,8 @@
     X(ASSY_CLONE_ERR_BAD_RULE, 720147, "The name rule is not valid")                                            \
     X(ASSY_CLONE_ERR_WRITE, 720148, "A cloned part file could not be written")                                  \
     X(ASSY_CLONE_ERR_NO_REPLACEMENT, 720149, "The replacement part file does not exist")                        \
-    X(ASSY_CLONE_ERR_BAD_VALUE, 720150, "The clone setting is out of range")                                    \
-    X(ASSY_CLONE_ERR_NO_OPERATION, 720151, "There is no clone operation")
+    X(ASSY_CLONE_ERR_BAD_VALUE, 720138, "The clone setting is out of range")                                    \
+    X(ASSY_CLONE_ERR_NO_OPERATION, 720139, "There is no clone operation")
 HOST_CODE_CONSTANTS(HOST_CLONE_CODES);
 
 #define ASSY_CLONE_MAX_NAME 256

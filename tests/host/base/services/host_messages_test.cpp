@@ -16,6 +16,7 @@
 #include "host/apps/assembly/load_as.h"
 #include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/sequence.h"
+#include "host/apps/clone/clone.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -148,6 +149,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_REFSET_CODES(HOST_MC_NAME)
                                   HOST_LOADAS_CODES(HOST_MC_NAME)
 #undef HOST_MC_NAME
+#define HOST_CLONE_NAME(name, code, text) name,
+                                  HOST_CLONE_CODES(HOST_CLONE_NAME)
+#undef HOST_CLONE_NAME
 };
 
 class HostMessages : public HostTest {
