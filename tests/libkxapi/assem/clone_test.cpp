@@ -339,6 +339,22 @@ TEST_F(CloneTest, PerformThatFailsRemovesWhatItWrote) {
     expect_originals_unchanged();
 }
 
+TEST_F(CloneTest, AssociatedFilesFollowTheirPartAndManagerNamesAreRefused) {
+    make_saved_assembly();
+    std::ofstream(path("block.txt")) << "notes of the block";
+    std::ofstream(path("sub.txt")) << "notes of the subassembly";
+    define_clone();
+    EXPECT_EQ(KX_CLONE_set_naming(path("pin.prt").c_str(), ASSY_CLONE_NAMING_USER, "@DB/pin/A"),
+              ASSY_CLONE_ERR_PDM_UNAVAILABLE);
+    ASSERT_EQ(KX_CLONE_set_def_assoc_file_copy(1), 0);
+    ASSERT_EQ(KX_CLONE_set_assoc_file_copy(path("sub.prt").c_str(), 0), 0);
+    clone_naming_failures f{};
+    ASSERT_EQ(KX_CLONE_perform_clone(&f), 0);
+    EXPECT_EQ(bytes_of(path("block_09.txt")), "notes of the block");
+    EXPECT_EQ(bytes_of(path("block.txt")), "notes of the block");
+    EXPECT_FALSE(std::filesystem::exists(path("sub_08.txt")));  // its own setting wins over the default
+}
+
 TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
     make_saved_assembly();
     ASSERT_EQ(KX_CLONE_initialise(1), 0);
