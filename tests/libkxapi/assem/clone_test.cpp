@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "host/apps/clone/clone.h"
+#include "host/control/control.h"
 #include "kx_clone.h"
 #include "kxapi.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
@@ -353,6 +355,31 @@ TEST_F(CloneTest, AssociatedFilesFollowTheirPartAndManagerNamesAreRefused) {
     EXPECT_EQ(bytes_of(path("block_09.txt")), "notes of the block");
     EXPECT_EQ(bytes_of(path("block.txt")), "notes of the block");
     EXPECT_FALSE(std::filesystem::exists(path("sub_08.txt")));  // its own setting wins over the default
+}
+
+jmp_buf g_caller;
+
+// A host error inside a retired entry point reaches the caller's handler,
+// with the clone object already terminated and unregistered.
+TEST_F(CloneTest, RetiredEntryPointLetsAHostErrorThroughAfterEndingItsClone) {
+    make_saved_assembly();
+    host::control::raise_on("ASSY_apply_clone_defaults", 670099, 1);
+    // Names made before the jump: nothing of the frame between is unwound.
+    const std::string top = path("top.prt"), copy = path("t2.prt"), log = path("r.log");
+    static int handler;
+    handler = KX_ERROR_set_handler(g_caller);
+    ASSERT_GE(handler, 0);
+    if (setjmp(g_caller) == 0) {
+        KX_ASSEM_clone_create_log_file(top.c_str(), copy.c_str(), log.c_str(), 1, 0, nullptr);
+        KX_ERROR_cancel_handler(handler);
+        ADD_FAILURE() << "no error reached the handler";
+    } else {
+        EXPECT_EQ(KX_ERROR_ask_failure_code(), 670099);
+    }
+    host::control::clear_script("ASSY_apply_clone_defaults");
+    EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);
+    EXPECT_EQ(KX_CLONE_initialise(1), 0);  // not 3025004
+    EXPECT_FALSE(std::filesystem::exists(path("t2.prt")));
 }
 
 TEST_F(CloneTest, NonMasterListsHandOverEveryNodeAndReturnTheFirstFailure) {
