@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <csetjmp>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +318,34 @@ TEST_F(CloneTest, CreateLogFilePerformsAndWritesTheLog) {
     EXPECT_TRUE(std::filesystem::exists(path("out/top.prt")));
     EXPECT_TRUE(std::filesystem::exists(path("c.log")));
     EXPECT_EQ(components_of(path("out/sub.prt")), (std::vector<std::string>{path("out/pin.prt"), path("out/block.prt")}));
+    expect_originals_unchanged();
+}
+
+// The auto-translation routine of the tests: "ct_" before the leaf name.
+int prefix_ct(const char* old_name, char* out) {
+    const std::filesystem::path p(old_name);
+    std::snprintf(out, ASSY_CLONE_MAX_NAME + 1, "%s", (p.parent_path() / ("ct_" + p.filename().string())).c_str());
+    return 0;
+}
+
+TEST_F(CloneTest, CreateLogFileClonesByTheAutoTranslationRoutine) {
+    make_saved_assembly();
+    originals();
+    ASSERT_EQ(ASSY_clone_set_auto_trans_fn(prefix_ct), 0);
+    clone_defaults d{ASSY_CLONE_DISP_CLONE, ASSY_CLONE_NAMING_TRANSLATE, nullptr};
+    const int st = KX_CLONE_create_log_file(1, path("top.prt").c_str(), path("ct.log").c_str(), &d);
+    ASSY_clone_set_auto_trans_fn(nullptr);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(components_of(path("ct_top.prt")), (std::vector<std::string>{path("ct_sub.prt"), path("ct_block.prt")}));
+    EXPECT_EQ(components_of(path("ct_sub.prt")), (std::vector<std::string>{path("ct_pin.prt"), path("ct_block.prt")}));
+    EXPECT_NE(bytes_of(path("ct.log")).find("NEWNAME\t" + path("ct_pin.prt")), std::string::npos);
+    // The operation stays defined, the log-file name held, until terminated.
+    char* held = nullptr;
+    ASSERT_EQ(KX_CLONE_ask_logfile(&held), 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::string(held), path("ct.log"));
+    KX_free(held);
+    EXPECT_EQ(KX_CLONE_initialise(1), 3025004);
     expect_originals_unchanged();
 }
 
