@@ -101,11 +101,11 @@ int apply_and_perform(unsigned int object) {
 extern "C" {
 
 KXAPI int KX_ASSEM_clone_execute_log_file(const char* part_name, const char* second_name, const char* log_file,
-                                          logical tolerate_load_failures, logical tolerate_modified) {
+                                          clone_continue_flags tolerance) {
     return kx::guarded([&] {
         kx::note_retired("KX_ASSEM_clone_execute_log_file");
         ClonedObject object;
-        int st = clone_log_begin(part_name, second_name, tolerate_load_failures, tolerate_modified, object);
+        int st = clone_log_begin(part_name, second_name, tolerance.load_failures_ok, tolerance.modified_ok, object);
         if (st != 0) return st;
         ASSY_clone_naming_failures_t failures{};
         ASSY_clone_log_failure_t log_failure{};

@@ -154,7 +154,7 @@ KXAPI int KX_CLONE_ask_cvt_callbacks(int* count, char*** names, clone_convert_fn
 
 /* ---- Retired clone-log entry points ---- */
 KXAPI int KX_ASSEM_clone_execute_log_file(const char* part_name, const char* second_name, const char* log_file,
-                                          logical tolerate_load_failures, logical tolerate_modified);
+                                          clone_continue_flags tolerance);
 KXAPI int KX_ASSEM_clone_create_log_file(const char* part_name, const char* second_name, const char* log_file,
                                          int default_disposition, int default_naming,
                                          const clone_nm_copy_entry* nm_copy);

@@ -444,7 +444,7 @@ TEST_F(CloneTest, RetiredEntryPointsWriteAndRunALogAndLeaveNoOperation) {
     ASSERT_EQ(KX_ASSEM_clone_create_log_file(top.c_str(), copy.c_str(), log.c_str(), 1, 0, nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(copy));  // a dry run
     EXPECT_NE(bytes_of(log).find("NEWNAME\t" + copy), std::string::npos);
-    ASSERT_EQ(KX_ASSEM_clone_execute_log_file(top.c_str(), copy.c_str(), log.c_str(), 0, 0), 0);
+    ASSERT_EQ(KX_ASSEM_clone_execute_log_file(top.c_str(), copy.c_str(), log.c_str(), {0, 0}), 0);
     EXPECT_EQ(components_of(copy), (std::vector<std::string>{path("sub.prt"), path("block.prt")}));
     EXPECT_EQ(ASSY__clone_ask_clone_object(), 0u);
     expect_originals_unchanged();
