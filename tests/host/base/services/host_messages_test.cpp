@@ -17,6 +17,7 @@
 #include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/sequence.h"
 #include "host/apps/families/family_service.h"
+#include "host/apps/clone/clone.h"
 #include "host/apps/modeling/datum/datum_features.h"
 #include "host/apps/modeling/dfo/dfo.h"
 #include "host/apps/welding/weld.h"
@@ -164,6 +165,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_JQMGR_NAME(name, code, text) name,
                                       HOST_JQMGR_CODES(HOST_JQMGR_NAME)
 #undef HOST_JQMGR_NAME
+#define HOST_CLONE_NAME(name, code, text) name,
+                                  HOST_CLONE_CODES(HOST_CLONE_NAME)
+#undef HOST_CLONE_NAME
 };
 
 class HostMessages : public HostTest {
