@@ -32,6 +32,9 @@
 #include "host/store/attributes/attributes.h"
 #include "host/base/services/error.h"
 #include "host/base/services/host_messages.h"
+#include "host/apps/assembly/arrays.h"
+#include "host/apps/zones/filters.h"
+#include "host/apps/zones/zones.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
@@ -148,6 +151,11 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_REFSET_CODES(HOST_MC_NAME)
                                   HOST_LOADAS_CODES(HOST_MC_NAME)
 #undef HOST_MC_NAME
+#define HOST_ZONE_NAME(name, code, text) name,
+                                  HOST_ARRAY_CODES(HOST_ZONE_NAME)
+                                  HOST_ZONE_CODES(HOST_ZONE_NAME)
+                                  HOST_FILTER_CODES(HOST_ZONE_NAME)
+#undef HOST_ZONE_NAME
 };
 
 class HostMessages : public HostTest {
