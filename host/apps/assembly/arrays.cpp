@@ -19,6 +19,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/positioning.h"
 #include "host/store/entities/views.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
@@ -143,12 +144,16 @@ tag_t iset_of(const Array& a, tag_t array_part) {
                : 0;
 }
 
-// The instances of the set: the features of its part that it made, in
-// time order.
+// The instances of the set: the objects of its part that stand at a row
+// and column of it, in object order.
 std::vector<tag_t> set_instances(tag_t set) {
     std::vector<tag_t> out;
-    for (tag_t f : host::feature::features_of_part(objects::require(set).part))
-        if (f != set && ui_get_iset_feature(f) == set) out.push_back(f);
+    for (tag_t f : objects::objects_of_part(objects::require(set).part)) {
+        int row = 0, column = 0;
+        if (f != set && host::feature::find(f) && ISET_ask_instance_position(f, &row, &column) == 1 &&
+            ui_get_iset_feature(f) == set)
+            out.push_back(f);
+    }
     return out;
 }
 
@@ -290,13 +295,17 @@ void follow_arrays() {
         for (tag_t t : arrays_of_part(part))
             if (!up_to_date(t, *arrays.find(t))) apply_rule(call, t);
 }
-const bool followed = (host::feature::add_follower(follow_arrays), true);
+// The arrays follow after the services registered as the host starts
+// (instance sets first): the follower joins when the first array is made
+// or read.
+void follow_from_now_on() { host::feature::add_follower(follow_arrays); }
 
 tag_t make_array(const Array& a) {
     const tag_t part = objects::require(a.templ).part;
     const tag_t t = objects::create({.cls = class_of_kind(a.kind), .type = 0, .subtype = 0, .part = part, .name = {}});
     arrays[t] = a;
     host::parts::mark_modified(part);
+    follow_from_now_on();
     return t;
 }
 
@@ -378,6 +387,7 @@ void read_arrays(pf::Reader& in, pf::LoadContext& ctx) {
         read.emplace_back(t, std::move(a));
     });
     for (auto& [t, a] : read) arrays[t] = std::move(a);
+    if (!read.empty()) follow_from_now_on();
     ctx.after_sections([part = ctx.part]() -> const char* {
         for (tag_t t = objects::next_of_part(part, 0, is_array_object); t != 0;
              t = objects::next_of_part(part, t, is_array_object))

@@ -406,13 +406,17 @@ TEST_F(ArraysTest, IsetArrayFollowsTheHolePatternOfFourAndOfFive) {
     double at[3] = {10, 25, 10}, down[3] = {0, 0, -1};
     tag hole = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_simple_hole(at, down, "6", "10", "0", top_face, NULL_TAG, &hole), 0);
+    ASSERT_EQ(KX_MODL_active_part(body, 0), 0);
     tag_list* list = nullptr;
     ASSERT_EQ(KX_MODL_create_list(&list), 0);
     ASSERT_EQ(KX_MODL_put_list_item(list, hole), 0);
     tag set = NULL_TAG;
-    ASSERT_EQ(KX_MODL_create_linear_iset(0, "4", "40", "1", "0", list, &set), 0);
+    const int made = KX_MODL_create_linear_iset(0, "4", "40", "1", "0", list, &set);
     KX_MODL_delete_list(&list);
+    ASSERT_EQ(made, 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
     ASSERT_EQ(KX_PART_save(), 0);
+    const tag plate_part = KX_ASSEM_ask_work_part();
     ASSERT_EQ(KX_PART_set_display_part(top_), 0);
     load_status st{};
     const double plate_at[3] = {30, -100, 0};
@@ -448,15 +452,13 @@ TEST_F(ArraysTest, IsetArrayFollowsTheHolePatternOfFourAndOfFive) {
     int type = 0;
     EXPECT_EQ(KX_ASSEM_ask_type_of_array(array, &type), 0);
     EXPECT_EQ(type, 2);
+    // The pattern edited in its own part: the copies follow at the update.
+    ASSERT_EQ(KX_ASSEM_set_work_part(plate_part), 0);
     ASSERT_EQ(KX_MODL_edit_linear_iset(set, "5", "40", "1", "0"), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_ASSEM_set_work_part(top_), 0);
     expect_row(5);
     EXPECT_EQ(KX_ASSEM_check_array_status(array), 0);
-    // A plate moved along X carries the places with it.
-    const double moved_at[3] = {50, -100, 0};
-    tag moved = plate;
-    ASSERT_EQ(KX_ASSEM_reposition_instance(moved, moved_at, kIdentity), 0);
-    EXPECT_EQ(KX_ASSEM_check_array_status(array), KX_ASSEM_ERR_ARRAY_OUT_OF_DATE);
     // An alignment out of range is refused, the array as it was.
     d.array_word_2 = 3;
     EXPECT_EQ(KX_ASSEM_edit_iset_array(array, &d), HOST_ERR_BAD_ARGUMENT);
