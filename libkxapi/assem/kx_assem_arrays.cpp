@@ -9,6 +9,7 @@
 #include "kx_assem_arrays.h"
 #include "kx_codes.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 
 namespace {
 
@@ -57,9 +58,12 @@ KXAPI int KX_ASSEM_create_mc_array(const KX_ASSEM_mc_array_data* data, tag* arra
         [&] {
             const tag templ = as_instance(data->template_instance != NULL_TAG ? data->template_instance
                                                                               : data->template_component);
+            // The array and its copies are made as one edit.
             unsigned int made = NULL_TAG;
-            const int st = ASSY_create_mc_array(data->array_word_1, templ, &data->group_1, &data->group_3,
-                                                &data->group_2, data->array_word_2, &made);
+            const int st = kx::edit_with_tail([&] {
+                return ASSY_create_mc_array(data->array_word_1, templ, &data->group_1, &data->group_3,
+                                            &data->group_2, data->array_word_2, &made);
+            });
             if (st == 0) *array = made;
             return st;
         });
@@ -99,8 +103,10 @@ KXAPI int KX_ASSEM_create_iset_array(const KX_ASSEM_iset_array_data* data, tag* 
             // The host's work block, as large as the host asks for.
             alignas(8) unsigned char scratch[1632];
             unsigned int made = NULL_TAG;
-            const int st = ASSY_create_iset_array(as_instance(data->iset_template), data->array_word_1,
-                                                  data->array_word_2, &made, scratch);
+            const int st = kx::edit_with_tail([&] {
+                return ASSY_create_iset_array(as_instance(data->iset_template), data->array_word_1,
+                                              data->array_word_2, &made, scratch);
+            });
             if (st == 0) *array = made;
             return st;
         });
@@ -145,8 +151,10 @@ KXAPI int KX_ASSEM_ask_type_of_array(tag array, int* type) {
 KXAPI int KX_ASSEM_delete_array(tag array, int option) {
     return kx::frame([&] {
         if (const int st = check_array(array)) return st;
-        OCC_delete_array(array, option, 0);
-        return 0;
+        return kx::edit_with_tail([&] {
+            OCC_delete_array(array, option, 0);
+            return 0;
+        });
     });
 }
 
@@ -177,11 +185,11 @@ KXAPI int KX_ASSEM_ask_arrays_in_part(tag part, int* count, tag** arrays) {
 }
 
 KXAPI int KX_ASSEM_suppress_array(tag array) {
-    return kx::frame([&] { return ASSY_suppress_array(array, 1); });
+    return kx::frame([&] { return kx::edit_with_tail([&] { return ASSY_suppress_array(array, 1); }); });
 }
 
 KXAPI int KX_ASSEM_unsuppress_array(tag array) {
-    return kx::frame([&] { return ASSY_suppress_array(array, 0); });
+    return kx::frame([&] { return kx::edit_with_tail([&] { return ASSY_suppress_array(array, 0); }); });
 }
 
 KXAPI int KX_ASSEM_check_array_status(tag array) {

@@ -17,6 +17,7 @@
 #include "kx_codes.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
+#include "libkxapi/core/kx_util.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void to_part_units(tag part, double v[3]) {
 // Copies n host zones to a caller array (also for n = 0) and frees the
 // host's.
 void zones_out(int n, unsigned int* host_zones, tag** zones, int* count) {
+    const kx::host_ptr<unsigned int> held(host_zones);
     tag* out = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(std::max(n, 1)) * sizeof(tag)));
     std::copy(host_zones, host_zones + n, out);
-    SM_free(host_zones);
     *count = n;
     *zones = out;
 }
@@ -167,13 +168,21 @@ KXAPI int KX_FLTR_auto_create_box_zones(tag part, const char* prefix, const int 
                 to_metres(part, corner_1, c1);
                 to_metres(part, corner_2, c2);
             }
-            unsigned int* made = nullptr;
-            int n = 0;
+            // The caller's array is handed over only when the whole edit
+            // went through.
+            tag* out = nullptr;
+            int n_out = 0;
             const int st = kx::edit_with_tail([&] {
-                n = ZONE_auto_box(part, prefix, counts, given ? c1 : nullptr, given ? c2 : nullptr, &made);
+                unsigned int* made = nullptr;
+                const int n = ZONE_auto_box(part, prefix, counts, given ? c1 : nullptr, given ? c2 : nullptr, &made);
+                zones_out(n, made, &out, &n_out);
                 return 0;
             });
-            if (st == 0) zones_out(n, made, zones, count);
+            const kx::host_ptr<tag> held(st == 0 ? nullptr : out);
+            if (st == 0) {
+                *zones = out;
+                *count = n_out;
+            }
             return st;
         });
 }
@@ -197,13 +206,21 @@ KXAPI int KX_FLTR_auto_create_plane_zones(tag part, const char* prefix, int coun
                 to_metres(part, point, p);
                 step[2] = ZONE_part_units_to_meters(part, spacing);
             }
-            unsigned int* made = nullptr;
-            int n = 0;
+            // The caller's array is handed over only when the whole edit
+            // went through.
+            tag* out = nullptr;
+            int n_out = 0;
             const int st = kx::edit_with_tail([&] {
-                n = ZONE_auto_plane(part, prefix, count, given ? step : nullptr, given ? p : nullptr, &made);
+                unsigned int* made = nullptr;
+                const int n = ZONE_auto_plane(part, prefix, count, given ? step : nullptr, given ? p : nullptr, &made);
+                zones_out(n, made, &out, &n_out);
                 return 0;
             });
-            if (st == 0) zones_out(n, made, zones, made_count);
+            const kx::host_ptr<tag> held(st == 0 ? nullptr : out);
+            if (st == 0) {
+                *zones = out;
+                *made_count = n_out;
+            }
             return st;
         });
 }

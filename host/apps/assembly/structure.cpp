@@ -13,6 +13,7 @@
 
 #include "host/apps/assembly/assembly.h"
 #include "host/base/hook.h"
+#include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -47,6 +48,7 @@ std::unordered_map<tag_t, Stamp>& stamps() {
     return *m;
 }
 
+const bool stamps_reset = (host::register_service_reset("part file stamps", [] { stamps().clear(); }), true);
 const bool listening =
     (host::part_file::add_file_listener([](tag_t part, const std::string& path) { stamps()[part] = stamp_of(path); }),
      true);

@@ -68,6 +68,8 @@ std::unordered_map<tag_t, std::unique_ptr<FILTER_compiled_t>>& compiled_forms() 
     return *m;
 }
 int compilations = 0;
+const bool forms_reset =
+    (host::register_service_reset("filter compiled forms", [] { compiled_forms().clear(); }), true);
 
 bool is_filter_object(const objects::Object& o) { return o.cls == kFilterClass; }
 

@@ -163,14 +163,20 @@ double distance_to_box(const PlacedBody& body, const BoxInPart& box) {
         }
         m[4 * i + 3] = t;
     }
-    ZQ_BODY_transform(block, m);
     double d = 0, pa[3], pb[3];
-    ZQ_ENTITY_ask_min_distance(body.kernel, block, &d, pa, pb);
-    if (d > 0) {
-        // A body wholly inside the box is at distance 0 from it.
-        int where = 0;
-        ZQ_BODY_ask_containment(block, pa, &where);
-        if (where == 1) d = 0;
+    try {
+        ZQ_BODY_transform(block, m);
+        ZQ_ENTITY_ask_min_distance(body.kernel, block, &d, pa, pb);
+        if (d > 0) {
+            // A body wholly inside the box is at distance 0 from it.
+            int where = 0;
+            ZQ_BODY_ask_containment(block, pa, &where);
+            if (where == 1) d = 0;
+        }
+    } catch (...) {
+        // The measuring block goes on every way out.
+        ZQ_ENTITY_delete(block);
+        throw;
     }
     ZQ_ENTITY_delete(block);
     return d;
