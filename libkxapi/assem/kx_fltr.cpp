@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/structure.h"
@@ -31,6 +32,8 @@ void copy_bounded(char* host_text, char* out, std::size_t chars) {
 }
 
 tag part_of(tag object) { return PART_ask_part_of_object(object); }
+
+
 
 void to_metres(tag part, const double* in, double out[3]) { ZONE_part_units_to_meters_x3(part, in, out); }
 void to_part_units(tag part, double v[3]) {
@@ -241,8 +244,15 @@ int zone_test(tag zone, tag occurrence, logical* result, Test&& test) {
             return kx::check({{result, 4}});
         },
         [&] {
-            *result = test() ? true : false;
-            return 0;
+            // Occurrences the test makes on first request go again when it
+            // fails.
+            logical answer = false;
+            const int st = kx::edit_with_tail([&] {
+                answer = test() ? true : false;
+                return 0;
+            });
+            if (st == 0) *result = answer;
+            return st;
         });
 }
 
@@ -303,19 +313,21 @@ KXAPI int KX_FLTR_evaluate_filter(tag object, tag filter, logical* result) {
             FILTER_environment_t* environment = FLTR_ask_environment();
             FILTER_compiled_t* compiled = FILTER_ask_filter_filter(filter);
             if (!compiled) {
-                char* text = FLTR_ask_buff_string(filter);
+                const kx::host_ptr<char> text(FLTR_ask_buff_string(filter));
                 char* message = nullptr;
                 int position = 0;
-                compiled = FILTER_compile(filter, text, &message, &position, environment);
-                SM_free(text);
-                SM_free(message);
+                compiled = FILTER_compile(filter, text.get(), &message, &position, environment);
+                const kx::host_ptr<char> held_message(message);
                 if (!compiled) return int(KX_FLTR_ERR_NOT_COMPILED);
             }
             int picked = 0;
             const unsigned int f = filter;
-            FILTER_evaluate(compiled, object, &f, &picked, environment);
-            *result = picked ? true : false;
-            return 0;
+            const int st = kx::edit_with_tail([&] {
+                FILTER_evaluate(compiled, object, &f, &picked, environment);
+                return 0;
+            });
+            if (st == 0) *result = picked ? true : false;
+            return st;
         });
 }
 
@@ -326,7 +338,11 @@ KXAPI int KX_FLTR_ask_box_of_assy(tag part_occurrence, double box_corner[3], dou
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         std::copy(identity, identity + 9, orientation);
         double extents[6] = {1e19, -1e19, 1e19, -1e19, 1e19, -1e19};
-        OCC_apply_to_part_occ_tree(part_occurrence, union_box_of_occurrence, extents);
+        if (const int st = kx::edit_with_tail([&] {
+                OCC_apply_to_part_occ_tree(part_occurrence, union_box_of_occurrence, extents);
+                return 0;
+            }))
+            return st;
         double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         if (extents[0] <= extents[1]) {
             double factors[2] = {1, 1};
@@ -345,14 +361,13 @@ KXAPI int KX_FLTR_update_structure(tag part) {
     return kx::frame(kx::no_check, [&] {
         int status = 0;
         if (OCC_use_new_update_structure()) {
-            OCC_update_options_t* options = OCC_update_init_options();
-            OCC_update_results_t* results = OCC_update_init_results();
+            // Both records are freed on every way out.
+            const kx::held<OCC_update_options_t, OCC_update_free_options> options(OCC_update_init_options());
+            const kx::held<OCC_update_results_t, OCC_update_free_results> results(OCC_update_init_results());
             ABORT_clear_abort();
-            OCC_update_structure(PART_ask_occ_part_of_part(part), options, results);
+            OCC_update_structure(PART_ask_occ_part_of_part(part), options.get(), results.get());
             ABORT_clear_abort();
-            if (reinterpret_cast<const unsigned char*>(results)[4] != 0) status = -1;
-            OCC_update_free_options(options);
-            OCC_update_free_results(results);
+            if (reinterpret_cast<const unsigned char*>(results.get())[4] != 0) status = -1;
         } else {
             OCC_load_out_of_date_structure(PART_ask_occ_part_of_part(part), 0);
         }
