@@ -175,14 +175,16 @@ KXAPI int KX_FLTR_auto_create_box_zones(tag part, const char* prefix, const int 
             // went through.
             tag* out = nullptr;
             int n_out = 0;
+            kx::host_ptr<tag> held;
             const int st = kx::edit_with_tail([&] {
                 unsigned int* made = nullptr;
                 const int n = ZONE_auto_box(part, prefix, counts, given ? c1 : nullptr, given ? c2 : nullptr, &made);
                 zones_out(n, made, &out, &n_out);
+                held = kx::host_ptr<tag>(out);
                 return 0;
             });
-            const kx::host_ptr<tag> held(st == 0 ? nullptr : out);
             if (st == 0) {
+                held.release();
                 *zones = out;
                 *count = n_out;
             }
@@ -213,14 +215,16 @@ KXAPI int KX_FLTR_auto_create_plane_zones(tag part, const char* prefix, int coun
             // went through.
             tag* out = nullptr;
             int n_out = 0;
+            kx::host_ptr<tag> held;
             const int st = kx::edit_with_tail([&] {
                 unsigned int* made = nullptr;
                 const int n = ZONE_auto_plane(part, prefix, count, given ? step : nullptr, given ? p : nullptr, &made);
                 zones_out(n, made, &out, &n_out);
+                held = kx::host_ptr<tag>(out);
                 return 0;
             });
-            const kx::host_ptr<tag> held(st == 0 ? nullptr : out);
             if (st == 0) {
+                held.release();
                 *zones = out;
                 *made_count = n_out;
             }
@@ -337,23 +341,22 @@ KXAPI int KX_FLTR_ask_box_of_assy(tag part_occurrence, double box_corner[3], dou
         if (const int st = kx::check({{box_corner, 2}, {box_lengths, 3}, {orientation, 4}})) return st;
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         std::copy(identity, identity + 9, orientation);
-        double extents[6] = {1e19, -1e19, 1e19, -1e19, 1e19, -1e19};
-        if (const int st = kx::edit_with_tail([&] {
-                OCC_apply_to_part_occ_tree(part_occurrence, union_box_of_occurrence, extents);
-                return 0;
-            }))
-            return st;
-        double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        if (extents[0] <= extents[1]) {
-            double factors[2] = {1, 1};
-            PART_ask_zr_scale_factors(part_of(part_occurrence), factors);
-            for (int i = 0; i < 3; ++i) {
-                lo[i] = extents[2 * i] * factors[0];
-                hi[i] = extents[2 * i + 1] * factors[0];
+        // Occurrences the walk makes on first request go again on failure.
+        return kx::edit_with_tail([&] {
+            double extents[6] = {1e19, -1e19, 1e19, -1e19, 1e19, -1e19};
+            OCC_apply_to_part_occ_tree(part_occurrence, union_box_of_occurrence, extents);
+            double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+            if (extents[0] <= extents[1]) {
+                double factors[2] = {1, 1};
+                PART_ask_zr_scale_factors(part_of(part_occurrence), factors);
+                for (int i = 0; i < 3; ++i) {
+                    lo[i] = extents[2 * i] * factors[0];
+                    hi[i] = extents[2 * i + 1] * factors[0];
+                }
             }
-        }
-        ZONE_conv_twodiag_to_box(lo, hi, box_corner, box_lengths, orientation);
-        return 0;
+            ZONE_conv_twodiag_to_box(lo, hi, box_corner, box_lengths, orientation);
+            return 0;
+        });
     });
 }
 
