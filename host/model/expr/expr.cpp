@@ -1,6 +1,7 @@
 // The expression service: rows of expressions, formulas read and evaluated
 // by muparser, dependencies, renames, files of assignments.
 #include "host/model/expr/expr.h"
+#include "host/model/expr/language.h"
 #include "host/model/expr/rows.h"
 
 #include <muParser.h>
@@ -29,6 +30,35 @@
 #include "host/base/services/objects.h"
 
 namespace host::expr {
+namespace {
+double dsin(double x);
+double dcos(double x);
+double dtan(double x);
+double dasin(double x);
+double dacos(double x);
+double datan(double x);
+double datan2(double y, double x);
+}  // namespace
+
+void define_language(mu::Parser& p, int units) {
+    p.DefineFun("sin", dsin);
+    p.DefineFun("cos", dcos);
+    p.DefineFun("tan", dtan);
+    p.DefineFun("asin", dasin);
+    p.DefineFun("acos", dacos);
+    p.DefineFun("atan", datan);
+    p.DefineFun("atan2", datan2);
+    const double mm = units == PART_UNITS_INCH ? 1 / 25.4 : 1;
+    p.DefineConst("pi", std::numbers::pi);
+    p.DefineConst("mm", mm);
+    p.DefineConst("cm", 10 * mm);
+    p.DefineConst("m", 1000 * mm);
+    p.DefineConst("inch", 25.4 * mm);
+    p.DefineConst("ft", 304.8 * mm);
+    p.DefineConst("deg", 1);
+    p.DefineConst("rad", 180 / std::numbers::pi);
+}
+
 namespace {
 
 constexpr int kExpressionType = 65536;
@@ -71,22 +101,7 @@ Engine& engine(int units) {
     if (!e) {
         e = std::make_unique<Engine>();
         mu::Parser& p = e->parser;
-        p.DefineFun("sin", dsin);
-        p.DefineFun("cos", dcos);
-        p.DefineFun("tan", dtan);
-        p.DefineFun("asin", dasin);
-        p.DefineFun("acos", dacos);
-        p.DefineFun("atan", datan);
-        p.DefineFun("atan2", datan2);
-        const double mm = units == PART_UNITS_INCH ? 1 / 25.4 : 1;
-        p.DefineConst("pi", std::numbers::pi);
-        p.DefineConst("mm", mm);
-        p.DefineConst("cm", 10 * mm);
-        p.DefineConst("m", 1000 * mm);
-        p.DefineConst("inch", 25.4 * mm);
-        p.DefineConst("ft", 304.8 * mm);
-        p.DefineConst("deg", 1);
-        p.DefineConst("rad", 1 / kDeg);
+        define_language(p, units);
         p.SetVarFactory(slot_of, &e->slots);
         for (const auto& [name, f] : p.GetFunDef()) e->reserved.insert(name);
         for (const auto& [name, v] : p.GetConst()) e->reserved.insert(name);

@@ -1,5 +1,6 @@
 // The part-file format: encoding, decoding, and safe file reading and writing.
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/file_listeners.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -180,6 +181,15 @@ std::vector<bool (*)(tag_t)>& unsaved_tests() {
 }  // namespace
 
 void register_unsaved(bool (*is_unsaved)(tag_t object)) { unsaved_tests().push_back(is_unsaved); }
+
+std::vector<void (*)(tag_t, const std::string&)>& file_listeners() {
+    static auto* const l = new std::vector<void (*)(tag_t, const std::string&)>;
+    return *l;
+}
+void tell_file_listeners(tag_t part, const std::string& path) {
+    for (auto* fn : file_listeners()) fn(part, path);
+}
+void add_file_listener(void (*listener)(tag_t part, const std::string& path)) { file_listeners().push_back(listener); }
 
 void register_section(const Section& section) {
     for (Section& s : sections())
@@ -522,6 +532,7 @@ tag_t apply_sections(const SectionViews& sections_read, const std::string& file,
         // The part must be one that the creating functions could have made.
         if (const char* rule = part_rules::broken_rule(ctx.part)) throw FormatError(rule);
         ERROR_cancel_handler(frame);
+        tell_file_listeners(ctx.part, file);
         return ctx.part;
     } catch (const FormatError&) {
         ERROR_cancel_handler(frame);
@@ -772,7 +783,9 @@ int write_part(const std::string& path, tag_t part, const std::vector<tag_t>* ob
     Writer out(&file);
     encode(out, part, objects, with_attributes);
     out.send_all();
-    return file.commit();
+    const int code = file.commit();
+    if (code == 0 && objects == nullptr) tell_file_listeners(part, path);
+    return code;
 }
 
 }  // namespace host::part_file

@@ -78,6 +78,9 @@
 #include "host/apps/diedesign/ddao.h"
 #include "kx_ddao.h"
 #include "kx_die.h"
+#include "host/apps/zones/zones.h"
+#include "kx_assem_arrays.h"
+#include "kx_fltr.h"
 
 namespace {
 
@@ -486,6 +489,7 @@ void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
+void add_arrays_zones_filters(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -794,6 +798,7 @@ std::vector<Kind> kinds() {
     add_clearance(k);
     add_clearance_run(k);
     add_part_family(k);
+    add_arrays_zones_filters(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -6358,4 +6363,76 @@ void add_part_family(std::vector<Kind>& k) {
                  [](Model& m) { return family_named(m.part, "RT_FAMILY"); }});
 }
 
+}  // namespace
+
+// ---- component arrays, zones and filters: a one-place grid on
+// RT_COMPONENT (its rule without copies), a box zone in the part's units
+// and a filter's two texts.
+namespace {
+tag first_of_class(tag part, const char* cls) {
+    for (tag t : host::objects::objects_of_part(part)) {
+        const char* name = OM_ask_class_name(OM_ask_class(t));
+        if (name && std::string(name) == cls) return t;
+    }
+    return NULL_TAG;
+}
+
+void add_arrays_zones_filters(std::vector<Kind>& k) {
+    k.push_back({"RT_ARRAY",
+                 [](Model&) {
+                     tag inst = NULL_TAG;
+                     EXPECT_EQ(KX_OBJ_cycle_by_name("RT_COMPONENT", &inst), 0);
+                     KX_ASSEM_mc_array_data d{1, NULL_TAG, inst, 12.5, -7.25, 15, 1};
+                     tag a = NULL_TAG;
+                     EXPECT_EQ(KX_ASSEM_create_mc_array(&d, &a), 0);
+                     return a;
+                 },
+                 [](Out& o, tag t) {
+                     KX_ASSEM_mc_array_data d{};
+                     tag* instances = nullptr;
+                     int type = 0;
+                     o.code("type", KX_ASSEM_ask_type_of_array(t, &type))("type", type);
+                     o.code("data", KX_ASSEM_ask_mc_array_data(t, &d, &instances));
+                     o("x", d.array_word_1)("y", d.array_word_2)("spacing x", d.group_1)("spacing y", d.group_2);
+                     o("step", d.group_3)("status", KX_ASSEM_check_array_status(t));
+                     int n = 0;
+                     for (tag* p = instances; p && *p != NULL_TAG; ++p) ++n;
+                     o("instances", n);
+                     KX_free(instances);
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"},
+                 [](Model& m) { return first_of_class(m.part, "OCC_master_component_array_c"); }});
+    k.push_back({"RT_ZONE",
+                 [](Model& m) {
+                     const double c1[3] = {1.5, -2.25, 3}, c2[3] = {14, 5.5, 9.75};
+                     const double turned[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+                     tag z = NULL_TAG;
+                     EXPECT_EQ(KX_FLTR_create_box_zone(m.part, "RT_ZONE", c1, c2, turned, &z), 0);
+                     return z;
+                 },
+                 [](Out& o, tag t) {
+                     char name[KX_FLTR_MAX_ZONE_NAME_CHARS + 1] = "";
+                     double c1[3] = {}, c2[3] = {}, data[9] = {};
+                     o.code("ask", KX_FLTR_ask_box_zone(t, name, c1, c2, data)).text("name", name);
+                     o("first", c1, 3)("second", c2, 3)("data", data, 9);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) { return first_of_class(m.part, ZONE_CLASS_NAME); }});
+    k.push_back({"RT_FILTER",
+                 [](Model& m) {
+                     tag f = NULL_TAG;
+                     EXPECT_EQ(KX_FLTR_create_filter(m.part, "volume > 2.5 && name(\"RT*\")", "the RT bodies", &f), 0);
+                     return f;
+                 },
+                 [](Out& o, tag t) {
+                     char condition[KX_FLTR_MAX_TEXT_CHARS + 1] = "", description[KX_FLTR_MAX_TEXT_CHARS + 1] = "";
+                     o.code("ask", KX_FLTR_ask_filter(t, condition, description));
+                     o.text("condition", condition).text("description", description);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) { return first_of_class(m.part, "FILTER_filter_c"); }});
+}
 }  // namespace

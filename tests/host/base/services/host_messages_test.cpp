@@ -34,6 +34,9 @@
 #include "host/store/attributes/attributes.h"
 #include "host/base/services/error.h"
 #include "host/base/services/host_messages.h"
+#include "host/apps/assembly/arrays.h"
+#include "host/apps/zones/filters.h"
+#include "host/apps/zones/zones.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
@@ -168,6 +171,11 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_CLONE_NAME(name, code, text) name,
                                   HOST_CLONE_CODES(HOST_CLONE_NAME)
 #undef HOST_CLONE_NAME
+#define HOST_ZONE_NAME(name, code, text) name,
+                                  HOST_ARRAY_CODES(HOST_ZONE_NAME)
+                                  HOST_ZONE_CODES(HOST_ZONE_NAME)
+                                  HOST_FILTER_CODES(HOST_ZONE_NAME)
+#undef HOST_ZONE_NAME
 };
 
 class HostMessages : public HostTest {
