@@ -7,6 +7,7 @@
 #include "kx_jqmgr.h"
 #include "libkxapi/core/frame.h"
 
+#include "host/apps/clone/clone.h"
 #include "host/apps/modeling/udf/udf.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"

@@ -3,17 +3,13 @@
 #ifndef KX_ASSEM_ARRAYS_H
 #define KX_ASSEM_ARRAYS_H
 
+#include "kx_codes.h"
 #include "kx_types.h"
 
 KX_BEGIN_DECLS
 
-/* Codes of the array functions. */
-enum kx_assem_array_code {
-    KX_ASSEM_ERR_ARRAY_KIND = 720053,
-    KX_ASSEM_ERR_NOT_ARRAY = 720079,
-    KX_ASSEM_ERR_ARRAY_OUT_OF_DATE = 720118,
-    KX_ASSEM_ERR_ARRAY_BROKEN = 720119
-};
+/* Its codes are KX_ASSEM_ERR_ARRAY_KIND, _NOT_ARRAY, _ARRAY_OUT_OF_DATE and
+ * _ARRAY_BROKEN (kx_codes.h). */
 
 /* ---- Component arrays ----
  * A master-component array repeats its template instance on a grid:

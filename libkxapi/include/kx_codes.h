@@ -1226,7 +1226,11 @@ enum kx_band {
     X(KX_ASSEM_ERR_NO_REPORT_DIRECTORY, 720112)  \
     X(KX_ASSEM_ERR_NOT_COMPONENT_FILE, 720131)  \
     X(KX_ASSEM_ERR_OTHER_PART, 720061)          \
-    X(KX_ASSEM_ERR_REF_SET_EXISTS, 650030)
+    X(KX_ASSEM_ERR_REF_SET_EXISTS, 650030)      \
+    X(KX_ASSEM_ERR_ARRAY_KIND, 720053)          \
+    X(KX_ASSEM_ERR_NOT_ARRAY, 720079)           \
+    X(KX_ASSEM_ERR_ARRAY_OUT_OF_DATE, 720118)   \
+    X(KX_ASSEM_ERR_ARRAY_BROKEN, 720119)
 
 /* Codes of the assembly-sequence module (texts are the host's). */
 #define KX_SEQ_CODES(X)                          \
@@ -1337,5 +1341,17 @@ enum kx_jqmgr_code { KX_JQMGR_CODES(KX_HOST_CODE_CONSTANT) };
     X(KX_DDAO_ERR_SUBJECT_REFUSED, 875391) \
     X(KX_DDAO_ERR_NO_RESULT, 875392)
 enum kx_ddao_code { KX_DDAO_CODES(KX_HOST_CODE_CONSTANT) };
+
+/* Codes of the zone and filter functions (texts are the host's). */
+#define KX_FLTR_CODES(X)                        \
+    X(KX_FLTR_ERR_UNKNOWN_VARIABLE, 1415005)    \
+    X(KX_FLTR_ERR_NO_PART, 1415011)             \
+    X(KX_FLTR_ERR_NO_FILTER, 1415012)           \
+    X(KX_FLTR_ERR_NO_ZONE, 1415013)             \
+    X(KX_FLTR_ERR_NAME_CLASH, 1415014)          \
+    X(KX_FLTR_ERR_NO_NAME, 1415015)             \
+    X(KX_FLTR_ERR_NO_PART_OCC, 1415016)         \
+    X(KX_FLTR_ERR_NOT_COMPILED, 1415017)
+enum kx_fltr_code { KX_FLTR_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

@@ -42,6 +42,7 @@
 #ifndef KX_FLTR_H
 #define KX_FLTR_H
 
+#include "kx_codes.h"
 #include "kx_types.h"
 
 KX_BEGIN_DECLS
@@ -49,17 +50,7 @@ KX_BEGIN_DECLS
 #define KX_FLTR_MAX_ZONE_NAME_CHARS 30
 #define KX_FLTR_MAX_TEXT_CHARS      132
 
-/* Codes of the zone and filter functions (their texts are the host's). */
-enum kx_fltr_code {
-    KX_FLTR_ERR_UNKNOWN_VARIABLE = 1415005,
-    KX_FLTR_ERR_NO_PART = 1415011,
-    KX_FLTR_ERR_NO_FILTER = 1415012,
-    KX_FLTR_ERR_NO_ZONE = 1415013,
-    KX_FLTR_ERR_NAME_CLASH = 1415014,
-    KX_FLTR_ERR_NO_NAME = 1415015,
-    KX_FLTR_ERR_NO_PART_OCC = 1415016,
-    KX_FLTR_ERR_NOT_COMPILED = 1415017
-};
+/* Its codes are the KX_FLTR_CODES of kx_codes.h. */
 
 KXAPI int KX_FLTR_create_box_zone(tag part, const char* name, const double corner_1[3], const double corner_2[3],
                                   const double box_data[9], tag* zone);

@@ -93,5 +93,12 @@
 #include "kx_modl_e_feat.h"
 #include "kx_fam.h"
 #include "kx_jqmgr.h"
+#include "kx_eplib.h"
+#include "kx_ddao.h"
+#include "kx_die.h"
+#include "kx_clone.h"
+#include "kx_assem_arrays.h"
+#include "kx_fltr.h"
+#include "kx_draw.h"
 
 #endif

@@ -1300,5 +1300,9 @@ int ASSY_clone_set_auto_trans_fn(ASSY_clone_auto_trans_fn fn) {
     engine().auto_trans = fn;
     return 0;
 }
+ASSY_clone_auto_trans_fn ASSY_clone_ask_auto_trans_fn(void) {
+    HOST_ENTRY();
+    return engine().auto_trans;
+}
 
 }  // extern "C"

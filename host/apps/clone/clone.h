@@ -279,6 +279,7 @@ int ASSY_clone_register_convert_callback(const char* name, ASSY_clone_convert_fn
 int ASSY_clone_remove_convert_callback(const char* name, ASSY_clone_convert_fn fn, void* data);
 int ASSY_clone_ask_convert_callbacks(int* count, char*** names, ASSY_clone_convert_fn** fns, void*** data);
 int ASSY_clone_set_auto_trans_fn(ASSY_clone_auto_trans_fn fn);
+ASSY_clone_auto_trans_fn ASSY_clone_ask_auto_trans_fn(void);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

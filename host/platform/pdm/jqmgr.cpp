@@ -49,7 +49,6 @@ struct Manager {
     std::map<Row, unsigned int> tags;
     std::map<unsigned int, Row> rows;
     std::map<std::string, int> reasons;
-    ASSY_clone_auto_trans_fn_t clone_auto_trans = nullptr;
     std::string appdata_name;  // the last dataset name handed out
 };
 Manager& st() { return host::service_state<Manager>("jqmgr"); }
@@ -402,15 +401,6 @@ int JQMGR_ask_dialog_display(void) {
     return st().dialog_display;
 }
 
-int ASSY_clone_set_auto_trans_fn(ASSY_clone_auto_trans_fn_t fn) {
-    HOST_ENTRY(reinterpret_cast<const void*>(fn));
-    st().clone_auto_trans = fn;
-    return 0;
-}
-ASSY_clone_auto_trans_fn_t ASSY_clone_ask_auto_trans_fn(void) {
-    HOST_ENTRY();
-    return st().clone_auto_trans;
-}
 
 // ---- names ----
 

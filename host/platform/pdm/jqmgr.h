@@ -142,12 +142,6 @@ JQMGR_saveas_dataset_name_fn_t JQMGR_get_saveas_dataset_name(void);
 void JQMGR_set_dialog_display(int display);
 int JQMGR_ask_dialog_display(void);
 
-/* The clone engine's auto-translation routine (NULL: none): it receives a
- * manager name and writes its translation (JQMGR_FILE_SIZE bytes). The
- * clone engine calls it for each name it translates; 0 when held. */
-typedef int (*ASSY_clone_auto_trans_fn_t)(const char* name, char* translated);
-int ASSY_clone_set_auto_trans_fn(ASSY_clone_auto_trans_fn_t fn);
-ASSY_clone_auto_trans_fn_t ASSY_clone_ask_auto_trans_fn(void);
 
 /* Names. encode: number and revision, with a dataset type and name (both NULL
  * or empty: the master) -> the dataset's file. decode: the reverse, each

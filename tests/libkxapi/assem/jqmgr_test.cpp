@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assem_fixture.h"
+#include "host/apps/clone/clone.h"
 #include "host/apps/modeling/udf/udf.h"
 #include "host/control/control.h"
 #include "host/platform/pdm/jqmgr.h"
