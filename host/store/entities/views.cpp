@@ -142,6 +142,20 @@ const Log& log() { return lg(); }
 namespace hv = host::views;
 namespace he = host::entity;
 
+namespace {
+// The drawing a view belongs to: the one it was made in, or for a view read
+// from a part file the drawing that holds it as a member; 0 for none.
+unsigned int drawing_holding(unsigned int view) {
+    if (const hv::View* v = hv::view_table().find(view); v && v->drawing != 0) return v->drawing;
+    for (unsigned int d : host::objects::objects_of_type(HOST_TYPE_DRAWING)) {
+        he::attrs(d);
+        const std::vector<unsigned int>& members = he::members_of(d);
+        if (std::find(members.begin(), members.end(), view) != members.end()) return d;
+    }
+    return 0;
+}
+}  // namespace
+
 extern "C" {
 
 unsigned int DWG_ask_current_drawing(void) {
@@ -152,14 +166,7 @@ unsigned int DWG_ask_current_drawing(void) {
 unsigned int DMV_ask_drawing_of_view(unsigned int view) {
     auto call = HOST_ENTRY(view);
     call.live_of_type(view, HOST_TYPE_VIEW);
-    if (const hv::View* v = hv::view_table().find(view); v && v->drawing != 0) return v->drawing;
-    // A view read from a part file: the drawing that holds it as a member.
-    for (unsigned int d : host::objects::objects_of_type(HOST_TYPE_DRAWING)) {
-        he::attrs(d);
-        const std::vector<unsigned int>& members = he::members_of(d);
-        if (std::find(members.begin(), members.end(), view) != members.end()) return d;
-    }
-    return 0;
+    return drawing_holding(view);
 }
 
 int DMV_delete_views(int count, const unsigned int* views) {
@@ -170,7 +177,7 @@ int DMV_delete_views(int count, const unsigned int* views) {
     const unsigned int cur = hv::current();
     for (int i = 0; i < count; ++i) {
         const host::objects::Object* o = host::objects::find(views[i]);
-        if (!o || o->type != HOST_TYPE_VIEW || cur == 0 || hv::view_table()[views[i]].drawing != cur) return 0;
+        if (!o || o->type != HOST_TYPE_VIEW || cur == 0 || drawing_holding(views[i]) != cur) return 0;
     }
     for (int i = 0; i < count; ++i) {
         auto& members = he::rare(cur).members;

@@ -561,6 +561,14 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     double m[9];
     VIEW_ask_matrix(top, m);
     EXPECT_DOUBLE_EQ(m[7], -1);
+    // A view read back is deleted from its drawing like one made in the
+    // session.
+    const tag kept_drawing = DWG_ask_drawing_of_view(found);
+    ASSERT_EQ(KX_DRAW_open_drawing(kept_drawing), 0);
+    ASSERT_EQ(kx::draw::delete_drawing_member_view(detail, 6), 0);
+    int n = -1;
+    ASSERT_EQ(KX_DRAW_ask_num_views(kept_drawing, &n), 0);
+    EXPECT_EQ(n, 0);
 }
 
 TEST_F(DrawTest, ThreadSettingsOfAView) {
