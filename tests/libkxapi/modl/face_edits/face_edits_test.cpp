@@ -610,7 +610,9 @@ TEST_F(FaceEdits, AFailedUpdateAfterABodyWasReplacedLeavesTheModel) {
             host::control::raise_on(routine, 670099, nth);
             const int st = KX_MODL_update();
             host::control::clear_scripts();
-            if (st != 0) EXPECT_EQ(host::control::model_fingerprint(), before);
+            if (st != 0) {
+                EXPECT_EQ(host::control::model_fingerprint(), before);
+            }
         }
     }
 }
