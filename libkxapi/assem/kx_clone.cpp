@@ -51,6 +51,13 @@ int need_operation(unsigned int& op) {
     return op == 0 ? kx::clone::kNoOperation : 0;
 }
 
+// The check of the calls that define the operation: one is registered and
+// no iteration over its parts is under way.
+int defined_not_iterating(unsigned int& op) {
+    if (int st = need_operation(op); st != 0) return st;
+    return g_iteration != 0 ? kx::clone::kIterating : 0;
+}
+
 }  // namespace
 
 namespace kx::clone {
@@ -117,10 +124,7 @@ int add_assembly(const char* name, load_status* status) {
     unsigned int op = 0;
     return kx::frame(
         kx::arm_first,
-        [&] {
-            if (int st = need_operation(op); st != 0) return st;
-            return g_iteration != 0 ? kIterating : 0;
-        },
+        [&] { return defined_not_iterating(op); },
         [&] {
             PART_init_load_status(status_of(status));
             char* raw = nullptr;
@@ -166,10 +170,7 @@ int load_logfile(const char* file, clone_naming_failures* f, clone_log_file_fail
     unsigned int op = 0;
     return kx::frame(
         kx::arm_first,
-        [&] {
-            if (int st = need_operation(op); st != 0) return st;
-            return g_iteration != 0 ? kIterating : 0;
-        },
+        [&] { return defined_not_iterating(op); },
         [&] {
             return ASSY_read_clone_log(op, file, host_of(f), reinterpret_cast<ASSY_clone_log_failure_t*>(lf),
                                        status_of(status));
@@ -192,10 +193,7 @@ KXAPI int KX_CLONE_add_part(const char* part_name) {
     unsigned int op = 0;
     return kx::frame(
         kx::arm_first,
-        [&] {
-            if (int st = need_operation(op); st != 0) return st;
-            return g_iteration != 0 ? kIterating : 0;
-        },
+        [&] { return defined_not_iterating(op); },
         [&] {
             char* raw = nullptr;
             const int st = resolve_part_name(part_name, &raw);
@@ -214,10 +212,7 @@ KXAPI int KX_CLONE_start_iteration(void) {
     unsigned int op = 0;
     return kx::frame(
         kx::arm_first,
-        [&] {
-            if (int st = need_operation(op); st != 0) return st;
-            return g_iteration != 0 ? kIterating : 0;
-        },
+        [&] { return defined_not_iterating(op); },
         [&] {
             g_iteration = ASSY_clone_start_iteration(op);
             return 0;
