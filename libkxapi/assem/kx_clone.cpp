@@ -6,6 +6,7 @@
 
 #include "host/base/services/memory.h"
 #include "host/platform/cfi/cfi.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "kx_clone.h"
 #include "kx_codes.h"
 #include "kxapi.h"
@@ -62,11 +63,7 @@ int defined_not_iterating(unsigned int& op) {
 
 namespace kx::clone {
 
-bool is_manager_name(const char* decoded) {
-    // The decoder turns every manager name into a file name; a decoded name
-    // in the manager's own form needs the manager's item service.
-    return decoded && std::strncmp(decoded, "@DB/", 4) == 0;
-}
+bool is_manager_name(const char* decoded) { return decoded && JQMGR_is_hookup_full_name(decoded) != 0; }
 
 void free_failures(clone_naming_failures& f) {
     if (f.n != 0) {
@@ -104,9 +101,13 @@ int resolve_part_name(const char* name, char** resolved) {
 int name_for_caller(const char* host_name, char** out) {
     *out = nullptr;
     if (!host_name) return 0;
-    // A manager name would be converted to the command-line form here; the
-    // engine refuses manager names, so every name goes out unchanged.
-    *out = SM_string_copy_persistent(host_name);
+    if (!is_manager_name(host_name)) {
+        *out = SM_string_copy_persistent(host_name);
+        return 0;
+    }
+    char cli[JQMGR_FILE_SIZE] = {};
+    if (const int st = JQMGR_convert_name_to_cli(host_name, cli); st != 0) return st;
+    *out = SM_string_copy_persistent(cli);
     return 0;
 }
 

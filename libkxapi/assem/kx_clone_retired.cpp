@@ -1,10 +1,12 @@
 // The retired clone-log entry points of the assembly interface: each drives
 // the host's clone object directly, registered as the current operation
 // while it runs.
+#include <algorithm>
 #include <cstring>
 
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "kx_clone.h"
 #include "kx_codes.h"
 #include "kxapi.h"
@@ -140,9 +142,27 @@ KXAPI int KX_ASSEM_clone_create_log_file(const char* part_name, const char* seco
             st = default_naming < 0 || default_naming > 4 ? ASSY_CLONE_ERR_BAD_NAMING
                                                           : ASSY_set_clone_default_naming(object.object, default_naming);
         }
-        for (const clone_nm_copy_entry* e = nm_copy; st == 0 && e; e = e->next)
-            st = ASSY_set_clone_def_rel_copy(object.object, e->type, e->copy) != 0 ? ASSY_CLONE_ERR_UNKNOWN_NM_TYPE
-                                                                                    : 0;
+        if (st == 0 && nm_copy) {
+            // Each node must name one of the manager's non-master types.
+            int n = 0;
+            char** types = nullptr;
+            st = JQMGR_list_non_master_types(&n, &types);
+            struct Types {
+                int n;
+                char** types;
+                ~Types() {
+                    if (n != 0) kx::free_string_array(n, types);
+                }
+            } held{n, types};
+            for (const clone_nm_copy_entry* e = nm_copy; st == 0 && e; e = e->next) {
+                const bool known = e->type && std::any_of(types, types + n, [&](const char* t) {
+                                       return std::strcmp(t, e->type) == 0;
+                                   });
+                st = !known || ASSY_set_clone_def_rel_copy(object.object, e->type, e->copy) != 0
+                         ? static_cast<int>(ASSY_CLONE_ERR_UNKNOWN_NM_TYPE)
+                         : 0;
+            }
+        }
         if (st != 0) return st;
         ASSY_set_clone_dryrun(object.object, 1);
         if (ASSY_init_clone_log(object.object, log_file) != 0) return static_cast<int>(ASSY_CLONE_ERR_LOG_OPEN);

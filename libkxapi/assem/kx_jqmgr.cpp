@@ -29,6 +29,7 @@ constexpr kx::Opts kManagerFrame{.not_init = kNotInitialised};
 static_assert(KX_JQMGR_TEXT_BUFSIZE == JQMGR_TEXT_SIZE && KX_JQMGR_FILE_BUFSIZE == JQMGR_FILE_SIZE);
 static_assert(KX_JQMGR_ERR_NOT_FOUND == JQMGR_ERR_NOT_FOUND && KX_JQMGR_ERR_TEMPLATE_FILE == JQMGR_ERR_TEMPLATE_FILE);
 static_assert(KX_JQMGR_FOLDER == JQMGR_FOLDER && KX_JQMGR_REQUEST_LOCK_HOLDER == JQMGR_REQUEST_LOCK_HOLDER);
+static_assert(KX_JQMGR_REQUEST_NON_MASTER_TYPES == JQMGR_REQUEST_NON_MASTER_TYPES);
 
 // The manager frame: `clear` empties the outputs before any check; then
 // 641049 before initialisation, 641106 without a session; the work runs

@@ -37,6 +37,8 @@
 #define KX_JQMGR_REQUEST_RELEASE     2 /* input: "@DB/<number>/<revision>": released */
 #define KX_JQMGR_REQUEST_DATABASE    3 /* output: the database file; result: schema version */
 #define KX_JQMGR_REQUEST_LOCK_HOLDER 4 /* input: "@DB/<number>/<revision>"; result: holder's process id */
+/* input: the manager's non-master dataset types separated by ","; result: their number */
+#define KX_JQMGR_REQUEST_NON_MASTER_TYPES 5
 
 #ifdef __cplusplus
 extern "C" {

@@ -20,6 +20,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "host/platform/support/listing.h"
 #include "host/store/parts/part_file.h"
 
@@ -136,9 +137,10 @@ std::string listed_for(const std::string& parent, const std::string& child) {
 
 bool manager_form(const std::string& name) { return name.rfind("@DB/", 0) == 0; }
 
-// The product-data manager's non-master types. The manager offers no list
-// to the engine yet: every type is unknown.
-std::vector<std::string> non_master_types() { return {}; }
+// The product-data manager's non-master types (none without its database).
+std::vector<std::string> non_master_types() {
+    return host::pdm::database_open() ? host::pdm::non_master_types() : std::vector<std::string>{};
+}
 
 char* copy_text(const std::string& s) { return SM_string_copy(s.c_str()); }
 
@@ -230,8 +232,18 @@ int make_name(Operation& op, const PartEntry& p, int naming, const char* given, 
     return 0;
 }
 
-int check_new_name(const std::string& name) {
-    if (manager_form(name)) return ASSY_CLONE_ERR_PDM_UNAVAILABLE;
+// A new name as the engine keeps it: a manager name in the command-line
+// form becomes the manager's full name.
+int check_new_name(std::string& name) {
+    if (manager_form(name)) {
+        if (!host::pdm::database_open()) return ASSY_CLONE_ERR_PDM_UNAVAILABLE;
+        char* raw = nullptr;
+        const int code = JQMGR_decode_cli_part_file(name.c_str(), &raw);
+        const std::string decoded = raw ? raw : "";
+        SM_free(raw);
+        if (code != 0) return code;
+        name = decoded;
+    }
     if (name.size() > ASSY_CLONE_MAX_NAME) return ASSY_CLONE_ERR_NAME_TOO_LONG;
     return 0;
 }
@@ -355,6 +367,8 @@ int add_assembly(Operation& op, const std::string& name, PART_load_status_t* sta
 
 // ---- The log file ----
 
+int check_nm_type(const char* type);
+
 const char* const kTextKeys[] = {"root_dir", "item_type", "item_name", "item_desc", "user", "group", "container",
                                  "directory", "assoc_dir"};
 
@@ -364,6 +378,7 @@ void write_log(const Operation& op, std::ostream& out) {
     out << "DEFAULT\tACTION\t" << op.def_disp << "\n";
     out << "DEFAULT\tNAMING\t" << op.def_naming << "\n";
     for (const auto& [k, v] : op.texts) out << "DEFAULT\t" << k << "\t" << v << "\n";
+    for (const auto& [t, c] : op.rel.entries) out << "DEFAULT\tNMCOPY\t" << t << "\t" << (c ? 1 : 0) << "\n";
     if (op.rule) out << "RULE\t" << op.rule->kind << "\t" << op.rule->first << "\t" << op.rule->digits << "\n";
     for (const std::string& a : op.assemblies) out << "ASSEMBLY\t" << a << "\n";
     for (const PartEntry& p : op.parts) {
@@ -374,6 +389,7 @@ void write_log(const Operation& op, std::ostream& out) {
             out << "NEWNAME\t" << p.new_name << "\n";
         }
         for (const auto& [k, v] : p.texts) out << "TEXT\t" << k << "\t" << v << "\n";
+        for (const auto& [t, c] : p.rel.entries) out << "NMCOPY\t" << t << "\t" << (c ? 1 : 0) << "\n";
     }
     out << "END\n";
 }
@@ -409,13 +425,14 @@ bool known_text_key(const std::string& k) {
 int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_t* failures,
              ASSY_clone_log_failure_t* lf, PART_load_status_t* status) {
     std::ifstream in(file);
-    auto fail = [&](int line, const std::string& text, const char* message) {
+    auto fail = [&](int line, const std::string& text, const char* message,
+                    int code = ASSY_CLONE_ERR_LOG_SYNTAX) {
         if (lf) {
             lf->line = line;
             lf->text = copy_text(text);
             lf->message = SM_string_copy(message);
         }
-        return ASSY_CLONE_ERR_LOG_SYNTAX;
+        return code;
     };
     if (!in) return fail(0, file, "the log file cannot be read");
     struct Staged {
@@ -423,11 +440,13 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
         std::map<std::string, std::string> texts;
         std::optional<ASSY_clone_name_rule_t> rule;
         std::vector<std::string> assemblies;
+        RelCopies rel;
         struct P {
             std::string name;
             int action = -1, naming = -1;
             std::string new_name;
             std::map<std::string, std::string> texts;
+            RelCopies rel;
         };
         std::vector<P> parts;
     } s;
@@ -450,6 +469,14 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
             s.def_disp = v;
         } else if (k == "DEFAULT" && f.size() == 3 && f[1] == "NAMING" && to_int(f[2], v)) {
             s.def_naming = v;
+        } else if (((k == "DEFAULT" && f.size() == 4 && f[1] == "NMCOPY") || (k == "NMCOPY" && f.size() == 3)) &&
+                   to_int(f.back(), v) && (v == 0 || v == 1)) {
+            if (k == "NMCOPY" && s.parts.empty()) return fail(number, line, "a part's line before its PART");
+            const std::string& type = f[f.size() - 2];
+            if (check_nm_type(type.c_str()) != 0)
+                return fail(number, line, "a non-master type the manager does not list",
+                            ASSY_CLONE_ERR_UNKNOWN_NM_TYPE);
+            (k == "NMCOPY" ? s.parts.back().rel : s.rel).set(type, v == 1);
         } else if (k == "DEFAULT" && f.size() == 3 && known_text_key(f[1])) {
             s.texts[f[1]] = f[2];
         } else if (k == "RULE" && f.size() == 4 && to_int(f[1], v) && to_int(f[2], w) && to_int(f[3], x)) {
@@ -479,6 +506,7 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
     op.def_disp = s.def_disp;
     op.def_naming = s.def_naming;
     for (auto& [k, v] : s.texts) op.texts[k] = v;
+    for (const auto& [t, c] : s.rel.entries) op.rel.set(t, c);
     if (s.rule) op.rule = s.rule, op.rule_next = s.rule->first;
     int result = 0;
     PART_load_status_t merged{};
@@ -501,6 +529,7 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
         PartEntry& p = *part_named(op, sp.name);
         if (sp.action >= 0) p.disposition = sp.action;
         for (const auto& [k, v] : sp.texts) p.texts[k] = v;
+        for (const auto& [t, c] : sp.rel.entries) p.rel.set(t, c);
         if (sp.naming >= 0) {
             if (int code = assign_naming(op, p, sp.naming, sp.new_name.c_str(), false); code != 0)
                 failed.push_back({code, p.name, sp.new_name});
@@ -518,7 +547,7 @@ int read_log(Operation& op, const std::string& file, ASSY_clone_naming_failures_
 // replaced and excluded children rewritten.
 std::string rewritten_copy(const pf::Image& image, const std::string& old_name, const std::string& new_name,
                            const std::map<std::string, std::optional<std::string>>& renames,
-                           const std::map<std::string, std::string>& new_uids) {
+                           const std::map<std::string, std::string>& new_uids, std::vector<std::string>& components) {
     // A listed child as the copy lists it (nullopt: excluded).
     auto target = [&](const std::string& listed) -> std::optional<std::string> {
         const std::string full = resolve_listed(old_name, listed);
@@ -556,7 +585,10 @@ std::string rewritten_copy(const pf::Image& image, const std::string& old_name, 
             const std::uint32_t n = in.u32();
             std::vector<std::string> names;
             for (std::uint32_t i = 0; i < n; ++i)
-                if (auto t = target(std::string(in.str()))) names.push_back(*t);
+                if (auto t = target(std::string(in.str()))) {
+                    names.push_back(*t);
+                    components.push_back(resolve_listed(new_name, *t));
+                }
             sec.u32(static_cast<std::uint32_t>(names.size()));
             for (const auto& s : names) sec.str(s);
             sec.raw(in.raw(in.left()));
@@ -650,6 +682,42 @@ void notify_all(int event, const std::string& old_name, const std::string& new_n
     for (const auto* c : order) c->fn(event, old_name.c_str(), new_name.c_str(), c->data);
 }
 
+// Whether the part copies its non-master datasets of `type`: its own flag,
+// else the operation's, else not.
+bool copies_type(const Operation& op, const PartEntry& p, const std::string& type) {
+    for (const auto& e : p.rel.entries)
+        if (e.first == type) return e.second;
+    for (const auto& e : op.rel.entries)
+        if (e.first == type) return e.second;
+    return false;
+}
+
+// The manager's rows for a cloned part whose new name is a full name of the
+// manager: the item data (the part's own, else the defaults) and the source
+// revision's non-master datasets that the copy flags take along.
+host::pdm::NewRevision manager_item(const Operation& op, const PartEntry& p, const std::vector<std::string>& components) {
+    auto value = [&](const char* key) {
+        const std::string own = text_of(p.texts, key);
+        return own.empty() ? text_of(op.texts, key) : own;
+    };
+    host::pdm::NewRevision r;
+    r.file = p.new_name;
+    r.name = value("item_name");
+    r.description = value("item_desc");
+    r.type = value("item_type");
+    r.owner = value("user");
+    r.group = value("group");
+    r.container = value("container");
+    r.components = components;
+    const fs::path dir = fs::path(p.new_name).parent_path();
+    for (auto ds : host::pdm::datasets_of(p.name)) {
+        if (!copies_type(op, p, ds.type)) continue;
+        ds.to = (dir / (ds.name + "." + ds.type)).string();
+        r.datasets.push_back(std::move(ds));
+    }
+    return r;
+}
+
 int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t* failures) {
     // Parts without values of their own take the defaults; then every part
     // needing a name has one, and no two share one.
@@ -691,6 +759,7 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
         PartEntry* part;
         std::string bytes;
         std::vector<std::pair<fs::path, fs::path>> assoc;
+        std::optional<host::pdm::NewRevision> item;  // a new part of the manager
     };
     std::vector<Job> jobs;
     std::error_code ec;
@@ -699,11 +768,20 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
         if (fs::exists(p.new_name, ec)) return ASSY_CLONE_ERR_TARGET_EXISTS;
         pf::Image image;
         if (int code = pf::load(p.name, image); code != 0) return code;
-        Job job{&p, {}, {}};
+        Job job{&p, {}, {}, std::nullopt};
+        std::vector<std::string> components;
         try {
-            job.bytes = rewritten_copy(image, p.name, p.new_name, renames, new_uids);
+            job.bytes = rewritten_copy(image, p.name, p.new_name, renames, new_uids, components);
         } catch (const pf::FormatError&) {
             return PART_ERR_CORRUPT;
+        }
+        if (host::pdm::full_name_key(p.new_name)) {
+            if (host::pdm::revision_exists(p.new_name)) return ASSY_CLONE_ERR_TARGET_EXISTS;
+            job.item = manager_item(op, p, components);
+            for (const auto& ds : job.item->datasets) {
+                if (fs::exists(ds.to, ec)) return ASSY_CLONE_ERR_TARGET_EXISTS;
+                job.assoc.emplace_back(ds.from, ds.to);
+            }
         }
         const bool assoc = p.assoc_copy < 0 ? op.def_assoc_copy : p.assoc_copy != 0;
         if (assoc) {
@@ -719,14 +797,29 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
         }
         jobs.push_back(std::move(job));
     }
-    std::vector<fs::path> written;
+    std::vector<fs::path> written;  // files and the directories made for them
     auto undo = [&] {
         for (auto it = written.rbegin(); it != written.rend(); ++it) fs::remove(*it, ec);
         for (Job& j : jobs) j.part->state = ASSY_CLONE_STATE_FAILED;
     };
+    // The directories missing above a new file, made and noted outermost first.
+    auto make_directories = [&](const fs::path& file) {
+        std::vector<fs::path> missing;
+        for (fs::path d = file.parent_path(); !d.empty() && !fs::exists(d, ec); d = d.parent_path())
+            missing.push_back(d);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (!fs::create_directory(*it, ec)) return false;
+            written.push_back(*it);
+        }
+        return true;
+    };
     try {
         for (Job& j : jobs) {
             HOST_ENTRY_AS("ASSY_clone_write_part", j.part->handle);
+            if (j.item && !make_directories(j.part->new_name)) {
+                undo();
+                return ASSY_CLONE_ERR_WRITE;
+            }
             if (pf::write_file(j.part->new_name, j.bytes) != 0) {
                 undo();
                 return ASSY_CLONE_ERR_WRITE;
@@ -740,6 +833,14 @@ int perform(const host::Call& call, Operation& op, ASSY_clone_naming_failures_t*
                 written.push_back(to);
             }
             notify_all(1, j.part->name, j.part->new_name);
+        }
+        // The manager's rows for the new parts, all or none.
+        std::vector<host::pdm::NewRevision> items;
+        for (const Job& j : jobs)
+            if (j.item) items.push_back(*j.item);
+        if (!items.empty()) {
+            HOST_ENTRY_AS("ASSY_clone_file_items", op.id);
+            host::pdm::file_new_revisions(items);
         }
     } catch (...) {
         undo();

@@ -38,9 +38,22 @@
  * without a new name), 1 defined, 2 cloned (the perform wrote it), 3 failed.
  *
  * Names are the host's file names, at most ASSY_CLONE_MAX_NAME (256)
- * characters (ASSY_CLONE_ERR_NAME_TOO_LONG). A new name of the product-data
- * manager's form ("@DB/...") is refused with ASSY_CLONE_ERR_PDM_UNAVAILABLE:
- * the engine cannot yet create manager items.
+ * characters (ASSY_CLONE_ERR_NAME_TOO_LONG). A new name in the product-data
+ * manager's command-line form ("@DB/<number>/<revision>") is kept as the
+ * manager's full name (the revision's master file, JQMGR_is_hookup_full_name);
+ * without the manager's database it is refused with
+ * ASSY_CLONE_ERR_PDM_UNAVAILABLE. A cloned part whose new name is a full name
+ * becomes a new revision of the manager: its file is written as the
+ * revision's master, and once every file is written the part (when its number
+ * is new), revision, master dataset and item data are filed in one
+ * transaction: item name and description as the part's name and description,
+ * item type, owner (user) and group as its item data, the container as the
+ * folder (by name; none: the default folder) that a new part is filed in. A
+ * revision that exists already is ASSY_CLONE_ERR_TARGET_EXISTS; a refusal of
+ * the manager (a text longer than 132 characters, no such folder, a read-only
+ * role) is raised with the manager's code after the written files are
+ * removed. Where-used links join the new revision to the manager revisions
+ * its copy uses.
  *
  * Associated files of a part are the files beside it with the part's stem
  * and another extension ("block.txt" for "block.prt"); with associated-file
@@ -49,8 +62,13 @@
  * directory, else beside the new part file.
  *
  * Non-master copies are checked against the product-data manager's
- * non-master types; without a manager list every type is unknown
- * (ASSY_CLONE_ERR_UNKNOWN_NM_TYPE).
+ * non-master types (JQMGR_list_non_master_types); a type it does not list,
+ * and every type while no manager database is open, is
+ * ASSY_CLONE_ERR_UNKNOWN_NM_TYPE. When a cloned part's original is a manager
+ * master and its new name a full name, each non-master dataset of the
+ * original's revision whose type has copy on (the part's flag, else the
+ * default's, else off) is copied into the new revision's directory under its
+ * dataset name and filed with the new revision; the others stay behind.
  *
  * Family treatment (process-wide): 0 clone family members as ordinary
  * parts, 1 retain them; other values raise ASSY_CLONE_ERR_BAD_VALUE.
@@ -59,14 +77,18 @@
  *     KXCLONE<TAB>1                      first line, the format's version
  *     CLASS<TAB>n
  *     DEFAULT<TAB>ACTION|NAMING|DIRECTORY|ROOTDIR|ITEMTYPE|...<TAB>value
+ *     DEFAULT<TAB>NMCOPY<TAB>type<TAB>0|1 a default non-master copy flag
  *     RULE<TAB>kind<TAB>first<TAB>digits
  *     ASSEMBLY<TAB>file                  an assembly to load (its whole tree)
  *     PART<TAB>file                      the part the lines after it describe
  *     ACTION<TAB>n   NAMING<TAB>n   NEWNAME<TAB>file   ITEMTYPE<TAB>text ...
+ *     NMCOPY<TAB>type<TAB>0|1            the part's own non-master copy flag
  *     END
  * Lines that start with '#' and empty lines are passed over. A log that does
  * not parse gives ASSY_CLONE_ERR_LOG_SYNTAX with the line number and the
  * line in the log-file-failure record, and the operation is left as it was.
+ * A non-master type that the manager does not list gives
+ * ASSY_CLONE_ERR_UNKNOWN_NM_TYPE, with its line in the record likewise.
  *
  * A perform copies each cloned part's file byte for byte under its new
  * name, rewrites the copy's own name, identifier, component list and

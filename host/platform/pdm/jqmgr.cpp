@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -255,6 +257,24 @@ std::string hook_text(const host::Call& call, int status, const char* buffer) {
     return std::string(buffer, n);
 }
 
+// The non-master types of a "nonmaster_types" value (empty entries passed over).
+std::vector<std::string> split_types(const std::string& value) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', from), value.size());
+        if (comma > from) out.push_back(value.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return out;
+}
+bool valid_type(const std::string& t) {
+    if (t.empty() || t.size() + 1 > JQMGR_TEXT_SIZE) return false;
+    for (char c : t)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
 }  // namespace
 
 namespace host::pdm {
@@ -296,6 +316,117 @@ void note_saved_assembly(const std::string& file, const std::vector<std::string>
                 .bind(1, *parent)
                 .bind(2, *child)
                 .run();
+    }
+    tx.commit();
+}
+
+std::vector<std::string> non_master_types() {
+    const Database& d = db();
+    if (!d.integer("SELECT 1 FROM setting WHERE key = ?1", std::string("nonmaster_types")))
+        return split_types(JQMGR_DEFAULT_NON_MASTER_TYPES);
+    return split_types(d.setting("nonmaster_types"));
+}
+
+std::optional<std::pair<std::string, std::string>> full_name_key(const std::string& file) {
+    if (!database_open()) return std::nullopt;
+    return key_of_file(file);
+}
+
+bool revision_exists(const std::string& file) {
+    const auto key = full_name_key(file);
+    return key && revision_id(key->first, key->second).has_value();
+}
+
+std::vector<NewRevision::Dataset> datasets_of(const std::string& file) {
+    std::vector<NewRevision::Dataset> out;
+    if (!database_open()) return out;
+    auto s = db().prepare(
+        "SELECT d.name, d.type, d.file FROM dataset m JOIN dataset d ON d.revision = m.revision AND d.master = 0 "
+        "WHERE m.file = ?1 AND m.master = 1 ORDER BY d.type, d.name");
+    s.bind(1, file);
+    while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), {}});
+    return out;
+}
+
+void file_new_revisions(const std::vector<NewRevision>& revisions) {
+    const Database& d = db();
+    need_writes(d);
+    Transaction tx(d);
+    for (const NewRevision& r : revisions) {
+        const auto key = key_of_file(r.file);
+        if (!key) fail(JQMGR_ERR_BAD_NAME, "no full name of the manager");
+        const auto& [number, rev] = *key;
+        if (revision_id(number, rev)) fail(JQMGR_ERR_DUPLICATE, "the revision exists");
+        std::int64_t folder = default_folder();
+        if (!r.container.empty()) {
+            const auto f = d.integer("SELECT id FROM folder WHERE name = ?1 ORDER BY id LIMIT 1", r.container);
+            if (!f) fail(JQMGR_ERR_NOT_FOUND, "no folder of that name");
+            folder = *f;
+        }
+        auto id = d.integer("SELECT id FROM part WHERE number = ?1", number);
+        if (!id) {
+            d.prepare("INSERT INTO part(number, name, description, folder) VALUES (?1, ?2, ?3, ?4)")
+                .bind(1, number)
+                .bind(2, r.name)
+                .bind(3, r.description)
+                .bind(4, folder)
+                .run();
+            id = sqlite3_last_insert_rowid(d.handle());
+            write_step();
+            d.prepare("INSERT INTO folder_item(folder, position, child_part) VALUES (?1, ?2, ?3)")
+                .bind(1, folder)
+                .bind(2, next_position(folder))
+                .bind(3, *id)
+                .run();
+        } else if (!r.name.empty() || !r.description.empty()) {
+            d.prepare("UPDATE part SET name = ?2, description = ?3 WHERE id = ?1")
+                .bind(1, *id)
+                .bind(2, r.name)
+                .bind(3, r.description)
+                .run();
+        }
+        write_step();
+        d.prepare("INSERT INTO part_item(part, type, owner, grp) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(part) DO UPDATE "
+                  "SET type = ?2, owner = ?3, grp = ?4")
+            .bind(1, *id)
+            .bind(2, r.type)
+            .bind(3, r.owner)
+            .bind(4, r.group)
+            .run();
+        d.prepare("INSERT INTO revision(part, rev, seq) VALUES (?1, ?2, "
+                  "(SELECT coalesce(max(seq), 0) + 1 FROM revision WHERE part = ?1))")
+            .bind(1, *id)
+            .bind(2, rev)
+            .run();
+        const std::int64_t rid = sqlite3_last_insert_rowid(d.handle());
+        write_step();
+        d.prepare("INSERT INTO dataset(revision, name, type, file, master) VALUES (?1, ?2, 'master', ?3, 1)")
+            .bind(1, rid)
+            .bind(2, number)
+            .bind(3, r.file)
+            .run();
+        for (const NewRevision::Dataset& ds : r.datasets) {
+            write_step();
+            d.prepare("INSERT INTO dataset(revision, name, type, file, master) VALUES (?1, ?2, ?3, ?4, 0)")
+                .bind(1, rid)
+                .bind(2, ds.name)
+                .bind(3, ds.type)
+                .bind(4, ds.to)
+                .run();
+        }
+    }
+    // Where-used links once every new revision has its rows.
+    for (const NewRevision& r : revisions) {
+        const auto parent = d.integer("SELECT revision FROM dataset WHERE file = ?1 AND master = 1", r.file);
+        if (!parent) continue;
+        for (const std::string& c : r.components) {
+            const auto child = d.integer("SELECT revision FROM dataset WHERE file = ?1 AND master = 1", c);
+            if (child && *child != *parent)
+                d.prepare("INSERT OR IGNORE INTO where_used(parent_rev, child_rev) VALUES (?1, ?2)")
+                    .bind(1, *parent)
+                    .bind(2, *child)
+                    .run();
+        }
     }
     tx.commit();
 }
@@ -470,6 +601,28 @@ int JQMGR_convert_name_to_cli(const char* name, char cli[JQMGR_FILE_SIZE]) {
     return 0;
 }
 
+unsigned char JQMGR_is_hookup_full_name(const char* name) {
+    auto call = HOST_ENTRY_TEXT(name);
+    (void)call;
+    if (!name || !host::pdm::database_open()) return 0;
+    return key_of_file(name) ? 1 : 0;
+}
+
+int JQMGR_list_non_master_types(int* count, char*** types) {
+    auto call = HOST_ENTRY(count, types);
+    call.need(count, "the count output");
+    call.need(types, "the list output");
+    *count = 0;
+    *types = nullptr;
+    if (!host::pdm::database_open()) return 0;  // no manager: no types
+    const std::vector<std::string> list = host::pdm::non_master_types();
+    host::memory::Handout h;
+    *types = list.empty() ? nullptr : h.texts(list);
+    *count = static_cast<int>(list.size());
+    h.done();
+    return 0;
+}
+
 void JQMGR_invoke_pdm_server(int request, const char* input, int* result, char** output) {
     TagScope made;
     auto call = HOST_ENTRY_TEXT(input, request, result, output);
@@ -516,6 +669,18 @@ void JQMGR_invoke_pdm_server(int request, const char* input, int* result, char**
         *result = JQMGR_SCHEMA_VERSION;
         *output = SM_string_copy(d.file().c_str());
         return;
+    case JQMGR_REQUEST_NON_MASTER_TYPES: {
+        const std::string in = call.need(input, "the input");
+        const std::vector<std::string> list = split_types(in);
+        for (const std::string& t : list)
+            if (!valid_type(t)) call.fail(JQMGR_ERR_BAD_NAME, "the non-master type \"%s\"", t.c_str());
+        need_writes(d);
+        std::string value;
+        for (const std::string& t : list) value += (value.empty() ? "" : ",") + t;
+        d.set_setting("nonmaster_types", value);
+        *result = static_cast<int>(list.size());
+        return;
+    }
     case JQMGR_REQUEST_LOCK_HOLDER:
         *result = static_cast<int>(
             d.integer("SELECT holder FROM revision_lock WHERE revision = ?1", revision_of_cli()).value_or(0));

@@ -31,6 +31,13 @@
  *                                 current_role; "default_folder",
  *                                 "autolock", "export", "next_number"
  *   revision_lock(revision PK -> revision, holder)   locks autolock takes
+ *   part_item(part PK -> part, type, owner, grp)     item data a clone gave
+ *                                 the part (made on open when missing)
+ * The setting "nonmaster_types" holds the manager's non-master dataset
+ * types, separated by ","; a new database starts with
+ * "drawing,analysis,manufacturing" (JQMGR_DEFAULT_NON_MASTER_TYPES, also the
+ * list of a database without the setting); JQMGR_REQUEST_NON_MASTER_TYPES
+ * sets it.
  * Indexes: part(number) (unique), revision(part, seq), dataset(revision)
  * where master (unique), dataset(file), folder_item(folder, position),
  * where_used's key and where_used(parent_rev), part(folder).
@@ -97,6 +104,11 @@ HOST_CODE_CONSTANTS(HOST_JQMGR_CODES);
 #define JQMGR_REQUEST_RELEASE     2 /* input: "@DB/<number>/<revision>"; marks it released; result 0 */
 #define JQMGR_REQUEST_DATABASE    3 /* text: the database's file name; result: schema version */
 #define JQMGR_REQUEST_LOCK_HOLDER 4 /* input: "@DB/<number>/<revision>"; result: holder's process id or 0 */
+/* input: the non-master types separated by "," (each 1 to 132 characters of
+ * letters, digits and "_"); result: their number */
+#define JQMGR_REQUEST_NON_MASTER_TYPES 5
+
+#define JQMGR_DEFAULT_NON_MASTER_TYPES "drawing,analysis,manufacturing"
 
 #ifdef __cplusplus
 extern "C" {
@@ -151,6 +163,14 @@ int JQMGR_encode_part_filename(const char* number, const char* rev, const char* 
 int JQMGR_decode_part_filename(const char* encoded, char number[JQMGR_TEXT_SIZE], char rev[JQMGR_TEXT_SIZE],
                                char type[JQMGR_TEXT_SIZE], char name[JQMGR_TEXT_SIZE]);
 int JQMGR_convert_name_to_cli(const char* name, char cli[JQMGR_FILE_SIZE]);
+/* Whether `name` is a full name of the manager: the internal form of a
+ * revision's master (the file a dataset row names as master, or
+ * "<database>.files/N/R/N.prt" of a revision still to be made). 0 without an
+ * open database. */
+unsigned char JQMGR_is_hookup_full_name(const char* name);
+/* The manager's non-master dataset types in their order: *types an SM_alloc
+ * array of SM_alloc texts (NULL when *count is 0). */
+int JQMGR_list_non_master_types(int* count, char*** types);
 void JQMGR_invoke_pdm_server(int request, const char* input, int* result, char** output);
 
 /* Settings. */
@@ -214,6 +234,7 @@ int JQMGR_ask_saveas_appdata_name(const char* old_number, const char* old_rev, c
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::pdm {
@@ -224,6 +245,35 @@ std::optional<std::string> resolve_cli(const std::string& number, const std::str
 // links become the revisions whose master files it uses.
 void note_saved_assembly(const std::string& file, const std::vector<std::string>& component_files);
 bool database_open();
+
+// The non-master types (the "nonmaster_types" setting).
+std::vector<std::string> non_master_types();
+// Number and revision of a full name (JQMGR_is_hookup_full_name), else nullopt.
+std::optional<std::pair<std::string, std::string>> full_name_key(const std::string& file);
+// Whether the revision of a full name has rows already.
+bool revision_exists(const std::string& file);
+
+// A new revision that a clone files: its master file (a full name, written
+// by the clone), the item data, and the non-master datasets copied from the
+// source's revision (type; the source dataset's file; the copy's file).
+struct NewRevision {
+    std::string file;
+    std::string name, description, type, owner, group, container;
+    struct Dataset {
+        std::string name, type, from, to;
+    };
+    std::vector<Dataset> datasets;
+    std::vector<std::string> components;  // the files the new master uses
+};
+// The non-master datasets of the revision whose master is `file` (name,
+// type, file), nothing when it is no manager master.
+std::vector<NewRevision::Dataset> datasets_of(const std::string& file);
+// Files the part (when new), revision, master dataset, item data, datasets
+// and where-used links of each in one transaction; raises the manager's code
+// (nothing filed) when one fails: an existing revision JQMGR_ERR_DUPLICATE,
+// an unknown container folder JQMGR_ERR_NOT_FOUND, a read-only role
+// JQMGR_ERR_READ_ONLY_ROLE. The files are the caller's to write.
+void file_new_revisions(const std::vector<NewRevision>& revisions);
 }  // namespace host::pdm
 #endif
 

@@ -12,6 +12,12 @@ namespace host::pdm {
 
 namespace {
 
+// The item data of parts that a clone filed; a table added within version 1:
+// a database made before it gets the table when it is opened.
+constexpr const char* kPartItem =
+    "CREATE TABLE IF NOT EXISTS part_item(part INTEGER PRIMARY KEY REFERENCES part(id), type TEXT NOT NULL, "
+    "owner TEXT NOT NULL, grp TEXT NOT NULL);";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE folder(
     id INTEGER PRIMARY KEY,
@@ -67,7 +73,8 @@ INSERT INTO config_rule VALUES ('Latest Working', 1), ('Latest Released', 2);
 INSERT INTO current_rule VALUES (1, 'Latest Working');
 INSERT INTO user_role VALUES ('designer', 1), ('administrator', 1), ('viewer', 0);
 INSERT INTO current_role VALUES (1, 'designer');
-INSERT INTO setting VALUES ('default_folder', '1'), ('autolock', '0'), ('export', '1'), ('next_number', '1');
+INSERT INTO setting VALUES ('default_folder', '1'), ('autolock', '0'), ('export', '1'), ('next_number', '1'),
+    ('nonmaster_types', 'drawing,analysis,manufacturing');
 )sql";
 
 bool damaged(int rc) {
@@ -174,7 +181,7 @@ int Database::open(const std::string& file, std::unique_ptr<Database>& out) {
         pragma_integer(h, "PRAGMA user_version", version) != SQLITE_OK)
         return JQMGR_ERR_DATABASE_DAMAGED;
     if (tables == 0 && app == 0) {
-        const std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema + "PRAGMA application_id = " +
+        const std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema + kPartItem + "PRAGMA application_id = " +
                                 std::to_string(JQMGR_APPLICATION_ID) +
                                 "; PRAGMA user_version = " + std::to_string(JQMGR_SCHEMA_VERSION) + "; COMMIT;";
         if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -183,7 +190,7 @@ int Database::open(const std::string& file, std::unique_ptr<Database>& out) {
         }
     } else if (app != JQMGR_APPLICATION_ID || version != JQMGR_SCHEMA_VERSION) {
         return JQMGR_ERR_SCHEMA_VERSION;
-    } else if (quick_check(h) != SQLITE_OK) {
+    } else if (quick_check(h) != SQLITE_OK || sqlite3_exec(h, kPartItem, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return JQMGR_ERR_DATABASE_DAMAGED;
     }
     out = std::move(db);
