@@ -232,11 +232,12 @@ TEST_F(ClonePdm, AnAssemblyClonedIntoTheManagerIsFiledWithItsItemDataAndOpensBac
     EXPECT_EQ(users, expected);
     expect_originals_unchanged();
 
-    // The clone opens through its manager name: the new children and PIN.
+    // The clone opens by its manager name (converted from the command-line
+    // form): the new children and PIN.
     ASSERT_EQ(KX_PART_close_all(), 0);
     tag top = NULL_TAG;
     load_status st{};
-    ASSERT_EQ(KX_PART_open("@DB/T-700/A", &top, &st), 0);
+    ASSERT_EQ(KX_PART_open(file_of_cli("@DB/T-700/A").c_str(), &top, &st), 0);
     EXPECT_EQ(st.n_parts, 0);
     ASSERT_EQ(KX_PART_set_display_part(top), 0);
     const tag root = host::assembly::root_occurrence();
