@@ -29,17 +29,30 @@ char* copy_for_caller(const char* host_text) { return host_text ? SM_string_copy
 
 // A list handed out: built front-first, so it runs from the host's last
 // entry to its first.
+// The host's two arrays go back on every path; when a node cannot be made,
+// the nodes made so far go too: a failed call hands out nothing.
 clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) {
+    const kx::host_ptr<char*> held_names(names);
+    const kx::host_ptr<unsigned char> held_flags(flags);
     clone_nm_copy_entry* list = nullptr;
-    for (int i = 0; i < n; ++i) {
-        auto* node = static_cast<clone_nm_copy_entry*>(SM_alloc_persistent(sizeof(clone_nm_copy_entry)));
-        node->type = SM_string_copy_persistent(names[i]);
-        node->copy = flags[i];
-        node->next = list;
-        list = node;
+    try {
+        for (int i = 0; i < n; ++i) {
+            auto* node = static_cast<clone_nm_copy_entry*>(SM_alloc_persistent(sizeof(clone_nm_copy_entry)));
+            node->type = nullptr;
+            node->copy = flags[i];
+            node->next = list;
+            list = node;
+            node->type = SM_string_copy_persistent(names[i]);
+        }
+    } catch (...) {
+        while (list) {
+            clone_nm_copy_entry* next = list->next;
+            kx::release([t = list->type] { if (t) SM_free(t); });
+            kx::release([l = list] { SM_free(l); });
+            list = next;
+        }
+        throw;
     }
-    SM_free(names);
-    SM_free(flags);
     return list;
 }
 

@@ -18,6 +18,7 @@
 #include "host/base/hook.h"
 #include "host/base/service_state.h"
 #include "host/base/services/error.h"
+#include "host/base/services/handout.h"
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/platform/pdm/jqmgr.h"
@@ -266,14 +267,24 @@ void hand_out(const std::vector<Failure>& list, ASSY_clone_naming_failures_t* ou
     out->statuses = nullptr;
     out->names = out->new_names = nullptr;
     if (list.empty()) return;
-    out->statuses = static_cast<int*>(SM_alloc(sizeof(int) * list.size()));
-    out->names = static_cast<char**>(SM_alloc(sizeof(char*) * list.size()));
-    out->new_names = static_cast<char**>(SM_alloc(sizeof(char*) * list.size()));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        out->statuses[i] = list[i].code;
-        out->names[i] = copy_text(list[i].name);
-        out->new_names[i] = copy_text(list[i].proposed);
+    out->n = 0;
+    // All blocks or none: an allocation that fails frees the ones made.
+    std::vector<unsigned int> codes;
+    std::vector<std::string> names, proposed;
+    for (const Failure& f : list) {
+        codes.push_back(static_cast<unsigned int>(f.code));
+        names.push_back(f.name);
+        proposed.push_back(f.proposed);
     }
+    host::memory::Handout h;
+    int* statuses = reinterpret_cast<int*>(h.tags(codes));
+    char** n = h.texts(names);
+    char** p = h.texts(proposed);
+    h.done();
+    out->statuses = statuses;
+    out->names = n;
+    out->new_names = p;
+    out->n = static_cast<int>(list.size());
 }
 
 int apply_defaults(Operation& op, ASSY_clone_naming_failures_t* failures) {
@@ -857,16 +868,23 @@ unsigned char flag(int v) { return v != 0 ? 1 : 0; }
 
 template <class T>
 void list_out(const RelCopies& r, int* count, char*** names, unsigned char** flags) {
-    *count = static_cast<int>(r.entries.size());
+    *count = 0;
     *names = nullptr;
     *flags = nullptr;
-    if (r.entries.empty()) return;
-    *names = static_cast<char**>(SM_alloc(sizeof(char*) * r.entries.size()));
-    *flags = static_cast<unsigned char*>(SM_alloc(r.entries.size()));
-    for (std::size_t i = 0; i < r.entries.size(); ++i) {
-        (*names)[i] = const_cast<char*>(r.entries[i].first.c_str());
-        (*flags)[i] = r.entries[i].second ? 1 : 0;
+    const std::size_t n = r.entries.size();
+    if (n == 0) return;
+    // Both blocks or none.
+    host::memory::Handout h;
+    char** nn = reinterpret_cast<char**>(h.pointers(n));
+    auto* ff = reinterpret_cast<unsigned char*>(h.pointers((n + sizeof(void*) - 1) / sizeof(void*)));
+    for (std::size_t i = 0; i < n; ++i) {
+        nn[i] = const_cast<char*>(r.entries[i].first.c_str());
+        ff[i] = r.entries[i].second ? 1 : 0;
     }
+    h.done();
+    *names = nn;
+    *flags = ff;
+    *count = static_cast<int>(n);
 }
 
 int check_nm_type(const char* type) {
@@ -895,19 +913,27 @@ int remove_cb(std::vector<Callback<Fn>>& list, const char* name, Fn fn, void* da
 }
 template <class Fn>
 int ask_cb(const std::vector<Callback<Fn>>& list, int* count, char*** names, Fn** fns, void*** data) {
-    *count = static_cast<int>(list.size());
+    *count = 0;
     *names = nullptr;
     *fns = nullptr;
     *data = nullptr;
     if (list.empty()) return 0;
-    *names = static_cast<char**>(SM_alloc(sizeof(char*) * list.size()));
-    *fns = static_cast<Fn*>(SM_alloc(sizeof(Fn) * list.size()));
-    *data = static_cast<void**>(SM_alloc(sizeof(void*) * list.size()));
+    static_assert(sizeof(Fn) == sizeof(void*));
+    std::vector<std::string> texts;
+    for (const auto& c : list) texts.push_back(c.name);
+    host::memory::Handout h;
+    char** n = h.texts(texts);
+    Fn* f = reinterpret_cast<Fn*>(h.pointers(list.size()));
+    void** d = h.pointers(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
-        (*names)[i] = copy_text(list[i].name);
-        (*fns)[i] = list[i].fn;
-        (*data)[i] = list[i].data;
+        f[i] = list[i].fn;
+        d[i] = list[i].data;
     }
+    h.done();
+    *names = n;
+    *fns = f;
+    *data = d;
+    *count = static_cast<int>(list.size());
     return 0;
 }
 
@@ -1360,13 +1386,20 @@ int ASSY_clone_ask_attribute_values(unsigned int disp, int* count, char*** title
         {"ITEM_DESC", text_of(p->texts, "item_desc")},
         {"OWNER", text_of(p->texts, "user")},
         {"GROUP", text_of(p->texts, "group")}};
-    *count = static_cast<int>(rows.size());
-    *titles = static_cast<char**>(SM_alloc(sizeof(char*) * rows.size()));
-    *values = static_cast<char**>(SM_alloc(sizeof(char*) * rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        (*titles)[i] = copy_text(rows[i].first);
-        (*values)[i] = copy_text(rows[i].second);
+    *count = 0;
+    *titles = *values = nullptr;
+    std::vector<std::string> t, v;
+    for (const auto& [title, value] : rows) {
+        t.push_back(title);
+        v.push_back(value);
     }
+    host::memory::Handout h;
+    char** tt = h.texts(t);
+    char** vv = h.texts(v);
+    h.done();
+    *titles = tt;
+    *values = vv;
+    *count = static_cast<int>(rows.size());
     return 0;
 }
 
