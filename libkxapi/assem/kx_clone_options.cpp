@@ -29,6 +29,16 @@ char* copy_for_caller(const char* host_text) { return host_text ? SM_string_copy
 
 // A list handed out: built front-first, so it runs from the host's last
 // entry to its first.
+// Gives a list made for the caller back (a call that fails hands out none).
+void drop_list(clone_nm_copy_entry*& list) noexcept {
+    while (list) {
+        clone_nm_copy_entry* next = list->next;
+        kx::release([t = list->type] { if (t) SM_free(t); });
+        kx::release([l = list] { SM_free(l); });
+        list = next;
+    }
+}
+
 // The host's two arrays go back on every path; when a node cannot be made,
 // the nodes made so far go too: a failed call hands out nothing.
 clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) {
@@ -45,12 +55,7 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
             node->type = SM_string_copy_persistent(names[i]);
         }
     } catch (...) {
-        while (list) {
-            clone_nm_copy_entry* next = list->next;
-            kx::release([t = list->type] { if (t) SM_free(t); });
-            kx::release([l = list] { SM_free(l); });
-            list = next;
-        }
+        drop_list(list);
         throw;
     }
     return list;
@@ -201,14 +206,21 @@ KXAPI int KX_CLONE_set_def_nm_copy(const clone_nm_copy_entry* list) { return kx:
 
 KXAPI int KX_CLONE_ask_def_nm_copy(clone_nm_copy_entry** list) {
     unsigned int op = 0;
-    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
+    clone_nm_copy_entry* made = nullptr;
+    // A failure to give the host's arrays back fails the call: the list
+    // made goes back too.
+    return kx::frame(kx::arm_first, kx::on_error([&] {
+                         drop_list(made);
+                         if (list) *list = nullptr;
+                     }), [&] { return need_operation(op); },
                      [&] {
                          *list = nullptr;
                          int n = 0;
                          char** names = nullptr;
                          unsigned char* flags = nullptr;
                          ASSY_ask_clone_def_rel_copy(op, &n, &names, &flags);
-                         *list = list_for_caller(n, names, flags);
+                         made = list_for_caller(n, names, flags);
+                         *list = made;
                          return 0;
                      });
 }
@@ -284,14 +296,20 @@ KXAPI int KX_CLONE_set_nm_copy(const char* part_name, const clone_nm_copy_entry*
 
 KXAPI int KX_CLONE_ask_nm_copy(const char* part_name, clone_nm_copy_entry** list) {
     unsigned int op = 0, disp = 0;
-    return kx::frame(kx::arm_first, [&] { return need_part(part_name, op, disp); },
+    clone_nm_copy_entry* made = nullptr;
+    return kx::frame(kx::arm_first, kx::on_error([&] {
+                         drop_list(made);
+                         if (list) *list = nullptr;
+                     }),
+                     [&] { return need_part(part_name, op, disp); },
                      [&] {
                          *list = nullptr;
                          int n = 0;
                          char** names = nullptr;
                          unsigned char* flags = nullptr;
                          ASSY_ask_clone_rel_copy(disp, &n, &names, &flags);
-                         *list = list_for_caller(n, names, flags);
+                         made = list_for_caller(n, names, flags);
+                         *list = made;
                          return 0;
                      });
 }
