@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -361,6 +362,61 @@ TEST_F(ClonePdm, AManagerRefusalLeavesNoFileAndNoRow) {
     }
     EXPECT_EQ(name_desc("P-1").first, std::string(132, 'n'));
     expect_originals_unchanged();
+}
+
+}  // namespace
+
+namespace {
+
+// Non-master copy flags in a log: the manager's types are read back, any
+// other type or flag stops the log at its line with nothing applied.
+TEST_F(ClonePdm, LogNonMasterLinesAreCheckedAgainstTheManagersTypes) {
+    make_saved_assembly();
+    start_manager();
+    const struct {
+        const char* line;
+        int code;
+        int failed_line;
+    } cases[] = {
+        {"DEFAULT\tNMCOPY\tmanufacturing\t1", 0, 0},
+        {"DEFAULT\tNMCOPY\tmanufacturing\t0", 0, 0},
+        {"DEFAULT\tNMCOPY\tspreadsheet\t1", ASSY_CLONE_ERR_UNKNOWN_NM_TYPE, 2},
+        {"DEFAULT\tNMCOPY\tmanufacturing\t2", ASSY_CLONE_ERR_LOG_SYNTAX, 2},
+        {"NMCOPY\tdrawing\t1", ASSY_CLONE_ERR_LOG_SYNTAX, 2},  // before any PART
+    };
+    const std::string log = path("nm.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(log) << "KXCLONE\t1\n" << c.line << "\nPART\t" << path("pin.prt") << "\nNMCOPY\tdrawing\t1\nEND\n";
+        ASSERT_EQ(KX_CLONE_initialise(1), 0);
+        clone_naming_failures f{};
+        clone_log_file_failure lf{};
+        load_status st{};
+        ASSERT_EQ(KX_CLONE_init_log_file_failure(&lf), 0);
+        EXPECT_EQ(KX_CLONE_load_logfile(log.c_str(), &f, &lf, &st), c.code);
+        EXPECT_EQ(lf.line, c.failed_line);
+        KX_free(lf.text);
+        KX_free(lf.message);
+        clone_nm_copy_entry* list = nullptr;
+        ASSERT_EQ(KX_CLONE_ask_def_nm_copy(&list), 0);
+        if (c.code == 0) {
+            ASSERT_NE(list, nullptr);
+            EXPECT_STREQ(list->type, "manufacturing");
+            EXPECT_EQ(list->copy, c.line[std::strlen(c.line) - 1] == '1');
+            EXPECT_EQ(list->next, nullptr);
+            clone_nm_copy_entry* own = nullptr;
+            ASSERT_EQ(KX_CLONE_ask_nm_copy(path("pin.prt").c_str(), &own), 0);
+            ASSERT_NE(own, nullptr);
+            EXPECT_STREQ(own->type, "drawing");
+            KX_free(own->type);
+            KX_free(own);
+            KX_free(list->type);
+            KX_free(list);
+        } else {
+            EXPECT_EQ(list, nullptr);  // nothing applied
+        }
+        ASSERT_EQ(KX_CLONE_terminate(), 0);
+    }
 }
 
 }  // namespace
