@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "host/apps/diedesign/ddao.h"
 #include "host/base/services/memory.h"
@@ -127,32 +128,86 @@ KXAPI int KX_DDAO_create(design_data_parms* parms, tag* ddao) {
     });
 }
 
+namespace {
+// The fields an edit sets, as the object holds them before it: a failure
+// part way through the setters puts them back, so that an edit that fails
+// changes nothing (no undo mark brackets these calls).
+struct EditedFields {
+    tag ddao = NULL_TAG;
+    int subject = 0;
+    DDAO_record_t r{};
+    std::vector<unsigned int> objects;
+
+    void take(tag t) {
+        ddao = t;
+        subject = DDAO_ask_subject(t);
+        r.value = DDAO_ask_value(t);
+        r.host_word = DDAO_ask_host_word(t);
+        r.option = DDAO_ask_option(t);
+        DDAO_ask_pair(t, 1, r.first_pair);
+        DDAO_ask_pair(t, 2, r.second_pair);
+        r.host_value = DDAO_ask_host_value(t);
+        r.flag = DDAO_ask_flag(t);
+        DDAO_ask_direction(t, 1, r.direction_1);
+        DDAO_ask_direction(t, 2, r.direction_2);
+        r.mode = DDAO_ask_mode(t);
+        r.kind = DDAO_ask_kind(t);
+        const int n = DDAO_ask_object_count(t);
+        for (int i = 0; i < n; ++i) objects.push_back(DDAO_ask_object(t, i));
+    }
+    void put_back() const {
+        kx::release([this] {
+            if (DDAO_ask_subject(ddao) != subject) DDAO_take_subject(ddao, subject);
+            DDAO_set_value(ddao, r.value);
+            DDAO_set_host_word(ddao, r.host_word);
+            DDAO_set_option(ddao, r.option);
+            DDAO_set_pair(ddao, 1, r.first_pair);
+            DDAO_set_pair(ddao, 2, r.second_pair);
+            DDAO_set_host_value(ddao, r.host_value);
+            DDAO_set_flag(ddao, r.flag);
+            DDAO_set_direction(ddao, 1, r.direction_1);
+            DDAO_set_direction(ddao, 2, r.direction_2);
+            DDAO_set_mode(ddao, r.mode);
+            DDAO_set_objects(ddao, static_cast<int>(objects.size()), objects.data(), r.kind);
+        }, true);
+    }
+};
+}  // namespace
+
 KXAPI int KX_DDAO_edit(design_data_parms* parms, tag ddao) {
-    return kx::frame([&]() -> int {
-        if (!is_design_data_object(ddao)) return KX_DDAO_ERR_NOT_DDAO;
-        KX_CHECK_CLASS(ddao, DDAO_ask_class());
-        HostRecord host;
-        if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_EDITED;
-        if (!TAG_ask_pointer_of_tag(ddao)) return KX_DDAO_ERR_NOT_EDITED;
-        const DDAO_record_t& h = *host.r;
-        // Values the object would refuse change nothing.
-        if (!DDAO_can_take(ddao, &h)) return KX_DDAO_ERR_NOT_EDITED;
-        const int current = DDAO_ask_subject(ddao);
-        if (h.subject != 0 && h.subject != current && !DDAO_take_subject(ddao, h.subject))
-            return KX_DDAO_ERR_SUBJECT_REFUSED;
-        DDAO_set_value(ddao, h.value);
-        DDAO_set_host_word(ddao, h.host_word);
-        DDAO_set_option(ddao, h.option);
-        DDAO_set_pair(ddao, 1, h.first_pair);
-        DDAO_set_pair(ddao, 2, h.second_pair);
-        DDAO_set_host_value(ddao, h.host_value);
-        DDAO_set_flag(ddao, h.flag);
-        DDAO_set_direction(ddao, 1, h.direction_1);
-        DDAO_set_direction(ddao, 2, h.direction_2);
-        DDAO_set_mode(ddao, h.mode);
-        DDAO_set_objects(ddao, h.object_count, h.objects, h.kind);
-        return 0;
-    });
+    EditedFields before;
+    bool changing = false;
+    return kx::frame(
+        kx::standard, kx::on_error([&] {
+            if (changing) before.put_back();
+        }),
+        kx::detail::NoPrologue{}, [&]() -> int {
+            if (!is_design_data_object(ddao)) return KX_DDAO_ERR_NOT_DDAO;
+            KX_CHECK_CLASS(ddao, DDAO_ask_class());
+            HostRecord host;
+            if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_EDITED;
+            if (!TAG_ask_pointer_of_tag(ddao)) return KX_DDAO_ERR_NOT_EDITED;
+            const DDAO_record_t& h = *host.r;
+            // Values the object would refuse change nothing.
+            if (!DDAO_can_take(ddao, &h)) return KX_DDAO_ERR_NOT_EDITED;
+            before.take(ddao);
+            changing = true;
+            if (h.subject != 0 && h.subject != before.subject) {
+                if (!DDAO_take_subject(ddao, h.subject)) return KX_DDAO_ERR_SUBJECT_REFUSED;
+            }
+            DDAO_set_value(ddao, h.value);
+            DDAO_set_host_word(ddao, h.host_word);
+            DDAO_set_option(ddao, h.option);
+            DDAO_set_pair(ddao, 1, h.first_pair);
+            DDAO_set_pair(ddao, 2, h.second_pair);
+            DDAO_set_host_value(ddao, h.host_value);
+            DDAO_set_flag(ddao, h.flag);
+            DDAO_set_direction(ddao, 1, h.direction_1);
+            DDAO_set_direction(ddao, 2, h.direction_2);
+            DDAO_set_mode(ddao, h.mode);
+            DDAO_set_objects(ddao, h.object_count, h.objects, h.kind);
+            return 0;
+        });
 }
 
 KXAPI int KX_DDAO_ask_parms(tag ddao, design_data_parms* parms) {

@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "host/kernel/engine/brep.h"
@@ -461,6 +462,34 @@ void ZQ_SKIN_through_records(int n, const curve_struct* const records[], int rul
         algo.Build();
         if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the sections");
         return commit(call, algo.Shape());
+    });
+}
+
+void ZQ_SKIN_plane_records(int n, const curve_struct* const records[], int* body) {
+    auto call = HOST_ENTRY(n, body);
+    call.need(body, "the body output");
+    if (n < 1) call.fail(KERNEL_ERR_NOT_DONE, "%d curves bound no sheet", n);
+    call.need(records, "the records");
+    hd::ensure_started();
+    *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+        BRepBuilderAPI_MakeWire wire;
+        for (int i = 0; i < n; ++i) {
+            call.need(records[i], "a record");
+            const auto k = hostnum::geometry::build(*records[i]);
+            if (!k) call.fail(KERNEL_ERR_NOT_DONE, "curve %d is no curve", i + 1);
+            double lim[2];
+            hostnum::curve_limits(*records[i], lim);
+            for (std::size_t p = 0; p < k->pieces.size(); ++p) {
+                double u0 = 0, u1 = 0;
+                if (!k->stretch(p, std::min(lim[0], lim[1]), std::max(lim[0], lim[1]), &u0, &u1)) continue;
+                if (u0 > u1) std::swap(u0, u1);
+                if (!(u1 - u0 > 1e-12)) continue;
+                wire.Add(BRepBuilderAPI_MakeEdge(k->pieces[p].curve, u0, u1).Edge());
+                if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "curve %d does not meet the chain", i + 1);
+            }
+        }
+        if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the curves make no chain");
+        return commit(call, plane_face(call, {wire.Wire()}));
     });
 }
 

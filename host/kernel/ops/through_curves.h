@@ -47,6 +47,10 @@ void ZQ_SKIN_plane(const ZQ_strings_t* boundaries, int* body);
  * records' curves are the sheet's section edges as they are. */
 struct curve_struct;
 void ZQ_SKIN_through_records(int n, const struct curve_struct* const records[], int ruled, int* body);
+/* A planar sheet bounded by the closed chain of the records' curves (in
+ * chain order, each meeting the next), as ZQ_SKIN_plane does with one
+ * string: the curves are the sheet's edges as they are. */
+void ZQ_SKIN_plane_records(int n, const struct curve_struct* const records[], int* body);
 void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int solid, int* body);
 
 /* How a sweep along one guide turns and scales its sections.
