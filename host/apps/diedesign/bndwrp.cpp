@@ -21,6 +21,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/draw_data.h"
 #include "host/kernel/curves/derived_curves.h"
 #include "host/kernel/ops/derived_sheets.h"
 #include "host/kernel/ops/through_curves.h"
@@ -230,24 +231,19 @@ struct Sample {
     V point, normal;
 };
 
+// The points of a grid of kSamples x kSamples over each face's parameter
+// box that lie on the face itself (within its boundary: a trimmed face
+// gives none of its box beyond it).
 std::vector<Sample> samples_of(const std::vector<tag_t>& faces) {
     constexpr int kSamples = 5;
     std::vector<Sample> out;
     for (tag_t f : faces) {
-        const int kf = hk::entity_of(f);
-        double box[4];
-        ZQ_FACE_ask_uv_box(kf, box);
-        void* ev = evsrfu(f);
-        if (!ev) continue;
-        for (int i = 0; i < kSamples; ++i)
-            for (int j = 0; j < kSamples; ++j) {
-                const double uv[2] = {box[0] + (box[1] - box[0]) * i / (kSamples - 1),
-                                      box[2] + (box[3] - box[2]) * j / (kSamples - 1)};
-                double r[36];
-                evsrfe(ev, 1 | 1024, uv, r);
-                out.push_back({{r[0], r[1], r[2]}, {r[33], r[34], r[35]}});
-            }
-        evsrff(ev);
+        std::vector<double> points(3 * kSamples * kSamples), normals(3 * kSamples * kSamples);
+        int n = 0;
+        ZQ_FACE_ask_inside_points(hk::entity_of(f), kSamples, &n, points.data(), normals.data());
+        for (int i = 0; i < n; ++i)
+            out.push_back({{points[3 * i], points[3 * i + 1], points[3 * i + 2]},
+                           {normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]}});
     }
     return out;
 }

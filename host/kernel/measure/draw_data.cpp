@@ -230,3 +230,44 @@ extern "C" void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_fa
     });
     *data = out;
 }
+
+extern "C" void ZQ_FACE_ask_inside_points(int face, int n, int* count, double points[], double normals[]) {
+    auto call = HOST_ENTRY(face, n, count, points);
+    call.need(count, "the count output");
+    call.need(points, "the points output");
+    call.need(normals, "the normals output");
+    *count = 0;
+    if (n < 2) call.fail(KERNEL_ERR_BAD_PARAMETER, "a grid of %d points a side", n);
+    hd::ensure_started();
+    const TopoDS_Shape f = hd::shape_of(call, face);
+    if (f.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
+    int found = 0;
+    hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        const TopoDS_Face tf = TopoDS::Face(f);
+        BRepAdaptor_Surface s(tf);
+        const double sense = tf.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(tf, u0, u1, v0, v1);
+        BRepClass_FaceClassifier inside;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double u = u0 + (u1 - u0) * i / (n - 1), v = v0 + (v1 - v0) * j / (n - 1);
+                inside.Perform(tf, gp_Pnt2d(u, v), 1e-7);
+                if (inside.State() != TopAbs_IN && inside.State() != TopAbs_ON) continue;
+                BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
+                if (!lp.IsNormalDefined()) continue;
+                const gp_Pnt p = lp.Value();
+                const gp_Dir d = lp.Normal();
+                double* at = points + 3 * found;
+                double* nn = normals + 3 * found;
+                at[0] = p.X();
+                at[1] = p.Y();
+                at[2] = p.Z();
+                nn[0] = sense * d.X();
+                nn[1] = sense * d.Y();
+                nn[2] = sense * d.Z();
+                ++found;
+            }
+    });
+    *count = found;
+}

@@ -420,23 +420,24 @@ TEST_F(DdaoTest, UndoAndSaveKeepTheObjects) {
     KX_DDAO_free_result(&after);
 }
 
-// A cap of a sphere of radius 10 cut at x = 6 (its edge a circle of radius
-// 8): over the sphere face itself the normal's cosine along (0, 1, 1) runs
-// between -0.8 and 0.8 (on the circle), along (1, 0, 1) up to 1 (inside,
-// where the normal is the direction) and down to (0.6 - 0.8) / sqrt 2 (on
-// the circle). The face's parameter box holds normals such as (0.36, 0.48,
-// -0.8) that the face has not: the box would answer 0.905 and -0.311.
+// A cap of a sphere of radius 10 cut at x = -6 (its edge a circle of
+// radius 8): over the sphere face itself the normal's cosine along
+// (0, 1, 1) runs between -0.8 and 0.8 (on the circle), along (-1, 0, 1) up
+// to 1 (inside, where the normal is the direction) and down to
+// (0.6 - 0.8) / sqrt 2 (on the circle). The face's parameter box holds
+// normals such as (-0.36, 0.48, -0.8) that the face has not: the box would
+// answer 0.905 and -0.311.
 TEST_F(DdaoTest, DrawDataTakesTheNormalsWithinATrimmedFacesOwnBoundary) {
-    const double centre[3] = {0, 0, 0}, cut[3] = {6, 0, 0}, away[3] = {-1, 0, 0};
+    const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
     int body = 0;
     ZQ_BODY_make_sphere(centre, 10, &body);
     ZQ_BODY_trim_by_plane(body, cut, away);
     int sphere_face = 0;
     for (int f : host::kernel::faces_of(body)) {
         ZQ_face_draw_t data{};
-        const double along_x[3] = {1, 0, 0};
+        const double along_x[3] = {-1, 0, 0};
         ZQ_FACE_ask_draw_data(f, along_x, &data);
-        if (data.greatest_cos > 0) sphere_face = f;  // the flat end faces -X throughout
+        if (data.greatest_cos > 0) sphere_face = f;  // the flat end faces +X throughout
     }
     ASSERT_NE(sphere_face, 0);
     struct Case {
@@ -444,7 +445,7 @@ TEST_F(DdaoTest, DrawDataTakesTheNormalsWithinATrimmedFacesOwnBoundary) {
         double least, greatest;
     } cases[] = {
         {{0, 1, 1}, -0.8, 0.8},
-        {{1, 0, 1}, -0.2 / std::sqrt(2.0), 1},
+        {{-1, 0, 1}, -0.2 / std::sqrt(2.0), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction[0]);
