@@ -290,7 +290,7 @@ TEST_F(BinderWrapTest, AWrapOfFacesIsFittedToThem) {
 // A wrap of a trimmed face is fitted to the face itself, not to its
 // surface over the face's parameter box: the cap of a sphere of radius 10
 // beyond x = -6 (a circle of radius 8 bounds it) gives a sheet between
-// x = -10 and -6 that faces -X, spanning the cap's 16 x 16 footprint; the
+// x = -10 and -6 that faces -X, spanning the cap's 16 x 16 footprint (its grid's sides sample the circle); the
 // box's corners lie on the sphere at x = -3.6, where the cap is not.
 TEST_F(BinderWrapTest, AWrapOfATrimmedFaceKeepsToTheFace) {
     const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
@@ -316,10 +316,10 @@ TEST_F(BinderWrapTest, AWrapOfATrimmedFaceKeepsToTheFace) {
     PX_ask_box(sheet, box);
     EXPECT_GT(box[0], -10 - 0.1);
     EXPECT_LT(box[3], -6 + 0.1);
-    EXPECT_NEAR(box[1], -8, 1e-6);
-    EXPECT_NEAR(box[4], 8, 1e-6);
-    EXPECT_NEAR(box[2], -8, 1e-6);
-    EXPECT_NEAR(box[5], 8, 1e-6);
+    EXPECT_NEAR(box[1], -8, 0.05);
+    EXPECT_NEAR(box[4], 8, 0.05);
+    EXPECT_NEAR(box[2], -8, 0.05);
+    EXPECT_NEAR(box[5], 8, 0.05);
 }
 
 // Refusals: each leaves the model as it was (no feature, no sheet, no
