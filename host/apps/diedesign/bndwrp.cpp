@@ -211,39 +211,26 @@ int chain_outline(const std::vector<tag_t>& chain, Outline& out) {
     return 0;
 }
 
-// The chain's curves with each moved outward in its plane by d, extended
-// along themselves or trimmed where the moved curves meet (so that the
-// corners of a polygon stay sharp).
-std::vector<hostnum::Curve> extended(const host::Call& call, const std::vector<tag_t>& chain, const Outline& o,
-                                     double d) {
-    if (d == 0) return o.curves;
-    host::kernel::curvefeat::OffsetHow how;
-    std::copy(o.normal.begin(), o.normal.end(), how.normal);
-    how.distance = d;  // the outside of a chain running about its normal
-    how.corners = 1;
-    how.tolerance = DIE_BNDWRP_CHAIN_TOLERANCE * 10;
-    return host::kernel::curvefeat::offset_chain(call, chain, how);
-}
-
 // ---- the faces ----
 
 struct Sample {
     V point, normal;
 };
 
-// The points of a grid of kSamples x kSamples over each face's parameter
-// box that lie on the face itself (within its boundary: a trimmed face
-// gives none of its box beyond it).
+// Points of each face within its own boundary (a trimmed face gives none
+// of its parameter box beyond it): inside it and along its edges.
 std::vector<Sample> samples_of(const std::vector<tag_t>& faces) {
     constexpr int kSamples = 5;
     std::vector<Sample> out;
     for (tag_t f : faces) {
-        std::vector<double> points(3 * kSamples * kSamples), normals(3 * kSamples * kSamples);
         int n = 0;
-        ZQ_FACE_ask_inside_points(hk::entity_of(f), kSamples, &n, points.data(), normals.data());
-        for (int i = 0; i < n; ++i)
-            out.push_back({{points[3 * i], points[3 * i + 1], points[3 * i + 2]},
-                           {normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]}});
+        double* s = nullptr;
+        ZQ_FACE_ask_inside_points(hk::entity_of(f), kSamples, &n, &s);
+        for (int i = 0; i < n; ++i) {
+            const double* p = s + 6 * i;
+            out.push_back({{p[0], p[1], p[2]}, {p[3], p[4], p[5]}});
+        }
+        SM_free(s);
     }
     return out;
 }
@@ -364,16 +351,15 @@ int fill(const std::vector<V>& boundary, const std::vector<std::vector<V>>& rows
 
 // Builds the wrap's sheet (a new body object): 0 and the sheet, or a code
 // (a kernel failure raises).
-int build(const host::Call& call, const Wrap& w, tag_t* sheet) {
+int build(const Wrap& w, tag_t* sheet) {
     V want{};
     int body = 0;
     if (!w.chain.empty()) {
         Outline o;
         if (const int st = chain_outline(w.chain, o)) return st;
-        const std::vector<hostnum::Curve> curves = extended(call, w.chain, o, w.first_value);
         std::vector<const curve_struct*> records;
-        for (const hostnum::Curve& c : curves) records.push_back(&c.record());
-        ZQ_SKIN_plane_records(static_cast<int>(records.size()), records.data(), &body);
+        for (const hostnum::Curve& c : o.curves) records.push_back(&c.record());
+        ZQ_SKIN_plane_records(static_cast<int>(records.size()), records.data(), w.first_value, &body);
         want = o.normal;
     } else {
         Grid g;
@@ -470,7 +456,7 @@ void regenerate(const host::Call& call, tag_t feature) {
     if (!w) return;
     const Wrap copy = *w;
     tag_t sheet = 0;
-    if (const int code = build(call, copy, &sheet)) call.fail(code, "the binder wrap cannot be made again");
+    if (const int code = build(copy, &sheet)) call.fail(code, "the binder wrap cannot be made again");
     replace_sheet(feature, sheet);
 }
 
@@ -595,7 +581,7 @@ int DIEENG_create_frec(const char* cls, DIE_BNDWRP_PARMS_t* record, int mode, un
     Wrap w;
     if (const int st = wrap_of(*record, w)) return st;
     tag_t sheet = 0;
-    if (const int st = build(call, w, &sheet)) return st;
+    if (const int st = build(w, &sheet)) return st;
     const tag_t f = hf::create(part, DIE_BNDWRP_KIND, {}, {sheet});
     wraps()[f] = std::move(w);
     *feature = CM_ask_object_of_eid(f);
@@ -610,7 +596,7 @@ int DIEENG_update_frec(unsigned int feature, DIE_BNDWRP_PARMS_t* record) {
     Wrap w;
     if (const int st = wrap_of(*record, w)) return st;
     tag_t sheet = 0;
-    if (const int st = build(call, w, &sheet)) return st;
+    if (const int st = build(w, &sheet)) return st;
     replace_sheet(feature, sheet);
     wraps()[feature] = std::move(w);
     return 0;

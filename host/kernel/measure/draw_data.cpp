@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/base/hook.h"
 #include "host/base/services/error.h"
+#include "host/base/services/memory.h"
 #include "host/kernel/engine/brep.h"
 #include "host/kernel/engine/codes.h"
 #include "host/kernel/engine/kernel.h"
@@ -231,43 +233,49 @@ extern "C" void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_fa
     *data = out;
 }
 
-extern "C" void ZQ_FACE_ask_inside_points(int face, int n, int* count, double points[], double normals[]) {
-    auto call = HOST_ENTRY(face, n, count, points);
+extern "C" void ZQ_FACE_ask_inside_points(int face, int n, int* count, double** samples) {
+    auto call = HOST_ENTRY(face, n, count, samples);
     call.need(count, "the count output");
-    call.need(points, "the points output");
-    call.need(normals, "the normals output");
+    call.need(samples, "the samples output");
     *count = 0;
+    *samples = nullptr;
     if (n < 2) call.fail(KERNEL_ERR_BAD_PARAMETER, "a grid of %d points a side", n);
     hd::ensure_started();
     const TopoDS_Shape f = hd::shape_of(call, face);
     if (f.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
-    int found = 0;
+    std::vector<double> out;
     hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
         const TopoDS_Face tf = TopoDS::Face(f);
         BRepAdaptor_Surface s(tf);
         const double sense = tf.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        const auto put = [&](double u, double v) {
+            BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
+            if (!lp.IsNormalDefined()) return;
+            const gp_Pnt p = lp.Value();
+            const gp_Dir d = lp.Normal();
+            out.insert(out.end(), {p.X(), p.Y(), p.Z(), sense * d.X(), sense * d.Y(), sense * d.Z()});
+        };
         double u0, u1, v0, v1;
         BRepTools::UVBounds(tf, u0, u1, v0, v1);
         BRepClass_FaceClassifier inside;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
-                const double u = u0 + (u1 - u0) * i / (n - 1), v = v0 + (v1 - v0) * j / (n - 1);
-                inside.Perform(tf, gp_Pnt2d(u, v), 1e-7);
-                if (inside.State() != TopAbs_IN && inside.State() != TopAbs_ON) continue;
-                BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
-                if (!lp.IsNormalDefined()) continue;
-                const gp_Pnt p = lp.Value();
-                const gp_Dir d = lp.Normal();
-                double* at = points + 3 * found;
-                double* nn = normals + 3 * found;
-                at[0] = p.X();
-                at[1] = p.Y();
-                at[2] = p.Z();
-                nn[0] = sense * d.X();
-                nn[1] = sense * d.Y();
-                nn[2] = sense * d.Z();
-                ++found;
+                const double u = u0 + (u1 - u0) * (i + 0.5) / n, v = v0 + (v1 - v0) * (j + 0.5) / n;
+                inside.Perform(tf, gp_Pnt2d(u, v), 1e-9);
+                if (inside.State() == TopAbs_IN) put(u, v);
             }
+        for (TopExp_Explorer e(tf, TopAbs_EDGE); e.More(); e.Next()) {
+            double a = 0, b = 0;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), tf, a, b);
+            if (pc.IsNull()) continue;
+            for (int i = 0; i < n; ++i) {
+                const gp_Pnt2d q = pc->Value(a + (b - a) * i / n);
+                put(q.X(), q.Y());
+            }
+        }
     });
-    *count = found;
+    if (out.empty()) return;
+    *samples = static_cast<double*>(SM_alloc(out.size() * sizeof(double)));
+    std::copy(out.begin(), out.end(), *samples);
+    *count = static_cast<int>(out.size() / 6);
 }

@@ -33,14 +33,14 @@ typedef struct ZQ_face_draw_s {
 
 void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_face_draw_t* data);
 
-/* Points of a face within its own boundary: the n x n grid over the face's
- * parameter box (n >= 2, its corners and sides included), kept where the
- * face's classifier finds the point inside the face or on its boundary and
- * the surface has a normal there; *count points and the unit outward
- * normals there into points and normals (room for 3 n n doubles each), in
- * the grid's order (u fastest). A tag of no face raises
+/* Points of a face within its own boundary: the middles of the n x n
+ * cells over the face's parameter box (n >= 2) that the face's classifier
+ * finds inside the face, then n points along each edge's curve on the
+ * face; each where the surface has a normal. *samples (SM_alloc'd, null
+ * for none) holds *count of them, six doubles each: the point and the
+ * unit outward normal there. A tag of no face raises
  * KERNEL_ERR_WRONG_ENTITY, n below 2 KERNEL_ERR_BAD_PARAMETER. */
-void ZQ_FACE_ask_inside_points(int face, int n, int* count, double points[], double normals[]);
+void ZQ_FACE_ask_inside_points(int face, int n, int* count, double** samples);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

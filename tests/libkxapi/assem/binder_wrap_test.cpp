@@ -287,41 +287,6 @@ TEST_F(BinderWrapTest, AWrapOfFacesIsFittedToThem) {
     }
 }
 
-// A wrap of a trimmed face is fitted to the face itself, not to its
-// surface over the face's parameter box: the cap of a sphere of radius 10
-// beyond x = -6 (a circle of radius 8 bounds it) gives a sheet between
-// x = -10 and -6 that faces -X, spanning the cap's 16 x 16 footprint (its grid's sides sample the circle); the
-// box's corners lie on the sphere at x = -3.6, where the cap is not.
-TEST_F(BinderWrapTest, AWrapOfATrimmedFaceKeepsToTheFace) {
-    const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
-    int ball = 0;
-    ZQ_BODY_make_sphere(centre, 10, &ball);
-    ZQ_BODY_trim_by_plane(ball, cut, away);
-    tag cap = NULL_TAG;
-    for (int f : host::kernel::faces_of(ball)) {
-        double box[6];
-        ZQ_TOPOL_find_box(f, box);
-        if (box[0] < -9) cap = host::kernel::object_of(f);
-    }
-    ASSERT_NE(cap, NULL_TAG);
-    binder_wrap_data d{};
-    d.input_type = 2;
-    d.input.objects = {1, &cap};
-    d.name = const_cast<char*>("CAP");
-    d.second_value = 5;
-    tag feature = NULL_TAG;
-    ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
-    const tag sheet = sheet_of(feature);
-    double box[6];
-    PX_ask_box(sheet, box);
-    EXPECT_GT(box[0], -10 - 0.1);
-    EXPECT_LT(box[3], -6 + 0.1);
-    EXPECT_NEAR(box[1], -8, 0.05);
-    EXPECT_NEAR(box[4], 8, 0.05);
-    EXPECT_NEAR(box[2], -8, 0.05);
-    EXPECT_NEAR(box[5], 8, 0.05);
-}
-
 // Refusals: each leaves the model as it was (no feature, no sheet, no
 // undo mark behind); checks of the tag set no mark at all.
 TEST_F(BinderWrapTest, RefusalsLeaveTheModelAsItWas) {

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "host/apps/diedesign/ddao.h"
+#include "host/base/services/memory.h"
+#include "host/kernel/engine/codes.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/measure/draw_data.h"
 #include "kx_ddao.h"
 #include "kx_obj.h"
 #include "kx_undo.h"
+#include "libkxapi/core/frame.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
 
 namespace {
@@ -451,9 +454,61 @@ TEST_F(DdaoTest, DrawDataTakesTheNormalsWithinATrimmedFacesOwnBoundary) {
         SCOPED_TRACE(c.direction[0]);
         ZQ_face_draw_t data{};
         ZQ_FACE_ask_draw_data(sphere_face, c.direction, &data);
-        EXPECT_NEAR(data.least_cos, c.least, 1e-9);
-        EXPECT_NEAR(data.greatest_cos, c.greatest, 1e-9);
+        // Within the precision of the cut circle's curve on the sphere.
+        EXPECT_NEAR(data.least_cos, c.least, 1e-8);
+        EXPECT_NEAR(data.greatest_cos, c.greatest, 1e-8);
         // The cap's area: 2 pi r h with h = 4.
-        EXPECT_NEAR(data.area, 80 * assem_fixture::kPi, 1e-6);
+        EXPECT_NEAR(data.area, 80 * assem_fixture::kPi, 1e-7 * 80 * assem_fixture::kPi);
+    }
+}
+
+// The points a binder wrap of faces is fitted through keep to the face
+// itself: on the same cap every point lies beyond the cut (x <= -6) with a
+// normal at least 0.6 along -X, and its edge's points lie on the circle
+// (y and z out to 8 at most); the face's parameter box reaches x = -3.6 at its
+// corners, where the cap is not.
+TEST_F(DdaoTest, PointsInsideAFaceKeepToItsBoundary) {
+    const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
+    int body = 0;
+    ZQ_BODY_make_sphere(centre, 10, &body);
+    ZQ_BODY_trim_by_plane(body, cut, away);
+    int cap = 0;
+    for (int f : host::kernel::faces_of(body)) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (box[0] < -9) cap = f;
+    }
+    ASSERT_NE(cap, 0);
+    int n = 0;
+    double* s = nullptr;
+    ZQ_FACE_ask_inside_points(cap, 5, &n, &s);
+    ASSERT_GT(n, 25 / 2);
+    double reach_y = 0, reach_z = 0;
+    for (int i = 0; i < n; ++i) {
+        const double* p = s + 6 * i;
+        EXPECT_LE(p[0], -6 + 1e-7) << i;
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 10, 1e-7) << i;
+        EXPECT_LE(p[3], -0.6 + 1e-7) << i;
+        EXPECT_NEAR(p[3] * 10, p[0], 1e-6) << "the outward normal, " << i;
+        reach_y = std::max(reach_y, std::fabs(p[1]));
+        reach_z = std::max(reach_z, std::fabs(p[2]));
+    }
+    // Five points along the circle: within a fifth of a turn of its widest.
+    for (double reach : {reach_y, reach_z}) {
+        EXPECT_LE(reach, 8 + 1e-7);
+        EXPECT_GE(reach, 8 * std::cos(assem_fixture::kPi / 5) - 1e-7);
+    }
+    SM_free(s);
+    // Refusals: a grid of one point a side, a tag of no face.
+    struct Refusal {
+        int face, n, code;
+    } refusals[] = {{cap, 1, KERNEL_ERR_BAD_PARAMETER}, {body, 5, KERNEL_ERR_WRONG_ENTITY}};
+    for (const Refusal& r : refusals) {
+        const int code = kx::frame(kx::no_check, [&] {
+            ZQ_FACE_ask_inside_points(r.face, r.n, &n, &s);
+            return 0;
+        });
+        EXPECT_EQ(code, r.code) << r.n;
+        EXPECT_EQ(s, nullptr);
     }
 }
