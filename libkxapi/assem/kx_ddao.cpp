@@ -52,10 +52,9 @@ struct HostRecord {
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;
     ~HostRecord() {
-        kx::release([p = r] {
-            SM_free(p->objects);
-            SM_free(p);
-        });
+        // Each block on its own, so that a failed release keeps no other.
+        kx::release([o = r->objects] { SM_free(o); });
+        kx::release([p = r] { SM_free(p); });
     }
 };
 
@@ -115,17 +114,26 @@ int mode_from_host(int code) { return look_up(kModeFromHost, code); }
 }  // namespace kx::ddao
 
 KXAPI int KX_DDAO_create(design_data_parms* parms, tag* ddao) {
-    return kx::frame([&]() -> int {
-        HostRecord host;
-        if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_CREATED;
-        if (ddao) *ddao = NULL_TAG;
-        if (!ddao) return KX_DDAO_ERR_NOT_CREATED;
-        const OM_class_descriptor_t* cls = OM_ask_class_descriptor(DDAO_ask_class());
-        void* object = cls && cls->create ? cls->create(host.r) : nullptr;
-        if (!object) return KX_DDAO_ERR_NOT_CREATED;
-        *ddao = OM_ask_tag(object);
-        return 0;
-    });
+    // A failure once the object is made (its tag not given, the record not
+    // released) takes the object away again: a failed call makes nothing.
+    void* object = nullptr;
+    return kx::frame(
+        kx::standard, kx::on_error([&] {
+            if (!object) return;
+            kx::release([&] { DDAO_delete_object(OM_ask_tag(object)); }, true);
+            if (ddao) *ddao = NULL_TAG;
+        }),
+        kx::detail::NoPrologue{}, [&]() -> int {
+            HostRecord host;
+            if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_CREATED;
+            if (ddao) *ddao = NULL_TAG;
+            if (!ddao) return KX_DDAO_ERR_NOT_CREATED;
+            const OM_class_descriptor_t* cls = OM_ask_class_descriptor(DDAO_ask_class());
+            object = cls && cls->create ? cls->create(host.r) : nullptr;
+            if (!object) return KX_DDAO_ERR_NOT_CREATED;
+            *ddao = OM_ask_tag(object);
+            return 0;
+        });
 }
 
 namespace {
@@ -294,11 +302,14 @@ KXAPI int KX_DDAO_ask_result(tag ddao, design_data_result* result) {
             if (!result) return KX_DDAO_ERR_NO_RESULT;
             DDAO_result_t host{};
             DDAO_ask_result(ddao, &host);
-            // The host's arrays go back whatever happens next.
+            // The host's arrays go back whatever happens next, each on its
+            // own, so that a failed release keeps no other.
             struct Held {
                 DDAO_result_t* r;
                 ~Held() {
-                    kx::release([p = r] { DDAO_free_result(p); });
+                    kx::release([p = r->first_point] { SM_free(p); });
+                    kx::release([p = r->second_point] { SM_free(p); });
+                    kx::release([p = r->entries] { SM_free(p); });
                 }
             } held{&host};
             if (host.entry_count == 0) return 0;
