@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "host/apps/diedesign/ddao.h"
 #include "host/base/services/memory.h"
@@ -51,10 +52,9 @@ struct HostRecord {
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;
     ~HostRecord() {
-        kx::release([p = r] {
-            SM_free(p->objects);
-            SM_free(p);
-        });
+        // Each block on its own, so that a failed release keeps no other.
+        kx::release([o = r->objects] { SM_free(o); });
+        kx::release([p = r] { SM_free(p); });
     }
 };
 
@@ -114,45 +114,108 @@ int mode_from_host(int code) { return look_up(kModeFromHost, code); }
 }  // namespace kx::ddao
 
 KXAPI int KX_DDAO_create(design_data_parms* parms, tag* ddao) {
-    return kx::frame([&]() -> int {
-        HostRecord host;
-        if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_CREATED;
-        if (ddao) *ddao = NULL_TAG;
-        if (!ddao) return KX_DDAO_ERR_NOT_CREATED;
-        const OM_class_descriptor_t* cls = OM_ask_class_descriptor(DDAO_ask_class());
-        void* object = cls && cls->create ? cls->create(host.r) : nullptr;
-        if (!object) return KX_DDAO_ERR_NOT_CREATED;
-        *ddao = OM_ask_tag(object);
-        return 0;
-    });
+    // A failure once the object is made (its tag not given, the record not
+    // released) takes the object away again: a failed call makes nothing.
+    void* object = nullptr;
+    return kx::frame(
+        kx::standard, kx::on_error([&] {
+            if (!object) return;
+            kx::release([&] { DDAO_delete_object(OM_ask_tag(object)); }, true);
+            if (ddao) *ddao = NULL_TAG;
+        }),
+        kx::detail::NoPrologue{}, [&]() -> int {
+            HostRecord host;
+            if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_CREATED;
+            if (ddao) *ddao = NULL_TAG;
+            if (!ddao) return KX_DDAO_ERR_NOT_CREATED;
+            const OM_class_descriptor_t* cls = OM_ask_class_descriptor(DDAO_ask_class());
+            object = cls && cls->create ? cls->create(host.r) : nullptr;
+            if (!object) return KX_DDAO_ERR_NOT_CREATED;
+            *ddao = OM_ask_tag(object);
+            return 0;
+        });
 }
 
+namespace {
+// The fields an edit sets, as the object holds them before it: a failure
+// part way through the setters puts them back, so that an edit that fails
+// changes nothing (no undo mark brackets these calls).
+struct EditedFields {
+    tag ddao = NULL_TAG;
+    int subject = 0;
+    DDAO_record_t r{};
+    std::vector<unsigned int> objects;
+
+    void take(tag t) {
+        ddao = t;
+        subject = DDAO_ask_subject(t);
+        r.value = DDAO_ask_value(t);
+        r.host_word = DDAO_ask_host_word(t);
+        r.option = DDAO_ask_option(t);
+        DDAO_ask_pair(t, 1, r.first_pair);
+        DDAO_ask_pair(t, 2, r.second_pair);
+        r.host_value = DDAO_ask_host_value(t);
+        r.flag = DDAO_ask_flag(t);
+        DDAO_ask_direction(t, 1, r.direction_1);
+        DDAO_ask_direction(t, 2, r.direction_2);
+        r.mode = DDAO_ask_mode(t);
+        r.kind = DDAO_ask_kind(t);
+        const int n = DDAO_ask_object_count(t);
+        for (int i = 0; i < n; ++i) objects.push_back(DDAO_ask_object(t, i));
+    }
+    void put_back() const {
+        kx::release([this] {
+            if (DDAO_ask_subject(ddao) != subject) DDAO_take_subject(ddao, subject);
+            DDAO_set_value(ddao, r.value);
+            DDAO_set_host_word(ddao, r.host_word);
+            DDAO_set_option(ddao, r.option);
+            DDAO_set_pair(ddao, 1, r.first_pair);
+            DDAO_set_pair(ddao, 2, r.second_pair);
+            DDAO_set_host_value(ddao, r.host_value);
+            DDAO_set_flag(ddao, r.flag);
+            DDAO_set_direction(ddao, 1, r.direction_1);
+            DDAO_set_direction(ddao, 2, r.direction_2);
+            DDAO_set_mode(ddao, r.mode);
+            DDAO_set_objects(ddao, static_cast<int>(objects.size()), objects.data(), r.kind);
+        }, true);
+    }
+};
+}  // namespace
+
 KXAPI int KX_DDAO_edit(design_data_parms* parms, tag ddao) {
-    return kx::frame([&]() -> int {
-        if (!is_design_data_object(ddao)) return KX_DDAO_ERR_NOT_DDAO;
-        KX_CHECK_CLASS(ddao, DDAO_ask_class());
-        HostRecord host;
-        if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_EDITED;
-        if (!TAG_ask_pointer_of_tag(ddao)) return KX_DDAO_ERR_NOT_EDITED;
-        const DDAO_record_t& h = *host.r;
-        // Values the object would refuse change nothing.
-        if (!DDAO_can_take(ddao, &h)) return KX_DDAO_ERR_NOT_EDITED;
-        const int current = DDAO_ask_subject(ddao);
-        if (h.subject != 0 && h.subject != current && !DDAO_take_subject(ddao, h.subject))
-            return KX_DDAO_ERR_SUBJECT_REFUSED;
-        DDAO_set_value(ddao, h.value);
-        DDAO_set_host_word(ddao, h.host_word);
-        DDAO_set_option(ddao, h.option);
-        DDAO_set_pair(ddao, 1, h.first_pair);
-        DDAO_set_pair(ddao, 2, h.second_pair);
-        DDAO_set_host_value(ddao, h.host_value);
-        DDAO_set_flag(ddao, h.flag);
-        DDAO_set_direction(ddao, 1, h.direction_1);
-        DDAO_set_direction(ddao, 2, h.direction_2);
-        DDAO_set_mode(ddao, h.mode);
-        DDAO_set_objects(ddao, h.object_count, h.objects, h.kind);
-        return 0;
-    });
+    EditedFields before;
+    bool changing = false;
+    return kx::frame(
+        kx::standard, kx::on_error([&] {
+            if (changing) before.put_back();
+        }),
+        kx::detail::NoPrologue{}, [&]() -> int {
+            if (!is_design_data_object(ddao)) return KX_DDAO_ERR_NOT_DDAO;
+            KX_CHECK_CLASS(ddao, DDAO_ask_class());
+            HostRecord host;
+            if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_EDITED;
+            if (!TAG_ask_pointer_of_tag(ddao)) return KX_DDAO_ERR_NOT_EDITED;
+            const DDAO_record_t& h = *host.r;
+            // Values the object would refuse change nothing.
+            if (!DDAO_can_take(ddao, &h)) return KX_DDAO_ERR_NOT_EDITED;
+            before.take(ddao);
+            changing = true;
+            if (h.subject != 0 && h.subject != before.subject) {
+                if (!DDAO_take_subject(ddao, h.subject)) return KX_DDAO_ERR_SUBJECT_REFUSED;
+            }
+            DDAO_set_value(ddao, h.value);
+            DDAO_set_host_word(ddao, h.host_word);
+            DDAO_set_option(ddao, h.option);
+            DDAO_set_pair(ddao, 1, h.first_pair);
+            DDAO_set_pair(ddao, 2, h.second_pair);
+            DDAO_set_host_value(ddao, h.host_value);
+            DDAO_set_flag(ddao, h.flag);
+            DDAO_set_direction(ddao, 1, h.direction_1);
+            DDAO_set_direction(ddao, 2, h.direction_2);
+            DDAO_set_mode(ddao, h.mode);
+            DDAO_set_objects(ddao, h.object_count, h.objects, h.kind);
+            return 0;
+        });
 }
 
 KXAPI int KX_DDAO_ask_parms(tag ddao, design_data_parms* parms) {
@@ -239,11 +302,14 @@ KXAPI int KX_DDAO_ask_result(tag ddao, design_data_result* result) {
             if (!result) return KX_DDAO_ERR_NO_RESULT;
             DDAO_result_t host{};
             DDAO_ask_result(ddao, &host);
-            // The host's arrays go back whatever happens next.
+            // The host's arrays go back whatever happens next, each on its
+            // own, so that a failed release keeps no other.
             struct Held {
                 DDAO_result_t* r;
                 ~Held() {
-                    kx::release([p = r] { DDAO_free_result(p); });
+                    kx::release([p = r->first_point] { SM_free(p); });
+                    kx::release([p = r->second_point] { SM_free(p); });
+                    kx::release([p = r->entries] { SM_free(p); });
                 }
             } held{&host};
             if (host.entry_count == 0) return 0;

@@ -1,13 +1,16 @@
 /* Binder wraps: die-design features whose sheet wraps the binder of a die.
- * The sheet is the kernel's filling, bounded by a closed planar chain of
- * lines (input type 3, a string_list held in the record) or fitted through
- * points sampled on faces (input type 2, a list of face tags) within the
- * fit tolerance second_value; it is extended outward by first_value (each
- * side moved outward in the plane of the boundary: a 100 x 50 rectangle
- * with 10 gives 120 x 70), and its normal runs along the chain's turning
- * direction (the right hand about its order) or the faces' mean normal,
- * reversed when flag is 1. Every model update builds the sheet again from
- * the chain's lines or the faces as they are then. A wrap made over a
+ * The sheet is planar, bounded by a closed planar chain of curves (input
+ * type 3, a string_list held in the record: lines, arcs, conics, splines
+ * or edges, the sheet's edges being the curves themselves), or the
+ * kernel's filling fitted through points sampled on faces (input type 2,
+ * a list of face tags) within the fit tolerance second_value; it is
+ * extended outward by first_value (each curve offset outward in the plane
+ * of the boundary, the offsets meeting at sharp corners: a 100 x 50
+ * rectangle with 10 gives 120 x 70, an arc of radius 15 one of 25), and
+ * its normal runs along the chain's turning direction (the right hand
+ * about its order) or the faces' mean normal, reversed when flag is 1.
+ * Every model update builds the sheet again from the chain's curves or the
+ * faces as they are then. A wrap made over a
  * sheet body (input type 4) is answered by a read only: creating or
  * editing with type 4 is refused (1105023).
  *

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,11 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/draw_data.h"
+#include "host/kernel/curves/derived_curves.h"
 #include "host/kernel/ops/derived_sheets.h"
+#include "host/kernel/ops/through_curves.h"
+#include "host/numeric/curves.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/profiles.h"
 #include "host/store/entities/curve_entities.h"
@@ -67,89 +72,143 @@ V unit(const V& a) { return scale(a, 1 / norm(a)); }
 
 // ---- the chain ----
 
+// A curve or edge object of a chain: a line, an arc, a conic, a spline or
+// an edge of a kernel body.
+bool is_chain_object(const ho::Object* o) {
+    if (!o || !o->alive) return false;
+    switch (o->type) {
+        case HOST_TYPE_LINE:
+        case HOST_TYPE_ARC:
+        case HOST_TYPE_CONIC:
+        case HOST_TYPE_SPLINE: return true;
+        case HOST_TYPE_SOLID: return o->subtype == HOST_SUBTYPE_EDGE;
+        default: return false;
+    }
+}
+
+// Segments a curve of the chain is taken in to test its plane and its
+// crossings (a straight one is its chord).
+constexpr int kCurveSegments = 48;
+
 struct Outline {
-    std::vector<V> points;  // corners in the chain's order
+    std::vector<V> points;  // points along the chain in its order
     V normal{};             // unit, the right hand about the order
+    std::vector<hostnum::Curve> curves;  // the chain's curves in its order
 };
 
-// The chain's corners: each line meets the next end to end; the last
-// meets the first. Answers 0 or a code.
-int chain_outline(const std::vector<tag_t>& lines, Outline& out) {
-    if (lines.empty()) return DIE_BNDWRP_ERR_NO_INPUT;
-    std::vector<std::pair<V, V>> ends;
-    for (tag_t l : lines) {
-        const ho::Object* o = ho::find(l);
-        if (!o || !o->alive || o->type != HOST_TYPE_LINE) return DIE_BNDWRP_ERR_NOT_LINE;
-        V a{}, b{};
-        ES_ask_coordinates_of_line(l, a.data(), b.data());
-        ends.emplace_back(a, b);
+V point_at(const hostnum::Curve& c, double t) {
+    V p{};
+    hostnum::curve_evaluate(c.record(), 0, t, p.data(), nullptr);
+    return p;
+}
+
+// Whether the segments ab and pq of the plane meet (touching included).
+bool segments_meet(std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> p, std::array<double, 2> q) {
+    const auto orient = [](std::array<double, 2> u, std::array<double, 2> v, std::array<double, 2> w) {
+        return (v[0] - u[0]) * (w[1] - u[1]) - (v[1] - u[1]) * (w[0] - u[0]);
+    };
+    constexpr double eps = 1e-12;
+    const double d1 = orient(a, b, p), d2 = orient(a, b, q), d3 = orient(p, q, a), d4 = orient(p, q, b);
+    if (std::fabs(d1) < eps && std::fabs(d2) < eps && std::fabs(d3) < eps && std::fabs(d4) < eps) {
+        // On one line: they meet when their spans overlap.
+        const int k = std::fabs(b[0] - a[0]) + std::fabs(q[0] - p[0]) >= std::fabs(b[1] - a[1]) + std::fabs(q[1] - p[1]) ? 0 : 1;
+        return std::max(std::min(a[k], b[k]), std::min(p[k], q[k])) <=
+               std::min(std::max(a[k], b[k]), std::max(p[k], q[k])) + DIE_BNDWRP_CHAIN_TOLERANCE;
     }
-    if (ends.size() < 3) return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    return ((d1 > 0) != (d2 > 0) || std::fabs(d1) < eps || std::fabs(d2) < eps) &&
+           ((d3 > 0) != (d4 > 0) || std::fabs(d3) < eps || std::fabs(d4) < eps);
+}
+
+// The chain's points and curves: each curve meets the next end to end;
+// the last meets the first (a single curve closes on itself). Answers 0
+// or a code.
+int chain_outline(const std::vector<tag_t>& chain, Outline& out) {
+    if (chain.empty()) return DIE_BNDWRP_ERR_NO_INPUT;
+    struct Piece {
+        hostnum::Curve curve;
+        double t0, t1;
+        V a, b;
+    };
+    std::vector<Piece> pieces;
+    for (tag_t t : chain) {
+        if (!is_chain_object(ho::find(t))) return DIE_BNDWRP_ERR_NOT_CURVE;
+        std::optional<hostnum::Curve> c = host::kernel::curvefeat::curve_record(t);
+        if (!c) return DIE_BNDWRP_ERR_NOT_CURVE;
+        double lim[2];
+        hostnum::curve_limits(c->record(), lim);
+        const V a = point_at(*c, lim[0]), b = point_at(*c, lim[1]);
+        pieces.push_back({std::move(*c), lim[0], lim[1], a, b});
+    }
     const double tol = DIE_BNDWRP_CHAIN_TOLERANCE;
-    // The first line runs toward the end the second line meets.
-    V start = ends[0].first, at = ends[0].second;
-    if (norm(sub(at, ends[1].first)) > tol && norm(sub(at, ends[1].second)) > tol) std::swap(start, at);
-    std::vector<V> corners{start};
-    for (std::size_t i = 1; i < ends.size(); ++i) {
-        corners.push_back(at);
-        if (norm(sub(at, ends[i].first)) <= tol) at = ends[i].second;
-        else if (norm(sub(at, ends[i].second)) <= tol) at = ends[i].first;
-        else return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    // Each piece run from the end the chain reaches first: the first one
+    // toward the end the second meets.
+    if (pieces.size() > 1 && norm(sub(pieces[0].b, pieces[1].a)) > tol && norm(sub(pieces[0].b, pieces[1].b)) > tol) {
+        std::swap(pieces[0].a, pieces[0].b);
+        std::swap(pieces[0].t0, pieces[0].t1);
+    }
+    const V start = pieces[0].a;
+    V at = pieces[0].b;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        Piece& p = pieces[i];
+        if (norm(sub(at, p.b)) <= tol && norm(sub(at, p.a)) > tol) {
+            std::swap(p.a, p.b);
+            std::swap(p.t0, p.t1);
+        } else if (norm(sub(at, p.a)) > tol) {
+            return DIE_BNDWRP_ERR_OPEN_CHAIN;
+        }
+        at = p.b;
     }
     if (norm(sub(at, start)) > tol) return DIE_BNDWRP_ERR_OPEN_CHAIN;
-    // Newell's normal, and every corner on the plane.
+    // The points: each piece from its first end, its chord when straight.
+    std::vector<V> points;
+    for (const Piece& p : pieces) {
+        std::vector<V> along;
+        bool straight = true;
+        const V chord = sub(p.b, p.a);
+        const double chord_length = norm(chord);
+        for (int j = 0; j < kCurveSegments; ++j) {
+            along.push_back(point_at(p.curve, p.t0 + (p.t1 - p.t0) * j / kCurveSegments));
+            const V off = sub(along.back(), p.a);
+            const double across = chord_length > tol ? norm(cross(off, chord)) / chord_length : norm(off);
+            straight = straight && across <= tol;
+            if (chord_length <= tol) straight = false;
+        }
+        if (straight) points.push_back(p.a);
+        else points.insert(points.end(), along.begin(), along.end());
+    }
+    const std::size_t k = points.size();
+    if (k < 3) return DIE_BNDWRP_ERR_OPEN_CHAIN;
+    // Newell's normal, and every point on the plane.
     V n{0, 0, 0}, c{0, 0, 0};
-    const std::size_t k = corners.size();
     for (std::size_t i = 0; i < k; ++i) {
-        const V& p = corners[i];
-        const V& q = corners[(i + 1) % k];
+        const V& p = points[i];
+        const V& q = points[(i + 1) % k];
         n = add(n, {(p[1] - q[1]) * (p[2] + q[2]), (p[2] - q[2]) * (p[0] + q[0]), (p[0] - q[0]) * (p[1] + q[1])});
         c = add(c, p);
     }
     // A chain whose turns cancel (a bow tie) has no Newell normal: its plane
     // is that of its first two sides that are not parallel.
     for (std::size_t i = 1; !(norm(n) > tol) && i + 1 < k; ++i)
-        n = cross(sub(corners[1], corners[0]), sub(corners[i + 1], corners[i]));
+        n = cross(sub(points[1], points[0]), sub(points[i + 1], points[i]));
     if (!(norm(n) > tol)) return DIE_BNDWRP_ERR_NOT_PLANAR;
     n = unit(n);
     c = scale(c, 1.0 / static_cast<double>(k));
-    for (const V& p : corners)
+    for (const V& p : points)
         if (std::fabs(dot(sub(p, c), n)) > tol) return DIE_BNDWRP_ERR_NOT_PLANAR;
     // No two sides that are not neighbours meet (in the plane's frame).
-    const V u = unit(sub(corners[1], corners[0])), w = cross(n, u);
+    const V u = unit(sub(points[1], points[0])), w = cross(n, u);
     const auto flat = [&](const V& p) { return std::array<double, 2>{dot(p, u), dot(p, w)}; };
-    const auto orient = [](std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> q) {
-        return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);
-    };
     for (std::size_t i = 0; i < k; ++i)
         for (std::size_t j = i + 1; j < k; ++j) {
             if (j == i + 1 || (i == 0 && j == k - 1)) continue;
-            const auto a = flat(corners[i]), b = flat(corners[(i + 1) % k]);
-            const auto p = flat(corners[j]), q = flat(corners[(j + 1) % k]);
-            const double d1 = orient(a, b, p), d2 = orient(a, b, q), d3 = orient(p, q, a), d4 = orient(p, q, b);
-            if (((d1 > 0) != (d2 > 0) || std::fabs(d1) < 1e-12 || std::fabs(d2) < 1e-12) &&
-                ((d3 > 0) != (d4 > 0) || std::fabs(d3) < 1e-12 || std::fabs(d4) < 1e-12))
+            if (segments_meet(flat(points[i]), flat(points[(i + 1) % k]), flat(points[j]), flat(points[(j + 1) % k])))
                 return DIE_BNDWRP_ERR_SELF_CROSSING;
         }
-    out.points = std::move(corners);
+    out.points = std::move(points);
     out.normal = n;
+    out.curves.clear();
+    for (Piece& p : pieces) out.curves.push_back(std::move(p.curve));
     return 0;
-}
-
-// The outline with each side moved outward by d, corners where the moved
-// sides meet.
-std::vector<V> extended(const Outline& o, double d) {
-    if (d == 0) return o.points;
-    const std::size_t k = o.points.size();
-    std::vector<V> out_dir(k);
-    for (std::size_t i = 0; i < k; ++i) out_dir[i] = unit(cross(sub(o.points[(i + 1) % k], o.points[i]), o.normal));
-    std::vector<V> out(k);
-    for (std::size_t i = 0; i < k; ++i) {
-        const V& a = out_dir[(i + k - 1) % k];
-        const V& b = out_dir[i];
-        out[i] = add(o.points[i], scale(add(a, b), d / (1 + dot(a, b))));
-    }
-    return out;
 }
 
 // ---- the faces ----
@@ -158,24 +217,20 @@ struct Sample {
     V point, normal;
 };
 
+// Points of each face within its own boundary (a trimmed face gives none
+// of its parameter box beyond it): inside it and along its edges.
 std::vector<Sample> samples_of(const std::vector<tag_t>& faces) {
     constexpr int kSamples = 5;
     std::vector<Sample> out;
     for (tag_t f : faces) {
-        const int kf = hk::entity_of(f);
-        double box[4];
-        ZQ_FACE_ask_uv_box(kf, box);
-        void* ev = evsrfu(f);
-        if (!ev) continue;
-        for (int i = 0; i < kSamples; ++i)
-            for (int j = 0; j < kSamples; ++j) {
-                const double uv[2] = {box[0] + (box[1] - box[0]) * i / (kSamples - 1),
-                                      box[2] + (box[3] - box[2]) * j / (kSamples - 1)};
-                double r[36];
-                evsrfe(ev, 1 | 1024, uv, r);
-                out.push_back({{r[0], r[1], r[2]}, {r[33], r[34], r[35]}});
-            }
-        evsrff(ev);
+        int n = 0;
+        double* s = nullptr;
+        ZQ_FACE_ask_inside_points(hk::entity_of(f), kSamples, &n, &s);
+        for (int i = 0; i < n; ++i) {
+            const double* p = s + 6 * i;
+            out.push_back({{p[0], p[1], p[2]}, {p[3], p[4], p[5]}});
+        }
+        SM_free(s);
     }
     return out;
 }
@@ -297,19 +352,22 @@ int fill(const std::vector<V>& boundary, const std::vector<std::vector<V>>& rows
 // Builds the wrap's sheet (a new body object): 0 and the sheet, or a code
 // (a kernel failure raises).
 int build(const Wrap& w, tag_t* sheet) {
-    std::vector<V> boundary;
-    std::vector<std::vector<V>> rows;
     V want{};
+    int body = 0;
     if (!w.chain.empty()) {
         Outline o;
         if (const int st = chain_outline(w.chain, o)) return st;
-        boundary = extended(o, w.first_value);
+        std::vector<const curve_struct*> records;
+        for (const hostnum::Curve& c : o.curves) records.push_back(&c.record());
+        ZQ_SKIN_plane_records(static_cast<int>(records.size()), records.data(), w.first_value, &body);
         want = o.normal;
     } else {
         Grid g;
         if (const int st = fitted_grid(w.faces, w.first_value, w.second_value, g)) return st;
         constexpr int G = DIE_BNDWRP_FIT_GRID;
         const auto at = [&](int i, int j) { return g.nodes[static_cast<std::size_t>(j * G + i)]; };
+        std::vector<V> boundary;
+        std::vector<std::vector<V>> rows;
         for (int i = 0; i < G - 1; ++i) boundary.push_back(at(i, 0));
         for (int j = 0; j < G - 1; ++j) boundary.push_back(at(G - 1, j));
         for (int i = G - 1; i > 0; --i) boundary.push_back(at(i, G - 1));
@@ -319,11 +377,11 @@ int build(const Wrap& w, tag_t* sheet) {
             for (int i = 0; i < G; ++i) row.push_back(at(i, j));
             rows.push_back(row);
         }
+        body = fill(boundary, rows);
         want = g.normal;
     }
     if (w.flag == 1) want = scale(want, -1);
-    const int body = fill(boundary, rows);
-    // The kernel's filling faces its own way: turned over when that is
+    // The kernel's sheet faces its own way: turned over when that is
     // against the normal asked.
     if (dot(sheet_normal(body), want) < 0) ZQ_FFS_reverse(body);
     *sheet = hk::object_of(body);
@@ -457,7 +515,8 @@ std::vector<tag_t> read_objects(pf::Reader& row, const pf::LoadContext& ctx, int
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t k = row.u32();
         const ho::Object* o = k == 0 ? nullptr : ho::find(ctx.tag_of(k));
-        if (!o || o->type != type || (subtype >= 0 && o->subtype != subtype))
+        // type -1: a curve or edge of a chain.
+        if (!o || (type < 0 ? !is_chain_object(o) : o->type != type || (subtype >= 0 && o->subtype != subtype)))
             throw pf::FormatError("a binder wrap object of the wrong kind");
         out.push_back(o->tag);
     }
@@ -483,7 +542,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (w.per_string.back() < 0) throw pf::FormatError("a binder wrap string of fewer than no lines");
             sum += w.per_string.back();
         }
-        w.chain = read_objects(row, ctx, HOST_TYPE_LINE, -1);
+        w.chain = read_objects(row, ctx, -1, -1);
         if (static_cast<std::int64_t>(w.chain.size()) != sum)
             throw pf::FormatError("a binder wrap's strings do not add up to its lines");
         if (!std::isfinite(w.first_value) || w.first_value < 0 || !std::isfinite(w.second_value) ||

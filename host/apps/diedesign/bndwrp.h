@@ -2,10 +2,15 @@
  * service, host/model/feature/feature.h) whose result is a sheet body
  * that wraps the binder of a die: a surface made by the kernel's filling
  * (host/kernel/engine/kernel.h, ZQ_BODY_curve_mesh) that is
- *   - bounded by a closed planar chain of lines (the curves of slot 0 of
- *     the record's reference table, host/apps/modeling/trimcurve/
- *     trim_curves.h), each line meeting the next end to end within
- *     DIE_BNDWRP_CHAIN_TOLERANCE, the chain not crossing itself; or
+ *   - bounded by a closed planar chain of curves (the objects of slot 0
+ *     of the record's reference table, host/apps/modeling/trimcurve/
+ *     trim_curves.h: lines, arcs, conics, splines or edges of kernel
+ *     bodies), each meeting the next end to end within
+ *     DIE_BNDWRP_CHAIN_TOLERANCE (a single curve closing on itself), the
+ *     chain not crossing itself (tested on each curve's chord when it is
+ *     straight, else on 48 segments along it): the sheet is the kernel's
+ *     planar face whose edges are the curves themselves (an arc stays an
+ *     arc, a spline the spline); or
  *   - fitted through points sampled on the listed faces (face objects of
  *     kernel bodies): the points at a grid inside each face are taken in a
  *     frame whose third axis is the faces' mean normal; over the box of
@@ -16,8 +21,11 @@
  *     fit tolerance: above 0 for faces, 0 or more for a chain, which does
  *     not use it), else DIE_BNDWRP_ERR_NO_FIT.
  * The boundary is moved outward in its plane by `first_value` (0 or
- *   more): each side by that distance, the corners where the moved sides
- *   meet, so that a 100 x 50 rectangle extended by 10 spans 120 x 70.
+ *   more): each curve of a chain offset by that distance by the kernel (an
+ *   arc of radius r about the inside becomes one of r + first_value), the
+ *   offset curves extended along themselves or trimmed to meet, so that a
+ *   100 x 50 rectangle extended by 10 spans 120 x 70; a grid of faces is
+ *   widened by that distance on each side.
  * The sheet's normal runs along the chain's turning direction (the right
  * hand about its order), or along the faces' mean normal; `flag` 1
  * reverses it.
@@ -36,7 +44,7 @@
  * DIE_BNDWRP_validate_input: 0 when the record makes a wrap, else a code
  * (DIE_BNDWRP_ERR_*): faces and a chain both given or neither, values out
  * of range, objects that are no faces, a chain that is not closed, not
- * planar or crosses itself, or holds an object that is no line.
+ * planar or crosses itself, or holds an object that is no curve or edge.
  * DIEENG_create_frec (class, record, mode 0, &feature): validates, builds
  * the sheet and makes the feature in the work part; answers 0 or the code;
  * nothing is made on failure. DIEENG_update_frec (feature, record): gives
@@ -45,7 +53,7 @@
  * record): the wrap's values into the record (a new reference table for a
  * chain, a new SM_alloc'd copy of the faces), 0 or a code.
  * DIE_BNDWRP_is_a_bndwrp_frec: 1 for a live binder wrap feature.
- * Every update builds the sheet of each wrap again from its chain's lines
+ * Every update builds the sheet of each wrap again from its chain's curves
  * (or its faces) as they are then: the old sheet goes, a new one takes its
  * place among the feature's results; a wrap that cannot be made again
  * fails the update. The parameters are saved with the part (section
@@ -65,7 +73,7 @@
     X(DIE_BNDWRP_ERR_NO_INPUT, 1540001, "A binder wrap needs faces or a chain of curves")   \
     X(DIE_BNDWRP_ERR_BAD_VALUE, 1540002, "A binder wrap value is out of range")             \
     X(DIE_BNDWRP_ERR_NOT_FACE, 1540003, "A binder wrap input object is not a face")          \
-    X(DIE_BNDWRP_ERR_NOT_LINE, 1540004, "A binder wrap chain holds a curve that is not a line") \
+    X(DIE_BNDWRP_ERR_NOT_CURVE, 1540004, "A binder wrap chain holds an object that is no curve") \
     X(DIE_BNDWRP_ERR_OPEN_CHAIN, 1540005, "The binder wrap chain is not closed")             \
     X(DIE_BNDWRP_ERR_NOT_PLANAR, 1540006, "The binder wrap chain is not planar")             \
     X(DIE_BNDWRP_ERR_SELF_CROSSING, 1540007, "The binder wrap chain crosses itself")         \

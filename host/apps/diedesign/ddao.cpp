@@ -335,7 +335,21 @@ void* DDAO_create_object(const void* record) {
     r.head.host_flag_2 = length(p.direction_2) > 0 ? 1 : 0;
     const tag_t t = ho::create({.cls = ddao_class(), .type = 0, .subtype = 0, .part = part, .name = {}});
     rows()[t] = std::move(r);
-    return TAG_ask_pointer_of_tag(t);
+    try {
+        return TAG_ask_pointer_of_tag(t);
+    } catch (...) {
+        // No object is made when its pointer cannot be given.
+        rows().erase(t);
+        ho::destroy(t);
+        throw;
+    }
+}
+
+void DDAO_delete_object(unsigned int ddao) {
+    auto call = HOST_ENTRY(ddao);
+    row_of(call, ddao);
+    rows().erase(ddao);
+    ho::destroy(ddao);
 }
 
 double DDAO_ask_value(unsigned int ddao) {

@@ -137,6 +137,8 @@ typedef struct DDAO_result_s {
 OM_class_t DDAO_ask_class(void);
 /* The class's creation function: the object's pointer, or NULL. */
 void* DDAO_create_object(const void* record);
+/* Deletes a design-data object (its parameters with it). */
+void DDAO_delete_object(unsigned int ddao);
 
 double DDAO_ask_value(unsigned int ddao);
 void DDAO_set_value(unsigned int ddao, double value);

@@ -9,16 +9,20 @@
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "host/base/hook.h"
 #include "host/base/services/error.h"
+#include "host/base/services/memory.h"
 #include "host/kernel/engine/brep.h"
 #include "host/kernel/engine/codes.h"
 #include "host/kernel/engine/kernel.h"
@@ -87,14 +91,121 @@ extern "C" void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_fa
         if (s.GetType() == GeomAbs_Plane) {
             take((u0 + u1) / 2, (v0 + v1) / 2);
         } else {
+            // The least and greatest cosine over the face itself: a grid
+            // of points inside its boundary (the face's own classifier
+            // decides) and points along each edge's curve on the face; the
+            // best of each kind is then refined where it lies (along its
+            // edge, or among points still inside the face).
+            struct Best {
+                double k;
+                double u, v;
+                Handle(Geom2d_Curve) edge;  // null: a point inside
+                double t, step;             // on the edge: its parameter and the spacing around it
+            };
+            Best hi{-2, 0, 0, {}, 0, 0}, lo{2, 0, 0, {}, 0, 0};
+            const auto cosine = [&](double u, double v, double& k) {
+                BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
+                if (!lp.IsNormalDefined()) return false;
+                k = sense * gp_Vec(lp.Normal()).Dot(gp_Vec(d));
+                return true;
+            };
+            const auto offer = [&](double u, double v, const Handle(Geom2d_Curve)& edge, double t, double step) {
+                double k = 0;
+                if (!cosine(u, v, k)) return;
+                if (k > hi.k) hi = {k, u, v, edge, t, step};
+                if (k < lo.k) lo = {k, u, v, edge, t, step};
+            };
             constexpr int kGrid = 9;
             BRepClass_FaceClassifier inside;
+            const auto is_in = [&](double u, double v) {
+                inside.Perform(tf, gp_Pnt2d(u, v), 1e-9);
+                return inside.State() == TopAbs_IN || inside.State() == TopAbs_ON;
+            };
             for (int i = 0; i < kGrid; ++i)
                 for (int j = 0; j < kGrid; ++j) {
                     const double u = u0 + (u1 - u0) * (i + 0.5) / kGrid, v = v0 + (v1 - v0) * (j + 0.5) / kGrid;
-                    inside.Perform(tf, gp_Pnt2d(u, v), 1e-9);
-                    if (inside.State() == TopAbs_IN) take(u, v);
+                    if (is_in(u, v)) offer(u, v, {}, 0, 0);
                 }
+            constexpr int kAlong = 32;
+            for (TopExp_Explorer e(tf, TopAbs_EDGE); e.More(); e.Next()) {
+                double f = 0, l = 0;
+                const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), tf, f, l);
+                if (pc.IsNull()) continue;
+                for (int i = 0; i <= kAlong; ++i) {
+                    const double t = f + (l - f) * i / kAlong;
+                    const gp_Pnt2d q = pc->Value(t);
+                    offer(q.X(), q.Y(), pc, t, (l - f) / kAlong);
+                }
+            }
+            // sign 1 refines the greatest, -1 the least.
+            const auto refine = [&](Best& b, double sign) {
+                if (b.k < -1.5 || b.k > 1.5) return;
+                double best = sign * b.k;
+                const auto value = [&](double u, double v, double& k) {
+                    if (!cosine(u, v, k)) return false;
+                    k *= sign;
+                    return true;
+                };
+                if (!b.edge.IsNull()) {
+                    // Golden sections along the edge's curve.
+                    double a = b.t - b.step, c = b.t + b.step;
+                    a = std::max(a, b.edge->FirstParameter());
+                    c = std::min(c, b.edge->LastParameter());
+                    const double g = (std::sqrt(5.0) - 1) / 2;
+                    const auto at = [&](double t) {
+                        const gp_Pnt2d q = b.edge->Value(t);
+                        double k = -3;
+                        value(q.X(), q.Y(), k);
+                        return k;
+                    };
+                    double x1 = c - g * (c - a), x2 = a + g * (c - a), f1 = at(x1), f2 = at(x2);
+                    for (int i = 0; i < 80 && c - a > 1e-14 * std::max(1.0, std::fabs(c)); ++i) {
+                        if (f1 > f2) {
+                            c = x2;
+                            x2 = x1;
+                            f2 = f1;
+                            x1 = c - g * (c - a);
+                            f1 = at(x1);
+                        } else {
+                            a = x1;
+                            x1 = x2;
+                            f1 = f2;
+                            x2 = a + g * (c - a);
+                            f2 = at(x2);
+                        }
+                    }
+                    best = std::max({best, f1, f2});
+                } else {
+                    // A compass search among points inside the face.
+                    double u = b.u, v = b.v, hu = (u1 - u0) / kGrid / 2, hv = (v1 - v0) / kGrid / 2;
+                    const double stop = 1e-13 * std::max({1.0, std::fabs(u1 - u0), std::fabs(v1 - v0)});
+                    for (int i = 0; i < 400 && std::max(hu, hv) > stop; ++i) {
+                        bool moved = false;
+                        const double steps[4][2] = {{hu, 0}, {-hu, 0}, {0, hv}, {0, -hv}};
+                        for (const auto& st : steps) {
+                            double k = 0;
+                            const double nu = u + st[0], nv = v + st[1];
+                            if (nu < u0 || nu > u1 || nv < v0 || nv > v1) continue;
+                            if (value(nu, nv, k) && k > best && is_in(nu, nv)) {
+                                best = k;
+                                u = nu;
+                                v = nv;
+                                moved = true;
+                                break;
+                            }
+                        }
+                        if (!moved) {
+                            hu /= 2;
+                            hv /= 2;
+                        }
+                    }
+                }
+                b.k = sign * best;
+            };
+            refine(hi, 1);
+            refine(lo, -1);
+            out.greatest_cos = std::max(out.greatest_cos, hi.k);
+            out.least_cos = std::min(out.least_cos, lo.k);
         }
         if (out.least_cos > out.greatest_cos) call.fail(KERNEL_ERR_NO_ANSWER, "face %d has no normal", face);
         out.least_cos = std::clamp(out.least_cos, -1.0, 1.0);
@@ -120,4 +231,51 @@ extern "C" void ZQ_FACE_ask_draw_data(int face, const double direction[3], ZQ_fa
         out.low_point[2] = lowest.Z();
     });
     *data = out;
+}
+
+extern "C" void ZQ_FACE_ask_inside_points(int face, int n, int* count, double** samples) {
+    auto call = HOST_ENTRY(face, n, count, samples);
+    call.need(count, "the count output");
+    call.need(samples, "the samples output");
+    *count = 0;
+    *samples = nullptr;
+    if (n < 2) call.fail(KERNEL_ERR_BAD_PARAMETER, "a grid of %d points a side", n);
+    hd::ensure_started();
+    const TopoDS_Shape f = hd::shape_of(call, face);
+    if (f.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
+    std::vector<double> out;
+    hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        const TopoDS_Face tf = TopoDS::Face(f);
+        BRepAdaptor_Surface s(tf);
+        const double sense = tf.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+        const auto put = [&](double u, double v) {
+            BRepLProp_SLProps lp(s, u, v, 1, 1e-9);
+            if (!lp.IsNormalDefined()) return;
+            const gp_Pnt p = lp.Value();
+            const gp_Dir d = lp.Normal();
+            out.insert(out.end(), {p.X(), p.Y(), p.Z(), sense * d.X(), sense * d.Y(), sense * d.Z()});
+        };
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(tf, u0, u1, v0, v1);
+        BRepClass_FaceClassifier inside;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double u = u0 + (u1 - u0) * (i + 0.5) / n, v = v0 + (v1 - v0) * (j + 0.5) / n;
+                inside.Perform(tf, gp_Pnt2d(u, v), 1e-9);
+                if (inside.State() == TopAbs_IN) put(u, v);
+            }
+        for (TopExp_Explorer e(tf, TopAbs_EDGE); e.More(); e.Next()) {
+            double a = 0, b = 0;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), tf, a, b);
+            if (pc.IsNull()) continue;
+            for (int i = 0; i < n; ++i) {
+                const gp_Pnt2d q = pc->Value(a + (b - a) * i / n);
+                put(q.X(), q.Y());
+            }
+        }
+    });
+    if (out.empty()) return;
+    *samples = static_cast<double*>(SM_alloc(out.size() * sizeof(double)));
+    std::copy(out.begin(), out.end(), *samples);
+    *count = static_cast<int>(out.size() / 6);
 }

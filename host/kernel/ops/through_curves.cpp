@@ -32,6 +32,7 @@
 #include <BRepGProp.hxx>
 #include <BRepLib_FindSurface.hxx>
 #include <BRepOffsetAPI_MakeFilling.hxx>
+#include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Builder.hxx>
@@ -43,6 +44,7 @@
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <ShapeFix_Face.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -52,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "host/kernel/engine/brep.h"
@@ -461,6 +464,66 @@ void ZQ_SKIN_through_records(int n, const curve_struct* const records[], int rul
         algo.Build();
         if (!algo.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no surface runs through the sections");
         return commit(call, algo.Shape());
+    });
+}
+
+void ZQ_SKIN_plane_records(int n, const curve_struct* const records[], double offset, int* body) {
+    auto call = HOST_ENTRY(n, records, offset, body);
+    call.need(body, "the body output");
+    if (n < 1) call.fail(KERNEL_ERR_NOT_DONE, "%d curves bound no sheet", n);
+    call.need(records, "the records");
+    hd::ensure_started();
+    *body = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&] {
+        BRepBuilderAPI_MakeWire wire;
+        for (int i = 0; i < n; ++i) {
+            call.need(records[i], "a record");
+            const auto k = hostnum::geometry::build(*records[i]);
+            if (!k) call.fail(KERNEL_ERR_NOT_DONE, "curve %d is no curve", i + 1);
+            double lim[2];
+            hostnum::curve_limits(*records[i], lim);
+            for (std::size_t p = 0; p < k->pieces.size(); ++p) {
+                double u0 = 0, u1 = 0;
+                if (!k->stretch(p, std::min(lim[0], lim[1]), std::max(lim[0], lim[1]), &u0, &u1)) continue;
+                if (u0 > u1) std::swap(u0, u1);
+                if (!(u1 - u0 > 1e-12)) continue;
+                wire.Add(BRepBuilderAPI_MakeEdge(k->pieces[p].curve, u0, u1).Edge());
+                if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "curve %d does not meet the chain", i + 1);
+            }
+        }
+        if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the curves make no chain");
+        TopoDS_Face face = plane_face(call, {wire.Wire()});
+        if (offset > 0) {
+            // Outward: of the kernel's offsets either way, the larger face.
+            const auto area = [](const TopoDS_Face& f) {
+                GProp_GProps p;
+                BRepGProp::SurfaceProperties(f, p);
+                return p.Mass();
+            };
+            TopoDS_Face grown;
+            double most = area(face);
+            for (const double sense : {1.0, -1.0}) {
+                try {
+                    BRepOffsetAPI_MakeOffset mo(face, GeomAbs_Intersection);
+                    mo.Perform(sense * offset);
+                    if (!mo.IsDone()) continue;
+                    std::vector<TopoDS_Wire> wires;
+                    for (TopExp_Explorer w(mo.Shape(), TopAbs_WIRE); w.More(); w.Next())
+                        wires.push_back(TopoDS::Wire(w.Current()));
+                    if (wires.size() != 1) continue;
+                    const TopoDS_Face f = try_plane_face(wires);
+                    if (f.IsNull()) continue;
+                    if (const double a = area(f); a > most) {
+                        most = a;
+                        grown = f;
+                    }
+                } catch (const Standard_Failure&) {
+                    continue;
+                }
+            }
+            if (grown.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the boundary has no outward offset of %g", offset);
+            face = grown;
+        }
+        return commit(call, face);
     });
 }
 

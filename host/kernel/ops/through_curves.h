@@ -47,6 +47,13 @@ void ZQ_SKIN_plane(const ZQ_strings_t* boundaries, int* body);
  * records' curves are the sheet's section edges as they are. */
 struct curve_struct;
 void ZQ_SKIN_through_records(int n, const struct curve_struct* const records[], int ruled, int* body);
+/* A planar sheet bounded by the closed chain of the records' curves (in
+ * chain order, each meeting the next), as ZQ_SKIN_plane does with one
+ * string: the curves are the sheet's edges as they are; with an offset
+ * above 0, the kernel's offset of that boundary outward in its plane by
+ * the offset (each curve moved by it, an arc's radius grown by it, the
+ * moved curves extended or trimmed to meet at sharp corners). */
+void ZQ_SKIN_plane_records(int n, const struct curve_struct* const records[], double offset, int* body);
 void ZQ_SKIN_sweep(const ZQ_strings_t* guides, const ZQ_strings_t* sections, int solid, int* body);
 
 /* How a sweep along one guide turns and scales its sections.

@@ -14,6 +14,8 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
+#include "host/store/entities/wcs.h"
+#include "host/store/parts/parts.h"
 #include "kx_curve.h"
 #include "kx_die.h"
 #include "kx_undo.h"
@@ -119,6 +121,78 @@ TEST_F(BinderWrapTest, ChainWrapsHaveClosedFormAreasAndTheNormalFollowsTheFlag) 
         EXPECT_NEAR(box[4], 50 + c.first, 1e-6);
         EXPECT_NEAR(box[2], 5, 1e-6);
         EXPECT_NEAR(box[5], 5, 1e-6);
+    }
+}
+
+// Chains of arcs and splines bound the sheet with the curves themselves:
+// a slot (two lines of 80 and two half circles of radius 15) is
+// 80 x 30 + 225 pi, extended by 10 80 x 50 + 625 pi (its arcs offset to
+// radius 25); a full circle of radius 20 alone is 400 pi, extended by 5
+// 625 pi; a 100 x 50 rectangle whose top is a parabola (a quadratic
+// spline) rising 20 above it adds two thirds of 100 x 20. The sheet's edges
+// are as long as the chain: the slot's 160 + 30 pi.
+TEST_F(BinderWrapTest, ChainsOfArcsAndSplinesGiveClosedFormAreas) {
+    using assem_fixture::kPi;
+    const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    unsigned int matrix = 0;
+    ES_create_matrix_in_part(host::parts::work_part(), rows, 3, &matrix);
+    const auto arc = [&](V centre, double radius, double a0, double a1) {
+        arc_data d{matrix, a0, a1, {centre[0], centre[1], centre[2]}, radius};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_arc(&d, &t), 0);
+        return t;
+    };
+    const auto parabola = [] {
+        double knots[6] = {0, 0, 0, 1, 1, 1};
+        double poles[3][4] = {{100, 50, 5, 1}, {50, 90, 5, 1}, {0, 50, 5, 1}};
+        spline_data sd{3, 3, 0, knots, poles, 0, 1};
+        tag t = NULL_TAG;
+        int n = 0;
+        spline_state* states = nullptr;
+        EXPECT_EQ(KX_CURVE_create_spline(&sd, &t, &n, &states), 0);
+        KX_free(states);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::vector<tag> chain;
+        double first;
+        double area;
+        double edge_length;  // 0: not checked
+    };
+    // The slot's top line runs against the chain, which takes it either way
+    // round.
+    const std::vector<tag> slot = {line({0, 0, 5}, {80, 0, 5}), arc({80, 15, 5}, 15, -kPi / 2, kPi / 2),
+                                   line({0, 30, 5}, {80, 30, 5}), arc({0, 15, 5}, 15, kPi / 2, 3 * kPi / 2)};
+    const std::vector<tag> capped = {line({0, 50, 5}, {0, 0, 5}), line({0, 0, 5}, {100, 0, 5}),
+                                     line({100, 0, 5}, {100, 50, 5}), parabola()};
+    const Case cases[] = {
+        {"slot", slot, 0, 2400 + 225 * kPi, 160 + 30 * kPi},
+        {"slot extended", slot, 10, 4000 + 625 * kPi, 160 + 50 * kPi},
+        {"circle", {arc({30, -40, 5}, 20, 0.3, 0.3 + 2 * kPi)}, 0, 400 * kPi, 40 * kPi},
+        {"circle extended", {arc({30, -40, 5}, 20, 0.3, 0.3 + 2 * kPi)}, 5, 625 * kPi, 50 * kPi},
+        {"parabola", capped, 0, 5000 + 2.0 / 3 * 100 * 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tag> chain = c.chain;
+        int per = 0, dir = 0;
+        binder_wrap_data d = chain_data(chain, per, dir, "CURVED", c.first, 0);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
+        const tag sheet = sheet_of(feature);
+        ASSERT_NE(sheet, NULL_TAG);
+        EXPECT_NEAR(area_of(sheet), c.area, 1e-7 * c.area);
+        EXPECT_NEAR(normal_of(sheet)[2], 1.0, 1e-9);
+        if (c.edge_length > 0) {
+            double length = 0;
+            for (int e : host::kernel::edges_of(host::kernel::entity_of(sheet))) {
+                double l = 0;
+                ZQ_EDGE_ask_length(e, &l);
+                length += l;
+            }
+            EXPECT_NEAR(length, c.edge_length, 1e-7 * c.edge_length);
+        }
     }
 }
 

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "host/apps/diedesign/ddao.h"
+#include "host/base/services/memory.h"
+#include "host/kernel/engine/codes.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/draw_data.h"
 #include "kx_ddao.h"
 #include "kx_obj.h"
 #include "kx_undo.h"
+#include "libkxapi/core/frame.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
 
 namespace {
@@ -417,4 +421,94 @@ TEST_F(DdaoTest, UndoAndSaveKeepTheObjects) {
     EXPECT_NEAR(after.result_value_1, area, 1e-9);
     EXPECT_NEAR(after.point[2], 0.0, 1e-9);
     KX_DDAO_free_result(&after);
+}
+
+// A cap of a sphere of radius 10 cut at x = -6 (its edge a circle of
+// radius 8): over the sphere face itself the normal's cosine along
+// (0, 1, 1) runs between -0.8 and 0.8 (on the circle), along (-1, 0, 1) up
+// to 1 (inside, where the normal is the direction) and down to
+// (0.6 - 0.8) / sqrt 2 (on the circle). The face's parameter box holds
+// normals such as (-0.36, 0.48, -0.8) that the face has not: the box would
+// answer 0.905 and -0.311.
+TEST_F(DdaoTest, DrawDataTakesTheNormalsWithinATrimmedFacesOwnBoundary) {
+    const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
+    int body = 0;
+    ZQ_BODY_make_sphere(centre, 10, &body);
+    ZQ_BODY_trim_by_plane(body, cut, away);
+    int sphere_face = 0;
+    for (int f : host::kernel::faces_of(body)) {
+        ZQ_face_draw_t data{};
+        const double along_x[3] = {-1, 0, 0};
+        ZQ_FACE_ask_draw_data(f, along_x, &data);
+        if (data.greatest_cos > 0) sphere_face = f;  // the flat end faces +X throughout
+    }
+    ASSERT_NE(sphere_face, 0);
+    struct Case {
+        double direction[3];
+        double least, greatest;
+    } cases[] = {
+        {{0, 1, 1}, -0.8, 0.8},
+        {{-1, 0, 1}, -0.2 / std::sqrt(2.0), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction[0]);
+        ZQ_face_draw_t data{};
+        ZQ_FACE_ask_draw_data(sphere_face, c.direction, &data);
+        // Within the precision of the cut circle's curve on the sphere.
+        EXPECT_NEAR(data.least_cos, c.least, 1e-8);
+        EXPECT_NEAR(data.greatest_cos, c.greatest, 1e-8);
+        // The cap's area: 2 pi r h with h = 4.
+        EXPECT_NEAR(data.area, 80 * assem_fixture::kPi, 1e-7 * 80 * assem_fixture::kPi);
+    }
+}
+
+// The points a binder wrap of faces is fitted through keep to the face
+// itself: on the same cap every point lies beyond the cut (x <= -6) with a
+// normal at least 0.6 along -X, and its edge's points lie on the circle
+// (y and z out to 8 at most); the face's parameter box reaches x = -3.6 at its
+// corners, where the cap is not.
+TEST_F(DdaoTest, PointsInsideAFaceKeepToItsBoundary) {
+    const double centre[3] = {0, 0, 0}, cut[3] = {-6, 0, 0}, away[3] = {1, 0, 0};
+    int body = 0;
+    ZQ_BODY_make_sphere(centre, 10, &body);
+    ZQ_BODY_trim_by_plane(body, cut, away);
+    int cap = 0;
+    for (int f : host::kernel::faces_of(body)) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (box[0] < -9) cap = f;
+    }
+    ASSERT_NE(cap, 0);
+    int n = 0;
+    double* s = nullptr;
+    ZQ_FACE_ask_inside_points(cap, 5, &n, &s);
+    ASSERT_GT(n, 25 / 2);
+    double reach_y = 0, reach_z = 0;
+    for (int i = 0; i < n; ++i) {
+        const double* p = s + 6 * i;
+        EXPECT_LE(p[0], -6 + 1e-7) << i;
+        EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 10, 1e-7) << i;
+        EXPECT_LE(p[3], -0.6 + 1e-7) << i;
+        EXPECT_NEAR(p[3] * 10, p[0], 1e-6) << "the outward normal, " << i;
+        reach_y = std::max(reach_y, std::fabs(p[1]));
+        reach_z = std::max(reach_z, std::fabs(p[2]));
+    }
+    // Five points along the circle: within a fifth of a turn of its widest.
+    for (double reach : {reach_y, reach_z}) {
+        EXPECT_LE(reach, 8 + 1e-7);
+        EXPECT_GE(reach, 8 * std::cos(assem_fixture::kPi / 5) - 1e-7);
+    }
+    SM_free(s);
+    // Refusals: a grid of one point a side, a tag of no face.
+    struct Refusal {
+        int face, n, code;
+    } refusals[] = {{cap, 1, KERNEL_ERR_BAD_PARAMETER}, {body, 5, KERNEL_ERR_WRONG_ENTITY}};
+    for (const Refusal& r : refusals) {
+        const int code = kx::frame(kx::no_check, [&] {
+            ZQ_FACE_ask_inside_points(r.face, r.n, &n, &s);
+            return 0;
+        });
+        EXPECT_EQ(code, r.code) << r.n;
+        EXPECT_EQ(s, nullptr);
+    }
 }
