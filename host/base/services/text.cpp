@@ -233,6 +233,11 @@ char* TEXT_to_locale_sized(TEXT_p_t text, int max_bytes) {
     return ht::host_copy(ht::to_locale(ht::chars_of(t), max_bytes));
 }
 
+char* TEXT_to_locale(TEXT_p_t text) {
+    auto call = HOST_ENTRY(text);
+    return ht::host_copy(ht::to_locale(ht::chars_of(ht::require_text(call, text)), -1));
+}
+
 void TEXT_free_locale(char* string) {
     HOST_ENTRY(string);
     SM_free(string);
