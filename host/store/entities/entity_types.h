@@ -37,10 +37,6 @@
 #define HOST_TYPE_FEATURE       205 /* a feature record */
 #define HOST_TYPE_SOLVER_VERTEX 242 /* a vertex object of the constraint solver */
 
-#define HOST_TYPE_NOTE          25 /* a drafting entity: subtype HOST_SUBTYPE_DRAFT_NOTE a note */
-#define HOST_TYPE_REPORT        48 /* a report object: a parts list */
-#define HOST_SUBTYPE_DRAFT_NOTE 1
-
 /* Subtypes of HOST_TYPE_SOLID. */
 #define HOST_SUBTYPE_BODY 0
 #define HOST_SUBTYPE_FACE 2
