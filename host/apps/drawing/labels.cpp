@@ -238,6 +238,12 @@ tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y) {
     return new_note(CONTEXT_ask_work_part(), n);
 }
 
+void set_note(tag_t note, const std::string& text, double x, double y) {
+    Note& n = notes[note];
+    n.text = text;
+    n.pos[0] = x, n.pos[1] = y;
+}
+
 void mark_note_label(tag_t note, int kind) { notes[note].marked = kind; }
 
 std::string note_text(tag_t note) {

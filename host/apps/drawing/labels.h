@@ -95,6 +95,8 @@ namespace host::drawing {
 // Fixture builders (no host call journalled).
 // A drafting note of the work part lying in the sheet view (0: on no view).
 tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y);
+// Gives a note a new text and position (the parts-list note).
+void set_note(tag_t note, const std::string& text, double x, double y);
 // Marks a note as the label of a section line (kind 1) or as a note
 // associated as a label elsewhere (kind 2).
 void mark_note_label(tag_t note, int kind);
