@@ -269,10 +269,10 @@ TEST_F(LabelTest, NotesOfAViewMoveWithIt) {
     int count = -1;
     tag* notes = nullptr;
     ASSERT_EQ(KX_DRAW_ask_view_notes(front, &count, &notes), 0);
-    ASSERT_EQ(count, 3);  // the label is a note of its view
-    EXPECT_EQ(notes[0], label);
-    EXPECT_EQ(notes[1], kept);
-    EXPECT_EQ(notes[2], second);
+    ASSERT_EQ(count, 3);  // the label is a note of its view; in creation order
+    EXPECT_EQ(notes[0], kept);
+    EXPECT_EQ(notes[1], second);
+    EXPECT_EQ(notes[2], label);
     KX_free(notes);
 
     const double to[2] = {110, 85};
