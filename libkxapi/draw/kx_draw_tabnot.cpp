@@ -176,8 +176,15 @@ KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params_t* param
 
 KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot_cell_params_t* cell,
                                    KX_DRAW_tabnot_cell_eval_t* eval) {
+    // A failure (a release that fails after the strings are handed out
+    // included) takes them back.
+    auto take_back = [&] {
+        kx::free_and_clear(cell->text);
+        kx::free_and_clear(cell->font_name);
+        kx::free_and_clear(eval->text);
+    };
     return kx::frame(
-        kx::no_check,
+        kx::no_check, kx::on_error(take_back),
         [&] {
             if (cell) *cell = KX_DRAW_tabnot_cell_params_t{};
             if (eval) *eval = KX_DRAW_tabnot_cell_eval_t{};
@@ -227,11 +234,16 @@ KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW
             const TABNOT_cell_address_t address{row, column};
             if (!TABNOT_is_valid_address(note, &address))
                 kd::fail(KX_DRAW_ERR_INVALID_TABULAR_NOTE_CELL, "Invalid tabular note cell specified.");
-            // The font joins the part's font table (and stays there).
-            int font = 0;
-            if (cell->font_name && *cell->font_name)
-                font = JQFONT_add_font(cell->font_name, JQFONT_ask_fte_tag_of_part(PART_ask_part_of_object(note)));
-            return kx::edit_with_tail([&] {
+            const bool named = cell->font_name && *cell->font_name;
+            int full = 0;  // the map that was full
+            const int st = kx::edit_with_tail([&] {
+                int font = 0;
+                if (named)
+                    font = JQFONT_add_font(cell->font_name, JQFONT_ask_fte_tag_of_part(PART_ask_part_of_object(note)));
+                if (TABNOT_map_jq_to_ss_font(note, font) == -1 && TABNOT_ask_unused_font_in_map(note) == -1)
+                    return full = KX_DRAW_ERR_NO_MORE_AVAILABLE_FONTS;
+                if (TABNOT_map_jq_to_ss_size(note, cell->char_size) == -1 && TABNOT_ask_unused_size_in_map(note) == -1)
+                    return full = KX_DRAW_ERR_NO_MORE_AVAILABLE_SIZES;
                 map_value(note, font, TABNOT_map_jq_to_ss_font, TABNOT_ask_unused_font_in_map, TABNOT_set_font_mapping,
                           KX_DRAW_ERR_NO_MORE_AVAILABLE_FONTS, "No more available fonts in tabular note font map");
                 map_value(note, cell->char_size, TABNOT_map_jq_to_ss_size, TABNOT_ask_unused_size_in_map,
@@ -257,6 +269,12 @@ KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW
                 if (std::fabs(width) <= kZero) TABNOT_set_col_width(note, column, 1.0);
                 return 0;
             });
+            if (full == 0) return st;
+            // A full map fails the write; a font it named stays in the
+            // part's font table.
+            if (named) JQFONT_add_font(cell->font_name, JQFONT_ask_fte_tag_of_part(PART_ask_part_of_object(note)));
+            kd::fail(full, full == KX_DRAW_ERR_NO_MORE_AVAILABLE_FONTS ? "No more available fonts in tabular note font map"
+                                                                       : "No more available sizes in tabular note size map");
         });
 }
 
@@ -306,9 +324,11 @@ KXAPI int KX_DRAW_write_tabnot_col_wdt(tag note, int column, double width) {
 
 KXAPI int KX_DRAW_update_tabnot(tag note) {
     return framed(note, [&](tag n) {
-        UPDATE_log_entity_to_update(n);
-        UPDATE_do_update();
-        return 0;
+        return kx::edit_with_tail([&] {
+            UPDATE_log_entity_to_update(n);
+            UPDATE_do_update();
+            return 0;
+        });
     });
 }
 

@@ -53,10 +53,12 @@ void write_sort(tag list, const Sort& s) {
 int set_in_sort(tag list, bool allowed, void (*replace)(Sort&, int), int value) {
     return kx::frame([&] {
         if (!allowed || !is_list(list)) return KX_PLIST_INVALID;
-        Sort s = read_sort(list);
-        replace(s, value);
-        write_sort(list, s);
-        return KX_PLIST_OK;
+        return kx::edit_with_tail([&] {
+            Sort s = read_sort(list);
+            replace(s, value);
+            write_sort(list, s);
+            return KX_PLIST_OK;
+        });
     });
 }
 
@@ -87,6 +89,7 @@ KXAPI int KX_PLIST_define_field(tag list, int column, const char* title, const c
                              status = KX_PLIST_INVALID_ATTRIBUTE;
                          if (!is_list(list)) status = KX_PLIST_INVALID;
                          if (status != KX_PLIST_OK) return status;
+                         return kx::edit_with_tail([&] {
                          held_text first = host_text(a.first_name), second_name = host_text(a.second_name);
                          TEXT_p_t converted = nullptr;
                          int ignored = 0;
@@ -97,6 +100,7 @@ KXAPI int KX_PLIST_define_field(tag list, int column, const char* title, const c
                          ES_add_report_field(list, column, t1.get(), t2.get(), t3.get(), spec.get(), value1, mode,
                                              value2);
                          return KX_PLIST_OK;
+                         });
                      });
 }
 
@@ -140,9 +144,11 @@ KXAPI int KX_PLIST_set_display_modes(tag list, const char* text, int m1, int m2,
         if (too_long(text, kShort) || !is_list(list) || m1 < 0 || m1 > 4 || m2 < 0 || m2 > 2 || m3 < 1 || m3 > 5 ||
             m4 < 0 || m4 > 1 || m6 < 0 || m6 > 10 || !(value >= 0) || !std::isfinite(value))
             return KX_PLIST_INVALID;
-        held_text t = host_text(text);
-        ES_edit_report_modes(list, t.get(), m1, m2, m3, m4, m5, m6 > 0 ? m6 + 6 : m6, value);
-        return KX_PLIST_OK;
+        return kx::edit_with_tail([&] {
+            held_text t = host_text(text);
+            ES_edit_report_modes(list, t.get(), m1, m2, m3, m4, m5, m6 > 0 ? m6 + 6 : m6, value);
+            return KX_PLIST_OK;
+        });
     });
 }
 
@@ -157,11 +163,13 @@ KXAPI int KX_PLIST_set_second_sort(tag list, const char* text, int sort) {
         held_text report_text(current);
         held_text given = host_text(text);
         if (modes[1] == 0 || TEXT_strcmp(given.get(), report_text.get()) == 0) return KX_PLIST_INVALID;
-        Sort s = read_sort(list);
-        s.second = sort;
-        s.text = std::move(given);
-        write_sort(list, s);
-        return KX_PLIST_OK;
+        return kx::edit_with_tail([&] {
+            Sort s = read_sort(list);
+            s.second = sort;
+            s.text = std::move(given);
+            write_sort(list, s);
+            return KX_PLIST_OK;
+        });
     });
 }
 
@@ -188,10 +196,12 @@ KXAPI int KX_PLIST_set_skip_level(tag list, int level) {
 KXAPI int KX_PLIST_set_frozen_level(tag list, int level) {
     return kx::frame([&] {
         if (level < 0 || !is_list(list)) return KX_PLIST_INVALID;
-        Sort s = read_sort(list);
-        PLIST_set_frozen_level(list, level, &s.frozen);
-        write_sort(list, s);
-        return KX_PLIST_OK;
+        return kx::edit_with_tail([&] {
+            Sort s = read_sort(list);
+            PLIST_set_frozen_level(list, level, &s.frozen);
+            write_sort(list, s);
+            return KX_PLIST_OK;
+        });
     });
 }
 

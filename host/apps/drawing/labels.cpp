@@ -230,12 +230,12 @@ const bool section_registered = (pf::register_section({{'N', 'O', 'T', 'E'}, wri
 
 }  // namespace
 
-tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y) {
+tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y, tag_t part) {
     Note n;
     n.text = text;
     n.pos[0] = x, n.pos[1] = y;
     n.sheet = sheet_view;
-    return new_note(CONTEXT_ask_work_part(), n);
+    return new_note(part != 0 ? part : CONTEXT_ask_work_part(), n);
 }
 
 void set_note(tag_t note, const std::string& text, double x, double y) {
@@ -300,9 +300,10 @@ void ANN_ORIGIN_relate_to_view(unsigned int note, unsigned int view) {
     hdw::need_note(call, note);
     hdw::need_member_view(call, view);
     if (hob::require(view).part != hob::require(note).part) call.fail(HOST_ERR_BAD_ARGUMENT, "another part");
+    const unsigned int sheet = hdw::notes.find(note)->sheet != 0 ? hdw::notes.find(note)->sheet : hdw::sheet_of_member(view);
     hdw::Note& n = hdw::notes[note];
     n.view = view;
-    if (n.sheet == 0) n.sheet = hdw::sheet_of_member(view);
+    n.sheet = sheet;
 }
 
 void ANN_ORIGIN_detach_from_view(unsigned int note) {
@@ -396,10 +397,12 @@ void DMV_view_label_edit_parms(unsigned int label, const DMV_label_parms_t* parm
     if (old.label_of == 0) call.fail(HOST_ERR_WRONG_CLASS, "note %u is no view label", label);
     hdw::check_parms(call, parms);
     const std::string l = hdw::check_letter(call, letter);
-    hdw::Note& n = hdw::notes[label];
+    // Laid out first: the label changes whole or not at all.
+    hdw::Note n = old;
     n.parms = *parms;
     n.letter = l;
     hdw::lay_out_label(n, n.label_of);
+    hdw::notes[label] = std::move(n);
 }
 
 unsigned int DMV_view_label_add_label_from_parms(unsigned int view, const DMV_label_parms_t* parms) {

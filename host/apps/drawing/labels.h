@@ -93,8 +93,9 @@ void DMV_delete_view_label(unsigned int view);
 
 namespace host::drawing {
 // Fixture builders (no host call journalled).
-// A drafting note of the work part lying in the sheet view (0: on no view).
-tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y);
+// A drafting note of the part (0: the work part) lying in the sheet view
+// (0: on no view).
+tag_t make_note(tag_t sheet_view, const std::string& text, double x, double y, tag_t part = 0);
 // Gives a note a new text and position (the parts-list note).
 void set_note(tag_t note, const std::string& text, double x, double y);
 // Marks a note as the label of a section line (kind 1) or as a note

@@ -407,8 +407,9 @@ void ES_edit_report_modes(unsigned int list, TEXT_p_t text, int m1, int m2, int 
     auto call = HOST_ENTRY(list, m1, m6, value);
     hpl::need_list(call, list);
     if (!std::isfinite(value) || value < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "report value %g", value);
+    std::string modes_text = hpl::text_of(text);
     hpl::List& l = hpl::lists[list];
-    l.modes_text = hpl::text_of(text);
+    l.modes_text = std::move(modes_text);
     const int m[6] = {m1, m2, m3, m4, m5, m6};
     std::copy(m, m + 6, l.modes);
     l.modes_value = value;
@@ -439,9 +440,10 @@ void PLIST_set_sort_of_pl(unsigned int list, int second_sort, TEXT_p_t text, int
     hpl::need_list(call, list);
     if (second_sort < 0 || second_sort > 4 || report_mode < 0 || report_mode > 2 || skip_level < 0 || frozen < 0)
         call.fail(HOST_ERR_BAD_ARGUMENT, "sort settings %d %d %d %d", second_sort, report_mode, skip_level, frozen);
+    std::string sort_text = hpl::text_of(text);
     hpl::List& l = hpl::lists[list];
     l.second_sort = second_sort;
-    l.sort_text = hpl::text_of(text);
+    l.sort_text = std::move(sort_text);
     l.report_mode = report_mode, l.skip_level = skip_level;
     if (frozen != l.frozen) {
         int f = 0;
@@ -565,7 +567,7 @@ void pl040a(const unsigned int* list, const int* option, const double* position,
     std::string text;
     for (const std::string& line : hpl::listing_lines(l)) text += (text.empty() ? "" : "\n") + line;
     unsigned int n = *note != 0 && hob::is_alive(*note) && *note == l.note ? *note : 0;
-    if (n == 0) n = host::drawing::make_note(0, text, position[0], position[1]);
+    if (n == 0) n = host::drawing::make_note(0, text, position[0], position[1], hob::require(*list).part);
     else host::drawing::set_note(n, text, position[0], position[1]);
     hpl::lists[*list].note = n;
     *status = 0;

@@ -57,7 +57,7 @@ int label_steps(tag d) {
         return st;
     tag found = NULL_TAG;
     if (int st = step("KX_DRAW_ask_view_label", [&] { return KX_DRAW_ask_view_label(v, &found); })) return st;
-    const tag note = host::drawing::make_note(NULL_TAG, "story", 130, 90);
+    const tag note = host::drawing::make_note(NULL_TAG, "story", 130, 90, part);
     if (int st = step("KX_DRAW_attach_note_to_view", [&] { return KX_DRAW_attach_note_to_view(note, v); })) return st;
     tag of = NULL_TAG;
     if (int st = step("KX_DRAW_ask_view_of_note", [&] { return KX_DRAW_ask_view_of_note(note, &of); })) return st;
