@@ -162,7 +162,9 @@ KXAPI int KX_PLIST_set_second_sort(tag list, const char* text, int sort) {
         ES_read_report_modes(list, &current, modes, &value);
         held_text report_text(current);
         held_text given = host_text(text);
-        if (modes[1] == 0 || TEXT_strcmp(given.get(), report_text.get()) == 0) return KX_PLIST_INVALID;
+        const bool same = TEXT_strcmp(given.get(), report_text.get()) == 0;
+        report_text.reset();  // released before the edit, which then is the last step
+        if (modes[1] == 0 || same) return KX_PLIST_INVALID;
         return kx::edit_with_tail([&] {
             Sort s = read_sort(list);
             s.second = sort;
