@@ -156,16 +156,16 @@ KXAPI int KX_PLIST_set_second_sort(tag list, const char* text, int sort) {
     return kx::frame([&] {
         if (!text || !*text || too_long(text, kShort) || sort < 0 || sort > 4 || !is_list(list))
             return KX_PLIST_INVALID;
-        TEXT_p_t current = nullptr;
-        int modes[6] = {};
-        double value = 0;
-        ES_read_report_modes(list, &current, modes, &value);
-        held_text report_text(current);
-        held_text given = host_text(text);
-        const bool same = TEXT_strcmp(given.get(), report_text.get()) == 0;
-        report_text.reset();  // released before the edit, which then is the last step
-        if (modes[1] == 0 || same) return KX_PLIST_INVALID;
+        // The texts are released inside the edit, so that a release that
+        // fails takes the edit back too.
         return kx::edit_with_tail([&] {
+            TEXT_p_t current = nullptr;
+            int modes[6] = {};
+            double value = 0;
+            ES_read_report_modes(list, &current, modes, &value);
+            held_text report_text(current);
+            held_text given = host_text(text);
+            if (modes[1] == 0 || TEXT_strcmp(given.get(), report_text.get()) == 0) return KX_PLIST_INVALID;
             Sort s = read_sort(list);
             s.second = sort;
             s.text = std::move(given);
