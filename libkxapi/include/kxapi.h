@@ -100,5 +100,8 @@
 #include "kx_assem_arrays.h"
 #include "kx_fltr.h"
 #include "kx_draw.h"
+#include "kx_draw_label.h"
+#include "kx_draw_tabnot.h"
+#include "kx_plist.h"
 
 #endif

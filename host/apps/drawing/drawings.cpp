@@ -500,6 +500,12 @@ tag_t make_curve_group(tag_t part, const std::vector<tag_t>& curves, int type, i
 
 const DisplayLog& display_log() { return dlog(); }
 
+std::vector<AnnotationMover>& movers() {
+    static std::vector<AnnotationMover> all;
+    return all;
+}
+void add_annotation_mover(AnnotationMover mover) { movers().push_back(mover); }
+
 }  // namespace host::drawing
 
 namespace hdw = host::drawing;
@@ -695,6 +701,7 @@ void DWG_move_annotation(unsigned int drawing, unsigned int view, const double o
             hdw::Record& w = hdw::records[t];
             w.pos[0] += offset[0], w.pos[1] += offset[1];
         }
+    for (hdw::AnnotationMover move : hdw::movers()) move(view, offset);
 }
 
 void DWG_ask_plot_data(unsigned int drawing, DWG_plot_data_t* data) {

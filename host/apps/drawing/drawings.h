@@ -216,6 +216,11 @@ struct DisplayLog {
     int draft_entries = 0, draft_exits = 0;
 };
 const DisplayLog& display_log();
+// Services with annotations of their own (notes of views) move them when
+// DWG_move_annotation moves the annotations of a view (registered from a
+// static initialiser).
+using AnnotationMover = void (*)(tag_t view, const double offset[2]);
+void add_annotation_mover(AnnotationMover mover);
 }  // namespace host::drawing
 #endif
 

@@ -233,6 +233,17 @@ char* TEXT_to_locale_sized(TEXT_p_t text, int max_bytes) {
     return ht::host_copy(ht::to_locale(ht::chars_of(t), max_bytes));
 }
 
+char* TEXT_to_locale(TEXT_p_t text) {
+    auto call = HOST_ENTRY(text);
+    return ht::host_copy(ht::to_locale(ht::chars_of(ht::require_text(call, text)), -1));
+}
+
+int TEXT_strcmp(TEXT_p_t a, TEXT_p_t b) {
+    auto call = HOST_ENTRY(a, b);
+    const int c = ht::chars_of(ht::require_text(call, a)).compare(ht::chars_of(ht::require_text(call, b)));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 void TEXT_free_locale(char* string) {
     HOST_ENTRY(string);
     SM_free(string);

@@ -56,6 +56,10 @@ char* TEXT_strcpy(char* buffer, TEXT_p_t text);
 TEXT_p_t TEXT_truncate(TEXT_p_t text, int max_bytes);
 /* The text in the locale's code set, at most max_bytes bytes (-1: all). */
 char* TEXT_to_locale_sized(TEXT_p_t text, int max_bytes);
+/* The whole text in the locale's code set. */
+char* TEXT_to_locale(TEXT_p_t text);
+/* Below 0, 0 or above 0 as the characters of a sort before, as or after b's. */
+int TEXT_strcmp(TEXT_p_t a, TEXT_p_t b);
 void TEXT_free_locale(char* string);
 void TEXT_free(TEXT_p_t text);
 /* The locale's code set; also written into *scratch when it is not null. */

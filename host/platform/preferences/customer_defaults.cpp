@@ -3,6 +3,9 @@
 #include "host/platform/preferences/customer_defaults.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -105,14 +108,31 @@ void set_customer_default(int module, const std::string& name, const std::string
 
 }  // namespace host::preferences
 
-extern "C" int cdUIgetDefault(const char* name, int type, int module, const char** value) {
+extern "C" int cdUIgetDefault(const char* name, int type, int module, void* value) {
     auto call = HOST_ENTRY_TEXT(name, type, module, value);
     call.need(value, "the value output");
-    *value = nullptr;
-    if (!name || type != CD_TYPE_TEXT) return 0;
+    if (type == CD_TYPE_TEXT) *static_cast<const char**>(value) = nullptr;
+    if (!name || (type != CD_TYPE_TEXT && type != CD_TYPE_REAL && type != CD_TYPE_INTEGER)) return 0;
     read_file();
     auto it = st().values.find({module, name});
     if (it == st().values.end()) return 0;
-    *value = it->second.c_str();
+    const std::string& text = it->second;
+    if (type == CD_TYPE_TEXT) {
+        *static_cast<const char**>(value) = text.c_str();
+        return 1;
+    }
+    // A number is the whole value: "2.5x" or an empty value is none.
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    if (type == CD_TYPE_REAL) {
+        const double d = std::strtod(begin, &end);
+        if (end == begin || *end != '\0' || errno != 0 || !std::isfinite(d)) return 0;
+        *static_cast<double*>(value) = d;
+        return 1;
+    }
+    const long l = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno != 0 || l < INT_MIN || l > INT_MAX) return 0;
+    *static_cast<int*>(value) = static_cast<int>(l);
     return 1;
 }

@@ -1,9 +1,12 @@
 /* The host's customer defaults: named settings of a module.
  *
- * cdUIgetDefault(name, type, module, value) answers 1 and points *value at
- * the host's text of the default when the module has it and type is
- * CD_TYPE_TEXT; otherwise 0 with *value null. The text stays valid until
- * the default is set again or the host is reset.
+ * cdUIgetDefault(name, type, module, value) answers 1 when the module has
+ * the default and it is of the kind asked: CD_TYPE_TEXT points the
+ * (const char*) at value to the host's text of the default, which stays
+ * valid until the default is set again or the host is reset (0 answers
+ * leave it null); CD_TYPE_REAL writes the double at value and
+ * CD_TYPE_INTEGER the int at value when the whole text is such a number
+ * (otherwise 0, and the value is not written).
  *
  * The defaults come from the customer-defaults file, read once, at the
  * first look-up after a start or reset: the file that the variable
@@ -19,14 +22,16 @@
 #ifndef HOST_PREFERENCES_CUSTOMER_DEFAULTS_H
 #define HOST_PREFERENCES_CUSTOMER_DEFAULTS_H
 
-#define CD_TYPE_TEXT 9
+#define CD_TYPE_REAL    1
+#define CD_TYPE_INTEGER 2
+#define CD_TYPE_TEXT    9
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
-int cdUIgetDefault(const char* name, int type, int module, const char** value);
+int cdUIgetDefault(const char* name, int type, int module, void* value);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

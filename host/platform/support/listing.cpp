@@ -110,6 +110,14 @@ void g512_(const char* buffer, int* length, int* status) {
     *status = 0;
 }
 
+int BASE_LISTWIN_open_device(void) {
+    HOST_ENTRY();
+    LISTUI_open(0, 0, 0);
+    int device = 0;
+    g521_(&device);
+    return device;
+}
+
 int SEL_add_to_udo_filter_list(int class_id) {
     auto call = HOST_ENTRY(class_id);
     int status;

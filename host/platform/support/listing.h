@@ -47,6 +47,10 @@ void g521_(int* device);
 /* Writes length characters of buffer as one line to the listing device. */
 void g512_(const char* buffer, int* length, int* status);
 
+/* Opens the listing window for a listing and answers the listing
+ * device's number (g521_). */
+int BASE_LISTWIN_open_device(void);
+
 /* Adds a class of user-defined objects to the selection filter list;
  * answers 1, or 0 for a class id that is not positive. */
 int SEL_add_to_udo_filter_list(int class_id);

@@ -81,6 +81,11 @@
 #include "host/apps/zones/zones.h"
 #include "kx_assem_arrays.h"
 #include "kx_fltr.h"
+#include "host/apps/drawing/labels.h"
+#include "host/apps/partslist/partslist.h"
+#include "kx_draw_label.h"
+#include "kx_draw_tabnot.h"
+#include "kx_plist.h"
 
 namespace {
 
@@ -490,6 +495,7 @@ void add_clearance_run(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
+void add_labels_tables_plists(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -799,6 +805,7 @@ std::vector<Kind> kinds() {
     add_clearance_run(k);
     add_part_family(k);
     add_arrays_zones_filters(k);
+    add_labels_tables_plists(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -6434,5 +6441,131 @@ void add_arrays_zones_filters(std::vector<Kind>& k) {
                  nullptr,
                  {},
                  [](Model& m) { return first_of_class(m.part, "FILTER_filter_c"); }});
+}
+}  // namespace
+
+// ---- view labels, notes of views, tabular notes and parts lists: a label
+// (letter "R7", scale shown) of a member view at scale 1.5 with a note
+// attached, a 3 x 2 tabular note with two cells, and a parts list of
+// RT_COMPONENT's occurrence, its row frozen.
+namespace {
+void add_labels_tables_plists(std::vector<Kind>& k) {
+    k.push_back({"RT_VIEW_LABEL",
+                 [](Model& m) {
+                     KX_DRAW_drawing_info_t info{};
+                     info.size_state = KX_DRAW_METRIC_SIZE;
+                     info.size.size_code = 3;
+                     info.drawing_scale = 1.0;
+                     info.units = 1;
+                     info.projection_angle = 1;
+                     tag d = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_drawing("RT_LABELS", &info, &d), 0);
+                     EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
+                     const double ref[2] = {120, 90}, clip[4] = {-30, 30, -12, 18};
+                     const tag v = host::drawing::make_member_view(d, "RT_LABELLED", 1, ref, clip, 1.5);
+                     KX_DRAW_view_label_parms_t p{};
+                     p.label_kind = 2, p.second_setting = 2, p.third_setting = 1, p.fourth_setting = 2;
+                     p.fifth_setting = 3, p.first_size = 4.25, p.second_size = 1.5, p.third_size = 0.625;
+                     p.first_switch = 1;
+                     std::strcpy(p.first_text, "SECTION");
+                     std::strcpy(p.second_text, "SCALE");
+                     std::strcpy(p.letter, "R7");
+                     tag label = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_view_label(v, &p, &label), 0);
+                     const tag note = host::drawing::make_note(DWG_ask_drawing_view(d), "RT note", 150, 60);
+                     EXPECT_EQ(KX_DRAW_attach_note_to_view(note, v), 0);
+                     (void)m;
+                     return label;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_view_label_parms_t p{};
+                     o.code("parms", KX_DRAW_ask_view_label_parms(t, &p));
+                     o("kind", p.label_kind)("fifth", p.fifth_setting)("first size", p.first_size)(
+                         "third size", p.third_size)("switch", p.first_switch);
+                     o.text("prefix", p.first_text).text("letter", p.letter).text("text", host::drawing::note_text(t));
+                     tag view = NULL_TAG;
+                     o.code("view", KX_DRAW_ask_view_of_note(t, &view));
+                     int n = 0;
+                     tag* notes = nullptr;
+                     o.code("notes", KX_DRAW_ask_view_notes(view, &n, &notes))("count", n);
+                     for (int i = 0; i < n; ++i) {
+                         double at[2];
+                         host::drawing::note_position(notes[i], at);
+                         o.text("note", host::drawing::note_text(notes[i]))("at", at, 2);
+                     }
+                     KX_free(notes);
+                 }});
+    k.push_back({"RT_TABNOT",
+                 [](Model&) {
+                     KX_DRAW_tabular_note_params_t p{};
+                     p.origin[0] = 15, p.origin[1] = 260;
+                     const int s[6] = {3, 2, -2, -2, -3, -3};
+                     std::memcpy(p.settings, s, sizeof s);
+                     p.aspect_ratio = 0.85, p.border_type = 3, p.border_width = 0.25;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_tabular_note(&p, &t), 0);
+                     KX_DRAW_tabnot_cell_params_t c{};
+                     c.text = const_cast<char*>("BOLT M8 x 40");
+                     c.font_name = const_cast<char*>("RT_FONT");
+                     c.char_size = 0.3, c.first_setting = 3, c.second_setting = 5, c.values[1] = 12;
+                     EXPECT_EQ(KX_DRAW_write_tabnot_cell(t, 1, 0, &c), 0);
+                     c.text = const_cast<char*>("Ø 12");
+                     c.font_name = nullptr;
+                     EXPECT_EQ(KX_DRAW_write_tabnot_cell(t, 2, 1, &c), 0);
+                     EXPECT_EQ(KX_DRAW_write_tabnot_row_hgt(t, 0, 2.5), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_tabular_note_params_t p{};
+                     KX_DRAW_tabular_note_eval_data_t e{};
+                     o.code("params", KX_DRAW_ask_tabular_note_params(t, &p, &e));
+                     o("origin", p.origin, 3)("aspect", p.aspect_ratio)("border", p.border_type)("cells", e.count);
+                     KX_free(e.entries);
+                     for (const auto& [row, column] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{0, 1}}) {
+                         KX_DRAW_tabnot_cell_params_t c{};
+                         KX_DRAW_tabnot_cell_eval_t ev{};
+                         o.code("cell", KX_DRAW_read_tabnot_cell(t, row, column, &c, &ev));
+                         o.text("text", c.text ? c.text : "").text("font", c.font_name ? c.font_name : "");
+                         o("size", c.char_size)("first", c.first_setting)("second", c.second_setting)("lines", ev.words[4]);
+                         KX_free(c.text), KX_free(c.font_name), KX_free(ev.text);
+                     }
+                     double h = 0;
+                     o.code("height", KX_DRAW_read_tabnot_row_hgt(t, 0, &h))("height", h);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) { return first_of_class(m.part, "TABNOT_entity_c"); }});
+    k.push_back({"RT_PARTS_LIST",
+                 [](Model&) {
+                     const tag list = KX_PLIST_ask_tag();
+                     KX_PLIST_attribute_spec_t a{};
+                     a.kind = 1, a.third_value = 1;
+                     std::strcpy(a.first_name, "PART_NAME");
+                     EXPECT_EQ(KX_PLIST_define_field(list, 2, "PART", nullptr, nullptr, &a, 0, 0, 0), 0);
+                     std::strcpy(a.first_name, "QTY");
+                     EXPECT_EQ(KX_PLIST_define_field(list, 4, "QTY", nullptr, nullptr, &a, 0, 0, 0), 0);
+                     EXPECT_EQ(KX_PLIST_set_column_modes(list, 5, -1, 2), 0);
+                     const tag occ = component_occurrence();
+                     EXPECT_EQ(KX_PLIST_add_entities(list, 1, &occ), 0);
+                     EXPECT_EQ(KX_PLIST_set_frozen_level(list, 1), 0);
+                     return list;
+                 },
+                 [](Out& o, tag t) {
+                     const std::vector<host::partslist::Row> rows = host::partslist::rows(t);
+                     o("rows", static_cast<int>(rows.size()));
+                     for (const host::partslist::Row& r : rows) {
+                         o("quantity", r.quantity)("frozen", r.frozen ? 1 : 0);
+                         for (const std::string& c : r.cells) o.text("cell", c);
+                     }
+                     const host::partslist::Settings s = host::partslist::settings(t);
+                     o("rowmax", s.rowmax)("rowpos", s.rowpos)("rowgap", s.rowgap);
+                 },
+                 nullptr,
+                 {"RT_COMPONENT"},
+                 [](Model& m) {
+                     for (tag t : host::objects::objects_of_part(m.part))
+                         if (ES_ask_entity_type(t) == HOST_TYPE_REPORT) return t;
+                     return NULL_TAG;
+                 }});
 }
 }  // namespace

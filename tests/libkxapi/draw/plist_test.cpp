@@ -1,0 +1,294 @@
+// Parts lists: fields, display modes, sorting, fitting, frozen rows, the
+// listed occurrences and the listing.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "draw_fixture.h"
+#include "host/apps/partslist/partslist.h"
+#include "host/base/services/error.h"
+#include "host/control/control.h"
+#include "host/platform/support/listing.h"
+#include "host/store/attributes/attributes.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/entities/occurrences.h"
+#include "kx_plist.h"
+
+namespace {
+
+KX_PLIST_attribute_spec_t spec(int kind, const char* name) {
+    KX_PLIST_attribute_spec_t a{};
+    a.kind = kind;
+    std::strcpy(a.first_name, name);
+    a.third_value = 2;
+    return a;
+}
+
+class PlistTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        bolt = host::parts::create("bolt.prt");
+        plate = host::parts::create("plate.prt");
+        host::parts::set_display_part(part);
+        host::parts::set_work_part(part);
+        material(bolt, "STEEL");
+        material(plate, "ALUMINIUM");
+        bolt1 = host::occurrences::create_part_occurrence(part, bolt);
+        plate1 = host::occurrences::create_part_occurrence(part, plate);
+        const double origin[3] = {40, 0, 0};
+        bolt2 = host::occurrences::create_part_occurrence(part, bolt, nullptr, origin);
+        list = KX_PLIST_ask_tag();
+    }
+    static void material(tag p, const char* value) {
+        ATTR_value_t v{};
+        v.type = ATTR_STRING;
+        v.value.string = const_cast<char*>(value);
+        ATTR_assign(p, "MATERIAL", v);
+    }
+    void define_columns() {
+        const KX_PLIST_attribute_spec_t item = spec(1, "CALLOUT"), name = spec(1, "PART_NAME"),
+                                        qty = spec(1, "QTY"), mat = spec(2, "MATERIAL");
+        ASSERT_EQ(KX_PLIST_define_field(list, 1, "ITEM", nullptr, "%d", &item, 0, 0, 0), 0);
+        ASSERT_EQ(KX_PLIST_define_field(list, 2, "PART", nullptr, nullptr, &name, 0, 1, 0), 0);
+        ASSERT_EQ(KX_PLIST_define_field(list, 3, "QTY", nullptr, nullptr, &qty, 0, 2, 0), 0);
+        ASSERT_EQ(KX_PLIST_define_field(list, 5, "MATERIAL", "MAT", nullptr, &mat, 1, 0, 3), 0);
+    }
+    void add_all() {
+        const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+        const tag all[] = {bolt1, plate1, line, bolt2};
+        ASSERT_EQ(KX_PLIST_add_entities(list, 4, all), 0);
+    }
+    std::vector<std::string> listed() {
+        const std::vector<std::string>& all = host::listing::state().device_lines;
+        const std::size_t before = all.size();
+        EXPECT_EQ(KX_PLIST_list(list), 0);  // the listing window's device
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    tag bolt = NULL_TAG, plate = NULL_TAG, bolt1 = NULL_TAG, bolt2 = NULL_TAG, plate1 = NULL_TAG, list = NULL_TAG;
+};
+
+TEST_F(PlistTest, RowsGroupThePartsSortFreezeAndList) {
+    ASSERT_NE(list, NULL_TAG);
+    EXPECT_EQ(KX_PLIST_ask_tag(), list);  // made once
+    define_columns();
+    add_all();
+    std::vector<host::partslist::Row> rows = host::partslist::rows(list);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].part, bolt);
+    EXPECT_EQ(rows[0].quantity, 2);
+    EXPECT_EQ(rows[1].quantity, 1);
+    EXPECT_EQ(host::partslist::memberships(bolt2), 1);
+
+    // The second sort needs the report's second mode.
+    EXPECT_EQ(KX_PLIST_set_second_sort(list, "QTY", 3), 1);
+    ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 1, 1, 0, 0, 0, 0.0), 0);
+    ASSERT_EQ(KX_PLIST_set_second_sort(list, "QTY", 3), 0);
+    EXPECT_EQ(KX_PLIST_set_second_sort(list, "QTY", 4), 1);  // the text it sorts by already
+    ASSERT_EQ(KX_PLIST_set_frozen_level(list, 1), 0);
+    const std::vector<std::string> lines = listed();
+    const std::vector<std::string> expected = {"ITEM | PART | QTY | MATERIAL", "1 | PLATE | 1 | ALUMINIUM",
+                                               "2 | BOLT | 2 | STEEL"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(host::listing::state().shown);
+
+    // The frozen row keeps its occurrence and content; removals before it stay.
+    const tag both[] = {bolt1, plate1, bolt2};
+    EXPECT_EQ(KX_PLIST_remove_entity(NULL_TAG, 3, both), 1);
+    rows = host::partslist::rows(list);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].frozen);
+    EXPECT_EQ(rows[1].quantity, 1);  // bolt2 is still listed
+    EXPECT_EQ(host::partslist::memberships(bolt1), 0);
+    EXPECT_EQ(host::partslist::memberships(bolt2), 1);
+    ASSERT_EQ(KX_PLIST_set_frozen_level(list, 0), 0);
+    const tag plate_only[] = {plate1};
+    EXPECT_EQ(KX_PLIST_remove_entity(list, 1, plate_only), 0);
+    EXPECT_EQ(host::partslist::rows(list).size(), 1u);
+}
+
+TEST_F(PlistTest, FieldChecksLastFailureWins) {
+    const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    const std::string t132(132, 't'), t133(133, 't'), f50(50, 'f'), f51(51, 'f');
+    KX_PLIST_attribute_spec_t good = spec(2, "MATERIAL"), bad_kind = spec(4, "MATERIAL"), bad_third = good;
+    bad_third.third_value = 5;
+    KX_PLIST_attribute_spec_t unterminated = good;
+    std::memset(unterminated.second_name, 'n', sizeof unterminated.second_name);
+    KX_PLIST_attribute_spec_t longest = good;
+    std::memset(longest.first_name, 'n', 132);
+    struct Case {
+        const char* what;
+        tag list;
+        int column, mode;
+        const char *title, *format;
+        const KX_PLIST_attribute_spec_t* attribute;
+        int status;
+    } cases[] = {
+        {"column 15 of a line", line, 15, 0, "A", nullptr, &good, 1},
+        {"column 15", list, 15, 0, "A", nullptr, &good, 2},
+        {"column 0 and kind 4", list, 0, 0, "A", nullptr, &bad_kind, 3},
+        {"kind 4 of a line", line, 1, 0, "A", nullptr, &bad_kind, 1},
+        {"mode 3", list, 14, 3, "A", nullptr, &good, 2},
+        {"a title of 133", list, 1, 0, t133.c_str(), nullptr, &good, 2},
+        {"a format of 51", list, 1, 0, "A", f51.c_str(), &good, 2},
+        {"third value 5", list, 1, 0, "A", nullptr, &bad_third, 3},
+        {"a name with no terminator", list, 1, 0, "A", nullptr, &unterminated, 3},
+        {"column 14, a title of 132, a format of 50, a name of 132", list, 14, 2, t132.c_str(), f50.c_str(),
+         &longest, 0},
+        {"no specification", list, 1, 0, "A", nullptr, nullptr, 1105014},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KX_PLIST_define_field(c.list, c.column, c.title, nullptr, c.format, c.attribute, 0, c.mode, 0),
+                  c.status)
+            << c.what;
+    // Fields come and go by column.
+    EXPECT_EQ(KX_PLIST_remove_field(list, 13), 2);
+    EXPECT_EQ(KX_PLIST_remove_field(line, 14), 1);
+    EXPECT_EQ(KX_PLIST_remove_field(list, 14), 0);
+    EXPECT_EQ(KX_PLIST_remove_field(list, 14), 2);
+}
+
+TEST_F(PlistTest, DisplayModesAndTheHostsSixthMode) {
+    const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    const std::string t50(50, 'd'), t51(51, 'd');
+    struct Case {
+        const char* what;
+        tag list;
+        const char* text;
+        int m[6];
+        double value;
+        int status, host_m6;
+    } cases[] = {
+        {"m6 3", list, "", {4, 2, 5, 1, 99, 3}, 2.5, 0, 9},
+        {"m6 0", list, t50.c_str(), {0, 0, 1, 0, -7, 0}, 0.0, 0, 0},
+        {"m6 10", list, nullptr, {1, 1, 2, 0, 0, 10}, 1.0, 0, 16},
+        {"m6 11", list, "", {0, 0, 1, 0, 0, 11}, 1.0, 1, 16},
+        {"m1 5", list, "", {5, 0, 1, 0, 0, 1}, 1.0, 1, 16},
+        {"m2 3", list, "", {0, 3, 1, 0, 0, 1}, 1.0, 1, 16},
+        {"m3 0", list, "", {0, 0, 0, 0, 0, 1}, 1.0, 1, 16},
+        {"m4 2", list, "", {0, 0, 1, 2, 0, 1}, 1.0, 1, 16},
+        {"a negative value", list, "", {0, 0, 1, 0, 0, 1}, -0.5, 1, 16},
+        {"a value that is no number", list, "", {0, 0, 1, 0, 0, 1}, std::nan(""), 1, 16},
+        {"a text of 51", list, t51.c_str(), {0, 0, 1, 0, 0, 1}, 1.0, 1, 16},
+        {"a line", line, "", {0, 0, 1, 0, 0, 1}, 1.0, 1, 16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KX_PLIST_set_display_modes(c.list, c.text, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5],
+                                             c.value),
+                  c.status)
+            << c.what;
+        TEXT_p_t text = nullptr;
+        int modes[6];
+        double value = 0;
+        ES_read_report_modes(list, &text, modes, &value);
+        TEXT_free(text);
+        EXPECT_EQ(modes[5], c.host_m6) << c.what;
+    }
+}
+
+TEST_F(PlistTest, SecondSortChecks) {
+    define_columns();
+    ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 2, 1, 0, 0, 0, 0.0), 0);
+    const std::string t51(51, 's');
+    const struct {
+        const char* text;
+        int sort, status;
+    } cases[] = {{nullptr, 1, 1}, {"", 1, 1}, {t51.c_str(), 1, 1}, {"PART", 5, 1}, {"PART", -1, 1}, {"PART", 2, 0},
+                 {"PART", 1, 1}, {"MATERIAL", 1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(KX_PLIST_set_second_sort(list, c.text, c.sort), c.status) << c.sort;
+    add_all();
+    // Ascending by material: ALUMINIUM (PLATE) before STEEL (BOLT).
+    EXPECT_EQ(host::partslist::rows(list).front().part, plate);
+}
+
+TEST_F(PlistTest, FitCharacterSizes) {
+    const struct {
+        const char* what;
+        tag list;
+        int hmode, wmode;
+        double hf, wf;
+        int status;
+    } cases[] = {
+        {"no list", NULL_TAG, 1, 1, 0.5, 0.5, 1105004},
+        {"no list, height mode 0", NULL_TAG, 0, 1, 0.5, 0.5, 1105005},
+        {"width mode 0", list, 0, 0, 0.5, 0.5, 1105006},
+        {"odd height mode, factor 1.5", list, 3, 0, 1.5, 0.5, 1105007},
+        {"odd height mode, factor 0", list, 1, 2, 0.0, 0.5, 1105007},
+        {"odd width mode, factor 0, at once", NULL_TAG, 0, 1, 9.0, 0.0, 1105013},
+        {"even height mode, any factor", list, 2, 2, 7.0, 40.0, 0},
+        {"odd modes at factor 1", list, 1, 3, 1.0, 1.0, 0},
+        {"a factor that is no number", list, 2, 2, std::numeric_limits<double>::infinity(), 0.5, 1105007},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KX_PLIST_set_fit_char_sizes(c.list, c.hmode, c.wmode, c.hf, c.wf), c.status) << c.what;
+    const host::partslist::Settings s = host::partslist::settings(list);
+    EXPECT_EQ(s.height_mode, 1);
+    EXPECT_EQ(s.width_mode, 3);
+
+    KX_PLIST_fit_rules_t rules{2, 4};
+    EXPECT_EQ(KX_PLIST_set_fit_rules(list, &rules), 0);
+    EXPECT_EQ(host::partslist::settings(list).rules.method, 2);
+    rules.min_chars = 0;
+    EXPECT_EQ(KX_PLIST_set_fit_rules(list, &rules), 1);
+    EXPECT_EQ(KX_PLIST_set_fit_rules(list, nullptr), 1);
+}
+
+TEST_F(PlistTest, ColumnModesShapeTheListing) {
+    define_columns();
+    add_all();
+    const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    const struct {
+        tag list;
+        int rows, position, gap, status;
+    } cases[] = {{list, 0, 0, 0, 1}, {list, -1, 1, 0, 1}, {list, 0, 1, -1, 1}, {line, 0, 1, 0, 1},
+                 {list, 1, -2, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KX_PLIST_set_column_modes(c.list, c.rows, c.position, c.gap), c.status) << c.position;
+    // From the last row, a gap of one line, a block of one row.
+    const std::vector<std::string> expected = {"ITEM | PART | QTY | MATERIAL", "2 | PLATE | 1 | ALUMINIUM", "--", "",
+                                               "1 | BOLT | 2 | STEEL"};
+    EXPECT_EQ(listed(), expected);
+}
+
+TEST_F(PlistTest, SortSettingsOneAtATime) {
+    const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
+    EXPECT_EQ(KX_PLIST_set_report_mode(list, 3), 1);
+    EXPECT_EQ(KX_PLIST_set_report_mode(line, 1), 1);
+    EXPECT_EQ(KX_PLIST_set_report_mode(list, 2), 0);
+    EXPECT_EQ(KX_PLIST_set_skip_level(list, -1), 1);
+    EXPECT_EQ(KX_PLIST_set_skip_level(list, 6), 0);
+    EXPECT_EQ(KX_PLIST_set_frozen_level(list, -1), 1);
+    EXPECT_EQ(KX_PLIST_set_frozen_level(line, 0), 1);
+    int second = 0, mode = 0, skip = 0, frozen = 0;
+    TEXT_p_t text = nullptr;
+    PLIST_ask_sort_of_pl(list, &second, &text, &mode, &skip, &frozen);
+    TEXT_free(text);
+    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(skip, 6);
+}
+
+TEST_F(PlistTest, BadArraysAndTheNote) {
+    EXPECT_EQ(KX_PLIST_add_entities(list, -1, nullptr), 1105005);
+    EXPECT_EQ(KX_PLIST_add_entities(list, 2, nullptr), 1105006);
+    EXPECT_EQ(KX_PLIST_remove_entity(list, -1, nullptr), 1105005);
+    EXPECT_EQ(KX_PLIST_remove_entity(list, 1, nullptr), 1105006);
+    EXPECT_EQ(KX_PLIST_add_entities(list, 0, nullptr), 0);
+    define_columns();
+    add_all();
+    tag note = NULL_TAG;
+    EXPECT_EQ(KX_PLIST_create_note(list, nullptr, &note), 1);
+    EXPECT_EQ(note, NULL_TAG);
+    const double at[3] = {300, 40, 0};
+    ASSERT_EQ(KX_PLIST_create_note(list, at, &note), 0);
+    ASSERT_NE(note, NULL_TAG);
+    EXPECT_EQ(KX_PLIST_ask_tag_of_note(list), note);
+    tag again = note;
+    ASSERT_EQ(KX_PLIST_create_note(list, at, &again), 0);
+    EXPECT_EQ(again, note);  // brought up to date, not made again
+    EXPECT_EQ(KX_PLIST_create_note(list, at, nullptr), 1105006);
+}
+
+}  // namespace
