@@ -224,12 +224,21 @@ bool is_current(tag_t part, tag_t family, int member, const std::string& file, c
 }
 
 // Reads the part again from its file (its changes not saved are dropped):
-// the part that takes its place, 0 when the file could not be read.
+// the part that takes its place, 0 when the file could not be read. The
+// reopen's result is scratch: its blocks go back to a mark, also when the
+// reopen fails half-way.
 tag_t reopen(tag_t part) {
-    PART_reopen_result_t r{};
-    base_Part_Reopen(part, 0, 1, &r);
-    const tag_t fresh = r.count == 1 && !r.entries[0]->failed ? r.entries[0]->part : 0;
-    PART_free_reopen_result(&r);
+    const int mark = SM_set_mark();
+    tag_t fresh = 0;
+    try {
+        PART_reopen_result_t r{};
+        base_Part_Reopen(part, 0, 1, &r);
+        fresh = r.count == 1 && !r.entries[0]->failed ? r.entries[0]->part : 0;
+    } catch (...) {
+        SM_free_to_mark(mark);
+        throw;
+    }
+    SM_free_to_mark(mark);
     return fresh;
 }
 

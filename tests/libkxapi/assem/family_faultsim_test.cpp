@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/apps/assembly/assembly.h"
 #include "host/apps/families/family_service.h"
 #include "host/control/control.h"
 #include "host/model/expr/expr.h"
@@ -28,8 +29,9 @@ unsigned int g_bar = 0, g_shelf = 0, g_family = 0;
 
 // bar.prt: a WIDTH x HEIGHT x LENGTH block (20, 10, 50), saved, with the
 // family "bars" (LENGTH and the part name) of one member "bar_050";
-// shelf.prt the displayed and work part. Each run works in a directory of
-// its own (the current directory); no member file exists.
+// shelf.prt the displayed and work part, holding bar as a component (so
+// that the story can make either the work part). Each run works in a
+// directory of its own (the current directory); no member file exists.
 void model() {
     kxtest::fresh_process();
     KX_initialize();
@@ -55,6 +57,9 @@ void model() {
     g_shelf = host::parts::create("shelf.prt");
     PART_set_displayed_part(g_shelf);
     CONTEXT_set_work_part(g_shelf);
+    const double transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    unsigned int component = 0;
+    ASSY_add_part_to_assembly(g_shelf, g_bar, "", nullptr, 0, transform, 1, &component);
     host::control::clear_journal();
 }
 
@@ -100,7 +105,7 @@ int families() {
     // deleted.
     const char* long_row[2] = {"150", "bar_150"};
     const char* short_row[2] = {"75", "bar_075"};
-    const char* edited_row[2] = {"3*40", "bar_120"};
+    const char* edited_row[2] = {"120", "bar_120"};
     KX_FAM_member_data_t m = row_of(long_row);
     int member = -1, other = -1;
     STEP(KX_FAM_add_member(g_family, &m, &member));

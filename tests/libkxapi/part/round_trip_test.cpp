@@ -6478,6 +6478,11 @@ void add_family_instance(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_ASSEM_set_work_part(m.part), 0);
                      tag t = NULL_TAG;
                      EXPECT_EQ(KX_FAM_create_instance(family, 1, &t), 0);
+                     tag part = NULL_TAG, component = NULL_TAG;
+                     FAM_ask_part_of_instance(t, &part, &component);
+                     double props[ZQ_MP_COUNT] = {};
+                     ASSY_ask_occ_mass_props(PART_ask_occ_part_of_part(part), props);
+                     EXPECT_NEAR(props[ZQ_MP_VOLUME], 6 * 5 * 90, 1e-6 * 2700);
                      return t;
                  },
                  [](Out& o, tag t) {
