@@ -292,10 +292,19 @@ void check_leak() {
 // ---- Runs --------------------------------------------------------------------
 
 // Makes `to` a copy of `from` (empty when `from` is empty); errors leave
-// it as far as it got.
+// it as far as it got. The copies keep their files' times, which a story
+// may compare (a file older than another).
 void copy_directory(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
-    if (!from.empty()) std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+    if (!from.empty()) {
+        std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+        for (auto it = std::filesystem::recursive_directory_iterator(from, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code fe;
+            const auto when = std::filesystem::last_write_time(it->path(), fe);
+            if (!fe) std::filesystem::last_write_time(to / std::filesystem::relative(it->path(), from, fe), when, fe);
+        }
+    }
     std::filesystem::create_directories(to, ec);
 }
 

@@ -178,16 +178,20 @@ int attr_status(tag_t attribute) {
     return host::expr::lookup(objects::require(attribute).part, a.name) ? 0 : FAM_ERR_NO_ATTRIBUTE;
 }
 
-// Runs f; a host error takes the model back to what it was.
+// Runs f; a host error, or a code that f answers, takes the model back to
+// what it was.
 template <class F>
 int atomically(F&& f) {
     const host::ModelSnapshot before = host::snapshot_model();
+    int st = 0;
     try {
-        return f();
+        st = f();
     } catch (...) {
         host::restore_model(before);
         throw;
     }
+    if (st != 0) host::restore_model(before);
+    return st;
 }
 
 tag_t loaded_of(const std::string& file) {
@@ -219,7 +223,30 @@ bool is_current(tag_t part, tag_t family, int member, const std::string& file, c
            values == hf::find(family)->members[static_cast<std::size_t>(member)].values && !older(file, tfile);
 }
 
-// The member's part: reused while current, else made (again) and saved.
+// Reads the part again from its file (its changes not saved are dropped):
+// the part that takes its place, 0 when the file could not be read. The
+// reopen's result is scratch: its blocks go back to a mark, also when the
+// reopen fails half-way.
+tag_t reopen(tag_t part) {
+    const int mark = SM_set_mark();
+    tag_t fresh = 0;
+    try {
+        PART_reopen_result_t r{};
+        base_Part_Reopen(part, 0, 1, &r);
+        fresh = r.count == 1 && !r.entries[0]->failed ? r.entries[0]->part : 0;
+    } catch (...) {
+        SM_free_to_mark(mark);
+        throw;
+    }
+    SM_free_to_mark(mark);
+    return fresh;
+}
+
+// The member's part: reused while current, else made (again) from the
+// template's saved file as it stands now (its features, expressions and
+// attributes), the row's values taken, updated and saved. A loaded part
+// that is not current is read again from the new copy in its place, so
+// the components that show it show the part made again.
 int member_part(tag_t family, int member, tag_t* part) {
     const hf::Family& f = *hf::find(family);
     const std::string tfile = file_of(f.template_part), file = row_file(family, member);
@@ -234,24 +261,19 @@ int member_part(tag_t family, int member, tag_t* part) {
         *part = p;
         return 0;
     }
+    fs::copy_file(tfile, file, fs::copy_options::overwrite_existing, ec);
+    if (ec) return PART_ERR_WRITE;
     if (p) {
-        // Made again in place: the template's formulas first.
-        for (tag_t e : host::expr::of_part(f.template_part)) {
-            const host::expr::Expression* x = host::expr::find(e);
-            if (!x || x->system || x->name.empty()) continue;
-            if (const tag_t q = host::expr::lookup(p, x->name))
-                if (const int st = host::expr::edit(q, x->formula); st != 0) return st;
-        }
+        hf::delete_record(hf::record_of_part(p));
+        p = reopen(p);
     } else {
-        fs::copy_file(tfile, file, fs::copy_options::overwrite_existing, ec);
-        if (ec) return PART_ERR_WRITE;
         p = open_behind(file);
-        if (!p) return PART_ERR_CORRUPT;
-        // The copy is no template: its families and attributes go.
-        for (tag_t t : objects::objects_of_part(p)) {
-            const OM_class_t cls = objects::require(t).cls;
-            if (cls == hf::family_class() || cls == kAttrClass || cls == kInstanceClass) objects::destroy(t);
-        }
+    }
+    if (!p) return PART_ERR_CORRUPT;
+    // The copy is no template: its families, attributes and instances go.
+    for (tag_t t : objects::objects_of_part(p)) {
+        const OM_class_t cls = objects::require(t).cls;
+        if (cls == hf::family_class() || cls == kAttrClass || cls == kInstanceClass) objects::destroy(t);
     }
     const hf::Family& now = *hf::find(family);
     const hf::Member& m = now.members[static_cast<std::size_t>(member)];
@@ -379,6 +401,60 @@ bool same_value(const std::string& a, const std::string& b) {
     return a == b;
 }
 
+// What a query allocated inside a record goes and the record is cleared.
+// Each field is cleared once its block is freed, so that a release that
+// fails half-way leaves a record that can be released again.
+template <class T>
+void release_field(T*& field) {
+    SM_free(field);
+    field = nullptr;
+}
+void release(FAM_class_data_t& d) {
+    release_field(d.name);
+    release_field(d.description);
+    d = FAM_class_data_t{};
+}
+void release(FAM_attr_data_t& d) {
+    release_field(d.name);
+    release_field(d.value);
+    d = FAM_attr_data_t{};
+}
+void release(FAM_family_data_t& d) {
+    release_field(d.name);
+    release_field(d.attributes);
+    d = FAM_family_data_t{};
+}
+void release(FAM_member_data_t& d) {
+    for (int k = 0; k < d.n_values && d.values; ++k) release_field(d.values[k]);
+    release_field(d.values);
+    d = FAM_member_data_t{};
+}
+
+// Fills the caller's record whole or not at all: built aside, it is
+// handed over complete; what a failed fill had allocated goes again.
+template <class Record, class Fill>
+void fill_whole(Record* data, Fill fill) {
+    Record r{};
+    try {
+        fill(r);
+    } catch (...) {
+        release(r);
+        throw;
+    }
+    *data = r;
+}
+
+// n_values texts in a record's array, allocated one by one (the count
+// follows what is allocated).
+template <class Text>
+void fill_values(FAM_member_data_t& r, std::size_t n, Text text) {
+    r.values = static_cast<char**>(SM_alloc(std::max<std::size_t>(1, n) * sizeof(char*)));
+    for (std::size_t k = 0; k < n; ++k) {
+        r.values[k] = dup(text(k));
+        r.n_values = static_cast<int>(k + 1);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -402,31 +478,19 @@ void FAM_init_member_data(FAM_member_data_t* data) {
 
 void FAM_free_class_data(FAM_class_data_t* data) {
     HOST_ENTRY(data);
-    if (!data) return;
-    SM_free(data->name);
-    SM_free(data->description);
-    *data = FAM_class_data_t{};
+    if (data) release(*data);
 }
 void FAM_free_attr_data(FAM_attr_data_t* data) {
     HOST_ENTRY(data);
-    if (!data) return;
-    SM_free(data->name);
-    SM_free(data->value);
-    *data = FAM_attr_data_t{};
+    if (data) release(*data);
 }
 void FAM_free_family_data(FAM_family_data_t* data) {
     HOST_ENTRY(data);
-    if (!data) return;
-    SM_free(data->name);
-    SM_free(data->attributes);
-    *data = FAM_family_data_t{};
+    if (data) release(*data);
 }
 void FAM_free_member_data(FAM_member_data_t* data) {
     HOST_ENTRY(data);
-    if (!data) return;
-    for (int k = 0; k < data->n_values && data->values; ++k) SM_free(data->values[k]);
-    SM_free(data->values);
-    *data = FAM_member_data_t{};
+    if (data) release(*data);
 }
 
 int FAM_ask_n_classes(void) {
@@ -444,9 +508,11 @@ void FAM_ask_convrtd_data_of_class(int index, FAM_class_data_t* data) {
     auto call = HOST_ENTRY(index, data);
     call.need(data, "the class record");
     if (index < 0 || index >= kClassCount) call.fail(FAM_ERR_NO_CLASS, "no family class %d", index);
-    data->name = dup(kClasses[index].name);
-    data->description = dup(kClasses[index].description);
-    data->n_attribute_kinds = 2;
+    fill_whole(data, [&](FAM_class_data_t& r) {
+        r.name = dup(kClasses[index].name);
+        r.description = dup(kClasses[index].description);
+        r.n_attribute_kinds = 2;
+    });
 }
 
 unsigned int FAM_establish_attr(unsigned int part, const FAM_attr_data_t* data) {
@@ -486,15 +552,17 @@ int FAM_ask_convrtd_data_of_attr(unsigned int attribute, FAM_attr_data_t* data) 
     call.need(data, "the attribute record");
     const Attr& a = require_attr(call, attribute);
     const tag_t part = objects::require(attribute).part;
-    data->kind = a.kind;
-    data->name = dup(a.name);
     std::string value;
     if (a.kind == FAM_ATTR_EXPRESSION) {
         if (const host::expr::Expression* x = host::expr::find(host::expr::lookup(part, a.name))) value = x->formula;
     } else {
         value = fs::path(file_of(part)).stem().string();
     }
-    data->value = dup(value);
+    fill_whole(data, [&](FAM_attr_data_t& r) {
+        r.kind = a.kind;
+        r.name = dup(a.name);
+        r.value = dup(value);
+    });
     return 0;
 }
 
@@ -598,13 +666,16 @@ int FAM_ask_data_of_family(unsigned int family, FAM_family_data_t* data) {
     auto call = HOST_ENTRY(family, data);
     call.need(data, "the family record");
     const hf::Family& f = require_family(call, family);
-    data->family_class = 0;
-    data->name = dup(f.name);
-    data->n_attributes = static_cast<int>(f.attributes.size());
-    data->attributes = static_cast<unsigned int*>(SM_alloc(std::max<std::size_t>(1, f.attributes.size()) * sizeof(unsigned int)));
-    for (std::size_t c = 0; c < f.attributes.size(); ++c)
-        data->attributes[c] = c < f.attribute_objects.size() ? f.attribute_objects[c] : 0;
-    data->n_members = static_cast<int>(f.members.size());
+    fill_whole(data, [&](FAM_family_data_t& r) {
+        r.family_class = 0;
+        r.name = dup(f.name);
+        r.attributes =
+            static_cast<unsigned int*>(SM_alloc(std::max<std::size_t>(1, f.attributes.size()) * sizeof(unsigned int)));
+        r.n_attributes = static_cast<int>(f.attributes.size());
+        for (std::size_t c = 0; c < f.attributes.size(); ++c)
+            r.attributes[c] = c < f.attribute_objects.size() ? f.attribute_objects[c] : 0;
+        r.n_members = static_cast<int>(f.members.size());
+    });
     return 0;
 }
 
@@ -657,9 +728,7 @@ int FAM_ask_convrtd_data_of_member(unsigned int family, int member, FAM_member_d
     const hf::Family& f = require_family(call, family);
     if (bad_member(f, member)) return PART_ERR_NO_MEMBER;
     const std::vector<std::string>& v = f.members[static_cast<std::size_t>(member)].values;
-    data->values = static_cast<char**>(SM_alloc(std::max<std::size_t>(1, v.size()) * sizeof(char*)));
-    for (std::size_t k = 0; k < v.size(); ++k) data->values[k] = dup(v[k]);
-    data->n_values = static_cast<int>(v.size());
+    fill_whole(data, [&](FAM_member_data_t& r) { fill_values(r, v.size(), [&](std::size_t k) { return v[k]; }); });
     return 0;
 }
 
@@ -668,10 +737,9 @@ int FAM_ask_convrtd_data_of_column(unsigned int family, int column, FAM_member_d
     call.need(data, "the member record");
     const hf::Family& f = require_family(call, family);
     if (column < 0 || column >= static_cast<int>(f.attributes.size())) return FAM_ERR_BAD_ATTRIBUTE;
-    data->values = static_cast<char**>(SM_alloc(std::max<std::size_t>(1, f.members.size()) * sizeof(char*)));
-    for (std::size_t m = 0; m < f.members.size(); ++m)
-        data->values[m] = dup(f.members[m].values[static_cast<std::size_t>(column)]);
-    data->n_values = static_cast<int>(f.members.size());
+    fill_whole(data, [&](FAM_member_data_t& r) {
+        fill_values(r, f.members.size(), [&](std::size_t m) { return f.members[m].values[static_cast<std::size_t>(column)]; });
+    });
     return 0;
 }
 

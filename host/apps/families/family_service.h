@@ -50,9 +50,12 @@
  * by the update service and saved; it is reused (as loaded, or opened
  * from its file) while it is current: its record holds the row's values
  * and its file is not older than the template's. A part that is not
- * current is made again in place: every expression the template has takes
- * the template's formula, then the row's values, then it is updated and
- * saved. The template must be saved (FAM_ERR_TEMPLATE_NOT_SAVED).
+ * current is made again from the template's saved file as it is now (its
+ * features, expressions and attributes; the row's values taken, updated,
+ * saved); a loaded one is read again in its place, so the components
+ * that showed it show the new part (it has a new tag). The template must
+ * be saved (FAM_ERR_TEMPLATE_NOT_SAVED). A refused or failed instance
+ * changes nothing: model and member file stay as they were.
  * Mode 0 binds the part itself to the member as an instance record (the
  * part service's trial of a member); other modes raise
  * HOST_ERR_BAD_ARGUMENT. FAM_delete_instance takes away an instance (its

@@ -13,6 +13,8 @@
 #include "host/apps/families/family_service.h"
 #include "host/base/services/error.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/model/expr/expr.h"
+#include "kx_attr.h"
 #include "kx_core.h"
 #include "kx_fam.h"
 #include "kx_modl_exp.h"
@@ -38,8 +40,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_exp("LENGTH=50"), 0);
         double corner[3] = {0, 0, 0};
         const char* edges[3] = {"WIDTH", "10", "LENGTH"};
-        tag feature = NULL_TAG;
-        ASSERT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+        ASSERT_EQ(KX_MODL_create_block1(0, corner, edges, &block_), 0);
         KX_FAM_attribute_data_t a{KX_FAM_ATTR_EXPRESSION, const_cast<char*>("LENGTH"), nullptr};
         ASSERT_EQ(KX_FAM_create_attribute(&a, &length_), 0);
         KX_FAM_attribute_data_t n{KX_FAM_ATTR_PART_NAME, const_cast<char*>("PART_NAME"), nullptr};
@@ -86,7 +87,7 @@ protected:
         return props[ZQ_MP_VOLUME];
     }
     static void part_of(tag instance, tag* part, tag* component) { FAM_ask_part_of_instance(instance, part, component); }
-    tag bar_ = NULL_TAG, length_ = NULL_TAG, name_ = NULL_TAG, family_ = NULL_TAG;
+    tag bar_ = NULL_TAG, block_ = NULL_TAG, length_ = NULL_TAG, name_ = NULL_TAG, family_ = NULL_TAG;
 };
 
 TEST_F(FamilyTest, ClassTable) {
@@ -363,6 +364,79 @@ TEST_F(FamilyTest, InstancesMeasureTheirRows) {
     ASSERT_EQ(KX_FAM_delete_instance(again), 0);
     EXPECT_EQ(children(host::assembly::root_occurrence()).size(), 4u);
     EXPECT_EQ(KX_FAM_delete_instance(again), PART_ERR_NO_INSTANCE);
+}
+
+// The template gains a feature (a DEPTH x 6 x 6 block from y 7, 3 of it
+// past the 10 deep bar: 7 x 3 x 6 = 126 more), an expression (DEPTH = 7)
+// and a part attribute
+// after member 1 was made: member 1 is made again from the template as it
+// is now, in place (the component made before shows the new part), and
+// member 0, never made, the same; each keeps its row's LENGTH.
+TEST_F(FamilyTest, RemadeInstancesFollowTheTemplateAsItIsNow) {
+    make_template();
+    const tag shelf = make_shelf();
+    tag first = NULL_TAG;
+    ASSERT_EQ(KX_FAM_create_instance(family_, 1, &first), 0);
+    tag before = NULL_TAG, component = NULL_TAG;
+    part_of(first, &before, &component);
+    EXPECT_NEAR(volume_of(before), 20000.0, 1e-6 * 20000);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CONTEXT_set_work_part(bar_);
+    ASSERT_EQ(KX_MODL_create_exp("DEPTH=7"), 0);
+    double corner[3] = {0, 7, 0};
+    const char* edges[3] = {"DEPTH", "6", "6"};
+    tag body = NULL_TAG, boss = NULL_TAG;
+    ASSERT_EQ(KX_MODL_ask_feat_body(block_, &body), 0);
+    ASSERT_EQ(KX_MODL_create_block(1, body, corner, edges, &boss), 0);
+    attribute_value material{KX_ATTR_string, {}};
+    material.value.string = const_cast<char*>("S235");
+    ASSERT_EQ(KX_ATTR_assign(bar_, "MATERIAL", material), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_PART_save(), 0);
+    CONTEXT_set_work_part(shelf);
+    EXPECT_EQ(KX_FAM_check_member_status(family_, 1), kOutOfDate);
+
+    struct Case {
+        int member;
+        double length;
+    };
+    for (const Case& c : {Case{1, 100}, Case{0, 50}}) {
+        SCOPED_TRACE(c.member);
+        tag instance = NULL_TAG;
+        ASSERT_EQ(KX_FAM_create_instance(family_, c.member, &instance), 0);
+        EXPECT_EQ(KX_FAM_check_member_status(family_, c.member), 0);
+        tag part = NULL_TAG;
+        part_of(instance, &part, &component);
+        ASSERT_NE(part, NULL_TAG);
+        EXPECT_NEAR(volume_of(part), 20 * 10 * c.length + 7 * 3 * 6, 1e-6 * 20000);
+        double value = 0;
+        ASSERT_EQ(EXP_ask_value_of_exp_str(part, "DEPTH", &value), 0);
+        EXPECT_EQ(value, 7);
+        ASSERT_EQ(EXP_ask_value_of_exp_str(part, "LENGTH", &value), 0);
+        EXPECT_EQ(value, c.length);
+        attribute_value read{};
+        ASSERT_EQ(KX_ATTR_read_value(part, "MATERIAL", KX_ATTR_string, &read), 0);
+        EXPECT_STREQ(read.value.string, "S235");
+        KX_free(read.value.string);
+        // The part made again carries no family of its own.
+        logical is = true;
+        ASSERT_EQ(KX_PART_is_family_template(part, &is), 0);
+        EXPECT_FALSE(is);
+    }
+    // The first instance shows the part made again, and still names its member.
+    tag now = NULL_TAG;
+    part_of(first, &now, &component);
+    ASSERT_NE(component, NULL_TAG);
+    EXPECT_NEAR(volume_of(now), 20126.0, 1e-6 * 20000);
+    double props[ZQ_MP_COUNT];
+    ASSY_ask_occ_mass_props(child_named(host::assembly::root_occurrence(), "bar_100.prt"), props);
+    EXPECT_NEAR(props[ZQ_MP_VOLUME], 20126.0, 1e-6 * 20000);
+    tag family = NULL_TAG;
+    int member = -1;
+    ASSERT_EQ(KX_FAM_ask_instance_data(first, &family, &member), 0);
+    EXPECT_EQ(family, family_);
+    EXPECT_EQ(member, 1);
 }
 
 TEST_F(FamilyTest, InstanceNeedsSavedTemplateAndAMember) {

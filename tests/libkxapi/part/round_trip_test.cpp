@@ -86,6 +86,7 @@
 #include "kx_draw_label.h"
 #include "kx_draw_tabnot.h"
 #include "kx_plist.h"
+#include "host/apps/families/family_service.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
 void add_labels_tables_plists(std::vector<Kind>& k);
+void add_family_instance(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -806,6 +808,7 @@ std::vector<Kind> kinds() {
     add_part_family(k);
     add_arrays_zones_filters(k);
     add_labels_tables_plists(k);
+    add_family_instance(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -6565,6 +6568,94 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                  [](Model& m) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (ES_ask_entity_type(t) == HOST_TYPE_REPORT) return t;
+// ---- family instances: the member "rt_bar_90" (RT_BAR_LEN = 2*45) of the
+// family RT_BARS of the saved template rt_bars.prt (a 6 x 5 x RT_BAR_LEN
+// block) made an instance in the part: the member's own part (2700) and
+// a component of the part.
+namespace {
+std::string rt_bars_file(tag part) {
+    return (std::filesystem::path(host::objects::part_info(part)->file).parent_path() / "rt_bars.prt").string();
+}
+
+void add_family_instance(std::vector<Kind>& k) {
+    k.push_back({"RT_FAM_INSTANCE",
+                 [](Model& m) {
+                     tag bars = NULL_TAG;
+                     EXPECT_EQ(KX_PART_new(rt_bars_file(m.part).c_str(), KX_PART_METRIC, &bars), 0);
+                     EXPECT_EQ(KX_MODL_create_exp("RT_BAR_LEN=40"), 0);
+                     double corner[3] = {0, 0, 0};
+                     const char* edges[3] = {"6", "5", "RT_BAR_LEN"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &block), 0);
+                     KX_FAM_attribute_data_t a{KX_FAM_ATTR_EXPRESSION, const_cast<char*>("RT_BAR_LEN"), nullptr};
+                     KX_FAM_attribute_data_t n{KX_FAM_ATTR_PART_NAME, const_cast<char*>("FILE"), nullptr};
+                     tag attrs[2] = {NULL_TAG, NULL_TAG};
+                     EXPECT_EQ(KX_FAM_create_attribute(&a, &attrs[0]), 0);
+                     EXPECT_EQ(KX_FAM_create_attribute(&n, &attrs[1]), 0);
+                     KX_FAM_family_data_t f{0, const_cast<char*>("RT_BARS"), 2, attrs, 0};
+                     tag family = NULL_TAG;
+                     EXPECT_EQ(KX_FAM_create_family(&f, &family), 0);
+                     const char* rows[2][2] = {{"40", "rt_bar_40"}, {"2*45", "rt_bar_90"}};
+                     for (auto& row : rows) {
+                         KX_FAM_member_data_t r{2, const_cast<char**>(row)};
+                         int member = -1;
+                         EXPECT_EQ(KX_FAM_add_member(family, &r, &member), 0);
+                     }
+                     EXPECT_EQ(KX_PART_save(), 0);
+                     EXPECT_EQ(KX_PART_set_display_part(m.part), 0);
+                     EXPECT_EQ(KX_ASSEM_set_work_part(m.part), 0);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_FAM_create_instance(family, 1, &t), 0);
+                     tag part = NULL_TAG, component = NULL_TAG;
+                     FAM_ask_part_of_instance(t, &part, &component);
+                     double props[ZQ_MP_COUNT] = {};
+                     ASSY_ask_occ_mass_props(PART_ask_occ_part_of_part(part), props);
+                     EXPECT_NEAR(props[ZQ_MP_VOLUME], 6 * 5 * 90, 1e-6 * 2700);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     // A part read back loads its components, not the
+                     // templates of its instances: the template is opened
+                     // behind the part when it is not loaded.
+                     const tag owner = host::objects::require(t).part;
+                     const std::string bars = rt_bars_file(owner);
+                     if (PART_ask_part_of_filename(bars.c_str()) == NULL_TAG) {
+                         tag opened = NULL_TAG;
+                         load_status st{};
+                         o.code("template", KX_PART_open_quiet(bars.c_str(), &opened, &st));
+                         KX_free_string_array(st.n_parts, st.file_names);
+                         KX_free(st.statuses);
+                         EXPECT_EQ(KX_PART_set_display_part(owner), 0);
+                         EXPECT_EQ(KX_ASSEM_set_work_part(owner), 0);
+                     }
+                     tag family = NULL_TAG;
+                     int member = -1;
+                     o.code("instance", KX_FAM_ask_instance_data(t, &family, &member))("member", member);
+                     KX_FAM_family_data_t f{};
+                     o.code("family", KX_FAM_ask_family_data(family, &f)).text("family", f.name ? f.name : "");
+                     KX_FAM_free_family_data(&f);
+                     KX_FAM_member_data_t r{};
+                     o.code("row", KX_FAM_ask_member_row_data(family, member, &r));
+                     for (int v = 0; v < r.n_values; ++v) o.text("value", r.values[v]);
+                     KX_FAM_free_member_data(&r);
+                     o.code("member status", KX_FAM_check_member_status(family, member));
+                     tag part = NULL_TAG, component = NULL_TAG;
+                     FAM_ask_part_of_instance(t, &part, &component);
+                     o.text("component", label(component));
+                     if (part != NULL_TAG) {
+                         o.text("file", std::filesystem::path(host::objects::part_info(part)->file).filename().string());
+                         double props[ZQ_MP_COUNT] = {};
+                         ASSY_ask_occ_mass_props(PART_ask_occ_part_of_part(part), props);
+                         o("volume", props[ZQ_MP_VOLUME]);
+                         logical current = false;
+                         o.code("current", KX_PART_is_family_inst_current(part, &current))("current", current);
+                     }
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part))
+                         if (OM_ask_class(t) == OM_ask_class_of_name(FAM_INSTANCE_CLASS_NAME)) return t;
                      return NULL_TAG;
                  }});
 }
