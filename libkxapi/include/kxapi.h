@@ -100,5 +100,6 @@
 #include "kx_assem_arrays.h"
 #include "kx_fltr.h"
 #include "kx_draw.h"
+#include "kx_view_ops.h"
 
 #endif
