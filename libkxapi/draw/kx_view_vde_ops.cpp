@@ -654,9 +654,10 @@ KXAPI int uc6406(const char* view_name, tag object, const double range[2], int c
                 return 0;
             }
         }
-        if (type != HOST_TYPE_POINT && es0017_(&object) != 1 && type != 22 && type != 71 &&
-            !(type == HOST_TYPE_SOLID && subtype == HOST_SUBTYPE_EDGE))
-            return 6;
+        const bool qualifies = type == HOST_TYPE_POINT || type == 22 || type == 71 ||
+                               (type == HOST_TYPE_SOLID && subtype == HOST_SUBTYPE_EDGE) ||
+                               (type != HOST_TYPE_SOLID && es0017_(&object) == 1);
+        if (!qualifies) return 6;
         ES_VDE_insert(object, view, &edit, 1);
         regenerate_edited_object(object);
         return 0;
