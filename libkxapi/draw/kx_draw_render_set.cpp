@@ -7,6 +7,7 @@
 #include "kx_core.h"
 #include "kx_view_ops.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 #include "host/apps/assembly/refsets.h"
@@ -118,9 +119,11 @@ KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_p
             if (found != NULL_TAG || state == 1)
                 fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
                      "A render set already has the given name, render set was not created.");
-            *render_set = RENDER_SET_create(RM_ask_current_part(), name);
-            if (*render_set != NULL_TAG) apply_parms(*render_set, parms);
-            return 0;
+            return kx::create_bracketed(0, render_set, [&] {
+                *render_set = RENDER_SET_create(RM_ask_current_part(), name);
+                if (*render_set != NULL_TAG) apply_parms(*render_set, parms);
+                return 0;
+            });
         });
     });
 }
@@ -147,8 +150,10 @@ KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_
     return kx::frame([&] {
         check_set(render_set);
         check_parms(parms);
-        apply_parms(render_set, parms);
-        return 0;
+        return kx::edit_with_tail([&] {
+            apply_parms(render_set, parms);
+            return 0;
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "kx_draw.h"
 #include "kx_view_ops.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/draw/kx_draw_common.h"
 #include "libkxapi/draw/kx_view_lookup.h"
@@ -45,6 +46,9 @@ constexpr int kFullySuppressed = 3;
 constexpr int kDimension = HOST_TYPE_DIMENSION;
 constexpr int kOrdinate = 18;
 constexpr int kDimSubtypeA = 13, kDimSubtypeB = 14;
+// rename_view_checked's refusals inside the edit bracket (kept apart from
+// host codes, which are large).
+constexpr int kRenameRefusal = 100;
 
 bool is_view(tag t) { return kd::is_type(t, HOST_TYPE_VIEW); }
 
@@ -344,7 +348,11 @@ KXAPI int KX_VIEW_rename(tag view, const char* new_name) {
         if (!TAG_ask_pointer_of_tag(view) || RM_ask_entity_type(view) != HOST_TYPE_VIEW)
             return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         const std::size_t n = strnlen(copy.get(), KX_COUNTED_NAME_ROOM);
-        switch (rename_view_checked(view, static_cast<int>(n), copy.get())) {
+        const int checked = kx::edit_with_tail([&] {
+            const int st = rename_view_checked(view, static_cast<int>(n), copy.get());
+            return st == 0 ? 0 : st + kRenameRefusal;
+        });
+        switch (checked == 0 ? 0 : checked - kRenameRefusal) {
             case 0: break;
             case 2: return static_cast<int>(KX_VIEW_ERR_INVALID_VIEW_NAME);
             case 3: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_CANNED_VIEW);
@@ -517,8 +525,10 @@ int convert(tag view, tag object, int (*filter)(unsigned int, unsigned int), voi
         if (view == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         if (object == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_PARAMETER_NULL_POINTER);
         if (!filter(view, object)) return static_cast<int>(KX_VIEW_ERR_OBJECT_NOT_QUALIFIED_CONVERTED);
-        step(view, object);
-        return 0;
+        return kx::edit_with_tail([&] {
+            step(view, object);
+            return 0;
+        });
     });
 }
 }  // namespace
@@ -537,12 +547,14 @@ KXAPI int uc6400(const char* view_name, tag object) {
         tag view = NULL_TAG;
         if (int st = find_view(view_name, kViewContext, &view)) return st;
         if (!es06_(&object)) return 3;
-        ES_VDE_remove(object, ES_VDE_KIND_EDIT, view);
-        if (!ES_VDG_is_visible_in_view(object, view)) return 4;
-        ES_VDE_erase_entire(object, 1, view, regenerate_edited_object_ref);
-        if (object_type(object, nullptr) == HOST_TYPE_SOLID && DWG_ask_display_state() == 2)
-            DSS_REGEN_regen_objs_in_views(0, nullptr, 1, &object);
-        return 0;
+        return kx::edit_with_tail([&] {
+            ES_VDE_remove(object, ES_VDE_KIND_EDIT, view);
+            if (!ES_VDG_is_visible_in_view(object, view)) return 4;
+            ES_VDE_erase_entire(object, 1, view, regenerate_edited_object_ref);
+            if (object_type(object, nullptr) == HOST_TYPE_SOLID && DWG_ask_display_state() == 2)
+                DSS_REGEN_regen_objs_in_views(0, nullptr, 1, &object);
+            return 0;
+        });
     });
 }
 
@@ -564,10 +576,12 @@ KXAPI int uc6401(const char* view_name, tag object) {
         tag own = NULL_TAG;
         es0152_(&object, &own);
         if (own == NULL_TAG) return 3;
-        const int mode = 1;
-        pxvwdp_(&mode, &own, &object);
-        regenerate_edited_object(object);
-        return 0;
+        return kx::edit_with_tail([&] {
+            const int mode = 1;
+            pxvwdp_(&mode, &own, &object);
+            regenerate_edited_object(object);
+            return 0;
+        });
     });
 }
 
@@ -587,10 +601,12 @@ KXAPI int uc6402(const char* view_name, tag object) {
         if (type == kDimension && (subtype == kDimSubtypeA || subtype == kDimSubtypeB)) return 6;
         if (ES_is_view_dependent(object)) return 3;
         if (!es06_(&object)) return 4;
-        const int mode = 2;
-        pxvwdp_(&mode, &view, &object);
-        regenerate_edited_object(object);
-        return 0;
+        return kx::edit_with_tail([&] {
+            const int mode = 2;
+            pxvwdp_(&mode, &view, &object);
+            regenerate_edited_object(object);
+            return 0;
+        });
     });
 }
 
@@ -601,7 +617,7 @@ KXAPI int uc6403(const char* view_name, tag object) {
         if (int st = find_view(view_name, kViewContext, &view)) return st;
         int subtype = 0;
         if (object_type(object, &subtype) == HOST_TYPE_SOLID && subtype == HOST_SUBTYPE_BODY) return 3;
-        return ES_VDE_remove_entire(object, 0, view, regenerate_edited_object_ref) ? 0 : 3;
+        return kx::edit_with_tail([&] { return ES_VDE_remove_entire(object, 0, view, regenerate_edited_object_ref) ? 0 : 3; });
     });
 }
 
@@ -613,15 +629,17 @@ KXAPI int uc6404(const char* view_name) {
         int n = 0;
         es0153_(&view, &n);
         if (n == 0) return 3;
-        for (int i = n; i >= 1; --i) {
-            tag object = NULL_TAG;
-            rm407_(&view, &i, &object);
-            if (!VDE_convert_to_model_filter(view, object)) continue;
-            ES_set_view_dependent(object, 0);
-            rm310_(&view, &i);
-            regenerate_edited_object(object);
-        }
-        return 0;
+        return kx::edit_with_tail([&] {
+            for (int i = n; i >= 1; --i) {
+                tag object = NULL_TAG;
+                rm407_(&view, &i, &object);
+                if (!VDE_convert_to_model_filter(view, object)) continue;
+                ES_set_view_dependent(object, 0);
+                rm310_(&view, &i);
+                regenerate_edited_object(object);
+            }
+            return 0;
+        });
     });
 }
 
@@ -630,7 +648,8 @@ KXAPI int uc6405(const char* view_name) {
     return uc_frame(3, [&] {
         tag view = NULL_TAG;
         if (int st = find_view(view_name, kViewContext, &view)) return st;
-        return ES_VIEW_remove_vmods_process(view, 0, regenerate_edited_object_ref) ? 0 : 3;
+        return kx::edit_with_tail(
+            [&] { return ES_VIEW_remove_vmods_process(view, 0, regenerate_edited_object_ref) ? 0 : 3; });
     });
 }
 
@@ -650,17 +669,21 @@ KXAPI int uc6406(const char* view_name, tag object, const double range[2], int c
             if (subtype == HOST_SUBTYPE_BODY) return 6;
             if (std::fabs(range[0]) <= tol && std::fabs(range[1] - 1.0) <= tol) {
                 const ES_VDE_style_t style{color, font, width, ES_VDE_STATE_EDIT};
-                ES_VDE_modify_entire(object, view, &style, regenerate_edited_object_ref);
-                return 0;
+                return kx::edit_with_tail([&] {
+                    ES_VDE_modify_entire(object, view, &style, regenerate_edited_object_ref);
+                    return 0;
+                });
             }
         }
         const bool qualifies = type == HOST_TYPE_POINT || type == 22 || type == 71 ||
                                (type == HOST_TYPE_SOLID && subtype == HOST_SUBTYPE_EDGE) ||
                                (type != HOST_TYPE_SOLID && es0017_(&object) == 1);
         if (!qualifies) return 6;
-        ES_VDE_insert(object, view, &edit, 1);
-        regenerate_edited_object(object);
-        return 0;
+        return kx::edit_with_tail([&] {
+            ES_VDE_insert(object, view, &edit, 1);
+            regenerate_edited_object(object);
+            return 0;
+        });
     });
 }
 
