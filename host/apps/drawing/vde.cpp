@@ -100,8 +100,10 @@ std::vector<tag_t> dependents(tag_t view) {
     std::vector<tag_t> out;
     const objects::Object* v = objects::find(view);
     if (!v) return out;
-    for (tag_t t : objects::objects_of_part(v->part))
-        if (view_dependent_on(t, view)) out.push_back(t);
+    for (tag_t t : objects::objects_of_part(v->part)) {
+        const std::vector<tag_t>& vs = entity::views_of(t);
+        if (std::find(vs.begin(), vs.end(), view) != vs.end()) out.push_back(t);
+    }
     return out;
 }
 
@@ -307,6 +309,19 @@ std::vector<StyledLine> styled_result(tag_t view) {
         }
     }
     return out;
+}
+
+void forget_view(tag_t view) {
+    for (tag_t t : objects::live_objects()) {
+        const ObjectEdits* e = edits_table.find(t);
+        if (!e) continue;
+        bool has = false;
+        for (const ViewEdits& v : e->views) has |= v.view == view;
+        if (!has) continue;
+        ObjectEdits& w = edits_table[t];
+        w.views.erase(std::remove_if(w.views.begin(), w.views.end(), [view](const ViewEdits& v) { return v.view == view; }),
+                      w.views.end());
+    }
 }
 
 std::vector<tag_t> ordinate_views(tag_t dimension) {

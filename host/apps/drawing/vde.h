@@ -12,10 +12,10 @@
  *
  * View dependency: an object is view-dependent when it belongs to one view
  * only (the entity store's dependency flag and view list,
- * host/store/entities/entity_store.h); the view's dependent list is its
- * dependent objects in creation order (es0153_ counts them, es0151_ and
- * rm407_ answer the n-th, from 1; rm310_ takes the n-th out of the list,
- * making it model-dependent). es06_ answers 1 for the types that can be
+ * host/store/entities/entity_store.h); the view's dependent list is the
+ * objects that list the view, in creation order (es0153_ counts them,
+ * es0151_ and rm407_ answer the n-th, from 1; rm310_ takes the n-th out of
+ * the list and clears its flag). es06_ answers 1 for the types that can be
  * erased in or made dependent on a view: points, lines, arcs, conics,
  * splines, dimensions, drafting objects, and solid bodies and edges (type
  * 70 subtypes 0 and 3); pxvwdp_ (2: to the view, 1: to the model) refuses
@@ -174,6 +174,9 @@ struct StyledLine {
 };
 std::vector<StyledLine> styled_result(tag_t view);
 
+// Drops every edit made in the view (the view is being deleted; its render
+// sets and result go with its rows).
+void forget_view(tag_t view);
 // The ordinate dimension's views.
 std::vector<tag_t> ordinate_views(tag_t dimension);
 }  // namespace host::drawing

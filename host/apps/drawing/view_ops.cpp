@@ -189,9 +189,7 @@ int es6090_(const unsigned int* view) {
     need_view(call, *view);
     if (const int why = hdw::refusal(*view)) call.fail(HOST_ERR_BAD_ARGUMENT, "view %u may not go (%d)", *view, why);
     const unsigned int v = *view;
-    for (unsigned int t : hob::live_objects())
-        if (t != v) ES_VDE_remove_entire(t, 0, v, nullptr);
-    VIEW_set_render_sets(v, 0, nullptr);
+    hdw::forget_view(v);
     hob::destroy(v);
     return 0;
 }

@@ -480,7 +480,7 @@ TEST_F(ViewOpsTest, RenameKeepsTheSuffix) {
     EXPECT_EQ(KX_VIEW_rename(top, "UPPER"), 1170053);
     EXPECT_EQ(KX_VIEW_rename(DWG_ask_drawing_view(sheet), "UPPER"), 1170054);
     EXPECT_EQ(KX_VIEW_rename(block.body, "UPPER"), 1170013);
-    const tag copy = member(sheet, "OTHER@5", 10, 10);
+    const tag copy = member(sheet, "OTHER@3", 10, 10);
     EXPECT_EQ(KX_VIEW_rename(copy, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"), 1170019);
     EXPECT_EQ(uc6402("ABCDEFGHIJKLMNOPQRSTUVWXYZ01@3", line()), 0);
 }
