@@ -632,7 +632,7 @@ KXAPI int uc6404(const char* view_name) {
         return kx::edit_with_tail([&] {
             for (int i = n; i >= 1; --i) {
                 tag object = NULL_TAG;
-                rm407_(&view, &i, &object);
+                es0151_(&view, &i, &object);
                 if (!VDE_convert_to_model_filter(view, object)) continue;
                 ES_set_view_dependent(object, 0);
                 rm310_(&view, &i);

@@ -544,15 +544,6 @@ void es0153_(const unsigned int* view, int* count) {
     *count = static_cast<int>(call.int_out(0, static_cast<std::int64_t>(hdw::dependents(*view).size())));
 }
 
-void rm407_(const unsigned int* view, const int* index, unsigned int* object) {
-    auto call = HOST_ENTRY(view ? *view : 0, index ? *index : 0, object);
-    call.need(view), call.need(index), call.need(object);
-    need_view(call, *view);
-    const std::vector<unsigned int> d = hdw::dependents(*view);
-    if (*index < 1 || *index > static_cast<int>(d.size())) call.fail(HOST_ERR_BAD_ARGUMENT, "no entry %d", *index);
-    *object = d[static_cast<std::size_t>(*index - 1)];
-}
-
 void rm310_(const unsigned int* view, const int* index) {
     auto call = HOST_ENTRY(view ? *view : 0, index ? *index : 0);
     call.need(view), call.need(index);

@@ -14,8 +14,9 @@
  * only (the entity store's dependency flag and view list,
  * host/store/entities/entity_store.h); the view's dependent list is the
  * objects that list the view, in creation order (es0153_ counts them,
- * es0151_ and rm407_ answer the n-th, from 1; rm310_ takes the n-th out of
- * the list and clears its flag). es06_ answers 1 for the types that can be
+ * es0151_ answers the n-th, from 1; rm310_ takes the n-th out of the list
+ * and clears its flag). The record manager's relationship reader rm407_
+ * is the boundaries' (host/store/entities/boundary.h). es06_ answers 1 for the types that can be
  * erased in or made dependent on a view: points, lines, arcs, conics,
  * splines, dimensions, drafting objects, and solid bodies and edges (type
  * 70 subtypes 0 and 3); pxvwdp_ (2: to the view, 1: to the model) refuses
@@ -121,7 +122,6 @@ void pxvwdp_(const int* mode, const unsigned int* view, const unsigned int* obje
 void es0151_(const unsigned int* view, const int* index, unsigned int* object);
 void es0152_(const unsigned int* object, unsigned int* view); /* 0: none */
 void es0153_(const unsigned int* view, int* count);
-void rm407_(const unsigned int* view, const int* index, unsigned int* object);
 void rm310_(const unsigned int* view, const int* index);
 /* Qualification: to the model, an object dependent on the view; to the
  * view, a model object of the view's part of a type es06_ accepts (not a
