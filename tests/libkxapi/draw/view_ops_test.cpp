@@ -18,6 +18,7 @@
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
+#include "kx_curve.h"
 #include "kx_undo.h"
 #include "kx_view_ops.h"
 #include "tests/support/part_files.h"
@@ -348,7 +349,9 @@ TEST_F(ViewOpsTest, ViewDependencyBackAndForth) {
     EXPECT_EQ(KX_VIEW_convert_to_view(front, NULL_TAG), 1170038);
     // Designing in context.
     const unsigned int other_part = host::parts::create("other.prt");
+    host::parts::set_display_part(part);
     host::parts::set_work_part(other_part);
+    ASSERT_EQ(CONTEXT_ask_in_context(), 1);
     EXPECT_EQ(uc6402("NOSUCH", l), 5);
 }
 
@@ -632,11 +635,13 @@ TEST_F(ViewOpsTest, UndoTakesEditsAndSetsBack) {
 }
 
 TEST_F(ViewOpsTest, SaveAndReopenKeepEditsAndSets) {
-    const std::string file = "view_ops.prt";
+    const std::string file = "drawings.prt";  // the fixture part's own file
     ASSERT_EQ(uc6400("FRONT@3", block.top), 0);
     const double range[2] = {0.2, 0.7};
     ASSERT_EQ(uc6406("FRONT@3", block.bottom, range, 12, 2, 1), 0);
-    const tag l = line();
+    line_data coords{{0, 0, 0}, {30, 40, 0}};
+    tag l = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_line(&coords, &l), 0);
     ASSERT_EQ(uc6402("FRONT@3", l), 0);
     KX_DRAW_render_set_parms_t p = parms();
     p.hidden_line_color = 5;
