@@ -46,9 +46,7 @@ constexpr int kFullySuppressed = 3;
 constexpr int kDimension = HOST_TYPE_DIMENSION;
 constexpr int kOrdinate = 18;
 constexpr int kDimSubtypeA = 13, kDimSubtypeB = 14;
-// rename_view_checked's refusals inside the edit bracket (kept apart from
-// host codes, which are large).
-constexpr int kRenameRefusal = 100;
+
 
 bool is_view(tag t) { return kd::is_type(t, HOST_TYPE_VIEW); }
 
@@ -344,28 +342,28 @@ KXAPI int KX_VIEW_copy_view(tag view, const char* new_name, tag* new_view) {
 KXAPI int KX_VIEW_rename(tag view, const char* new_name) {
     return kx::frame(kx::Opts{.check_init = false, .arm = true, .arm_first = true}, [&] {
         if (!new_name || !*new_name) return static_cast<int>(KX_VIEW_ERR_INVALID_VIEW_NAME);
-        kx::host_ptr<char> copy(SM_string_copy(new_name));
-        if (!TAG_ask_pointer_of_tag(view) || RM_ask_entity_type(view) != HOST_TYPE_VIEW)
-            return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
-        const std::size_t n = strnlen(copy.get(), KX_COUNTED_NAME_ROOM);
-        const int checked = kx::edit_with_tail([&] {
-            const int st = rename_view_checked(view, static_cast<int>(n), copy.get());
-            return st == 0 ? 0 : st + kRenameRefusal;
+        // The copy is released, and the display redrawn, inside the edit:
+        // a failure of either takes the new name back.
+        return kx::edit_with_tail([&] {
+            kx::host_ptr<char> copy(SM_string_copy(new_name));
+            if (!TAG_ask_pointer_of_tag(view) || RM_ask_entity_type(view) != HOST_TYPE_VIEW)
+                return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
+            const std::size_t n = strnlen(copy.get(), KX_COUNTED_NAME_ROOM);
+            switch (rename_view_checked(view, static_cast<int>(n), copy.get())) {
+                case 0: break;
+                case 2: return static_cast<int>(KX_VIEW_ERR_INVALID_VIEW_NAME);
+                case 3: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_CANNED_VIEW);
+                case 4: return static_cast<int>(KX_VIEW_ERR_VIEW_GIVEN_NAME_ALREADY);
+                case 5: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_DRAWING_VIEW);
+                case 6: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_SKETCH_VIEW);
+                default: return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
+            }
+            if (DSS_ask_suppress_display() == kSuppressedWithRedraw && DSS_VIEW_is_displayed(view)) {
+                const int step = 2;
+                gt630_(&step);
+            }
+            return 0;
         });
-        switch (checked == 0 ? 0 : checked - kRenameRefusal) {
-            case 0: break;
-            case 2: return static_cast<int>(KX_VIEW_ERR_INVALID_VIEW_NAME);
-            case 3: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_CANNED_VIEW);
-            case 4: return static_cast<int>(KX_VIEW_ERR_VIEW_GIVEN_NAME_ALREADY);
-            case 5: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_DRAWING_VIEW);
-            case 6: return static_cast<int>(KX_VIEW_ERR_CANNOT_RENAME_SKETCH_VIEW);
-            default: return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
-        }
-        if (DSS_ask_suppress_display() == kSuppressedWithRedraw && DSS_VIEW_is_displayed(view)) {
-            const int step = 2;
-            gt630_(&step);
-        }
-        return 0;
     });
 }
 
@@ -477,8 +475,10 @@ KXAPI int KX_VIEW_save_all_active_views(void) {
     return kx::frame(kx::no_check, [&] {
         if (CONTEXT_ask_root_part() == NULL_TAG) return static_cast<int>(KX_PART_ERR_NOT_LOADED);
         SaveWalk walk{DSS_ask_suppress_display() != kFullySuppressed ? 1 : 0};
-        DSS_VIEW_for_all_views(1, save_walker, &walk);
-        return 0;
+        return kx::edit_with_tail([&] {
+            DSS_VIEW_for_all_views(1, save_walker, &walk);
+            return 0;
+        });
     });
 }
 
@@ -512,7 +512,17 @@ KXAPI int KX_VIEW_map_drawing_to_model(tag view, const double drawing[2], double
 
 KXAPI int KX_VIEW_ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records) {
     kx::clear(count);
-    return kx::frame(kx::standard, kx::on_error([&] { kx::clear(count); }), [] { return 0; }, [&] {
+    // A failure after the records were made (a release of the host's own
+    // arrays) takes them back: the caller gets none.
+    auto take_back = [&] {
+        kx::clear(count);
+        if (records && *records) {
+            KX_VIEW_vde_data_t* made = *records;
+            *records = nullptr;
+            kx::release([made] { SM_free(made); }, true);
+        }
+    };
+    return kx::frame(kx::standard, kx::on_error(take_back), [] { return 0; }, [&] {
         if (object == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_PARAMETER_TAG_NULL);
         if (!records || !count) return static_cast<int>(KX_VIEW_ERR_PARAMETER_NULL_POINTER);
         return ask_vde_data(object, count, records);
