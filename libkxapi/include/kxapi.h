@@ -103,5 +103,6 @@
 #include "kx_draw_label.h"
 #include "kx_draw_tabnot.h"
 #include "kx_plist.h"
+#include "kx_view_ops.h"
 
 #endif

@@ -1113,4 +1113,85 @@ void es0064_root_part_(const int* type, unsigned int* object) {
     *object = hob::next_of_part(part, *object, [t](const hob::Object& o) { return o.type == t; });
 }
 
+// ---- View records for the view operations -----------------------------------
+
+void VIEW_ask_type_and_subtype(unsigned int view, int* type, int* subtype) {
+    auto call = HOST_ENTRY(view, type, subtype);
+    call.need(type), call.need(subtype);
+    const hob::Object& o = hdw::need_view(call, view);
+    *type = static_cast<int>(call.int_out(0, hdw::view_type(view)));
+    *subtype = static_cast<int>(call.int_out(1, o.subtype));
+}
+
+void VIEW_set_xy_clip(unsigned int view, const double clip[4]) {
+    auto call = HOST_ENTRY(view, clip);
+    call.need(clip);
+    hdw::need_view(call, view);
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(clip[i])) call.fail(HOST_ERR_BAD_ARGUMENT, "clip bound %d not finite", i);
+    if (clip[1] < clip[0] || clip[3] < clip[2]) call.fail(HOST_ERR_BAD_ARGUMENT, "clip maximum below its minimum");
+    hdw::Record& r = view_record(call, view);
+    std::copy(clip, clip + 4, r.clip);
+    host::parts::note_change(view);
+}
+
+int VIEW_is_canned(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    hdw::need_view(call, view);
+    const hdw::Record* r = hdw::rec(view, hdw::kView);
+    if (!r || r->type != HOST_VIEW_TYPE_MODELLING) return 0;
+    const std::string n = hdw::name_of(view);
+    for (const hdw::Canned& c : hdw::kCanned)
+        if (n == c.name) return static_cast<int>(call.int_out(0, 1));
+    return static_cast<int>(call.int_out(0, 0));
+}
+
+unsigned int VIEW_copy_view_with_name(unsigned int view, const char* name) {
+    auto call = HOST_ENTRY_TEXT(name, view);
+    call.need(name, "the name");
+    const hob::Object& o = hdw::need_view(call, view);
+    if (!hdw::name_ok(name, 0)) call.fail(HOST_ERR_BAD_ARGUMENT, "view name \"%s\"", name);
+    if (hdw::view_named(o.part, name, false) != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the name \"%s\" is taken", name);
+    double rows[9], origin[3];
+    VIEW_ask_matrix(view, rows);
+    VIEW_ask_origin(view, origin);
+    const unsigned int part = o.part, subtype = static_cast<unsigned int>(o.subtype);
+    const unsigned int copy = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_VIEW, static_cast<int>(subtype), part});
+    hdw::set_name(copy, name);
+    if (const hdw::Record* r = hdw::rec(view, hdw::kView)) {
+        const hdw::Record kept = *r;
+        hdw::records[copy] = kept;
+        host::layout::set_view_type(copy, kept.type);
+    }
+    host::hidden_lines::orient_view(copy, rows, origin);
+    host::parts::note_change(copy);
+    return copy;
+}
+
+double DMV_ask_view_scale(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    hdw::need_view(call, view);
+    const hdw::Record* r = hdw::rec(view, hdw::kView);
+    return call.real_out(0, r ? r->view_scale : 1.0);
+}
+
+void DSS_VIEW_change_work_view(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    hdw::need_view(call, view);
+    if (hdw::current_drawing() != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a drawing is current");
+    const unsigned int l = hdw::layout_of_work_part();
+    if (!hdw::rec(l, hdw::kLayout)) call.fail(HOST_ERR_BAD_ARGUMENT, "no modelling layout");
+    hdw::Record& lr = hdw::records[l];
+    if (std::find(lr.views.begin(), lr.views.end(), view) == lr.views.end()) lr.views.push_back(view);
+    lr.work = view;
+}
+
+int DSS_VIEW_in_layout(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    hdw::need_view(call, view);
+    const hdw::Record* lr = hdw::rec(hdw::layout_of_work_part(), hdw::kLayout);
+    return static_cast<int>(
+        call.int_out(0, lr && std::find(lr->views.begin(), lr->views.end(), view) != lr->views.end() ? 1 : 0));
+}
+
 }  // extern "C"

@@ -185,6 +185,26 @@ void es0072_dp_(const char* name, const int* length, const int* type, unsigned i
  * the first); 0 at the end. */
 void es0064_root_part_(const int* type, unsigned int* object);
 
+/* ---- View records for the view operations (host/apps/drawing/view_ops.h) ---- */
+/* The view's type (VIEW_ask_type) and subtype (its object's). */
+void VIEW_ask_type_and_subtype(unsigned int view, int* type, int* subtype);
+/* Sets the clip rectangle; a maximum below its minimum or a value that is
+ * not finite raises HOST_ERR_BAD_ARGUMENT. */
+void VIEW_set_xy_clip(unsigned int view, const double clip[4]);
+/* 1 for a modelling view made with the part (TOP, FRONT ... TFR-TRI). */
+int VIEW_is_canned(unsigned int view);
+/* A new view of the view's part, a copy of its drafting record and
+ * orientation, named as given (not displayed). */
+unsigned int VIEW_copy_view_with_name(unsigned int view, const char* name);
+/* The member view's scale (1 for other views). */
+double DMV_ask_view_scale(unsigned int view);
+/* Makes the view the work view of the modelling layout (it joins the
+ * layout when not in it); refused (HOST_ERR_BAD_ARGUMENT) while a drawing
+ * is current. */
+void DSS_VIEW_change_work_view(unsigned int view);
+/* 1 when the view is in the modelling layout of the work part. */
+int DSS_VIEW_in_layout(unsigned int view);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -192,10 +193,13 @@ void tell_file_listeners(tag_t part, const std::string& path) {
 void add_file_listener(void (*listener)(tag_t part, const std::string& path)) { file_listeners().push_back(listener); }
 
 void register_section(const Section& section) {
-    for (Section& s : sections())
+    for (const Section& s : sections())
         if (id_of(s) == id_of(section)) {
-            s = section;
-            return;
+            if (s.write == section.write && s.read == section.read) return;
+            // Two services under one id would write over each other's rows
+            // in every saved part: stop at start-up instead.
+            std::fprintf(stderr, "part files: two services register section \"%.4s\"\n", section.id);
+            std::abort();
         }
     sections().push_back(section);
 }

@@ -274,8 +274,9 @@ struct Section {
     // Reads the payload; throws FormatError for bad content.
     void (*read)(Reader& in, LoadContext& ctx);
 };
-// Registers a section (normally from a static initialiser). A second
-// registration of the same id replaces the first.
+// Registers a section (normally from a static initialiser). Registering
+// the same section again changes nothing; another service under an id
+// already taken stops the program at start-up.
 void register_section(const Section& section);
 // Objects that live only in the session (made again from what the files
 // keep): a service registers a test that answers true for them, and no

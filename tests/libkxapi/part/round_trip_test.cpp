@@ -87,6 +87,7 @@
 #include "kx_draw_tabnot.h"
 #include "kx_plist.h"
 #include "host/apps/families/family_service.h"
+#include "kx_view_ops.h"
 
 namespace {
 
@@ -498,6 +499,7 @@ void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
 void add_labels_tables_plists(std::vector<Kind>& k);
 void add_family_instance(std::vector<Kind>& k);
+void add_render_set(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -966,6 +968,7 @@ std::vector<Kind> kinds() {
                      EXPECT_NEAR(area_of(t), half, half * 1e-6);
                  }});
     add_die_design(k);
+    add_render_set(k);
     return k;
 }
 
@@ -6657,6 +6660,31 @@ void add_family_instance(std::vector<Kind>& k) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (OM_ask_class(t) == OM_ask_class_of_name(FAM_INSTANCE_CLASS_NAME)) return t;
                      return NULL_TAG;
+// ---- drawings: a render set of a 50 x 30 x 10 box at x 9400 that draws
+// hidden lines in colour 5, font 3, width 2 and visible lines in colour 11.
+namespace {
+void add_render_set(std::vector<Kind>& k) {
+    k.push_back({"RT_RENDER_SET",
+                 [](Model& m) {
+                     tag body = Model::body_of(ruled_box(m, "RSET_BOX", 9400, 0, 0, 9450, 30, 10));
+                     KX_DRAW_render_set_parms_t p{1, 5, 3, 2, 0, 11, 4, -1, true, false};
+                     tag set = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_render_set("RT_RENDER_SET", &p, &set), 0);
+                     EXPECT_EQ(KX_DRAW_set_render_set_objects(set, 1, &body), 0);
+                     return set;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_render_set_parms_t p{};
+                     o.code("parms", KX_DRAW_ask_render_set_parms(t, &p));
+                     o("hidden", p.hidden_line)("hidden colour", p.hidden_line_color)("hidden font", p.hidden_line_font)(
+                         "hidden width", p.hidden_line_width)("edge hiding", p.edge_hiding_edge);
+                     o("visible colour", p.visible_line_color)("visible font", p.visible_line_font)(
+                         "visible width", p.visible_line_width)("referenced", p.referenced_edges_only ? 1 : 0)(
+                         "own body", p.edges_hidden_by_own_body ? 1 : 0);
+                     int n = 0;
+                     tag* objects = nullptr;
+                     o.code("objects", KX_DRAW_ask_render_set_objects(t, &n, &objects))("count", n);
+                     KX_free(objects);
                  }});
 }
 }  // namespace
