@@ -22,6 +22,7 @@
 #include "kx_codes.h"
 #include "kx_fltr.h"
 #include "kx_modl.h"
+#include "kx_modl_exp.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
 
@@ -157,6 +158,67 @@ TEST_F(ZonesTest, ZoneTestsAgreeWithTheKernelsDistances) {
     EXPECT_EQ(KX_FLTR_is_obj_above_plane_zone(beside, bolt, &r), ZONE_ERR_WRONG_KIND);
     EXPECT_EQ(KX_FLTR_is_obj_intsct_zone(NAN, beside, bolt, &r), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(KX_FLTR_is_obj_intsct_zone(1, beside, top_block_, &r), HOST_ERR_WRONG_CLASS);
+}
+
+// The zone tests keep what they can of a body between calls (its box,
+// the zone's box solid): the answer still follows a component that moves,
+// a body that changes and an undo that takes the change back. BOLT
+// (radius 3, height H) stands at (50, 60, 5), so its top is at 5 + H; the
+// zone's bottom is at 32.
+TEST_F(ZonesTest, ZoneAnswersFollowAMovedComponentAChangedBodyAndUndo) {
+    make_assembly();
+    const tag tall_part = new_part("tall.prt");
+    ASSERT_EQ(KX_MODL_create_exp("H=25"), 0);
+    double base[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    tag cyl = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl1(0, base, "H", "6", up, &cyl), 0);
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+    const double at[3] = {50, 60, 5};
+    const tag instance = add("tall.prt", "tall", at);
+    const tag bolt = occurrence_of(instance);
+    ASSERT_NE(bolt, NULL_TAG);
+    const double lo[3] = {40, 50, 32}, hi[3] = {60, 70, 40}, floor_point[3] = {0, 0, 31.5};
+    tag box = NULL_TAG, plane = NULL_TAG;
+    ASSERT_EQ(KX_FLTR_create_box_zone(top_, "CAP", lo, hi, nullptr, &box), 0);
+    ASSERT_EQ(KX_FLTR_create_plane_zone(top_, "SHELF", floor_point, up, &plane), 0);
+    // The gap between the bolt's top and the zone, as the tests see it:
+    // within the gap and not within a little less; above the shelf or not.
+    const auto expect_gap = [&](double gap, bool above, const char* when) {
+        logical yes = 7;
+        ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(gap + 0.01, box, bolt, &yes), 0);
+        EXPECT_TRUE(yes) << when;
+        if (gap > 0) {
+            ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(gap - 0.01, box, bolt, &yes), 0);
+            EXPECT_FALSE(yes) << when;
+        }
+        ASSERT_EQ(KX_FLTR_is_obj_above_plane_zone(plane, bolt, &yes), 0);
+        EXPECT_EQ(yes, above) << when;
+    };
+    expect_gap(2, false, "as made");
+    // Moved up by 3: the top (33) reaches into the zone.
+    const double higher[3] = {50, 60, 8};
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, higher, kIdentity), 0);
+    expect_gap(0, false, "moved up");
+    // Moved up into the zone whole and over the shelf.
+    const double inside[3] = {50, 60, 33};
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, inside, kIdentity), 0);
+    expect_gap(0, true, "moved inside");
+    logical held = false;
+    ASSERT_EQ(KX_FLTR_is_obj_inside_box_zone(0, box, bolt, &held), 0);
+    EXPECT_FALSE(held);  // its top at 58 is out of the zone's 40
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, higher, kIdentity), 0);
+    // The body made shorter in its part: the top at 8 + 17.5 = 25.5.
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the edit", &mark), 0);
+    ASSERT_EQ(KX_PART_set_display_part(tall_part), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("H=17.5"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+    expect_gap(6.5, false, "shortened");
+    // Undone: the top at 33 again.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    expect_gap(0, false, "undone");
 }
 
 TEST_F(ZonesTest, CornersReadBackInTheUnitsOfTheirPart) {
