@@ -160,6 +160,73 @@ TEST_F(ZonesTest, ZoneTestsAgreeWithTheKernelsDistances) {
     EXPECT_EQ(KX_FLTR_is_obj_intsct_zone(1, beside, top_block_, &r), HOST_ERR_WRONG_CLASS);
 }
 
+// Box zones turned about their part's axes, one of them of left-handed
+// axes: the answer agrees with the kernel's distance between the bolt and
+// a block of the box turned into place.
+TEST_F(ZonesTest, TurnedBoxZonesAgreeWithTheKernelsDistances) {
+    make_assembly();
+    make_cylinder_part("bolt.prt", "25", "6");
+    const double at[3] = {50, 60, 5};
+    const tag bolt = occurrence_of(add("bolt.prt", "bolt", at));
+    ASSERT_NE(bolt, NULL_TAG);
+    const double c = std::cos(0.5), s = std::sin(0.5), t = std::cos(0.3), u = std::sin(0.3);
+    // Each box by its bounds along its own axes (rows); the bolt's axis
+    // stands at (72.65, 28.68) along the first one's X and Y, and its top
+    // at 10.93 along the second one's Z.
+    struct Turned {
+        const char* name;
+        double axes[9];
+        double lo[3], hi[3];
+    };
+    const Turned cases[] = {
+        {"ABOUT_Z", {c, s, 0, -s, c, 0, 0, 0, 1}, {78, 10, 0}, {100, 50, 40}},
+        {"TILTED", {1, 0, 0, 0, t, u, 0, -u, t}, {40, 50, 14}, {60, 75, 30}},
+        {"MIRRORED", {0, 1, 0, 1, 0, 0, 0, 0, 1}, {10, 20, 33}, {90, 70, 45}},
+    };
+    for (const Turned& z : cases) {
+        // The corners in the part: p -> A^T p.
+        double c1[3], c2[3], size[3], m[12] = {0};
+        for (int i = 0; i < 3; ++i) {
+            c1[i] = c2[i] = 0;
+            for (int j = 0; j < 3; ++j) {
+                c1[i] += z.axes[3 * j + i] * z.lo[j];
+                c2[i] += z.axes[3 * j + i] * z.hi[j];
+                m[4 * i + j] = z.axes[3 * j + i];
+            }
+            size[i] = z.hi[i] - z.lo[i];
+        }
+        tag zone = NULL_TAG;
+        ASSERT_EQ(KX_FLTR_create_box_zone(top_, z.name, c1, c2, z.axes, &zone), 0) << z.name;
+        double lo[3];
+        std::copy(z.lo, z.lo + 3, lo);
+        int block = 0, cyl = 0;
+        if (z.axes[0] == 0) {
+            // The mirrored axes only swap X and Y: the box is the corners'
+            // own, along the part's axes.
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(c1[i], c2[i]);
+                size[i] = std::fabs(c2[i] - c1[i]);
+            }
+            ZQ_BODY_make_block(lo, size, &block);
+        } else {
+            ZQ_BODY_make_block(lo, size, &block);
+            ZQ_BODY_transform(block, m);
+        }
+        const double axis[3] = {0, 0, 1};
+        ZQ_BODY_make_cylinder(at, axis, 3, 25, &cyl);
+        double d = 0, p[3], q[3];
+        ZQ_ENTITY_ask_min_distance(cyl, block, &d, p, q);
+        ZQ_ENTITY_delete(cyl);
+        ZQ_ENTITY_delete(block);
+        ASSERT_GT(d, 0.2) << z.name;
+        for (double probe : {d - 0.1, d + 0.1}) {
+            logical within = 7;
+            ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(probe, zone, bolt, &within), 0);
+            EXPECT_EQ(within, probe >= d) << z.name << " " << probe << " kernel " << d;
+        }
+    }
+}
+
 // The zone tests keep what they can of a body between calls (its box,
 // the zone's box solid): the answer still follows a component that moves,
 // a body that changes and an undo that takes the change back. BOLT
