@@ -291,8 +291,10 @@ void FLTR_ask_filter(unsigned int filter, char** condition, char** description) 
     call.need(condition, "the condition output");
     call.need(description, "the description output");
     const hz::Filter& f = hz::require_filter(call, filter);
-    *condition = hz::copy_out(f.condition);
+    // The first copy goes again when the second cannot be made.
+    std::unique_ptr<char, void (*)(char*)> first(hz::copy_out(f.condition), [](char* p) { SM_free(p); });
     *description = hz::copy_out(f.description);
+    *condition = first.release();
 }
 
 char* FLTR_ask_buff_string(unsigned int filter) {
