@@ -301,8 +301,11 @@ KXAPI int KX_FLTR_ask_filter(tag filter, char* condition, char* description) {
         [&] {
             char *c = nullptr, *d = nullptr;
             FLTR_ask_filter(filter, &c, &d);
-            copy_bounded(c, condition, KX_FLTR_MAX_TEXT_CHARS);
-            copy_bounded(d, description, KX_FLTR_MAX_TEXT_CHARS);
+            // Both texts are held before either is given back, so a release
+            // that fails leaves neither behind.
+            kx::host_ptr<char> held_c(c), held_d(d);
+            copy_bounded(held_c.release(), condition, KX_FLTR_MAX_TEXT_CHARS);
+            copy_bounded(held_d.release(), description, KX_FLTR_MAX_TEXT_CHARS);
             return 0;
         });
 }

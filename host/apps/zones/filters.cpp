@@ -40,7 +40,14 @@ struct FILTER_compiled_s {
     std::string text;
     mu::Parser parser;
     std::unordered_map<std::string, double> slots;  // nodes never move
-    std::vector<std::string> used;
+    // The variables the condition reads: name, index among the object's
+    // variables (-1: none of them) and slot.
+    struct Used {
+        std::string name;
+        int index;
+        double* slot;
+    };
+    std::vector<Used> used;
     unsigned int object = 0;  // the object being evaluated
 };
 
@@ -131,51 +138,83 @@ double name_matches(void* data, const char* pattern) {
     return glob(pattern, name_of(c->object).c_str()) ? 1.0 : 0.0;
 }
 
-// The object's variables.
-std::map<std::string, double> variables_of(tag_t object) {
-    const objects::Object& o = objects::require(object);
-    std::map<std::string, double> v{{"type", o.type}, {"subtype", o.subtype}, {"layer", ES_ask_entity_layer(object)}};
-    std::vector<PlacedBody> bodies;
+// The variables of an object a condition may read, by index into
+// kVariables.
+const char* const kVariables[] = {"type", "subtype", "layer", "volume", "area",
+                                  "xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
+enum : int { kType, kSubtype, kLayer, kVolume, kArea, kXmin, kVariableCount = kXmin + 6 };
+
+int variable_index(const std::string& name) {
+    for (int i = 0; i < kVariableCount; ++i)
+        if (name == kVariables[i]) return i;
+    return -1;
+}
+
+// The bodies of an object where they stand in the displayed part; false
+// for an object that has no bodies to measure (neither a body nor a part
+// occurrence).
+bool bodies_of(tag_t object, std::vector<PlacedBody>& bodies) {
     if (OCC_is_part_occurrence(object)) {
         bodies = placed_bodies(object);
-    } else if (o.type == 70 && o.subtype == 0) {
-        int k = 0;
-        es7010_occ_(&object, &k);
-        if (k == 0) return v;
-        PlacedBody b;
-        b.kernel = k;
-        if (const host::occurrences::Place* place = host::occurrences::place_of(object))
-            for (int i = 0; i < 3; ++i) {
-                for (int j = 0; j < 3; ++j) b.matrix[4 * i + j] = place->rows[3 * j + i];
-                b.matrix[4 * i + 3] = place->origin[i];
-            }
-        bodies.push_back(b);
-    } else {
-        return v;
+        return true;
     }
+    const objects::Object& o = objects::require(object);
+    if (o.type != 70 || o.subtype != 0) return false;
+    return add_body(object, bodies);
+}
+
+// The values of the variables `wanted` marks (the others are left as
+// they are): only what a condition reads is worked out. `known` tells
+// which the object has.
+void variables_of(tag_t object, const bool wanted[kVariableCount], double value[kVariableCount],
+                  bool known[kVariableCount]) {
+    const objects::Object& o = objects::require(object);
+    std::fill(known, known + kVariableCount, false);
+    known[kType] = known[kSubtype] = known[kLayer] = true;
+    value[kType] = o.type;
+    value[kSubtype] = o.subtype;
+    if (wanted[kLayer]) value[kLayer] = ES_ask_entity_layer(object);
+    bool mass = wanted[kVolume] || wanted[kArea], box = false;
+    for (int i = kXmin; i < kVariableCount; ++i) box = box || wanted[i];
+    if (!mass && !box) {
+        // Whether the object has the measured variables is all that is
+        // asked: no body is measured.
+        bool has = OCC_is_part_occurrence(object);
+        if (!has && o.type == 70 && o.subtype == 0) {
+            int k = 0;
+            es7010_occ_(&object, &k);
+            has = k != 0;
+        }
+        if (has) std::fill(known + kVolume, known + kVariableCount, true);
+        return;
+    }
+    std::vector<PlacedBody> bodies;
+    if (!bodies_of(object, bodies)) return;
+    std::fill(known + kVolume, known + kVariableCount, true);
     double volume = 0, area = 0, e[6] = {0, 0, 0, 0, 0, 0};
     bool first = true;
     for (const PlacedBody& b : bodies) {
-        double props[ZQ_MP_COUNT];
-        ZQ_BODY_ask_mass_props(b.kernel, props);
-        volume += std::fabs(props[ZQ_MP_VOLUME]);
-        area += std::fabs(props[ZQ_MP_AREA]);
-        for (int i = 0; i < 3; ++i) {
-            double axis[3] = {0, 0, 0}, p[3], q[3];
-            axis[i] = 1;
-            extreme(b, axis, p);
-            axis[i] = -1;
-            extreme(b, axis, q);
-            e[2 * i] = first ? q[i] : std::min(e[2 * i], q[i]);
-            e[2 * i + 1] = first ? p[i] : std::max(e[2 * i + 1], p[i]);
+        if (mass) {
+            double props[ZQ_MP_COUNT];
+            ZQ_BODY_ask_mass_props(b.kernel, props);
+            volume += std::fabs(props[ZQ_MP_VOLUME]);
+            area += std::fabs(props[ZQ_MP_AREA]);
         }
+        if (box)
+            for (int i = 0; i < 3; ++i) {
+                double axis[3] = {0, 0, 0}, p[3], q[3];
+                axis[i] = 1;
+                extreme(b, axis, p);
+                axis[i] = -1;
+                extreme(b, axis, q);
+                e[2 * i] = first ? q[i] : std::min(e[2 * i], q[i]);
+                e[2 * i + 1] = first ? p[i] : std::max(e[2 * i + 1], p[i]);
+            }
         first = false;
     }
-    v["volume"] = volume;
-    v["area"] = area;
-    const char* names[6] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax"};
-    for (int i = 0; i < 6; ++i) v[names[i]] = e[i];
-    return v;
+    value[kVolume] = volume;
+    value[kArea] = area;
+    std::copy(e, e + 6, value + kXmin);
 }
 
 // ---- Part-file section ----
@@ -252,8 +291,10 @@ void FLTR_ask_filter(unsigned int filter, char** condition, char** description) 
     call.need(condition, "the condition output");
     call.need(description, "the description output");
     const hz::Filter& f = hz::require_filter(call, filter);
-    *condition = hz::copy_out(f.condition);
+    // The first copy goes again when the second cannot be made.
+    std::unique_ptr<char, void (*)(char*)> first(hz::copy_out(f.condition), [](char* p) { SM_free(p); });
     *description = hz::copy_out(f.description);
+    *condition = first.release();
 }
 
 char* FLTR_ask_buff_string(unsigned int filter) {
@@ -289,7 +330,8 @@ FILTER_compiled_t* FILTER_compile(unsigned int filter, const char* text, char** 
         c->parser.DefineFunUserData("name", hz::name_matches, c.get());
         c->parser.SetVarFactory(hz::slot_of, c.get());
         c->parser.SetExpr(text);
-        for (const auto& [name, ptr] : c->parser.GetUsedVar()) c->used.push_back(name);
+        for (const auto& [name, ptr] : c->parser.GetUsedVar())
+            c->used.push_back({name, hz::variable_index(name), &c->slots[name]});
         if (std::string(text).find_first_not_of(" \t") == std::string::npos)
             throw mu::Parser::exception_type("an empty condition");
     } catch (const mu::Parser::exception_type& e) {
@@ -309,12 +351,15 @@ int FILTER_evaluate(FILTER_compiled_t* compiled, unsigned int object, const unsi
     call.need(result, "the result");
     call.live(object);
     *result = 0;
-    const std::map<std::string, double> vars = hz::variables_of(object);
-    for (const std::string& name : compiled->used) {
-        const auto it = vars.find(name);
-        if (it == vars.end())
+    bool wanted[hz::kVariableCount] = {}, known[hz::kVariableCount];
+    double values[hz::kVariableCount] = {};
+    for (const auto& [name, index, slot] : compiled->used)
+        if (index >= 0) wanted[index] = true;
+    hz::variables_of(object, wanted, values, known);
+    for (const auto& [name, index, slot] : compiled->used) {
+        if (index < 0 || !known[index])
             call.fail(FLTR_ERR_UNKNOWN_VARIABLE, "object %u has no variable %s", object, name.c_str());
-        compiled->slots[name] = it->second;
+        *slot = values[index];
     }
     compiled->object = object;
     double value = 0;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
-#include "host/apps/clearance/interference.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -17,6 +16,8 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/box_distance.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/store/entities/occurrences.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
@@ -137,49 +138,50 @@ BoxInPart box_in_part(const Zone& z, double f) {
     return b;
 }
 
-// The kernel's minimum distance between a placed body and the box.
-double distance_to_box(const PlacedBody& body, const BoxInPart& box) {
-    const double origin[3] = {0, 0, 0};
-    double size[3];
-    for (int i = 0; i < 3; ++i) size[i] = std::max(box.hi[i] - box.lo[i], 1e-9);
-    int block = 0;
-    ZQ_BODY_make_block(origin, size, &block);
-    // Box frame -> displayed part: p -> A^T (lo + p); then -> the body's
-    // kernel space: q -> R^T (q - t).
-    double m[12];
-    const double* R = body.matrix;
+}  // namespace
+
+// The interval a placed body's box covers along a unit direction of the
+// displayed part: a bound of the body itself (the box holds it).
+void span(const PlacedBody& body, const double direction[3], double* low, double* high) {
+    double b[6];
+    ZQ_BODY_ask_kept_box(body.kernel, b);
+    const double* m = body.matrix;
+    double dk[3];
+    for (int i = 0; i < 3; ++i) dk[i] = m[i] * direction[0] + m[4 + i] * direction[1] + m[8 + i] * direction[2];
+    const double shift = m[3] * direction[0] + m[7] * direction[1] + m[11] * direction[2];
+    double lo = shift, hi = shift;
     for (int i = 0; i < 3; ++i) {
-        // Column j of A^T is axis j; kernel row i = sum_k R[k][i] * (.)
-        for (int j = 0; j < 3; ++j) {
-            double s = 0;
-            for (int k = 0; k < 3; ++k) s += R[4 * k + i] * box.axes[3 * j + k];
-            m[4 * i + j] = s;
-        }
-        double t = 0;
-        for (int k = 0; k < 3; ++k) {
-            double q = -R[4 * k + 3];
-            for (int j = 0; j < 3; ++j) q += box.axes[3 * j + k] * box.lo[j];
-            t += R[4 * k + i] * q;
-        }
-        m[4 * i + 3] = t;
+        lo += dk[i] * (dk[i] >= 0 ? b[i] : b[i + 3]);
+        hi += dk[i] * (dk[i] >= 0 ? b[i + 3] : b[i]);
     }
-    double d = 0, pa[3], pb[3];
-    try {
-        ZQ_BODY_transform(block, m);
-        ZQ_ENTITY_ask_min_distance(body.kernel, block, &d, pa, pb);
-        if (d > 0) {
-            // A body wholly inside the box is at distance 0 from it.
-            int where = 0;
-            ZQ_BODY_ask_containment(block, pa, &where);
-            if (where == 1) d = 0;
-        }
-    } catch (...) {
-        // The measuring block goes on every way out.
-        ZQ_ENTITY_delete(block);
-        throw;
+    // The kernel's box is tight to the geometry: a hair of room for its
+    // rounding.
+    const double room = 1e-9 * (1 + std::fabs(lo) + std::fabs(hi));
+    *low = lo - room;
+    *high = hi + room;
+}
+
+namespace {
+
+// Whether a placed body is within `limit` of the box: its box far enough
+// away rules it out and its box inside rules it in without the kernel;
+// the kernel's minimum distance between the body and the box answers the
+// rest.
+bool within_box(const PlacedBody& body, const BoxInPart& box, double limit) {
+    double gap2 = 0;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        double lo, hi;
+        span(body, box.axes + 3 * i, &lo, &hi);
+        const double gap = std::max({0.0, lo - box.hi[i], box.lo[i] - hi});
+        gap2 += gap * gap;
+        inside = inside && lo >= box.lo[i] && hi <= box.hi[i];
     }
-    ZQ_ENTITY_delete(block);
-    return d;
+    if (limit < 0 || gap2 > limit * limit) return false;
+    if (inside) return true;
+    double d = 0;
+    ZQ_BODY_ask_box_distance(body.kernel, body.matrix, box.axes, box.lo, box.hi, &d);
+    return d <= limit;
 }
 
 // The signed heights of a placed body's lowest and highest points over
@@ -300,6 +302,21 @@ std::vector<tag_t> out_list(const std::vector<tag_t>& v, unsigned int** out) {
 
 }  // namespace
 
+bool add_body(unsigned int body, std::vector<PlacedBody>& out) {
+    int kernel = 0;
+    es7010_occ_(&body, &kernel);
+    if (kernel == 0) return false;
+    PlacedBody b;
+    b.kernel = kernel;
+    if (const host::occurrences::Place* place = host::occurrences::place_of(body))
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) b.matrix[4 * i + j] = place->rows[3 * j + i];
+            b.matrix[4 * i + 3] = place->origin[i];
+        }
+    out.push_back(b);
+    return true;
+}
+
 std::vector<PlacedBody> placed_bodies(unsigned int part_occurrence, bool below) {
     std::vector<PlacedBody> out;
     const auto add = [&](unsigned int po) {
@@ -310,12 +327,7 @@ std::vector<PlacedBody> placed_bodies(unsigned int part_occurrence, bool below) 
             const objects::Object& o = objects::require(t);
             if (o.type != 70 || o.subtype != 0) continue;
             const tag_t body = root ? t : OCC_find_occurrence(po, t);
-            host::clearance::Located where;
-            if (body == 0 || !host::clearance::locate(body, where)) continue;
-            PlacedBody b;
-            b.kernel = where.kernel;
-            std::copy(where.matrix.begin(), where.matrix.end(), b.matrix);
-            out.push_back(b);
+            if (body != 0) add_body(body, out);
         }
     };
     if (!below) {
@@ -584,16 +596,21 @@ int ZONE_within(double distance, unsigned int zone, unsigned int part_occurrence
     const std::vector<hz::PlacedBody> bodies = hz::bodies_for_test(call, part_occurrence);
     const double f = hz::factor(hz::zone_part(zone));
     const double limit = distance / f;
+    const hz::BoxInPart box = hz::box_in_part(z, f);
     for (const hz::PlacedBody& b : bodies) {
-        double d;
         if (z.kind == hz::kBox) {
-            d = hz::distance_to_box(b, hz::box_in_part(z, f));
-        } else {
-            double p[3], low, high;
-            hz::plane_in_part(z, f, p);
-            hz::heights(b, p, z.b, &low, &high);
-            d = low <= 0 && high >= 0 ? 0.0 : std::min(std::fabs(low), std::fabs(high));
+            if (hz::within_box(b, box, limit)) return 1;
+            continue;
         }
+        double p[3], low, high;
+        hz::plane_in_part(z, f, p);
+        // The body's box farther than the limit from the plane holds the
+        // body farther too.
+        hz::span(b, z.b, &low, &high);
+        const double level = hz::dot(z.b, p);
+        if (low - level > limit || level - high > limit) continue;
+        hz::heights(b, p, z.b, &low, &high);
+        const double d = low <= 0 && high >= 0 ? 0.0 : std::min(std::fabs(low), std::fabs(high));
         if (d <= limit) return 1;
     }
     return 0;
@@ -614,6 +631,11 @@ int ZONE_no_further_than(double distance, unsigned int zone, unsigned int part_o
     for (const hz::PlacedBody& b : bodies)
         for (int i = 0; i < 3; ++i) {
             const double* axis = box.axes + 3 * i;
+            double lo, hi;
+            hz::span(b, axis, &lo, &hi);
+            // The body's box inside the grown box along this axis holds
+            // the body there too.
+            if (lo >= box.lo[i] - grow && hi <= box.hi[i] + grow) continue;
             const double back[3] = {-axis[0], -axis[1], -axis[2]};
             double p[3];
             hz::extreme(b, axis, p);
@@ -637,6 +659,9 @@ int ZONE_above(unsigned int zone, unsigned int part_occurrence, int flag) {
     hz::plane_in_part(z, f, p);
     for (const hz::PlacedBody& b : bodies) {
         double low, high;
+        // The body's box above the plane holds the body above it too.
+        hz::span(b, z.b, &low, &high);
+        if (low - hz::dot(z.b, p) >= -1e-9) continue;
         hz::heights(b, p, z.b, &low, &high);
         if (low < -1e-9) return 0;
     }

@@ -126,6 +126,12 @@ struct PlacedBody {
     double matrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 };
 std::vector<PlacedBody> placed_bodies(unsigned int part_occurrence, bool below = true);
+// Adds the kernel body of a body object (or an occurrence of one) where it
+// stands; false (nothing added) when it has none.
+bool add_body(unsigned int body, std::vector<PlacedBody>& out);
+// The interval of a placed body's kept box along a unit direction of the
+// displayed part (a bound of the body's own extent).
+void span(const PlacedBody& body, const double direction[3], double* low, double* high);
 // The extreme point of a placed body along a direction of the displayed part.
 void extreme(const PlacedBody& b, const double direction[3], double point[3]);
 }  // namespace host::zones

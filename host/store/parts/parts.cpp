@@ -566,8 +566,10 @@ int close_part(tag_t part, int scope, int option) {
 std::vector<tag_t> loaded_parts() { return md().order; }
 std::vector<tag_t> failure_records() { return md().failures; }
 const PartState* state(tag_t part) {
-    auto it = md().parts.find(part);
-    return it == md().parts.end() ? nullptr : &it->second;
+    // A read: no before-image of every part's state after each mark.
+    const Model& m = component().read();
+    auto it = m.parts.find(part);
+    return it == m.parts.end() ? nullptr : &it->second;
 }
 int load_state(tag_t part) {
     const PartState* s = state(part);

@@ -22,6 +22,7 @@
 #include "kx_codes.h"
 #include "kx_fltr.h"
 #include "kx_modl.h"
+#include "kx_modl_exp.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
 
@@ -157,6 +158,134 @@ TEST_F(ZonesTest, ZoneTestsAgreeWithTheKernelsDistances) {
     EXPECT_EQ(KX_FLTR_is_obj_above_plane_zone(beside, bolt, &r), ZONE_ERR_WRONG_KIND);
     EXPECT_EQ(KX_FLTR_is_obj_intsct_zone(NAN, beside, bolt, &r), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(KX_FLTR_is_obj_intsct_zone(1, beside, top_block_, &r), HOST_ERR_WRONG_CLASS);
+}
+
+// Box zones turned about their part's axes, one of them of left-handed
+// axes: the answer agrees with the kernel's distance between the bolt and
+// a block of the box turned into place.
+TEST_F(ZonesTest, TurnedBoxZonesAgreeWithTheKernelsDistances) {
+    make_assembly();
+    make_cylinder_part("bolt.prt", "25", "6");
+    const double at[3] = {50, 60, 5};
+    const tag bolt = occurrence_of(add("bolt.prt", "bolt", at));
+    ASSERT_NE(bolt, NULL_TAG);
+    const double c = std::cos(0.5), s = std::sin(0.5), t = std::cos(0.3), u = std::sin(0.3);
+    // Each box by its bounds along its own axes (rows); the bolt's axis
+    // stands at (72.65, 28.68) along the first one's X and Y, and its top
+    // at 10.93 along the second one's Z.
+    struct Turned {
+        const char* name;
+        double axes[9];
+        double lo[3], hi[3];
+    };
+    const Turned cases[] = {
+        {"ABOUT_Z", {c, s, 0, -s, c, 0, 0, 0, 1}, {78, 10, 0}, {100, 50, 40}},
+        {"TILTED", {1, 0, 0, 0, t, u, 0, -u, t}, {40, 50, 14}, {60, 75, 30}},
+        {"MIRRORED", {0, 1, 0, 1, 0, 0, 0, 0, 1}, {10, 20, 33}, {90, 70, 45}},
+    };
+    for (const Turned& z : cases) {
+        // The corners in the part: p -> A^T p.
+        double c1[3], c2[3], size[3], m[12] = {0};
+        for (int i = 0; i < 3; ++i) {
+            c1[i] = c2[i] = 0;
+            for (int j = 0; j < 3; ++j) {
+                c1[i] += z.axes[3 * j + i] * z.lo[j];
+                c2[i] += z.axes[3 * j + i] * z.hi[j];
+                m[4 * i + j] = z.axes[3 * j + i];
+            }
+            size[i] = z.hi[i] - z.lo[i];
+        }
+        tag zone = NULL_TAG;
+        ASSERT_EQ(KX_FLTR_create_box_zone(top_, z.name, c1, c2, z.axes, &zone), 0) << z.name;
+        double lo[3];
+        std::copy(z.lo, z.lo + 3, lo);
+        int block = 0, cyl = 0;
+        if (z.axes[0] == 0) {
+            // The mirrored axes only swap X and Y: the box is the corners'
+            // own, along the part's axes.
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(c1[i], c2[i]);
+                size[i] = std::fabs(c2[i] - c1[i]);
+            }
+            ZQ_BODY_make_block(lo, size, &block);
+        } else {
+            ZQ_BODY_make_block(lo, size, &block);
+            ZQ_BODY_transform(block, m);
+        }
+        const double axis[3] = {0, 0, 1};
+        ZQ_BODY_make_cylinder(at, axis, 3, 25, &cyl);
+        double d = 0, p[3], q[3];
+        ZQ_ENTITY_ask_min_distance(cyl, block, &d, p, q);
+        ZQ_ENTITY_delete(cyl);
+        ZQ_ENTITY_delete(block);
+        ASSERT_GT(d, 0.2) << z.name;
+        for (double probe : {d - 0.1, d + 0.1}) {
+            logical within = 7;
+            ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(probe, zone, bolt, &within), 0);
+            EXPECT_EQ(within, probe >= d) << z.name << " " << probe << " kernel " << d;
+        }
+    }
+}
+
+// The zone tests keep what they can of a body between calls (its box,
+// the zone's box solid): the answer still follows a component that moves,
+// a body that changes and an undo that takes the change back. BOLT
+// (radius 3, height H) stands at (50, 60, 5), so its top is at 5 + H; the
+// zone's bottom is at 32.
+TEST_F(ZonesTest, ZoneAnswersFollowAMovedComponentAChangedBodyAndUndo) {
+    make_assembly();
+    const tag tall_part = new_part("tall.prt");
+    ASSERT_EQ(KX_MODL_create_exp("H=25"), 0);
+    double base[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    tag cyl = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl1(0, base, "H", "6", up, &cyl), 0);
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+    const double at[3] = {50, 60, 5};
+    const tag instance = add("tall.prt", "tall", at);
+    const tag bolt = occurrence_of(instance);
+    ASSERT_NE(bolt, NULL_TAG);
+    const double lo[3] = {40, 50, 32}, hi[3] = {60, 70, 40}, floor_point[3] = {0, 0, 31.5};
+    tag box = NULL_TAG, plane = NULL_TAG;
+    ASSERT_EQ(KX_FLTR_create_box_zone(top_, "CAP", lo, hi, nullptr, &box), 0);
+    ASSERT_EQ(KX_FLTR_create_plane_zone(top_, "SHELF", floor_point, up, &plane), 0);
+    // The gap between the bolt's top and the zone, as the tests see it:
+    // within the gap and not within a little less; above the shelf or not.
+    const auto expect_gap = [&](double gap, bool above, const char* when) {
+        logical yes = 7;
+        ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(gap + 0.01, box, bolt, &yes), 0);
+        EXPECT_TRUE(yes) << when;
+        if (gap > 0) {
+            ASSERT_EQ(KX_FLTR_is_obj_intsct_zone(gap - 0.01, box, bolt, &yes), 0);
+            EXPECT_FALSE(yes) << when;
+        }
+        ASSERT_EQ(KX_FLTR_is_obj_above_plane_zone(plane, bolt, &yes), 0);
+        EXPECT_EQ(yes, above) << when;
+    };
+    expect_gap(2, false, "as made");
+    // Moved up by 3: the top (33) reaches into the zone.
+    const double higher[3] = {50, 60, 8};
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, higher, kIdentity), 0);
+    expect_gap(0, false, "moved up");
+    // Moved up into the zone whole and over the shelf.
+    const double inside[3] = {50, 60, 33};
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, inside, kIdentity), 0);
+    expect_gap(0, true, "moved inside");
+    logical held = false;
+    ASSERT_EQ(KX_FLTR_is_obj_inside_box_zone(0, box, bolt, &held), 0);
+    EXPECT_FALSE(held);  // its top at 58 is out of the zone's 40
+    ASSERT_EQ(KX_ASSEM_reposition_instance(instance, higher, kIdentity), 0);
+    // The body made shorter in its part: the top at 8 + 17.5 = 25.5.
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before the edit", &mark), 0);
+    ASSERT_EQ(KX_PART_set_display_part(tall_part), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("H=17.5"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_PART_set_display_part(top_), 0);
+    expect_gap(6.5, false, "shortened");
+    // Undone: the top at 33 again.
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    expect_gap(0, false, "undone");
 }
 
 TEST_F(ZonesTest, CornersReadBackInTheUnitsOfTheirPart) {
