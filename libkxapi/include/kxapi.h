@@ -100,5 +100,7 @@
 #include "kx_assem_arrays.h"
 #include "kx_fltr.h"
 #include "kx_draw.h"
+#include "kx_pd.h"
+#include "kx_plot.h"
 
 #endif
