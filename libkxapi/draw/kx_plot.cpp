@@ -34,6 +34,29 @@ int run_request(int mode, unsigned int drawing, const KX_PLOT_request_t* request
     }
 }
 
+// The open file and the job of a transfer: closed and removed on every
+// way out that did not submit the job (also when a host error unwinds
+// through it towards the caller's own frame).
+struct Transfer {
+    int channel = -1;
+    int job = -1;
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    int close() {
+        int keep = 0, status = 0;
+        if (channel >= 0) fm1400_(&channel, &keep, &status);
+        return status;
+    }
+    ~Transfer() {
+        if (channel >= 0) kx::release([c = channel] {
+            int ch = c, keep = 0, status = 0;
+            fm1400_(&ch, &keep, &status);
+        });
+        if (job > 0) kx::release([j = job] { pqd_jq_delete(j); });
+    }
+};
+
 int add_file(const char* file_name, const char* destination, int value1, int value2, int option1, int option2,
              int* job_status) {
     if (!file_name) return kx::param(1);
@@ -48,21 +71,24 @@ int add_file(const char* file_name, const char* destination, int value1, int val
     fm1500_(&name, &query, &status);
     if (status == 1) return KX_PLOT_ERR_NO_FILE_FOUND;
     if (status != 0) return status;
+    Transfer t;
     int mode = 1, channel = 0;
     fm1020_(&name, &mode, &query, &channel);
     if (channel < 0) return channel;
+    t.channel = channel;
     const int job = pqd_jq_create(destination);
-    int keep = 0;
     if (job < 0) {
-        fm1400_(&channel, &keep, &status);
+        status = t.close();
+        t.channel = -1;
         return job;
     }
+    t.job = job;
     char buffer[PLOT_RECORD_BYTES];
     int read_status = 0;
     bool written = true;
     for (int record = 0; read_status >= 0; ++record) {
         int length = PLOT_RECORD_BYTES;
-        fm1120_(&channel, &record, &length, buffer, &read_status);
+        fm1120_(&t.channel, &record, &length, buffer, &read_status);
         if (read_status < 0) break;
         *job_status = pqd_jq_write(job, record, length, buffer);
         if (*job_status < 0) {
@@ -70,22 +96,24 @@ int add_file(const char* file_name, const char* destination, int value1, int val
             break;
         }
     }
-    fm1400_(&channel, &keep, &status);
-    plt999_(&channel, &keep, &status);
+    status = t.close();
+    int keep = 0, channel_left = t.channel;
+    t.channel = -1;
+    plt999_(&channel_left, &keep, &status);
     int result = status;
     if (written && read_status == kEndOfFile) {
         int submitted = job;
         const int copies = kCopies;
         plt998_(destination, value1, value2, &option1, &copies, &option2, &submitted);
         if (submitted < 0) {
-            pqd_jq_delete(job);
             *job_status = submitted;
             if (result == 0) result = submitted;
+        } else {
+            t.job = -1;  // in the queue now
         }
-    } else {
-        // A transfer that stopped leaves no job behind.
-        pqd_jq_delete(job);
-        if (result == 0) result = written ? read_status : *job_status;
+    } else if (result == 0) {
+        // A transfer that stopped: the job goes with the transfer.
+        result = written ? read_status : *job_status;
     }
     return result;
 }
