@@ -16,6 +16,8 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/part_rules.h"
 
 namespace {
 
@@ -180,6 +182,147 @@ void delete_instance(tag_t instance) {
     s.instances.erase(found);
     if (host::objects::is_alive(instance)) host::objects::destroy(instance);
 }
+
+// ---- The part file: section "SMPD" --------------------------------------
+// One row per product definition, instance and leader of the part, in the
+// file's object order; a row starts with its kind (u8: 1 definition, 2
+// instance, 3 leader):
+//   definition: name (str), retained (u8), geometry (u32 count, object
+//     numbers; objects not in the file are left out), attributes (u32
+//     count; per attribute: type i32, label str, name str, values (u32
+//     count; per value: type i32, label str, integer i32, real f64, text
+//     str)), instances (u32 count, object numbers);
+//   instance: definition (object number), type (i32), origin (3 f64),
+//     orientation (9 f64), leaders (u32 count, object numbers);
+//   leader: owner (object number), origin (3 f64), end (3 f64), setting (i32).
+namespace pf = host::part_file;
+
+const bool kinds_known = (host::part_rules::register_known_kind(kPdClass, 0, 0, 0, "SMPD"),
+                          host::part_rules::register_known_kind(kInstClass, 0, 0, 0, "SMPD"),
+                          host::part_rules::register_known_kind(kLeaderClass, 0, 0, 0, "SMPD"), true);
+
+void write_numbers(pf::Writer& row, const pf::SaveContext& ctx, const std::vector<tag_t>& tags) {
+    std::vector<std::uint32_t> numbers;
+    for (tag_t t : tags)
+        if (ctx.written(t)) numbers.push_back(ctx.index(t));
+    row.u32(static_cast<std::uint32_t>(numbers.size()));
+    for (std::uint32_t n : numbers) row.u32(n);
+}
+
+std::vector<tag_t> read_numbers(pf::Reader& row, const pf::LoadContext& ctx) {
+    const std::uint32_t n = row.u32();
+    std::vector<tag_t> out;
+    for (std::uint32_t i = 0; i < n; ++i) out.push_back(ctx.tag_of(row.u32()));
+    return out;
+}
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> rows;
+    const State& s = read();
+    for (tag_t t : ctx.objects)
+        if (s.pds.count(t) || s.instances.count(t) || s.leaders.count(t)) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        if (const auto d = s.pds.find(t); d != s.pds.end()) {
+            row.u8(1);
+            row.str(d->second.name);
+            row.u8(d->second.retained ? 1 : 0);
+            write_numbers(row, ctx, d->second.geometry);
+            row.u32(static_cast<std::uint32_t>(d->second.attributes.size()));
+            for (const Attribute& a : d->second.attributes) {
+                row.i32(a.type);
+                row.str(a.label);
+                row.str(a.name);
+                row.u32(static_cast<std::uint32_t>(a.values.size()));
+                for (const Value& v : a.values) {
+                    row.i32(v.type);
+                    row.str(v.label);
+                    row.i32(v.integer);
+                    row.f64(v.real);
+                    row.str(v.text);
+                }
+            }
+            write_numbers(row, ctx, d->second.instances);
+        } else if (const auto i = s.instances.find(t); i != s.instances.end()) {
+            row.u8(2);
+            row.u32(ctx.index(i->second.pd));
+            row.i32(i->second.type);
+            for (double v : i->second.origin) row.f64(v);
+            for (double v : i->second.orientation) row.f64(v);
+            write_numbers(row, ctx, i->second.leaders);
+        } else {
+            const Leader& l = s.leaders.at(t);
+            row.u8(3);
+            row.u32(ctx.index(l.owner));
+            for (double v : l.origin) row.f64(v);
+            for (double v : l.end) row.f64(v);
+            row.i32(l.setting);
+        }
+    });
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    State read_back;
+    pf::read_rows(in, ctx, {"product definitions", 8 + 1, false}, [&](tag_t t, pf::Reader& row) {
+        const OM_class_t cls = host::objects::require(t).cls;
+        const std::uint8_t kind = row.u8();
+        if (kind == 1 && cls == kPdClass) {
+            Definition d;
+            d.part = ctx.part;
+            d.name = row.str();
+            d.retained = row.u8() != 0;
+            d.geometry = read_numbers(row, ctx);
+            const std::uint32_t n = row.u32();
+            for (std::uint32_t k = 0; k < n; ++k) {
+                Attribute a;
+                a.type = row.i32();
+                a.label = row.str();
+                a.name = row.str();
+                const std::uint32_t nv = row.u32();
+                for (std::uint32_t j = 0; j < nv; ++j) {
+                    Value v;
+                    v.type = row.i32();
+                    v.label = row.str();
+                    v.integer = row.i32();
+                    v.real = row.f64();
+                    v.text = row.str();
+                    a.values.push_back(std::move(v));
+                }
+                d.attributes.push_back(std::move(a));
+            }
+            d.instances = read_numbers(row, ctx);
+            read_back.pds[t] = std::move(d);
+        } else if (kind == 2 && cls == kInstClass) {
+            Instance i;
+            i.pd = ctx.tag_of(row.u32());
+            i.type = row.i32();
+            for (double& v : i.origin) v = row.f64();
+            for (double& v : i.orientation) v = row.f64();
+            i.leaders = read_numbers(row, ctx);
+            read_back.instances[t] = std::move(i);
+        } else if (kind == 3 && cls == kLeaderClass) {
+            Leader l;
+            l.owner = ctx.tag_of(row.u32());
+            for (double& v : l.origin) v = row.f64();
+            for (double& v : l.end) v = row.f64();
+            l.setting = row.i32();
+            read_back.leaders[t] = l;
+        } else {
+            throw pf::FormatError("a product definition row of another object");
+        }
+    });
+    // Every reference must name an object of its kind.
+    for (const auto& [t, i] : read_back.instances)
+        if (!read_back.pds.count(i.pd)) throw pf::FormatError("an instance of no product definition");
+    for (const auto& [t, l] : read_back.leaders)
+        if (!read_back.instances.count(l.owner)) throw pf::FormatError("a leader of no instance");
+    State& s = state();
+    for (auto& [t, d] : read_back.pds) s.pds[t] = std::move(d);
+    for (auto& [t, i] : read_back.instances) s.instances[t] = std::move(i);
+    for (auto& [t, l] : read_back.leaders) s.leaders[t] = l;
+}
+
+const bool section_registered =
+    (pf::register_section({{'S', 'M', 'P', 'D'}, write_section, read_section}), true);
 
 }  // namespace
 
