@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/apps/drawing/product_defs.h"
@@ -285,15 +286,19 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                          struct Set {
                              unsigned int id = OM_create_tag_set();
                              ~Set() {
-                                 kx::release([s = id] { OM_delete_tag_set(s); });
+                                 if (id != 0) kx::release([s = id] { OM_delete_tag_set(s); });
                              }
                          } set;
                          for (int i = 0; i < count; ++i)
                              for (tag pd : pds)
                                  if (holds(SMSP_PD_ask_geometry, pd, geometry[i])) OM_add_to_tag_set(set.id, pd);
                          unsigned int* flat = nullptr;
-                         OM_flatten_tag_set(set.id, pd_count, &flat);
-                         *product_definitions = flat;
+                         int n = 0;
+                         OM_flatten_tag_set(set.id, &n, &flat);
+                         held_tags hold(flat);
+                         OM_delete_tag_set(std::exchange(set.id, 0u));
+                         *product_definitions = hold.release();
+                         *pd_count = n;
                          return 0;
                      });
 }

@@ -139,11 +139,20 @@ KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info_
         [&] {
             int status = 0;
             *count = 0;
-            held_list list(plt_get_qlist(server, &status));
-            const char* text = list.get();
-            if (text && text[0] != '*') return static_cast<int>(KX_PLOT_SERVER_ANSWER);
+            std::string copy;
+            bool listed = false;
+            {
+                held_list list(plt_get_qlist(server, &status));
+                if (list) {
+                    listed = true;
+                    copy = list.get();
+                    SM_free(list.release());  // before anything is handed out
+                }
+            }
+            const char* text = copy.c_str();
+            if (listed && text[0] != '*') return static_cast<int>(KX_PLOT_SERVER_ANSWER);
             if (status < 0) return static_cast<int>(KX_PLOT_ERR_CANNOT_CONNECT_PLOT_SERVER);
-            if (!text) return 0;
+            if (!listed) return 0;
             int n = 0;
             for (const char* p = text; *p; ++p) n += *p == '*';
             auto* out = kx::alloc_array<KX_PLOT_queue_info_t>(static_cast<std::size_t>(n));

@@ -119,18 +119,44 @@ Attribute attribute_of(const SMSP_ATT_t& a) {
     return out;
 }
 
+// Frees what a handed-out attribute holds so far (fields still null are
+// skipped); used when making it failed part way, so errors are swallowed.
+void drop_attribute(SMSP_ATT_p_t a) noexcept {
+    try {
+        for (int i = 0; a->values && i < a->n_values; ++i) {
+            if (a->values[i].label) TEXT_free(a->values[i].label);
+            if (a->values[i].text_value) TEXT_free(a->values[i].text_value);
+        }
+        if (a->values) SM_free(a->values);
+        if (a->label) TEXT_free(a->label);
+        if (a->name) TEXT_free(a->name);
+        SM_free(a);
+    } catch (...) {
+    }
+}
+
+// A new host attribute: all of it, or nothing when a step raises.
 SMSP_ATT_p_t handed_attribute(const Attribute& a) {
     auto* out = static_cast<SMSP_ATT_p_t>(SM_alloc(sizeof(SMSP_ATT_t)));
-    *out = SMSP_ATT_t{a.type, TEXT_create_string(a.label.c_str()), TEXT_create_string(a.name.c_str()),
-                      static_cast<int>(a.values.size()), nullptr};
-    if (!a.values.empty()) {
-        out->values = static_cast<SMSP_ATT_value_t*>(SM_alloc(sizeof(SMSP_ATT_value_t) * a.values.size()));
-        for (std::size_t i = 0; i < a.values.size(); ++i) {
-            const Value& v = a.values[i];
-            const bool texty = v.type == SMSP_ATT_VALUE_TEXT || v.type == SMSP_ATT_VALUE_CODE;
-            out->values[i] = SMSP_ATT_value_t{v.type, TEXT_create_string(v.label.c_str()), v.integer, v.real,
-                                              texty ? TEXT_create_string(v.text.c_str()) : nullptr};
+    *out = SMSP_ATT_t{a.type, nullptr, nullptr, 0, nullptr};
+    try {
+        out->label = TEXT_create_string(a.label.c_str());
+        out->name = TEXT_create_string(a.name.c_str());
+        if (!a.values.empty()) {
+            out->values = static_cast<SMSP_ATT_value_t*>(SM_alloc(sizeof(SMSP_ATT_value_t) * a.values.size()));
+            std::memset(out->values, 0, sizeof(SMSP_ATT_value_t) * a.values.size());
+            for (std::size_t i = 0; i < a.values.size(); ++i) {
+                const Value& v = a.values[i];
+                const bool texty = v.type == SMSP_ATT_VALUE_TEXT || v.type == SMSP_ATT_VALUE_CODE;
+                out->n_values = static_cast<int>(i) + 1;
+                out->values[i] = SMSP_ATT_value_t{v.type, nullptr, v.integer, v.real, nullptr};
+                out->values[i].label = TEXT_create_string(v.label.c_str());
+                if (texty) out->values[i].text_value = TEXT_create_string(v.text.c_str());
+            }
         }
+    } catch (...) {
+        drop_attribute(out);
+        throw;
     }
     return out;
 }
@@ -342,8 +368,19 @@ void SMSP_ATT_ask_product_attributes(int* count, TEXT_p_t** names) {
     call.need(count, "the count output");
     call.need(names, "the names output");
     const auto& t = table();
-    *names = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * t.size()));
-    for (std::size_t i = 0; i < t.size(); ++i) (*names)[i] = TEXT_create_string(t[i].name.c_str());
+    auto* made = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t) * t.size()));
+    std::size_t i = 0;
+    try {
+        for (; i < t.size(); ++i) made[i] = TEXT_create_string(t[i].name.c_str());
+    } catch (...) {
+        try {
+            for (std::size_t k = 0; k < i; ++k) TEXT_free(made[k]);
+            SM_free(made);
+        } catch (...) {
+        }
+        throw;
+    }
+    *names = made;
     *count = static_cast<int>(t.size());
 }
 
@@ -416,15 +453,29 @@ void SMSP_PD_ask_data(unsigned int pd, SMSP_PD_data_t* data) {
     auto call = HOST_ENTRY(pd, data);
     call.need(data, "the data output");
     const Definition& d = pd_of(call, pd);
-    *data = SMSP_PD_data_t{};
-    data->name = TEXT_create_string(d.name.c_str());
-    data->n_geometry = static_cast<int>(d.geometry.size());
-    data->geometry = tag_block(d.geometry);
-    data->n_attributes = static_cast<int>(d.attributes.size());
-    if (!d.attributes.empty()) {
-        data->attributes = static_cast<SMSP_ATT_p_t*>(SM_alloc(sizeof(SMSP_ATT_p_t) * d.attributes.size()));
-        for (std::size_t i = 0; i < d.attributes.size(); ++i) data->attributes[i] = handed_attribute(d.attributes[i]);
+    SMSP_PD_data_t out{};
+    try {
+        out.name = TEXT_create_string(d.name.c_str());
+        out.geometry = tag_block(d.geometry);
+        out.n_geometry = static_cast<int>(d.geometry.size());
+        if (!d.attributes.empty()) {
+            out.attributes = static_cast<SMSP_ATT_p_t*>(SM_alloc(sizeof(SMSP_ATT_p_t) * d.attributes.size()));
+            for (std::size_t i = 0; i < d.attributes.size(); ++i) {
+                out.attributes[i] = handed_attribute(d.attributes[i]);
+                out.n_attributes = static_cast<int>(i) + 1;
+            }
+        }
+    } catch (...) {
+        try {
+            if (out.name) TEXT_free(out.name);
+            if (out.geometry) SM_free(out.geometry);
+            for (int i = 0; i < out.n_attributes; ++i) drop_attribute(out.attributes[i]);
+            if (out.attributes) SM_free(out.attributes);
+        } catch (...) {
+        }
+        throw;
     }
+    *data = out;
 }
 
 void SMSP_PD_set_data(unsigned int pd, const SMSP_PD_data_t* data) {
