@@ -132,10 +132,10 @@ KXAPI int uc4524(int channel, const char* text) {
     return kx::guarded([&] { return kx::uc_file_code(CFI_write_line(channel, text)); });
 }
 
-KXAPI int uc4516(int a1, int a2, int a3, int a4) {
+KXAPI int uc4516(int channel, int record, int* length, void* buffer) {
     return kx::guarded([&] {
         int status = 0;
-        fm1120_(&a1, &a2, &a3, a4, &status);
+        fm1120_(&channel, &record, length, buffer, &status);
         return status;
     });
 }

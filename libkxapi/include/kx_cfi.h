@@ -73,11 +73,14 @@ KXAPI int uc4533(int channel, int n);
 KXAPI int uc4514(int channel, char* line);
 KXAPI int uc4524(int channel, const char* text);
 
-/* Positions: uc4516 (channel, offset, origin 0 start / 1 here / 2 end, not
- * used); uc4517 (channel, record in/out: moves there when 0 or more, then
+/* Records and positions: uc4516 (channel, record number from 0, length in
+ * bytes (at most KX_CFI_RECORD_BYTES; out: the bytes read), buffer of
+ * KX_CFI_RECORD_BYTES bytes) reads one record of KX_CFI_RECORD_BYTES bytes
+ * and answers 0, or -23 at the end of the file; uc4517 (channel, record in/out: moves there when 0 or more, then
  * answers the record now current; record length in bytes); uc4534 answers
  * the byte position, uc4535 moves to one, uc4536 goes back to the start. */
-KXAPI int uc4516(int channel, int offset, int origin, int a4);
+#define KX_CFI_RECORD_BYTES 512
+KXAPI int uc4516(int channel, int record, int* length, void* buffer);
 KXAPI int uc4517(int channel, int* record, int record_length);
 KXAPI int uc4534(int channel);
 KXAPI int uc4535(int channel, int position);

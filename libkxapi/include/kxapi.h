@@ -104,5 +104,7 @@
 #include "kx_draw_tabnot.h"
 #include "kx_plist.h"
 #include "kx_view_ops.h"
+#include "kx_pd.h"
+#include "kx_plot.h"
 
 #endif

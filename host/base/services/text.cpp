@@ -301,6 +301,23 @@ int DRF_textpt_to_jqstring(TEXT_p_t* texts, DRF_jqstring_t* output, int n) {
     return 0;
 }
 
+char* TEXT_to_utf8(TEXT_p_t text) {
+    auto call = HOST_ENTRY(text);
+    return ht::host_copy(ht::chars_of(ht::require_text(call, text)));
+}
+
+int TEXT_compare_i(TEXT_p_t a, TEXT_p_t b) {
+    auto call = HOST_ENTRY(a, b);
+    const std::string_view x = ht::chars_of(ht::require_text(call, a));
+    const std::string_view y = ht::chars_of(ht::require_text(call, b));
+    const auto fold = [](char c) {
+        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
+    for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]) ? -1 : 1;
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
 }  // extern "C"
 
 // The texts of the text service's codes.

@@ -77,6 +77,11 @@ typedef struct DRF_jqstring_s {
  * null record (or null texts with n > 0), HOST_ERR_BAD_ARGUMENT for n < 0. */
 int DRF_textpt_to_jqstring(TEXT_p_t* texts, DRF_jqstring_t* output, int n);
 
+/* The text's characters in UTF-8, in a new host block (SM_free). */
+char* TEXT_to_utf8(TEXT_p_t text);
+/* Compares two texts with ASCII letters of either case taken as equal:
+ * below 0, 0 or above 0, byte by byte otherwise. */
+int TEXT_compare_i(TEXT_p_t a, TEXT_p_t b);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

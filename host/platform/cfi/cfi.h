@@ -94,11 +94,14 @@ void fm1303_(int* channel, int* count, int* status);
 int CFI_read_line(int channel, char** line);
 int CFI_write_line(int channel, const char* text);
 
-/* Positions. fm1120_: moves to *offset bytes from *origin (0 start, 1 here,
- * 2 end); a4 is not used. fm1130_: with *value 0 or more moves to record
- * *value of `record_bytes` bytes (below 1: bytes); then *value is the
- * record now current; the status is that record number too. */
-void fm1120_(int* channel, int* offset, int* origin, int a4, int* status);
+/* Positions and records. fm1120_: reads record *record (records of
+ * CFI_RECORD_BYTES bytes from the start) into the buffer: at most *length
+ * bytes (0 to CFI_RECORD_BYTES), *length then the bytes read; the status
+ * is -23 at the end of the file. fm1130_: with *value 0 or more moves to
+ * record *value of `record_bytes` bytes (below 1: bytes); then *value is
+ * the record now current; the status is that record number too. */
+#define CFI_RECORD_BYTES 512
+void fm1120_(int* channel, int* record, int* length, void* buffer, int* status);
 void fm1130_(int* channel, int* value, int record_bytes, int* status);
 void fm1211_(int* channel, int* status); /* writes what is buffered */
 /* Sets the file's length to *length units of *unit bytes (below 1: bytes). */
@@ -116,7 +119,9 @@ void fm1440_(int* channel, int* item, int* value, int* status);
 
 /* ---- File operations ------------------------------------------------------- */
 /* Status 0 when the file exists (*access 1: and may be read, 2: written),
- * else -1 (none) or -5 (no access). */
+ * else -1 (none) or -5 (no access); with *access CFI_QUERY_PLAIN a file
+ * that does not exist answers 1. */
+#define CFI_QUERY_PLAIN 2080
 void fm1500_(const CMSG_t* name, int* access, int* status);
 /* Mode 0: the file; 1: also a directory (which must be empty). */
 int CFI_delete_file(const char* spec, int mode);
@@ -262,6 +267,12 @@ int mbtts_(const int* words, const int* bit);
 void mbtst_(int* words, const int* bit);
 void movch_(const char* from, char* to, const int* count);
 
+/* Opens a file channel on the name (*mode as CFI_open_file; records of
+ * CFI_RECORD_BYTES; *access is the query of fm1500_): *channel the channel,
+ * or the old interface's negative code. */
+void fm1020_(const CMSG_t* name, int* mode, int* access, int* channel);
+/* Folds the *length characters of the text to upper case in place. */
+void foldup_(char* text, const int* length);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

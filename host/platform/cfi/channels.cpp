@@ -96,6 +96,7 @@ constexpr int kEnd = -(CFI_ERR_END_OF_FILE - 1020000);
 constexpr int kNoSpace = -(CFI_ERR_NO_SPACE - 1020000);
 constexpr int kWrong = -(CFI_ERR_WRONG_CHANNEL - 1020000);
 constexpr int kBadArgument = -(CFI_ERR_BAD_SPEC - 1020000);
+constexpr int kRecordEnd = -23;  // a record read past the end of the file
 
 int open_channel(const char* spec, int mode, int record_length, int type, int* channel) {
     if (int c = host::cfi::check_spec(spec)) return c;
@@ -273,13 +274,23 @@ int CFI_write_line(int channel, const char* text) {
     return 0;
 }
 
-void fm1120_(int* channel, int* offset, int* origin, int a4, int* status) {
-    auto call = HOST_ENTRY(channel ? *channel : 0, offset ? *offset : 0, origin ? *origin : 0, a4);
-    Channel* c = need_file_channel(call, channel, {{offset, "the offset"}, {origin, "the origin"}}, status);
+void fm1120_(int* channel, int* record, int* length, void* buffer, int* status) {
+    auto call = HOST_ENTRY(channel ? *channel : 0, record ? *record : 0, length ? *length : 0, buffer);
+    Channel* c = need_file_channel(call, channel, {{record, "the record number"}, {length, "the length"}}, status);
     if (c) {
-        const int whence = *origin == 0 ? SEEK_SET : *origin == 1 ? SEEK_CUR : *origin == 2 ? SEEK_END : -1;
-        if (whence < 0) *status = kBadArgument;
-        else if (std::fseek(c->file, *offset, whence) != 0) *status = kEnd;
+        if (*record < 0 || *length < 0 || *length > CFI_RECORD_BYTES) {
+            *status = kBadArgument;
+        } else {
+            call.need(buffer, "the buffer");
+            const long at = static_cast<long>(*record) * CFI_RECORD_BYTES;
+            if (std::fseek(c->file, at, SEEK_SET) != 0) {
+                *status = kRecordEnd;
+            } else {
+                const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(*length), c->file);
+                if (got == 0 && *length > 0) *status = std::ferror(c->file) ? kEnd : kRecordEnd;
+                *length = static_cast<int>(got);
+            }
+        }
     }
     take_scripted_status(call, status);
 }
@@ -403,7 +414,7 @@ void fm1500_(const CMSG_t* name, int* access, int* status) {
     CMSG_convert_cmsg_to_c(name, CMSG_MAX_CHARS, text, sizeof text);
     const std::string path = host::cfi::full_path(text);
     const int how = *access == 1 ? R_OK : *access == 2 ? W_OK : F_OK;
-    if (::access(path.c_str(), F_OK) != 0) *status = -(CFI_ERR_NOT_FOUND - 1020000);
+    if (::access(path.c_str(), F_OK) != 0) *status = *access == CFI_QUERY_PLAIN ? 1 : -(CFI_ERR_NOT_FOUND - 1020000);
     else *status = ::access(path.c_str(), how) == 0 ? 0 : -(CFI_ERR_DENIED - 1020000);
     take_scripted_status(call, status);
 }
@@ -558,6 +569,29 @@ int CMSG_convert_cmsg_to_c(const void* cmsg, int capacity, char* text, int size)
     std::memcpy(text, static_cast<const char*>(cmsg) + sizeof(int), static_cast<std::size_t>(n));
     text[n] = '\0';
     return code;
+}
+
+void fm1020_(const CMSG_t* name, int* mode, int* access, int* channel) {
+    auto call = HOST_ENTRY(name, mode ? *mode : 0, access ? *access : 0);
+    call.need(name, "the name");
+    call.need(mode, "the mode");
+    call.need(access, "the access");
+    call.need(channel, "the channel output");
+    char text[CMSG_MAX_CHARS + 1];
+    CMSG_convert_cmsg_to_c(name, CMSG_MAX_CHARS, text, sizeof text);
+    int opened = 0;
+    const int code = open_channel(text, *mode, CFI_RECORD_BYTES, 0, &opened);
+    *channel = code == 0 ? opened : -(code - 1020000);
+    int scripted;
+    if (call.status(scripted)) *channel = scripted;
+}
+
+void foldup_(char* text, const int* length) {
+    auto call = HOST_ENTRY(text, length ? *length : 0);
+    call.need(length, "the length");
+    if (*length > 0) call.need(text, "the text");
+    for (int i = 0; i < *length; ++i)
+        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
 }  // extern "C"

@@ -64,7 +64,22 @@ TEST_F(Program, WritesReadsPositionsAndClosesAFile) {
     EXPECT_EQ(uc4535(in, 28), 0);
     EXPECT_EQ(uc4513(in, 5, b), 0);
     EXPECT_STREQ(b, "bytes");
-    EXPECT_EQ(uc4516(in, -7, 2, 0), 0);  // seven bytes before the end
+    // Records of 512 bytes: record 0 holds the whole file (its length
+    // comes back), record 1 is past the end; a length above 512 is refused.
+    char record_bytes[KX_CFI_RECORD_BYTES];
+    int record_length = KX_CFI_RECORD_BYTES;
+    EXPECT_EQ(uc4516(in, 0, &record_length, record_bytes), 0);
+    EXPECT_EQ(record_length, 55);
+    EXPECT_EQ(std::string(record_bytes + record_length - 7, 6), "second");
+    record_length = 5;
+    EXPECT_EQ(uc4516(in, 0, &record_length, record_bytes), 0);
+    EXPECT_EQ(record_length, 5);
+    record_length = KX_CFI_RECORD_BYTES;
+    EXPECT_EQ(uc4516(in, 1, &record_length, record_bytes), -23);
+    EXPECT_EQ(record_length, 0);
+    record_length = KX_CFI_RECORD_BYTES + 1;
+    EXPECT_EQ(uc4516(in, 0, &record_length, record_bytes), -4);
+    EXPECT_EQ(uc4535(in, 48), 0);
     EXPECT_EQ(uc4514(in, line), 6);
     EXPECT_STREQ(line, "second");
     int record = 3;  // record 3 of 4 bytes

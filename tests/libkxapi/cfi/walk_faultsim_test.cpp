@@ -79,7 +79,9 @@ int channel_story() {
     EXPECT_STEP(uc4533(both, -3), 0);
     EXPECT_STEP(uc4534(both), 17);
     EXPECT_STEP(uc4535(both, 4), 0);
-    EXPECT_STEP(uc4516(both, -5, 2, 0), 0);
+    char record_bytes[KX_CFI_RECORD_BYTES];
+    int record_length = 9;
+    EXPECT_STEP(uc4516(both, 0, &record_length, record_bytes), 0);
     int record = 2;
     EXPECT_STEP(uc4517(both, &record, 4), 2);
     int value = 0;

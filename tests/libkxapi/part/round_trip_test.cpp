@@ -53,6 +53,7 @@
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
+#include "host/apps/drawing/product_defs.h"
 #include "tests/support/planar_face.h"
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/model/expr/expr.h"
@@ -4808,6 +4809,62 @@ void add_sweeps(std::vector<Kind>& k) {
                                  -(1 - kPi / 4) * 100 * 5 * 3, 0.05);
                      r->string_2 = kept;
                      KX_STUDIO_free_styled_blend(&r);
+                 }});
+    // A product definition of a line with two attributes, and an instance
+    // with a leader (the definition found as the part's first).
+    k.push_back({"PRODUCT_DEF",
+                 [](Model&) {
+                     const tag line = Model::line("PD_LINE", 0, 0, 0, 40, 0, 0);
+                     KX_PD_attribute_t a[2]{};
+                     a[0].name = const_cast<char*>("material");
+                     a[1].name = const_cast<char*>("QUANTITY");
+                     tag g[1] = {line};
+                     KX_PD_product_definition_data_t d{const_cast<char*>("PD_SAVED"), g, 1, a, 2};
+                     tag pd = NULL_TAG;
+                     EXPECT_EQ(KX_PD_create_product_definition(&d, &pd), 0);
+                     KX_PD_leader_t l{};
+                     l.end_point[0] = 17.5;
+                     l.origin_point[1] = 30;
+                     l.leader_setting = 2;
+                     KX_PD_instance_data_t i{1, 0, {5, 30, 0}, &l, 1};
+                     tag inst = NULL_TAG;
+                     EXPECT_EQ(KX_PD_create_instance(pd, &i, &inst), 0);
+                     return pd;
+                 },
+                 [](Out& o, tag t) {
+                     KX_PD_product_definition_data_t* d = nullptr;
+                     o.code("ask", KX_PD_ask_product_definition_data(t, &d));
+                     if (!d) return;
+                     o.text("name", d->name)("geometry", d->geometry_count)("attributes", d->attribute_count);
+                     for (int i = 0; i < d->attribute_count; ++i) o.text("attribute", d->attributes[i].name);
+                     KX_PD_free_product_definition_data(&d);
+                     tag* instances = nullptr;
+                     int n = 0;
+                     o.code("instances", KX_PD_ask_product_definitions_instances(t, &instances, &n))("count", n);
+                     if (n > 0) {
+                         tag owner = NULL_TAG;
+                         KX_PD_ask_product_definition_from_instance(instances[0], &owner);
+                         o("same definition", owner == t ? 1 : 0);
+                         int nl = 0;
+                         unsigned int* leaders = nullptr;
+                         SMSP_INST_ask_leaders(instances[0], &nl, &leaders);
+                         double from[3] = {}, to[3] = {};
+                         int setting = 0;
+                         if (nl > 0) LEADER_ask_points(leaders[0], from, to, &setting);
+                         SM_free(leaders);
+                         o("leaders", nl)("from", from, 3)("to", to, 3)("setting", setting);
+                     }
+                     KX_free(instances);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) {
+                     int n = 0;
+                     unsigned int* pds = nullptr;
+                     SMSP_PD_ask_product_definitions(m.part, 50, &n, &pds);
+                     const tag first = n > 0 ? pds[0] : NULL_TAG;
+                     SM_free(pds);
+                     return first;
                  }});
 }
 

@@ -1,0 +1,177 @@
+/* Product definitions of the drafting library: named objects of a part
+ * (class SMSP_PD_c) that tie model geometry to a list of product
+ * attributes with typed values, and their instances (class SMSP_INST_c):
+ * objects at a position with leaders (class LEADER_c) from the instance
+ * to points of the model.
+ *
+ * Product attributes (SMSP_ATT_*): the host knows the attributes of the
+ * table below, by name (upper case). An attribute created from its name
+ * takes the attribute's type (0 to 3), its label and its default values:
+ *
+ *   name           type  label               values (host value type: content)
+ *   MATERIAL       0     "Material"          0: "STEEL"
+ *   FINISH         0     "Surface finish"    1: "GROUND"
+ *   QUANTITY       1     "Quantity"          2: 1
+ *   MASS           2     "Mass (kg)"         3: 0.0
+ *   TOLERANCE      3     "Tolerance class"   0: "H7", 3: 0.025
+ *
+ * Host value types: 0 a text, 1 a text that is a code (a symbol name),
+ * 2 an integer, 3 a real. Each value has a label of its own ("Value",
+ * "Code", "Count", "Amount").
+ *
+ * Names of product definitions (SMSP_ROOT_is_valid_pd_name): 1 to 30
+ * characters, none of them a control character, a blank at either end,
+ * '@', '*' or '?'.
+ *
+ * The product definitions of a part are in creation order; each keeps its
+ * name, geometry list (as given: creation does not check types), attribute
+ * list, retained flag (set when the definition is kept with the part even
+ * without instances; new definitions are retained) and instance list.
+ * Deleting an instance deletes its leaders; deleting a product definition
+ * deletes its instances.
+ *
+ * Instances: a type (0 or 1), an origin, an orientation (nine doubles,
+ * rows X, Y, Z; identity when made) and leaders. A leader runs from the
+ * instance's origin point to an end point, with a setting (0 or more: the
+ * arrow kind) and the instance's orientation. Points that are not finite
+ * raise HOST_ERR_BAD_ARGUMENT and nothing is made.
+ *
+ * Records handed out are host blocks: free them with SMSP_PD_free_pd_data,
+ * SMSP_ATT_free and SM_free (tag lists). Everything is saved with the part
+ * (section "SMPD") and rolled back by undo. Checks: a tag of no live object
+ * raises HOST_ERR_DEAD_TAG, an object of another class HOST_ERR_WRONG_CLASS,
+ * a null pointer HOST_ERR_NULL_ARGUMENT.
+ */
+#ifndef HOST_APPS_DRAWING_PRODUCT_DEFS_H
+#define HOST_APPS_DRAWING_PRODUCT_DEFS_H
+
+#include "host/base/services/text.h"
+
+#define SMSP_PD_CLASS_NAME     "SMSP_PD_c"
+#define SMSP_INST_CLASS_NAME   "SMSP_INST_c"
+#define LEADER_CLASS_NAME      "LEADER_c"
+#define SMSP_PD_NAME_MAX       30
+#define SMSP_ATT_VALUE_TEXT    0
+#define SMSP_ATT_VALUE_CODE    1
+#define SMSP_ATT_VALUE_INTEGER 2
+#define SMSP_ATT_VALUE_REAL    3
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+typedef struct SMSP_ATT_value_s {
+    int type;
+    TEXT_p_t label;
+    int integer_value;
+    double real_value;
+    TEXT_p_t text_value; /* types 0 and 1; null otherwise */
+} SMSP_ATT_value_t;
+
+typedef struct SMSP_ATT_s {
+    int type;
+    TEXT_p_t label;
+    TEXT_p_t name;
+    int n_values;
+    SMSP_ATT_value_t* values;
+} SMSP_ATT_t, *SMSP_ATT_p_t;
+
+typedef struct SMSP_PD_data_s {
+    TEXT_p_t name;
+    int n_geometry;
+    unsigned int* geometry;
+    int n_attributes;
+    SMSP_ATT_p_t* attributes;
+} SMSP_PD_data_t;
+
+typedef struct SMSP_INST_creation_data_s {
+    unsigned int product_definition;
+    int type;
+    double origin[3];
+    int n_leaders;
+} SMSP_INST_creation_data_t;
+
+/* A point of a leader: an object it lies on (or 0), the object it belongs
+ * to (or 0), the position, and two host words (kept). */
+typedef struct LEADER_point_s {
+    unsigned int object;
+    unsigned int owner;
+    double point[3];
+    int kind;
+    int flag;
+} LEADER_point_t;
+
+typedef struct LEADER_segment_s {
+    int n_points;
+    LEADER_point_t* points;
+    int next;
+} LEADER_segment_t;
+
+typedef struct LEADER_spec_s {
+    int setting;
+    int n_segments;
+    LEADER_segment_t* segments;
+    double orientation[9];
+} LEADER_spec_t;
+
+/* ---- Product attributes ---- */
+/* The names of the product attributes the host knows (texts in a host
+ * block; free with SMSP_ATT_free_names). */
+void SMSP_ATT_ask_product_attributes(int* count, TEXT_p_t** names);
+void SMSP_ATT_free_names(int count, TEXT_p_t* names);
+/* A new attribute of the table (the name compared exactly); an unknown name
+ * raises HOST_ERR_BAD_ARGUMENT. */
+SMSP_ATT_p_t SMSP_ATT_create_attr_from_name(TEXT_p_t name);
+void SMSP_ATT_free(SMSP_ATT_p_t attribute);
+
+/* ---- Product definitions ---- */
+int SMSP_ROOT_is_valid_pd_name(TEXT_p_t name); /* 1 valid, 0 not */
+void SMSP_PD_init_pd_data(SMSP_PD_data_t* data);
+/* Frees what the record holds (the record itself is the caller's). */
+void SMSP_PD_free_pd_data(SMSP_PD_data_t* data);
+/* A new product definition of the part from the data (copied). */
+unsigned int SMSP_PD_create(const SMSP_PD_data_t* data, unsigned int part);
+void SMSP_PD_ask_data(unsigned int pd, SMSP_PD_data_t* data);
+void SMSP_PD_set_data(unsigned int pd, const SMSP_PD_data_t* data);
+/* The product definitions of the part, in creation order (*pds a host
+ * block, null when none). `which` 50 asks for every one; other values
+ * raise HOST_ERR_BAD_ARGUMENT. */
+void SMSP_PD_ask_product_definitions(unsigned int part, int which, int* count, unsigned int** pds);
+void SMSP_PD_ask_geometry(unsigned int pd, int* count, unsigned int** geometry);
+void SMSP_PD_ask_instances(unsigned int pd, int* count, unsigned int** instances);
+int SMSP_PD_ask_retained(unsigned int pd);
+void SMSP_PD_set_retained(unsigned int pd, int retained);
+void SMSP_PD_delete(unsigned int pd);
+
+/* ---- Instances and leaders ---- */
+void SMSP_INST_init_creation_data(SMSP_INST_creation_data_t* data, unsigned int pd);
+unsigned int SMSP_PD_create_instance(unsigned int pd, const SMSP_INST_creation_data_t* data);
+unsigned int SMSP_INST_ask_product_definition(unsigned int instance);
+void SMSP_INST_ask_origin(unsigned int instance, double origin[3]);
+void SMSP_INST_add_leader(unsigned int instance, unsigned int leader);
+void SMSP_INST_ask_leaders(unsigned int instance, int* count, unsigned int** leaders);
+void SMSP_INST_delete(unsigned int instance);
+/* The orientation of an instance (rows X, Y, Z). */
+void ES_ask_matrix_values_of_entity(unsigned int entity, double matrix[9]);
+void LEADER_init_default_spec(LEADER_spec_t* spec);
+void LEADER_init_segment_data(LEADER_segment_t* segment);
+/* A leader of the owner from the origin record to the last point of the
+ * specification's first segment. */
+unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin);
+/* Origin point, end point and setting of a leader. */
+void LEADER_ask_points(unsigned int leader, double origin[3], double end[3], int* setting);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+
+namespace host::product_defs {
+// Test fixtures: changes the host type of a value (value >= 0) or of the
+// attribute (value -1), as a definition of another release would hold it.
+void set_stored_type(unsigned int pd, int attribute, int value, int type);
+int live_leaders();  // leaders of live instances
+}  // namespace host::product_defs
+#endif
+
+#endif
