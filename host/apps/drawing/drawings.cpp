@@ -500,6 +500,20 @@ tag_t make_curve_group(tag_t part, const std::vector<tag_t>& curves, int type, i
 
 const DisplayLog& display_log() { return dlog(); }
 
+void set_view_frame(tag_t view, const double* ref, const double* clip, const double* scale) {
+    if (!rec(view, kView)) return;
+    Record& r = records[view];
+    if (ref) std::copy(ref, ref + 2, r.ref);
+    if (clip) std::copy(clip, clip + 4, r.clip);
+    if (scale) r.view_scale = *scale;
+    host::parts::note_change(view);
+}
+
+double view_scale_of(tag_t view) {
+    const Record* r = rec(view, kView);
+    return r ? r->view_scale : 1.0;
+}
+
 }  // namespace host::drawing
 
 namespace hdw = host::drawing;

@@ -216,6 +216,11 @@ struct DisplayLog {
     int draft_entries = 0, draft_exits = 0;
 };
 const DisplayLog& display_log();
+// The frame of a member view for the member-view service
+// (member_views.h): any of the reference point, clip and view scale given
+// (null: kept).
+void set_view_frame(tag_t view, const double* ref, const double* clip, const double* scale);
+double view_scale_of(tag_t view);  // 1 for a view of no drafting data
 }  // namespace host::drawing
 #endif
 
