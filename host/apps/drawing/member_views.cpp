@@ -393,7 +393,9 @@ void compute(tag_t v, MV& m) {
         m.centre[0] = (box[0] + box[1]) / 2, m.centre[1] = (box[2] + box[3]) / 2;
         m.centred = true;
     }
-    set_view_frame(v, nullptr, box, nullptr);
+    // The clip is kept from the centre, which lies at the reference point.
+    const double clip[4] = {box[0] - m.centre[0], box[1] - m.centre[0], box[2] - m.centre[1], box[3] - m.centre[1]};
+    set_view_frame(v, nullptr, clip, nullptr);
     host::parts::note_change(v);
 }
 
@@ -1260,7 +1262,8 @@ int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view) {
     call.live_of_type(view, HOST_TYPE_VIEW);
     const auto p = hdw::point_of(point);
     if (const hdw::MV* m = hdw::find(view)) {
-        const hdw::Pt v = hdw::project(m->rows, p);
+        hdw::Pt v = hdw::project(m->rows, p);
+        v[0] -= m->centre[0], v[1] -= m->centre[1];
         double clip[4];
         VIEW_ask_xy_clip(view, clip);
         const double tol = 1e-6;
