@@ -946,9 +946,7 @@ void DMV_move_views_to_drawing(const unsigned int* views, int count, unsigned in
     for (int i = 0; i < count; ++i) {
         const unsigned int from = hdw::drawing_of(views[i]);
         if (from == drawing) continue;
-        auto& members = host::entity::rare(from).members;
-        members.erase(std::remove(members.begin(), members.end(), views[i]), members.end());
-        host::entity::add_member(drawing, views[i]);
+        host::views::move_view(views[i], drawing);
         if (hdw::views.find(views[i])) hdw::views[views[i]].parent = 0;  // no longer beside its parent
         host::parts::note_change(views[i]);
     }

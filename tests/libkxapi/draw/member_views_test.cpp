@@ -149,7 +149,9 @@ TEST_F(MemberViewTest, SilhouettesKnowTheirFace) {
 }
 
 // A model edit makes the views out of date; updating them gives the new
-// outline; undoing the edit makes them out of date again.
+// outline; undo takes the edit and the update back together (the views
+// are up to date with the old model), and undoing an edit made after an
+// update leaves them out of date for the model they show no more.
 TEST_F(MemberViewTest, OutOfDateAfterAnEditAndAfterUndo) {
     unsigned char stale = 9;
     ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
@@ -166,9 +168,28 @@ TEST_F(MemberViewTest, OutOfDateAfterAnEditAndAfterUndo) {
     EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 280, 1e-6);
     ASSERT_EQ(KX_DRAW_is_object_out_of_date(sheet, &stale), 0);
     EXPECT_EQ(stale, 0);
+    KX_UNDO_mark_id_t updated = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "updated", &updated), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("len=130"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(sheet), 0);
+    EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 300, 1e-6);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(updated, nullptr), 0);
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
+    EXPECT_EQ(stale, 0);
+    EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 280, 1e-6);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
+    EXPECT_EQ(stale, 0);
+    EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 240, 1e-6);
+    // Suppressed updates leave the views as they are.
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(1), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("len=110"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
     EXPECT_EQ(stale, 1);
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(0), 0);
     EXPECT_EQ(KX_DRAW_is_object_out_of_date(NULL_TAG, &stale), 733020);
     EXPECT_EQ(KX_DRAW_is_object_out_of_date(body, &stale), 733024);
     EXPECT_EQ(stale, 0);
