@@ -10,6 +10,7 @@
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/base/services/memory.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
 #include "kx_codes.h"
 #include "kx_modl.h"
@@ -389,6 +390,48 @@ TEST_F(MemberViewTest, AngleAndSectionLines) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(shown[0], body);
     KX_free(shown);
+}
+
+}  // namespace
+
+namespace {
+
+// With the top front edge blended (radius 4), the updated top view shows
+// the smooth edge where the blend meets the top face (sheet y 179, 100
+// long); its switch removes it, and gaps of 2.5 shorten it at both ends.
+TEST_F(MemberViewTest, SmoothEdgesAndTheirSwitch) {
+    const int kernel_body = ES_solid_ask_fermalith_tag(body);
+    const double p[3] = {30, 0, 20};
+    int edge = 0;
+    for (int e : host::kernel::edges_of(kernel_body)) {
+        double t = 0, d = 0;
+        ZQ_EDGE_ask_closest_parameter(e, p, &t, &d);
+        if (d < 1e-9) edge = e;
+    }
+    ASSERT_NE(edge, 0);
+    ZQ_BODY_blend_edges(kernel_body, 1, &edge, 4, 4);
+    unsigned char stale = 0;
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(top, &stale), 0);
+    EXPECT_EQ(stale, 1);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
+    auto at_179 = [&] {
+        std::vector<ViewCurve> out;
+        for (const ViewCurve& c : of(top, CurveKind::smooth, false))
+            if (std::abs(c.points.front()[1] - 179) < 1e-6) out.push_back(c);
+        return out;
+    };
+    ASSERT_EQ(at_179().size(), 1u);
+    EXPECT_NEAR(at_179()[0].length, 100, 1e-6);
+    KX_DRAW_view_display_t d{};
+    ASSERT_EQ(KX_DRAW_ask_view_display(top, &d), 0);
+    d.smooth_edge_gaps = 1;
+    d.smooth_edge_gap_size = 2.5;
+    ASSERT_EQ(KX_DRAW_set_view_display(top, &d), 0);
+    ASSERT_EQ(at_179().size(), 1u);
+    EXPECT_NEAR(at_179()[0].length, 95, 1e-6);
+    d.smooth_edges = 0;
+    ASSERT_EQ(KX_DRAW_set_view_display(top, &d), 0);
+    EXPECT_TRUE(of(top, CurveKind::smooth, false).empty());
 }
 
 }  // namespace
