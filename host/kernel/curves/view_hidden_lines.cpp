@@ -268,20 +268,42 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
         }
         // Every line once: a visible piece on one kept before it, and a
         // hidden piece under a visible one or under a hidden one kept
-        // before it, are dropped.
-        auto keep = [&](std::vector<ViewLine>& from, const std::vector<ViewLine>& under) {
+        // before it, are dropped. A piece lies on another only inside the
+        // other's box (grown by the allowance): the boxes spare most tests.
+        struct Box {
+            double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+        };
+        auto box_of = [](const ViewLine& l) {
+            Box b;
+            for (const Pt& p : l.points)
+                b.x0 = std::min(b.x0, p[0]), b.x1 = std::max(b.x1, p[0]), b.y0 = std::min(b.y0, p[1]),
+                b.y1 = std::max(b.y1, p[1]);
+            return b;
+        };
+        const double grow = std::max(tolerance, 2 * kDeflection);
+        auto within = [&](const Box& a, const Box& b) {
+            return a.x0 >= b.x0 - grow && a.x1 <= b.x1 + grow && a.y0 >= b.y0 - grow && a.y1 <= b.y1 + grow;
+        };
+        std::vector<Box> kept_boxes;
+        auto keep = [&](std::vector<ViewLine>& from, const std::vector<ViewLine>& under,
+                        const std::vector<Box>& under_boxes) {
             for (ViewLine& l : from) {
+                const Box b = box_of(l);
                 bool covered = false;
-                for (const ViewLine& v : under)
-                    if ((covered = lies_on(l, v, tolerance))) break;
+                for (std::size_t k = 0; !covered && k < under.size(); ++k)
+                    covered = within(b, under_boxes[k]) && lies_on(l, under[k], tolerance);
                 for (std::size_t k = 0; !covered && k < out.size(); ++k)
-                    if (out[k].visible == l.visible) covered = lies_on(l, out[k], tolerance);
-                if (!covered) out.push_back(std::move(l));
+                    if (out[k].visible == l.visible) covered = within(b, kept_boxes[k]) && lies_on(l, out[k], tolerance);
+                if (!covered) {
+                    out.push_back(std::move(l));
+                    kept_boxes.push_back(b);
+                }
             }
         };
-        keep(visible, {});
+        keep(visible, {}, {});
         const std::vector<ViewLine> shown(out.begin(), out.end());
-        keep(hidden, shown);
+        const std::vector<Box> shown_boxes(kept_boxes.begin(), kept_boxes.end());
+        keep(hidden, shown, shown_boxes);
         return out;
     });
 }
