@@ -18,6 +18,9 @@
 #include "kx_modl_exp.h"
 #include "kx_modl_face_data.h"
 #include "kx_undo.h"
+#include "tests/support/part_files.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -432,6 +435,46 @@ TEST_F(MemberViewTest, SmoothEdgesAndTheirSwitch) {
     d.smooth_edges = 0;
     ASSERT_EQ(KX_DRAW_set_view_display(top, &d), 0);
     EXPECT_TRUE(of(top, CurveKind::smooth, false).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Saved and reopened, the views give the same curves (kinds, places,
+// lengths, silhouettes that know their face) and are up to date.
+TEST_F(MemberViewTest, ReopenGivesTheSameCurves) {
+    const std::string file = "drawings.prt";  // the fixture part's file
+    const std::string name = name_of(front);
+    auto summary = [](tag view) {
+        std::vector<std::array<double, 5>> out;
+        for (const ViewCurve& c : host::drawing::view_curves(view))
+            out.push_back({static_cast<double>(c.kind), c.hidden ? 1.0 : 0.0, c.points.front()[0],
+                           c.points.front()[1], c.length});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = summary(front);
+    ASSERT_FALSE(before.empty());
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    tag again = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(name.c_str(), &again), 0);
+    const auto after = summary(again);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        for (int k = 0; k < 5; ++k) EXPECT_NEAR(after[i][k], before[i][k], 1e-9);
+    unsigned char stale = 9;
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(again, &stale), 0);
+    EXPECT_EQ(stale, 0);
+    for (const ViewCurve& c : host::drawing::view_curves(again)) {
+        if (c.kind != CurveKind::silhouette) continue;
+        tag face = NULL_TAG;
+        ASSERT_EQ(KX_DRAW_ask_face_of_sil(c.silhouette, &face), 0);
+        EXPECT_EQ(face, c.source);
+        EXPECT_NE(face, NULL_TAG);
+    }
 }
 
 }  // namespace

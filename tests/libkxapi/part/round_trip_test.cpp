@@ -6439,7 +6439,7 @@ void add_arrays_zones_filters(std::vector<Kind>& k) {
 }
 }  // namespace
 
-// ---- member views: TOP imported onto RT_DRAWING at (40, 30), scale 0.625,
+// ---- member views: TOP imported onto RT_DRAWING at (12, 9), scale 0.625,
 // turned 35 degrees, its hidden lines drawn in colour 9, font 3, smooth
 // edges without gaps 1.5 long, left to be computed (out of date).
 namespace {
@@ -6463,7 +6463,7 @@ void add_member_views(std::vector<Kind>& k) {
                      KX_DRAW_initialize_view_info(&info);
                      info.view_scale = 0.625;
                      info.compute_hidden = 0;
-                     const double ref[2] = {40, 30};
+                     const double ref[2] = {12, 9};
                      tag v = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
                      KX_DRAW_view_display_t disp{};
