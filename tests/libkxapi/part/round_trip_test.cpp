@@ -6439,7 +6439,7 @@ void add_arrays_zones_filters(std::vector<Kind>& k) {
 }
 }  // namespace
 
-// ---- member views: TOP imported onto RT_DRAWING at (12, 9), scale 0.625,
+// ---- member views: TOP imported onto RT_DRAWING at (1.5, 1.25), scale 0.625,
 // turned 35 degrees, its hidden lines drawn in colour 9, font 3, smooth
 // edges without gaps 1.5 long, left to be computed (out of date).
 namespace {
@@ -6463,7 +6463,7 @@ void add_member_views(std::vector<Kind>& k) {
                      KX_DRAW_initialize_view_info(&info);
                      info.view_scale = 0.625;
                      info.compute_hidden = 0;
-                     const double ref[2] = {12, 9};
+                     const double ref[2] = {1.5, 1.25};
                      tag v = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
                      KX_DRAW_view_display_t disp{};
@@ -6490,7 +6490,14 @@ void add_member_views(std::vector<Kind>& k) {
                      o.code("stale", KX_DRAW_is_object_out_of_date(t, &flag))("out of date", flag);
                      double ref[2] = {};
                      o.code("ref", KX_DRAW_ask_drawing_ref_pt(t, ref))("x", ref[0])("y", ref[1]);
+                 },
+                 nullptr,
+                 {"RT_DRAWING"},
+                 [](Model&) {
+                     // The view keeps its own name (the model view's stem and a number).
+                     tag v = NULL_TAG;
+                     KX_VIEW_ask_tag_of_view_name("VIEW@1", &v);
+                     return v;
                  }});
-    k.back().needs = {"RT_DRAWING"};
 }
 }  // namespace
