@@ -82,8 +82,9 @@ void rescale(tag view, double old_scale, double scale) {
 }  // namespace
 
 KXAPI int KX_DRAW_update_one_view(tag drawing, tag view) {
-    const tag current = kd::current_drawing();
     return kx::frame([&] {
+        // Asked under the frame: a host error here is a status, not a crash.
+        const tag current = kd::current_drawing();
         if (drawing == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input drawing tag is a null tag.");
         if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is a null tag.");
         if (!kd::is_type(drawing, HOST_TYPE_DRAWING))
@@ -300,7 +301,7 @@ KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression) {
             char** names[3];
             ~Free() {
                 for (char** n : names)
-                    if (*n) SM_free(*n);
+                    if (*n) kx::guarded([&] { SM_free(*n); });
             }
         } free_names{{&var, &prefix, &foreign}};
         const char* name = var;

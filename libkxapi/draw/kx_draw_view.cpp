@@ -211,9 +211,10 @@ KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const 
 
 KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
                                       tag* new_view) {
-    const tag current = kd::current_drawing();
     kx::clear(new_view);
     return kx::frame([&] {
+        // Asked under the frame: a host error here is a status, not a crash.
+        const tag current = kd::current_drawing();
         if (!new_view) return kx::param(5);
         if (current == NULL_TAG) kd::fail(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
         if (drawing == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Drawing tag is null.");

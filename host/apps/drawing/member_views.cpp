@@ -564,7 +564,9 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         object(m.plane), object(m.vector);
         write_display(row, m.disp);
         object(m.scale_exp);
-        row.u8(m.stale ? 1 : 0);
+        // A view saved out of date stays so: its fingerprint names kernel
+        // tags of this session only.
+        row.u8(m.stale || out_of_date(t) ? 1 : 0);
         pf::fields::put_reals(row, m.stamp);
         row.u8(m.section ? 1 : 0), row.u8(m.multi_line ? 1 : 0), row.i32(m.sx_lines);
         pf::fields::put_objects(row, ctx, m.selected);
@@ -1200,10 +1202,11 @@ void DMV_modify_scale_and_orientation(unsigned int view, double old_scale, int c
     if (vector != 0 && SO_is_so(vector) == 0) call.fail(HOST_ERR_WRONG_CLASS, "vector %u", vector);
     if (change_scale == 1) hdw::set_view_frame(view, nullptr, nullptr, &scale);
     if (change_angle == 1) m.angle = angle;
+    bool turned = false;
     if (remove_plane == 1) {
         m.plane = m.vector = 0;
         m.rows = m.base;
-        m.stale = true;
+        turned = true;
     } else if (plane != 0 || vector != 0) {
         // The plane's normal (a smart direction, or a smart axis's
         // direction) or the vector points towards the viewer; X keeps as
@@ -1220,9 +1223,14 @@ void DMV_modify_scale_and_orientation(unsigned int view, double old_scale, int c
         if (hdw::dot(x, x) < 0.5) x = hdw::unit(hdw::cross(hdw::row(m.base, 1), z));
         m.rows = hdw::from_xz(x, z);
         m.plane = plane, m.vector = vector;
-        m.stale = true;
+        turned = true;
     }
-    if (m.stale && hdw::session().suppress == 0) hdw::compute(view, m);
+    // A turned view is computed again (or left out of date while updates
+    // are suppressed).
+    if (turned) {
+        if (hdw::session().suppress == 0) hdw::compute(view, m);
+        else m.stale = true;
+    }
     host::parts::note_change(view);
 }
 
