@@ -129,6 +129,89 @@ KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* objec
 KXAPI void kx0641_(const tag* view, const int* ignored, int* sequence, int* work);
 KXAPI void kx0642_(const tag* object, KX_counted_name_t* name);
 
+/* ---- Member views: creation, placing, copies ---- */
+/* The record of an imported view (KX_DRAW_initialize_view_info writes the
+ * defaults: status 1, no anchor, scale 1, options 0, 0, 1). */
+typedef struct KX_DRAW_view_info_s {
+    int view_status;  /* KX_DRAW_ACTIVE_VIEW or KX_DRAW_REFERENCE_VIEW */
+    tag anchor_point; /* a smart point visible in the view, or NULL_TAG */
+    double view_scale; /* above 1e-10 */
+    unsigned char use_lt_name;       /* the first option: the new view takes the model view's name */
+    unsigned char other;             /* not read */
+    unsigned char inherit_scale;     /* the second option: the scale follows the drawing */
+    unsigned char compute_hidden;    /* the third option: hidden lines computed at once */
+} KX_DRAW_view_info_t;
+KXAPI int KX_DRAW_add_orthographic_view(tag drawing, tag parent, int option, const double ref[2], tag* view);
+KXAPI int KX_DRAW_add_auxiliary_view(tag drawing, tag parent, tag hinge, const double ref[2], tag* view);
+KXAPI int KX_DRAW_add_detail_view(tag drawing, tag parent, const double corner1[2], const double corner2[2],
+                                  double scale, const double ref[2], tag* view);
+KXAPI int KX_DRAW_add_circ_detail_view(tag drawing, tag parent, tag centre, tag on_circle, double scale,
+                                       const double ref[2], tag* view);
+KXAPI void KX_DRAW_initialize_view_info(KX_DRAW_view_info_t* info);
+KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+                              tag* new_view);
+KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+                                      tag* new_view);
+KXAPI int KX_DRAW_move_view_to_drawing(tag view, tag drawing);
+KXAPI int KX_DRAW_move_view(tag view, const double ref[2]);
+KXAPI int KX_DRAW_copy_view(tag view, tag* copy);
+KXAPI int KX_DRAW_ask_view_of_drawing(tag drawing, tag* sheet_view);
+KXAPI int KX_DRAW_ask_current_drawing(tag* drawing);
+
+/* ---- Member views: display, scale, update ---- */
+typedef struct KX_DRAW_view_display_s {
+    int hidden_line;        /* 0, 1 */
+    int hidden_line_color;  /* 0 to 15 */
+    int hidden_line_font;   /* 0 to 7 */
+    int hidden_line_width;  /* -1 to 2 */
+    int smooth_edges;       /* the second switch: 0, 1 */
+    int visible_lines;      /* the third switch: 0, 1 */
+    double view_tolerance;  /* at least 0 */
+    int silhouettes;        /* 0, 1 */
+    int uv_hatching;        /* 0, 1 */
+    int smooth_edge_color;  /* 0 to 15 */
+    int smooth_edge_font;   /* 0 to 7 */
+    int smooth_edge_width;  /* -1 to 2 */
+    int smooth_edge_gaps;   /* 0, 1 */
+    double smooth_edge_gap_size;
+    int virtual_intersections;
+    int virtual_isect_color;
+    int virtual_isect_font;
+    int virtual_isect_width;
+    int isect_gaps;
+    double isect_gap_size;
+    int dropped_edge_view;
+    int visible_color;
+    int visible_font;
+    int visible_width;
+    unsigned char interfering_solids;
+    unsigned char ref_hidden_lines_only;
+    unsigned char edge_hidden_by_self;
+} KX_DRAW_view_display_t;
+KXAPI int KX_DRAW_update_one_view(tag drawing, tag view);
+KXAPI int KX_DRAW_is_object_out_of_date(tag object, unsigned char* out_of_date);
+KXAPI int KX_DRAW_ask_suppress_view_updat(unsigned char* flag);
+KXAPI int KX_DRAW_set_suppress_view_updat(unsigned char flag);
+KXAPI int KX_DRAW_upd_out_of_date_views(tag drawing);
+KXAPI int KX_DRAW_ask_view_display(tag view, KX_DRAW_view_display_t* display);
+KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* display);
+KXAPI int KX_DRAW_ask_auto_update(tag view, unsigned char* flag);
+KXAPI int KX_DRAW_set_auto_update(tag view, unsigned char flag);
+KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression);
+KXAPI int KX_DRAW_ask_view_parm_scale(tag view, tag* expression, double* scale);
+KXAPI int KX_DRAW_set_view_scale(tag view, double scale);
+KXAPI int KX_DRAW_ask_view_scale(tag view, tag* expression, double* scale);
+KXAPI int KX_DRAW_set_view_angle(tag view, double angle);
+KXAPI int KX_DRAW_ask_view_angle(tag view, double* angle);
+KXAPI int KX_DRAW_set_dmv_rotation_plane(tag view, tag plane, tag vector);
+KXAPI int KX_DRAW_ask_dmv_rotation_plane(tag view, tag* plane);
+KXAPI int KX_DRAW_remove_dmv_rotation_plane(tag view);
+KXAPI int KX_DRAW_erase_sxview_objects(tag view, int count, const tag* objects);
+KXAPI int KX_DRAW_ask_displayed_objects(tag view, int* count, tag** objects);
+KXAPI int KX_DRAW_ask_face_of_sil(tag silhouette, tag* face);
+KXAPI int KX_DRAW_ask_body_sils_in_view(tag body, tag view, int* count, tag** curves);
+KXAPI int KX_DRAW_ask_face_sils_in_view(tag face, tag view, int* count, tag** curves);
+
 #ifdef __cplusplus
 }
 #endif

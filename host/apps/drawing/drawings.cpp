@@ -505,6 +505,19 @@ std::vector<AnnotationMover>& movers() {
     return all;
 }
 void add_annotation_mover(AnnotationMover mover) { movers().push_back(mover); }
+void set_view_frame(tag_t view, const double* ref, const double* clip, const double* scale) {
+    if (!rec(view, kView)) return;
+    Record& r = records[view];
+    if (ref) std::copy(ref, ref + 2, r.ref);
+    if (clip) std::copy(clip, clip + 4, r.clip);
+    if (scale) r.view_scale = *scale;
+    host::parts::note_change(view);
+}
+
+double view_scale_of(tag_t view) {
+    const Record* r = rec(view, kView);
+    return r ? r->view_scale : 1.0;
+}
 
 }  // namespace host::drawing
 

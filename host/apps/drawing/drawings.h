@@ -241,6 +241,11 @@ const DisplayLog& display_log();
 // static initialiser).
 using AnnotationMover = void (*)(tag_t view, const double offset[2]);
 void add_annotation_mover(AnnotationMover mover);
+// The frame of a member view for the member-view service
+// (member_views.h): any of the reference point, clip and view scale given
+// (null: kept).
+void set_view_frame(tag_t view, const double* ref, const double* clip, const double* scale);
+double view_scale_of(tag_t view);  // 1 for a view of no drafting data
 }  // namespace host::drawing
 #endif
 

@@ -137,6 +137,19 @@ tag_t prototype_of(tag_t occurrence) {
 
 const Log& log() { return lg(); }
 
+void move_view(tag_t view, tag_t drawing) {
+    of_type("host::views::move_view", view, HOST_TYPE_VIEW);
+    of_type("host::views::move_view", drawing, HOST_TYPE_DRAWING);
+    for (tag_t d : objects::objects_of_type(HOST_TYPE_DRAWING)) {
+        const std::vector<tag_t>& members = entity::members_of(d);
+        if (std::find(members.begin(), members.end(), view) == members.end()) continue;
+        std::vector<tag_t>& m = entity::rare(d).members;
+        m.erase(std::remove(m.begin(), m.end(), view), m.end());
+    }
+    view_table()[view].drawing = drawing;
+    entity::add_member(drawing, view);
+}
+
 }  // namespace host::views
 
 namespace hv = host::views;

@@ -110,6 +110,9 @@ struct Log {
     std::vector<tag_t> occ_redraws;                  // OCC_redraw_part_occ_and_reps
 };
 const Log& log();
+// Moves a view from its drawing to another (the member-view service,
+// host/apps/drawing/member_views.h).
+void move_view(tag_t view, tag_t drawing);
 }  // namespace host::views
 #endif
 

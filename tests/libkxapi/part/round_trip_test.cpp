@@ -501,6 +501,7 @@ void add_arrays_zones_filters(std::vector<Kind>& k);
 void add_labels_tables_plists(std::vector<Kind>& k);
 void add_family_instance(std::vector<Kind>& k);
 void add_render_set(std::vector<Kind>& k);
+void add_member_views(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -812,6 +813,7 @@ std::vector<Kind> kinds() {
     add_arrays_zones_filters(k);
     add_labels_tables_plists(k);
     add_family_instance(k);
+    add_member_views(k);
     // The four sides of a 100 x 50 x 20 block tapered 5 degrees from its
     // bottom edges: 100000 - 60000 tan 5 + (32000/3) tan^2 5; edited to 3
     // degrees after reading, the formula at 3.
@@ -6742,6 +6744,65 @@ void add_render_set(std::vector<Kind>& k) {
                      tag* objects = nullptr;
                      o.code("objects", KX_DRAW_ask_render_set_objects(t, &n, &objects))("count", n);
                      KX_free(objects);
+// ---- member views: TOP imported onto RT_DRAWING at (1.5, 1.25), scale 0.625,
+// turned 35 degrees, its hidden lines drawn in colour 9, font 3, smooth
+// edges without gaps 1.5 long, left to be computed (out of date).
+namespace {
+void add_member_views(std::vector<Kind>& k) {
+    k.push_back({"RT_MEMBER_VIEW",
+                 [](Model&) {
+                     tag d = NULL_TAG;
+                     KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
+                     if (d == NULL_TAG) {
+                         KX_counted_name_t name{};
+                         name.count = 10;
+                         std::memcpy(name.text, "RT_DRAWING", 10);
+                         const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+                         int sequence = 0, current = 0, status = 0;
+                         kx0640_(&name, &drawings, &d, &sequence, &current, &status);
+                     }
+                     EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
+                     tag top = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
+                     KX_DRAW_view_info_t info;
+                     KX_DRAW_initialize_view_info(&info);
+                     info.view_scale = 0.625;
+                     info.compute_hidden = 0;
+                     const double ref[2] = {1.5, 1.25};
+                     tag v = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
+                     KX_DRAW_view_display_t disp{};
+                     EXPECT_EQ(KX_DRAW_ask_view_display(v, &disp), 0);
+                     disp.hidden_line_color = 9, disp.hidden_line_font = 3, disp.smooth_edge_gap_size = 1.5;
+                     disp.smooth_edge_width = -1, disp.edge_hidden_by_self = 1;
+                     EXPECT_EQ(KX_DRAW_set_view_display(v, &disp), 0);
+                     EXPECT_EQ(KX_DRAW_set_view_angle(v, 35), 0);
+                     EXPECT_EQ(KX_DRAW_set_auto_update(v, 1), 0);
+                     return v;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_view_display_t disp{};
+                     o.code("display", KX_DRAW_ask_view_display(t, &disp));
+                     o("hidden", disp.hidden_line)("colour", disp.hidden_line_color)("font", disp.hidden_line_font)(
+                         "gap", disp.smooth_edge_gap_size)("smooth width", disp.smooth_edge_width)(
+                         "self", disp.edge_hidden_by_self);
+                     double scale = 0, angle = 0;
+                     tag exp = NULL_TAG;
+                     o.code("scale", KX_DRAW_ask_view_scale(t, &exp, &scale))("value", scale);
+                     o.code("angle", KX_DRAW_ask_view_angle(t, &angle))("degrees", angle);
+                     unsigned char flag = 0;
+                     o.code("auto", KX_DRAW_ask_auto_update(t, &flag))("on", flag);
+                     o.code("stale", KX_DRAW_is_object_out_of_date(t, &flag))("out of date", flag);
+                     double ref[2] = {};
+                     o.code("ref", KX_DRAW_ask_drawing_ref_pt(t, ref))("x", ref[0])("y", ref[1]);
+                 },
+                 nullptr,
+                 {"RT_DRAWING"},
+                 [](Model&) {
+                     // The view keeps its own name (the model view's stem and a number).
+                     tag v = NULL_TAG;
+                     KX_VIEW_ask_tag_of_view_name("VIEW@1", &v);
+                     return v;
                  }});
 }
 }  // namespace

@@ -1,0 +1,311 @@
+// Hidden-line pictures of bodies in a view (view_hidden_lines.h), read from
+// the kernel's exact hidden-line data structure so that every piece keeps
+// its source edge or face.
+#include "host/kernel/curves/view_hidden_lines.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <Geom_Surface.hxx>
+#include <HLRAlgo_EdgeIterator.hxx>
+#include <HLRAlgo_EdgesBlock.hxx>
+#include <HLRAlgo_Projector.hxx>
+#include <HLRAlgo_WiresBlock.hxx>
+#include <HLRBRep.hxx>
+#include <HLRBRep_Algo.hxx>
+#include <HLRBRep_Data.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Trsf.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "host/base/hook.h"
+#include "host/kernel/engine/brep.h"
+
+namespace hd = host::kernel::detail;
+
+namespace host::kernel {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Source {
+    int tag = 0;
+    unsigned int object = 0;
+};
+
+using Pt = std::array<double, 2>;
+
+double seg_distance(const Pt& p, const Pt& a, const Pt& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy);
+}
+
+// The distance of a point from a piece (its exact circle for arcs).
+double distance_to(const ViewLine& l, const Pt& p) {
+    if (l.form == 1) {
+        const double a = std::atan2(p[1] - l.centre[1], p[0] - l.centre[0]);
+        double s = std::fmod(a - l.a0, kTwoPi);
+        if (s < 0) s += kTwoPi;
+        if (s <= l.a1 - l.a0 + 1e-9)
+            return std::abs(std::hypot(p[0] - l.centre[0], p[1] - l.centre[1]) - l.radius);
+    }
+    double best = HUGE_VAL;
+    for (std::size_t i = 0; i + 1 < l.points.size(); ++i)
+        best = std::min(best, seg_distance(p, l.points[i], l.points[i + 1]));
+    if (l.points.size() == 1) best = std::hypot(p[0] - l.points[0][0], p[1] - l.points[0][1]);
+    return best;
+}
+
+// Points along a piece at which it is tested against others: its polyline's
+// points (on the curve), and for a line the midpoints between them too.
+std::vector<Pt> probes(const ViewLine& l) {
+    std::vector<Pt> out;
+    for (std::size_t i = 0; i < l.points.size(); ++i) {
+        out.push_back(l.points[i]);
+        if (l.form == 0 && i + 1 < l.points.size())
+            for (int k = 1; k < 4; ++k)
+                out.push_back({l.points[i][0] + (l.points[i + 1][0] - l.points[i][0]) * k / 4,
+                               l.points[i][1] + (l.points[i + 1][1] - l.points[i][1]) * k / 4});
+    }
+    return out;
+}
+
+// The polyline of a curve other than a line or an arc strays from it by up
+// to its deflection: a test against it allows that much.
+constexpr double kDeflection = 1e-4;
+
+bool lies_on(const ViewLine& piece, const ViewLine& other, double tol) {
+    const double allowed = other.form == 2 ? std::max(tol, 2 * kDeflection) : tol;
+    for (const Pt& p : probes(piece))
+        if (distance_to(other, p) > allowed) return false;
+    return true;
+}
+
+// The piece's form, polyline and length from its projected edge (z = 0).
+bool shape_piece(const TopoDS_Edge& e, double tol, ViewLine& l) {
+    BRepAdaptor_Curve c(e);
+    const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+    l.length = GCPnts_AbscissaPoint::Length(c, u0, u1);
+    if (!(l.length > tol)) return false;
+    auto put = [&](double u) {
+        const gp_Pnt p = c.Value(u);
+        l.points.push_back({p.X(), p.Y()});
+    };
+    if (c.GetType() == GeomAbs_Line) {
+        l.form = 0;
+        put(u0);
+        put(u1);
+        return true;
+    }
+    if (c.GetType() == GeomAbs_Circle) {
+        const gp_Circ circ = c.Circle();
+        l.form = 1;
+        l.centre = {circ.Location().X(), circ.Location().Y()};
+        l.radius = circ.Radius();
+        const double sweep = u1 - u0;
+        const gp_Pnt a = c.Value(u0), m = c.Value((u0 + u1) / 2);
+        l.a0 = std::atan2(a.Y() - l.centre[1], a.X() - l.centre[0]);
+        const double am = std::atan2(m.Y() - l.centre[1], m.X() - l.centre[0]);
+        // Counter-clockwise in view coordinates: flip a clockwise circle.
+        double dm = std::fmod(am - l.a0, kTwoPi);
+        if (dm < 0) dm += kTwoPi;
+        if (dm > sweep / 2 + 1e-9 && std::abs(sweep - kTwoPi) > 1e-9)
+            l.a0 = std::atan2(c.Value(u1).Y() - l.centre[1], c.Value(u1).X() - l.centre[0]);
+        l.a1 = l.a0 + sweep;
+    } else {
+        l.form = 2;
+    }
+    GCPnts_QuasiUniformDeflection d(c, kDeflection, u0, u1);
+    if (!d.IsDone() || d.NbPoints() < 2) {
+        for (int k = 0; k <= 16; ++k) put(u0 + (u1 - u0) * k / 16);
+    } else {
+        for (int k = 1; k <= d.NbPoints(); ++k) l.points.push_back({d.Value(k).X(), d.Value(k).Y()});
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
+                                 bool smooth, double tolerance) {
+    const Call call("HLR_view_lines", nullptr);
+    hd::ensure_started();
+    std::vector<hd::Body> held;
+    for (const PlacedBody& p : bodies) held.push_back(hd::require_body(call, p.body));
+    return hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        std::vector<ViewLine> out;
+        if (held.empty()) return out;
+        std::unordered_map<const TopoDS_TShape*, Source> edges;
+        std::unordered_map<const Geom_Surface*, Source> surfaces;
+        TopoDS_Compound all;
+        BRep_Builder builder;
+        builder.MakeCompound(all);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const hd::BodyState& b = *held[i];
+            for (const hd::Sub& s : b.named().edges) edges.emplace(s.shape.TShape().get(), Source{s.tag, s.object});
+            for (const hd::Sub& s : b.named().faces) {
+                TopLoc_Location loc;
+                const Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(s.shape), loc);
+                if (!g.IsNull()) surfaces.emplace(g.get(), Source{s.tag, s.object});
+            }
+            const PlacedBody& p = bodies[i];
+            const auto& r = p.rotation;
+            const auto& t = p.translation;
+            gp_Trsf trsf;
+            trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
+            builder.Add(all, trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
+        }
+        const gp_Dir x(axes[0], axes[1], axes[2]), z(axes[6], axes[7], axes[8]);
+        Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+        algo->Add(all);
+        algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), z, x)));
+        algo->Update();
+        algo->Hide();
+        const Handle(HLRBRep_Data) ds = algo->DataStructure();
+        if (ds.IsNull()) return out;
+
+        // The faces each edge bounds (the first one found): the face of an
+        // outline, which lies inside its face.
+        std::unordered_map<int, int> face_of_edge;
+        for (int f = 1; f <= ds->NbFaces(); ++f) {
+            const Handle(HLRAlgo_WiresBlock)& wires = ds->FDataArray().ChangeValue(f).Wires();
+            if (wires.IsNull()) continue;
+            for (int w = 1; w <= wires->NbWires(); ++w) {
+                const Handle(HLRAlgo_EdgesBlock)& eb = wires->Wire(w);
+                if (eb.IsNull()) continue;
+                for (int k = 1; k <= eb->NbEdges(); ++k) face_of_edge.emplace(eb->Edge(k), f);
+            }
+        }
+        auto face_source = [&](int f) {
+            TopLoc_Location loc;
+            const Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(ds->FaceMap()(f)), loc);
+            if (!g.IsNull())
+                if (auto it = surfaces.find(g.get()); it != surfaces.end()) return it->second;
+            return Source{};
+        };
+        // A seam (an edge with the same face on both sides) lies on the
+        // face's outline when the face turns away from the viewer all along it.
+        auto seam_on_outline = [&](const TopoDS_Edge& e, int f) {
+            const TopoDS_Face& face = TopoDS::Face(ds->FaceMap()(f));
+            double u0 = 0, u1 = 0;
+            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, u0, u1);
+            if (pc.IsNull()) return false;
+            BRepAdaptor_Surface surface(face);
+            for (int k = 0; k <= 4; ++k) {
+                const gp_Pnt2d uv = pc->Value(u0 + (u1 - u0) * k / 4);
+                BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
+                if (!props.IsNormalDefined()) return false;
+                if (std::abs(props.Normal().Dot(z)) > 1e-7) return false;
+            }
+            return true;
+        };
+
+        std::vector<ViewLine> visible, hidden;
+        for (int ie = 1; ie <= ds->NbEdges(); ++ie) {
+            HLRBRep_EdgeData& ed = ds->EDataArray().ChangeValue(ie);
+            if (!ed.Selected() || ed.Vertical()) continue;
+            ViewLine proto;
+            const TopoDS_Edge& model_edge = TopoDS::Edge(ds->EdgeMap()(ie));
+            const auto own = edges.find(model_edge.TShape().get());
+            const auto fe = face_of_edge.find(ie);
+            if (own == edges.end()) {
+                // Made by the hidden-line removal: the outline of a face.
+                proto.kind = LineKind::silhouette;
+                if (fe != face_of_edge.end()) {
+                    const Source f = face_source(fe->second);
+                    proto.source = f.object;
+                    proto.kernel_source = f.tag;
+                }
+            } else if (ed.RgNLine()) {
+                if (fe == face_of_edge.end() || !seam_on_outline(model_edge, fe->second)) continue;
+                proto.kind = LineKind::silhouette;
+                const Source f = face_source(fe->second);
+                proto.source = f.object;
+                proto.kernel_source = f.tag;
+            } else {
+                proto.kind = ed.Rg1Line() ? LineKind::smooth : LineKind::sharp;
+                if (proto.kind == LineKind::smooth && !smooth) continue;
+                proto.source = own->second.object;
+                proto.kernel_source = own->second.tag;
+            }
+            const HLRBRep_Curve& geom = ed.Geometry();
+            auto take = [&](bool vis, double sta, double end) {
+                if (!(end > sta)) return;
+                const TopoDS_Edge e = HLRBRep::MakeEdge(geom, sta, end);
+                ViewLine l = proto;
+                l.visible = vis;
+                if (!shape_piece(e, tolerance, l)) return;
+                if (l.kind != LineKind::silhouette) {
+                    const double p0 = geom.Parameter3d(sta), p1 = geom.Parameter3d(end);
+                    l.range = {std::min(p0, p1), std::max(p0, p1)};
+                }
+                (vis ? visible : hidden).push_back(std::move(l));
+            };
+            HLRAlgo_EdgeIterator it;
+            double sta = 0, end = 0;
+            Standard_ShortReal tsta = 0, tend = 0;
+            for (it.InitVisible(ed.Status()); it.MoreVisible(); it.NextVisible()) {
+                it.Visible(sta, tsta, end, tend);
+                take(true, sta, end);
+            }
+            for (it.InitHidden(ed.Status()); it.MoreHidden(); it.NextHidden()) {
+                it.Hidden(sta, tsta, end, tend);
+                take(false, sta, end);
+            }
+        }
+        // Every line once: a visible piece on one kept before it, and a
+        // hidden piece under a visible one or under a hidden one kept
+        // before it, are dropped. A piece lies on another only inside the
+        // other's box (grown by the allowance): the boxes spare most tests.
+        struct Box {
+            double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+        };
+        auto box_of = [](const ViewLine& l) {
+            Box b;
+            for (const Pt& p : l.points)
+                b.x0 = std::min(b.x0, p[0]), b.x1 = std::max(b.x1, p[0]), b.y0 = std::min(b.y0, p[1]),
+                b.y1 = std::max(b.y1, p[1]);
+            return b;
+        };
+        const double grow = std::max(tolerance, 2 * kDeflection);
+        auto within = [&](const Box& a, const Box& b) {
+            return a.x0 >= b.x0 - grow && a.x1 <= b.x1 + grow && a.y0 >= b.y0 - grow && a.y1 <= b.y1 + grow;
+        };
+        std::vector<Box> kept_boxes;
+        auto keep = [&](std::vector<ViewLine>& from, const std::vector<ViewLine>& under,
+                        const std::vector<Box>& under_boxes) {
+            for (ViewLine& l : from) {
+                const Box b = box_of(l);
+                bool covered = false;
+                for (std::size_t k = 0; !covered && k < under.size(); ++k)
+                    covered = within(b, under_boxes[k]) && lies_on(l, under[k], tolerance);
+                for (std::size_t k = 0; !covered && k < out.size(); ++k)
+                    if (out[k].visible == l.visible) covered = within(b, kept_boxes[k]) && lies_on(l, out[k], tolerance);
+                if (!covered) {
+                    out.push_back(std::move(l));
+                    kept_boxes.push_back(b);
+                }
+            }
+        };
+        keep(visible, {}, {});
+        const std::vector<ViewLine> shown(out.begin(), out.end());
+        const std::vector<Box> shown_boxes(kept_boxes.begin(), kept_boxes.end());
+        keep(hidden, shown, shown_boxes);
+        return out;
+    });
+}
+
+}  // namespace host::kernel

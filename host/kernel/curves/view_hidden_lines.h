@@ -1,0 +1,59 @@
+// Exact hidden-line removal of the kernel's bodies seen in a view: the
+// sharp edges, the outlines of curved faces (silhouettes) and the smooth
+// edges (between faces that meet tangentially), each split into visible
+// and hidden pieces and projected into the view plane. Each piece keeps
+// the model edge or face it comes from and, for an edge, the parameter
+// range on that edge it covers.
+//
+// Host-internal C++: nothing is journalled and no entity is made; a kernel
+// failure raises KERNEL_ERR_EXCEPTION, a tag of no body KERNEL_ERR_NO_ENTITY.
+#ifndef HOST_KERNEL_CURVES_VIEW_HIDDEN_LINES_H
+#define HOST_KERNEL_CURVES_VIEW_HIDDEN_LINES_H
+
+#include <array>
+#include <vector>
+
+namespace host::kernel {
+
+// A body at its place: the model point p goes to R p + t, with R given by
+// rows (3 x 3) and t the translation.
+struct PlacedBody {
+    int body = 0;
+    std::array<double, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<double, 3> translation{0, 0, 0};
+};
+
+enum class LineKind : int { sharp = 0, silhouette = 1, smooth = 2 };
+
+// One piece of a projected curve, in view coordinates: x and y along the
+// view's X and Y axes, relative to the model origin.
+struct ViewLine {
+    LineKind kind = LineKind::sharp;
+    bool visible = true;
+    // The shape: 0 a line (points = its two ends), 1 an arc of a circle
+    // (centre, radius, from angle a0 to a1 counter-clockwise, radians),
+    // 2 any other curve (points = a polyline through it, ends included).
+    int form = 0;
+    std::array<double, 2> centre{0, 0};
+    double radius = 0, a0 = 0, a1 = 0;
+    std::vector<std::array<double, 2>> points;  // also a polyline for arcs
+    double length = 0;
+    // The source: the model edge (sharp, smooth) or face (silhouette)
+    // object, 0 when the body has no model objects; its kernel tag.
+    unsigned int source = 0;
+    int kernel_source = 0;
+    // For an edge: the range of the edge's own parameter this piece covers.
+    std::array<double, 2> range{0, 0};
+};
+
+// The hidden-line picture of the bodies seen along -Z of the view (rows X,
+// Y, Z of `axes`; Z points towards the viewer). Smooth edges are included
+// when asked. A hidden piece lying (within `tolerance`) on a visible one is
+// dropped, and so is a visible piece lying on another visible piece, so
+// that every line is drawn once. Visible pieces come first.
+std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
+                                 bool smooth, double tolerance);
+
+}  // namespace host::kernel
+
+#endif
