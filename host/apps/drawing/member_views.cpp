@@ -1262,22 +1262,6 @@ int VIEW_is_perspective(unsigned int view) {
     return p[0] != 0 || p[1] != 0 || p[2] != 0 ? 1 : 0;
 }
 
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view) {
-    auto call = HOST_ENTRY(point, view);
-    call.live_of_type(point, HOST_TYPE_POINT);
-    call.live_of_type(view, HOST_TYPE_VIEW);
-    const auto p = hdw::point_of(point);
-    if (const hdw::MV* m = hdw::find(view)) {
-        hdw::Pt v = hdw::project(m->rows, p);
-        v[0] -= m->centre[0], v[1] -= m->centre[1];
-        double clip[4];
-        VIEW_ask_xy_clip(view, clip);
-        const double tol = 1e-6;
-        return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1
-                                                                                                                  : 0;
-    }
-    return 1;  // a modelling view shows the whole model
-}
 
 void VIEW_ask_orientation(unsigned int view, double rows[9]) {
     auto call = HOST_ENTRY(view);
@@ -1431,3 +1415,14 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name) {
 }
 
 }  // extern "C"
+
+int host::drawing::point_inside_member_view(unsigned int point, unsigned int view) {
+    const hdw::MV* m = hdw::find(view);
+    if (!m) return -1;
+    hdw::Pt v = hdw::project(m->rows, hdw::point_of(point));
+    v[0] -= m->centre[0], v[1] -= m->centre[1];
+    double clip[4];
+    VIEW_ask_xy_clip(view, clip);
+    const double tol = 1e-6;
+    return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1 : 0;
+}

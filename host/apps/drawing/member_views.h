@@ -192,8 +192,6 @@ double VIEW_ask_projection_angle(unsigned int view); /* the view angle, degrees 
 unsigned int VIEW_ask_defined_plane(unsigned int view);
 int DMV_can_view_be_rotated(unsigned int view); /* 0 yes; 1 a detail view (it follows its parent) */
 int VIEW_is_perspective(unsigned int view);
-/* The point is shown by the view (it projects inside the view's clip). */
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view);
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
 /* ---- Section views (builder-marked until section views exist) ---- */
@@ -222,6 +220,10 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 }
 
 namespace host::drawing {
+// 1 when the point projects inside the member view's clip, 0 when outside,
+// -1 for a view that is no member view (ES_VDG_is_visible_in_view, vde.h,
+// answers for points through it).
+int point_inside_member_view(unsigned int point, unsigned int view);
 // Builder of the tests: marks a member view as a section view with the
 // section lines given (section views are made elsewhere).
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -452,8 +453,11 @@ int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view) {
     int visible = 0;
     const unsigned int own = hdw::own_view(object);
     if (!hdw::erased(object, view) && (own == 0 || own == view)) {
+        int inside = -1;
         if (own == view) {
             visible = 1;
+        } else if (o.type == HOST_TYPE_POINT && (inside = hdw::point_inside_member_view(object, view)) >= 0) {
+            visible = inside;  // a point shows where it projects inside the member view's clip
         } else if (const auto* curves = hdw::view_result(view)) {
             for (const hdw::ResultCurve& c : *curves)
                 if (c.object == object || c.body == object) visible = 1;

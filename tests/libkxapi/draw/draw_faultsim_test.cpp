@@ -14,6 +14,7 @@
 #include "kx_core.h"
 #include "kx_codes.h"
 #include "kx_draw.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -23,13 +24,7 @@ using faultsim::step;
 
 tag part = NULL_TAG;
 
-void fresh_with_part() {
-    kxtest::fresh_process();
-    part = host::parts::create("draw_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    host::drawing::modelling_layout(part);
-}
+void fresh_with_part() { part = draw_story::fresh_part("draw_story.prt"); }
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;

@@ -16,6 +16,7 @@
 #include "kx_draw_label.h"
 #include "kx_draw_tabnot.h"
 #include "kx_plist.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -26,13 +27,9 @@ using faultsim::step;
 tag part = NULL_TAG, bolt_occ = NULL_TAG, plate_occ = NULL_TAG, list = NULL_TAG;
 
 void fresh_with_part() {
-    kxtest::fresh_process();
+    part = draw_story::fresh_part("labels_story.prt");
     const tag bolt = host::parts::create("bolt.prt");
     const tag plate = host::parts::create("plate.prt");
-    part = host::parts::create("labels_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    host::drawing::modelling_layout(part);
     bolt_occ = host::occurrences::create_part_occurrence(part, bolt);
     plate_occ = host::occurrences::create_part_occurrence(part, plate);
     list = pl002();
@@ -127,14 +124,8 @@ int plist_steps() {
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
-    KX_DRAW_drawing_info_t info{};
-    info.size_state = KX_DRAW_METRIC_SIZE;
-    info.size.size_code = 4;
-    info.drawing_scale = 1.0;
-    info.units = 1;
-    info.projection_angle = 1;
     tag d = NULL_TAG;
-    if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("LABELS", &info, &d); })) return st;
+    if (int st = draw_story::create_drawing("LABELS", 4, &d)) return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
     if (int st = label_steps(d)) return st;
     if (int st = tabnot_steps()) return st;

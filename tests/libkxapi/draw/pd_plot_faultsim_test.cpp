@@ -25,6 +25,7 @@
 #include "kx_draw.h"
 #include "kx_pd.h"
 #include "kx_plot.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -152,14 +153,8 @@ int story() {
     for (int i = 0; i < n; ++i) KX_free(queues[i].queue_name);
     KX_free(queues);
     if (int st = step("KX_PLOT_add", [] { return handled(add_plot); })) return st;
-    KX_DRAW_drawing_info_t info{};
-    info.size_state = KX_DRAW_METRIC_SIZE;
-    info.size.size_code = 4;
-    info.drawing_scale = 1.0;
-    info.units = 1;
-    info.projection_angle = 1;
     tag d = NULL_TAG;
-    if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("STORY", &info, &d); })) return st;
+    if (int st = draw_story::create_drawing("STORY", 4, &d)) return st;
     return step("KX_PLOT_drawing", [] { return handled(plot_drawing); });
 }
 

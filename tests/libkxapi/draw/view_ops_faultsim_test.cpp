@@ -17,6 +17,7 @@
 #include "kx_core.h"
 #include "kx_draw.h"
 #include "kx_view_ops.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -26,24 +27,12 @@ using faultsim::step;
 
 tag part = NULL_TAG;
 
-void fresh_with_part() {
-    kxtest::fresh_process();
-    part = host::parts::create("view_ops_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    host::drawing::modelling_layout(part);
-}
+void fresh_with_part() { part = draw_story::fresh_part("view_ops_story.prt"); }
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
-    KX_DRAW_drawing_info_t info{};
-    info.size_state = KX_DRAW_METRIC_SIZE;
-    info.size.size_code = 3;
-    info.drawing_scale = 1.0;
-    info.units = 1;
-    info.projection_angle = 1;
     tag d = NULL_TAG;
-    if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET1", &info, &d); })) return st;
+    if (int st = draw_story::create_drawing("SHEET1", 3, &d)) return st;
     const double ref[2] = {200, 150}, clip[4] = {-60, 60, -20, 20};
     const tag v = host::drawing::make_member_view(d, "FRONT@3", 1, ref, clip, 0.5, false);
     const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0}, origin[3] = {0, 0, 0};
