@@ -169,15 +169,16 @@ TEST_F(HostJournal, AChangeRecordsWhatItTouchesOncePerMark) {
     EXPECT_EQ(host::journal::records(), 0u);
 
     // Creations in a row share their records: one for the store's objects,
-    // one for the table's rows (and one for the part, now modified), also
-    // when each is made inside a mark of its own that is deleted after it
-    // (as the library's edits do).
+    // one for the table's rows, also when each is made inside a mark of its
+    // own that is deleted after it (as the library's edits do). The part
+    // service only reads here (this part is no loaded part of it), and a
+    // read records nothing.
     for (int i = 0; i < 500; ++i) {
         const unsigned bracket = UNDO_JQ_set_mark(UNDO_INVISIBLE, "create", &st);
         weights[ho::create({OM_CLASS_RM_ENTITY, 2, 0, part})].grams = i;
         ASSERT_EQ(UNDO_JQ_delete_mark(bracket, nullptr), 0);
     }
-    EXPECT_EQ(host::journal::records(), 3u);
+    EXPECT_EQ(host::journal::records(), 2u);
     ASSERT_EQ(UNDO_JQ_undo_to_mark(read, nullptr), 0);
     EXPECT_EQ(ho::live_objects().size(), objs.size() + 1);
     EXPECT_EQ(weights.size(), objs.size());
