@@ -27,9 +27,14 @@ using faultsim::step;
 tag part = NULL_TAG, bolt_occ = NULL_TAG, plate_occ = NULL_TAG, list = NULL_TAG;
 
 void fresh_with_part() {
-    part = draw_story::fresh_part("labels_story.prt");
+    // The components first: a part made becomes the displayed part.
+    kxtest::fresh_process();
     const tag bolt = host::parts::create("bolt.prt");
     const tag plate = host::parts::create("plate.prt");
+    part = host::parts::create("labels_story.prt");
+    host::parts::set_display_part(part);
+    host::parts::set_work_part(part);
+    host::drawing::modelling_layout(part);
     bolt_occ = host::occurrences::create_part_occurrence(part, bolt);
     plate_occ = host::occurrences::create_part_occurrence(part, plate);
     list = pl002();
