@@ -609,7 +609,7 @@ void ES_ask_matrix_values_of_entity(unsigned int entity, double matrix[9]) {
 
 void LEADER_init_default_spec(LEADER_spec_t* spec) {
     auto call = HOST_ENTRY(spec);
-    call.need(spec, "the specification");
+    call.need(spec, "the leader's settings");
     *spec = LEADER_spec_t{};
     spec->orientation[0] = spec->orientation[4] = spec->orientation[8] = 1.0;
 }
@@ -622,7 +622,7 @@ void LEADER_init_segment_data(LEADER_segment_t* segment) {
 
 unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin) {
     auto call = HOST_ENTRY(owner, spec, origin);
-    call.need(spec, "the specification");
+    call.need(spec, "the leader's settings");
     call.need(origin, "the origin");
     inst_of(call, owner);
     if (spec->n_segments < 1 || !spec->segments) call.fail(HOST_ERR_BAD_ARGUMENT, "a leader without segments");
