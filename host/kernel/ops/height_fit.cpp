@@ -238,6 +238,7 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
     // Points on the faces (with the normal there) and along their edges.
     std::vector<gp_Pnt> on_faces, on_edges;
     gp_Vec mean(0, 0, 0);
+    double total = 0;
     for (int i = 0; i < n; ++i) {
         int count = 0;
         double* s = nullptr;
@@ -248,9 +249,13 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
             sum += gp_Vec(s[6 * k + 3], s[6 * k + 4], s[6 * k + 5]);
         }
         SM_free(s);
-        GProp_GProps props;
-        BRepGProp::SurfaceProperties(shapes[static_cast<std::size_t>(i)], props);
-        if (count > 0) mean += sum * (props.Mass() / count);
+        const double area = guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(shapes[static_cast<std::size_t>(i)], props);
+            return props.Mass();
+        });
+        if (count > 0) mean += sum * (area / count);
+        total += area;
     }
     guarded(call, KERNEL_ERR_EXCEPTION, [&] {
         for (const TopoDS_Face& f : shapes)
@@ -263,8 +268,8 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
                         c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * k / kEdgePoints));
             }
     });
-    if (on_faces.empty() || mean.Magnitude() <= 1e-12 * std::max(1.0, std::fabs(mean.X()) + std::fabs(mean.Y()) +
-                                                                           std::fabs(mean.Z())))
+    // Normals that (nearly) cancel: no direction to take heights along.
+    if (on_faces.empty() || !(mean.Magnitude() > 1e-6 * total))
         return;
     Fit fit;
     fit.n = gp_Dir(mean);
