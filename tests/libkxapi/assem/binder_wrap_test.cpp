@@ -421,32 +421,33 @@ TEST_F(BinderWrapTest, SaveReopenAndUndoKeepTheWrap) {
 
 // ---- wraps fitted to curved faces ----
 
-// The face of the surface type left of a body after the block at `at` of
-// `size` is taken away from it (no block: the body's own face).
-tag face_left(int body, const V* at, const V* size, int type) {
+// The faces of the surface type left of a body after the block at `at` of
+// `size` is taken away from it (no block: the body's own).
+std::vector<tag> faces_left(int body, const V* at, const V* size, int type) {
     if (at) {
         int tool = 0;
         ZQ_BODY_make_block(at->data(), size->data(), &tool);
         ZQ_BODY_boolean(body, tool, ZQ_SUBTRACT);
     }
+    std::vector<tag> out;
     for (int f : host::kernel::faces_of(body)) {
         int t = 0, sense = 0;
         double p[3], d[3], r = 0, r2 = 0;
         ZQ_FACE_ask_data(f, &t, p, d, &r, &r2, &sense);
-        if (t == type) return host::kernel::object_of(f);
+        if (t == type) out.push_back(host::kernel::object_of(f));
     }
-    return NULL_TAG;
+    return out;
 }
 
 // The cap x <= c of a sphere of radius r about the origin (c = r: the
 // whole sphere).
-tag sphere_cap(double r, double c) {
+std::vector<tag> sphere_cap(double r, double c) {
     int sphere = 0;
     const double centre[3] = {0, 0, 0};
     ZQ_BODY_make_sphere(centre, r, &sphere);
-    if (c >= r) return face_left(sphere, nullptr, nullptr, ZQ_SURF_SPHERE);
+    if (c >= r) return faces_left(sphere, nullptr, nullptr, ZQ_SURF_SPHERE);
     const V at{c, -2 * r, -2 * r}, size{4 * r, 4 * r, 4 * r};
-    return face_left(sphere, &at, &size, ZQ_SURF_SPHERE);
+    return faces_left(sphere, &at, &size, ZQ_SURF_SPHERE);
 }
 
 // Points over a sheet: a grid inside its face and points along its edges.
@@ -462,10 +463,10 @@ std::vector<V> points_on(tag sheet) {
     return out;
 }
 
-binder_wrap_data faces_data(tag* face, double first, double tolerance, int flag) {
+binder_wrap_data faces_data(std::vector<tag>& faces, double first, double tolerance, int flag) {
     binder_wrap_data d{};
     d.input_type = 2;
-    d.input.objects = {1, face};
+    d.input.objects = {static_cast<int>(faces.size()), faces.data()};
     d.name = const_cast<char*>("CURVED");
     d.first_value = first;
     d.second_value = tolerance;
@@ -490,9 +491,9 @@ TEST_F(BinderWrapTest, AWrapOfASphereCapKeepsToTheCap) {
     };
     for (const Cap& c : caps) {
         SCOPED_TRACE(c.what);
-        tag face = sphere_cap(c.r, c.c);
-        ASSERT_NE(face, NULL_TAG);
-        binder_wrap_data d = faces_data(&face, c.first, c.tolerance, 0);
+        std::vector<tag> faces = sphere_cap(c.r, c.c);
+        ASSERT_FALSE(faces.empty());
+        binder_wrap_data d = faces_data(faces, c.first, c.tolerance, 0);
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
         const tag sheet = sheet_of(feature);
@@ -530,12 +531,12 @@ TEST_F(BinderWrapTest, AWrapOfACylinderPatchKeepsToItsRadius) {
     const double base[3] = {0, -40, 0}, axis[3] = {0, 1, 0};
     ZQ_BODY_make_cylinder(base, axis, 30, 80, &cylinder);
     const V at{-50, -50, -50}, size{100, 100, 62};
-    tag face = face_left(cylinder, &at, &size, ZQ_SURF_CYLINDER);
-    ASSERT_NE(face, NULL_TAG);
+    std::vector<tag> faces = faces_left(cylinder, &at, &size, ZQ_SURF_CYLINDER);
+    ASSERT_FALSE(faces.empty());
     const double tolerance = 0.05, half_chord = 30 * std::sin(std::acos(0.4));
     for (const auto& [first, flag] : {std::pair{0.0, 0}, std::pair{6.0, 1}}) {
         SCOPED_TRACE(first);
-        binder_wrap_data d = faces_data(&face, first, tolerance, flag);
+        binder_wrap_data d = faces_data(faces, first, tolerance, flag);
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
         const tag sheet = sheet_of(feature);
@@ -568,9 +569,9 @@ TEST_F(BinderWrapTest, FacesThatCannotBeFittedMakeNothing) {
     } cases[] = {{"a whole sphere", 10, 5}, {"a half sphere", 0, 1e-3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tag face = sphere_cap(10, c.c);
-        ASSERT_NE(face, NULL_TAG);
-        binder_wrap_data d = faces_data(&face, 2, c.tolerance, 0);
+        std::vector<tag> faces = sphere_cap(10, c.c);
+        ASSERT_FALSE(faces.empty());
+        binder_wrap_data d = faces_data(faces, 2, c.tolerance, 0);
         const auto bodies = host::kernel::bodies();
         const int features = feature_count(part_);
         const auto marks = host::undo::marks().size();
@@ -587,7 +588,9 @@ TEST_F(BinderWrapTest, FacesThatCannotBeFittedMakeNothing) {
 // finds is met at that tolerance and refused just below it, with nothing
 // made; the normal is the cap's mean normal -x either way.
 TEST_F(BinderWrapTest, TheFitIsMadeAtItsDeviationAndRefusedBelow) {
-    const int face = host::kernel::entity_of(sphere_cap(10, -6));
+    const std::vector<tag> cap = sphere_cap(10, -6);
+    ASSERT_EQ(cap.size(), 1u);
+    const int face = host::kernel::entity_of(cap[0]);
     int body = -1;
     double normal[3], deviation = 0;
     ZQ_BODY_fit_faces(1, &face, 0, 1e-9, &body, normal, &deviation);
