@@ -364,7 +364,7 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
     guarded(call, KERNEL_ERR_EXCEPTION, [&] {
         IntCurvesFace_ShapeIntersector rays;
         rays.Load(all_faces, 1e-7);
-        for (const int g : {9, 17, 33}) {
+        for (const int g : {9, 17, 33, 65}) {
             Fit f = fit;
             f.nodes = g;
             f.x0 = x0;

@@ -13,7 +13,9 @@
  * extended to meet (a 100 x 50 rectangle extended by 10 spans 120 x 70).
  * The heights of a square grid over the footprint's box are those of the
  * highest point of the faces straight below each node; a node over none
- * takes the height of the faces' point nearest it across. A bicubic
+ * takes the height of the faces' point nearest it across (so the sheet
+ * turns flat where the faces end: a fit must leave room for the bend, some
+ * tenth of the grid's step times the change of slope). A bicubic
  * surface interpolates the grid and is trimmed to the footprint: one face
  * whose normal runs along `normal`.
  *
@@ -22,7 +24,7 @@
  * within its boundary and 17 along each edge), and (b) how far the sheet
  * rises above the faces' highest point or sinks below their lowest one
  * anywhere over the footprint (the part beyond the faces included). Grids
- * of 9, 17 and 33 nodes a side are tried in turn; the first whose
+ * of 9, 17, 33 and 65 nodes a side are tried in turn; the first whose
  * deviation is within the tolerance makes the body and is answered. When
  * none is, *body is 0 and *deviation the least one found: nothing is made.
  * Faces whose normals cancel (no mean normal) answer *body 0 and an

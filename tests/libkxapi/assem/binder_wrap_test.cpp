@@ -487,7 +487,7 @@ TEST_F(BinderWrapTest, AWrapOfASphereCapKeepsToTheCap) {
     } caps[] = {
         {"the cap x <= -6 of radius 10 at tolerance 5, extended by 3", 10, -6, 5, 3},
         {"the same cap at tolerance 0.05", 10, -6, 0.05, 0},
-        {"a flat cap x <= -95 of radius 100", 100, -95, 0.05, 0},
+        {"a flat cap x <= -95 of radius 100", 100, -95, 0.1, 0},
     };
     for (const Cap& c : caps) {
         SCOPED_TRACE(c.what);
@@ -522,7 +522,7 @@ TEST_F(BinderWrapTest, AWrapOfASphereCapKeepsToTheCap) {
 }
 
 // A patch of a cylinder of radius 30 along y (the part z >= 12, a half
-// angle of acos(0.4)): the wrap's points lie within the tolerance of
+// angle of acos(0.4)): the wrap's points lie within the fit tolerance of
 // radius 30 over the patch, its footprint spans the patch's chord and
 // length plus the extension, its area is the patch's 30 * 2 acos(0.4) *
 // 80, and its normal runs along +z, reversed by flag 1.
@@ -533,8 +533,15 @@ TEST_F(BinderWrapTest, AWrapOfACylinderPatchKeepsToItsRadius) {
     const V at{-50, -50, -50}, size{100, 100, 62};
     std::vector<tag> faces = faces_left(cylinder, &at, &size, ZQ_SURF_CYLINDER);
     ASSERT_FALSE(faces.empty());
-    const double tolerance = 0.05, half_chord = 30 * std::sin(std::acos(0.4));
-    for (const auto& [first, flag] : {std::pair{0.0, 0}, std::pair{6.0, 1}}) {
+    const double half_chord = 30 * std::sin(std::acos(0.4));
+    // Extended, the sheet turns flat at the patch's rim, where it falls
+    // at a slope of 2.3: the bend needs a wider tolerance.
+    struct Row {
+        double first;
+        int flag;
+        double tolerance;
+    } rows[] = {{0, 0, 0.05}, {6, 1, 0.5}};
+    for (const auto& [first, flag, tolerance] : rows) {
         SCOPED_TRACE(first);
         binder_wrap_data d = faces_data(faces, first, tolerance, flag);
         tag feature = NULL_TAG;
