@@ -4,15 +4,16 @@
 #include "host/kernel/ops/height_fit.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepGProp.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -21,6 +22,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Pnt2d.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Trsf.hxx>
@@ -51,6 +53,8 @@ using P2 = std::array<double, 2>;
 // along its edges alone.
 constexpr int kFaceGrid = 17;
 constexpr int kEdgePoints = 64;
+// The grid the faces' mean normal is summed over.
+constexpr int kAreaGrid = 33;
 
 // The numbers of a fitted sheet: frame (origin, x, y, normal), the grid
 // (nodes a side, first x and y, steps) and its heights (x fastest), then
@@ -235,38 +239,56 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
         if (s.ShapeType() != TopAbs_FACE) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", faces[i]);
         shapes.push_back(TopoDS::Face(s));
     }
-    // Points on the faces (with the normal there) and along their edges.
-    std::vector<gp_Pnt> on_faces, on_edges;
-    gp_Vec mean(0, 0, 0);
-    double total = 0;
+    // Points on the faces, and along their edges (each kept with its edge
+    // and parameter, to find the point of an edge nearest a place across).
+    std::vector<gp_Pnt> on_faces;
     for (int i = 0; i < n; ++i) {
         int count = 0;
         double* s = nullptr;
         ZQ_FACE_ask_inside_points(faces[i], kFaceGrid, &count, &s);
-        gp_Vec sum(0, 0, 0);
-        for (int k = 0; k < count; ++k) {
-            on_faces.emplace_back(s[6 * k], s[6 * k + 1], s[6 * k + 2]);
-            sum += gp_Vec(s[6 * k + 3], s[6 * k + 4], s[6 * k + 5]);
-        }
+        for (int k = 0; k < count; ++k) on_faces.emplace_back(s[6 * k], s[6 * k + 1], s[6 * k + 2]);
         SM_free(s);
-        const double area = guarded(call, KERNEL_ERR_EXCEPTION, [&] {
-            GProp_GProps props;
-            BRepGProp::SurfaceProperties(shapes[static_cast<std::size_t>(i)], props);
-            return props.Mass();
-        });
-        if (count > 0) mean += sum * (area / count);
-        total += area;
     }
+    std::vector<BRepAdaptor_Curve> edges;
+    struct EdgePoint {
+        std::size_t edge;
+        double t, step;
+    };
+    std::vector<EdgePoint> on_edges;
+    // The faces' vector area: the normal times the element of area, summed
+    // at the middles of a grid over each face's parameters inside it.
+    gp_Vec mean(0, 0, 0);
+    double total = 0;
     guarded(call, KERNEL_ERR_EXCEPTION, [&] {
-        for (const TopoDS_Face& f : shapes)
+        for (const TopoDS_Face& f : shapes) {
+            BRepAdaptor_Surface s(f);
+            const double sense = f.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0;
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(f, u0, u1, v0, v1);
+            const double du = (u1 - u0) / kAreaGrid, dv = (v1 - v0) / kAreaGrid;
+            BRepClass_FaceClassifier inside;
+            for (int j = 0; j < kAreaGrid; ++j)
+                for (int i = 0; i < kAreaGrid; ++i) {
+                    const double u = u0 + du * (i + 0.5), v = v0 + dv * (j + 0.5);
+                    inside.Perform(f, gp_Pnt2d(u, v), 1e-9);
+                    if (inside.State() != TopAbs_IN) continue;
+                    gp_Pnt p;
+                    gp_Vec su, sv;
+                    s.D1(u, v, p, su, sv);
+                    const gp_Vec element = su.Crossed(sv) * (sense * du * dv);
+                    mean += element;
+                    total += element.Magnitude();
+                }
             for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) {
                 const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
                 if (BRep_Tool::Degenerated(edge)) continue;
-                BRepAdaptor_Curve c(edge);
+                edges.emplace_back(edge);
+                const BRepAdaptor_Curve& c = edges.back();
+                const double step = (c.LastParameter() - c.FirstParameter()) / kEdgePoints;
                 for (int k = 0; k <= kEdgePoints; ++k)
-                    on_edges.push_back(
-                        c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * k / kEdgePoints));
+                    on_edges.push_back({edges.size() - 1, c.FirstParameter() + step * k, step});
             }
+        }
     });
     // Normals that (nearly) cancel: no direction to take heights along.
     if (on_faces.empty() || !(mean.Magnitude() > 1e-6 * total))
@@ -292,7 +314,7 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
     std::vector<Local> samples, all;
     for (const gp_Pnt& p : on_faces) samples.push_back(local(p));
     all = samples;
-    for (const gp_Pnt& p : on_edges) all.push_back(local(p));
+    for (const EdgePoint& e : on_edges) all.push_back(local(edges[e.edge].Value(e.t)));
     double low = 1e300, high = -1e300, span = 0;
     std::vector<P2> flat;
     for (const Local& l : all) {
@@ -335,15 +357,32 @@ extern "C" void ZQ_BODY_fit_faces(int n, const int faces[], double extension, do
         if (rays.IsDone())
             for (int k = 1; k <= rays.NbPnt(); ++k) best = std::max(best, local(rays.Pnt(k)).h);
         if (best > -1e300) return best;
+        // The nearest of the points taken along the edges (of any point
+        // when the faces have no edges), then along its edge the point
+        // nearest across (the distance across is least there).
         double d2 = 1e300;
-        for (const Local& l : all) {
-            const double e = (l.x - x) * (l.x - x) + (l.y - y) * (l.y - y);
+        std::size_t nearest = 0;
+        for (std::size_t k = on_edges.empty() ? 0 : samples.size(); k < all.size(); ++k) {
+            const double e = (all[k].x - x) * (all[k].x - x) + (all[k].y - y) * (all[k].y - y);
             if (e < d2) {
                 d2 = e;
-                best = l.h;
+                nearest = k;
             }
         }
-        return best;
+        if (nearest < samples.size()) return all[nearest].h;
+        const EdgePoint& at = on_edges[nearest - samples.size()];
+        const BRepAdaptor_Curve& c = edges[at.edge];
+        const auto across = [&](double t) {
+            const Local l = local(c.Value(t));
+            return (l.x - x) * (l.x - x) + (l.y - y) * (l.y - y);
+        };
+        double a = std::max(c.FirstParameter(), at.t - at.step), b = std::min(c.LastParameter(), at.t + at.step);
+        for (int k = 0; k < 60; ++k) {
+            const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
+            if (across(m1) < across(m2)) b = m2;
+            else a = m1;
+        }
+        return local(c.Value((a + b) / 2)).h;
     };
     // Points over the footprint where the sheet must keep within the
     // faces' heights: a grid inside it, its corners and the middles of its

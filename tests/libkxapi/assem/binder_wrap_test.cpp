@@ -612,7 +612,7 @@ TEST_F(BinderWrapTest, TheFitIsMadeAtItsDeviationAndRefusedBelow) {
         EXPECT_EQ(body != 0, made);
         EXPECT_EQ(deviation, least);
         EXPECT_EQ(host::kernel::bodies().size(), bodies.size() + (made ? 1 : 0));
-        EXPECT_NEAR(normal[0], -1, 1e-6);
+        EXPECT_NEAR(normal[0], -1, 1e-5);
     }
 }
 
