@@ -5,17 +5,19 @@
  *   of any bodies) within `tolerance` and reaches `extension` (0 or more)
  *   beyond them.
  *
- * The frame: its third axis is the faces' mean outward normal (the
- * normals over each face averaged, weighted by the face's area), answered
- * in `normal`; heights are taken along it. The footprint is the convex
+ * The frame: its third axis is the faces' mean outward normal (their
+ * vector area: the normal times the element of area summed over a 33 x 33
+ * grid of each face's parameters, within its boundary), answered in
+ * `normal`; heights are taken along it. The footprint is the convex
  * hull of the faces (their edges taken at 64 points each) seen along the
  * normal, moved outward in its plane by `extension` with its sides
  * extended to meet (a 100 x 50 rectangle extended by 10 spans 120 x 70).
  * The heights of a square grid over the footprint's box are those of the
  * highest point of the faces straight below each node; a node over none
- * takes the height of the faces' point nearest it across (so the sheet
- * turns flat where the faces end: a fit must leave room for the bend, some
- * tenth of the grid's step times the change of slope). A bicubic
+ * takes the height of the point of the faces' edges nearest it across
+ * (so the sheet turns flat where the faces end: a fit must leave room for
+ * the bend, some tenth of the grid's step times the change of slope). A
+ * bicubic
  * surface interpolates the grid and is trimmed to the footprint: one face
  * whose normal runs along `normal`.
  *
