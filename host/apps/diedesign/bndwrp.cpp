@@ -21,9 +21,9 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
-#include "host/kernel/measure/draw_data.h"
 #include "host/kernel/curves/derived_curves.h"
 #include "host/kernel/ops/derived_sheets.h"
+#include "host/kernel/ops/height_fit.h"
 #include "host/kernel/ops/through_curves.h"
 #include "host/numeric/curves.h"
 #include "host/model/feature/feature.h"
@@ -211,105 +211,6 @@ int chain_outline(const std::vector<tag_t>& chain, Outline& out) {
     return 0;
 }
 
-// ---- the faces ----
-
-struct Sample {
-    V point, normal;
-};
-
-// Points of each face within its own boundary (a trimmed face gives none
-// of its parameter box beyond it): inside it and along its edges.
-std::vector<Sample> samples_of(const std::vector<tag_t>& faces) {
-    constexpr int kSamples = 5;
-    std::vector<Sample> out;
-    for (tag_t f : faces) {
-        int n = 0;
-        double* s = nullptr;
-        ZQ_FACE_ask_inside_points(hk::entity_of(f), kSamples, &n, &s);
-        for (int i = 0; i < n; ++i) {
-            const double* p = s + 6 * i;
-            out.push_back({{p[0], p[1], p[2]}, {p[3], p[4], p[5]}});
-        }
-        SM_free(s);
-    }
-    return out;
-}
-
-// The grid fitted through the faces' points: border and inner rows in
-// space, and the normal. Answers 0 or a code.
-struct Grid {
-    std::vector<V> nodes;  // G x G, row by row
-    V normal{};
-};
-
-int fitted_grid(const std::vector<tag_t>& faces, double extension, double tolerance, Grid& grid) {
-    const std::vector<Sample> s = samples_of(faces);
-    if (s.empty()) return DIE_BNDWRP_ERR_NO_FIT;
-    V n{0, 0, 0}, c{0, 0, 0};
-    for (const Sample& p : s) {
-        n = add(n, p.normal);
-        c = add(c, p.point);
-    }
-    if (!(norm(n) > 1e-9)) return DIE_BNDWRP_ERR_NO_FIT;
-    n = unit(n);
-    c = scale(c, 1.0 / static_cast<double>(s.size()));
-    // The axis least along the normal, made square to it.
-    V axis{1, 0, 0};
-    if (std::fabs(n[1]) < std::fabs(n[axis[0] == 1 ? 0 : 1]) && std::fabs(n[1]) < std::fabs(n[0])) axis = {0, 1, 0};
-    if (std::fabs(n[2]) < std::fabs(dot(n, axis))) axis = {0, 0, 1};
-    const V u = unit(sub(axis, scale(n, dot(axis, n)))), w = cross(n, u);
-    struct Local {
-        double x, y, h;
-    };
-    std::vector<Local> local;
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (const Sample& p : s) {
-        const V d = sub(p.point, c);
-        local.push_back({dot(d, u), dot(d, w), dot(d, n)});
-        x0 = std::min(x0, local.back().x);
-        x1 = std::max(x1, local.back().x);
-        y0 = std::min(y0, local.back().y);
-        y1 = std::max(y1, local.back().y);
-    }
-    if (!(x1 - x0 > 1e-9) || !(y1 - y0 > 1e-9)) return DIE_BNDWRP_ERR_NO_FIT;
-    x0 -= extension;
-    x1 += extension;
-    y0 -= extension;
-    y1 += extension;
-    const auto height = [&](double x, double y) {
-        double sw = 0, sh = 0;
-        for (const Local& l : local) {
-            const double d2 = (l.x - x) * (l.x - x) + (l.y - y) * (l.y - y);
-            if (d2 < 1e-24) return l.h;
-            sw += 1 / d2;
-            sh += l.h / d2;
-        }
-        return sh / sw;
-    };
-    constexpr int G = DIE_BNDWRP_FIT_GRID;
-    std::vector<double> h(G * G);
-    for (int j = 0; j < G; ++j)
-        for (int i = 0; i < G; ++i)
-            h[j * G + i] = height(x0 + (x1 - x0) * i / (G - 1), y0 + (y1 - y0) * j / (G - 1));
-    // The grid must give back every point within the tolerance.
-    for (const Local& l : local) {
-        const double fx = (l.x - x0) / (x1 - x0) * (G - 1), fy = (l.y - y0) / (y1 - y0) * (G - 1);
-        const int i = std::clamp(static_cast<int>(fx), 0, G - 2), j = std::clamp(static_cast<int>(fy), 0, G - 2);
-        const double a = fx - i, b = fy - j;
-        const double g = (1 - a) * (1 - b) * h[j * G + i] + a * (1 - b) * h[j * G + i + 1] +
-                         (1 - a) * b * h[(j + 1) * G + i] + a * b * h[(j + 1) * G + i + 1];
-        if (std::fabs(g - l.h) > tolerance) return DIE_BNDWRP_ERR_NO_FIT;
-    }
-    grid.nodes.clear();
-    for (int j = 0; j < G; ++j)
-        for (int i = 0; i < G; ++i)
-            grid.nodes.push_back(add(c, add(add(scale(u, x0 + (x1 - x0) * i / (G - 1)),
-                                                scale(w, y0 + (y1 - y0) * j / (G - 1))),
-                                            scale(n, h[j * G + i]))));
-    grid.normal = n;
-    return 0;
-}
-
 // ---- the sheet ----
 
 // The sheet's normal at the middle of its face.
@@ -327,28 +228,6 @@ V sheet_normal(int body) {
     return {r[33], r[34], r[35]};
 }
 
-int wire(const std::vector<V>& points, bool closed) {
-    std::vector<double> flat;
-    for (const V& p : points) flat.insert(flat.end(), p.begin(), p.end());
-    int w = 0;
-    ZQ_BODY_make_wire(static_cast<int>(points.size()), flat.data(), closed ? 1 : 0, &w);
-    return w;
-}
-
-// The kernel's filling over the boundary (closed) lying on the rows.
-int fill(const std::vector<V>& boundary, const std::vector<std::vector<V>>& rows) {
-    const int b = wire(boundary, true);
-    std::vector<int> inner;
-    for (const auto& r : rows) inner.push_back(wire(r, false));
-    int body = 0;
-    // A failure of the kernel raises: the caller's undo mark takes the
-    // wires back with the rest.
-    ZQ_BODY_curve_mesh(b, static_cast<int>(inner.size()), inner.data(), &body);
-    ZQ_ENTITY_delete(b);
-    for (int w : inner) ZQ_ENTITY_delete(w);
-    return body;
-}
-
 // Builds the wrap's sheet (a new body object): 0 and the sheet, or a code
 // (a kernel failure raises).
 int build(const Wrap& w, tag_t* sheet) {
@@ -362,23 +241,14 @@ int build(const Wrap& w, tag_t* sheet) {
         ZQ_SKIN_plane_records(static_cast<int>(records.size()), records.data(), w.first_value, &body);
         want = o.normal;
     } else {
-        Grid g;
-        if (const int st = fitted_grid(w.faces, w.first_value, w.second_value, g)) return st;
-        constexpr int G = DIE_BNDWRP_FIT_GRID;
-        const auto at = [&](int i, int j) { return g.nodes[static_cast<std::size_t>(j * G + i)]; };
-        std::vector<V> boundary;
-        std::vector<std::vector<V>> rows;
-        for (int i = 0; i < G - 1; ++i) boundary.push_back(at(i, 0));
-        for (int j = 0; j < G - 1; ++j) boundary.push_back(at(G - 1, j));
-        for (int i = G - 1; i > 0; --i) boundary.push_back(at(i, G - 1));
-        for (int j = G - 1; j > 0; --j) boundary.push_back(at(0, j));
-        for (int j = 1; j < G - 1; ++j) {
-            std::vector<V> row;
-            for (int i = 0; i < G; ++i) row.push_back(at(i, j));
-            rows.push_back(row);
-        }
-        body = fill(boundary, rows);
-        want = g.normal;
+        // The kernel's height field over the faces; a fit beyond the
+        // tolerance makes nothing.
+        std::vector<int> faces;
+        for (tag_t f : w.faces) faces.push_back(hk::entity_of(f));
+        double deviation = 0;
+        ZQ_BODY_fit_faces(static_cast<int>(faces.size()), faces.data(), w.first_value, w.second_value, &body,
+                          want.data(), &deviation);
+        if (body == 0) return DIE_BNDWRP_ERR_NO_FIT;
     }
     if (w.flag == 1) want = scale(want, -1);
     // The kernel's sheet faces its own way: turned over when that is

@@ -1,7 +1,6 @@
 /* Binder wraps: die-design features (kind "BINDER_WRAP" of the feature
  * service, host/model/feature/feature.h) whose result is a sheet body
- * that wraps the binder of a die: a surface made by the kernel's filling
- * (host/kernel/engine/kernel.h, ZQ_BODY_curve_mesh) that is
+ * that wraps the binder of a die: a surface made by the kernel that is
  *   - bounded by a closed planar chain of curves (the objects of slot 0
  *     of the record's reference table, host/apps/modeling/trimcurve/
  *     trim_curves.h: lines, arcs, conics, splines or edges of kernel
@@ -11,21 +10,25 @@
  *     straight, else on 48 segments along it): the sheet is the kernel's
  *     planar face whose edges are the curves themselves (an arc stays an
  *     arc, a spline the spline); or
- *   - fitted through points sampled on the listed faces (face objects of
- *     kernel bodies): the points at a grid inside each face are taken in a
- *     frame whose third axis is the faces' mean normal; over the box of
- *     their footprints, a grid of DIE_BNDWRP_FIT_GRID x DIE_BNDWRP_FIT_GRID
- *     heights is interpolated from them (inverse squared distances), and
- *     the filling spans the grid's border and lies on its inner rows. The
- *     grid must reproduce every sampled point within `second_value` (the
- *     fit tolerance: above 0 for faces, 0 or more for a chain, which does
- *     not use it), else DIE_BNDWRP_ERR_NO_FIT.
+ *   - fitted to the listed faces (face objects of kernel bodies): the
+ *     kernel's height field over them (host/kernel/ops/height_fit.h,
+ *     ZQ_BODY_fit_faces), taken along the faces' mean normal: a bicubic
+ *     surface through the heights of the faces straight below a grid,
+ *     trimmed to the faces' footprint (the convex hull of their outline
+ *     seen along that normal). It must lie within `second_value` (the fit
+ *     tolerance: above 0 for faces, 0 or more for a chain, which does not
+ *     use it) of every point taken on the faces, and nowhere over the
+ *     footprint rise above the faces' highest point or sink below their
+ *     lowest by more than that; a fit that cannot (faces turned under
+ *     themselves, a rim too steep for the tolerance, normals that cancel)
+ *     makes nothing and answers DIE_BNDWRP_ERR_NO_FIT.
  * The boundary is moved outward in its plane by `first_value` (0 or
  *   more): each curve of a chain offset by that distance by the kernel (an
  *   arc of radius r about the inside becomes one of r + first_value), the
  *   offset curves extended along themselves or trimmed to meet, so that a
- *   100 x 50 rectangle extended by 10 spans 120 x 70; a grid of faces is
- *   widened by that distance on each side.
+ *   100 x 50 rectangle extended by 10 spans 120 x 70; the footprint of
+ *   faces is widened alike, the sheet beyond the faces keeping the height
+ *   of their nearest point.
  * The sheet's normal runs along the chain's turning direction (the right
  * hand about its order), or along the faces' mean normal; `flag` 1
  * reverses it.
@@ -67,7 +70,6 @@
 #define DIE_BNDWRP_KIND            "BINDER_WRAP"
 #define DIE_BNDWRP_NAME_CHARS      255
 #define DIE_BNDWRP_CHAIN_TOLERANCE 1e-6
-#define DIE_BNDWRP_FIT_GRID        5
 
 #define HOST_BNDWRP_CODES(X)                                                                 \
     X(DIE_BNDWRP_ERR_NO_INPUT, 1540001, "A binder wrap needs faces or a chain of curves")   \

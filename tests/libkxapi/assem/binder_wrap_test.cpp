@@ -3,6 +3,7 @@
 // back as given; the refusals and what they leave of the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "host/apps/diedesign/bndwrp.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/draw_data.h"
+#include "host/kernel/ops/height_fit.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
 #include "host/store/entities/wcs.h"
@@ -414,6 +417,203 @@ TEST_F(BinderWrapTest, SaveReopenAndUndoKeepTheWrap) {
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(area_of(sheet_of(wraps[0])), 8400, 8.4e-3);
     EXPECT_NEAR(normal_of(sheet_of(wraps[0]))[2], -1, 1e-9);
+}
+
+// ---- wraps fitted to curved faces ----
+
+// The faces of the surface type left of a body after the block at `at` of
+// `size` is taken away from it (no block: the body's own).
+std::vector<tag> faces_left(int body, const V* at, const V* size, int type) {
+    if (at) {
+        int tool = 0;
+        ZQ_BODY_make_block(at->data(), size->data(), &tool);
+        ZQ_BODY_boolean(body, tool, ZQ_SUBTRACT);
+    }
+    std::vector<tag> out;
+    for (int f : host::kernel::faces_of(body)) {
+        int t = 0, sense = 0;
+        double p[3], d[3], r = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &t, p, d, &r, &r2, &sense);
+        if (t == type) out.push_back(host::kernel::object_of(f));
+    }
+    return out;
+}
+
+// The cap x <= c of a sphere of radius r about the origin (c = r: the
+// whole sphere).
+std::vector<tag> sphere_cap(double r, double c) {
+    int sphere = 0;
+    const double centre[3] = {0, 0, 0};
+    ZQ_BODY_make_sphere(centre, r, &sphere);
+    if (c >= r) return faces_left(sphere, nullptr, nullptr, ZQ_SURF_SPHERE);
+    const V at{c, -2 * r, -2 * r}, size{4 * r, 4 * r, 4 * r};
+    return faces_left(sphere, &at, &size, ZQ_SURF_SPHERE);
+}
+
+// Points over a sheet: a grid inside its face and points along its edges.
+std::vector<V> points_on(tag sheet) {
+    std::vector<V> out;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(sheet))) {
+        int n = 0;
+        double* s = nullptr;
+        ZQ_FACE_ask_inside_points(f, 16, &n, &s);
+        for (int i = 0; i < n; ++i) out.push_back({s[6 * i], s[6 * i + 1], s[6 * i + 2]});
+        SM_free(s);
+    }
+    return out;
+}
+
+binder_wrap_data faces_data(std::vector<tag>& faces, double first, double tolerance, int flag) {
+    binder_wrap_data d{};
+    d.input_type = 2;
+    d.input.objects = {static_cast<int>(faces.size()), faces.data()};
+    d.name = const_cast<char*>("CURVED");
+    d.first_value = first;
+    d.second_value = tolerance;
+    d.flag = flag;
+    return d;
+}
+
+// Caps of spheres: the sheet keeps to the sphere within the tolerance over
+// the cap, spans the cap's rim radius sqrt(r^2 - c^2) plus the extension
+// across, stays within the cap's heights along x (the wild fit of the
+// cap x <= -6 of radius 10 at tolerance 5 ran from x = -76 to 19), faces
+// -x like the cap, and over a flat cap has about the cap's area 2 pi r h,
+// itself near the projected pi rho^2.
+TEST_F(BinderWrapTest, AWrapOfASphereCapKeepsToTheCap) {
+    struct Cap {
+        const char* what;
+        double r, c, tolerance, first;
+    } caps[] = {
+        {"the cap x <= -6 of radius 10 at tolerance 5, extended by 3", 10, -6, 5, 3},
+        {"the same cap at tolerance 0.05", 10, -6, 0.05, 0},
+        {"a flat cap x <= -95 of radius 100", 100, -95, 0.1, 0},
+    };
+    for (const Cap& c : caps) {
+        SCOPED_TRACE(c.what);
+        std::vector<tag> faces = sphere_cap(c.r, c.c);
+        ASSERT_FALSE(faces.empty());
+        binder_wrap_data d = faces_data(faces, c.first, c.tolerance, 0);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
+        const tag sheet = sheet_of(feature);
+        const double rho = std::sqrt(c.r * c.r - c.c * c.c);
+        // Heights are along -x: the sheet lies between the cap's pole and
+        // its rim, within the tolerance and never beyond the extension.
+        const double slack = std::min(c.tolerance, c.first > 0 ? c.first : c.tolerance);
+        double across = 0;
+        for (const V& p : points_on(sheet)) {
+            EXPECT_GE(p[0], -c.r - slack);
+            EXPECT_LE(p[0], c.c + slack);
+            const double out = std::hypot(p[1], p[2]);
+            across = std::max(across, out);
+            if (out <= rho && c.tolerance < 1) {
+                EXPECT_NEAR(std::sqrt(p[0] * p[0] + out * out), c.r, c.tolerance);
+            }
+        }
+        EXPECT_NEAR(across, rho + c.first, 0.01 * (rho + c.first));
+        EXPECT_NEAR(normal_of(sheet)[0], -1, 1e-3);
+        if (c.first == 0) {
+            const double cap = 2 * M_PI * c.r * (c.r + c.c);
+            EXPECT_NEAR(area_of(sheet), cap, 0.01 * cap);
+            EXPECT_GT(area_of(sheet), M_PI * rho * rho);
+        }
+    }
+}
+
+// A patch of a cylinder of radius 30 along y (the part z >= 12, a half
+// angle of acos(0.4)): the wrap's points lie within the fit tolerance of
+// radius 30 over the patch, its footprint spans the patch's chord and
+// length plus the extension, its area is the patch's 30 * 2 acos(0.4) *
+// 80, and its normal runs along +z, reversed by flag 1.
+TEST_F(BinderWrapTest, AWrapOfACylinderPatchKeepsToItsRadius) {
+    int cylinder = 0;
+    const double base[3] = {0, -40, 0}, axis[3] = {0, 1, 0};
+    ZQ_BODY_make_cylinder(base, axis, 30, 80, &cylinder);
+    const V at{-50, -50, -50}, size{100, 100, 62};
+    std::vector<tag> faces = faces_left(cylinder, &at, &size, ZQ_SURF_CYLINDER);
+    ASSERT_FALSE(faces.empty());
+    const double half_chord = 30 * std::sin(std::acos(0.4));
+    // Extended, the sheet turns flat at the patch's rim, where it falls
+    // at a slope of 2.3: the bend needs a wider tolerance.
+    struct Row {
+        double first;
+        int flag;
+        double tolerance;
+    } rows[] = {{0, 0, 0.05}, {6, 1, 0.5}};
+    for (const auto& [first, flag, tolerance] : rows) {
+        SCOPED_TRACE(first);
+        binder_wrap_data d = faces_data(faces, first, tolerance, flag);
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_DIE_create_binder_wrap(&d, &feature), 0);
+        const tag sheet = sheet_of(feature);
+        double wide = 0, long_ = 0;
+        for (const V& p : points_on(sheet)) {
+            wide = std::max(wide, std::fabs(p[0]));
+            long_ = std::max(long_, std::fabs(p[1]));
+            EXPECT_GE(p[2], 12 - tolerance);
+            EXPECT_LE(p[2], 30 + tolerance);
+            if (std::fabs(p[0]) <= half_chord) {
+                EXPECT_NEAR(std::hypot(p[0], p[2]), 30, tolerance);
+            }
+        }
+        EXPECT_NEAR(wide, half_chord + first, 1e-3);
+        EXPECT_NEAR(long_, 40 + first, 1e-3);
+        EXPECT_NEAR(normal_of(sheet)[2], flag == 1 ? -1 : 1, 1e-3);
+        if (first == 0) {
+            EXPECT_NEAR(area_of(sheet), 30 * 2 * std::acos(0.4) * 80, 0.01 * 5565);
+        }
+    }
+}
+
+// Faces no sheet can follow within the tolerance make nothing: a whole
+// sphere (its normals cancel) and a half sphere whose rim stands upright
+// (too steep for 0.001); the model is left as it was.
+TEST_F(BinderWrapTest, FacesThatCannotBeFittedMakeNothing) {
+    struct Case {
+        const char* what;
+        double c, tolerance;
+    } cases[] = {{"a whole sphere", 10, 5}, {"a half sphere", 0, 1e-3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<tag> faces = sphere_cap(10, c.c);
+        ASSERT_FALSE(faces.empty());
+        binder_wrap_data d = faces_data(faces, 2, c.tolerance, 0);
+        const auto bodies = host::kernel::bodies();
+        const int features = feature_count(part_);
+        const auto marks = host::undo::marks().size();
+        tag feature = 77;
+        EXPECT_EQ(KX_DIE_create_binder_wrap(&d, &feature), DIE_BNDWRP_ERR_NO_FIT);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(host::kernel::bodies(), bodies);
+        EXPECT_EQ(feature_count(part_), features);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+    }
+}
+
+// The kernel's fit at the limit of its tolerance: the least deviation it
+// finds is met at that tolerance and refused just below it, with nothing
+// made; the normal is the cap's mean normal -x either way.
+TEST_F(BinderWrapTest, TheFitIsMadeAtItsDeviationAndRefusedBelow) {
+    const std::vector<tag> cap = sphere_cap(10, -6);
+    ASSERT_EQ(cap.size(), 1u);
+    const int face = host::kernel::entity_of(cap[0]);
+    int body = -1;
+    double normal[3], deviation = 0;
+    ZQ_BODY_fit_faces(1, &face, 0, 1e-9, &body, normal, &deviation);
+    EXPECT_EQ(body, 0);
+    ASSERT_TRUE(std::isfinite(deviation));
+    ASSERT_GT(deviation, 1e-9);
+    const double least = deviation;
+    for (const auto& [tolerance, made] : {std::pair{least * (1 - 1e-6), false}, std::pair{least, true}}) {
+        SCOPED_TRACE(tolerance);
+        const auto bodies = host::kernel::bodies();
+        ZQ_BODY_fit_faces(1, &face, 0, tolerance, &body, normal, &deviation);
+        EXPECT_EQ(body != 0, made);
+        EXPECT_EQ(deviation, least);
+        EXPECT_EQ(host::kernel::bodies().size(), bodies.size() + (made ? 1 : 0));
+        EXPECT_NEAR(normal[0], -1, 1e-5);
+    }
 }
 
 }  // namespace

@@ -6370,6 +6370,49 @@ void add_die_design(std::vector<Kind>& k) {
                  nullptr,
                  {},
                  binder_wrap_of});
+    // A wrap fitted to the top of a 40 x 30 x 10 block at x 9500, extended
+    // by 5 (50 x 40 = 2000).
+    k.push_back({"BINDER_WRAP_FACES",
+                 [](Model&) {
+                     double corner[3] = {9500, 0, 0};
+                     const char* edges[3] = {"40", "30", "10"};
+                     tag b = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &b), 0);
+                     tag top = Model::face(Model::body_of(b), 0, 0, 1);
+                     binder_wrap_data d{};
+                     d.input_type = 2;
+                     d.input.objects = {1, &top};
+                     d.name = const_cast<char*>("FITTED_WRAP");
+                     d.first_value = 5;
+                     d.second_value = 0.05;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DIE_create_binder_wrap(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     binder_wrap_data d{};
+                     o.code("ask", KX_DIE_ask_binder_wrap(t, &d))("type", d.input_type)("values", d.first_value)(
+                         "second", d.second_value);
+                     if (d.input_type == 2) o("faces", d.input.objects.object_count);
+                     KX_DIE_free_binder_wrap(&d);
+                     const host::feature::Record* r = host::feature::find(t);
+                     if (r && !r->results.empty()) {
+                         o("area", area_of(r->results[0]));
+                         EXPECT_NEAR(area_of(r->results[0]), 2000, 1e-6);
+                     }
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) {
+                     for (tag f : host::feature::features_of_part(m.part)) {
+                         binder_wrap_data d{};
+                         if (!DIE_BNDWRP_is_a_bndwrp_frec(f) || KX_DIE_ask_binder_wrap(f, &d) != 0) continue;
+                         const bool fitted = d.input_type == 2;
+                         KX_DIE_free_binder_wrap(&d);
+                         if (fitted) return f;
+                     }
+                     return NULL_TAG;
+                 }});
 }
 
 }  // namespace
