@@ -22,7 +22,10 @@ using Key = std::tuple<int, int, int>;
 struct Settings {
     std::map<unsigned int, std::map<Key, Display>> parts;
 };
+// To change; lookups read (every object made looks its settings up: a
+// recording access would copy every part's settings after each mark).
 Settings& settings() { return model_state<Settings>("creation settings"); }
+const Settings& settings_read() { return model_value<Settings>("creation settings").read(); }
 const bool settings_registered = (settings(), true);
 
 constexpr Key kDefaultKey{0, -1, 0};
@@ -35,9 +38,9 @@ bool displayable(int type) { return type >= 1 && type <= 255 && (eprops_[type - 
 Display lookup(unsigned int part, int type, int subtype, int selector) {
     const bool dflt = is_default_key(type, subtype, selector);
     if (!dflt && !displayable(type)) return {-1, -1, -1};
-    auto& rows = settings().parts[part];
-    auto it = rows.find(Key{type, subtype, selector});
-    if (it != rows.end()) return it->second;
+    const auto& parts = settings_read().parts;
+    if (const auto rows = parts.find(part); rows != parts.end())
+        if (const auto it = rows->second.find(Key{type, subtype, selector}); it != rows->second.end()) return it->second;
     return dflt ? kPartDefaults : kUnset;
 }
 

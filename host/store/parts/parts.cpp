@@ -81,7 +81,10 @@ Component& component() {
     }();
     return *c;
 }
+// To change (a before-image of the whole list after each mark), and to
+// look at (none): queries, and changes that find nothing to do, read.
 Model& md() { return component().write(); }
+const Model& rd() { return component().read(); }
 const bool registered = (component(), true);
 
 // The common block's copy of the work part's units.
@@ -144,21 +147,30 @@ bool scripted_result(const Call& call, int* result) {
 }
 
 // The state of a live part of the service (a load-failure record included);
-// the call raises for any other tag.
-PartState& require_state(const host::Call& call, tag_t part) {
-    auto it = md().parts.find(part);
-    if (it == md().parts.end() || !objects::is_alive(part)) call.fail(HOST_ERR_DEAD_TAG, "tag %u is not a part", part);
+// the call raises for any other tag. require_* read it; edit_loaded hands
+// it out to change.
+const PartState& require_state(const host::Call& call, tag_t part) {
+    auto it = rd().parts.find(part);
+    if (it == rd().parts.end() || !objects::is_alive(part)) call.fail(HOST_ERR_DEAD_TAG, "tag %u is not a part", part);
     return it->second;
 }
-PartState& require_loaded(const host::Call& call, tag_t part) {
-    PartState& s = require_state(call, part);
+const PartState& require_loaded(const host::Call& call, tag_t part) {
+    const PartState& s = require_state(call, part);
     if (s.load_state == PART_NOT_LOADED) call.fail(PART_ERR_NOT_LOADED, "part %u is not loaded", part);
     return s;
+}
+PartState& edit_loaded(const host::Call& call, tag_t part) {
+    require_loaded(call, part);
+    return md().parts.find(part)->second;
 }
 // The C++ interface's checks raise in the name of the function itself.
 host::Call api(const char* function) { return host::Call(function, nullptr); }
 
-std::string file_of(tag_t part) { return objects::require_part(part).file; }
+std::string file_of(tag_t part) {
+    // A look: require_part hands the row out to change (and records it).
+    if (const objects::PartInfo* info = objects::part_info(part)) return info->file;
+    return objects::require_part(part).file;  // raises for no live part
+}
 
 std::string base_name(const std::string& file) {
     const std::size_t slash = file.rfind('/');
@@ -195,12 +207,12 @@ int check_name(const char* name) {
 }
 
 tag_t find_loaded(const std::string& file) {
-    for (tag_t t : md().order)
+    for (tag_t t : rd().order)
         if (file_of(t) == file) return t;
     return 0;
 }
 tag_t find_failure(const std::string& file) {
-    for (tag_t t : md().failures)
+    for (tag_t t : rd().failures)
         if (file_of(t) == file) return t;
     return 0;
 }
@@ -215,8 +227,8 @@ tag_t find_tolerant(const std::string& name, bool with_failures) {
             if (base_name(file_of(t)) == b) return t;
         return 0;
     };
-    if (tag_t t = search(md().order)) return t;
-    return with_failures ? search(md().failures) : 0;
+    if (tag_t t = search(rd().order)) return t;
+    return with_failures ? search(rd().failures) : 0;
 }
 
 // ---- Events and the displayed and work part ------------------------------------------
@@ -563,8 +575,8 @@ int close_part(tag_t part, int scope, int option) {
 
 // ---- C++ interface -----------------------------------------------------------------
 
-std::vector<tag_t> loaded_parts() { return md().order; }
-std::vector<tag_t> failure_records() { return md().failures; }
+std::vector<tag_t> loaded_parts() { return rd().order; }
+std::vector<tag_t> failure_records() { return rd().failures; }
 const PartState* state(tag_t part) {
     // A read: no before-image of every part's state after each mark.
     const Model& m = component().read();
@@ -576,8 +588,8 @@ int load_state(tag_t part) {
     return s ? s->load_state : PART_NOT_LOADED;
 }
 bool is_loaded(tag_t part) { return load_state(part) != PART_NOT_LOADED; }
-tag_t display_part() { return md().display; }
-tag_t work_part() { return md().work; }
+tag_t display_part() { return rd().display; }
+tag_t work_part() { return rd().work; }
 std::uint64_t generation() { return session_changes; }
 void set_display_part(tag_t part) {
     if (part != 0) require_loaded(api(__func__), part);
@@ -588,9 +600,9 @@ void set_work_part(tag_t part) {
     change_work(part);
 }
 void mark_modified(tag_t part) {
-    PartState& s = require_loaded(api(__func__), part);
-    if (s.modified) return;
-    s.modified = true;
+    // Every object made comes here: a part marked already is only looked at.
+    if (require_loaded(api(__func__), part).modified) return;
+    edit_loaded(api(__func__), part).modified = true;
     events::fire_part_event(events::kModified, part);
 }
 void note_change(tag_t object) {
@@ -602,17 +614,17 @@ void note_change(tag_t object) {
 // Every object made marks its loaded part modified.
 const bool notes_changes = (objects::set_change_note(&note_change), true);
 void add_component(tag_t part, const std::string& file) {
-    PartState& s = require_loaded(api(__func__), part);
+    const PartState& s = require_loaded(api(__func__), part);
     if (std::find(s.components.begin(), s.components.end(), file) == s.components.end()) {
-        s.components.push_back(file);
+        edit_loaded(api(__func__), part).components.push_back(file);
         mark_modified(part);
     }
 }
 void remove_component(tag_t part, const std::string& file) {
-    PartState& s = require_loaded(api(__func__), part);
-    const auto it = std::find(s.components.begin(), s.components.end(), file);
-    if (it == s.components.end()) return;
-    s.components.erase(it);
+    const PartState& seen = require_loaded(api(__func__), part);
+    if (std::find(seen.components.begin(), seen.components.end(), file) == seen.components.end()) return;
+    PartState& s = edit_loaded(api(__func__), part);
+    s.components.erase(std::find(s.components.begin(), s.components.end(), file));
     mark_modified(part);
 }
 std::string listed_name(tag_t parent, tag_t component) {
@@ -809,7 +821,7 @@ void base_save_part(unsigned int* part, int* components, int* mode, int* result)
     auto call = HOST_ENTRY(part ? *part : 0u, components ? *components : 0, mode ? *mode : 0);
     call.need(result, "result");
     if (hp::scripted_result(call, result)) return;
-    const tag_t target = part && *part ? *part : hp::md().work;
+    const tag_t target = part && *part ? *part : hp::rd().work;
     if (target == 0) {
         *result = PART_ERR_NO_WORK_PART;
         return;
@@ -1035,11 +1047,11 @@ void PART_unload_cset(unsigned int set, int option) {
 
 unsigned int CONTEXT_ask_root_part(void) {
     HOST_ENTRY();
-    return hp::md().display;
+    return hp::rd().display;
 }
 unsigned int CONTEXT_ask_work_part(void) {
     HOST_ENTRY();
-    return hp::md().work;
+    return hp::rd().work;
 }
 int CONTEXT_ask_in_context(void) {
     HOST_ENTRY();
@@ -1082,11 +1094,11 @@ void PART_set_displayed_part(unsigned int part) {
 }
 int PART_ask_num_parts(void) {
     HOST_ENTRY();
-    return static_cast<int>(hp::md().order.size());
+    return static_cast<int>(hp::rd().order.size());
 }
 unsigned int PART_ask_nth_part(int index) {
     HOST_ENTRY(index);
-    const auto& order = hp::md().order;
+    const auto& order = hp::rd().order;
     return index >= 0 && static_cast<std::size_t>(index) < order.size() ? order[static_cast<std::size_t>(index)] : 0;
 }
 int PART_is_part_loaded(const char* name) {
@@ -1106,7 +1118,7 @@ int PART_is_part_loaded_tol(const char* name, int* state) {
     call.need(name, "name");
     call.need(state, "state");
     const tag_t t = hp::find_tolerant(name, true);
-    *state = t ? hp::md().parts[t].load_state : PART_NOT_LOADED;
+    *state = t ? hp::rd().parts.at(t).load_state : PART_NOT_LOADED;
     return 0;
 }
 int PART_ask_modified(unsigned int part) {
@@ -1140,7 +1152,7 @@ char* PART_get_stripped_part_name(unsigned int part) {
 unsigned int EXP_ask_part_of_name(const char* display_name) {
     auto call = HOST_ENTRY_TEXT(display_name);
     call.need(display_name, "name");
-    for (tag_t t : hp::md().order)
+    for (tag_t t : hp::rd().order)
         if (hp::stem(hp::file_of(t)) == display_name || hp::base_name(hp::file_of(t)) == display_name) return t;
     call.fail(PART_ERR_NOT_LOADED, "no loaded part of that name");
 }
@@ -1165,9 +1177,9 @@ void PART_ask_compression_flags(unsigned int part, PART_compress_flags_t* flags)
 }
 void PART_set_compression_flags(unsigned int part, const PART_compress_flags_t* flags) {
     auto call = HOST_ENTRY(part, flags);
-    hp::PartState& s = hp::require_loaded(call, part);
+    hp::require_loaded(call, part);
     call.need(flags, "flags");
-    s.compress = *flags;
+    hp::edit_loaded(call, part).compress = *flags;
 }
 
 int DMV_is_view_expanded(void) {
