@@ -40,10 +40,13 @@ protected:
         char** names = nullptr;
         const int st = list(&n, &names);
         if (st != 0) return {"!" + std::to_string(st)};
+        if (n == 0) {
+            EXPECT_EQ(names, nullptr);
+            return {};
+        }
         std::vector<std::string> out(names, names + n);
         for (int i = 0; i < n; ++i) SM_free(names[i]);
         SM_free(names);
-        if (n == 0) EXPECT_EQ(names, nullptr);
         return out;
     }
     static std::vector<std::string> in_folder(const char* where, int classes, int funcs) {
