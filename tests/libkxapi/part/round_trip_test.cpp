@@ -6628,6 +6628,11 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                  [](Model& m) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (ES_ask_entity_type(t) == HOST_TYPE_REPORT) return t;
+                     return NULL_TAG;
+                 }});
+}
+}  // namespace
+
 // ---- family instances: the member "rt_bar_90" (RT_BAR_LEN = 2*45) of the
 // family RT_BARS of the saved template rt_bars.prt (a 6 x 5 x RT_BAR_LEN
 // block) made an instance in the part: the member's own part (2700) and
@@ -6717,6 +6722,10 @@ void add_family_instance(std::vector<Kind>& k) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (OM_ask_class(t) == OM_ask_class_of_name(FAM_INSTANCE_CLASS_NAME)) return t;
                      return NULL_TAG;
+                 }});
+}
+}  // namespace
+
 // ---- drawings: a render set of a 50 x 30 x 10 box at x 9400 that draws
 // hidden lines in colour 5, font 3, width 2 and visible lines in colour 11.
 namespace {
