@@ -1,5 +1,6 @@
 // The product-data manager's knowledge classes through the interface: the
-// user classes, user functions and folders that the manager files. These
+// user classes, user functions and folders that the manager files in its
+// database (host/platform/pdm/kf_classes.h). These
 // follow the manager family's codes: 641049 while the session is not open,
 // 641106 while the manager does not run, and its failure 920001 answered
 // as 943001.

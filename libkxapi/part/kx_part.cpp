@@ -410,8 +410,12 @@ KXAPI tag KX_PART_ask_display_part(void) {
 KXAPI int KX_PART_set_display_part(tag part) {
     return kx::frame([&] {
         if (part != NULL_TAG && TAG_ask_pointer_of_tag(part) == nullptr) return -1;
-        PART_set_displayed_part(part);
-        return 0;
+        // The change tells the listeners of the work part: one that fails
+        // takes the display and the work part back to what they were.
+        return kx::edit_with_tail([&] {
+            PART_set_displayed_part(part);
+            return 0;
+        });
     });
 }
 

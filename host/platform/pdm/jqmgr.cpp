@@ -284,6 +284,8 @@ bool database_open() {
     return st().db != nullptr;
 }
 
+const Database& session_database() { return db(); }
+
 std::optional<std::string> resolve_cli(const std::string& number, const std::string& rev) {
     if (!database_open()) return std::nullopt;
     const Database& d = *st().db;

@@ -33,6 +33,15 @@
  *   revision_lock(revision PK -> revision, holder)   locks autolock takes
  *   part_item(part PK -> part, type, owner, grp)     item data a clone gave
  *                                 the part (made on open when missing)
+ *   kf_item(id PK, folder -> folder, name, function, UNIQUE(folder, name))
+ *                                 the knowledge items filed in a folder:
+ *                                 user classes (function 0) and user
+ *                                 functions (function 1)
+ *   kf_reference(item -> kf_item, name), PK (item, name)
+ *                                 the names of the classes and functions
+ *                                 an item refers to
+ *                                 (both made on open when missing: an older
+ *                                 database answers that it holds none)
  * The setting "nonmaster_types" holds the manager's non-master dataset
  * types, separated by ","; a new database starts with
  * "drawing,analysis,manufacturing" (JQMGR_DEFAULT_NON_MASTER_TYPES, also the
@@ -40,7 +49,8 @@
  * sets it.
  * Indexes: part(number) (unique), revision(part, seq), dataset(revision)
  * where master (unique), dataset(file), folder_item(folder, position),
- * where_used's key and where_used(parent_rev), part(folder).
+ * where_used's key and where_used(parent_rev), part(folder),
+ * kf_item(folder, name) (unique), kf_item(name, function).
  *
  * ---- Files ------------------------------------------------------------------
  *

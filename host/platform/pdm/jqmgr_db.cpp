@@ -18,6 +18,22 @@ constexpr const char* kPartItem =
     "CREATE TABLE IF NOT EXISTS part_item(part INTEGER PRIMARY KEY REFERENCES part(id), type TEXT NOT NULL, "
     "owner TEXT NOT NULL, grp TEXT NOT NULL);";
 
+// The knowledge items filed in folders (user classes and user functions)
+// and the names each refers to; tables added within version 1 as well.
+constexpr const char* kKnowledge = R"sql(
+CREATE TABLE IF NOT EXISTS kf_item(
+    id INTEGER PRIMARY KEY,
+    folder INTEGER NOT NULL REFERENCES folder(id),
+    name TEXT NOT NULL CHECK(length(name) BETWEEN 1 AND 132),
+    function INTEGER NOT NULL CHECK(function IN (0, 1)),
+    UNIQUE(folder, name));
+CREATE INDEX IF NOT EXISTS kf_item_by_name ON kf_item(name, function);
+CREATE TABLE IF NOT EXISTS kf_reference(
+    item INTEGER NOT NULL REFERENCES kf_item(id),
+    name TEXT NOT NULL CHECK(length(name) BETWEEN 1 AND 132),
+    PRIMARY KEY(item, name)) WITHOUT ROWID;
+)sql";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE folder(
     id INTEGER PRIMARY KEY,
@@ -181,7 +197,7 @@ int Database::open(const std::string& file, std::unique_ptr<Database>& out) {
         pragma_integer(h, "PRAGMA user_version", version) != SQLITE_OK)
         return JQMGR_ERR_DATABASE_DAMAGED;
     if (tables == 0 && app == 0) {
-        const std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema + kPartItem + "PRAGMA application_id = " +
+        const std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema + kPartItem + kKnowledge + "PRAGMA application_id = " +
                                 std::to_string(JQMGR_APPLICATION_ID) +
                                 "; PRAGMA user_version = " + std::to_string(JQMGR_SCHEMA_VERSION) + "; COMMIT;";
         if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -190,7 +206,8 @@ int Database::open(const std::string& file, std::unique_ptr<Database>& out) {
         }
     } else if (app != JQMGR_APPLICATION_ID || version != JQMGR_SCHEMA_VERSION) {
         return JQMGR_ERR_SCHEMA_VERSION;
-    } else if (quick_check(h) != SQLITE_OK || sqlite3_exec(h, kPartItem, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    } else if (quick_check(h) != SQLITE_OK || sqlite3_exec(h, kPartItem, nullptr, nullptr, nullptr) != SQLITE_OK ||
+               sqlite3_exec(h, kKnowledge, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return JQMGR_ERR_DATABASE_DAMAGED;
     }
     out = std::move(db);

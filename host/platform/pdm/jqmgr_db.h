@@ -102,6 +102,10 @@ private:
     bool done_ = false;
 };
 
+// The open session's database; raises JQMGR_ERR_NO_SESSION when no
+// database is open.
+const Database& session_database();
+
 }  // namespace host::pdm
 
 #endif

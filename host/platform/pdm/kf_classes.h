@@ -1,15 +1,20 @@
 /* The product-data manager's knowledge classes: user classes and user
- * functions (the manager's "dfa" items) filed in folders, and for each item
- * the classes and functions it refers to.
+ * functions (the manager's "dfa" items) filed in the manager's folders, and
+ * for each item the names of the classes and functions it refers to; rows
+ * of the manager's database (tables kf_item and kf_reference, jqmgr.h).
  *
- * The listings hand out an array of texts (SM_alloc'd array of SM_alloc'd
- * texts, sorted; no array when there is none). A folder or item the manager
- * does not hold answers JQMGR_KF_ERR_FAILED; a NULL folder lists every
- * folder. The existence tests set *exists to 1 when the item is there and
- * leave it alone otherwise; they answer 0.
+ * A folder is named by its name (every folder of that name; NULL: every
+ * folder). The listings hand out an array of texts (SM_alloc'd array of
+ * SM_alloc'd texts, sorted, each once; no array when there is none). A
+ * folder or item the manager does not hold answers JQMGR_KF_ERR_FAILED. The
+ * references of a name are those of its class (else of its function) in
+ * every folder that files it; a referenced name that the manager files only
+ * as a function is a function, any other a class. The existence tests set
+ * *exists to 1 when the item (or any manager folder of the name) is there
+ * and leave it alone otherwise; they answer 0.
  *
- * The manager holds nothing until the tests file items (host::pdm::kf_*);
- * whether it runs at all is RTENV_ask_jqmanager_active's answer. */
+ * Every routine needs the open session's database: without one it raises
+ * JQMGR_ERR_NO_SESSION, as the manager's other routines do. */
 #ifndef HOST_PDM_KF_CLASSES_H
 #define HOST_PDM_KF_CLASSES_H
 
@@ -41,9 +46,12 @@ int JQMGR_KF_is_dfa_folder_exists(const char* folder, unsigned char* exists);
 #include <vector>
 
 namespace host::pdm {
+// Makes a manager folder of the name in the default folder, unless a folder
+// of that name exists.
 void kf_add_folder(const std::string& folder);
-// Files a class or a function in the folder (made when missing), with the
-// items it refers to.
+// Files a class or a function in the folder (the first folder of the name,
+// made when missing) in one transaction, with the names it refers to; an
+// item of that name in the folder takes the kind and references given.
 void kf_add_class(const std::string& folder, const std::string& name, const std::vector<std::string>& refers = {});
 void kf_add_function(const std::string& folder, const std::string& name, const std::vector<std::string>& refers = {});
 }  // namespace host::pdm

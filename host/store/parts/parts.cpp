@@ -929,17 +929,26 @@ void base_Part_Reopen(unsigned int part, int scope, int option, PART_reopen_resu
         throw;
     }
     // The swap: the old part leaves (its delete event first), the new one
-    // is announced and takes over the display and work part it held.
-    for (const auto& [old, fresh] : swaps) {
-        const bool was_display = hp::md().display == old;
-        const bool was_work = hp::md().work == old;
-        hp::leave(old);
-        host::events::fire_part_event(host::events::kOpened, fresh);
-        if (was_display) hp::md().display = fresh;
-        hp::parts_changed();
-        if (was_work) hp::change_work(fresh);
+    // is announced and takes over the display and work part it held. A
+    // part event that fails here leaves the swap as far as it went (the
+    // caller's undo mark takes it back), but the result's blocks, not yet
+    // handed over, go back: the error leaves no block behind.
+    try {
+        for (const auto& [old, fresh] : swaps) {
+            const bool was_display = hp::md().display == old;
+            const bool was_work = hp::md().work == old;
+            hp::leave(old);
+            host::events::fire_part_event(host::events::kOpened, fresh);
+            if (was_display) hp::md().display = fresh;
+            hp::parts_changed();
+            if (was_work) hp::change_work(fresh);
+        }
+        hp::settle_display();
+    } catch (...) {
+        for (std::size_t i = 0; i < made; ++i) SM_free(blocks[i]);
+        SM_free(blocks);
+        throw;
     }
-    hp::settle_display();
     result->count = static_cast<int>(entries.size());
     result->entries = blocks;
     for (const PART_reopen_entry_t& e : entries)

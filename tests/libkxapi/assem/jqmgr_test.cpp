@@ -576,4 +576,20 @@ TEST_F(Jqmgr, NullOutputsGiveTheHostsCode) {
     EXPECT_EQ(KX_JQMGR_terminate(), 0);
 }
 
+// A user program's start needs the database named: without JQMGR_SERVER
+// the start answers the manager's code and no session runs; named, the
+// same start opens it.
+TEST_F(Jqmgr, TheStartNeedsTheDatabaseNamed) {
+    hc::unset_env("JQMGR_SERVER");
+    EXPECT_EQ(KX_JQMGR_initialize(0, nullptr), JQMGR_ERR_NO_DATABASE);
+    EXPECT_EQ(RTENV_ask_jqmanager_active(), 0);
+    EXPECT_FALSE(fs::exists(db_));
+    EXPECT_EQ(KX_terminate(), 0);
+    hc::set_env("JQMGR_SERVER", db_);
+    ASSERT_EQ(KX_JQMGR_initialize(0, nullptr), 0);
+    EXPECT_EQ(RTENV_ask_jqmanager_active(), 1);
+    EXPECT_TRUE(fs::exists(db_));
+    EXPECT_EQ(KX_JQMGR_terminate(), 0);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "host/store/parts/parts.h"
 #include "host/model/expr/expr.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "host/platform/pdm/kf_classes.h"
 #include "host/model/rules/rules.h"
 #include "host/base/services/error.h"
@@ -25,6 +26,7 @@
 #include "host/platform/system/user_exit.h"
 #include "kx_codes.h"
 #include "kx_core.h"
+#include "kx_jqmgr.h"
 #include "kx_kf.h"
 #include "libkxapi/core/kx_session.h"
 
@@ -277,7 +279,12 @@ TEST_F(KfCalls, ManagerQueriesFollowTheManagersCodes) {
     EXPECT_EQ(n, 0) << "the count is cleared before the session check";
     for (const auto& q : queries) EXPECT_EQ(q(), 641049);
     ASSERT_EQ(KX_initialize(), 0);
-    host::support::set_jqmanager_active(true);
+    // A manager session on a database of its own; the items are its rows.
+    const std::string db = ::testing::TempDir() + "kf_calls_" + std::to_string(::getpid()) + ".db";
+    std::filesystem::remove(db);
+    host::control::set_env("JQMGR_SERVER", db);
+    host::control::set_env_kind(RTENV_KIND_USER_PROGRAM);
+    ASSERT_EQ(KX_JQMGR_initialize(0, nullptr), 0);
     host::pdm::kf_add_class("f1", "bracket", {"hole", "area_fn"});
     host::pdm::kf_add_class("f1", "hole");
     host::pdm::kf_add_function("f2", "area_fn");
@@ -315,6 +322,22 @@ TEST_F(KfCalls, ManagerQueriesFollowTheManagersCodes) {
     EXPECT_EQ(KX_KF_JQMGR_is_folder_exists("f1", &yes), 920005);
     EXPECT_EQ(KX_KF_JQMGR_is_folder_exists(nullptr, &yes), 1105004);
     EXPECT_EQ(KX_KF_JQMGR_ask_user_dfa_classes("f1", nullptr, &names), 1105005);
+    host::control::clear_scripts();
+    ASSERT_EQ(KX_JQMGR_terminate(), 0);
+    std::filesystem::remove(db);
+    std::filesystem::remove_all(db + ".files");
+    // Marked as running without a database: the manager's own failure comes
+    // back unchanged, the outputs cleared.
+    ASSERT_EQ(KX_initialize(), 0);
+    host::support::set_jqmanager_active(true);
+    yes = 1;
+    EXPECT_EQ(KX_KF_JQMGR_is_folder_exists("f1", &yes), JQMGR_ERR_NO_SESSION);
+    EXPECT_FALSE(yes);
+    n = -1;
+    EXPECT_EQ(KX_KF_JQMGR_ask_user_dfa_classes("f1", &n, &names), JQMGR_ERR_NO_SESSION);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(names, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(db));
 }
 
 TEST_F(KfCalls, FailedEditsLeaveTheKnowledgeTreeAsBefore) {

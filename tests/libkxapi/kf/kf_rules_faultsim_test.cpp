@@ -8,6 +8,7 @@
 
 #include "host/store/parts/parts.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "host/platform/pdm/kf_classes.h"
 #include "host/platform/support/support.h"
 #include "kxapi.h"
@@ -36,7 +37,9 @@ void model() {
     int body = 0;
     ZQ_BODY_make_block(origin, size, &body);
     g_body = host::kernel::object_of(body);
-    host::support::set_jqmanager_active(true);
+    // The manager runs on a database in the run's own directory.
+    host::support::set_env("JQMGR_SERVER", "kf_story.db");
+    JQMGR_initialise();
     host::pdm::kf_add_class("designs", "plate", {"hole"});
 }
 

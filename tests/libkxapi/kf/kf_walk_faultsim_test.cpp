@@ -13,6 +13,7 @@
 
 #include "host/store/parts/parts.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/platform/pdm/jqmgr.h"
 #include "host/platform/pdm/kf_classes.h"
 #include "host/model/rules/rules.h"
 #include "host/platform/support/support.h"
@@ -60,7 +61,9 @@ void model() {
     KBE_object_t object = KBE_create_instance_object(g_part, KBL_ask_instance("Root:"));
     DFK_convert_value(object, reinterpret_cast<KBL_value_t*>(&g_self));
     KBE_delete_object(object);
-    host::support::set_jqmanager_active(true);
+    // The manager runs on a database in the run's own directory.
+    host::support::set_env("JQMGR_SERVER", "kf_story.db");
+    JQMGR_initialise();
     host::pdm::kf_add_class("designs", "plate", {"area_fn"});
     host::pdm::kf_add_function("functions", "area_fn");
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/model/feature/feature.h"
 #include "host/store/parts/part_info.h"
 #include "host/store/parts/parts.h"
@@ -114,6 +115,78 @@ TEST_F(PartFailedCall, IsModifiedAcknowledgesAHostError) {
     EXPECT_FALSE(KX_PART_is_modified(part));
     EXPECT_TRUE(acknowledged(kCode));
     EXPECT_EQ(host::control::frame_depth(), 0);
+}
+
+// A display change whose work-part event fails is taken back whole: the
+// display and the work part (and the rest of the model) as before. With
+// the failure armed past the one event the change makes, it goes through.
+TEST_F(PartFailedCall, SetDisplayPartIsAllOrNothingWhenItsPartEventFails) {
+    struct Row {
+        int nth;  // the part event that raises
+        int status;
+    };
+    const Row rows[] = {{1, kCode}, {2, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nth);
+        KX_PART_close_all();
+        const unsigned int gear = host::parts::create(path("gear.prt").c_str());
+        const unsigned int shaft = host::parts::create(path("shaft.prt").c_str());
+        ASSERT_EQ(KX_PART_set_display_part(gear), 0);
+        ASSERT_EQ(CONTEXT_ask_work_part(), gear);
+        const std::string model = host::control::model_fingerprint();
+        const std::size_t blocks = host::control::live_blocks();
+        host::control::raise_on("host::events::fire_part_event", kCode, r.nth);
+        EXPECT_EQ(KX_PART_set_display_part(shaft), r.status);
+        host::control::clear_scripts();
+        EXPECT_EQ(host::control::frame_depth(), 0);
+        EXPECT_EQ(host::control::live_blocks(), blocks);
+        const unsigned int now = r.status == 0 ? shaft : gear;
+        EXPECT_EQ(KX_PART_ask_display_part(), now);
+        EXPECT_EQ(CONTEXT_ask_work_part(), now);
+        if (r.status != 0) {
+            EXPECT_EQ(host::control::model_fingerprint(), model);
+        }
+    }
+}
+
+// The host's reopen hands its result's blocks over only when the whole swap
+// went through: a part event that fails during the swap (each of them in
+// turn: the old part's delete, the new one's open, the work part's change)
+// leaves no block behind, as a reopen that ran through leaves none once its
+// result is freed.
+TEST_F(PartFailedCall, HostReopenLeavesNoBlockWhenASwapEventFails) {
+    const std::string file = saved_part();
+    int events = 0;
+    for (int nth = 0; nth <= events; ++nth) {
+        SCOPED_TRACE(nth);
+        KX_PART_close_all();
+        tag part = NULL_TAG;
+        load_status opened{};
+        ASSERT_EQ(KX_PART_open_quiet(file.c_str(), &part, &opened), 0);
+        KX_free_string_array(opened.n_parts, opened.file_names);
+        KX_free(opened.statuses);
+        ASSERT_EQ(KX_PART_set_display_part(part), 0);
+        const std::size_t blocks = host::control::live_blocks();
+        const int before = host::control::call_count("host::events::fire_part_event");
+        if (nth > 0) host::control::raise_on("host::events::fire_part_event", kCode, nth);
+        PART_reopen_result_t result{};
+        const std::optional<int> raised =
+            host::control::raised_code([&] { base_Part_Reopen(part, 0, 2, &result); });
+        host::control::clear_scripts();
+        if (nth == 0) {
+            ASSERT_FALSE(raised.has_value());
+            events = host::control::call_count("host::events::fire_part_event") - before;
+            ASSERT_GE(events, 2);
+            ASSERT_EQ(result.count, 1);
+            EXPECT_EQ(result.entries[0]->failed, 0);
+            PART_free_reopen_result(&result);
+        } else {
+            EXPECT_EQ(raised, std::optional<int>(kCode));
+            EXPECT_EQ(result.count, 0);
+            EXPECT_EQ(result.entries, nullptr);
+        }
+        EXPECT_EQ(host::control::live_blocks(), blocks);
+    }
 }
 
 }  // namespace
