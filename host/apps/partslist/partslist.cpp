@@ -57,6 +57,15 @@ host::TagTable<int> members("parts-list memberships");
 const bool kind_known =
     (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_REPORT, 0, 0, "ENTS PLST"), true);
 
+// The display modes a list may hold (m5 is free).
+bool modes_allowed(const int m[6], double value) {
+    return m[0] >= 0 && m[0] <= 4 && m[1] >= 0 && m[1] <= 2 && m[2] >= 1 && m[2] <= 5 && m[3] >= 0 && m[3] <= 1 &&
+           (m[5] == 0 || (m[5] >= 7 && m[5] <= 16)) && std::isfinite(value) && value >= 0;
+}
+
+// The column width that texts are fitted to (m6), 0 for none.
+std::size_t column_width(const List& l) { return l.modes[5] > 0 ? static_cast<std::size_t>(l.modes[5]) : 0; }
+
 const List* list_of(tag_t t) {
     const List* l = lists.find(t);
     return l && objects::is_alive(t) ? l : nullptr;
@@ -120,15 +129,14 @@ std::string cell(const Field& f, const Row& r, tag_t first_occurrence, int numbe
 bool less_number(const std::string& a, const std::string& b) { return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr); }
 
 // A listed occurrence's level in the displayed part's tree (1 when it is
-// not in the tree) and whether `above` lies over it there.
+// not in the tree): the occurrences from it up to the root, less the root.
 int level_of(tag_t occurrence) {
-    int level = 1;
-    for (tag_t p = host::assembly::parent_occurrence(occurrence); p != 0 && level < 1000;
-         p = host::assembly::parent_occurrence(p))
-        if (host::assembly::parent_occurrence(p) != 0) ++level;
-    return level;
+    int chain = 0;
+    for (tag_t p = occurrence; p != 0 && chain < 1000; p = host::assembly::parent_occurrence(p)) ++chain;
+    return std::max(1, chain - 1);
 }
 
+// Whether `above` lies over the occurrence in the tree.
 bool lies_below(tag_t occurrence, tag_t above) {
     int steps = 0;
     for (tag_t p = host::assembly::parent_occurrence(occurrence); p != 0 && steps < 1000;
@@ -215,9 +223,10 @@ constexpr double kSlack = 1e-9;  // 8 / 0.8 is 10 characters, not 9
 
 // A text shrunk into `width` characters: what an odd width mode keeps.
 std::string shrunk(const std::string& text, std::size_t width, const Settings& s) {
-    if (text.size() <= width || s.width_mode % 2 == 0) return text;
-    const auto keep = static_cast<std::size_t>(std::floor(static_cast<double>(width) / s.width_factor + kSlack));
-    return text.substr(0, std::max(keep, width));
+    if (text.size() <= width || s.width_mode % 2 == 0 || !(s.width_factor > 0)) return text;
+    const double keep = std::floor(static_cast<double>(width) / s.width_factor + kSlack);
+    if (keep >= static_cast<double>(text.size())) return text;
+    return text.substr(0, std::max(static_cast<std::size_t>(keep), width));
 }
 
 // A text fitted to a column of `width` characters, a line per element.
@@ -226,8 +235,8 @@ std::vector<std::string> fitted(const std::string& text, std::size_t width, cons
     if (width == 0 || text.size() <= width || method == 0) return {text};
     if (method == 2) return {shrunk(text, width, s)};
     std::size_t most = std::numeric_limits<std::size_t>::max();
-    if (s.height_mode % 2 != 0)
-        most = std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(1.0 / s.height_factor + kSlack)));
+    if (s.height_mode % 2 != 0 && s.height_factor > 0)
+        most = static_cast<std::size_t>(std::clamp(std::floor(1.0 / s.height_factor + kSlack), 1.0, 1e6));
     const auto keep = static_cast<std::size_t>(std::max(1, s.rules.min_chars));
     std::vector<std::string> lines;
     std::string rest = text;
@@ -262,14 +271,15 @@ std::string placed(const std::string& text, std::size_t width, int layout) {
 std::vector<std::string> row_lines(const List& l, const std::vector<std::string>& texts,
                                    const std::vector<std::size_t>& widths) {
     const int layout = l.modes[2];
-    const std::size_t fit_to = l.modes[5] > 0 ? static_cast<std::size_t>(l.modes[5]) : 0;
+    const std::size_t fit_to = column_width(l);
     std::vector<std::vector<std::string>> cells;
     std::size_t height = 1;
     for (const std::string& t : texts) {
         cells.push_back(fitted(t, fit_to, l.settings));
         height = std::max(height, cells.back().size());
     }
-    const std::string margin(layout == 1 ? 1 : static_cast<std::size_t>(std::lround(l.modes_value)), ' ');
+    // More spaces than a listing line holds make no difference.
+    const std::string margin(layout == 1 ? 1 : static_cast<std::size_t>(std::lround(std::min(l.modes_value, 132.0))), ' ');
     const std::string between = margin + "|" + margin;
     std::vector<std::string> out;
     for (std::size_t k = 0; k < height; ++k) {
@@ -285,7 +295,7 @@ std::vector<std::string> row_lines(const List& l, const std::vector<std::string>
 
 std::vector<std::string> listing_lines(const List& l) {
     const int header = l.modes[0];
-    const std::size_t fit_to = l.modes[5] > 0 ? static_cast<std::size_t>(l.modes[5]) : 0;
+    const std::size_t fit_to = column_width(l);
     std::vector<std::string> titles, seconds;
     for (const auto& [column, f] : l.fields) titles.push_back(f.texts[0]), seconds.push_back(f.texts[1]);
     std::vector<Row> rs = build_rows(l);
@@ -330,9 +340,9 @@ std::vector<std::string> listing_lines(const List& l) {
     if (below) lines.insert(lines.end(), head.begin(), head.end());
     if (below && !l.modes_text.empty()) lines.push_back(l.modes_text);
     for (std::string& s : lines) {
+        if (s.size() > 132) s.resize(132);
         if (l.modes[2] != 1)
             while (!s.empty() && s.back() == ' ') s.pop_back();
-        if (s.size() > 132) s.resize(132);
     }
     return lines;
 }
@@ -420,6 +430,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         l.modes_text = row.str();
         for (int& m : l.modes) m = row.i32();
         l.modes_value = row.f64();
+        if (!modes_allowed(l.modes, l.modes_value) || l.modes_text.size() > PLIST_FORMAT_MAX)
+            throw pf::FormatError("parts-list display modes out of range");
         l.second_sort = row.i32(), l.sort_text = row.str(), l.report_mode = row.i32(), l.skip_level = row.i32();
         l.frozen = row.i32();
         Settings& s = l.settings;
@@ -556,14 +568,13 @@ void ES_edit_report_modes(unsigned int list, TEXT_p_t text, int m1, int m2, int 
                           double value) {
     auto call = HOST_ENTRY(list, m1, m6, value);
     hpl::need_list(call, list);
-    if (!std::isfinite(value) || value < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "report value %g", value);
-    if (m1 < 0 || m1 > 4 || m2 < 0 || m2 > 2 || m3 < 1 || m3 > 5 || m4 < 0 || m4 > 1 || (m6 != 0 && (m6 < 7 || m6 > 16)))
-        call.fail(HOST_ERR_BAD_ARGUMENT, "report modes %d %d %d %d %d", m1, m2, m3, m4, m6);
+    const int m[6] = {m1, m2, m3, m4, m5, m6};
+    if (!hpl::modes_allowed(m, value))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "report modes %d %d %d %d %d, value %g", m1, m2, m3, m4, m6, value);
     std::string modes_text = hpl::text_of(text);
     if (modes_text.size() > PLIST_FORMAT_MAX) call.fail(HOST_ERR_BAD_ARGUMENT, "a heading of more than 50 characters");
     hpl::List& l = hpl::lists[list];
     l.modes_text = std::move(modes_text);
-    const int m[6] = {m1, m2, m3, m4, m5, m6};
     std::copy(m, m + 6, l.modes);
     l.modes_value = value;
 }

@@ -477,16 +477,33 @@ TEST_F(PlistTest, ReportModeAndSkipLevelChooseWhatIsListed) {
 TEST_F(PlistTest, HostRefusesBadReportModes) {
     const struct {
         int m[6];
+        double value;
         bool refused;
-    } cases[] = {{{4, 2, 5, 1, -9, 16}, false}, {{0, 0, 1, 0, 0, 7}, false}, {{0, 0, 1, 0, 0, 6}, true},
-                 {{0, 0, 1, 0, 0, 17}, true},   {{5, 0, 1, 0, 0, 0}, true},   {{0, 3, 1, 0, 0, 0}, true},
-                 {{0, 0, 6, 0, 0, 0}, true},    {{0, 0, 1, 2, 0, 0}, true}};
+    } cases[] = {{{4, 2, 5, 1, -9, 16}, 132.5, false},
+                 {{0, 0, 1, 0, 0, 7}, 0.0, false},
+                 {{0, 0, 1, 0, 0, 6}, 1.0, true},
+                 {{0, 0, 1, 0, 0, 17}, 1.0, true},
+                 {{5, 0, 1, 0, 0, 0}, 1.0, true},
+                 {{0, 3, 1, 0, 0, 0}, 1.0, true},
+                 {{0, 0, 6, 0, 0, 0}, 1.0, true},
+                 {{0, 0, 1, 2, 0, 0}, 1.0, true},
+                 {{0, 0, 1, 0, 0, 0}, -0.25, true},
+                 {{0, 0, 1, 0, 0, 0}, std::numeric_limits<double>::infinity(), true}};
     for (const auto& c : cases) {
         const int code = host::control::raised_code([&] {
-                             ES_edit_report_modes(list, nullptr, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], 1.0);
+                             ES_edit_report_modes(list, nullptr, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5],
+                                                  c.value);
                          }).value_or(0);
-        EXPECT_EQ(code, c.refused ? HOST_ERR_BAD_ARGUMENT : 0) << c.m[0] << c.m[1] << c.m[2] << c.m[3] << c.m[5];
+        EXPECT_EQ(code, c.refused ? HOST_ERR_BAD_ARGUMENT : 0)
+            << c.m[0] << c.m[1] << c.m[2] << c.m[3] << c.m[5] << " " << c.value;
     }
+    // Spaces beside "|" beyond a line's 132 characters are cut with the
+    // line: a margin of 500 leaves the first column alone on its lines.
+    define_columns();
+    add_all();
+    ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 0, 2, 0, 0, 0, 500.0), 0);
+    const std::vector<std::string> expected = {"ITEM", "1", "2"};
+    EXPECT_EQ(listed(), expected);
 }
 
 }  // namespace
