@@ -180,10 +180,14 @@ KXAPI int KX_PLIST_set_column_modes(tag list, int max_rows, int row_position, in
         if (!is_list(list) || max_rows < 0 || row_gap < 0 ||
             (row_position != -2 && row_position != -1 && row_position != 1 && row_position != 2))
             return KX_PLIST_INVALID;
-        PLIST_set_rowmax_of_pl(list, max_rows);
-        PLIST_set_rowpos_of_pl(list, row_position);
-        PLIST_set_rowgap_of_pl(list, row_gap);
-        return KX_PLIST_OK;
+        // Three stores: a host error in a later one takes the earlier back
+        // before it goes to the caller's handler.
+        return kx::edit_with_tail([&] {
+            PLIST_set_rowmax_of_pl(list, max_rows);
+            PLIST_set_rowpos_of_pl(list, row_position);
+            PLIST_set_rowgap_of_pl(list, row_gap);
+            return KX_PLIST_OK;
+        });
     });
 }
 
@@ -227,13 +231,22 @@ KXAPI int KX_PLIST_remove_entity(tag list, int count, const tag* objects) {
     if (count < 0) return KX_ERR_BAD_PARAM_2;
     if (count > 0 && !objects) return KX_ERR_BAD_PARAM_3;
     return kx::guarded([&] {
-        for (int i = 0; i < count; ++i) {
-            tag t = objects[i];
-            if (PLIST_ask_row_frozen(t)) return KX_PLIST_INVALID;
-            es4831_(&t);
-            if (OCC_is_part_occurrence(t)) occ_ftn_part_occ_del_from_pl_(&t);
-        }
-        return KX_PLIST_OK;
+        // A frozen row ends the removals with 1, those before it made; a
+        // host error takes them all back.
+        int result = KX_PLIST_OK;
+        kx::edit_with_tail([&] {
+            for (int i = 0; i < count; ++i) {
+                tag t = objects[i];
+                if (PLIST_ask_row_frozen(t)) {
+                    result = KX_PLIST_INVALID;
+                    break;
+                }
+                es4831_(&t);
+                if (OCC_is_part_occurrence(t)) occ_ftn_part_occ_del_from_pl_(&t);
+            }
+            return KX_PLIST_OK;
+        });
+        return result;
     });
 }
 
@@ -252,8 +265,13 @@ KXAPI int KX_PLIST_create_note(tag list, const double* position, tag* note) {
         es4805_(&list, note);
         const int option = 0;
         int status = 0;
-        pl040a(&list, &option, position, note, &status);
-        if (status == 0) es4805_(&list, note);
+        // The note made or brought up to date goes back when asking for it
+        // again fails.
+        kx::edit_with_tail([&] {
+            pl040a(&list, &option, position, note, &status);
+            if (status == 0) es4805_(&list, note);
+            return KX_PLIST_OK;
+        });
         return status;
     });
 }

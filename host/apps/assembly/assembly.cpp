@@ -633,6 +633,13 @@ tag_t child_by_instance(tag_t parent, tag_t instance) {
     return 0;
 }
 
+tag_t parent_occurrence(tag_t occurrence) {
+    if (!host::objects::is_alive(occurrence)) return 0;
+    refresh_tree();
+    const Node* n = nodes().find(occurrence);
+    return n ? n->parent : 0;
+}
+
 }  // namespace host::assembly
 
 extern "C" {

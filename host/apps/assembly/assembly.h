@@ -156,6 +156,9 @@ tag_t make_ref_set(tag_t part, const std::string& name, const double origin[3], 
 tag_t root_occurrence();
 // The child occurrence of `parent` made by `instance`; 0 for none.
 tag_t child_by_instance(tag_t parent, tag_t instance);
+// The parent occurrence of a part occurrence of the tree; 0 for the root
+// and for any other object.
+tag_t parent_occurrence(tag_t occurrence);
 }  // namespace host::assembly
 #endif
 

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/apps/assembly/assembly.h"
 #include "host/apps/drawing/labels.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -54,6 +56,15 @@ host::TagTable<int> members("parts-list memberships");
 
 const bool kind_known =
     (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_REPORT, 0, 0, "ENTS PLST"), true);
+
+// The display modes a list may hold (m5 is free).
+bool modes_allowed(const int m[6], double value) {
+    return m[0] >= 0 && m[0] <= 4 && m[1] >= 0 && m[1] <= 2 && m[2] >= 1 && m[2] <= 5 && m[3] >= 0 && m[3] <= 1 &&
+           (m[5] == 0 || (m[5] >= 7 && m[5] <= 16)) && std::isfinite(value) && value >= 0;
+}
+
+// The column width that texts are fitted to (m6), 0 for none.
+std::size_t column_width(const List& l) { return l.modes[5] > 0 ? static_cast<std::size_t>(l.modes[5]) : 0; }
 
 const List* list_of(tag_t t) {
     const List* l = lists.find(t);
@@ -117,12 +128,44 @@ std::string cell(const Field& f, const Row& r, tag_t first_occurrence, int numbe
 
 bool less_number(const std::string& a, const std::string& b) { return std::strtod(a.c_str(), nullptr) < std::strtod(b.c_str(), nullptr); }
 
+// A listed occurrence's level in the displayed part's tree (1 when it is
+// not in the tree): the occurrences from it up to the root, less the root.
+int level_of(tag_t occurrence) {
+    int chain = 0;
+    for (tag_t p = occurrence; p != 0 && chain < 1000; p = host::assembly::parent_occurrence(p)) ++chain;
+    return std::max(1, chain - 1);
+}
+
+// Whether `above` lies over the occurrence in the tree.
+bool lies_below(tag_t occurrence, tag_t above) {
+    int steps = 0;
+    for (tag_t p = host::assembly::parent_occurrence(occurrence); p != 0 && steps < 1000;
+         p = host::assembly::parent_occurrence(p), ++steps)
+        if (p == above) return true;
+    return false;
+}
+
+// The live entries the skip level and the report mode keep, in order.
+std::vector<tag_t> reported(const List& l) {
+    std::vector<tag_t> live;
+    for (tag_t e : l.entries)
+        if (objects::is_alive(e) && (l.skip_level == 0 || level_of(e) > l.skip_level)) live.push_back(e);
+    if (l.report_mode == 0) return live;
+    std::vector<tag_t> out;
+    for (tag_t e : live) {
+        const bool left_out = std::any_of(live.begin(), live.end(), [&](tag_t o) {
+            return o != e && (l.report_mode == 1 ? lies_below(e, o) : lies_below(o, e));
+        });
+        if (!left_out) out.push_back(e);
+    }
+    return out;
+}
+
 std::vector<Row> build_rows(const List& l) {
-    // Group the live entries by part, parts in order of first listing.
+    // Group what is listed by part, parts in order of first listing.
     std::vector<Row> grouped;
     std::vector<tag_t> firsts;
-    for (tag_t e : l.entries) {
-        if (!objects::is_alive(e)) continue;
+    for (tag_t e : reported(l)) {
         const tag_t p = part_of(e);
         auto it = std::find_if(grouped.begin(), grouped.end(), [p](const Row& r) { return r.part == p; });
         if (it == grouped.end()) {
@@ -144,7 +187,11 @@ std::vector<Row> build_rows(const List& l) {
         if (f.texts[0] == l.sort_text) key = i;
         ++i;
     }
-    if (key >= 0 && l.second_sort != 0) {
+    const int sorting = l.modes[1];
+    if (sorting == 2)
+        std::stable_sort(rest.begin(), rest.end(),
+                         [](const Row& a, const Row& b) { return part_name(a.part) < part_name(b.part); });
+    if (sorting != 0 && key >= 0 && l.second_sort != 0) {
         const auto k = static_cast<std::size_t>(key);
         std::stable_sort(rest.begin(), rest.end(), [&](const Row& a, const Row& b) {
             switch (l.second_sort) {
@@ -156,33 +203,146 @@ std::vector<Row> build_rows(const List& l) {
         });
     }
     out.insert(out.end(), rest.begin(), rest.end());
-    // Callouts number the rows as listed.
+    // Callouts number the rows as listed, from m5.
+    const long first = std::max(1, l.modes[4]);
     int c = 0;
     for (const auto& [column, f] : l.fields) {
         const std::vector<std::string> spec = split(f.attribute);
         if (std::atoi(spec[0].c_str()) == 1 && spec.size() > 1 && spec[1] == "CALLOUT")
             for (std::size_t r = 0; r < out.size(); ++r)
-                if (!out[r].frozen) out[r].cells[static_cast<std::size_t>(c)] = std::to_string(r + 1);
+                if (!out[r].frozen)
+                    out[r].cells[static_cast<std::size_t>(c)] = std::to_string(first + static_cast<long>(r));
         ++c;
     }
     return out;
 }
 
-std::vector<std::string> listing_lines(const List& l) {
+// ---- Fitting and layout ----------------------------------------------------
+
+constexpr double kSlack = 1e-9;  // 8 / 0.8 is 10 characters, not 9
+
+// A text shrunk into `width` characters: what an odd width mode keeps.
+std::string shrunk(const std::string& text, std::size_t width, const Settings& s) {
+    if (text.size() <= width || s.width_mode % 2 == 0 || !(s.width_factor > 0)) return text;
+    const double keep = std::floor(static_cast<double>(width) / s.width_factor + kSlack);
+    if (keep >= static_cast<double>(text.size())) return text;
+    return text.substr(0, std::max(static_cast<std::size_t>(keep), width));
+}
+
+// A text fitted to a column of `width` characters, a line per element.
+std::vector<std::string> fitted(const std::string& text, std::size_t width, const Settings& s) {
+    const int method = s.rules.method;
+    if (width == 0 || text.size() <= width || method == 0) return {text};
+    if (method == 2) return {shrunk(text, width, s)};
+    std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (s.height_mode % 2 != 0 && s.height_factor > 0)
+        most = static_cast<std::size_t>(std::clamp(std::floor(1.0 / s.height_factor + kSlack), 1.0, 1e6));
+    const auto keep = static_cast<std::size_t>(std::max(1, s.rules.min_chars));
     std::vector<std::string> lines;
-    std::string titles;
-    for (const auto& [column, f] : l.fields) titles += (titles.empty() ? "" : " | ") + f.texts[0];
-    lines.push_back(titles);
+    std::string rest = text;
+    while (rest.size() > width && lines.size() + 1 < most) {
+        std::size_t cut = width, skip = 0;
+        const std::size_t space = rest.find_last_of(' ', width);
+        if (space != std::string::npos && space >= keep) cut = space, skip = 1;
+        lines.push_back(rest.substr(0, cut));
+        rest.erase(0, cut + skip);
+    }
+    lines.push_back(method == 3 ? shrunk(rest, width, s) : rest);
+    return lines;
+}
+
+bool is_number(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// A cell's line within its column by the layout m3.
+std::string placed(const std::string& text, std::size_t width, int layout) {
+    if (layout == 1 || text.size() >= width) return text;
+    const std::size_t room = width - text.size();
+    const bool right = layout == 4 || (layout == 5 && is_number(text));
+    if (layout == 3) return std::string(room / 2, ' ') + text + std::string(room - room / 2, ' ');
+    return right ? std::string(room, ' ') + text : text + std::string(room, ' ');
+}
+
+// The lines of one row of texts (titles, second texts or cells).
+std::vector<std::string> row_lines(const List& l, const std::vector<std::string>& texts,
+                                   const std::vector<std::size_t>& widths) {
+    const int layout = l.modes[2];
+    const std::size_t fit_to = column_width(l);
+    std::vector<std::vector<std::string>> cells;
+    std::size_t height = 1;
+    for (const std::string& t : texts) {
+        cells.push_back(fitted(t, fit_to, l.settings));
+        height = std::max(height, cells.back().size());
+    }
+    // More spaces than a listing line holds make no difference.
+    const std::string margin(layout == 1 ? 1 : static_cast<std::size_t>(std::lround(std::min(l.modes_value, 132.0))), ' ');
+    const std::string between = margin + "|" + margin;
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < height; ++k) {
+        std::string line;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c) line += between;
+            line += placed(k < cells[c].size() ? cells[c][k] : std::string(), widths[c], layout);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> listing_lines(const List& l) {
+    const int header = l.modes[0];
+    const std::size_t fit_to = column_width(l);
+    std::vector<std::string> titles, seconds;
+    for (const auto& [column, f] : l.fields) titles.push_back(f.texts[0]), seconds.push_back(f.texts[1]);
     std::vector<Row> rs = build_rows(l);
     if (l.settings.rowpos < 0) std::reverse(rs.begin(), rs.end());
+    // Column widths: the fit width, else the widest text of the column.
+    std::vector<std::size_t> widths(titles.size(), fit_to);
+    if (fit_to == 0)
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(titles[c].size(), header >= 3 ? seconds[c].size() : 0);
+            for (const Row& r : rs) widths[c] = std::max(widths[c], r.cells[c].size());
+        }
+    // The titles stay the outer line of the header: above the rows the
+    // second texts come under them, below the rows over them.
+    const bool below = header == 1 || header == 4;
+    std::vector<std::string> head;
+    if (header != 2) head = row_lines(l, titles, widths);
+    if (header >= 3) {
+        const std::vector<std::string> more = row_lines(l, seconds, widths);
+        head.insert(below ? head.begin() : head.end(), more.begin(), more.end());
+    }
+    std::vector<std::string> body;
     for (std::size_t i = 0; i < rs.size(); ++i) {
         if (i > 0) {
-            if (l.settings.rowmax > 0 && i % static_cast<std::size_t>(l.settings.rowmax) == 0) lines.emplace_back("--");
-            for (int g = 0; g < l.settings.rowgap; ++g) lines.emplace_back();
+            if (l.settings.rowmax > 0 && i % static_cast<std::size_t>(l.settings.rowmax) == 0) body.emplace_back("--");
+            for (int g = 0; g < l.settings.rowgap; ++g) body.emplace_back();
         }
-        std::string line;
-        for (std::size_t c = 0; c < rs[i].cells.size(); ++c) line += (c ? " | " : "") + rs[i].cells[c];
-        lines.push_back(line.substr(0, 132));
+        const std::vector<std::string> lines = row_lines(l, rs[i].cells, widths);
+        body.insert(body.end(), lines.begin(), lines.end());
+    }
+    if (l.modes[3] == 1) {
+        std::size_t longest = 0;
+        for (const std::string& s : head) longest = std::max(longest, s.size());
+        for (const std::string& s : body) longest = std::max(longest, s.size());
+        const std::string rule(std::min<std::size_t>(longest, 132), '-');
+        body.insert(body.begin(), rule);
+        body.push_back(rule);
+    }
+    std::vector<std::string> lines;
+    if (!below && !l.modes_text.empty()) lines.push_back(l.modes_text);
+    if (!below) lines.insert(lines.end(), head.begin(), head.end());
+    lines.insert(lines.end(), body.begin(), body.end());
+    if (below) lines.insert(lines.end(), head.begin(), head.end());
+    if (below && !l.modes_text.empty()) lines.push_back(l.modes_text);
+    for (std::string& s : lines) {
+        if (s.size() > 132) s.resize(132);
+        if (l.modes[2] != 1)
+            while (!s.empty() && s.back() == ' ') s.pop_back();
     }
     return lines;
 }
@@ -270,6 +430,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         l.modes_text = row.str();
         for (int& m : l.modes) m = row.i32();
         l.modes_value = row.f64();
+        if (!modes_allowed(l.modes, l.modes_value) || l.modes_text.size() > PLIST_FORMAT_MAX)
+            throw pf::FormatError("parts-list display modes out of range");
         l.second_sort = row.i32(), l.sort_text = row.str(), l.report_mode = row.i32(), l.skip_level = row.i32();
         l.frozen = row.i32();
         Settings& s = l.settings;
@@ -406,11 +568,13 @@ void ES_edit_report_modes(unsigned int list, TEXT_p_t text, int m1, int m2, int 
                           double value) {
     auto call = HOST_ENTRY(list, m1, m6, value);
     hpl::need_list(call, list);
-    if (!std::isfinite(value) || value < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "report value %g", value);
+    const int m[6] = {m1, m2, m3, m4, m5, m6};
+    if (!hpl::modes_allowed(m, value))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "report modes %d %d %d %d %d, value %g", m1, m2, m3, m4, m6, value);
     std::string modes_text = hpl::text_of(text);
+    if (modes_text.size() > PLIST_FORMAT_MAX) call.fail(HOST_ERR_BAD_ARGUMENT, "a heading of more than 50 characters");
     hpl::List& l = hpl::lists[list];
     l.modes_text = std::move(modes_text);
-    const int m[6] = {m1, m2, m3, m4, m5, m6};
     std::copy(m, m + 6, l.modes);
     l.modes_value = value;
 }

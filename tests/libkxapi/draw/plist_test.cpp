@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "host/apps/assembly/assembly.h"
+#include "host/apps/drawing/labels.h"
 #include "host/apps/partslist/partslist.h"
 #include "host/base/services/error.h"
 #include "host/control/control.h"
@@ -289,6 +291,219 @@ TEST_F(PlistTest, BadArraysAndTheNote) {
     ASSERT_EQ(KX_PLIST_create_note(list, at, &again), 0);
     EXPECT_EQ(again, note);  // brought up to date, not made again
     EXPECT_EQ(KX_PLIST_create_note(list, at, nullptr), 1105006);
+}
+
+// The display modes on the fixture's two rows (BOLT 2 STEEL, PLATE 1
+// ALUMINIUM): the heading, the titles and second texts, the layout of the
+// cells, the rules, the first callout, and the spaces beside "|".
+TEST_F(PlistTest, DisplayModesShapeTheListing) {
+    define_columns();
+    add_all();
+    using Lines = std::vector<std::string>;
+    const std::string rule(28, '-');  // as long as the line of titles
+    const struct {
+        const char* what;
+        const char* heading;
+        int m1, m3, m4, m5;
+        double value;
+        Lines lines;
+    } cases[] = {
+        {"titles below, heading last", "PARTS", 1, 1, 0, 0, 0.0,
+         {"1 | BOLT | 2 | STEEL", "2 | PLATE | 1 | ALUMINIUM", "ITEM | PART | QTY | MATERIAL", "PARTS"}},
+        {"no titles, callouts from 7", nullptr, 2, 1, 0, 7, 0.0, {"7 | BOLT | 2 | STEEL", "8 | PLATE | 1 | ALUMINIUM"}},
+        {"callouts from m5 -3 start at 1", "", 2, 1, 0, -3, 0.0, {"1 | BOLT | 2 | STEEL", "2 | PLATE | 1 | ALUMINIUM"}},
+        {"second texts under the titles, padded to the left", "PARTS", 3, 2, 0, 0, 1.0,
+         {"PARTS", "ITEM | PART  | QTY | MATERIAL", "     |       |     | MAT", "1    | BOLT  | 2   | STEEL",
+          "2    | PLATE | 1   | ALUMINIUM"}},
+        {"second texts over the titles below, to the right, no spaces", "", 4, 4, 0, 0, 0.0,
+         {"   1| BOLT|  2|    STEEL", "   2|PLATE|  1|ALUMINIUM", "    |     |   |      MAT",
+          "ITEM| PART|QTY| MATERIAL"}},
+        {"centred, 2.5 spaces round to 3", "", 0, 3, 0, 0, 2.5,
+         {"ITEM   |   PART    |   QTY   |   MATERIAL", " 1     |   BOLT    |    2    |     STEEL",
+          " 2     |   PLATE   |    1    |   ALUMINIUM"}},
+        {"numbers to the right, texts to the left", "", 0, 5, 0, 0, 1.0,
+         {"ITEM | PART  | QTY | MATERIAL", "   1 | BOLT  |   2 | STEEL", "   2 | PLATE |   1 | ALUMINIUM"}},
+        {"rules off the rows", "", 0, 1, 1, 0, 0.0,
+         {"ITEM | PART | QTY | MATERIAL", rule, "1 | BOLT | 2 | STEEL", "2 | PLATE | 1 | ALUMINIUM", rule}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KX_PLIST_set_display_modes(list, c.heading, c.m1, 0, c.m3, c.m4, c.m5, 0, c.value), 0) << c.what;
+        EXPECT_EQ(listed(), c.lines) << c.what;
+    }
+    // The note shows the same lines.
+    tag note = NULL_TAG;
+    const double at[3] = {250, 35, 0};
+    ASSERT_EQ(KX_PLIST_create_note(list, at, &note), 0);
+    EXPECT_EQ(host::drawing::note_text(note),
+              "ITEM | PART | QTY | MATERIAL\n" + rule + "\n1 | BOLT | 2 | STEEL\n2 | PLATE | 1 | ALUMINIUM\n" + rule);
+}
+
+// The sorting mode m2: 0 keeps the order of listing (and refuses a second
+// sort), 1 takes the second sort, 2 also orders equal keys by part name.
+TEST_F(PlistTest, SortingModeOrdersTheRows) {
+    define_columns();
+    const tag nut = host::parts::create("nut.prt");
+    const tag nut1 = host::occurrences::create_part_occurrence(part, nut);
+    const tag order[] = {plate1, nut1, bolt1, bolt2};  // PLATE 1, NUT 1, BOLT 2
+    ASSERT_EQ(KX_PLIST_add_entities(list, 4, order), 0);
+    auto parts = [&] {
+        std::vector<tag> out;
+        for (const host::partslist::Row& r : host::partslist::rows(list)) out.push_back(r.part);
+        return out;
+    };
+    EXPECT_EQ(KX_PLIST_set_second_sort(list, "QTY", 3), 1);  // m2 is 0
+    const struct {
+        const char* what;
+        int m2;
+        const char* sort_by;
+        int sort;
+        std::vector<tag> parts;
+    } cases[] = {
+        {"by name, no second sort", 2, nullptr, 0, {bolt, nut, plate}},
+        {"ascending quantity, equal ones as listed", 1, "QTY", 3, {plate, nut, bolt}},
+        {"ascending quantity, equal ones by name", 2, nullptr, 0, {nut, plate, bolt}},
+        {"the second sort kept but not applied", 0, nullptr, 0, {plate, nut, bolt}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, c.m2, 1, 0, 0, 0, 0.0), 0) << c.what;
+        if (c.sort_by) {
+            ASSERT_EQ(KX_PLIST_set_second_sort(list, c.sort_by, c.sort), 0) << c.what;
+        }
+        EXPECT_EQ(parts(), c.parts) << c.what;
+    }
+}
+
+// Fitting one cell, "HEX BOLT M8 X 40 ZINC" (21 characters), to columns
+// of 9 characters (m6 3) by the fit rules and the fit character sizes.
+TEST_F(PlistTest, FitRulesAndSizesFitTheCells) {
+    ATTR_value_t v{};
+    v.type = ATTR_STRING;
+    v.value.string = const_cast<char*>("HEX BOLT M8 X 40 ZINC");
+    ATTR_assign(bolt, "DESCRIPTION", v);
+    const KX_PLIST_attribute_spec_t description = spec(2, "DESCRIPTION");
+    ASSERT_EQ(KX_PLIST_define_field(list, 1, "DESC", nullptr, nullptr, &description, 0, 0, 0), 0);
+    const tag one[] = {bolt1};
+    ASSERT_EQ(KX_PLIST_add_entities(list, 1, one), 0);
+    using Lines = std::vector<std::string>;
+    const struct {
+        const char* what;
+        int m6, method, min_chars, height_mode, width_mode;
+        double height_factor, width_factor;
+        Lines cell;
+    } cases[] = {
+        {"no column width", 0, 1, 1, 2, 2, 1, 1, {"HEX BOLT M8 X 40 ZINC"}},
+        {"none: runs over", 3, 0, 1, 2, 2, 1, 1, {"HEX BOLT M8 X 40 ZINC"}},
+        {"wrap at spaces", 3, 1, 1, 2, 2, 1, 1, {"HEX BOLT", "M8 X 40", "ZINC"}},
+        {"wrap keeping 8: a space at 8, then at 9", 3, 1, 8, 2, 2, 1, 1, {"HEX BOLT", "M8 X 40 Z", "INC"}},
+        {"wrap keeping 9: at 9", 3, 1, 9, 2, 2, 1, 1, {"HEX BOLT ", "M8 X 40 Z", "INC"}},
+        {"height factor 0.5: two lines", 3, 1, 1, 1, 2, 0.5, 1, {"HEX BOLT", "M8 X 40 ZINC"}},
+        {"height factor 0.34: two lines", 3, 1, 1, 3, 2, 0.34, 1, {"HEX BOLT", "M8 X 40 ZINC"}},
+        {"height factor 0.9: one line", 3, 1, 1, 1, 2, 0.9, 1, {"HEX BOLT M8 X 40 ZINC"}},
+        {"even height mode: no limit", 3, 1, 1, 2, 2, 0.9, 1, {"HEX BOLT", "M8 X 40", "ZINC"}},
+        {"shrink to half: 18 kept", 3, 2, 1, 2, 1, 1, 0.5, {"HEX BOLT M8 X 40 Z"}},
+        {"shrink to 0.45: 20 kept", 3, 2, 1, 2, 5, 1, 0.45, {"HEX BOLT M8 X 40 ZIN"}},
+        {"shrink to 0.4: all kept", 3, 2, 1, 2, 1, 1, 0.4, {"HEX BOLT M8 X 40 ZINC"}},
+        {"no narrowing: 9 kept", 3, 2, 1, 2, 1, 1, 1, {"HEX BOLT "}},
+        {"even width mode: all kept", 3, 2, 1, 2, 2, 1, 1, {"HEX BOLT M8 X 40 ZINC"}},
+        {"wrap two lines, the last shrunk to 0.75", 3, 3, 1, 1, 1, 0.5, 0.75, {"HEX BOLT", "M8 X 40 ZINC"}},
+        {"wrap two lines, the last shrunk to 0.8", 3, 3, 1, 1, 1, 0.5, 0.8, {"HEX BOLT", "M8 X 40 ZIN"}},
+        {"16 wide: two lines", 10, 1, 1, 2, 2, 1, 1, {"HEX BOLT M8 X 40", "ZINC"}},
+    };
+    for (const auto& c : cases) {
+        const KX_PLIST_fit_rules_t rules{c.method, c.min_chars};
+        ASSERT_EQ(KX_PLIST_set_fit_rules(list, &rules), 0) << c.what;
+        ASSERT_EQ(KX_PLIST_set_fit_char_sizes(list, c.height_mode, c.width_mode, c.height_factor, c.width_factor), 0)
+            << c.what;
+        ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 0, 1, 0, 0, c.m6, 0.0), 0) << c.what;
+        Lines expected = {"DESC"};
+        expected.insert(expected.end(), c.cell.begin(), c.cell.end());
+        EXPECT_EQ(listed(), expected) << c.what;
+    }
+    // A wrapped cell makes its row as tall; the other cells stay blank below
+    // (padded to the column of 9 with a space beside "|").
+    const KX_PLIST_attribute_spec_t qty = spec(1, "QTY");
+    ASSERT_EQ(KX_PLIST_define_field(list, 2, "QTY", nullptr, nullptr, &qty, 0, 0, 0), 0);
+    const KX_PLIST_fit_rules_t wrap{1, 1};
+    ASSERT_EQ(KX_PLIST_set_fit_rules(list, &wrap), 0);
+    ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 0, 4, 0, 0, 3, 1.0), 0);
+    const Lines expected = {"     DESC |       QTY", " HEX BOLT |         1", "  M8 X 40 |", "     ZINC |"};
+    EXPECT_EQ(listed(), expected);
+}
+
+// The report mode and the skip level choose what is listed of an assembly
+// tree: FRAME (level 1) with two BOLTs (level 2), and PLATE (level 1).
+TEST_F(PlistTest, ReportModeAndSkipLevelChooseWhatIsListed) {
+    const tag top = host::parts::create("top.prt");
+    const tag frame = host::parts::create("frame.prt");
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double along[16] = {1, 0, 0, 35, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    unsigned int b1 = 0, b2 = 0, fi = 0, pi = 0;
+    ASSERT_EQ(ASSY_add_part_to_assembly(frame, bolt, "", "B1", 0, identity, 1, &b1), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(frame, bolt, "", "B2", 0, along, 1, &b2), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(top, frame, "", "FRAME", 0, identity, 1, &fi), 0);
+    ASSERT_EQ(ASSY_add_part_to_assembly(top, plate, "", "PLATE", 0, along, 1, &pi), 0);
+    host::parts::set_display_part(top);
+    host::parts::set_work_part(top);
+    const tag root = host::assembly::root_occurrence();
+    const tag frame_occ = host::assembly::child_by_instance(root, fi);
+    const tag occs[] = {frame_occ, host::assembly::child_by_instance(frame_occ, b1),
+                        host::assembly::child_by_instance(frame_occ, b2), host::assembly::child_by_instance(root, pi)};
+    for (tag t : occs) ASSERT_NE(t, NULL_TAG);
+    list = KX_PLIST_ask_tag();
+    ASSERT_EQ(KX_PLIST_add_entities(list, 4, occs), 0);
+    using Rows = std::vector<std::pair<tag, int>>;  // part, quantity
+    const struct {
+        int mode, skip;
+        Rows rows;
+    } cases[] = {
+        {0, 0, {{frame, 1}, {bolt, 2}, {plate, 1}}},
+        {1, 0, {{frame, 1}, {plate, 1}}},
+        {2, 0, {{bolt, 2}, {plate, 1}}},
+        {0, 1, {{bolt, 2}}},
+        {1, 1, {{bolt, 2}}},
+        {2, 1, {{bolt, 2}}},
+        {0, 2, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(KX_PLIST_set_report_mode(list, c.mode), 0);
+        ASSERT_EQ(KX_PLIST_set_skip_level(list, c.skip), 0);
+        Rows got;
+        for (const host::partslist::Row& r : host::partslist::rows(list)) got.emplace_back(r.part, r.quantity);
+        EXPECT_EQ(got, c.rows) << "report mode " << c.mode << ", skip level " << c.skip;
+    }
+}
+
+// The host refuses report modes out of their ranges, whoever calls it.
+TEST_F(PlistTest, HostRefusesBadReportModes) {
+    const struct {
+        int m[6];
+        double value;
+        bool refused;
+    } cases[] = {{{4, 2, 5, 1, -9, 16}, 132.5, false},
+                 {{0, 0, 1, 0, 0, 7}, 0.0, false},
+                 {{0, 0, 1, 0, 0, 6}, 1.0, true},
+                 {{0, 0, 1, 0, 0, 17}, 1.0, true},
+                 {{5, 0, 1, 0, 0, 0}, 1.0, true},
+                 {{0, 3, 1, 0, 0, 0}, 1.0, true},
+                 {{0, 0, 6, 0, 0, 0}, 1.0, true},
+                 {{0, 0, 1, 2, 0, 0}, 1.0, true},
+                 {{0, 0, 1, 0, 0, 0}, -0.25, true},
+                 {{0, 0, 1, 0, 0, 0}, std::numeric_limits<double>::infinity(), true}};
+    for (const auto& c : cases) {
+        const int code = host::control::raised_code([&] {
+                             ES_edit_report_modes(list, nullptr, c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5],
+                                                  c.value);
+                         }).value_or(0);
+        EXPECT_EQ(code, c.refused ? HOST_ERR_BAD_ARGUMENT : 0)
+            << c.m[0] << c.m[1] << c.m[2] << c.m[3] << c.m[5] << " " << c.value;
+    }
+    // Spaces beside "|" beyond a line's 132 characters are cut with the
+    // line: a margin of 500 leaves the first column alone on its lines.
+    define_columns();
+    add_all();
+    ASSERT_EQ(KX_PLIST_set_display_modes(list, "", 0, 0, 2, 0, 0, 0, 500.0), 0);
+    const std::vector<std::string> expected = {"ITEM", "1", "2"};
+    EXPECT_EQ(listed(), expected);
 }
 
 }  // namespace
