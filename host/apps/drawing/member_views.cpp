@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -833,6 +834,17 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
     return out;
 }
 
+std::optional<int> point_shown_by_member_view(unsigned int point, unsigned int view) {
+    const MV* m = find(view);
+    if (!m) return std::nullopt;
+    Pt v = project(m->rows, point_of(point));
+    v[0] -= m->centre[0], v[1] -= m->centre[1];
+    double clip[4];
+    VIEW_ask_xy_clip(view, clip);
+    const double tol = 1e-6;
+    return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1 : 0;
+}
+
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
     MV& m = views[view];
     m.section = true;
@@ -1358,23 +1370,6 @@ int VIEW_is_perspective(unsigned int view) {
     double p[3];
     VIEW_ask_perspective_vector(view, p);
     return p[0] != 0 || p[1] != 0 || p[2] != 0 ? 1 : 0;
-}
-
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view) {
-    auto call = HOST_ENTRY(point, view);
-    call.live_of_type(point, HOST_TYPE_POINT);
-    call.live_of_type(view, HOST_TYPE_VIEW);
-    const auto p = hdw::point_of(point);
-    if (const hdw::MV* m = hdw::find(view)) {
-        hdw::Pt v = hdw::project(m->rows, p);
-        v[0] -= m->centre[0], v[1] -= m->centre[1];
-        double clip[4];
-        VIEW_ask_xy_clip(view, clip);
-        const double tol = 1e-6;
-        return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1
-                                                                                                                  : 0;
-    }
-    return 1;  // a modelling view shows the whole model
 }
 
 void VIEW_ask_orientation(unsigned int view, double rows[9]) {

@@ -213,8 +213,6 @@ double VIEW_ask_projection_angle(unsigned int view); /* the view angle, degrees 
 unsigned int VIEW_ask_defined_plane(unsigned int view);
 int DMV_can_view_be_rotated(unsigned int view); /* 0 yes; 1 a detail view (it follows its parent) */
 int VIEW_is_perspective(unsigned int view);
-/* The point is shown by the view (it projects inside the view's clip). */
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view);
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
 /* ---- Section views (builder-marked until section views exist) ---- */
@@ -242,10 +240,16 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #ifdef __cplusplus
 }
 
+#include <optional>
+
 namespace host::drawing {
 // Builder of the tests: marks a member view as a section view with the
 // section lines given (section views are made elsewhere).
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line);
+// A point in a member view: 1 when it projects inside the view's clip, else
+// 0; nothing for a view of no member-view geometry (ES_VDG_is_visible_in_view
+// of vde.h answers for points through this).
+std::optional<int> point_shown_by_member_view(unsigned int point, unsigned int view);
 }  // namespace host::drawing
 #endif
 

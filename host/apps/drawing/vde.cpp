@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -454,6 +455,9 @@ int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view) {
     if (!hdw::erased(object, view) && (own == 0 || own == view)) {
         if (own == view) {
             visible = 1;
+        } else if (const auto in = o.type == HOST_TYPE_POINT ? hdw::point_shown_by_member_view(object, view)
+                                                               : std::nullopt) {
+            visible = *in;  // a point in a member view: inside its clip
         } else if (const auto* curves = hdw::view_result(view)) {
             for (const hdw::ResultCurve& c : *curves)
                 if (c.object == object || c.body == object) visible = 1;
