@@ -19,6 +19,7 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <HLRAlgo_EdgeIterator.hxx>
 #include <HLRAlgo_EdgesBlock.hxx>
@@ -160,7 +161,16 @@ struct Maps {
     std::unordered_map<const Geom_Surface*, Source> surfaces;
     std::unordered_map<const TopoDS_TShape*, int> edge_body;
     std::unordered_map<const Geom_Surface*, int> surface_body;
+    // The removal splits edges where outlines touch them: a piece keeps its
+    // edge's curve, which finds the edge.
+    std::unordered_map<const Geom_Curve*, const TopoDS_TShape*> edge_of_curve;
 };
+
+const Geom_Curve* curve_of(const TopoDS_Shape& edge) {
+    TopLoc_Location loc;
+    double u0 = 0, u1 = 0;
+    return BRep_Tool::Curve(TopoDS::Edge(edge), loc, u0, u1).get();
+}
 
 struct Raw {
     std::vector<ViewLine> visible, hidden;
@@ -233,13 +243,16 @@ Raw run(const TopoDS_Shape& shape, const gp_Dir& x, const gp_Dir& z, const ViewO
         ViewLine proto;
         const TopoDS_Edge& model_edge = TopoDS::Edge(ds->EdgeMap()(ie));
         const TopoDS_TShape* ts = model_edge.TShape().get();
+        if (!input_edges.count(ts))
+            if (const Geom_Curve* g = curve_of(model_edge))
+                if (auto it = maps.edge_of_curve.find(g); it != maps.edge_of_curve.end()) ts = it->second;
         const auto own = maps.edges.find(ts);
         const auto fe = face_of_edge.find(ie);
         if (iso.count(ie)) {
             if (fe == face_of_edge.end()) continue;
             proto.kind = LineKind::hatching;
             face_source(fe->second, proto);
-        } else if (own == maps.edges.end() && !input_edges.count(ts)) {
+        } else if (own == maps.edges.end() && !input_edges.count(ts) && !maps.edge_body.count(ts)) {
             // Made by the hidden-line removal: the outline of a face.
             proto.kind = LineKind::silhouette;
             if (fe != face_of_edge.end()) face_source(fe->second, proto);
@@ -337,8 +350,11 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
                 maps.edges.emplace(s.shape.TShape().get(), Source{s.tag, s.object});
             for (const hd::Sub& s : b.named().faces)
                 if (const Geom_Surface* g = surface_of(s.shape)) maps.surfaces.emplace(g, Source{s.tag, s.object});
-            for (TopExp_Explorer ex(b.shape, TopAbs_EDGE); ex.More(); ex.Next())
+            for (TopExp_Explorer ex(b.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
                 maps.edge_body.emplace(ex.Current().TShape().get(), index);
+                if (const Geom_Curve* g = curve_of(ex.Current()))
+                    maps.edge_of_curve.emplace(g, ex.Current().TShape().get());
+            }
             for (TopExp_Explorer ex(b.shape, TopAbs_FACE); ex.More(); ex.Next())
                 if (const Geom_Surface* g = surface_of(ex.Current())) maps.surface_body.emplace(g, index);
             const PlacedBody& p = bodies[i];
@@ -390,6 +406,7 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
                     for (const TopoDS_Shape& piece : fuse.Modified(ex.Current())) {
                         if (named != maps.edges.end()) maps.edges.emplace(piece.TShape().get(), named->second);
                         maps.edge_body.emplace(piece.TShape().get(), static_cast<int>(i));
+                        if (const Geom_Curve* g = curve_of(piece)) maps.edge_of_curve.emplace(g, piece.TShape().get());
                     }
                 }
             builder.Add(all, fuse.Shape());

@@ -490,7 +490,8 @@ namespace {
 // edges and the hole's bottom rim lie under the top face's outline and rim:
 // edges hide them. A render set whose edges hide no edges shows them as
 // hidden lines (the 300 of the outline, the rim's 20 pi); with referenced
-// edges only, just the rim that a smart point is made from is left.
+// edges only, just the rim that a smart scalar (its length) is made from
+// is left.
 TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
     KX_DRAW_render_set_parms_t p{};
     p.hidden_line = 1, p.hidden_line_font = 2, p.hidden_line_width = -1, p.edge_hiding_edge = 0;
@@ -521,8 +522,8 @@ TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
     ASSERT_EQ(KX_DRAW_set_render_set_parms(set, &p), 0);
     ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
     EXPECT_TRUE(of(top, CurveKind::hidden, true).empty());
-    tag centre = NULL_TAG;
-    ASSERT_EQ(KX_SO_create_point_conic_center(part, 0, rim, &centre), 0);
+    tag length = NULL_TAG;
+    ASSERT_EQ(KX_SO_create_scalar_length_crv(part, 0, rim, &length), 0);
     ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
     std::tie(lines, circles) = hidden();
     EXPECT_TRUE(lines.empty());
@@ -546,7 +547,8 @@ TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
 // y 100 to 110 beside the hole's outlines at x 90 and 110); as interfering
 // solids the part inside the block is not drawn, and the upper halves stay
 // visible. Edges hidden by own body only: the pieces the block hides are
-// dropped, the hole's outlines (hidden by their own body) stay.
+// dropped; the hole's outlines and the back half of the cylinder's bottom
+// rim (behind the cylinder itself) stay.
 TEST_F(MemberViewTest, InterferingSolidsAndHiddenByOwnBody) {
     double origin[3] = {80, 25, 10}, up[3] = {0, 0, 1};
     tag cylinder = NULL_TAG;
@@ -575,7 +577,7 @@ TEST_F(MemberViewTest, InterferingSolidsAndHiddenByOwnBody) {
     const Case cases[] = {
         {"apart", 0, 0, 2, 1, 2},
         {"interfering", 7, 0, 0, 0, 2},
-        {"hidden by own body only", 0, 1, 0, 0, 2},
+        {"hidden by own body only", 0, 1, 0, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
