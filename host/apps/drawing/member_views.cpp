@@ -731,7 +731,8 @@ void follow_model() {
     if (session().suppress != 0 || views.size() == 0) return;
     for (tag_t part : host::parts::loaded_parts())
         for (tag_t v : objects::objects_of_part(part)) {
-            const MV* m = objects::require(v).type == HOST_TYPE_VIEW ? views.find(v) : nullptr;
+            // (a view computed before drops its silhouettes: dead by now)
+            const MV* m = objects::is_alive(v) && objects::require(v).type == HOST_TYPE_VIEW ? views.find(v) : nullptr;
             if (!m || m->disp.keys[3] != 1 || drawing_of(v) == 0 || !out_of_date(v)) continue;
             compute(v, views[v]);
         }
