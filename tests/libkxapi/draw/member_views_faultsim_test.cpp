@@ -76,6 +76,9 @@ int story() {
     double x_axis[3] = {1, 1, 0};
     tag hinge = NULL_TAG;
     KX_SO_create_dirr_doubles(part, 0, x_axis, &hinge);
+    double up_axis[3] = {0, 0, 1};
+    tag up = NULL_TAG;
+    KX_SO_create_dirr_doubles(part, 0, up_axis, &up);
     const tag centre = point_at(50, 25, 20), rim = point_at(62, 25, 20);
     tag exp = NULL_TAG;
     KX_MODL_create_exp_tag("s=1.5", &exp);
@@ -164,7 +167,7 @@ int story() {
     if (int st = step("KX_DRAW_set_view_angle", [&] { return KX_DRAW_set_view_angle(right, 30); })) return st;
     if (int st = step("KX_DRAW_ask_view_angle", [&] { return KX_DRAW_ask_view_angle(right, &angle); })) return st;
     if (int st = step("KX_DRAW_set_dmv_rotation_plane",
-                      [&] { return KX_DRAW_set_dmv_rotation_plane(aux, NULL_TAG, hinge); }))
+                      [&] { return KX_DRAW_set_dmv_rotation_plane(aux, NULL_TAG, up); }))
         return st;
     if (int st = step("KX_DRAW_ask_dmv_rotation_plane", [&] { return KX_DRAW_ask_dmv_rotation_plane(aux, &got); }))
         return st;
