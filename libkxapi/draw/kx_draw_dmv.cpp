@@ -202,7 +202,8 @@ KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* d) {
         if (!d) return kx::param(2);
         check_view(view);
         // Every field is checked (not stopping at the first); a bad one
-        // answers 1405046 and changes nothing.
+        // answers 1405046 and changes nothing. Virtual intersections and
+        // their gaps are not drawn by the host: only 0 is accepted there.
         bool ok = true;
         auto in = [&](int v, int lo, int hi) { ok = ok && v >= lo && v <= hi; };
         auto size = [&](double v) { ok = ok && std::isfinite(v) && v >= 0; };
@@ -210,9 +211,9 @@ KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* d) {
         in(d->hidden_line_width, -1, 2), in(d->smooth_edges, 0, 1), in(d->visible_lines, 0, 1);
         size(d->view_tolerance), in(d->silhouettes, 0, 1), in(d->uv_hatching, 0, 1);
         in(d->smooth_edge_color, 0, 15), in(d->smooth_edge_font, 0, 7), in(d->smooth_edge_width, -1, 2);
-        in(d->smooth_edge_gaps, 0, 1), size(d->smooth_edge_gap_size), in(d->virtual_intersections, 0, 1);
+        in(d->smooth_edge_gaps, 0, 1), size(d->smooth_edge_gap_size), in(d->virtual_intersections, 0, 0);
         in(d->virtual_isect_color, 0, 15), in(d->virtual_isect_font, 0, 7), in(d->virtual_isect_width, -1, 2);
-        in(d->isect_gaps, 0, 1), size(d->isect_gap_size), in(d->dropped_edge_view, 0, 1);
+        in(d->isect_gaps, 0, 0), size(d->isect_gap_size), in(d->dropped_edge_view, 0, 1);
         in(d->visible_color, 0, 15), in(d->visible_font, 0, 7), in(d->visible_width, -1, 2);
         if (!ok) return static_cast<int>(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
         return kx::edit_with_tail([&] {

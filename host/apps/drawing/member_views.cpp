@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/render_sets.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
@@ -23,6 +25,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/display/layout.h"
 #include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
 #include "host/model/smart/smart.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/edit_log.h"
@@ -87,6 +90,7 @@ struct MV {
     Display disp;
     tag_t scale_exp = 0;
     std::vector<double> stamp;
+    std::vector<int> run_opts;  // the options of the run that made `curves` (run_options)
     bool stale = true;
     std::vector<Curve> curves;
     bool section = false, multi_line = false;
@@ -154,7 +158,7 @@ int projection_of(tag_t drawing) {
 
 // ---- bodies shown ------------------------------------------------------------
 
-std::vector<host::kernel::PlacedBody> bodies_of(tag_t drawing) {
+std::vector<host::kernel::PlacedBody> bodies_of(tag_t drawing, std::vector<tag_t>* shown = nullptr) {
     std::vector<host::kernel::PlacedBody> out;
     const tag_t part = objects::require(drawing).part;
     for (tag_t o : objects::objects_of_part(part)) {
@@ -178,6 +182,7 @@ std::vector<host::kernel::PlacedBody> bodies_of(tag_t drawing) {
             p.translation = {origin[0], origin[1], origin[2]};
         }
         out.push_back(p);
+        if (shown) shown->push_back(o);
     }
     return out;
 }
@@ -200,6 +205,69 @@ bool same_print(const std::vector<double>& a, const std::vector<double>& b) {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::abs(a[i] - b[i]) > 1e-9 * std::max(1.0, std::abs(a[i]))) return false;
     return true;
+}
+
+// ---- the options of a view's hidden-line run ---------------------------------
+//
+// The view's display decides hatching and interfering solids; each body
+// takes edges-hide-edges, hidden-by-own-body and referenced-edges-only from
+// the first render set of the view that holds it, else from the view (edges
+// always hide edges then).
+
+constexpr int kHatchLines = 3;  // lines of constant u and of constant v across each face
+
+struct RunOptions {
+    host::kernel::ViewOptions kernel;
+    std::vector<bool> referenced_only;  // per body
+};
+
+RunOptions run_options(tag_t v, const MV& m, std::vector<host::kernel::PlacedBody>& bodies,
+                       const std::vector<tag_t>& objects_shown) {
+    RunOptions o;
+    o.kernel.smooth = true;
+    o.kernel.tolerance = m.disp.tolerance > 0 ? m.disp.tolerance : 1e-6;
+    o.kernel.hatching = m.disp.uv == 1 ? kHatchLines : 0;
+    o.kernel.interfering = m.disp.interfering != 0;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const RenderStyle rs = render_set_style_for(v, objects_shown[i]);
+        if (rs.set != 0) {
+            bodies[i].edge_hiding_edge = rs.edge_hiding_edge;
+            bodies[i].hidden_by_own_only = rs.hidden_by_own_body;
+            o.referenced_only.push_back(rs.referenced_edges_only);
+        } else {
+            bodies[i].edge_hiding_edge = true;
+            bodies[i].hidden_by_own_only = m.disp.hidden_by_self != 0;
+            o.referenced_only.push_back(m.disp.ref_hidden != 0);
+        }
+    }
+    return o;
+}
+
+// The options as numbers: a view whose options now give others than its
+// result was made with is out of date.
+std::vector<int> options_print(const RunOptions& o, const std::vector<host::kernel::PlacedBody>& bodies) {
+    std::vector<int> out{o.kernel.hatching, o.kernel.interfering ? 1 : 0};
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        out.push_back((bodies[i].edge_hiding_edge ? 1 : 0) | (bodies[i].hidden_by_own_only ? 2 : 0) |
+                      (o.referenced_only[i] ? 4 : 0));
+    return out;
+}
+
+std::vector<int> current_options(tag_t v, const MV& m) {
+    std::vector<tag_t> shown;
+    auto bodies = bodies_of(drawing_of(v), &shown);
+    return options_print(run_options(v, m, bodies, shown), bodies);
+}
+
+// An object that a smart object is made from (a point on an edge, a
+// dimension's association): it is referenced.
+bool referenced(tag_t object) {
+    if (object == 0 || !objects::is_alive(object)) return false;
+    int n = 0;
+    unsigned int* children = nullptr;
+    SO_ask_children(object, 0, &n, &children);
+    if (children) SM_free(children);
+    return n > 0;
 }
 
 // ---- clipping ----------------------------------------------------------------
@@ -344,13 +412,17 @@ void drop_silhouettes(MV& m) {
 
 void compute(tag_t v, MV& m) {
     const tag_t drawing = drawing_of(v);
-    const auto bodies = bodies_of(drawing);
-    const double tol = m.disp.tolerance > 0 ? m.disp.tolerance : 1e-6;
-    const auto lines = host::kernel::view_lines(bodies, m.rows, true, tol);
+    std::vector<tag_t> shown;
+    auto bodies = bodies_of(drawing, &shown);
+    const RunOptions opts = run_options(v, m, bodies, shown);
+    const auto lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
     drop_silhouettes(m);
     m.curves.clear();
     const tag_t part = objects::require(v).part;
     for (const host::kernel::ViewLine& l : lines) {
+        // Referenced edges only: the body's hidden pieces are kept for the
+        // model objects that something refers to.
+        if (!l.visible && l.body >= 0 && opts.referenced_only[l.body] && !referenced(l.source)) continue;
         Curve c;
         c.kind = static_cast<int>(l.kind);
         c.visible = l.visible;
@@ -369,6 +441,7 @@ void compute(tag_t v, MV& m) {
         }
     }
     m.stamp = fingerprint(bodies);
+    m.run_opts = options_print(opts, bodies);
     m.stale = false;
     if (m.scale_exp != 0 && objects::is_alive(m.scale_exp)) {
         double value = 0;
@@ -495,7 +568,7 @@ bool out_of_date(tag_t v) {
     if (!m) return false;
     if (m->stale) return true;
     const tag_t d = drawing_of(v);
-    return d != 0 && !same_print(m->stamp, fingerprint(bodies_of(d)));
+    return d != 0 && (!same_print(m->stamp, fingerprint(bodies_of(d))) || m->run_opts != current_options(v, *m));
 }
 
 void update(tag_t v) {
@@ -628,7 +701,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             c.source = object("a curve's source");
             c.range[0] = row.f64(), c.range[1] = row.f64();
             c.sil = object("a curve's silhouette");
-            if (c.kind < 0 || c.kind > 2 || c.form < 0 || c.form > 2) throw pf::FormatError("a curve of no known kind");
+            if (c.kind < 0 || c.kind > 3 || c.form < 0 || c.form > 2) throw pf::FormatError("a curve of no known kind");
             m.curves.push_back(std::move(c));
         }
         read_views.emplace_back(t, std::move(m));
@@ -642,7 +715,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         ctx.after_sections([t, stale]() -> const char* {
             MV& v = views[t];
             const tag_t d = drawing_of(t);
-            if (d != 0 && !stale) v.stamp = fingerprint(bodies_of(d));
+            if (d != 0 && !stale) v.stamp = fingerprint(bodies_of(d)), v.run_opts = current_options(t, v);
             return nullptr;
         });
     }
@@ -650,6 +723,21 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'D', 'M', 'V', 'W'}, write_section, read_section}), true);
+
+// Automatic update: at each model update, the member views with automatic
+// update on (key 3) that the update left out of date are computed again,
+// unless updates are suppressed.
+void follow_model() {
+    if (session().suppress != 0 || views.size() == 0) return;
+    for (tag_t part : host::parts::loaded_parts())
+        for (tag_t v : objects::objects_of_part(part)) {
+            // (a view computed before drops its silhouettes: dead by now)
+            const MV* m = objects::is_alive(v) && objects::require(v).type == HOST_TYPE_VIEW ? views.find(v) : nullptr;
+            if (!m || m->disp.keys[3] != 1 || drawing_of(v) == 0 || !out_of_date(v)) continue;
+            compute(v, views[v]);
+        }
+}
+const bool model_followed = (host::feature::add_follower(follow_model), true);
 
 // ---- display fields ------------------------------------------------------------
 
@@ -686,11 +774,13 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
         if (c.visible && kind == host::kernel::LineKind::sharp && d.keys[2] == 0) continue;
         if (kind == host::kernel::LineKind::silhouette && d.sils == 0) continue;
         if (kind == host::kernel::LineKind::smooth && d.keys[7] == 0) continue;
+        if (kind == host::kernel::LineKind::hatching && d.uv != 1) continue;
         ViewCurve v;
         v.index = static_cast<int>(i);
         v.hidden = !c.visible;
         v.kind = kind == host::kernel::LineKind::silhouette ? CurveKind::silhouette
                  : kind == host::kernel::LineKind::smooth   ? CurveKind::smooth
+                 : kind == host::kernel::LineKind::hatching ? CurveKind::hatching
                  : c.visible                                ? CurveKind::visible
                                                             : CurveKind::hidden;
         if (!c.visible) v.style = {d.keys[4], d.keys[5], host_width(d.keys[6])};
@@ -737,7 +827,7 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
             v.length = polyline_length(v.points);
         }
         v.source = c.source;
-        v.source_is_face = kind == host::kernel::LineKind::silhouette;
+        v.source_is_face = kind == host::kernel::LineKind::silhouette || kind == host::kernel::LineKind::hatching;
         v.range = {c.range[0], c.range[1]};
         v.silhouette = c.sil;
         out.push_back(std::move(v));
@@ -1103,11 +1193,14 @@ HDW_INT_SETTING(VIEW_ask_smooth_edge_font, VIEW_set_smooth_edge_font, se_font, 0
 HDW_INT_SETTING(VIEW_ask_smooth_edge_width, VIEW_set_smooth_edge_width, se_width, 0, 3)
 HDW_INT_SETTING(VIEW_ask_smooth_edge_gaps, VIEW_set_smooth_edge_gaps, se_gaps, 0, 1)
 HDW_REAL_SETTING(VIEW_ask_smooth_edge_gap_size, VIEW_set_smooth_edge_gap_size, se_gap)
-HDW_INT_SETTING(VIEW_ask_virtual_intersections, VIEW_set_virtual_intersections, vi, 0, 1)
+// Virtual intersections (the edges a blend took away, drawn where its faces
+// would meet) are not drawn by this host: the switch stays off, and so do
+// the gaps of their lines.
+HDW_INT_SETTING(VIEW_ask_virtual_intersections, VIEW_set_virtual_intersections, vi, 0, 0)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_color, VIEW_set_virtual_isect_color, vi_colour, 0, 15)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_font, VIEW_set_virtual_isect_font, vi_font, 0, 7)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_width, VIEW_set_virtual_isect_width, vi_width, 0, 3)
-HDW_INT_SETTING(VIEW_ask_isect_gaps, VIEW_set_isect_gaps, i_gaps, 0, 1)
+HDW_INT_SETTING(VIEW_ask_isect_gaps, VIEW_set_isect_gaps, i_gaps, 0, 0)
 HDW_REAL_SETTING(VIEW_ask_isect_gap_size, VIEW_set_isect_gap_size, i_gap)
 HDW_INT_SETTING(VIEW_ask_dropped_edge_view, VIEW_set_dropped_edge_view, dropped, 0, 1)
 HDW_INT_SETTING(VIEW_ask_visible_color, VIEW_set_visible_color, vis_colour, 0, 15)
@@ -1128,7 +1221,14 @@ int DMV_ask_prefs_action(const DMV_prefs_t* prefs, unsigned int view, int reserv
 void DMV_change_cfw_hidden_ln(unsigned int view, const DMV_prefs_t* prefs, int action) {
     auto call = HOST_ENTRY(view, action);
     call.need(prefs, "the preferences");
-    hdw::need(call, view);
+    hdw::MV& m = hdw::need(call, view);
+    // A change of what the hidden-line run draws (hatching, interfering
+    // solids, the hidden pieces kept) computes the view again; while
+    // updates are suppressed it leaves the view out of date.
+    if (!m.stale && m.run_opts != hdw::current_options(view, m)) {
+        if (hdw::session().suppress == 0) hdw::compute(view, m);
+        else m.stale = true;
+    }
     gt684_(&view);  // redrawn with its new settings
 }
 
@@ -1261,7 +1361,6 @@ int VIEW_is_perspective(unsigned int view) {
     VIEW_ask_perspective_vector(view, p);
     return p[0] != 0 || p[1] != 0 || p[2] != 0 ? 1 : 0;
 }
-
 
 void VIEW_ask_orientation(unsigned int view, double rows[9]) {
     auto call = HOST_ENTRY(view);

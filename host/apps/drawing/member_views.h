@@ -54,6 +54,27 @@
  * removal's tolerance: changing it needs an update (DMV_ask_prefs_action
  * answers 4); other changes take effect at once (action 0).
  *
+ * What the hidden-line run draws: UV hatching on draws 3 lines of constant
+ * u and 3 of constant v across every face (kind hatching of view_curves);
+ * interfering solids on (any non-zero byte) sees bodies whose boxes meet as
+ * one solid: the curves where they meet are drawn and the parts of their
+ * edges inside another body are not. For each body, the first render set
+ * of the view holding it (render_sets.h) decides, else the view: edges hide
+ * edges (a hidden piece under a visible line is dropped; the view: always),
+ * edges hidden by own body (non-zero: only the hidden pieces that the body
+ * itself hides are kept, those hidden by another body are dropped) and
+ * referenced edges only (non-zero: hidden pieces are kept only for model
+ * objects that a smart object is made from, SO_ask_children). A view whose
+ * options now differ from those its result was made with is out of date;
+ * DMV_change_cfw_hidden_ln computes it again at once (out of date while
+ * updates are suppressed). Virtual intersections and their gaps are not
+ * drawn by this host: VIEW_set_virtual_intersections and VIEW_set_isect_gaps
+ * take 0 only (else HOST_ERR_BAD_ARGUMENT).
+ *
+ * Automatic update (key 3 at 1): the model's update computes the view again
+ * when it is out of date (not while updates are suppressed); a failure
+ * there fails the update, with the model as before it.
+ *
  * Associative scale: DMV_create_parm_scale links the view's scale to the
  * expression of the name in the part (the name "<part prefix>::<var>" of an
  * expression of another part, EXP_generate_foreign_name): the scale takes
@@ -218,6 +239,8 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <optional>
 
 namespace host::drawing {
 // 1 when the point projects inside the member view's clip, 0 when outside,

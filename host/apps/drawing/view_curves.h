@@ -7,7 +7,9 @@
 // smooth edges. view_curves answers the curves that the view's display
 // settings draw (member_views.h: the hidden-line switch removes hidden
 // pieces, the silhouette switch silhouettes, the smooth-edge switch smooth
-// edges; a hidden piece under a visible line is never drawn), each with its
+// edges, the UV hatching switch hatching; a hidden piece under a visible
+// line is not drawn unless the body's render set says edges hide no
+// edges), each with its
 // style and its geometry in sheet coordinates (the view's reference point,
 // scale and angle applied). The answer is worked out from the view's stored
 // result on each call: it follows display changes at once; the result
@@ -25,6 +27,7 @@ enum class CurveKind : int {
     hidden = 1,      // a hidden sharp edge
     silhouette = 2,  // the outline of a curved face (visible or hidden: see `hidden`)
     smooth = 3,      // an edge between tangent faces (visible or hidden)
+    hatching = 4,    // a line of constant surface parameter across a face (UV hatching)
 };
 
 struct CurveStyle {
@@ -46,7 +49,7 @@ struct ViewCurve {
     double radius = 0, a0 = 0, a1 = 0;
     std::vector<std::array<double, 2>> points;
     double length = 0;  // on the sheet
-    // The model edge (sharp and smooth curves) or face (silhouettes) it
+    // The model edge (sharp and smooth curves) or face (silhouettes, hatching) it
     // comes from (0: a body without model objects), and for an edge the
     // range of the edge's parameter it covers.
     unsigned int source = 0;

@@ -4,6 +4,14 @@
 #include "host/kernel/curves/view_hidden_lines.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <Standard_Failure.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <Geom2d_Curve.hxx>
@@ -11,6 +19,7 @@
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <HLRAlgo_EdgeIterator.hxx>
 #include <HLRAlgo_EdgesBlock.hxx>
@@ -26,7 +35,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/base/hook.h"
 #include "host/kernel/engine/brep.h"
@@ -139,8 +151,189 @@ bool shape_piece(const TopoDS_Edge& e, double tol, ViewLine& l) {
 
 }  // namespace
 
+namespace {
+
+// What the run knows of the input: the model edges and faces by kernel
+// shape, the body of every edge and surface, and the edges the input has
+// (the others the removal makes: outlines and hatching).
+struct Maps {
+    std::unordered_map<const TopoDS_TShape*, Source> edges;
+    std::unordered_map<const Geom_Surface*, Source> surfaces;
+    std::unordered_map<const TopoDS_TShape*, int> edge_body;
+    std::unordered_map<const Geom_Surface*, int> surface_body;
+    // The removal splits edges where outlines touch them: a piece keeps its
+    // edge's curve, which finds the edge.
+    std::unordered_map<const Geom_Curve*, const TopoDS_TShape*> edge_of_curve;
+};
+
+const Geom_Curve* curve_of(const TopoDS_Shape& edge) {
+    TopLoc_Location loc;
+    double u0 = 0, u1 = 0;
+    return BRep_Tool::Curve(TopoDS::Edge(edge), loc, u0, u1).get();
+}
+
+struct Raw {
+    std::vector<ViewLine> visible, hidden;
+};
+
+const Geom_Surface* surface_of(const TopoDS_Shape& face) {
+    TopLoc_Location loc;
+    return BRep_Tool::Surface(TopoDS::Face(face), loc).get();
+}
+
+// The visible and hidden pieces of the shape seen along -z.
+Raw run(const TopoDS_Shape& shape, const gp_Dir& x, const gp_Dir& z, const ViewOptions& opts, const Maps& maps) {
+    Raw raw;
+    std::unordered_set<const TopoDS_TShape*> input_edges;
+    {
+        TopTools_IndexedMapOfShape m;
+        TopExp::MapShapes(shape, TopAbs_EDGE, m);
+        for (int i = 1; i <= m.Extent(); ++i) input_edges.insert(m(i).TShape().get());
+    }
+    Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+    algo->Add(shape, std::max(0, opts.hatching));
+    algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), z, x)));
+    algo->Update();
+    algo->Hide();
+    const Handle(HLRBRep_Data) ds = algo->DataStructure();
+    if (ds.IsNull()) return raw;
+
+    // The faces each edge bounds (the first one found): the face of an
+    // outline or a hatching line, which lies inside its face.
+    std::unordered_map<int, int> face_of_edge;
+    std::unordered_set<int> iso;
+    for (int f = 1; f <= ds->NbFaces(); ++f) {
+        const Handle(HLRAlgo_WiresBlock)& wires = ds->FDataArray().ChangeValue(f).Wires();
+        if (wires.IsNull()) continue;
+        for (int w = 1; w <= wires->NbWires(); ++w) {
+            const Handle(HLRAlgo_EdgesBlock)& eb = wires->Wire(w);
+            if (eb.IsNull()) continue;
+            for (int k = 1; k <= eb->NbEdges(); ++k) {
+                face_of_edge.emplace(eb->Edge(k), f);
+                if (eb->IsoLine(k)) iso.insert(eb->Edge(k));
+            }
+        }
+    }
+    auto face_source = [&](int f, ViewLine& l) {
+        const Geom_Surface* g = surface_of(ds->FaceMap()(f));
+        if (auto it = maps.surfaces.find(g); it != maps.surfaces.end())
+            l.source = it->second.object, l.kernel_source = it->second.tag;
+        if (auto it = maps.surface_body.find(g); it != maps.surface_body.end()) l.body = it->second;
+    };
+    // A seam (an edge with the same face on both sides) lies on the
+    // face's outline when the face turns away from the viewer all along it.
+    auto seam_on_outline = [&](const TopoDS_Edge& e, int f) {
+        const TopoDS_Face& face = TopoDS::Face(ds->FaceMap()(f));
+        double u0 = 0, u1 = 0;
+        const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, u0, u1);
+        if (pc.IsNull()) return false;
+        BRepAdaptor_Surface surface(face);
+        for (int k = 0; k <= 4; ++k) {
+            const gp_Pnt2d uv = pc->Value(u0 + (u1 - u0) * k / 4);
+            BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
+            if (!props.IsNormalDefined()) return false;
+            if (std::abs(props.Normal().Dot(z)) > 1e-7) return false;
+        }
+        return true;
+    };
+
+    for (int ie = 1; ie <= ds->NbEdges(); ++ie) {
+        HLRBRep_EdgeData& ed = ds->EDataArray().ChangeValue(ie);
+        if (!ed.Selected() || ed.Vertical()) continue;
+        ViewLine proto;
+        const TopoDS_Edge& model_edge = TopoDS::Edge(ds->EdgeMap()(ie));
+        const TopoDS_TShape* ts = model_edge.TShape().get();
+        if (!input_edges.count(ts))
+            if (const Geom_Curve* g = curve_of(model_edge))
+                if (auto it = maps.edge_of_curve.find(g); it != maps.edge_of_curve.end()) ts = it->second;
+        const auto own = maps.edges.find(ts);
+        const auto fe = face_of_edge.find(ie);
+        if (iso.count(ie)) {
+            if (fe == face_of_edge.end()) continue;
+            proto.kind = LineKind::hatching;
+            face_source(fe->second, proto);
+        } else if (own == maps.edges.end() && !input_edges.count(ts) && !maps.edge_body.count(ts)) {
+            // Made by the hidden-line removal: the outline of a face.
+            proto.kind = LineKind::silhouette;
+            if (fe != face_of_edge.end()) face_source(fe->second, proto);
+        } else if (ed.RgNLine()) {
+            if (fe == face_of_edge.end() || !seam_on_outline(model_edge, fe->second)) continue;
+            proto.kind = LineKind::silhouette;
+            face_source(fe->second, proto);
+        } else {
+            proto.kind = ed.Rg1Line() ? LineKind::smooth : LineKind::sharp;
+            if (proto.kind == LineKind::smooth && !opts.smooth) continue;
+            if (own != maps.edges.end()) proto.source = own->second.object, proto.kernel_source = own->second.tag;
+            if (auto it = maps.edge_body.find(ts); it != maps.edge_body.end()) proto.body = it->second;
+        }
+        const HLRBRep_Curve& geom = ed.Geometry();
+        auto take = [&](bool vis, double sta, double end) {
+            if (!(end > sta)) return;
+            const TopoDS_Edge e = HLRBRep::MakeEdge(geom, sta, end);
+            ViewLine l = proto;
+            l.visible = vis;
+            if (!shape_piece(e, opts.tolerance, l)) return;
+            if (l.kind != LineKind::silhouette && l.kind != LineKind::hatching) {
+                const double p0 = geom.Parameter3d(sta), p1 = geom.Parameter3d(end);
+                l.range = {std::min(p0, p1), std::max(p0, p1)};
+            }
+            (vis ? raw.visible : raw.hidden).push_back(std::move(l));
+        };
+        HLRAlgo_EdgeIterator it;
+        double sta = 0, end = 0;
+        Standard_ShortReal tsta = 0, tend = 0;
+        for (it.InitVisible(ed.Status()); it.MoreVisible(); it.NextVisible()) {
+            it.Visible(sta, tsta, end, tend);
+            take(true, sta, end);
+        }
+        for (it.InitHidden(ed.Status()); it.MoreHidden(); it.NextHidden()) {
+            it.Hidden(sta, tsta, end, tend);
+            take(false, sta, end);
+        }
+    }
+    return raw;
+}
+
+struct Box {
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+};
+Box box_of(const ViewLine& l) {
+    Box b;
+    for (const Pt& p : l.points)
+        b.x0 = std::min(b.x0, p[0]), b.x1 = std::max(b.x1, p[0]), b.y0 = std::min(b.y0, p[1]),
+        b.y1 = std::max(b.y1, p[1]);
+    return b;
+}
+
+// Pieces with their boxes, to test "lies on" against: the boxes spare most
+// tests (a piece lies on another only inside the other's box, grown by the
+// allowance).
+struct Cover {
+    double grow = 0, tolerance = 0;
+    std::vector<const ViewLine*> lines;
+    std::vector<Box> boxes;
+    void add(const ViewLine& l, const Box& b) { lines.push_back(&l), boxes.push_back(b); }
+    bool covers(const ViewLine& l, const Box& b) const {
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (b.x0 >= boxes[k].x0 - grow && b.x1 <= boxes[k].x1 + grow && b.y0 >= boxes[k].y0 - grow &&
+                b.y1 <= boxes[k].y1 + grow && lies_on(l, *lines[k], tolerance))
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
 std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
                                  bool smooth, double tolerance) {
+    ViewOptions o;
+    o.smooth = smooth;
+    o.tolerance = tolerance;
+    return view_lines(bodies, axes, o);
+}
+
+std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
+                                 const ViewOptions& opts) {
     const Call call("HLR_view_lines", nullptr);
     hd::ensure_started();
     std::vector<hd::Body> held;
@@ -148,162 +341,117 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
     return hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
         std::vector<ViewLine> out;
         if (held.empty()) return out;
-        std::unordered_map<const TopoDS_TShape*, Source> edges;
-        std::unordered_map<const Geom_Surface*, Source> surfaces;
-        TopoDS_Compound all;
-        BRep_Builder builder;
-        builder.MakeCompound(all);
+        Maps maps;
+        std::vector<TopoDS_Shape> placed;
         for (std::size_t i = 0; i < held.size(); ++i) {
             const hd::BodyState& b = *held[i];
-            for (const hd::Sub& s : b.named().edges) edges.emplace(s.shape.TShape().get(), Source{s.tag, s.object});
-            for (const hd::Sub& s : b.named().faces) {
-                TopLoc_Location loc;
-                const Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(s.shape), loc);
-                if (!g.IsNull()) surfaces.emplace(g.get(), Source{s.tag, s.object});
+            const int index = static_cast<int>(i);
+            for (const hd::Sub& s : b.named().edges)
+                maps.edges.emplace(s.shape.TShape().get(), Source{s.tag, s.object});
+            for (const hd::Sub& s : b.named().faces)
+                if (const Geom_Surface* g = surface_of(s.shape)) maps.surfaces.emplace(g, Source{s.tag, s.object});
+            for (TopExp_Explorer ex(b.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+                maps.edge_body.emplace(ex.Current().TShape().get(), index);
+                if (const Geom_Curve* g = curve_of(ex.Current()))
+                    maps.edge_of_curve.emplace(g, ex.Current().TShape().get());
             }
+            for (TopExp_Explorer ex(b.shape, TopAbs_FACE); ex.More(); ex.Next())
+                if (const Geom_Surface* g = surface_of(ex.Current())) maps.surface_body.emplace(g, index);
             const PlacedBody& p = bodies[i];
             const auto& r = p.rotation;
             const auto& t = p.translation;
             gp_Trsf trsf;
             trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
-            builder.Add(all, trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
+            placed.push_back(trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
+        }
+        TopoDS_Compound all;
+        BRep_Builder builder;
+        builder.MakeCompound(all);
+        // Interfering solids: the bodies whose boxes meet, in groups, each
+        // group fused into one solid; the pieces of their edges keep the
+        // edge they come from.
+        std::vector<int> group(placed.size());
+        std::iota(group.begin(), group.end(), 0);
+        if (opts.interfering && placed.size() > 1) {
+            std::vector<Bnd_Box> boxes(placed.size());
+            for (std::size_t i = 0; i < placed.size(); ++i) BRepBndLib::Add(placed[i], boxes[i]);
+            std::function<int(int)> root = [&](int i) { return group[i] == i ? i : group[i] = root(group[i]); };
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                for (std::size_t j = i + 1; j < placed.size(); ++j)
+                    if (!boxes[i].IsOut(boxes[j])) group[root(static_cast<int>(j))] = root(static_cast<int>(i));
+            for (std::size_t i = 0; i < placed.size(); ++i) group[i] = root(static_cast<int>(i));
+        }
+        for (std::size_t g = 0; g < placed.size(); ++g) {
+            std::vector<std::size_t> members;
+            for (std::size_t i = 0; i < placed.size(); ++i)
+                if (group[i] == static_cast<int>(g)) members.push_back(i);
+            if (members.empty()) continue;
+            if (members.size() == 1) {
+                builder.Add(all, placed[members[0]]);
+                continue;
+            }
+            TopTools_ListOfShape args, tools;
+            args.Append(placed[members[0]]);
+            for (std::size_t k = 1; k < members.size(); ++k) tools.Append(placed[members[k]]);
+            BRepAlgoAPI_Fuse fuse;
+            fuse.SetArguments(args);
+            fuse.SetTools(tools);
+            fuse.SetRunParallel(false);
+            fuse.Build();
+            if (!fuse.IsDone()) throw Standard_Failure("the interfering bodies cannot be fused");
+            for (std::size_t i : members)
+                for (TopExp_Explorer ex(placed[i], TopAbs_EDGE); ex.More(); ex.Next()) {
+                    const TopoDS_TShape* was = ex.Current().TShape().get();
+                    const auto named = maps.edges.find(was);
+                    for (const TopoDS_Shape& piece : fuse.Modified(ex.Current())) {
+                        if (named != maps.edges.end()) maps.edges.emplace(piece.TShape().get(), named->second);
+                        maps.edge_body.emplace(piece.TShape().get(), static_cast<int>(i));
+                        if (const Geom_Curve* g = curve_of(piece)) maps.edge_of_curve.emplace(g, piece.TShape().get());
+                    }
+                }
+            builder.Add(all, fuse.Shape());
         }
         const gp_Dir x(axes[0], axes[1], axes[2]), z(axes[6], axes[7], axes[8]);
-        Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
-        algo->Add(all);
-        algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), z, x)));
-        algo->Update();
-        algo->Hide();
-        const Handle(HLRBRep_Data) ds = algo->DataStructure();
-        if (ds.IsNull()) return out;
+        Raw raw = run(all, x, z, opts, maps);
 
-        // The faces each edge bounds (the first one found): the face of an
-        // outline, which lies inside its face.
-        std::unordered_map<int, int> face_of_edge;
-        for (int f = 1; f <= ds->NbFaces(); ++f) {
-            const Handle(HLRAlgo_WiresBlock)& wires = ds->FDataArray().ChangeValue(f).Wires();
-            if (wires.IsNull()) continue;
-            for (int w = 1; w <= wires->NbWires(); ++w) {
-                const Handle(HLRAlgo_EdgesBlock)& eb = wires->Wire(w);
-                if (eb.IsNull()) continue;
-                for (int k = 1; k <= eb->NbEdges(); ++k) face_of_edge.emplace(eb->Edge(k), f);
+        // Pieces that another body hides: dropped for the bodies that keep
+        // only what they hide themselves (each seen alone).
+        std::vector<std::vector<ViewLine>> own_hidden(placed.size());
+        std::vector<Cover> own_cover(placed.size());
+        const double grow = std::max(opts.tolerance, 2 * kDeflection);
+        if (placed.size() > 1)
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                if (!bodies[i].hidden_by_own_only) continue;
+                ViewOptions alone = opts;
+                alone.interfering = false;
+                own_hidden[i] = run(placed[i], x, z, alone, maps).hidden;
+                own_cover[i].grow = grow, own_cover[i].tolerance = opts.tolerance;
+                for (const ViewLine& l : own_hidden[i]) own_cover[i].add(l, box_of(l));
             }
-        }
-        auto face_source = [&](int f) {
-            TopLoc_Location loc;
-            const Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(ds->FaceMap()(f)), loc);
-            if (!g.IsNull())
-                if (auto it = surfaces.find(g.get()); it != surfaces.end()) return it->second;
-            return Source{};
-        };
-        // A seam (an edge with the same face on both sides) lies on the
-        // face's outline when the face turns away from the viewer all along it.
-        auto seam_on_outline = [&](const TopoDS_Edge& e, int f) {
-            const TopoDS_Face& face = TopoDS::Face(ds->FaceMap()(f));
-            double u0 = 0, u1 = 0;
-            const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, u0, u1);
-            if (pc.IsNull()) return false;
-            BRepAdaptor_Surface surface(face);
-            for (int k = 0; k <= 4; ++k) {
-                const gp_Pnt2d uv = pc->Value(u0 + (u1 - u0) * k / 4);
-                BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
-                if (!props.IsNormalDefined()) return false;
-                if (std::abs(props.Normal().Dot(z)) > 1e-7) return false;
-            }
-            return true;
+        auto kept_alone = [&](const ViewLine& l, const Box& b) {
+            if (l.body < 0 || placed.size() < 2 || !bodies[l.body].hidden_by_own_only) return true;
+            return own_cover[l.body].covers(l, b);
         };
 
-        std::vector<ViewLine> visible, hidden;
-        for (int ie = 1; ie <= ds->NbEdges(); ++ie) {
-            HLRBRep_EdgeData& ed = ds->EDataArray().ChangeValue(ie);
-            if (!ed.Selected() || ed.Vertical()) continue;
-            ViewLine proto;
-            const TopoDS_Edge& model_edge = TopoDS::Edge(ds->EdgeMap()(ie));
-            const auto own = edges.find(model_edge.TShape().get());
-            const auto fe = face_of_edge.find(ie);
-            if (own == edges.end()) {
-                // Made by the hidden-line removal: the outline of a face.
-                proto.kind = LineKind::silhouette;
-                if (fe != face_of_edge.end()) {
-                    const Source f = face_source(fe->second);
-                    proto.source = f.object;
-                    proto.kernel_source = f.tag;
-                }
-            } else if (ed.RgNLine()) {
-                if (fe == face_of_edge.end() || !seam_on_outline(model_edge, fe->second)) continue;
-                proto.kind = LineKind::silhouette;
-                const Source f = face_source(fe->second);
-                proto.source = f.object;
-                proto.kernel_source = f.tag;
-            } else {
-                proto.kind = ed.Rg1Line() ? LineKind::smooth : LineKind::sharp;
-                if (proto.kind == LineKind::smooth && !smooth) continue;
-                proto.source = own->second.object;
-                proto.kernel_source = own->second.tag;
-            }
-            const HLRBRep_Curve& geom = ed.Geometry();
-            auto take = [&](bool vis, double sta, double end) {
-                if (!(end > sta)) return;
-                const TopoDS_Edge e = HLRBRep::MakeEdge(geom, sta, end);
-                ViewLine l = proto;
-                l.visible = vis;
-                if (!shape_piece(e, tolerance, l)) return;
-                if (l.kind != LineKind::silhouette) {
-                    const double p0 = geom.Parameter3d(sta), p1 = geom.Parameter3d(end);
-                    l.range = {std::min(p0, p1), std::max(p0, p1)};
-                }
-                (vis ? visible : hidden).push_back(std::move(l));
-            };
-            HLRAlgo_EdgeIterator it;
-            double sta = 0, end = 0;
-            Standard_ShortReal tsta = 0, tend = 0;
-            for (it.InitVisible(ed.Status()); it.MoreVisible(); it.NextVisible()) {
-                it.Visible(sta, tsta, end, tend);
-                take(true, sta, end);
-            }
-            for (it.InitHidden(ed.Status()); it.MoreHidden(); it.NextHidden()) {
-                it.Hidden(sta, tsta, end, tend);
-                take(false, sta, end);
-            }
-        }
         // Every line once: a visible piece on one kept before it, and a
-        // hidden piece under a visible one or under a hidden one kept
-        // before it, are dropped. A piece lies on another only inside the
-        // other's box (grown by the allowance): the boxes spare most tests.
-        struct Box {
-            double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
-        };
-        auto box_of = [](const ViewLine& l) {
-            Box b;
-            for (const Pt& p : l.points)
-                b.x0 = std::min(b.x0, p[0]), b.x1 = std::max(b.x1, p[0]), b.y0 = std::min(b.y0, p[1]),
-                b.y1 = std::max(b.y1, p[1]);
-            return b;
-        };
-        const double grow = std::max(tolerance, 2 * kDeflection);
-        auto within = [&](const Box& a, const Box& b) {
-            return a.x0 >= b.x0 - grow && a.x1 <= b.x1 + grow && a.y0 >= b.y0 - grow && a.y1 <= b.y1 + grow;
-        };
-        std::vector<Box> kept_boxes;
-        auto keep = [&](std::vector<ViewLine>& from, const std::vector<ViewLine>& under,
-                        const std::vector<Box>& under_boxes) {
-            for (ViewLine& l : from) {
-                const Box b = box_of(l);
-                bool covered = false;
-                for (std::size_t k = 0; !covered && k < under.size(); ++k)
-                    covered = within(b, under_boxes[k]) && lies_on(l, under[k], tolerance);
-                for (std::size_t k = 0; !covered && k < out.size(); ++k)
-                    if (out[k].visible == l.visible) covered = within(b, kept_boxes[k]) && lies_on(l, out[k], tolerance);
-                if (!covered) {
-                    out.push_back(std::move(l));
-                    kept_boxes.push_back(b);
-                }
-            }
-        };
-        keep(visible, {}, {});
-        const std::vector<ViewLine> shown(out.begin(), out.end());
-        const std::vector<Box> shown_boxes(kept_boxes.begin(), kept_boxes.end());
-        keep(hidden, shown, shown_boxes);
+        // hidden piece under a visible one (where its body's edges hide
+        // edges) or under a hidden one kept before, are dropped.
+        out.reserve(raw.visible.size() + raw.hidden.size());  // the covers point into out
+        Cover shown{grow, opts.tolerance, {}, {}};
+        for (ViewLine& l : raw.visible) {
+            const Box b = box_of(l);
+            if (shown.covers(l, b)) continue;
+            out.push_back(std::move(l));
+            shown.add(out.back(), b);
+        }
+        Cover hidden_kept{grow, opts.tolerance, {}, {}};
+        for (ViewLine& l : raw.hidden) {
+            const Box b = box_of(l);
+            const bool hides = l.body < 0 || bodies[l.body].edge_hiding_edge;
+            if ((hides && shown.covers(l, b)) || hidden_kept.covers(l, b) || !kept_alone(l, b)) continue;
+            out.push_back(std::move(l));
+            hidden_kept.add(out.back(), b);
+        }
         return out;
     });
 }

@@ -21,9 +21,31 @@ struct PlacedBody {
     int body = 0;
     std::array<double, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::array<double, 3> translation{0, 0, 0};
+    // How the body's hidden pieces are kept. edge_hiding_edge: a hidden
+    // piece lying under a visible line is dropped (off: it is kept, drawn
+    // beneath the visible one). hidden_by_own_only: only the pieces that the
+    // body itself hides are kept; those hidden by another body are dropped.
+    bool edge_hiding_edge = true;
+    bool hidden_by_own_only = false;
 };
 
-enum class LineKind : int { sharp = 0, silhouette = 1, smooth = 2 };
+// sharp and smooth edges, outlines of curved faces, and the hatching of
+// faces (lines of constant surface parameter).
+enum class LineKind : int { sharp = 0, silhouette = 1, smooth = 2, hatching = 3 };
+
+// What a hidden-line run draws besides the sharp edges and outlines.
+struct ViewOptions {
+    bool smooth = true;       // the smooth edges
+    double tolerance = 1e-6;  // pieces shorter are dropped; the allowance of "lies on"
+    // Hatching: this many lines of constant u and of constant v across
+    // each face, evenly spaced inside its parameter range (0: none).
+    int hatching = 0;
+    // Interfering solids: bodies whose boxes meet are seen as one solid:
+    // the curves where they meet are drawn as sharp edges (source 0, body
+    // -1) and the parts of their edges inside another body are not drawn.
+    // Off: each body's edges are drawn whole, hidden where another hides.
+    bool interfering = false;
+};
 
 // One piece of a projected curve, in view coordinates: x and y along the
 // view's X and Y axes, relative to the model origin.
@@ -44,13 +66,19 @@ struct ViewLine {
     int kernel_source = 0;
     // For an edge: the range of the edge's own parameter this piece covers.
     std::array<double, 2> range{0, 0};
+    // The body it belongs to: its index in the bodies given (-1: a curve
+    // where interfering bodies meet).
+    int body = -1;
 };
 
 // The hidden-line picture of the bodies seen along -Z of the view (rows X,
 // Y, Z of `axes`; Z points towards the viewer). Smooth edges are included
 // when asked. A hidden piece lying (within `tolerance`) on a visible one is
-// dropped, and so is a visible piece lying on another visible piece, so
-// that every line is drawn once. Visible pieces come first.
+// dropped (unless its body's edge_hiding_edge is off), and so is a visible
+// piece lying on another visible piece, or a hidden one on a hidden one
+// kept before, so that every line is drawn once. Visible pieces come first.
+std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
+                                 const ViewOptions& options);
 std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const std::array<double, 9>& axes,
                                  bool smooth, double tolerance);
 

@@ -9,7 +9,9 @@
 #include "draw_fixture.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/view_curves.h"
+#include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
 #include "kx_codes.h"
@@ -17,7 +19,9 @@
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
 #include "kx_modl_face_data.h"
+#include "kx_so.h"
 #include "kx_undo.h"
+#include "kx_view_ops.h"
 #include "tests/support/part_files.h"
 
 #include <filesystem>
@@ -209,7 +213,7 @@ TEST_F(MemberViewTest, DisplayRecord) {
     d.hidden_line = 0;
     d.hidden_line_color = 11, d.hidden_line_font = 6, d.hidden_line_width = 2;
     d.smooth_edge_color = 13, d.smooth_edge_font = 5, d.smooth_edge_width = -1, d.smooth_edge_gaps = 1;
-    d.smooth_edge_gap_size = 1.25, d.virtual_isect_width = 1, d.isect_gaps = 1, d.isect_gap_size = 0.75;
+    d.smooth_edge_gap_size = 1.25, d.virtual_isect_width = 1, d.isect_gaps = 0, d.isect_gap_size = 0.75;
     d.visible_color = 7, d.visible_font = 3, d.visible_width = -1, d.interfering_solids = 200;
     d.ref_hidden_lines_only = 1, d.edge_hidden_by_self = 1, d.dropped_edge_view = 1;
     ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
@@ -227,7 +231,8 @@ TEST_F(MemberViewTest, DisplayRecord) {
     bad = d;
     bad.view_tolerance = std::nan("");
     EXPECT_EQ(KX_DRAW_set_view_display(front, &bad), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
-    d.hidden_line = 1;
+    // Hidden lines back on (and for every edge, not only referenced ones).
+    d.hidden_line = 1, d.ref_hidden_lines_only = 0;
     ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
     EXPECT_EQ(of(front, CurveKind::silhouette, true).size(), 2u);
     EXPECT_EQ(of(front, CurveKind::silhouette, true)[0].style.colour, 11);
@@ -475,6 +480,179 @@ TEST_F(MemberViewTest, ReopenGivesTheSameCurves) {
         EXPECT_EQ(face, c.source);
         EXPECT_NE(face, NULL_TAG);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Options of the hidden-line run. In the top view the bottom face's four
+// edges and the hole's bottom rim lie under the top face's outline and rim:
+// edges hide them. A render set whose edges hide no edges shows them as
+// hidden lines (the 300 of the outline, the rim's 20 pi); with referenced
+// edges only, just the rim that a smart scalar (its length) is made from
+// is left.
+TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
+    KX_DRAW_render_set_parms_t p{};
+    p.hidden_line = 1, p.hidden_line_font = 2, p.hidden_line_width = -1, p.edge_hiding_edge = 0;
+    p.visible_line_font = 1, p.visible_line_width = -1;
+    tag set = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_render_set("SHOW_ALL", &p, &set), 0);
+    ASSERT_EQ(KX_DRAW_set_render_set_objects(set, 1, &body), 0);
+    EXPECT_TRUE(of(top, CurveKind::hidden, true).empty());
+    ASSERT_EQ(KX_DRAW_set_render_sets_for_view(top, 1, &set), 0);
+    unsigned char stale = 0;
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(top, &stale), 0);
+    EXPECT_EQ(stale, 1);  // the run's options changed
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
+    auto hidden = [&] {
+        std::vector<ViewCurve> lines, circles;
+        for (const ViewCurve& c : of(top, CurveKind::hidden, true)) (c.form == 1 ? circles : lines).push_back(c);
+        return std::pair{lines, circles};
+    };
+    auto [lines, circles] = hidden();
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_NEAR(total(lines), 300, 1e-6);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0].length, 20 * kPi, 1e-6);
+    const tag rim = circles[0].source;
+    ASSERT_NE(rim, NULL_TAG);
+    // Referenced edges only: nothing refers to the edges yet.
+    p.referenced_edges_only = true;
+    ASSERT_EQ(KX_DRAW_set_render_set_parms(set, &p), 0);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
+    EXPECT_TRUE(of(top, CurveKind::hidden, true).empty());
+    tag length = NULL_TAG;
+    ASSERT_EQ(KX_SO_create_scalar_length_crv(part, 0, rim, &length), 0);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
+    std::tie(lines, circles) = hidden();
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_EQ(circles[0].source, rim);
+    // The view's own switch does the same for bodies in no render set.
+    ASSERT_EQ(KX_DRAW_set_render_sets_for_view(top, 0, nullptr), 0);
+    KX_DRAW_view_display_t d{};
+    ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
+    d.ref_hidden_lines_only = 1;
+    ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
+    EXPECT_TRUE(of(front, CurveKind::silhouette, true).empty());  // the hole's face is not referenced
+    d.ref_hidden_lines_only = 0;
+    ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
+    EXPECT_EQ(of(front, CurveKind::silhouette, true).size(), 2u);
+}
+
+// A second body: a cylinder of radius 5 standing at model (80, 25) from z
+// 10 to 30, half inside the block. Apart, its bottom rim and the lower
+// halves of its outlines are hidden in the front view (sheet x 125 to 135,
+// y 100 to 110 beside the hole's outlines at x 90 and 110); as interfering
+// solids the part inside the block is not drawn, and the upper halves stay
+// visible. Edges hidden by own body only: the pieces the block hides are
+// dropped; the hole's outlines and the back half of the cylinder's bottom
+// rim (behind the cylinder itself) stay.
+TEST_F(MemberViewTest, InterferingSolidsAndHiddenByOwnBody) {
+    double origin[3] = {80, 25, 10}, up[3] = {0, 0, 1};
+    tag cylinder = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl1(0, origin, "20", "10", up, &cylinder), 0);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, front), 0);
+    auto near_cylinder = [&](CurveKind kind, bool hidden) {
+        std::vector<ViewCurve> out;
+        for (const ViewCurve& c : of(front, kind, hidden))
+            if (c.points.front()[0] > 124.9 && c.points.front()[0] < 135.1) out.push_back(c);
+        return out;
+    };
+    auto set_display = [&](unsigned char interfering, unsigned char own) {
+        KX_DRAW_view_display_t d{};
+        ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
+        d.interfering_solids = interfering, d.edge_hidden_by_self = own;
+        ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
+        unsigned char stale = 9;
+        ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
+        EXPECT_EQ(stale, 0);  // computed again at once
+    };
+    struct Case {
+        const char* name;
+        unsigned char interfering, own;
+        int hidden_outlines, hidden_rims, hole_outlines;
+    };
+    const Case cases[] = {
+        {"apart", 0, 0, 2, 1, 2},
+        {"interfering", 7, 0, 0, 0, 2},
+        {"hidden by own body only", 0, 1, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_display(c.interfering, c.own);
+        const auto outlines = near_cylinder(CurveKind::silhouette, true);
+        EXPECT_EQ(static_cast<int>(outlines.size()), c.hidden_outlines);
+        for (const ViewCurve& o : outlines) EXPECT_NEAR(o.length, 10, 1e-6);
+        const auto rims = near_cylinder(CurveKind::hidden, true);
+        EXPECT_EQ(static_cast<int>(rims.size()), c.hidden_rims);
+        for (const ViewCurve& r : rims) EXPECT_NEAR(r.length, 10, 1e-6);
+        const auto up_halves = near_cylinder(CurveKind::silhouette, false);
+        EXPECT_EQ(up_halves.size(), 2u);
+        EXPECT_NEAR(total(up_halves), 20, 1e-6);
+        EXPECT_EQ(static_cast<int>(of(front, CurveKind::silhouette, true).size() - outlines.size()), c.hole_outlines);
+    }
+}
+
+// UV hatching draws lines of constant surface parameter across the faces,
+// and is gone with its switch. Virtual intersections and their gaps are not
+// drawn by the host: their switches are refused (nothing changed), and 0
+// is taken.
+TEST_F(MemberViewTest, HatchingAndRefusedVirtualIntersections) {
+    KX_DRAW_view_display_t d{};
+    ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
+    EXPECT_TRUE(of(front, CurveKind::hatching, false).empty());
+    d.uv_hatching = 1;
+    ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
+    const auto visible = of(front, CurveKind::hatching, false);
+    ASSERT_FALSE(visible.empty());
+    for (const ViewCurve& c : visible) {
+        EXPECT_TRUE(c.source_is_face);
+        EXPECT_NE(c.source, NULL_TAG);
+    }
+    d.uv_hatching = 0;
+    ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
+    EXPECT_TRUE(of(front, CurveKind::hatching, false).empty());
+    struct Refused {
+        const char* name;
+        int KX_DRAW_view_display_t::*field;
+    };
+    const Refused refused[] = {{"virtual intersections", &KX_DRAW_view_display_t::virtual_intersections},
+                               {"intersection gaps", &KX_DRAW_view_display_t::isect_gaps}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        KX_DRAW_view_display_t bad = d;
+        bad.*r.field = 1;
+        bad.hidden_line = 0;
+        EXPECT_EQ(KX_DRAW_set_view_display(front, &bad), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
+        KX_DRAW_view_display_t back{};
+        ASSERT_EQ(KX_DRAW_ask_view_display(front, &back), 0);
+        EXPECT_EQ(back.hidden_line, 1);
+        EXPECT_EQ(back.*r.field, 0);
+    }
+    EXPECT_EQ(host::control::raised_code([&] { VIEW_set_virtual_intersections(front, 1); }).value_or(0), HOST_ERR_BAD_ARGUMENT);
+}
+
+// Automatic update: at the model's update the view with it on is computed
+// again, the other is left out of date; suppressed updates leave both.
+TEST_F(MemberViewTest, AutomaticUpdateFollowsTheModel) {
+    ASSERT_EQ(KX_DRAW_set_auto_update(front, 1), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("len=120"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    unsigned char stale = 9;
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
+    EXPECT_EQ(stale, 0);
+    EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 280, 1e-6);
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(top, &stale), 0);
+    EXPECT_EQ(stale, 1);
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(1), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("len=130"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(front, &stale), 0);
+    EXPECT_EQ(stale, 1);
+    EXPECT_NEAR(total(of(front, CurveKind::visible, false)), 280, 1e-6);
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(0), 0);
 }
 
 }  // namespace
