@@ -13,6 +13,7 @@
 #include "kx_codes.h"
 #include "kx_pd.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 namespace {
@@ -227,10 +228,14 @@ KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data_t*
             return kx::check({{data, 1}, {product_definition, 2}});
         },
         [&] {
-            HostData host;
-            if (int st = host_data(*data, false, host.data)) return st;
-            *product_definition = SMSP_PD_create(&host.data, CONTEXT_ask_work_part());
-            return 0;
+            // The host record is released inside the bracket: a release that
+            // fails takes the new definition back with it.
+            return kx::create_bracketed(0, product_definition, [&] {
+                HostData host;
+                if (int st = host_data(*data, false, host.data)) return st;
+                *product_definition = SMSP_PD_create(&host.data, CONTEXT_ask_work_part());
+                return 0;
+            });
         });
 }
 
@@ -265,10 +270,13 @@ KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_
     return kx::frame(kx::no_check, [&] {
         if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
         if (!data) return kx::param(2);
-        HostData host;
-        if (int st = host_data(*data, true, host.data)) return st;
-        SMSP_PD_set_data(product_definition, &host.data);
-        return 0;
+        // As at creation: a failed release of the host record undoes the change.
+        return kx::edit_with_tail([&] {
+            HostData host;
+            if (int st = host_data(*data, true, host.data)) return st;
+            SMSP_PD_set_data(product_definition, &host.data);
+            return 0;
+        });
     });
 }
 

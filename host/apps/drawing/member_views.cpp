@@ -662,7 +662,8 @@ void check_size(const Call& call, double value, const char* what) {
     if (!std::isfinite(value) || value < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%s %g", what, value);
 }
 
-// Host widths (0 to 3) of the widths kept as given (-1 to 2).
+}  // namespace
+
 int host_width(int given) {
     switch (given) {
         case 0: return 2;
@@ -672,9 +673,7 @@ int host_width(int given) {
     }
 }
 
-}  // namespace
-
-std::vector<ViewCurve> view_curves(unsigned int view) {
+std::vector<ViewCurve> drawn_curves(unsigned int view) {
     std::vector<ViewCurve> out;
     const MV* m = find(view);
     if (!m) return out;
@@ -745,6 +744,19 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
     }
     return out;
 }
+
+int point_in_view(unsigned int view, unsigned int point) {
+    const MV* m = find(view);
+    if (!m) return -1;
+    Pt v = project(m->rows, point_of(point));
+    v[0] -= m->centre[0], v[1] -= m->centre[1];
+    double clip[4];
+    VIEW_ask_xy_clip(view, clip);
+    const double tol = 1e-6;
+    return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1 : 0;
+}
+
+bool has_geometry(unsigned int view) { return find(view) != nullptr; }
 
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
     MV& m = views[view];
@@ -1260,23 +1272,6 @@ int VIEW_is_perspective(unsigned int view) {
     double p[3];
     VIEW_ask_perspective_vector(view, p);
     return p[0] != 0 || p[1] != 0 || p[2] != 0 ? 1 : 0;
-}
-
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view) {
-    auto call = HOST_ENTRY(point, view);
-    call.live_of_type(point, HOST_TYPE_POINT);
-    call.live_of_type(view, HOST_TYPE_VIEW);
-    const auto p = hdw::point_of(point);
-    if (const hdw::MV* m = hdw::find(view)) {
-        hdw::Pt v = hdw::project(m->rows, p);
-        v[0] -= m->centre[0], v[1] -= m->centre[1];
-        double clip[4];
-        VIEW_ask_xy_clip(view, clip);
-        const double tol = 1e-6;
-        return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1
-                                                                                                                  : 0;
-    }
-    return 1;  // a modelling view shows the whole model
 }
 
 void VIEW_ask_orientation(unsigned int view, double rows[9]) {

@@ -192,8 +192,7 @@ double VIEW_ask_projection_angle(unsigned int view); /* the view angle, degrees 
 unsigned int VIEW_ask_defined_plane(unsigned int view);
 int DMV_can_view_be_rotated(unsigned int view); /* 0 yes; 1 a detail view (it follows its parent) */
 int VIEW_is_perspective(unsigned int view);
-/* The point is shown by the view (it projects inside the view's clip). */
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view);
+/* ES_VDG_is_visible_in_view (vde.h) answers for points too. */
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
 /* ---- Section views (builder-marked until section views exist) ---- */
