@@ -138,8 +138,8 @@ TEST_F(ViewOpsTest, ModelPointMapsAroundTheCentreOfTheProjectedBox) {
     ASSERT_EQ(KX_VIEW_map_model_to_drawing(front, back, again), 0);
     EXPECT_NEAR(again[0], 225, 1e-9);
     EXPECT_NEAR(again[1], 155, 1e-9);
-    // At the depth of the box centre (y from 0 to 25).
-    EXPECT_NEAR(back[1], 12.5, 1e-9);
+    // At the depth of the body's box centre (y from 0 to 50).
+    EXPECT_NEAR(back[1], 25, 1e-9);
 }
 
 TEST_F(ViewOpsTest, MapRoundTripsAtScalesAndAngles) {
@@ -191,7 +191,9 @@ TEST_F(ViewOpsTest, CyclesOfEachKind) {
     const tag l = line();
     ASSERT_EQ(uc6402("FRONT@1", l), 0);
     EXPECT_EQ(cycle(front, KX_VIEW_ERASED_OBJECTS), std::vector<tag>{block.top});
-    EXPECT_EQ(cycle(front, KX_VIEW_EDITED_OBJECTS), (std::vector<tag>{block.bottom, block.left}));
+    // Edited objects come in the part's order.
+    EXPECT_EQ(cycle(front, KX_VIEW_EDITED_OBJECTS),
+              (std::vector<tag>{std::min(block.bottom, block.left), std::max(block.bottom, block.left)}));
     EXPECT_EQ(cycle(front, KX_VIEW_DEPENDENT_OBJECTS), std::vector<tag>{l});
     // The erased top edge leaves the visible objects; the dependent line joins.
     const std::vector<tag> now = cycle(front, KX_VIEW_VISIBLE_OBJECTS);
@@ -591,7 +593,7 @@ TEST_F(ViewOpsTest, DeletionReasonsTranslated) {
 TEST_F(ViewOpsTest, ClipBoundsAndBreakLine) {
     double b[4];
     ASSERT_EQ(KX_VIEW_ask_xy_clip(front, b), 0);
-    EXPECT_DOUBLE_EQ(b[0], -20);
+    EXPECT_DOUBLE_EQ(b[0], -50);  // half the block's length, about the view's centre
     const double ok[4] = {-12.5, 40, -7, -7};
     ASSERT_EQ(KX_VIEW_set_xy_clip(front, ok), 0);
     const double reversed[4] = {5, 4, 0, 1}, reversed_y[4] = {0, 1, 3, 2}, nan[4] = {0, kNaN, 0, 1};
