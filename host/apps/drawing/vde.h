@@ -105,8 +105,10 @@ int ES_VDE_remove(unsigned int object, int kind, unsigned int view);
 int ES_VDE_remove_entire(unsigned int object, int mode, unsigned int view, ES_VDE_regen_fn regen);
 int ES_VDE_is_erased_in_view(unsigned int object, unsigned int view);
 /* The object shows in the view: not erased there, not dependent on another
- * view, and (a view with a result) drawn by one of its curves or the body
- * of one; (a view without one) an object of the view's part. */
+ * view, and: a point, inside a member view's clip (any point in a view
+ * without geometry of its own, a modelling view); another object, drawn by
+ * one of the curves of a member view's result or the body of one; in a
+ * view without geometry, an object of the view's part. */
 int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view);
 /* The objects with entries in the view (SM_alloc, null when none), in the
  * order first edited; answers the count. */
