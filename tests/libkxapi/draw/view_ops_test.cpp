@@ -61,9 +61,8 @@ protected:
         KX_DRAW_initialize_view_info(&info);
         info.view_scale = 0.5;
         const double above[2] = {200, 250}, at[2] = {200, 150};
-        tag top_view = NULL_TAG;
-        ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), above, &info, &top_view), 0);
-        ASSERT_EQ(KX_DRAW_add_orthographic_view(sheet, top_view, 0, at, &front), 0);
+        ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), above, &info, &plan), 0);
+        ASSERT_EQ(KX_DRAW_add_orthographic_view(sheet, plan, 0, at, &front), 0);
         ASSERT_EQ(KX_VIEW_rename(front, "FRONT"), 0);
         ASSERT_EQ(name_of(front), "FRONT@1");
     }
@@ -121,7 +120,7 @@ protected:
         p.edge_hiding_edge = 1, p.visible_line_color = 0, p.visible_line_font = 1, p.visible_line_width = -1;
         return p;
     }
-    tag sheet = NULL_TAG, front = NULL_TAG;
+    tag sheet = NULL_TAG, front = NULL_TAG, plan = NULL_TAG;  // plan: the top view
     HoledBlock block;
 };
 
@@ -276,6 +275,48 @@ TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
     EXPECT_EQ(drawn(false), 4);
     EXPECT_EQ(lines_of(block.bottom).size(), 1u);
     EXPECT_EQ(uc6405("FRONT@1"), 3);  // nothing left to remove
+}
+
+// A ranged edit on a closed edge: the hole's upper circle (radius 11) in
+// the top view at scale 0.5. The first quarter of the edge's parameter is
+// restyled: it starts at the edge's vertex and ends a quarter turn on, and
+// the rest of the circle is drawn as it was.
+TEST_F(ViewOpsTest, RangedEditOnAClosedEdgeFollowsItsParameter) {
+    const tag top_view = plan;
+    const std::string plan_name = name_of(plan);
+    tag circle = NULL_TAG;
+    double vertex[3] = {0, 0, 0};
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_ask_body_edges(block.body, &list), 0);
+    for (tag_list* l = list; l; l = l->next) {
+        double a[3], b[3];
+        int n = 0;
+        ASSERT_EQ(KX_MODL_ask_edge_verts(l->item, a, b, &n), 0);
+        if (n == 1 && std::abs(a[2] - 20) < 1e-9) circle = l->item, std::copy(a, a + 3, vertex);
+    }
+    KX_MODL_delete_list(&list);
+    ASSERT_NE(circle, NULL_TAG);
+    const double quarter[2] = {0, 0.25};
+    ASSERT_EQ(uc6406(plan_name.c_str(), circle, quarter, 6, 2, -1), 0);
+    std::vector<hdw::ViewCurve> pieces;
+    for (const hdw::ViewCurve& c : hdw::view_curves(top_view))
+        if (c.source == circle) pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    const double r = 11 * 0.5, turn = 2 * M_PI * r;
+    EXPECT_NEAR(pieces[0].length, turn / 4, 1e-6);
+    EXPECT_NEAR(pieces[1].length, 3 * turn / 4, 1e-6);
+    EXPECT_EQ(pieces[0].style.font, 2);
+    EXPECT_EQ(pieces[0].style.colour, 6);
+    EXPECT_EQ(pieces[1].style.font, 1);
+    // The vertex is one end of the restyled quarter; its other end lies a
+    // quarter turn away on the circle (a chord of r * sqrt 2).
+    double v[2];
+    ASSERT_EQ(KX_VIEW_map_model_to_drawing(top_view, vertex, v), 0);
+    const auto& q = pieces[0].points;
+    const double d_front = std::hypot(q.front()[0] - v[0], q.front()[1] - v[1]);
+    const double d_back = std::hypot(q.back()[0] - v[0], q.back()[1] - v[1]);
+    EXPECT_NEAR(std::min(d_front, d_back), 0, 0.05);
+    EXPECT_NEAR(std::max(d_front, d_back), r * std::sqrt(2.0), 0.05);
 }
 
 TEST_F(ViewOpsTest, RangedEditTable) {
