@@ -298,7 +298,15 @@ KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_
 
 KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int count, tag** product_definitions,
                                                     int* pd_count) {
+    // A host list whose release fails: every block of the call goes back
+    // and the outputs are cleared.
+    kx::FailureMemory memory;
     return kx::frame(kx::no_check,
+                     kx::on_error([&] {
+                         memory.release();
+                         if (product_definitions) *product_definitions = nullptr;
+                         if (pd_count) *pd_count = 0;
+                     }),
                      [&] {
                          kx::clear(product_definitions, pd_count);
                          return kx::check({{count <= 0 || geometry, 1}, {product_definitions, 3}, {pd_count, 4}});
@@ -306,6 +314,7 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                      [&] {
                          for (int i = 0; i < count; ++i)
                              if (!holdable(geometry[i])) return static_cast<int>(KX_PD_ERR_BAD_GEOMETRY);
+                         memory.set();
                          const std::vector<tag> pds = work_part_definitions();
                          struct Set {
                              unsigned int id = OM_create_tag_set();
