@@ -43,6 +43,20 @@ tag current_drawing() {
     return static_cast<tag>(d);
 }
 
+void check_member_view(tag view) {
+    if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+    if (!is_type(view, HOST_TYPE_VIEW)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+    if (VIEW_is_drafting_member(view) == 0)
+        ERROR_raise(kModule, 0, KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
+}
+
+void check_member_view_on_current_drawing(tag view) {
+    check_member_view(view);
+    if (DMV_ask_drawing_of_view(view) != current_drawing())
+        ERROR_raise(kModule, 0, KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View tag #%u is not on the current drawing.",
+                    view);
+}
+
 bool design_in_context() { return CONTEXT_ask_work_part() != CONTEXT_ask_root_part(); }
 bool view_expanded() { return DMV_is_view_expanded() != 0; }
 

@@ -27,6 +27,14 @@ int caller_projection(int host);
 // count): context as kx0640_.
 int lookup_status(const char* name, int context, tag* found);
 
+// A member view: raises KX_DRAW_ERR_INPUT_TAG_NULL for a null tag,
+// KX_DRAW_ERR_INPUT_TAG_NOT_VIEW for an object that is no view,
+// KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW for a view that is no member view.
+void check_member_view(tag view);
+// A member view of the current drawing: as check_member_view, then
+// KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING for a view of another drawing.
+void check_member_view_on_current_drawing(tag view);
+
 // Deletes one member view (the step of view deletion for the special view
 // types): its own frame; 1405058 while a view is expanded, 1405062 for a
 // drawing sheet, 1405086 when the host keeps the view (the parent of a

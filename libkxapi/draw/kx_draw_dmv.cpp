@@ -12,6 +12,7 @@
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/view_curves.h"
 #include "host/base/services/memory.h"
 #include "host/model/display/layout.h"
 #include "host/model/expr/expr.h"
@@ -40,16 +41,9 @@ void check_view(tag view) {
     if (!kd::is_type(view, HOST_TYPE_VIEW)) kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag is not a view.");
 }
 
-// Width numbering of the smooth-edge and virtual-intersection widths.
-int host_width(int caller) {
-    switch (caller) {
-        case -1: return 0;
-        case 0: return 2;
-        case 1: return 3;
-        case 2: return 1;
-        default: return 0;
-    }
-}
+// Width numbering of the smooth-edge and virtual-intersection widths: the
+// member views' own.
+using host::drawing::host_width;
 int caller_width(int host) {
     switch (host) {
         case 0: return -1;

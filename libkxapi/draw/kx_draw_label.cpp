@@ -38,22 +38,8 @@ bool is_draft_note(tag t) {
     return subtype == HOST_SUBTYPE_DRAFT_NOTE;
 }
 
-void check_view(tag view) {
-    if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
-    if (!kd::is_type(view, HOST_TYPE_VIEW)) fail_tag(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag #%u is not a view type.", view);
-    if (!VIEW_is_drafting_member(view))
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
-}
-
-void check_member_view_on_current_drawing(tag view) {
-    if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
-    if (!kd::is_type(view, HOST_TYPE_VIEW))
-        kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
-    if (!VIEW_is_drafting_member(view))
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
-    if (DMV_ask_drawing_of_view(view) != kd::current_drawing())
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View tag #%u is not on the current drawing.", view);
-}
+using kd::check_member_view;
+using kd::check_member_view_on_current_drawing;
 
 void check_note(tag note) {
     if (note == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Note tag is null.");
@@ -173,7 +159,7 @@ KXAPI int KX_DRAW_ask_view_label(tag view, tag* label) {
             return kx::check({{label, 2}});
         },
         [&] {
-            check_view(view);
+            check_member_view(view);
             *label = DMV_ask_view_label_of_view(view);
             return 0;
         });
@@ -249,7 +235,7 @@ KXAPI int KX_DRAW_ask_view_notes(tag view, int* count, tag** notes) {
             return kx::check({{count, 2}, {notes, 3}});
         },
         [&] {
-            check_view(view);
+            check_member_view(view);
             DMV_ask_view_notes(view, count, notes);
             return 0;
         });
@@ -257,7 +243,7 @@ KXAPI int KX_DRAW_ask_view_notes(tag view, int* count, tag** notes) {
 
 KXAPI int KX_DRAW_attach_note_to_view(tag note, tag view) {
     return kx::frame([&] {
-        check_view(view);
+        check_member_view(view);
         check_note(note);
         const tag view_drawing = DMV_ask_drawing_of_view(view);
         const tag note_drawing = drawing_of_note(note);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kx_codes.h"
+#include "libkxapi/draw/kx_draw_common.h"
 #include "kx_core.h"
 #include "kx_view_ops.h"
 #include "libkxapi/core/frame.h"
@@ -50,12 +51,7 @@ void check_objects(int count, const tag* objects) {
     }
 }
 
-void check_view(tag view) {
-    if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
-    if (type_of(view) != HOST_TYPE_VIEW) fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
-    if (!VIEW_is_drafting_member(view))
-        ERROR_raise(kModule, 0, KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
-}
+using kx::draw::check_member_view;
 
 void check_parms(const KX_DRAW_render_set_parms_t* p) {
     if (!p) fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Render set parameters are null.");
@@ -179,7 +175,7 @@ KXAPI int KX_DRAW_ask_render_set_parms(tag render_set, KX_DRAW_render_set_parms_
 
 KXAPI int KX_DRAW_set_render_sets_for_view(tag view, int count, const tag* render_sets) {
     return kx::frame([&] {
-        check_view(view);
+        check_member_view(view);
         if (count < 0) fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Invalid render set count.");
         if (count > 0 && !render_sets) fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Render set array is null.");
         for (int i = 0; i < count; ++i) check_set(render_sets[i]);
@@ -190,7 +186,7 @@ KXAPI int KX_DRAW_set_render_sets_for_view(tag view, int count, const tag* rende
 
 KXAPI int KX_DRAW_ask_render_sets_of_view(tag view, int* count, tag** render_sets) {
     return kx::frame([&] {
-        check_view(view);
+        check_member_view(view);
         need_out(count), need_out(render_sets);
         VIEW_ask_render_sets(view, count, render_sets);
         return 0;

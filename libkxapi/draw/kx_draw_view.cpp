@@ -40,21 +40,7 @@ void check_drawing_tag(tag drawing, bool may_be_other, bool may_be_current) {
         kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The drawing tag must not be the current drawing.");
 }
 
-[[noreturn]] void fail_tag(int code, const char* format, tag view) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, view);
-    kd::fail(code, text);
-}
-
-void check_member_view_on_current_drawing(tag view) {
-    if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
-    if (!kd::is_type(view, HOST_TYPE_VIEW))
-        kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
-    if (VIEW_is_drafting_member(view) == 0)
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
-    if (DMV_ask_drawing_of_view(view) != kd::current_drawing())
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View tag #%u is not on the current drawing.", view);
-}
+using kd::check_member_view_on_current_drawing;
 
 bool on_drawing(tag drawing, const double point[2]) {
     return point && std::isfinite(point[0]) && std::isfinite(point[1]) && DWG_is_point_on_dwg(drawing, point) != 0;
@@ -241,13 +227,7 @@ KXAPI int KX_DRAW_move_view_to_drawing(tag view, tag drawing) {
 namespace {
 void check_view_to_move(tag view) {
     if (kd::current_drawing() == NULL_TAG) kd::fail(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
-    if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "The view_tag is NULL.");
-    if (!kd::is_type(view, HOST_TYPE_VIEW))
-        kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
-    if (VIEW_is_drafting_member(view) == 0)
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a member view.", view);
-    if (DMV_ask_drawing_of_view(view) != kd::current_drawing())
-        fail_tag(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View tag #%u is not on the current drawing.", view);
+    check_member_view_on_current_drawing(view);
 }
 }  // namespace
 

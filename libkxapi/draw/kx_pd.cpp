@@ -13,6 +13,7 @@
 #include "kx_codes.h"
 #include "kx_pd.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 
 namespace {
@@ -220,28 +221,45 @@ bool holds(void (*list)(unsigned int, int*, unsigned int**), tag owner, tag want
 
 extern "C" {
 
+// The host record of an edit is released inside the undo bracket: a release
+// that fails takes the edit back with it, and the blocks that the failed
+// release still held are given back with the call's memory.
 KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data_t* data, tag* product_definition) {
+    kx::FailureMemory memory;
     return kx::frame(
+        kx::standard, kx::on_error([&] { memory.release(); }),
         [&] {
             kx::clear(product_definition);
             return kx::check({{data, 1}, {product_definition, 2}});
         },
         [&] {
-            HostData host;
-            if (int st = host_data(*data, false, host.data)) return st;
-            *product_definition = SMSP_PD_create(&host.data, CONTEXT_ask_work_part());
-            return 0;
+            return memory.run([&] {
+                return kx::create_bracketed(0, product_definition, [&] {
+                    HostData host;
+                    if (int st = host_data(*data, false, host.data)) return st;
+                    *product_definition = SMSP_PD_create(&host.data, CONTEXT_ask_work_part());
+                    return 0;
+                });
+            });
         });
 }
 
 KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_product_definition_data_t** data) {
+    // A release of the host record that fails gives back every block of the
+    // call, the caller's record with them, and clears the output.
+    kx::FailureMemory memory;
     return kx::frame(kx::no_check,
+                     kx::on_error([&] {
+                         memory.release();
+                         if (data) *data = nullptr;
+                     }),
                      [&] {
                          kx::clear(data);
                          return kx::check({{data, 2}});
                      },
                      [&] {
                          if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
+                         memory.set();
                          HostData host;
                          SMSP_PD_ask_data(product_definition, &host.data);
                          kx::held<KX_PD_product_definition_data_t, free_record> record(
@@ -262,19 +280,33 @@ KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data_t** d
 }
 
 KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_product_definition_data_t* data) {
-    return kx::frame(kx::no_check, [&] {
+    kx::FailureMemory memory;
+    return kx::frame(kx::no_check, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&]() -> int {
         if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
         if (!data) return kx::param(2);
-        HostData host;
-        if (int st = host_data(*data, true, host.data)) return st;
-        SMSP_PD_set_data(product_definition, &host.data);
-        return 0;
+        // As at creation.
+        return memory.run([&] {
+            return kx::edit_with_tail([&] {
+                HostData host;
+                if (int st = host_data(*data, true, host.data)) return st;
+                SMSP_PD_set_data(product_definition, &host.data);
+                return 0;
+            });
+        });
     });
 }
 
 KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int count, tag** product_definitions,
                                                     int* pd_count) {
+    // A host list whose release fails: every block of the call goes back
+    // and the outputs are cleared.
+    kx::FailureMemory memory;
     return kx::frame(kx::no_check,
+                     kx::on_error([&] {
+                         memory.release();
+                         if (product_definitions) *product_definitions = nullptr;
+                         if (pd_count) *pd_count = 0;
+                     }),
                      [&] {
                          kx::clear(product_definitions, pd_count);
                          return kx::check({{count <= 0 || geometry, 1}, {product_definitions, 3}, {pd_count, 4}});
@@ -282,6 +314,7 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                      [&] {
                          for (int i = 0; i < count; ++i)
                              if (!holdable(geometry[i])) return static_cast<int>(KX_PD_ERR_BAD_GEOMETRY);
+                         memory.set();
                          const std::vector<tag> pds = work_part_definitions();
                          struct Set {
                              unsigned int id = OM_create_tag_set();

@@ -1147,9 +1147,8 @@ void VIEW_set_xy_clip(unsigned int view, const double clip[4]) {
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(clip[i])) call.fail(HOST_ERR_BAD_ARGUMENT, "clip bound %d not finite", i);
     if (clip[1] < clip[0] || clip[3] < clip[2]) call.fail(HOST_ERR_BAD_ARGUMENT, "clip maximum below its minimum");
-    hdw::Record& r = view_record(call, view);
-    std::copy(clip, clip + 4, r.clip);
-    host::parts::note_change(view);
+    view_record(call, view);  // a view without a record gets one
+    hdw::set_view_frame(view, nullptr, clip, nullptr);
 }
 
 int VIEW_is_canned(unsigned int view) {

@@ -749,7 +749,8 @@ void check_size(const Call& call, double value, const char* what) {
     if (!std::isfinite(value) || value < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%s %g", what, value);
 }
 
-// Host widths (0 to 3) of the widths kept as given (-1 to 2).
+}  // namespace
+
 int host_width(int given) {
     switch (given) {
         case 0: return 2;
@@ -759,9 +760,7 @@ int host_width(int given) {
     }
 }
 
-}  // namespace
-
-std::vector<ViewCurve> view_curves(unsigned int view) {
+std::vector<ViewCurve> drawn_curves(unsigned int view) {
     std::vector<ViewCurve> out;
     const MV* m = find(view);
     if (!m) return out;
@@ -834,6 +833,19 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
     }
     return out;
 }
+
+int point_in_view(unsigned int view, unsigned int point) {
+    const MV* m = find(view);
+    if (!m) return -1;
+    Pt v = project(m->rows, point_of(point));
+    v[0] -= m->centre[0], v[1] -= m->centre[1];
+    double clip[4];
+    VIEW_ask_xy_clip(view, clip);
+    const double tol = 1e-6;
+    return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1 : 0;
+}
+
+bool has_geometry(unsigned int view) { return find(view) != nullptr; }
 
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
     MV& m = views[view];
@@ -1515,13 +1527,3 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name) {
 
 }  // extern "C"
 
-int host::drawing::point_inside_member_view(unsigned int point, unsigned int view) {
-    const hdw::MV* m = hdw::find(view);
-    if (!m) return -1;
-    hdw::Pt v = hdw::project(m->rows, hdw::point_of(point));
-    v[0] -= m->centre[0], v[1] -= m->centre[1];
-    double clip[4];
-    VIEW_ask_xy_clip(view, clip);
-    const double tol = 1e-6;
-    return v[0] >= clip[0] - tol && v[0] <= clip[1] + tol && v[1] >= clip[2] - tol && v[1] <= clip[3] + tol ? 1 : 0;
-}

@@ -243,10 +243,6 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #include <optional>
 
 namespace host::drawing {
-// 1 when the point projects inside the member view's clip, 0 when outside,
-// -1 for a view that is no member view (ES_VDG_is_visible_in_view, vde.h,
-// answers for points through it).
-int point_inside_member_view(unsigned int point, unsigned int view);
 // Builder of the tests: marks a member view as a section view with the
 // section lines given (section views are made elsewhere).
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line);

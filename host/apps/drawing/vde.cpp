@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
-#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
+#include "host/apps/drawing/view_curves.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -27,6 +31,7 @@ namespace objects = host::objects;
 namespace pf = host::part_file;
 
 constexpr int kOrdinateSubtype = 18;
+constexpr double kPi = 3.14159265358979323846;
 
 struct ViewEdits {
     tag_t view = 0;
@@ -37,12 +42,7 @@ struct ObjectEdits {
     std::vector<ViewEdits> views;
 };
 host::TagTable<ObjectEdits> edits_table("view-dependent edits");
-// Per view: its hidden-line result; per ordinate dimension: its views.
-struct ViewResult {
-    bool has = false;
-    std::vector<ResultCurve> curves;
-};
-host::TagTable<ViewResult> results("view results");
+// Per ordinate dimension: its views.
 struct Ordinate {
     std::vector<tag_t> views;
 };
@@ -171,18 +171,21 @@ int hand_out(const std::vector<T>& items, T** out) {
 
 // ---- Part files ----------------------------------------------------------------
 //
-// "VDES": one row per object with edits, ordinate views or a view result:
+// "VDES": one row per object with edits or ordinate views:
 //   edits      count of views; per view: the view (object), count of
 //              entries; per entry start, end (reals), colour, font, width,
 //              state (i32)
 //   ordinates  the views (objects)
 //   result     u8 has; count; per curve: object, body (objects), hidden
-//              (u8), t0, t1, length, start (3), end (3) (reals)
+//              (u8), t0, t1, length, start (3), end (3) (reals). Views now
+//              take their drawn curves from the member view itself, so this
+//              is written empty; rows of parts saved with a stored result
+//              are read and the result is left to be drawn again.
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> rows;
     for (tag_t t : ctx.objects)
-        if (edits_table.find(t) || ordinates.find(t) || results.find(t)) rows.push_back(t);
+        if (edits_table.find(t) || ordinates.find(t)) rows.push_back(t);
     pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
         auto object = [&](tag_t o) { row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u); };
         const ObjectEdits* e = edits_table.find(t);
@@ -198,17 +201,8 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
             }
         const Ordinate* o = ordinates.find(t);
         pf::fields::put_objects(row, ctx, o ? o->views : std::vector<tag_t>{});
-        const ViewResult* r = results.find(t);
-        row.u8(r && r->has ? 1 : 0);
-        row.u32(r ? static_cast<std::uint32_t>(r->curves.size()) : 0u);
-        if (r)
-            for (const ResultCurve& c : r->curves) {
-                object(c.object), object(c.body);
-                row.u8(c.hidden ? 1 : 0);
-                row.f64(c.t0), row.f64(c.t1), row.f64(c.length);
-                for (double d : c.start) row.f64(d);
-                for (double d : c.end) row.f64(d);
-            }
+        row.u8(0);
+        row.u32(0u);
     });
 }
 
@@ -239,37 +233,19 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         std::vector<tag_t> ov = pf::fields::get_objects(row, ctx, "ordinate views");
         ov.erase(std::remove(ov.begin(), ov.end(), 0u), ov.end());
         if (!ov.empty()) ordinates[t].views = ov;
-        const bool has = row.u8() != 0;
+        (void)row.u8();
         const std::uint32_t nc = pf::fields::get_count(row, 8 + 1 + 72, "result curves");
-        ViewResult r;
-        r.has = has;
         for (std::uint32_t i = 0; i < nc; ++i) {
-            ResultCurve c;
-            c.object = object(), c.body = object();
-            c.hidden = row.u8() != 0;
-            c.t0 = row.f64(), c.t1 = row.f64(), c.length = row.f64();
-            for (double& d : c.start) d = row.f64();
-            for (double& d : c.end) d = row.f64();
-            r.curves.push_back(c);
+            (void)object(), (void)object();
+            (void)row.u8();
+            for (int k = 0; k < 9; ++k) (void)row.f64();
         }
-        if (has) results[t] = std::move(r);
     });
 }
 
 const bool section_registered = (pf::register_section({{'V', 'D', 'E', 'S'}, write_section, read_section}), true);
 
 }  // namespace
-
-void set_view_result(tag_t view, const std::vector<ResultCurve>& curves) {
-    ViewResult& r = results[view];
-    r.has = true;
-    r.curves = curves;
-}
-
-const std::vector<ResultCurve>* view_result(tag_t view) {
-    const ViewResult* r = results.find(view);
-    return r && r->has ? &r->curves : nullptr;
-}
 
 std::vector<Piece> vde_style_for(tag_t view, tag_t object, double t0, double t1) {
     std::vector<Piece> pieces{Piece{t0, t1}};
@@ -285,30 +261,122 @@ std::vector<Piece> vde_style_for(tag_t view, tag_t object, double t0, double t1)
     return pieces;
 }
 
-std::vector<StyledLine> styled_result(tag_t view) {
-    std::vector<StyledLine> out;
-    const std::vector<ResultCurve>* curves = view_result(view);
-    if (!curves) return out;
-    for (const ResultCurve& c : *curves) {
-        if (!objects::is_alive(c.object) || erased(c.object, view)) continue;
-        const RenderStyle rs = render_set_style_for(view, c.body);
-        if (c.hidden && !rs.hidden_lines) continue;
-        const int color = c.hidden ? rs.hidden_color : rs.visible_color;
-        const int font = c.hidden ? rs.hidden_font : rs.visible_font;
-        const int width = c.hidden ? rs.hidden_width : rs.visible_width;
-        const double span = c.t1 - c.t0;
-        for (const Piece& p : vde_style_for(view, c.object, c.t0, c.t1)) {
+namespace {
+
+// A polyline cut to the share f0..f1 of its length.
+std::vector<std::array<double, 2>> cut(const std::vector<std::array<double, 2>>& pts, double f0, double f1) {
+    std::vector<double> at{0.0};
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        at.push_back(at.back() + std::hypot(pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]));
+    const double total = at.back();
+    if (pts.size() < 2 || !(total > 0)) return pts;
+    auto point_at = [&](double d) {
+        std::size_t k = 1;
+        while (k + 1 < pts.size() && at[k] < d) ++k;
+        const double seg = at[k] - at[k - 1], u = seg > 0 ? (d - at[k - 1]) / seg : 0.0;
+        return std::array<double, 2>{pts[k - 1][0] + u * (pts[k][0] - pts[k - 1][0]),
+                                     pts[k - 1][1] + u * (pts[k][1] - pts[k - 1][1])};
+    };
+    const double d0 = f0 * total, d1 = f1 * total;
+    std::vector<std::array<double, 2>> out{point_at(d0)};
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i)
+        if (at[i] > d0 && at[i] < d1) out.push_back(pts[i]);
+    out.push_back(point_at(d1));
+    return out;
+}
+
+// The share of its edge (0 to 1) a curve draws, and whether its points run
+// the way the edge's parameter does. A silhouette draws its face whole.
+struct Share {
+    double s0 = 0, s1 = 1;
+    bool forward = true;
+};
+Share share_of(tag_t view, const ViewCurve& c) {
+    Share out;
+    if (c.source_is_face || c.source == 0) return out;
+    const int edge = ES_solid_ask_fermalith_tag(c.source);
+    if (edge == 0) return out;
+    double iv[2] = {0, 0};
+    ZQ_CURVE_ask_interval(edge, iv);
+    const double span = iv[1] - iv[0];
+    if (!(span > 0)) return out;
+    out.s0 = std::clamp((c.range[0] - iv[0]) / span, 0.0, 1.0);
+    out.s1 = std::clamp((c.range[1] - iv[0]) / span, 0.0, 1.0);
+    if (c.points.size() < 2) return out;
+    // Compare the edge's way, projected into the view and turned by the
+    // view's angle, with the way the points run on the sheet.
+    double rows[9];
+    VIEW_ask_orientation(view, rows);
+    const double a = VIEW_ask_projection_angle(view) * kPi / 180, ca = std::cos(a), sa = std::sin(a);
+    auto on_sheet = [&](const double v[3]) {
+        const double x = rows[0] * v[0] + rows[1] * v[1] + rows[2] * v[2];
+        const double y = rows[3] * v[0] + rows[4] * v[1] + rows[5] * v[2];
+        return std::array<double, 2>{ca * x - sa * y, sa * x + ca * y};
+    };
+    double p0[9], p1[9];
+    ZQ_EDGE_eval(edge, c.range[0], 1, p0);
+    ZQ_EDGE_eval(edge, c.range[1], 1, p1);
+    const double chord[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    std::array<double, 2> way = on_sheet(chord);
+    std::array<double, 2> drawn = {c.points.back()[0] - c.points.front()[0], c.points.back()[1] - c.points.front()[1]};
+    if (std::hypot(way[0], way[1]) < 1e-9 || std::hypot(drawn[0], drawn[1]) < 1e-9) {
+        // A closed piece: its tangent at the start against its first segment.
+        way = on_sheet(p0 + 3);
+        drawn = {c.points[1][0] - c.points[0][0], c.points[1][1] - c.points[0][1]};
+    }
+    out.forward = way[0] * drawn[0] + way[1] * drawn[1] >= 0;
+    return out;
+}
+
+}  // namespace
+
+std::vector<ViewCurve> view_curves(unsigned int view) {
+    std::vector<ViewCurve> out;
+    for (const ViewCurve& c : drawn_curves(view)) {
+        const tag_t object = c.source;
+        if (object != 0 && (!objects::is_alive(object) || erased(object, view))) continue;
+        const tag_t body = object != 0 ? ES_solid_ask_body(object) : 0;
+        const RenderStyle rs = render_set_style_for(view, body);
+        if (c.hidden && rs.set != 0 && !rs.hidden_lines) continue;
+        CurveStyle style = c.style;
+        if (rs.set != 0) {
+            const int colour = c.hidden ? rs.hidden_color : rs.visible_color;
+            const int width = c.hidden ? rs.hidden_width : rs.visible_width;
+            if (colour != 0) style.colour = colour;
+            style.font = c.hidden ? rs.hidden_font : rs.visible_font;
+            if (width != -1) style.width = host_width(width);
+        }
+        const Share sh = share_of(view, c);
+        const double span = sh.s1 - sh.s0;
+        for (const Piece& p : object != 0 ? vde_style_for(view, object, sh.s0, sh.s1)
+                                          : std::vector<Piece>{Piece{sh.s0, sh.s1}}) {
             if (p.erased) continue;
-            StyledLine l;
-            l.object = c.object, l.body = c.body, l.hidden = c.hidden;
-            l.t0 = p.t0, l.t1 = p.t1;
-            l.length = span > 0 ? c.length * (p.t1 - p.t0) / span : c.length;
-            l.color = p.color != -1 ? p.color : (rs.set != 0 && color != 0 ? color : -1);
-            l.font = p.font != -1 ? p.font : (rs.set != 0 ? font : -1);
-            l.width = p.width != -1 ? p.width : (rs.set != 0 ? width : -1);
-            out.push_back(l);
+            ViewCurve v = c;
+            v.body = body;
+            v.share = {p.t0, p.t1};
+            v.style = style;
+            if (p.color != -1) v.style.colour = p.color;
+            if (p.font != -1) v.style.font = p.font;
+            if (p.width != -1) v.style.width = p.width;
+            // The piece's place along the drawn points.
+            double f0 = span > 0 ? (p.t0 - sh.s0) / span : 0.0, f1 = span > 0 ? (p.t1 - sh.s0) / span : 1.0;
+            if (!sh.forward) std::tie(f0, f1) = std::pair{1 - f1, 1 - f0};
+            if (f0 > 0 || f1 < 1) {
+                v.points = cut(c.points, f0, f1);
+                v.length = c.length * (f1 - f0);
+                if (c.form == 1) v.a0 = c.a0 + f0 * (c.a1 - c.a0), v.a1 = c.a0 + f1 * (c.a1 - c.a0);
+                if (c.form == 0) v.form = 0;
+            }
+            out.push_back(std::move(v));
         }
     }
+    return out;
+}
+
+std::vector<tag_t> drawn_objects(tag_t view) {
+    std::vector<tag_t> out;
+    for (const ViewCurve& c : drawn_curves(view))
+        if (c.source != 0 && std::find(out.begin(), out.end(), c.source) == out.end()) out.push_back(c.source);
     return out;
 }
 
@@ -453,14 +521,15 @@ int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view) {
     int visible = 0;
     const unsigned int own = hdw::own_view(object);
     if (!hdw::erased(object, view) && (own == 0 || own == view)) {
-        int inside = -1;
         if (own == view) {
             visible = 1;
-        } else if (o.type == HOST_TYPE_POINT && (inside = hdw::point_inside_member_view(object, view)) >= 0) {
-            visible = inside;  // a point shows where it projects inside the member view's clip
-        } else if (const auto* curves = hdw::view_result(view)) {
-            for (const hdw::ResultCurve& c : *curves)
-                if (c.object == object || c.body == object) visible = 1;
+        } else if (o.type == HOST_TYPE_POINT) {
+            // Inside a member view's clip; a view without geometry of its
+            // own (a modelling view) shows the whole model.
+            visible = hdw::has_geometry(view) ? hdw::point_in_view(view, object) : 1;
+        } else if (hdw::has_geometry(view)) {
+            for (const host::drawing::ViewCurve& c : hdw::drawn_curves(view))
+                if (c.source == object || (c.source != 0 && ES_solid_ask_body(c.source) == object)) visible = 1;
         } else {
             visible = o.part == v.part && o.type != HOST_TYPE_VIEW && o.type != HOST_TYPE_DRAWING ? 1 : 0;
         }

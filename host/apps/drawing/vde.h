@@ -25,27 +25,26 @@
  * (drf_ordinate_add_vw, drf_ordinate_remove_vw: status 0, or 1 when the view
  * is in the list already / not in it).
  *
- * The view's hidden-line result: a member view holds the curves that its
- * hidden-line run made, each knowing the model object it draws (an edge,
- * or the face of a silhouette), that object's body, whether it is hidden,
- * the parameter range of the object it covers, its model length and its
- * ends in the model. host::drawing::set_view_result stores them (the
- * member-view builder calls it after each hidden-line run); until a view
- * has a result, its visible objects are the objects of its part.
+ * The view's hidden-line result is the member view's own (member_views.h,
+ * view_curves.h): each curve knows the model object it draws (an edge, or
+ * the face of a silhouette) and the range of the edge it covers; nothing
+ * of it is kept here. A view without geometry of its own shows the objects
+ * of its part.
  *
- * How edits and render sets apply to a result (host::drawing::styled_result):
- * for each result curve,
+ * How edits and render sets apply to the result (host::drawing::view_curves):
+ * for each curve the view's display settings draw,
  *   1. an object erased in the view leaves it (its curves are not drawn);
  *   2. the render set of the curve's body (render_sets.h,
  *      render_set_style_for) drops hidden curves when it shows no hidden
  *      lines, and gives the colour, font and width of hidden or visible
  *      lines;
- *   3. vde_style_for (view, object, t0, t1) splits the curve into the pieces
- *      that the object's edits cover: each piece keeps the style of step 2
- *      where an edit leaves -1, takes the edit's colour, font and width where
- *      it gives them, and a piece in font 0 is not drawn.
- * A piece's model length is the curve's model length times the piece's
- * share of the curve's parameter range.
+ *   3. vde_style_for (view, object, s0, s1), with s0 to s1 the share of the
+ *      edge (0 to 1 along its parameter) the curve covers, splits the curve
+ *      into the pieces that the object's edits cover: each piece keeps the
+ *      style of step 2 where an edit leaves -1, takes the edit's colour,
+ *      font and width where it gives them, and a piece in font 0 is not
+ *      drawn.
+ * A piece's length and points are its share of the curve's.
  *
  * Everything is saved with the part (section "VDES") and rolled back by
  * undo. Checks: a tag of no live object raises HOST_ERR_DEAD_TAG, an object
@@ -106,9 +105,10 @@ int ES_VDE_remove(unsigned int object, int kind, unsigned int view);
 int ES_VDE_remove_entire(unsigned int object, int mode, unsigned int view, ES_VDE_regen_fn regen);
 int ES_VDE_is_erased_in_view(unsigned int object, unsigned int view);
 /* The object shows in the view: not erased there, not dependent on another
- * view, and: a point of a member view when it projects inside the view's
- * clip; (a view with a result) drawn by one of its curves or the body of
- * one; (a view without one) an object of the view's part. */
+ * view, and: a point, inside a member view's clip (any point in a view
+ * without geometry of its own, a modelling view); another object, drawn by
+ * one of the curves of a member view's result or the body of one; in a
+ * view without geometry, an object of the view's part. */
 int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view);
 /* The objects with entries in the view (SM_alloc, null when none), in the
  * order first edited; answers the count. */
@@ -144,18 +144,6 @@ void drf_ordinate_remove_vw(unsigned int object, unsigned int view, int* status)
 namespace host::drawing {
 using tag_t = unsigned int;
 
-// One curve of a view's hidden-line result.
-struct ResultCurve {
-    tag_t object = 0;  // the edge or face it draws
-    tag_t body = 0;    // that object's body
-    bool hidden = false;
-    double t0 = 0.0, t1 = 1.0;  // the object's parameter range it covers
-    double length = 0.0;        // model length
-    double start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
-};
-void set_view_result(tag_t view, const std::vector<ResultCurve>& curves);
-const std::vector<ResultCurve>* view_result(tag_t view);  // null: none
-
 // A piece of a curve and how it is drawn: -1 keeps the line's own value.
 struct Piece {
     double t0 = 0.0, t1 = 1.0;
@@ -165,15 +153,9 @@ struct Piece {
 // The pieces of the object's range t0..t1 in the view, in parameter order.
 std::vector<Piece> vde_style_for(tag_t view, tag_t object, double t0, double t1);
 
-// A line of the view as drawn, after erasures, render sets and edits.
-struct StyledLine {
-    tag_t object = 0, body = 0;
-    bool hidden = false;
-    double t0 = 0.0, t1 = 1.0;
-    double length = 0.0;
-    int color = -1, font = -1, width = -1;
-};
-std::vector<StyledLine> styled_result(tag_t view);
+// The model objects (edges, faces of silhouettes) that the view's
+// hidden-line result draws, each once, in the result's order.
+std::vector<tag_t> drawn_objects(tag_t view);
 
 // Drops every edit made in the view (the view is being deleted; its render
 // sets and result go with its rows).

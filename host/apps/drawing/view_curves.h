@@ -56,11 +56,34 @@ struct ViewCurve {
     bool source_is_face = false;
     std::array<double, 2> range{0, 0};
     unsigned int silhouette = 0;  // the silhouette object (SL_*) of a silhouette
+    // Filled by view_curves: the body of the source, and the share of the
+    // source object (its parameter from 0 to 1) this piece draws.
+    unsigned int body = 0;
+    std::array<double, 2> share{0, 1};
 };
 
-// The curves the view draws, in the order of its result; none for a view
-// without geometry (the sheet view, a view of no member view data).
+// The curves the view draws, in the order of its result, as the view's
+// edits and render sets leave them (vde.h: erased objects gone, ranged
+// edits split into restyled pieces, render sets dropping or restyling their
+// bodies' lines); none for a view without geometry (the sheet view, a view
+// of no member view data). Each piece keeps `index`, the curve it comes
+// from; `share` is the part of its source object (0 to 1) it draws.
 std::vector<ViewCurve> view_curves(unsigned int view);
+
+// The same curves before edits and render sets: the view's hidden-line
+// result with its display settings applied (member_views.cpp). The one
+// store of the result is the member view's.
+std::vector<ViewCurve> drawn_curves(unsigned int view);
+
+// Host widths (0 to 3) of widths given as the display settings give them
+// (-1 to 2).
+int host_width(int given);
+
+// Whether the point object projects inside the member view's clip: 1 or 0;
+// -1 for a view that is no member view with geometry.
+int point_in_view(unsigned int view, unsigned int point);
+// Whether the view is a member view with geometry of its own.
+bool has_geometry(unsigned int view);
 
 }  // namespace host::drawing
 

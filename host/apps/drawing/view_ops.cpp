@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
 #include "host/apps/drawing/vde.h"
+#include "host/apps/drawing/view_curves.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
@@ -73,39 +76,59 @@ int refusal(tag_t view) {
     return 0;
 }
 
+// The view's axes and origin: a member view's own axes (from the model
+// origin), else the view's matrix and origin.
+void frame_of(tag_t view, double m[9], double o[3]) {
+    if (has_geometry(view)) {
+        VIEW_ask_orientation(view, m);
+        o[0] = o[1] = o[2] = 0;
+        return;
+    }
+    VIEW_ask_matrix(view, m);
+    VIEW_ask_origin(view, o);
+}
+
 // The view coordinates of a model point: (X.(p - o), Y.(p - o), Z.(p - o)).
 void to_view(tag_t view, const double p[3], double out[3]) {
     double m[9], o[3];
-    VIEW_ask_matrix(view, m);
-    VIEW_ask_origin(view, o);
+    frame_of(view, m, o);
     const double d[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
     for (int r = 0; r < 3; ++r) out[r] = m[3 * r] * d[0] + m[3 * r + 1] * d[1] + m[3 * r + 2] * d[2];
 }
 
 void to_model(tag_t view, const double v[3], double out[3]) {
     double m[9], o[3];
-    VIEW_ask_matrix(view, m);
-    VIEW_ask_origin(view, o);
+    frame_of(view, m, o);
     for (int c = 0; c < 3; ++c) out[c] = o[c] + m[c] * v[0] + m[3 + c] * v[1] + m[6 + c] * v[2];
 }
 
-// The centre of the view's projected box (view coordinates, with depth).
+// The centre of the box of the bodies the view's hidden-line result draws
+// (view coordinates, with depth); the origin for a view without any.
 void box_centre(tag_t view, double centre[3]) {
     centre[0] = centre[1] = centre[2] = 0;
-    const std::vector<ResultCurve>* curves = view_result(view);
-    if (!curves || curves->empty()) {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    std::vector<tag_t> bodies;
+    for (tag_t o : drawn_objects(view))
+        if (const tag_t b = ES_solid_ask_body(o); b != 0 && std::find(bodies.begin(), bodies.end(), b) == bodies.end())
+            bodies.push_back(b);
+    for (tag_t b : bodies) {
+        const int k = ES_solid_ask_fermalith_tag(b);
+        if (k == 0) continue;
+        double box[6];
+        ZQ_TOPOL_find_box(k, box);
+        for (int corner = 0; corner < 8; ++corner) {
+            const double p[3] = {box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1], box[(corner & 4) ? 5 : 2]};
+            double v[3];
+            to_view(view, p, v);
+            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
+        }
+    }
+    if (lo[0] > hi[0]) {
         double o[3];
         VIEW_ask_origin(view, o);
         to_view(view, o, centre);
         return;
     }
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const ResultCurve& c : *curves)
-        for (const double* p : {c.start, c.end}) {
-            double v[3];
-            to_view(view, p, v);
-            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
-        }
     for (int i = 0; i < 3; ++i) centre[i] = (lo[i] + hi[i]) / 2;
 }
 
@@ -282,10 +305,8 @@ unsigned int DSS_VIEW_cycle_visible_objects(unsigned int view, int sequence, int
     const hob::Object& v = need_view(call, view);
     if (sequence <= 0) call.fail(HOST_ERR_BAD_ARGUMENT, "view %u is not displayed", view);
     std::vector<unsigned int> candidates;
-    if (const auto* curves = hdw::view_result(view)) {
-        for (const hdw::ResultCurve& c : *curves)
-            if (std::find(candidates.begin(), candidates.end(), c.object) == candidates.end())
-                candidates.push_back(c.object);
+    if (hdw::has_geometry(view)) {
+        candidates = hdw::drawn_objects(view);
         std::sort(candidates.begin(), candidates.end());
         for (unsigned int d : hdw::dependents_of(view)) candidates.push_back(d);
     } else {

@@ -14,6 +14,11 @@
 #include <sstream>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/labels.h"
+#include "host/apps/drawing/tabular_notes.h"
+#include "host/apps/drawing/view_curves.h"
+#include "host/base/services/objects.h"
+#include "host/base/services/text.h"
 #include "host/base/services/memory.h"
 #include "host/store/entities/display.h"
 
@@ -240,6 +245,95 @@ Stroke rectangle(double x0, double y0, double x1, double y1, int pen, double wid
     return s;
 }
 
+// Line styles, pens and widths of the drafting styles: font 2 is the
+// hidden-line font, fonts 3 and above the chain; colours 1 to 8 are pens 1
+// to 8 and the others wrap round; host widths 1 thin, 2 normal, 3 thick
+// (0, the line's own, normal).
+LineStyle style_of_font(int font) { return font <= 1 ? LineStyle::Solid : font == 2 ? LineStyle::Dashed : LineStyle::Chain; }
+int pen_of_colour(int colour) { return colour >= 1 ? (colour - 1) % 8 + 1 : 1; }
+double width_of(int host_width) { return host_width == 1 ? 0.18 : host_width == 3 ? 0.7 : 0.35; }
+
+// The member view's curves as its edits and render sets leave them:
+// arcs as arcs, every other curve as its polyline.
+void add_view_curves(Page& page, unsigned int view, double mm) {
+    for (const host::drawing::ViewCurve& c : host::drawing::view_curves(view)) {
+        const LineStyle style = style_of_font(c.style.font);
+        const int pen = pen_of_colour(c.style.colour);
+        const double width = width_of(c.style.width);
+        if (c.form == 1 && c.radius > 0) {
+            page.arcs.push_back({{c.centre[0] * mm, c.centre[1] * mm}, c.radius * mm, c.a0, c.a1, style, pen, width});
+            continue;
+        }
+        Stroke s;
+        for (const auto& p : c.points) s.points.push_back({p[0] * mm, p[1] * mm});
+        s.style = style, s.pen = pen, s.width = width;
+        if (s.points.size() >= 2) page.strokes.push_back(std::move(s));
+    }
+}
+
+// The crosshatch of a section view's boundaries: hatches of the page, once
+// section views hold them.
+void add_view_hatches(Page&, unsigned int, double) {}
+
+// Notes and view labels lying on the drawing: their texts at their origins.
+void add_notes(Page& page, unsigned int drawing, double mm) {
+    const unsigned int sheet = DWG_ask_drawing_view(drawing);
+    for (unsigned int t : host::objects::objects_of_part(host::objects::require(drawing).part)) {
+        const host::objects::Object& o = host::objects::require(t);
+        if (o.type != HOST_TYPE_NOTE || o.subtype != HOST_SUBTYPE_DRAFT_NOTE) continue;
+        unsigned int on = 0;
+        rm424_(&t, &on);
+        if (on != sheet) continue;
+        double at[2];
+        host::drawing::note_position(t, at);
+        page.texts.push_back({{at[0] * mm, at[1] * mm}, 3.5, 0.0, host::drawing::note_text(t), 1});
+    }
+}
+
+// Tabular notes of the drawing's part: the grid from the origin (its upper
+// left corner; rows run down, columns right) and each written cell's text
+// in the cell's lower left corner, at the cell's character size.
+void add_tabular_notes(Page& page, unsigned int drawing, double mm) {
+    for (unsigned int t : host::objects::objects_of_part(host::objects::require(drawing).part)) {
+        if (!TABNOT_is_tabular_note(t)) continue;
+        TABNOT_params_t params{};
+        TABNOT_ask_params(t, &params);
+        const int rows = std::max(1, params.settings[0]), columns = std::max(1, params.settings[1]);
+        std::vector<double> ys{params.origin[1]}, xs{params.origin[0]};
+        for (int r = 0; r < rows; ++r) {
+            double h = 0;
+            TABNOT_ask_row_height(t, r, &h);
+            ys.push_back(ys.back() - h);
+        }
+        for (int c = 0; c < columns; ++c) {
+            double w = 0;
+            TABNOT_ask_col_width(t, c, &w);
+            xs.push_back(xs.back() + w);
+        }
+        const int pen = 1;
+        const double width = params.border_width > 0 ? params.border_width : 0.35;
+        for (double y : ys) page.strokes.push_back({{{xs.front() * mm, y * mm}, {xs.back() * mm, y * mm}}, false, LineStyle::Solid, pen, width});
+        for (double x : xs) page.strokes.push_back({{{x * mm, ys.front() * mm}, {x * mm, ys.back() * mm}}, false, LineStyle::Solid, pen, width});
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const TABNOT_cell_address_t address{r, c};
+                TABNOT_cell_params_t cell{};
+                if (TABNOT_ask_cell_params(t, &address, &cell) == 0) continue;
+                std::string characters;
+                if (cell.text) {
+                    TEXT_p_t plain = TABNOT_remove_wrap_data(cell.text);
+                    char* utf8 = TEXT_to_utf8(plain);
+                    characters = utf8 ? utf8 : "";
+                    SM_free(utf8);
+                    TEXT_free(plain);
+                    TEXT_free(cell.text);
+                }
+                if (!characters.empty())
+                    page.texts.push_back({{(xs[c] + 0.5) * mm, (ys[r + 1] + 0.5) * mm}, (cell.size > 0 ? cell.size : 3.5) * mm, 0.0, characters, pen});
+            }
+    }
+}
+
 }  // namespace
 
 Page page_of_drawing(unsigned int drawing) {
@@ -265,7 +359,11 @@ Page page_of_drawing(unsigned int drawing) {
         map52a_(&view, low);
         map52a_(&view, high);
         page.strokes.push_back(rectangle(low[0] * mm, low[1] * mm, high[0] * mm, high[1] * mm, 2, 0.18));
+        add_view_curves(page, view, mm);
+        add_view_hatches(page, view, mm);
     }
+    add_notes(page, drawing, mm);
+    add_tabular_notes(page, drawing, mm);
     return page;
 }
 

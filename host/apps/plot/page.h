@@ -90,12 +90,16 @@ std::string write_page(const Page& page, Format format, const std::string& path,
 std::string hpgl_text(const Page& page, double tolerance);
 
 // The page of a drawing: the sheet of the drawing's size (its border, a
-// solid closed stroke at the sheet's edge) and every active member view's
-// boundary (its clip rectangle on the sheet, a thin solid closed stroke in
-// pen 2). Member views' visible and hidden curves, silhouettes, section
-// boundaries with their crosshatch, notes, labels and tables are added here
-// by their services as they come to hold them: each maps to strokes, arcs,
-// hatches and texts of the page.
+// solid closed stroke at the sheet's edge); for every active member view
+// its boundary (its clip rectangle on the sheet, a thin solid closed stroke
+// in pen 2) and its curves as its edits and render sets leave them
+// (host::drawing::view_curves: visible lines, hidden lines in their font,
+// silhouettes, smooth edges; font 1 solid, 2 dashed, 3 and above chain;
+// colours 1 to 8 are pens); the texts of the notes and view labels lying
+// on the drawing's sheet at their origins; the tabular notes of the
+// drawing's part (grid lines from the origin, the upper left corner, and
+// each written cell's text). Section views' crosshatch joins as hatches
+// when section views hold it.
 Page page_of_drawing(unsigned int drawing);
 // The page of the work view: the current drawing's page while a drawing
 // is displayed; otherwise an A4 landscape sheet with its border and the

@@ -163,16 +163,9 @@ TEST(PdPlotFaultSimulation, EveryRunEndsClean) {
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     std::printf("%s", faultsim::describe(r).c_str());
-    // Left: a failure of a host release of the call's own scratch data (the
-    // host data record, its texts and lists) after the work was done: the
-    // release failure becomes the status while the edit stays and the
-    // blocks the failed release still held stay with the host. No fault
-    // of any other host call, and none in the plot calls.
-    for (const faultsim::Fault& f : r.faults) {
-        const bool release = f.call == "SM_free" || f.call == "TEXT_free" || f.call.find("_free") != std::string::npos;
-        EXPECT_TRUE(release && f.where.rfind("KX_PD_", 0) == 0 && (f.check == "model" || f.check == "leak"))
-            << faultsim::describe(f);
-    }
+    // A release of the call's scratch data that fails after the edit takes
+    // the edit back: no fault is left.
+    for (const faultsim::Fault& f : r.faults) ADD_FAILURE() << faultsim::describe(f);
 }
 
 }  // namespace

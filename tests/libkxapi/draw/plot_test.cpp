@@ -1,6 +1,8 @@
 // Plots: the spool's queues and jobs, plot files sent and plotted, the
 // writers' PDF, SVG and HP-GL pages read back, tolerances and the HP-GL
 // comparison.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +13,17 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "host/apps/drawing/labels.h"
+#include "host/apps/drawing/tabular_notes.h"
+#include "host/apps/drawing/view_curves.h"
 #include "host/apps/plot/page.h"
 #include "host/apps/plot/plot_queue.h"
 #include "host/base/services/memory.h"
 #include "host/platform/cfi/cfi.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
 #include "kx_plot.h"
+#include "kx_view_ops.h"
 
 namespace {
 
@@ -319,6 +327,95 @@ TEST_F(PlotTest, DisplayPlotAndDelete) {
     EXPECT_EQ(KX_PLOT_display(&r, &job), 0);
     r.action = 0;
     EXPECT_EQ(KX_PLOT_display(&r, &job), PLOT_NO_QUEUE);
+}
+
+// A plotted drawing of the holed block's front view (100 x 20 on the sheet
+// at scale 1, its centre at (200, 150); the hole of radius 11 at x = 50):
+// the four outline lines solid, the hole's two silhouettes dashed, a note's
+// text at its origin and a tabular note's grid. An edit of the view shows
+// in the plot: the erased top line leaves it.
+TEST_F(PlotTest, DrawingPlotsItsMemberViewsNotesAndTables) {
+    double corner[3] = {0, 0, 0}, origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
+    const char* sizes[3] = {"100", "50", "20"};
+    tag feature = NULL_TAG, body = NULL_TAG, hole = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &feature), 0);
+    ASSERT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+    ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "22", up, &hole), 0);
+    const tag sheet = drawing("HOLED");
+    ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
+    KX_DRAW_view_info_t info;
+    KX_DRAW_initialize_view_info(&info);
+    const double at[2] = {200, 150};
+    tag front = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "FRONT"), at, &info, &front), 0);
+    // The SVG (plotted before the texts join: the writer's text output
+    // keeps the font library's caches for the process): the border, the
+    // view's boundary and the view's six lines; the two hidden lines dashed.
+    int job = 0;
+    KX_PLOT_request_t r = request("PLOTTERS:VECTOR", "HOLED");
+    ASSERT_EQ(KX_PLOT_drawing("HOLED", &r, &job), 0);
+    const std::string svg = slurp(root / "PLOTTERS" / "VECTOR" / ".held" / "HOLED.svg");
+    EXPECT_EQ(count_of(svg, "<path"), 2 + 6);
+    EXPECT_EQ(count_of(svg, "stroke-dasharray:6,3"), 2);
+
+    host::drawing::make_note(DWG_ask_drawing_view(sheet), "HOLE 22", 37.5, 61.25, part);
+    TABNOT_params_t table{};
+    table.origin[0] = 300, table.origin[1] = 80;
+    table.settings[0] = 2, table.settings[1] = 3;
+    table.aspect_ratio = 1, table.border_type = 1;
+    const unsigned int note = TABNOT_entity_c_create(part, &table);
+    TABNOT_set_row_height(note, 0, 7), TABNOT_set_row_height(note, 1, 9);
+    TABNOT_set_col_width(note, 0, 20), TABNOT_set_col_width(note, 1, 30), TABNOT_set_col_width(note, 2, 25);
+
+    const hp::Page page = hp::page_of_drawing(sheet);
+    struct Line {
+        hp::LineStyle style;
+        double x0, y0, x1, y1;
+    };
+    std::vector<Line> view_lines;
+    for (const hp::Stroke& st : page.strokes)
+        if (!st.closed && st.points.size() == 2 && st.points[0][0] < 280)
+            view_lines.push_back({st.style, std::min(st.points[0][0], st.points[1][0]),
+                                  std::min(st.points[0][1], st.points[1][1]), std::max(st.points[0][0], st.points[1][0]),
+                                  std::max(st.points[0][1], st.points[1][1])});
+    std::vector<std::array<double, 4>> solid, dashed;
+    for (const Line& l : view_lines)
+        (l.style == hp::LineStyle::Dashed ? dashed : solid).push_back({l.x0, l.y0, l.x1, l.y1});
+    std::sort(solid.begin(), solid.end());
+    std::sort(dashed.begin(), dashed.end());
+    const std::vector<std::array<double, 4>> outline = {
+        {150, 140, 150, 160}, {150, 140, 250, 140}, {150, 160, 250, 160}, {250, 140, 250, 160}};
+    const std::vector<std::array<double, 4>> holes = {{189, 140, 189, 160}, {211, 140, 211, 160}};
+    ASSERT_EQ(solid.size(), outline.size());
+    ASSERT_EQ(dashed.size(), holes.size());
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(solid[i][k], outline[i][k], 1e-6) << i << " " << k;
+    for (std::size_t i = 0; i < holes.size(); ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(dashed[i][k], holes[i][k], 1e-6) << i << " " << k;
+    // The note's text at its origin.
+    ASSERT_EQ(page.texts.size(), 1u);
+    EXPECT_EQ(page.texts[0].characters, "HOLE 22");
+    EXPECT_DOUBLE_EQ(page.texts[0].at[0], 37.5);
+    EXPECT_DOUBLE_EQ(page.texts[0].at[1], 61.25);
+    // The table: three row lines down from y = 80 (80, 73, 64), four column
+    // lines from x = 300 (300, 320, 350, 375).
+    std::vector<double> row_ys, column_xs;
+    for (const hp::Stroke& st : page.strokes) {
+        if (st.closed || st.points.size() != 2 || st.points[0][0] < 280) continue;
+        if (st.points[0][1] == st.points[1][1]) row_ys.push_back(st.points[0][1]);
+        else column_xs.push_back(st.points[0][0]);
+    }
+    EXPECT_EQ(row_ys, (std::vector<double>{80, 73, 64}));
+    EXPECT_EQ(column_xs, (std::vector<double>{300, 320, 350, 375}));
+
+    // Erased in the view, the top line leaves the plot.
+    tag top_edge = NULL_TAG;
+    for (const host::drawing::ViewCurve& c : host::drawing::view_curves(front))
+        if (!c.hidden && std::abs(c.points[0][1] - 160) < 1e-6 && std::abs(c.points[1][1] - 160) < 1e-6)
+            top_edge = c.source;
+    ASSERT_NE(top_edge, NULL_TAG);
+    ASSERT_EQ(uc6400(name_of(front).c_str(), top_edge), 0);
+    EXPECT_EQ(hp::page_of_drawing(sheet).strokes.size(), page.strokes.size() - 1);
 }
 
 }  // namespace

@@ -40,11 +40,6 @@ int story() {
     const tag body = host::views::make_body(part, 0).body;
     const tag top = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SOLID, HOST_SUBTYPE_EDGE, part});
     const tag bottom = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SOLID, HOST_SUBTYPE_EDGE, part});
-    std::vector<host::drawing::ResultCurve> curves(2);
-    curves[0].object = top, curves[0].body = body, curves[0].length = 100;
-    curves[0].start[2] = curves[0].end[2] = 20, curves[0].end[0] = 100;
-    curves[1].object = bottom, curves[1].body = body, curves[1].length = 100, curves[1].end[0] = 100;
-    host::drawing::set_view_result(v, curves);
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
     const double model[3] = {100, 25, 20};
     double at[2] = {0, 0}, back[3] = {0, 0, 0};

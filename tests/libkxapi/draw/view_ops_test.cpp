@@ -10,6 +10,7 @@
 
 #include "draw_fixture.h"
 #include "host/apps/drawing/render_sets.h"
+#include "host/apps/drawing/view_curves.h"
 #include "host/apps/drawing/vde.h"
 #include "host/apps/drawing/view_ops.h"
 #include "host/apps/modeling/section/hidden_lines.h"
@@ -19,6 +20,9 @@
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
 #include "kx_curve.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
+#include "kx_modl_face_data.h"
 #include "kx_undo.h"
 #include "kx_view_ops.h"
 #include "tests/support/part_files.h"
@@ -28,59 +32,76 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 namespace hdw = host::drawing;
 
-// The block 100 x 50 x 20 with a vertical hole of radius 10 at (50, 25),
-// seen from the front: the four edges of its front face are visible, the
-// hole's two silhouettes hidden.
+// The block 100 x 50 x 20 with a vertical hole of radius 11 at (50, 25),
+// on a drawing: its top view imported at scale 0.5 and the front view
+// projected below it, computed by the hidden-line removal. Seen from the
+// front, the four edges of the front face are visible and the hole's face
+// draws two hidden silhouettes.
 struct HoledBlock {
     tag body = NULL_TAG, top = NULL_TAG, bottom = NULL_TAG, left = NULL_TAG, right = NULL_TAG;
-    tag hole_a = NULL_TAG, hole_b = NULL_TAG;
+    tag hole = NULL_TAG;
 };
 
 class ViewOpsTest : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
+        double corner[3] = {0, 0, 0};
+        const char* sizes[3] = {"100", "50", "20"};
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &feature), 0);
+        ASSERT_EQ(KX_MODL_ask_feat_body(feature, &block.body), 0);
+        double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
+        tag hole = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_cylinder(2, block.body, origin, "22", "22", up, &hole), 0);
+        find_block_objects();
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        front = member(sheet, "FRONT@3", 200, 150, 1, 0.5);
-        const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
-        const double origin[3] = {0, 0, 0};
-        host::hidden_lines::orient_view(front, rows, origin);
-        block.body = host::views::make_body(part, 0).body;
-        auto edge = [&] {
-            return host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SOLID, HOST_SUBTYPE_EDGE, part});
-        };
-        auto face = [&] {
-            return host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_SOLID, HOST_SUBTYPE_FACE, part});
-        };
-        block.top = edge(), block.bottom = edge(), block.left = edge(), block.right = edge();
-        block.hole_a = face(), block.hole_b = face();
-        std::vector<hdw::ResultCurve> curves = {
-            curve(block.top, false, 100, {0, 0, 20}, {100, 0, 20}),
-            curve(block.bottom, false, 100, {0, 0, 0}, {100, 0, 0}),
-            curve(block.left, false, 20, {0, 0, 0}, {0, 0, 20}),
-            curve(block.right, false, 20, {100, 0, 0}, {100, 0, 20}),
-            curve(block.hole_a, true, 20, {40, 25, 0}, {40, 25, 20}),
-            curve(block.hole_b, true, 20, {60, 25, 0}, {60, 25, 20}),
-        };
-        hdw::set_view_result(front, curves);
+        KX_DRAW_view_info_t info;
+        KX_DRAW_initialize_view_info(&info);
+        info.view_scale = 0.5;
+        const double above[2] = {200, 250}, at[2] = {200, 150};
+        ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), above, &info, &plan), 0);
+        ASSERT_EQ(KX_DRAW_add_orthographic_view(sheet, plan, 0, at, &front), 0);
+        ASSERT_EQ(KX_VIEW_rename(front, "FRONT"), 0);
+        ASSERT_EQ(name_of(front), "FRONT@1");
     }
-    hdw::ResultCurve curve(tag object, bool hidden, double length, std::vector<double> a, std::vector<double> b) {
-        hdw::ResultCurve c;
-        c.object = object, c.body = block.body, c.hidden = hidden, c.length = length;
-        std::copy(a.begin(), a.end(), c.start);
-        std::copy(b.begin(), b.end(), c.end);
-        return c;
+    // The edges of the front face (y = 0) by their ends, and the hole's face.
+    void find_block_objects() {
+        tag_list* list = nullptr;
+        ASSERT_EQ(KX_MODL_ask_body_edges(block.body, &list), 0);
+        for (tag_list* l = list; l; l = l->next) {
+            double a[3], b[3];
+            int n = 0;
+            ASSERT_EQ(KX_MODL_ask_edge_verts(l->item, a, b, &n), 0);
+            if (n != 2 || std::abs(a[1]) > 1e-9 || std::abs(b[1]) > 1e-9) continue;
+            if (std::abs(a[2] - b[2]) < 1e-9) (a[2] > 10 ? block.top : block.bottom) = l->item;
+            else (a[0] < 50 ? block.left : block.right) = l->item;
+        }
+        KX_MODL_delete_list(&list);
+        ASSERT_EQ(KX_MODL_ask_body_faces(block.body, &list), 0);
+        for (tag_list* l = list; l; l = l->next) {
+            int type = 0, sense = 0;
+            double p[3], d[3], box[6], r = 0, r2 = 0;
+            KX_MODL_ask_face_data(l->item, &type, p, d, box, &r, &r2, &sense);
+            if (type == KX_MODL_FACE_CYLINDER) block.hole = l->item;
+        }
+        KX_MODL_delete_list(&list);
+        ASSERT_NE(block.top, NULL_TAG);
+        ASSERT_NE(block.bottom, NULL_TAG);
+        ASSERT_NE(block.left, NULL_TAG);
+        ASSERT_NE(block.right, NULL_TAG);
+        ASSERT_NE(block.hole, NULL_TAG);
     }
     int drawn(bool hidden) const {
         int n = 0;
-        for (const hdw::StyledLine& l : hdw::styled_result(front)) n += l.hidden == hidden ? 1 : 0;
+        for (const hdw::ViewCurve& c : hdw::view_curves(front)) n += c.hidden == hidden ? 1 : 0;
         return n;
     }
-    std::vector<hdw::StyledLine> lines_of(tag object) const {
-        std::vector<hdw::StyledLine> out;
-        for (const hdw::StyledLine& l : hdw::styled_result(front))
-            if (l.object == object) out.push_back(l);
+    std::vector<hdw::ViewCurve> lines_of(tag object) const {
+        std::vector<hdw::ViewCurve> out;
+        for (const hdw::ViewCurve& c : hdw::view_curves(front))
+            if (c.source == object) out.push_back(c);
         return out;
     }
     std::vector<tag> cycle(tag view, int kind) {
@@ -99,7 +120,7 @@ protected:
         p.edge_hiding_edge = 1, p.visible_line_color = 0, p.visible_line_font = 1, p.visible_line_width = -1;
         return p;
     }
-    tag sheet = NULL_TAG, front = NULL_TAG;
+    tag sheet = NULL_TAG, front = NULL_TAG, plan = NULL_TAG;  // plan: the top view
     HoledBlock block;
 };
 
@@ -116,8 +137,8 @@ TEST_F(ViewOpsTest, ModelPointMapsAroundTheCentreOfTheProjectedBox) {
     ASSERT_EQ(KX_VIEW_map_model_to_drawing(front, back, again), 0);
     EXPECT_NEAR(again[0], 225, 1e-9);
     EXPECT_NEAR(again[1], 155, 1e-9);
-    // At the depth of the box centre (y from 0 to 25).
-    EXPECT_NEAR(back[1], 12.5, 1e-9);
+    // At the depth of the body's box centre (y from 0 to 50).
+    EXPECT_NEAR(back[1], 25, 1e-9);
 }
 
 TEST_F(ViewOpsTest, MapRoundTripsAtScalesAndAngles) {
@@ -131,8 +152,6 @@ TEST_F(ViewOpsTest, MapRoundTripsAtScalesAndAngles) {
         const double rows[9] = {ca, sa, 0, 0, 0, 1, sa, -ca, 0};
         const double origin[3] = {3, -4, 5};
         host::hidden_lines::orient_view(v, rows, origin);
-        hdw::ResultCurve r = curve(block.top, false, 10, {0, 0, 0}, {10, 6, 8});
-        hdw::set_view_result(v, {r});
         const double p[3] = {17.25, -3.5, 9.75};
         double d[2], m[3], d2[2];
         ASSERT_EQ(KX_VIEW_map_model_to_drawing(v, p, d), 0);
@@ -160,16 +179,20 @@ TEST_F(ViewOpsTest, MapRefusals) {
 
 TEST_F(ViewOpsTest, CyclesOfEachKind) {
     const std::vector<tag> visible = cycle(front, KX_VIEW_VISIBLE_OBJECTS);
-    EXPECT_EQ(visible, (std::vector<tag>{block.top, block.bottom, block.left, block.right, block.hole_a, block.hole_b}));
+    std::vector<tag> drawn_objects{block.top, block.bottom, block.left, block.right, block.hole};
+    std::sort(drawn_objects.begin(), drawn_objects.end());
+    EXPECT_EQ(visible, drawn_objects);
     EXPECT_TRUE(cycle(front, KX_VIEW_DEPENDENT_OBJECTS).empty());
-    ASSERT_EQ(uc6400("FRONT@3", block.top), 0);
+    ASSERT_EQ(uc6400("FRONT@1", block.top), 0);
     const double range[2] = {0.2, 0.7};
-    ASSERT_EQ(uc6406("FRONT@3", block.bottom, range, -1, 2, -1), 0);
-    ASSERT_EQ(uc6406("FRONT@3", block.left, range, 5, -1, -1), 0);
+    ASSERT_EQ(uc6406("FRONT@1", block.bottom, range, -1, 2, -1), 0);
+    ASSERT_EQ(uc6406("FRONT@1", block.left, range, 5, -1, -1), 0);
     const tag l = line();
-    ASSERT_EQ(uc6402("FRONT@3", l), 0);
+    ASSERT_EQ(uc6402("FRONT@1", l), 0);
     EXPECT_EQ(cycle(front, KX_VIEW_ERASED_OBJECTS), std::vector<tag>{block.top});
-    EXPECT_EQ(cycle(front, KX_VIEW_EDITED_OBJECTS), (std::vector<tag>{block.bottom, block.left}));
+    // Edited objects come in the part's order.
+    EXPECT_EQ(cycle(front, KX_VIEW_EDITED_OBJECTS),
+              (std::vector<tag>{std::min(block.bottom, block.left), std::max(block.bottom, block.left)}));
     EXPECT_EQ(cycle(front, KX_VIEW_DEPENDENT_OBJECTS), std::vector<tag>{l});
     // The erased top edge leaves the visible objects; the dependent line joins.
     const std::vector<tag> now = cycle(front, KX_VIEW_VISIBLE_OBJECTS);
@@ -196,21 +219,33 @@ TEST_F(ViewOpsTest, CycleRefusals) {
 TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
     EXPECT_EQ(drawn(false), 4);
     EXPECT_EQ(drawn(true), 2);
-    ASSERT_EQ(uc6400("FRONT@3", block.top), 0);
+    ASSERT_EQ(uc6400("FRONT@1", block.top), 0);
     EXPECT_EQ(drawn(false), 3);
     EXPECT_TRUE(lines_of(block.top).empty());
     const double range[2] = {0.2, 0.7};
-    ASSERT_EQ(uc6406("FRONT@3", block.bottom, range, -1, 2, -1), 0);
-    const std::vector<hdw::StyledLine> pieces = lines_of(block.bottom);
+    ASSERT_EQ(uc6406("FRONT@1", block.bottom, range, -1, 2, -1), 0);
+    // Pieces in the edge's parameter order, their sheet lengths at scale
+    // 0.5, the middle one where the edge's parameter puts it.
+    const std::vector<hdw::ViewCurve> pieces = lines_of(block.bottom);
     ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_DOUBLE_EQ(pieces[0].length, 20);
-    EXPECT_DOUBLE_EQ(pieces[1].length, 50);
-    EXPECT_DOUBLE_EQ(pieces[2].length, 30);
-    EXPECT_EQ(pieces[0].font, -1);
-    EXPECT_EQ(pieces[1].font, 2);
-    EXPECT_EQ(pieces[1].width, 3);  // -1 becomes the default width
-    EXPECT_EQ(pieces[1].color, -1);
-    EXPECT_EQ(pieces[2].font, -1);
+    EXPECT_NEAR(pieces[0].length, 10, 1e-9);
+    EXPECT_NEAR(pieces[1].length, 25, 1e-9);
+    EXPECT_NEAR(pieces[2].length, 15, 1e-9);
+    EXPECT_DOUBLE_EQ(pieces[1].share[0], 0.2);
+    EXPECT_DOUBLE_EQ(pieces[1].share[1], 0.7);
+    double a[3], b[3];
+    int ends = 0;
+    ASSERT_EQ(KX_MODL_ask_edge_verts(block.bottom, a, b, &ends), 0);
+    auto sheet_x = [](double model_x) { return 175 + 0.5 * model_x; };  // the view's centre x = 50 at 200
+    const double from = sheet_x(a[0] + 0.2 * (b[0] - a[0])), to = sheet_x(a[0] + 0.7 * (b[0] - a[0]));
+    EXPECT_NEAR(pieces[1].points.front()[0], from, 1e-6);
+    EXPECT_NEAR(pieces[1].points.back()[0], to, 1e-6);
+    EXPECT_NEAR(pieces[1].points.front()[1], 145, 1e-6);  // z = 0 ten below the centre
+    EXPECT_EQ(pieces[0].style.font, 1);
+    EXPECT_EQ(pieces[1].style.font, 2);
+    EXPECT_EQ(pieces[1].style.width, 3);  // -1 becomes the default width
+    EXPECT_EQ(pieces[1].style.colour, pieces[0].style.colour);
+    EXPECT_EQ(pieces[2].style.font, 1);
     // Read back.
     int count = -1;
     KX_VIEW_vde_data_t* records = nullptr;
@@ -225,7 +260,7 @@ TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
     double r[2];
     int color = 0, font = 0, width = 0;
     ASSERT_EQ(uc6408(block.bottom, 1, name, r, &color, &font, &width), 0);
-    EXPECT_STREQ(name, "FRONT@3");
+    EXPECT_STREQ(name, "FRONT@1");
     EXPECT_DOUBLE_EQ(r[1], 0.7);
     EXPECT_EQ(color, -1);
     EXPECT_EQ(font, 2);
@@ -236,10 +271,52 @@ TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
     ASSERT_EQ(KX_VIEW_ask_vde_data(block.top, &count, &records), 0);
     EXPECT_EQ(count, 0);
     // Removing the edits of the view brings everything back.
-    ASSERT_EQ(uc6405("FRONT@3"), 0);
+    ASSERT_EQ(uc6405("FRONT@1"), 0);
     EXPECT_EQ(drawn(false), 4);
     EXPECT_EQ(lines_of(block.bottom).size(), 1u);
-    EXPECT_EQ(uc6405("FRONT@3"), 3);  // nothing left to remove
+    EXPECT_EQ(uc6405("FRONT@1"), 3);  // nothing left to remove
+}
+
+// A ranged edit on a closed edge: the hole's upper circle (radius 11) in
+// the top view at scale 0.5. The first quarter of the edge's parameter is
+// restyled: it starts at the edge's vertex and ends a quarter turn on, and
+// the rest of the circle is drawn as it was.
+TEST_F(ViewOpsTest, RangedEditOnAClosedEdgeFollowsItsParameter) {
+    const tag top_view = plan;
+    const std::string plan_name = name_of(plan);
+    tag circle = NULL_TAG;
+    double vertex[3] = {0, 0, 0};
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_ask_body_edges(block.body, &list), 0);
+    for (tag_list* l = list; l; l = l->next) {
+        double a[3], b[3];
+        int n = 0;
+        ASSERT_EQ(KX_MODL_ask_edge_verts(l->item, a, b, &n), 0);
+        if (n == 1 && std::abs(a[2] - 20) < 1e-9) circle = l->item, std::copy(a, a + 3, vertex);
+    }
+    KX_MODL_delete_list(&list);
+    ASSERT_NE(circle, NULL_TAG);
+    const double quarter[2] = {0, 0.25};
+    ASSERT_EQ(uc6406(plan_name.c_str(), circle, quarter, 6, 2, -1), 0);
+    std::vector<hdw::ViewCurve> pieces;
+    for (const hdw::ViewCurve& c : hdw::view_curves(top_view))
+        if (c.source == circle) pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    const double r = 11 * 0.5, turn = 2 * M_PI * r;
+    EXPECT_NEAR(pieces[0].length, turn / 4, 1e-6);
+    EXPECT_NEAR(pieces[1].length, 3 * turn / 4, 1e-6);
+    EXPECT_EQ(pieces[0].style.font, 2);
+    EXPECT_EQ(pieces[0].style.colour, 6);
+    EXPECT_EQ(pieces[1].style.font, 1);
+    // The vertex is one end of the restyled quarter; its other end lies a
+    // quarter turn away on the circle (a chord of r * sqrt 2).
+    double v[2];
+    ASSERT_EQ(KX_VIEW_map_model_to_drawing(top_view, vertex, v), 0);
+    const auto& q = pieces[0].points;
+    const double d_front = std::hypot(q.front()[0] - v[0], q.front()[1] - v[1]);
+    const double d_back = std::hypot(q.back()[0] - v[0], q.back()[1] - v[1]);
+    EXPECT_NEAR(std::min(d_front, d_back), 0, 0.05);
+    EXPECT_NEAR(std::max(d_front, d_back), r * std::sqrt(2.0), 0.05);
 }
 
 TEST_F(ViewOpsTest, RangedEditTable) {
@@ -265,19 +342,20 @@ TEST_F(ViewOpsTest, RangedEditTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const tag o = block.*c.object;
-        EXPECT_EQ(uc6406("FRONT@3", o, c.range, c.color, c.font, c.width), c.status);
+        EXPECT_EQ(uc6406("FRONT@1", o, c.range, c.color, c.font, c.width), c.status);
         if (o != block.body) {
             std::vector<double> lengths;
-            for (const hdw::StyledLine& l : lines_of(o)) lengths.push_back(l.length);
+            for (const hdw::ViewCurve& l : lines_of(o)) lengths.push_back(l.length);
             ASSERT_EQ(lengths.size(), c.lengths.size());
-            for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_NEAR(lengths[i], c.lengths[i], 1e-9);
+            // Model lengths, drawn at the view's scale 0.5.
+            for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_NEAR(lengths[i], 0.5 * c.lengths[i], 1e-9);
         }
         ASSERT_EQ(KX_VIEW__verify(1), 0);
-        uc6403("FRONT@3", o);
+        uc6403("FRONT@1", o);
     }
     // The whole-object edit keeps the caller's -1 values.
     const double whole[2] = {0, 1};
-    ASSERT_EQ(uc6406("FRONT@3", block.right, whole, -1, 1, -1), 0);
+    ASSERT_EQ(uc6406("FRONT@1", block.right, whole, -1, 1, -1), 0);
     int count = 0;
     KX_VIEW_vde_data_t* records = nullptr;
     ASSERT_EQ(KX_VIEW_ask_vde_data(block.right, &count, &records), 0);
@@ -291,7 +369,7 @@ TEST_F(ViewOpsTest, EditsOfTwoViewsReadBackInViewOrder) {
     const tag side = member(sheet, "SIDE@4", 300, 150, 1, 0.5);
     const double a[2] = {0.1, 0.3}, b[2] = {0.5, 0.9}, c[2] = {0.05, 0.15};
     ASSERT_EQ(uc6406("SIDE@4", block.bottom, a, 4, 3, 1), 0);
-    ASSERT_EQ(uc6406("FRONT@3", block.bottom, b, 6, 5, 0), 0);
+    ASSERT_EQ(uc6406("FRONT@1", block.bottom, b, 6, 5, 0), 0);
     ASSERT_EQ(uc6406("SIDE@4", block.bottom, c, 7, 2, 2), 0);
     int count = 0;
     KX_VIEW_vde_data_t* records = nullptr;
@@ -314,32 +392,32 @@ TEST_F(ViewOpsTest, ViewDependencyBackAndForth) {
     ASSERT_EQ(uc6409(l, &dep, name), 0);
     EXPECT_EQ(dep, 0);
     EXPECT_STREQ(name, "");
-    ASSERT_EQ(uc6402("FRONT@3", l), 0);
-    EXPECT_EQ(uc6402("FRONT@3", l), 3);  // already dependent
+    ASSERT_EQ(uc6402("FRONT@1", l), 0);
+    EXPECT_EQ(uc6402("FRONT@1", l), 3);  // already dependent
     ASSERT_EQ(uc6409(l, &dep, name), 0);
     EXPECT_EQ(dep, 1);
-    EXPECT_STREQ(name, "FRONT@3");
-    ASSERT_EQ(uc6401("FRONT@3", l), 0);
+    EXPECT_STREQ(name, "FRONT@1");
+    ASSERT_EQ(uc6401("FRONT@1", l), 0);
     ASSERT_EQ(uc6409(l, &dep, name), 0);
     EXPECT_EQ(dep, 0);
-    EXPECT_EQ(uc6401("FRONT@3", l), 3);  // no view of its own
+    EXPECT_EQ(uc6401("FRONT@1", l), 3);  // no view of its own
     // Dimensions: ordinates keep a view list, 13 and 14 are refused.
     const tag ordinate = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 18, part});
     const tag other = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 14, part});
-    EXPECT_EQ(uc6402("FRONT@3", ordinate), 0);
-    EXPECT_EQ(uc6402("FRONT@3", ordinate), 1);
+    EXPECT_EQ(uc6402("FRONT@1", ordinate), 0);
+    EXPECT_EQ(uc6402("FRONT@1", ordinate), 1);
     EXPECT_EQ(hdw::ordinate_views(ordinate), std::vector<tag>{front});
-    EXPECT_EQ(uc6401("FRONT@3", ordinate), 0);
+    EXPECT_EQ(uc6401("FRONT@1", ordinate), 0);
     EXPECT_TRUE(hdw::ordinate_views(ordinate).empty());
-    EXPECT_EQ(uc6402("FRONT@3", other), 6);
-    EXPECT_EQ(uc6401("FRONT@3", other), 4);
+    EXPECT_EQ(uc6402("FRONT@1", other), 6);
+    EXPECT_EQ(uc6401("FRONT@1", other), 4);
     // Whole view to the model.
     const tag l2 = line(), l3 = line();
-    ASSERT_EQ(uc6402("FRONT@3", l2), 0);
-    ASSERT_EQ(uc6402("FRONT@3", l3), 0);
-    ASSERT_EQ(uc6404("FRONT@3"), 0);
+    ASSERT_EQ(uc6402("FRONT@1", l2), 0);
+    ASSERT_EQ(uc6402("FRONT@1", l3), 0);
+    ASSERT_EQ(uc6404("FRONT@1"), 0);
     EXPECT_EQ(ES_is_view_dependent(l2), 0);
-    EXPECT_EQ(uc6404("FRONT@3"), 3);
+    EXPECT_EQ(uc6404("FRONT@1"), 3);
     // Through the modern functions.
     EXPECT_EQ(KX_VIEW_convert_to_model(front, l2), 1170041);
     ASSERT_EQ(KX_VIEW_convert_to_view(front, l2), 0);
@@ -371,10 +449,12 @@ TEST_F(ViewOpsTest, RenderSetTakesOutAndRestylesHiddenLines) {
     p.hidden_line = 1, p.hidden_line_color = 5, p.hidden_line_font = 3, p.visible_line_width = 2;
     ASSERT_EQ(KX_DRAW_set_render_set_parms(set, &p), 0);
     ASSERT_EQ(KX_DRAW_set_render_sets_for_view(front, 1, &set), 0);
-    for (const hdw::StyledLine& l : hdw::styled_result(front)) {
-        EXPECT_EQ(l.color, l.hidden ? 5 : -1);
-        EXPECT_EQ(l.font, l.hidden ? 3 : 1);
-        EXPECT_EQ(l.width, l.hidden ? -1 : 2);
+    // Colour 0 and width -1 keep the view's own: hidden colour 2 and width
+    // 0 (host width 2), visible colour 1; the visible width 2 is host width 1.
+    for (const hdw::ViewCurve& l : hdw::view_curves(front)) {
+        EXPECT_EQ(l.style.colour, l.hidden ? 5 : 1);
+        EXPECT_EQ(l.style.font, l.hidden ? 3 : 1);
+        EXPECT_EQ(l.style.width, l.hidden ? 2 : 1);
     }
     int n = 0;
     tag* sets = nullptr;
@@ -465,13 +545,13 @@ TEST_F(ViewOpsTest, RenameKeepsTheSuffix) {
         int status;
         const char* name;
     } cases[] = {
-        {"SIDE", 0, "SIDE@3"},
-        {"SIDE@7", 0, "SIDE@3"},
-        {"", 1170052, "SIDE@3"},
-        {"BAD NAME", 1170052, "SIDE@3"},
-        // 28 characters and "@3" fit; 29 do not.
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01", 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01@3"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", 1170052, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01@3"},
+        {"SIDE", 0, "SIDE@1"},
+        {"SIDE@7", 0, "SIDE@1"},
+        {"", 1170052, "SIDE@1"},
+        {"BAD NAME", 1170052, "SIDE@1"},
+        // 28 characters and "@1" fit; 29 do not.
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01", 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01@1"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012", 1170052, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01@1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -483,9 +563,9 @@ TEST_F(ViewOpsTest, RenameKeepsTheSuffix) {
     EXPECT_EQ(KX_VIEW_rename(top, "UPPER"), 1170053);
     EXPECT_EQ(KX_VIEW_rename(DWG_ask_drawing_view(sheet), "UPPER"), 1170054);
     EXPECT_EQ(KX_VIEW_rename(block.body, "UPPER"), 1170013);
-    const tag copy = member(sheet, "OTHER@3", 10, 10);
+    const tag copy = member(sheet, "OTHER@1", 10, 10);
     EXPECT_EQ(KX_VIEW_rename(copy, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"), 1170019);
-    EXPECT_EQ(uc6402("ABCDEFGHIJKLMNOPQRSTUVWXYZ01@3", line()), 0);
+    EXPECT_EQ(uc6402("ABCDEFGHIJKLMNOPQRSTUVWXYZ01@1", line()), 0);
 }
 
 TEST_F(ViewOpsTest, CopyRenameAndDeleteModellingViews) {
@@ -554,7 +634,7 @@ TEST_F(ViewOpsTest, DeletionReasonsTranslated) {
 TEST_F(ViewOpsTest, ClipBoundsAndBreakLine) {
     double b[4];
     ASSERT_EQ(KX_VIEW_ask_xy_clip(front, b), 0);
-    EXPECT_DOUBLE_EQ(b[0], -20);
+    EXPECT_DOUBLE_EQ(b[0], -50);  // half the block's length, about the view's centre
     const double ok[4] = {-12.5, 40, -7, -7};
     ASSERT_EQ(KX_VIEW_set_xy_clip(front, ok), 0);
     const double reversed[4] = {5, 4, 0, 1}, reversed_y[4] = {0, 1, 3, 2}, nan[4] = {0, kNaN, 0, 1};
@@ -617,7 +697,7 @@ TEST_F(ViewOpsTest, SaveAllActiveViews) {
 TEST_F(ViewOpsTest, UndoTakesEditsAndSetsBack) {
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "edits", &mark), 0);
-    ASSERT_EQ(uc6400("FRONT@3", block.top), 0);
+    ASSERT_EQ(uc6400("FRONT@1", block.top), 0);
     KX_DRAW_render_set_parms_t p = parms();
     p.hidden_line = 0;
     tag set = NULL_TAG;
@@ -636,13 +716,13 @@ TEST_F(ViewOpsTest, UndoTakesEditsAndSetsBack) {
 
 TEST_F(ViewOpsTest, SaveAndReopenKeepEditsAndSets) {
     const std::string file = "drawings.prt";  // the fixture part's own file
-    ASSERT_EQ(uc6400("FRONT@3", block.top), 0);
+    ASSERT_EQ(uc6400("FRONT@1", block.top), 0);
     const double range[2] = {0.2, 0.7};
-    ASSERT_EQ(uc6406("FRONT@3", block.bottom, range, 12, 2, 1), 0);
+    ASSERT_EQ(uc6406("FRONT@1", block.bottom, range, 12, 2, 1), 0);
     line_data coords{{0, 0, 0}, {30, 40, 0}};
     tag l = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_line(&coords, &l), 0);
-    ASSERT_EQ(uc6402("FRONT@3", l), 0);
+    ASSERT_EQ(uc6402("FRONT@1", l), 0);
     KX_DRAW_render_set_parms_t p = parms();
     p.hidden_line_color = 5;
     tag set = NULL_TAG;
@@ -654,13 +734,13 @@ TEST_F(ViewOpsTest, SaveAndReopenKeepEditsAndSets) {
     std::filesystem::remove(file);
     ASSERT_NE(read, 0u);
     tag view = NULL_TAG;
-    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("FRONT@3", &view), 0);
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("FRONT@1", &view), 0);
     front = view;
     int hidden = 0, visible = 0;
-    for (const hdw::StyledLine& s : hdw::styled_result(view)) {
-        (s.hidden ? hidden : visible) += 1;
-        if (s.hidden) {
-            EXPECT_EQ(s.color, 5);
+    for (const hdw::ViewCurve& c : hdw::view_curves(view)) {
+        (c.hidden ? hidden : visible) += 1;
+        if (c.hidden) {
+            EXPECT_EQ(c.style.colour, 5);
         }
     }
     EXPECT_EQ(hidden, 2);
