@@ -337,6 +337,8 @@ std::vector<Curve> clip(const MV& m, const Curve& c) {
 
 // ---- computing a view --------------------------------------------------------
 
+SectionLinesHook section_lines_hook = nullptr;
+
 void drop_silhouettes(MV& m) {
     for (Curve& c : m.curves)
         if (c.sil != 0 && objects::is_alive(c.sil)) objects::destroy(c.sil);
@@ -346,7 +348,9 @@ void compute(tag_t v, MV& m) {
     const tag_t drawing = drawing_of(v);
     const auto bodies = bodies_of(drawing);
     const double tol = m.disp.tolerance > 0 ? m.disp.tolerance : 1e-6;
-    const auto lines = host::kernel::view_lines(bodies, m.rows, true, tol);
+    std::vector<host::kernel::ViewLine> lines;
+    if (!section_lines_hook || !section_lines_hook(v, bodies, m.rows, tol, lines))
+        lines = host::kernel::view_lines(bodies, m.rows, true, tol);
     drop_silhouettes(m);
     m.curves.clear();
     const tag_t part = objects::require(v).part;
@@ -744,6 +748,28 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
         out.push_back(std::move(v));
     }
     return out;
+}
+
+void set_section_lines_hook(SectionLinesHook hook) { section_lines_hook = hook; }
+
+unsigned int make_section_member_view(unsigned int drawing, unsigned int parent, const double ref[2], double scale,
+                                      const std::array<double, 9>& rows) {
+    MV m;
+    m.how = kImported;
+    m.parent = parent;
+    m.rows = m.base = rows;
+    m.section = true;
+    return make(drawing, "SX", 0, ref, scale, std::move(m));
+}
+
+std::array<double, 2> view_point_to_sheet(unsigned int view, std::array<double, 2> p) {
+    const MV* m = find(view);
+    return m ? to_sheet(view, *m, p) : p;
+}
+
+std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 2> p) {
+    const MV* m = find(view);
+    return m ? to_view(view, *m, p) : p;
 }
 
 void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
