@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
@@ -772,13 +773,6 @@ std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 
     return m ? to_view(view, *m, p) : p;
 }
 
-void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
-    MV& m = views[view];
-    m.section = true;
-    m.sx_lines = section_lines;
-    m.multi_line = multi_view_line;
-}
-
 }  // namespace host::drawing
 
 namespace hdw = host::drawing;
@@ -1327,14 +1321,12 @@ void SX_ask_sxlines_on_view(unsigned int view, int* count, unsigned int** lines)
     call.need(count, "the count");
     call.need(lines, "the lines");
     call.live_of_type(view, HOST_TYPE_VIEW);
-    const hdw::MV* m = hdw::find(view);
-    *count = m ? m->sx_lines : 0;
+    const std::vector<unsigned int> on = hdw::section_lines_on_view(view);
+    *count = static_cast<int>(on.size());
     *lines = nullptr;
     if (*count > 0) {
-        // The section lines themselves belong to the section-line service:
-        // the view answers its own tag for each until they exist.
-        *lines = static_cast<unsigned int*>(SM_alloc(static_cast<std::size_t>(*count) * sizeof(unsigned int)));
-        std::fill(*lines, *lines + *count, view);
+        *lines = static_cast<unsigned int*>(SM_alloc(on.size() * sizeof(unsigned int)));
+        std::copy(on.begin(), on.end(), *lines);
     }
 }
 

@@ -196,7 +196,7 @@ int VIEW_is_perspective(unsigned int view);
 int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view);
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
-/* ---- Section views (builder-marked until section views exist) ---- */
+/* ---- Section views (section_views.h makes them) ---- */
 int SX_is_sxview(unsigned int view);
 void SX_ask_sxlines_on_view(unsigned int view, int* count, unsigned int** lines);
 int SX__has_multi_view_line(unsigned int view);
@@ -227,10 +227,6 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #include "host/kernel/curves/view_hidden_lines.h"
 
 namespace host::drawing {
-// Builder of the tests: marks a member view as a section view with the
-// section lines given (section views are made elsewhere).
-void mark_section_view(unsigned int view, int section_lines, bool multi_view_line);
-
 // ---- for the section-view service (section_views.h) ----
 // Computes a view's lines in place of the hidden lines of all bodies:
 // true when it did (a section view), false to leave the view as usual.

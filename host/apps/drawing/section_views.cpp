@@ -74,6 +74,8 @@ struct SxView {
 host::TagTable<SxView> sxviews("section views");
 // The section view each line, segment, solid, edge and crosshatch belongs to.
 host::TagTable<tag_t> owners("section view parts");
+// The section lines drawn in each parent view.
+host::TagTable<std::vector<tag_t>> lines_on("section lines of parent views");
 
 const OM_class_t kSxClass = objects::register_class("DRAFT_SECTION", OM_CLASS_OBJECT);
 const bool sx_known = (part_rules::register_known_kind(kSxClass, SX_TYPE_SOLID, 0, 2, "SXVW"),
@@ -403,6 +405,14 @@ std::vector<ViewHatch> view_hatches(unsigned int view) {
     return out;
 }
 
+std::vector<unsigned int> section_lines_on_view(unsigned int view) {
+    std::vector<unsigned int> out;
+    if (const auto* lines = lines_on.find(view))
+        for (tag_t l : *lines)
+            if (objects::is_alive(l) && owners.find(l)) out.push_back(l);
+    return out;
+}
+
 std::vector<std::array<double, 2>> section_edge_points(unsigned int edge) {
     std::vector<Pt> out;
     const tag_t* v = objects::is_alive(edge) ? owners.find(edge) : nullptr;
@@ -501,6 +511,7 @@ unsigned int SX_create_sxline_and_sxview(int kind, unsigned int drawing, int pic
         throw;
     }
     hdw::pending = nullptr;
+    hdw::lines_on[parent].push_back(x.line);
     host::parts::note_change(view);
     *new_view = view;
     return view;

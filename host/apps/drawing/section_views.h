@@ -124,6 +124,8 @@ struct ViewHatch {
     std::vector<std::array<std::array<double, 2>, 2>> lines;     // the hatch lines, clipped to the faces
 };
 std::vector<ViewHatch> view_hatches(unsigned int view);
+// The live section lines drawn in the view (the parent of their views).
+std::vector<unsigned int> section_lines_on_view(unsigned int view);
 // The polyline of a section edge in sheet coordinates.
 std::vector<std::array<double, 2>> section_edge_points(unsigned int edge);
 }  // namespace host::drawing
