@@ -24,6 +24,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
 
 namespace host::drawing {
 namespace {
@@ -348,6 +349,149 @@ Pt sheet_of(tag_t view, const V3& p) {
     }();
     return view_point_to_sheet(view, {dot(row(r, 0), p), dot(row(r, 1), p)});
 }
+
+// ---- part files ------------------------------------------------------------
+//
+// "SXVW": one row per section view (the view's object):
+//   kind, pictorial, pictorial argument (i32), line, parent (objects), step
+//   and arrow directions (3 reals each), rotation point (a record), leg-1
+//   count (i32), segments (count; each: object, kind i32, record, angle),
+//   sheet body, clocking, background (i32), clocking tolerance, hatch angle,
+//   spacing (reals), hatch pattern (i32), solids (count; each: object,
+//   crosshatch object, leg i32, area, angle, spacing, pattern i32, loop
+//   sizes (count, i32 each), edges (count; each: object, length, points
+//   (reals, 3 a point)))
+// A record: object, view, object 2 (objects), type, modifier (i32),
+// position (3 reals).
+
+void put_record(pf::Writer& row, const pf::SaveContext& ctx, const SX_assoc_t& r) {
+    auto object = [&](tag_t o) { pf::fields::put_object(row, ctx, o != 0 && objects::is_alive(o) ? o : 0); };
+    object(r.object), object(r.view), object(r.object2);
+    row.i32(r.type), row.i32(r.modifier);
+    for (double x : r.position) row.f64(x);
+}
+SX_assoc_t get_record(pf::Reader& row, const pf::LoadContext& ctx) {
+    SX_assoc_t r{};
+    r.object = pf::fields::get_object(row, ctx, "a position's object");
+    r.view = pf::fields::get_object(row, ctx, "a position's view");
+    r.object2 = pf::fields::get_object(row, ctx, "a position's second object");
+    r.type = row.i32(), r.modifier = row.i32();
+    for (double& x : r.position) x = row.f64();
+    return r;
+}
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> rows;
+    for (tag_t t : ctx.objects)
+        if (sxviews.find(t) && objects::is_alive(t)) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        auto object = [&](tag_t o) { pf::fields::put_object(row, ctx, o != 0 && objects::is_alive(o) ? o : 0); };
+        const SxView& x = *sxviews.find(t);
+        row.i32(x.kind), row.i32(x.pictorial), row.i32(x.pictorial_arg);
+        object(x.line), object(x.parent);
+        for (double v : x.step) row.f64(v);
+        for (double v : x.arrow) row.f64(v);
+        put_record(row, ctx, x.rotation);
+        row.i32(x.n_leg1);
+        row.u32(static_cast<std::uint32_t>(x.segs.size()));
+        for (const Seg& g : x.segs) {
+            object(g.tag);
+            row.i32(g.kind);
+            put_record(row, ctx, g.where);
+            row.f64(g.angle);
+        }
+        row.i32(x.sheet_body), row.i32(x.clocking), row.i32(x.background);
+        row.f64(x.clock_tol), row.f64(x.hatch_angle), row.f64(x.hatch_spacing);
+        row.i32(x.hatch_pattern);
+        row.u32(static_cast<std::uint32_t>(x.solids.size()));
+        for (const Solid& so : x.solids) {
+            object(so.tag), object(so.hatch);
+            row.i32(so.leg);
+            row.f64(so.area), row.f64(so.angle), row.f64(so.spacing);
+            row.i32(so.pattern);
+            row.u32(static_cast<std::uint32_t>(so.loop_sizes.size()));
+            for (int n : so.loop_sizes) row.i32(n);
+            row.u32(static_cast<std::uint32_t>(so.edges.size()));
+            for (const Edge& e : so.edges) {
+                object(e.tag);
+                row.f64(e.length);
+                std::vector<double> flat;
+                for (const V3& p : e.points) flat.insert(flat.end(), p.begin(), p.end());
+                pf::fields::put_reals(row, flat);
+            }
+        }
+    });
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, SxView>> read;
+    pf::read_rows(in, ctx, {"section view rows", 12 + 8, false}, [&](tag_t t, pf::Reader& row) {
+        auto object = [&](const char* what) { return pf::fields::get_object(row, ctx, what); };
+        if (objects::require(t).type != HOST_TYPE_VIEW) throw pf::FormatError("a section view row of no view");
+        SxView x;
+        x.kind = row.i32(), x.pictorial = row.i32(), x.pictorial_arg = row.i32();
+        if (x.kind < 1 || x.kind > 5) throw pf::FormatError("a section line of no known kind");
+        x.line = object("a section line"), x.parent = object("a section view's parent");
+        for (double& v : x.step) v = row.f64();
+        for (double& v : x.arrow) v = row.f64();
+        x.rotation = get_record(row, ctx);
+        x.n_leg1 = row.i32();
+        const std::uint32_t ns = pf::fields::get_count(row, 4 + 4 + 12 + 8 + 24 + 8, "a section line's segments");
+        for (std::uint32_t i = 0; i < ns; ++i) {
+            Seg g;
+            g.tag = object("a section segment");
+            g.kind = row.i32();
+            if (g.kind < 1 || g.kind > 3) throw pf::FormatError("a section segment of no known kind");
+            g.where = get_record(row, ctx);
+            g.angle = row.f64();
+            x.segs.push_back(g);
+        }
+        x.sheet_body = row.i32(), x.clocking = row.i32(), x.background = row.i32();
+        x.clock_tol = row.f64(), x.hatch_angle = row.f64(), x.hatch_spacing = row.f64();
+        x.hatch_pattern = row.i32();
+        const std::uint32_t nsol = pf::fields::get_count(row, 8 + 4 + 24 + 4 + 8, "a section view's solids");
+        for (std::uint32_t i = 0; i < nsol; ++i) {
+            Solid so;
+            so.tag = object("a section solid"), so.hatch = object("a section's crosshatch");
+            so.leg = row.i32();
+            so.area = row.f64(), so.angle = row.f64(), so.spacing = row.f64();
+            so.pattern = row.i32();
+            const std::uint32_t nl = pf::fields::get_count(row, 4, "a section solid's loops");
+            std::size_t total = 0;
+            for (std::uint32_t k = 0; k < nl; ++k) {
+                const int n = row.i32();
+                if (n < 1) throw pf::FormatError("a loop of no edge");
+                so.loop_sizes.push_back(n);
+                total += static_cast<std::size_t>(n);
+            }
+            const std::uint32_t ne = pf::fields::get_count(row, 4 + 8 + 4, "a section solid's edges");
+            if (ne != total) throw pf::FormatError("loops of another number of edges than the solid's");
+            for (std::uint32_t k = 0; k < ne; ++k) {
+                Edge e;
+                e.tag = object("a section edge");
+                e.length = row.f64();
+                const std::vector<double> flat = pf::fields::get_reals(row, "a section edge's points");
+                if (flat.size() % 3 != 0) throw pf::FormatError("a section edge's points");
+                for (std::size_t j = 0; j < flat.size(); j += 3) e.points.push_back({flat[j], flat[j + 1], flat[j + 2]});
+                so.edges.push_back(std::move(e));
+            }
+            x.solids.push_back(std::move(so));
+        }
+        read.emplace_back(t, std::move(x));
+    });
+    for (auto& [t, x] : read) {
+        owners[x.line] = t;
+        for (const Seg& g : x.segs) owners[g.tag] = t;
+        for (const Solid& so : x.solids) {
+            owners[so.tag] = t, owners[so.hatch] = t;
+            for (const Edge& e : so.edges) owners[e.tag] = t;
+        }
+        if (x.parent != 0) lines_on[x.parent].push_back(x.line);
+        sxviews[t] = std::move(x);
+    }
+}
+
+const bool section_registered = (pf::register_section({{'S', 'X', 'V', 'W'}, write_section, read_section}), true);
 
 }  // namespace
 
