@@ -56,9 +56,11 @@ std::array<double, 2> span(const CutPiece& c, double reach) {
 TopoDS_Shape kept_box(const CutPiece& c, double reach) {
     const auto s = span(c, reach);
     const double n0 = c.front ? -reach : 0.0;
-    const gp_Pnt corner = pnt(c.origin).Translated(gp_Vec(dir(c.u)) * s[0] + gp_Vec(dir(c.n)) * n0 -
-                                                    gp_Vec(dir(c.w)) * reach);
-    return BRepPrimAPI_MakeBox(gp_Ax2(corner, dir(c.w), dir(c.u)), s[1] - s[0], reach - n0, 2 * reach).Shape();
+    // The box's axes: X along u, Y along n, so Z = u x n (+/- w).
+    const gp_Dir z = dir(c.u).Crossed(dir(c.n));
+    const gp_Pnt corner =
+        pnt(c.origin).Translated(gp_Vec(dir(c.u)) * s[0] + gp_Vec(dir(c.n)) * n0 - gp_Vec(z) * reach);
+    return BRepPrimAPI_MakeBox(gp_Ax2(corner, z, dir(c.u)), s[1] - s[0], reach - n0, 2 * reach).Shape();
 }
 
 // The piece's face of the cutting plane.
