@@ -121,7 +121,8 @@ SectionCut section_cut(const std::vector<PlacedBody>& bodies, const std::vector<
         reach *= 4;
         TopoDS_Shape tool;
         for (const CutPiece& c : pieces) {
-            if (!c.material) continue;
+            const auto range = span(c, reach);
+            if (!c.material || range[1] - range[0] <= 1e-9) continue;
             const TopoDS_Shape b = kept_box(c, reach);
             tool = tool.IsNull() ? b : BRepAlgoAPI_Fuse(tool, b).Shape();
         }
@@ -137,7 +138,8 @@ SectionCut section_cut(const std::vector<PlacedBody>& bodies, const std::vector<
                 cut.body = i, cut.leg = leg;
                 bool any = false;
                 for (const CutPiece& c : pieces) {
-                    if (!c.face || c.leg != leg) continue;
+                    const auto range = span(c, reach);
+                    if (!c.face || c.leg != leg || range[1] - range[0] <= 1e-9) continue;
                     TopoDS_Shape f = BRepAlgoAPI_Common(shapes[i], cut_face(c, reach)).Shape();
                     if (f.IsNull()) continue;
                     if (c.turn != 0 || c.shift != Vec3{0, 0, 0}) {
