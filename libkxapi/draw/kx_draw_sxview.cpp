@@ -34,6 +34,9 @@ V3 cross(const V3& a, const V3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
+// The code of a bad argument n (its place in the call).
+int arg_code(int n) { return n <= 10 ? kx::param(n) : static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NULL); }
+
 bool within(double v) { return v >= -kUnitLimit && v <= kUnitLimit; }
 
 // The checks every creator makes first (mode 1: the pictorial creator's
@@ -112,10 +115,10 @@ template <class Build>
 int create(tag drawing, double scale, const double step[3], const double arrow[3], tag parent, int mode, int n,
            const double ref[2], tag* view, int step_arg, int arrow_arg, int ref_arg, int view_arg, Build&& build) {
     return kx::frame([&] {
-        if (!step) return kx::param(step_arg);
-        if (!arrow) return kx::param(arrow_arg);
-        if (!ref) return kx::param(ref_arg);
-        if (!view) return kx::param(view_arg);
+        if (!step) return arg_code(step_arg);
+        if (!arrow) return arg_code(arrow_arg);
+        if (!ref) return arg_code(ref_arg);
+        if (!view) return arg_code(view_arg);
         check_sxview_creation(drawing, scale, step, arrow, parent, mode, n, ref);
         *view = NULL_TAG;
         return kx::create_bracketed(1, view, [&] {
@@ -171,7 +174,7 @@ KXAPI int KX_DRAW_create_simple_sxview(tag drawing, double scale, const double s
                                        tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, 1, ref, view, 3, 4, 7, 8, [&](Line& line) {
         line.kind = 1;
-        if (!cut) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Cut position is null.");
+        if (!cut) fail(arg_code(6), "Cut position is null.");
         add_position(line, drawing, parent, KX_DRAW_SXSEG_CUT, cut, true);
     });
 }
@@ -182,7 +185,7 @@ KXAPI int KX_DRAW_create_stepped_sxview(tag drawing, double scale, const double 
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 2;
         if (n < 2 || n > 99) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Too many or too few section segments input.");
-        if (!segments) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segments are null.");
+        if (!segments) fail(arg_code(7), "Section segments are null.");
         add_segments(line, drawing, parent, n, segments, true);
         check_cut_limit(segments, n);
         if (count_cuts(segments, 0, n) < 2)
@@ -198,11 +201,11 @@ KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double
         if (n < 1 || n > 99) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Too many or too few section segments input.");
         if (n_leg1 < 1 || n_leg1 > n)
             fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS_2, "Too many or too few section segments in leg1 input.");
-        if (!rotation) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Rotation point is null.");
+        if (!rotation) fail(arg_code(6), "Rotation point is null.");
         if (!std::isfinite(rotation->dwg_pos[0]) || !std::isfinite(rotation->dwg_pos[1]))
             fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
         kx::drf::check_assoc_position(*rotation);
-        if (!segments) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segments are null.");
+        if (!segments) fail(arg_code(9), "Section segments are null.");
         add_segments(line, drawing, parent, n, segments, true);
         check_cut_limit(segments, n);
         if (count_cuts(segments, 0, n_leg1) == 0) fail(KX_DRAW_ERR_NO_CUT_SEGMENT_DEFINED, "No cut segment is defined for leg1.");
@@ -219,7 +222,7 @@ KXAPI int KX_DRAW_create_half_sxview(tag drawing, double scale, const double ste
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 4;
         if (n != 2 && n != 3) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Number of segments must be 2 or 3.");
-        if (!positions) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section positions are null.");
+        if (!positions) fail(arg_code(7), "Section positions are null.");
         const int kinds[3] = {KX_DRAW_SXSEG_BEND, KX_DRAW_SXSEG_CUT, KX_DRAW_SXSEG_ARROW};
         for (int i = 0; i < n; ++i) add_position(line, drawing, parent, kinds[i], positions[i], true);
     });
@@ -231,7 +234,7 @@ KXAPI int KX_DRAW_create_unfolded_sxview(tag drawing, double scale, const double
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 5;
         if (n < 1 || n > 99) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Too many or too few section segments input.");
-        if (!segments) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segments are null.");
+        if (!segments) fail(arg_code(7), "Section segments are null.");
         for (int i = 0; i < n; ++i) {
             check_kind(segments[i].kind, false, "Section line segment must be a cut or arrow.");
             add_position(line, drawing, parent, segments[i].kind, segments[i].position, true);
@@ -255,7 +258,7 @@ KXAPI int KX_DRAW_create_sxview_from_dmv(tag drawing, tag parent, int line_kind,
     return create(drawing, scale, cut, arrow, parent, 1, n, ref, view, 5, 6, 9, 11, [&](Line& line) {
         line.kind = line_kind;
         line.pictorial = 1, line.pictorial_arg = pictorial;
-        if (!segments) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segments are null.");
+        if (!segments) fail(arg_code(8), "Section segments are null.");
         add_segments(line, drawing, parent, n, segments, false);
         check_cut_limit(segments, n);
     });

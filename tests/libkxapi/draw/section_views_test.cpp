@@ -347,9 +347,12 @@ TEST_F(SectionViewTest, CommonChecksInOrder) {
     // A null position and null outputs give their argument's code.
     tag view = NULL_TAG;
     const double xs[3] = {1, 0, 0}, ys[3] = {0, 1, 0};
-    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, top, nullptr, ref, &view), 1405045);
-    EXPECT_NE(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, top, &cut, ref, nullptr), 0);
-    EXPECT_NE(KX_DRAW_create_simple_sxview(sheet, 1, nullptr, ys, top, &cut, ref, &view), 0);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, top, nullptr, ref, &view), KX_ERR_BAD_PARAM_6);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, top, &cut, ref, nullptr), KX_ERR_BAD_PARAM_8);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, nullptr, ys, top, &cut, ref, &view), KX_ERR_BAD_PARAM_3);
+    const int before = views_on(sheet);
+    EXPECT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1, xs, ys, top, 2, nullptr, ref, &view), KX_ERR_BAD_PARAM_7);
+    EXPECT_EQ(views_on(sheet), before);
 }
 
 // Segment counts and kinds of each creator.
