@@ -18,6 +18,7 @@
 #include "host/store/parts/rm.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
+#include "kx_so.h"
 #include "kx_draw_sx.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
@@ -445,8 +446,10 @@ TEST_F(SectionViewTest, SegmentRulesOfEachCreator) {
 TEST_F(SectionViewTest, AssociationPositionChecks) {
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     double c[3] = {50, 25, 20};
-    tag point = NULL_TAG;
+    tag point = NULL_TAG, smart = NULL_TAG, scalars[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
     ASSERT_EQ(KX_CURVE_create_point(c, &point), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(KX_SO_create_scalar_double(point, 0, c[i], &scalars[i]), 0);
+    ASSERT_EQ(KX_SO_create_point_3_scalars(point, 0, scalars, &smart), 0);
     struct Case {
         const char* name;
         KX_DRF_assoc_position_t p;
@@ -467,7 +470,8 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
         {"arc centre of a point", typed(2, point), 1175011},
         {"intersection without object 2", typed(4, point), 1405007},
         {"intersection off the drawing", typed(4, point, 0, point, {-3, 7}), 1405011},
-        {"smart point", typed(10, point), 0},
+        {"smart point", typed(10, smart), 0},
+        {"plain point as a smart point", typed(10, point), 1175011},
         {"smart point of a body", typed(10, body), 1175011},
         {"type 3", typed(3, point), 1175011},
     };
