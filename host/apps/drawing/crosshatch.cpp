@@ -82,7 +82,7 @@ void read_pattern(const Call& call, int* unit, int* status, bool by_number) {
     if (!read_patterns(*unit, all)) return;
     const std::string wanted = upper(std::string(xhatch_.name, strnlen(xhatch_.name, sizeof xhatch_.name)));
     for (const HatchPattern& p : all)
-        if (by_number ? p.number == xhatch_.pattern : upper(p.name) == wanted) {
+        if (by_number ? p.number == xhatch_.pattern : wanted.empty() || upper(p.name) == wanted) {
             loaded().pattern = p;
             *status = 0;
             return;

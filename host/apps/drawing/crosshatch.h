@@ -15,7 +15,8 @@
  * another, and so does the crosshatch block's `file` when not empty.
  *
  * The crosshatch block (xhatch_) names the file and the pattern wanted: by
- * number when `pattern` is above 0, else by `name` (without case). k25h10a_
+ * number when `pattern` is above 0, else by `name` (without case; an empty
+ * name takes the file's first pattern). k25h10a_
  * finds the file (*found 1 and its name in `path`, or 0 when it does not
  * exist). k25h7p_ (by number) and k25h7b_ (by name) read the pattern from a
  * unit opened with fm1010_: *status 0 when it was found and becomes the
