@@ -370,21 +370,25 @@ KXAPI int KX_DRAW_set_sxview_display(tag view, const KX_DRAW_sxview_display_t* d
         bool valid = logical_value(d.sheet_body) && logical_value(d.display_0) && logical_value(d.display_8);
         if (valid && d.display_8 == 1)
             valid = logical_value(d.clocking) && !(d.clocking_tolerance < 0.0) && std::isfinite(d.clocking_tolerance);
-        int status = 0;
-        if (!valid) {
-            status = KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER;
-        } else {
-            VIEW_set_section_sheet_body(view, d.sheet_body == 1 ? 1 : 0);
-            VWDISP_write(view, 0, d.display_0);
-            SXVIEW_set_background(view, d.display_8);
-            VIEW_set_clocking(view, d.clocking == 1 ? 1 : 0);
-            // A tolerance that only matters with display value 8 on is kept
-            // as it was when it is no tolerance at all.
-            if (std::isfinite(d.clocking_tolerance) && d.clocking_tolerance >= 0)
-                VIEW_set_clocking_tolerance(view, d.clocking_tolerance);
-        }
-        const unsigned int views[1] = {view};
-        DMV_update_views(0, 1, views, 5, 1);
+        // The writes and the update run whole or not at all; a bad record
+        // writes nothing and still updates the view.
+        const int edited = kx::edit_with_tail([&] {
+            if (valid) {
+                VIEW_set_section_sheet_body(view, d.sheet_body == 1 ? 1 : 0);
+                VWDISP_write(view, 0, d.display_0);
+                SXVIEW_set_background(view, d.display_8);
+                VIEW_set_clocking(view, d.clocking == 1 ? 1 : 0);
+                // A tolerance that only matters with display value 8 on is kept
+                // as it was when it is no tolerance at all.
+                if (std::isfinite(d.clocking_tolerance) && d.clocking_tolerance >= 0)
+                    VIEW_set_clocking_tolerance(view, d.clocking_tolerance);
+            }
+            const unsigned int views[1] = {view};
+            DMV_update_views(0, 1, views, 5, 1);
+            return 0;
+        });
+        if (edited != 0) return edited;
+        const int status = valid ? 0 : static_cast<int>(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
         return status;
     });
 }
