@@ -976,6 +976,8 @@ unsigned int VIEW_ask_tag_of_view_name(unsigned int part, const char* name) {
     return hdw::view_named(part, name, false);
 }
 
+}  // extern "C"
+
 namespace {
 hdw::Record& view_record(const host::Call& call, unsigned int view) {
     hdw::need_view(call, view);
@@ -988,6 +990,8 @@ const hdw::Record* find_view_record(const host::Call& call, unsigned int view) {
     return hdw::rec(view, hdw::kView);
 }
 }  // namespace
+
+extern "C" {
 
 int VIEW_ask_thread_method(unsigned int view) {
     auto call = HOST_ENTRY(view);

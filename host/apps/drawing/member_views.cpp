@@ -638,19 +638,18 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         }
         read_views.emplace_back(t, std::move(m));
     });
-    for (auto& [t, m] : read_views) {
+    for (auto& entry : read_views) {
         // Fingerprints hold kernel tags of the session that saved them: the
         // reopened view is as up to date as it was.
-        const bool stale = m.stale;
-        views[t] = std::move(m);
-        MV& mv = views[t];
+        const tag_t t = entry.first;
+        const bool stale = entry.second.stale;
+        views[t] = std::move(entry.second);
         ctx.after_sections([t, stale]() -> const char* {
             MV& v = views[t];
             const tag_t d = drawing_of(t);
             if (d != 0 && !stale) v.stamp = fingerprint(bodies_of(d));
             return nullptr;
         });
-        (void)mv;
     }
     for (auto& [t, s] : read_sils) sils[t] = s;
 }
@@ -1053,6 +1052,7 @@ int DWG_is_drawing_out_of_date(unsigned int drawing) {
 
 int DMV_ask_suppress_view_update(void) {
     auto call = HOST_ENTRY();
+    (void)call;
     return hdw::session().suppress;
 }
 
@@ -1372,6 +1372,7 @@ void VDE_erase_all_but_selected(unsigned int view) {
 
 int SL_is_curve_a_sil(unsigned int curve) {
     auto call = HOST_ENTRY(curve);
+    (void)call;
     return hob::is_alive(curve) && hdw::sils.find(curve) ? 1 : 0;
 }
 

@@ -466,6 +466,8 @@ void TABNOT_set_size_mapping(unsigned int note, int entry, double size) {
     htn::notes[note].sizes[entry] = size;
 }
 
+}  // extern "C"
+
 namespace {
 double& dimension(const host::Call& call, unsigned int note, int index, bool row) {
     const htn::Note& n = htn::need_note(call, note);
@@ -486,6 +488,8 @@ void check_length(const host::Call& call, double v) {
     if (!std::isfinite(v) || v < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "length %g", v);
 }
 }  // namespace
+
+extern "C" {
 
 void TABNOT_ask_row_height(unsigned int note, int row, double* height) {
     auto call = HOST_ENTRY(note, row, height);
