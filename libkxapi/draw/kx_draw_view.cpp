@@ -11,6 +11,7 @@
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/vde.h"
 #include "host/base/services/memory.h"
 #include "host/model/smart/smart.h"
 #include "host/store/entities/curve_entities.h"

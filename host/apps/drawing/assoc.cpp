@@ -69,13 +69,13 @@ int k26700_(const unsigned int* object) {
 }
 
 void ANN_EF_open_entity_file(void) {
-    auto call = HOST_ENTRY();
+    [[maybe_unused]] auto call = HOST_ENTRY();
     ef() = EntityFile{};
     ef().state = 1;
 }
 
 void k2619_(void) {
-    auto call = HOST_ENTRY();
+    [[maybe_unused]] auto call = HOST_ENTRY();
     if (ef().state != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "the entity file is not open");
     const int type = drfcom_[0];
     if (type != 25 && type != 198 && type != 200 && type != 202)
@@ -84,13 +84,13 @@ void k2619_(void) {
 }
 
 void k2610_(void) {
-    auto call = HOST_ENTRY();
+    [[maybe_unused]] auto call = HOST_ENTRY();
     if (ef().state != 1 || ef().type == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the entity is not set");
     if (DWG_ask_current_drawing() == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "no current drawing");
 }
 
 void ANN_EF_init_entity_file(void) {
-    auto call = HOST_ENTRY();
+    [[maybe_unused]] auto call = HOST_ENTRY();
     if (ef().state != 1 || ef().type == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the entity file is not prepared");
     ef().state = 2;
 }

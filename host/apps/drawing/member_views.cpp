@@ -1282,7 +1282,7 @@ int VIEW_is_perspective(unsigned int view) {
     return p[0] != 0 || p[1] != 0 || p[2] != 0 ? 1 : 0;
 }
 
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view) {
+int DMV_is_point_in_view_clip(unsigned int point, unsigned int view) {
     auto call = HOST_ENTRY(point, view);
     call.live_of_type(point, HOST_TYPE_POINT);
     call.live_of_type(view, HOST_TYPE_VIEW);

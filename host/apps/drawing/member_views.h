@@ -192,8 +192,9 @@ double VIEW_ask_projection_angle(unsigned int view); /* the view angle, degrees 
 unsigned int VIEW_ask_defined_plane(unsigned int view);
 int DMV_can_view_be_rotated(unsigned int view); /* 0 yes; 1 a detail view (it follows its parent) */
 int VIEW_is_perspective(unsigned int view);
-/* The point is shown by the view (it projects inside the view's clip). */
-int ES_VDG_is_visible_in_view(unsigned int point, unsigned int view);
+/* The point is shown by the view (it projects inside the view's clip);
+ * ES_VDG_is_visible_in_view (vde.h) answers so for points in member views. */
+int DMV_is_point_in_view_clip(unsigned int point, unsigned int view);
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
 /* ---- Section views (section_views.h makes them) ---- */

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -449,6 +450,9 @@ int ES_VDG_is_visible_in_view(unsigned int object, unsigned int view) {
     auto call = HOST_ENTRY(object, view);
     const hob::Object& o = call.live(object);
     const hob::Object& v = need_view(call, view);
+    // A point of a member view: shown when it projects inside the clip.
+    if (o.type == HOST_TYPE_POINT && VIEW_is_drafting_member(view) != 0)
+        return static_cast<int>(call.int_out(0, DMV_is_point_in_view_clip(object, view)));
     int visible = 0;
     const unsigned int own = hdw::own_view(object);
     if (!hdw::erased(object, view) && (own == 0 || own == view)) {
