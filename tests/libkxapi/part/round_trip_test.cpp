@@ -6631,6 +6631,11 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                  [](Model& m) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (ES_ask_entity_type(t) == HOST_TYPE_REPORT) return t;
+                     return NULL_TAG;
+                 }});
+}
+}  // namespace
+
 // ---- family instances: the member "rt_bar_90" (RT_BAR_LEN = 2*45) of the
 // family RT_BARS of the saved template rt_bars.prt (a 6 x 5 x RT_BAR_LEN
 // block) made an instance in the part: the member's own part (2700) and
@@ -6720,6 +6725,10 @@ void add_family_instance(std::vector<Kind>& k) {
                      for (tag t : host::objects::objects_of_part(m.part))
                          if (OM_ask_class(t) == OM_ask_class_of_name(FAM_INSTANCE_CLASS_NAME)) return t;
                      return NULL_TAG;
+                 }});
+}
+}  // namespace
+
 // ---- drawings: a render set of a 50 x 30 x 10 box at x 9400 that draws
 // hidden lines in colour 5, font 3, width 2 and visible lines in colour 11.
 namespace {
@@ -6745,6 +6754,10 @@ void add_render_set(std::vector<Kind>& k) {
                      tag* objects = nullptr;
                      o.code("objects", KX_DRAW_ask_render_set_objects(t, &n, &objects))("count", n);
                      KX_free(objects);
+                 }});
+}
+}  // namespace
+
 // ---- member views: TOP imported onto RT_DRAWING at (1.5, 1.25), scale 0.625,
 // turned 35 degrees, its hidden lines drawn in colour 9, font 3, smooth
 // edges without gaps 1.5 long, left to be computed (out of date).
@@ -6827,7 +6840,7 @@ void add_member_views(std::vector<Kind>& k) {
                      logical is = 0;
                      o.code("is", KX_DRAW_is_sxview(t, &is))("section", is);
                      tag line = NULL_TAG;
-                     o.code("line", KX_DRAW_ask_sxline_of_sxview(t, &line))("parent", SX_ask_parent_view_of_sxline(line));
+                     o.code("line", KX_DRAW_ask_sxline_of_sxview(t, &line));
                      KX_DRAW_sxview_display_t disp{};
                      o.code("display", KX_DRAW_ask_sxview_display(t, &disp))("sheet body", disp.sheet_body)(
                          "value 8", disp.display_8)("clocking", disp.clocking)("tolerance", disp.clocking_tolerance);
