@@ -300,12 +300,7 @@ KXAPI int KX_DRAW_ask_sxedges_of_sxsolid(tag solid, int* count, tag** edges) {
         if (!edges) return kx::param(3);
         if (solid == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section solid tag is a null tag.");
         if (!kx::draw::is_type(solid, SX_TYPE_SOLID)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_3, "Input is not a section solid.");
-        int n_loops = 0;
-        int* loops = nullptr;
-        double* lengths = nullptr;
-        SX_ask_bound_of_section(solid, count, edges, &n_loops, &loops, &lengths);
-        SM_free(loops);
-        SM_free(lengths);
+        SX_ask_bound_of_section(solid, count, edges, nullptr, nullptr, nullptr);
         return 0;
     });
 }

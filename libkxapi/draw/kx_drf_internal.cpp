@@ -247,7 +247,8 @@ KXAPI logical KX_DRF__is_valid_arc(tag object, int entity_type) {
     if (entity_type == HOST_TYPE_ARC) return 1;
     if (entity_type != HOST_TYPE_SOLID) return 0;
     int answer = 0;
-    const int st = kx::frame(kx::no_check, [&] {
+    // A host error of the arc test answers false; it is acknowledged here.
+    const int st = kx::frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, [&] {
         answer = k26700_(&object);
         return 0;
     });

@@ -712,22 +712,40 @@ void SX_ask_bound_of_section(unsigned int solid, int* count, unsigned int** edge
     auto call = HOST_ENTRY(solid);
     call.need(count, "the count");
     call.need(edges, "the edges");
-    call.need(n_loops, "the loop count");
-    call.need(loop_sizes, "the loop sizes");
-    call.need(lengths, "the lengths");
+    if ((n_loops == nullptr) != (loop_sizes == nullptr))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "the loop count and the loop sizes go together");
     const hdw::Solid& s = hdw::need_solid(call, solid);
+    // Every array is made before any output is set; a failure frees those
+    // made so far.
+    std::vector<void*> blocks;
+    bool kept = false;
+    struct FreeUnlessKept {
+        std::vector<void*>& blocks;
+        bool& kept;
+        ~FreeUnlessKept() {
+            if (!kept)
+                for (void* b : blocks) SM_free(b);
+        }
+    } guard{blocks, kept};
+    auto make = [&](std::size_t n, std::size_t size) -> void* {
+        if (n == 0) return nullptr;
+        void* p = SM_alloc(n * size);
+        blocks.push_back(p);
+        return p;
+    };
+    auto* e = static_cast<unsigned int*>(make(s.edges.size(), sizeof(unsigned int)));
+    auto* loops = loop_sizes ? static_cast<int*>(make(s.loop_sizes.size(), sizeof(int))) : nullptr;
+    auto* l = lengths ? static_cast<double*>(make(s.edges.size(), sizeof(double))) : nullptr;
+    for (std::size_t i = 0; i < s.edges.size(); ++i) {
+        e[i] = s.edges[i].tag;
+        if (l) l[i] = s.edges[i].length;
+    }
+    if (loops) std::copy(s.loop_sizes.begin(), s.loop_sizes.end(), loops);
+    kept = true;
     *count = static_cast<int>(s.edges.size());
-    *n_loops = static_cast<int>(s.loop_sizes.size());
-    *edges = nullptr, *loop_sizes = nullptr, *lengths = nullptr;
-    if (!s.edges.empty()) {
-        *edges = static_cast<unsigned int*>(SM_alloc(s.edges.size() * sizeof(unsigned int)));
-        *lengths = static_cast<double*>(SM_alloc(s.edges.size() * sizeof(double)));
-        for (std::size_t i = 0; i < s.edges.size(); ++i) (*edges)[i] = s.edges[i].tag, (*lengths)[i] = s.edges[i].length;
-    }
-    if (!s.loop_sizes.empty()) {
-        *loop_sizes = static_cast<int*>(SM_alloc(s.loop_sizes.size() * sizeof(int)));
-        std::copy(s.loop_sizes.begin(), s.loop_sizes.end(), *loop_sizes);
-    }
+    *edges = e;
+    if (n_loops) *n_loops = static_cast<int>(s.loop_sizes.size()), *loop_sizes = loops;
+    if (lengths) *lengths = l;
 }
 
 unsigned int SXE_ask_xhatch_of_section(unsigned int solid) {

@@ -91,7 +91,8 @@ int SX_is_candidate_for_parent(unsigned int view);
 /* The solids of the leg (any leg but on a revolved line): SM_alloc. */
 void SX_ask_sxsolids_of_sxview(unsigned int view, int leg, int* count, unsigned int** solids);
 /* The edges of a section solid (SM_alloc); *n_loops and *loop_sizes give
- * the loops they form, in order; *lengths the edges' lengths (SM_alloc). */
+ * the loops they form, in order; *lengths the edges' lengths (SM_alloc).
+ * The loop outputs (both or neither) and the lengths may be null. */
 void SX_ask_bound_of_section(unsigned int solid, int* count, unsigned int** edges, int* n_loops, int** loop_sizes,
                              double** lengths);
 unsigned int SXE_ask_xhatch_of_section(unsigned int solid);
