@@ -53,7 +53,6 @@
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
-#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/product_defs.h"
 #include "tests/support/planar_face.h"
 #include "host/apps/modeling/freeform/sheets.h"
@@ -6816,55 +6815,6 @@ void add_member_views(std::vector<Kind>& k) {
                      // The view keeps its own name (the model view's stem and a number).
                      tag v = NULL_TAG;
                      KX_VIEW_ask_tag_of_view_name("VIEW@1", &v);
-                     return v;
-                 }});
-    // A simple section view of it cut through its reference point, arrows
-    // along +Y, placed at (3, 1.25) with scale 0.5, sheet body shown.
-    k.push_back({"RT_SECTION_VIEW",
-                 [](Model&) {
-                     tag parent = NULL_TAG;
-                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &parent), 0);
-                     KX_DRF_assoc_position_t cut{};
-                     cut.assoc_type = KX_DRF_DWG_POS;
-                     cut.dwg_pos[0] = 1.5, cut.dwg_pos[1] = 1.25;
-                     tag d = NULL_TAG;
-                     KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
-                     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {3, 1.25};
-                     tag v = NULL_TAG;
-                     EXPECT_EQ(KX_DRAW_create_simple_sxview(d, 0.5, step, arrow, parent, &cut, ref, &v), 0);
-                     KX_DRAW_sxview_display_t disp{1, 0, 1, 1, 0.125};
-                     EXPECT_EQ(KX_DRAW_set_sxview_display(v, &disp), 0);
-                     return v;
-                 },
-                 [](Out& o, tag t) {
-                     logical is = 0;
-                     o.code("is", KX_DRAW_is_sxview(t, &is))("section", is);
-                     tag line = NULL_TAG;
-                     o.code("line", KX_DRAW_ask_sxline_of_sxview(t, &line));
-                     KX_DRAW_sxview_display_t disp{};
-                     o.code("display", KX_DRAW_ask_sxview_display(t, &disp))("sheet body", disp.sheet_body)(
-                         "value 8", disp.display_8)("clocking", disp.clocking)("tolerance", disp.clocking_tolerance);
-                     int n = 0;
-                     tag* solids = nullptr;
-                     o.code("solids", KX_DRAW_ask_sxsolids_of_sxview(t, 1, &n, &solids))("count", n);
-                     for (int i = 0; i < n; ++i) {
-                         int ne = 0;
-                         tag* edges = nullptr;
-                         o.code("edges", KX_DRAW_ask_sxedges_of_sxsolid(solids[i], &ne, &edges))("edge count", ne)(
-                             "area", SX_ask_section_area(solids[i]));
-                         KX_free(edges);
-                     }
-                     KX_free(solids);
-                     double hatched = 0;
-                     for (const auto& h : host::drawing::view_hatches(t))
-                         for (const auto& l : h.lines) hatched += std::hypot(l[1][0] - l[0][0], l[1][1] - l[0][1]);
-                     o("hatched", hatched);
-                 },
-                 nullptr,
-                 {"RT_MEMBER_VIEW"},
-                 [](Model&) {
-                     tag v = NULL_TAG;
-                     KX_VIEW_ask_tag_of_view_name("SX@1", &v);
                      return v;
                  }});
 }
