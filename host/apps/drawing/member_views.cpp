@@ -13,6 +13,7 @@
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/render_sets.h"
+#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
@@ -405,6 +406,8 @@ std::vector<Curve> clip(const MV& m, const Curve& c) {
 
 // ---- computing a view --------------------------------------------------------
 
+SectionLinesHook section_lines_hook = nullptr;
+
 void drop_silhouettes(MV& m) {
     for (Curve& c : m.curves)
         if (c.sil != 0 && objects::is_alive(c.sil)) objects::destroy(c.sil);
@@ -415,14 +418,18 @@ void compute(tag_t v, MV& m) {
     std::vector<tag_t> shown;
     auto bodies = bodies_of(drawing, &shown);
     const RunOptions opts = run_options(v, m, bodies, shown);
-    const auto lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
+    std::vector<host::kernel::ViewLine> lines;
+    if (!section_lines_hook || !section_lines_hook(v, bodies, m.rows, opts.kernel.tolerance, lines))
+        lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
     drop_silhouettes(m);
     m.curves.clear();
     const tag_t part = objects::require(v).part;
     for (const host::kernel::ViewLine& l : lines) {
         // Referenced edges only: the body's hidden pieces are kept for the
         // model objects that something refers to.
-        if (!l.visible && l.body >= 0 && opts.referenced_only[l.body] && !referenced(l.source)) continue;
+        if (!l.visible && l.body >= 0 && static_cast<std::size_t>(l.body) < opts.referenced_only.size() &&
+            opts.referenced_only[l.body] && !referenced(l.source))
+            continue;
         Curve c;
         c.kind = static_cast<int>(l.kind);
         c.visible = l.visible;
@@ -847,11 +854,26 @@ int point_in_view(unsigned int view, unsigned int point) {
 
 bool has_geometry(unsigned int view) { return find(view) != nullptr; }
 
-void mark_section_view(unsigned int view, int section_lines, bool multi_view_line) {
-    MV& m = views[view];
+void set_section_lines_hook(SectionLinesHook hook) { section_lines_hook = hook; }
+
+unsigned int make_section_member_view(unsigned int drawing, unsigned int parent, const double ref[2], double scale,
+                                      const std::array<double, 9>& rows) {
+    MV m;
+    m.how = kImported;
+    m.parent = parent;
+    m.rows = m.base = rows;
     m.section = true;
-    m.sx_lines = section_lines;
-    m.multi_line = multi_view_line;
+    return make(drawing, "SX", 0, ref, scale, std::move(m));
+}
+
+std::array<double, 2> view_point_to_sheet(unsigned int view, std::array<double, 2> p) {
+    const MV* m = find(view);
+    return m ? to_sheet(view, *m, p) : p;
+}
+
+std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 2> p) {
+    const MV* m = find(view);
+    return m ? to_view(view, *m, p) : p;
 }
 
 }  // namespace host::drawing
@@ -1396,14 +1418,12 @@ void SX_ask_sxlines_on_view(unsigned int view, int* count, unsigned int** lines)
     call.need(count, "the count");
     call.need(lines, "the lines");
     call.live_of_type(view, HOST_TYPE_VIEW);
-    const hdw::MV* m = hdw::find(view);
-    *count = m ? m->sx_lines : 0;
+    const std::vector<unsigned int> on = hdw::section_lines_on_view(view);
+    *count = static_cast<int>(on.size());
     *lines = nullptr;
     if (*count > 0) {
-        // The section lines themselves belong to the section-line service:
-        // the view answers its own tag for each until they exist.
-        *lines = static_cast<unsigned int*>(SM_alloc(static_cast<std::size_t>(*count) * sizeof(unsigned int)));
-        std::fill(*lines, *lines + *count, view);
+        *lines = static_cast<unsigned int*>(SM_alloc(on.size() * sizeof(unsigned int)));
+        std::copy(on.begin(), on.end(), *lines);
     }
 }
 

@@ -215,7 +215,7 @@ int DMV_can_view_be_rotated(unsigned int view); /* 0 yes; 1 a detail view (it fo
 int VIEW_is_perspective(unsigned int view);
 void VIEW_ask_orientation(unsigned int view, double rows[9]);
 
-/* ---- Section views (builder-marked until section views exist) ---- */
+/* ---- Section views (section_views.h makes them) ---- */
 int SX_is_sxview(unsigned int view);
 void SX_ask_sxlines_on_view(unsigned int view, int* count, unsigned int** lines);
 int SX__has_multi_view_line(unsigned int view);
@@ -240,12 +240,26 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #ifdef __cplusplus
 }
 
-#include <optional>
+#include <array>
+#include <vector>
+
+#include "host/kernel/curves/view_hidden_lines.h"
 
 namespace host::drawing {
-// Builder of the tests: marks a member view as a section view with the
-// section lines given (section views are made elsewhere).
-void mark_section_view(unsigned int view, int section_lines, bool multi_view_line);
+// ---- for the section-view service (section_views.h) ----
+// Computes a view's lines in place of the hidden lines of all bodies:
+// true when it did (a section view), false to leave the view as usual.
+using SectionLinesHook = bool (*)(unsigned int view, const std::vector<host::kernel::PlacedBody>& bodies,
+                                  const std::array<double, 9>& rows, double tolerance,
+                                  std::vector<host::kernel::ViewLine>& lines);
+void set_section_lines_hook(SectionLinesHook hook);
+// A member view of view type 0 with the axes given, its geometry computed.
+unsigned int make_section_member_view(unsigned int drawing, unsigned int parent, const double ref[2], double scale,
+                                      const std::array<double, 9>& rows);
+// Sheet point of a view point, and back (the view's reference point,
+// scale and angle).
+std::array<double, 2> view_point_to_sheet(unsigned int view, std::array<double, 2> p);
+std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 2> p);
 }  // namespace host::drawing
 #endif
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/render_sets.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/apps/drawing/member_views.h"

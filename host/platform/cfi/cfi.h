@@ -273,6 +273,11 @@ void movch_(const char* from, char* to, const int* count);
 void fm1020_(const CMSG_t* name, int* mode, int* access, int* channel);
 /* Folds the *length characters of the text to upper case in place. */
 void foldup_(char* text, const int* length);
+/* Opens a text file by its name (a C string) in *mode (as CFI_open_file):
+ * *unit the channel, or the old interface's negative code (-(code -
+ * 1020000)). Lines are read with CFI_read_line, the unit closed with
+ * fm1400_. */
+void fm1010_(const char* name, int* mode, int* unit);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

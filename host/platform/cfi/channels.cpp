@@ -594,4 +594,16 @@ void foldup_(char* text, const int* length) {
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
 }
 
+void fm1010_(const char* name, int* mode, int* unit) {
+    auto call = HOST_ENTRY(name, mode ? *mode : 0);
+    call.need(name, "the name");
+    call.need(mode, "the mode");
+    call.need(unit, "the unit output");
+    int opened = 0;
+    const int code = CFI_open_file(name, 0, 0, *mode, &opened);
+    *unit = code == 0 ? opened : -(code - 1020000);
+    int scripted;
+    if (call.status(scripted)) *unit = scripted;
+}
+
 }  // extern "C"

@@ -13,6 +13,7 @@
 #include "kx_codes.h"
 #include "kx_core.h"
 #include "kx_draw.h"
+#include "kx_draw_sx.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
@@ -173,14 +174,22 @@ int story() {
         return st;
     if (int st = step("KX_DRAW_remove_dmv_rotation_plane", [&] { return KX_DRAW_remove_dmv_rotation_plane(aux); }))
         return st;
-    // Section-view objects (on a view the builder marks as one) and
-    // silhouettes.
-    host::drawing::mark_section_view(detail, 0, false);
-    if (int st = step("KX_DRAW_erase_sxview_objects", [&] { return KX_DRAW_erase_sxview_objects(detail, 1, &body); }))
+    // Section-view objects (of a simple section cut through the top view at
+    // the hole's centre) and silhouettes.
+    KX_DRF_assoc_position_t cut{};
+    cut.assoc_type = KX_DRF_DWG_POS;
+    cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
+    const double cut_step[3] = {1, 0, 0}, cut_arrow[3] = {0, 1, 0}, cut_at[2] = {300, 100};
+    tag section = NULL_TAG;
+    if (int st = step("KX_DRAW_create_simple_sxview", [&] {
+            return KX_DRAW_create_simple_sxview(sheet, 1.0, cut_step, cut_arrow, top, &cut, cut_at, &section);
+        }))
+        return st;
+    if (int st = step("KX_DRAW_erase_sxview_objects", [&] { return KX_DRAW_erase_sxview_objects(section, 1, &body); }))
         return st;
     int n = 0;
     tag* list = nullptr;
-    if (int st = step("KX_DRAW_ask_displayed_objects", [&] { return KX_DRAW_ask_displayed_objects(detail, &n, &list); }))
+    if (int st = step("KX_DRAW_ask_displayed_objects", [&] { return KX_DRAW_ask_displayed_objects(section, &n, &list); }))
         return st;
     KX_free(list);
     if (int st = step("KX_DRAW_ask_body_sils_in_view",

@@ -15,6 +15,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
 #include "kx_codes.h"
+#include "kx_draw_sx.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
@@ -388,13 +389,19 @@ TEST_F(MemberViewTest, AngleAndSectionLines) {
     // The hidden silhouettes, vertical before, now run across at y 90, 110.
     for (const ViewCurve& c : of(front, CurveKind::silhouette, true))
         EXPECT_NEAR(c.points.front()[1], c.points.back()[1], 1e-9);
-    host::drawing::mark_section_view(top, 1, false);
+    // A section view cut along the top view's y = 25 (the hole's centre).
+    KX_DRF_assoc_position_t cut{};
+    cut.assoc_type = KX_DRF_DWG_POS;
+    cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
+    const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, place[2] = {300, 100};
+    tag section = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_simple_sxview(sheet, 1.0, step, arrow, top, &cut, place, &section), 0);
     EXPECT_EQ(KX_DRAW_set_view_angle(top, 30), KX_DRAW_ERR_VIEW_WRONG_TYPE);
     int n = 0;
     tag* shown = nullptr;
     EXPECT_EQ(KX_DRAW_ask_displayed_objects(front, &n, &shown), KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_2);
-    ASSERT_EQ(KX_DRAW_erase_sxview_objects(top, 1, &body), 0);
-    ASSERT_EQ(KX_DRAW_ask_displayed_objects(top, &n, &shown), 0);
+    ASSERT_EQ(KX_DRAW_erase_sxview_objects(section, 1, &body), 0);
+    ASSERT_EQ(KX_DRAW_ask_displayed_objects(section, &n, &shown), 0);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(shown[0], body);
     KX_free(shown);

@@ -1,0 +1,27 @@
+// Checks and conversions of association positions and hinge lines, shared
+// by the section-line and section-view functions. Internal to the library:
+// each raises the first fault through the host error service.
+#ifndef KX_DRAW_KX_DRF_INTERNAL_H
+#define KX_DRAW_KX_DRF_INTERNAL_H
+
+#include "kx_draw_sx.h"
+
+#include "host/apps/drawing/assoc.h"
+
+namespace kx::drf {
+
+void check_assoc_position(const KX_DRF_assoc_position_t& position);
+void check_hinge_line(const KX_DRF_hinge_line_t& hinge);
+void assoc_position_to_host(tag drawing, tag view, const KX_DRF_assoc_position_t& position, SX_assoc_t& out);
+void hinge_line_to_host(tag drawing, tag view, const KX_DRF_hinge_line_t& hinge, ANN_assoc_line_t& out);
+void host_to_assoc_position(tag line, const SX_assoc_t& in, KX_DRF_assoc_position_t& out);
+// The modifier as a percentage along the object (`current` for types
+// without a rule); raises for a bad one.
+int check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int current);
+// Prepares the drafting entity file for the entity type and form (type 25
+// form 6: loads the crosshatch definition); raises.
+void create_drf_init(int entity_type, int form, double* matrix);
+
+}  // namespace kx::drf
+
+#endif

@@ -1,0 +1,100 @@
+/* Association positions and section views of drawings.
+ *
+ * A position (KX_DRF_assoc_position_t) places a section line's segment or
+ * rotation point: type 1 the end of an object (modifier 1 or 2), 2 the
+ * centre of an arc, 4 the intersection of two objects, 5 a drawing
+ * position, 10 a smart point. A hinge line is a line object (type 1), two
+ * positions (2) or two drawing positions (3).
+ *
+ * Section views are made with their section line in a parent member view
+ * of the current drawing: simple, stepped, revolved, half, unfolded, and
+ * the pictorial section made from a member view. Segment kinds: 1 arrow,
+ * 2 cut, 3 bend. Arrays answered are freed with KX_free. */
+#ifndef KX_DRAW_SX_H
+#define KX_DRAW_SX_H
+
+#include "kx_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KX_DRF_END_POINT      1
+#define KX_DRF_ARC_CENTER     2
+#define KX_DRF_INTERSECTION   4
+#define KX_DRF_DWG_POS        5
+#define KX_DRF_SMART_POINT    10
+#define KX_DRAW_SXSEG_ARROW   1
+#define KX_DRAW_SXSEG_CUT     2
+#define KX_DRAW_SXSEG_BEND    3
+
+typedef struct KX_DRF_assoc_position_s {
+    tag object;
+    tag view; /* not read; cleared on output */
+    int assoc_type;
+    int assoc_modifier;
+    tag object2;
+    double dwg_pos[2];
+} KX_DRF_assoc_position_t;
+
+typedef struct KX_DRF_hinge_line_s {
+    int hinge_type; /* 1 line object, 2 two positions, 3 two drawing positions */
+    union {
+        tag line;
+        struct {
+            KX_DRF_assoc_position_t first;
+            KX_DRF_assoc_position_t second;
+        } positions;
+    } u;
+} KX_DRF_hinge_line_t;
+
+typedef struct KX_DRAW_sxseg_s {
+    int kind;
+    KX_DRF_assoc_position_t* position;
+    double angle; /* degrees; unfolded lines only */
+} KX_DRAW_sxseg_t;
+
+typedef struct KX_DRAW_sxview_display_s {
+    int sheet_body;
+    int display_0;
+    int display_8;
+    int clocking;
+    double clocking_tolerance;
+} KX_DRAW_sxview_display_t;
+
+KXAPI logical KX_DRF__is_valid_arc(tag object, int entity_type);
+KXAPI int KX_DRF__check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int* modifier_out);
+KXAPI int KX_DRF__create_drf_init(int entity_type, int form, double* matrix);
+
+KXAPI int KX_DRAW_create_simple_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
+                                       tag parent, const KX_DRF_assoc_position_t* cut, const double ref[2],
+                                       tag* view);
+KXAPI int KX_DRAW_create_stepped_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
+                                        tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                        tag* view);
+KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
+                                         tag parent, const KX_DRF_assoc_position_t* rotation, int n, int n_leg1,
+                                         const KX_DRAW_sxseg_t* segments, const double ref[2], tag* view);
+KXAPI int KX_DRAW_create_half_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
+                                     tag parent, int n, KX_DRF_assoc_position_t* const* positions,
+                                     const double ref[2], tag* view);
+KXAPI int KX_DRAW_create_unfolded_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
+                                         tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                         tag* view);
+KXAPI int KX_DRAW_create_sxview_from_dmv(tag drawing, tag parent, int line_kind, double scale, const double cut[3],
+                                         const double arrow[3], int n, const KX_DRAW_sxseg_t* segments,
+                                         const double ref[2], int pictorial, tag* view);
+KXAPI int KX_DRAW_ask_sxline_of_sxview(tag view, tag* line);
+KXAPI int KX_DRAW_ask_sxsolids_of_sxview(tag view, int leg, int* count, tag** solids);
+KXAPI int KX_DRAW_ask_sxedges_of_sxsolid(tag solid, int* count, tag** edges);
+KXAPI int KX_DRAW_ask_curve_of_sxedge(tag edge, tag* curve);
+KXAPI int KX_DRAW_ask_xhatch_of_sxsolid(tag solid, tag* xhatch);
+KXAPI int KX_DRAW_is_sxview(tag view, logical* result);
+KXAPI int KX_DRAW_ask_sxview_display(tag view, KX_DRAW_sxview_display_t* display);
+KXAPI int KX_DRAW_set_sxview_display(tag view, const KX_DRAW_sxview_display_t* display);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
