@@ -106,5 +106,6 @@
 #include "kx_view_ops.h"
 #include "kx_pd.h"
 #include "kx_plot.h"
+#include "kx_view_old.h"
 
 #endif
