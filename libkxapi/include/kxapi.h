@@ -107,5 +107,6 @@
 #include "kx_pd.h"
 #include "kx_plot.h"
 #include "kx_view_old.h"
+#include "kx_view_vis.h"
 
 #endif
