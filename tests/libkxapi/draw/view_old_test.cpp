@@ -464,8 +464,8 @@ TEST_F(ViewOldTest, WorkViewSaveRenameDelete) {
     // Deleting: the reasons 1 to 7 come back two higher.
     EXPECT_EQ(uc6454(""), 4);
     EXPECT_EQ(uc6454("TOP"), 3);     // the work view: reason 1
-    EXPECT_EQ(uc6454("FRONT"), 4);   // in the layout: reason 2
-    EXPECT_EQ(uc6454("BACK"), 5);    // canned: reason 3
+    EXPECT_EQ(uc6454("BACK"), 4);    // canned: reason 2
+    EXPECT_EQ(uc6454("FRONT"), 5);   // in the layout: reason 3
     EXPECT_EQ(uc6454("NOSUCH"), 1);
     ASSERT_EQ(uc6454("OURS"), 0);
     EXPECT_EQ(view("OURS"), NULL_TAG);
