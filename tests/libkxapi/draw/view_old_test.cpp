@@ -26,7 +26,7 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kEps = 1e-9;
+constexpr double kEps = 1e-6;  // kernel boxes and turned matrices
 const double kS = std::sqrt(0.5);
 const double kC30 = std::sqrt(3.0) / 2;
 
