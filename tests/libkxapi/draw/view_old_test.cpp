@@ -370,8 +370,8 @@ TEST_F(ViewOldTest, KindReferencePointAndDrawingScale) {
         {"TOP", {1, 2, 3}, 2.5, 0, {1, 2, 3}, 2.5},
         {"TOP", {4, 5, 6}, 0.0, 0, {4, 5, 6}, 2.5},       // 0 keeps the scale
         {"TOP", {7, 8, 9}, 1e-11, 0, {7, 8, 9}, 2.5},     // below the floor: kept
-        {"TOP", {7, 8, 9}, -2.0, 31, {4, 5, 6}, 2.5},
-        {"TOP", {kNaN, 8, 9}, 1.0, 31, {4, 5, 6}, 2.5},
+        {"TOP", {1, 1, 1}, -2.0, 31, {7, 8, 9}, 2.5},     // refused: nothing changes
+        {"TOP", {kNaN, 8, 9}, 1.0, 31, {7, 8, 9}, 2.5},
         {"BACK", {3, 1, 4}, 0.25, 0, {3, 1, 4}, 0.25},    // not displayed
         {"SH1@0", {1, 1, 1}, 1.0, 3, {}, 0},              // a drawing's own view
     };
