@@ -18,6 +18,7 @@
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/views.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
 
 namespace host::view_visual {
@@ -173,7 +174,10 @@ void read_lights(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool sections_registered = (pf::register_section({{'V', 'V', 'I', 'S'}, write_visuals, read_visuals}),
-                                  pf::register_section({{'V', 'L', 'I', 'T'}, write_lights, read_lights}), true);
+                                  pf::register_section({{'V', 'L', 'I', 'T'}, write_lights, read_lights}),
+                                  host::part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_LIGHT_SOURCE, 0,
+                                                                        0, "VLIT"),
+                                  true);
 
 }  // namespace
 

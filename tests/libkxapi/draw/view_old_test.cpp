@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "kx_undo.h"
 #include "kx_view_old.h"
 #include "kx_view_ops.h"
+#include "kx_view_vis.h"
+#include "tests/support/part_files.h"
 
 namespace {
 
@@ -542,6 +545,79 @@ TEST_F(ViewOldTest, UndoTakesTheViewChangesBack) {
     std::vector<int> vis(256, 0);
     ASSERT_EQ(uc6446("TOP", &flag, vis.data()), 0);
     EXPECT_EQ(flag, 1);
+}
+
+TEST_F(ViewOldTest, SaveAndReopenKeepParametersVisualizationAndLights) {
+    const std::string file = "drawings.prt";  // the fixture part's own file
+    ASSERT_EQ(uc6432("TOP", 1), 0);
+    ASSERT_EQ(uc6435("TOP", std::vector<double>{90, 90, 0}.data()), 0);
+    ASSERT_EQ(uc6439("TOP", 2, 40.0, nullptr), 0);
+    ASSERT_EQ(clip("TOP", 2, 2, 12, -8), 0);
+    std::vector<int> set(256, 0);
+    set[0] = set[255] = 1;
+    ASSERT_EQ(uc6447("TOP", 2, set.data()), 0);
+    ASSERT_EQ(uc6443("TOP", std::vector<double>{1, 2, 3}.data(), 0.5), 0);
+    KX_VIEW_visualization_t v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
+    ASSERT_EQ(KX_VIEW_set_visualization(view("TOP"), &v), 0);
+    KX_VIEW_light_t l{};
+    l.shininess = 0.3;
+    l.two_sided_light = 1;
+    l.num_lights = 2;
+    std::strcpy(l.lights[0].name, "SUN");
+    l.lights[0].type = 1;
+    std::strcpy(l.lights[1].name, "LAMP");
+    l.lights[1].type = 2;
+    l.lights[1].mode = 5;
+    l.lights[1].values[3] = 7.5;
+    ASSERT_EQ(KX_VIEW_set_view_light(view("TOP"), &l), 0);
+
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    const tag top = VIEW_ask_tag_of_view_name(read, "TOP");
+    ASSERT_NE(top, NULL_TAG);
+    double m[9], o[3];
+    VIEW_ask_matrix(top, m);
+    expect_near(M(m, m + 9), kRight, "matrix");
+    VIEW_ask_origin(top, o);
+    expect_near(M(o, o + 3), {50, 25, 10}, "centre");
+    EXPECT_NEAR(VIEW_ask_scale(top), 2.0, kEps);
+    double p[3];
+    DSS_VIEW_ask_perspective_vector(top, p);
+    expect_near(M(p, p + 3), {1.0 / 40, 0, 0}, "perspective");  // the eye along the right view's Z
+    int on = 0;
+    double d = 0;
+    VIEW_ask_front_clip(top, &on, &d);
+    EXPECT_EQ(on, 1);
+    EXPECT_DOUBLE_EQ(d, 12);
+    VIEW_ask_back_clip(top, &on, &d);
+    EXPECT_DOUBLE_EQ(d, -8);
+    unsigned int mask[17];
+    int specific = 0;
+    es6041_(&top, &specific, mask);
+    EXPECT_EQ(specific, 1);
+    EXPECT_EQ(mask[0], 2u);
+    EXPECT_EQ(mask[8], 1u);
+    double ref[3];
+    VIEW_ask_reference_point(top, ref);
+    expect_near(M(ref, ref + 3), {1, 2, 3}, "reference point");
+    EXPECT_DOUBLE_EQ(VIEW_ask_drawing_scale(top), 0.5);
+    KX_VIEW_visualization_t back{};
+    ASSERT_EQ(KX_VIEW_ask_visualization(top, &back), 0);
+    EXPECT_EQ(back.display_mode, 3);
+    EXPECT_EQ(back.hidden_edge_mode, 2);
+    EXPECT_EQ(back.silhouettes, 1);
+    EXPECT_EQ(back.smooth_edge_color, 17);
+    EXPECT_EQ(back.depth_cue, 3);
+    EXPECT_DOUBLE_EQ(back.fog_values[5], 55);
+    KX_VIEW_light_t lights{};
+    ASSERT_EQ(KX_VIEW_ask_view_light(top, &lights), 0);
+    EXPECT_EQ(lights.two_sided_light, 1);
+    EXPECT_DOUBLE_EQ(lights.shininess, 0.3);
+    ASSERT_EQ(lights.num_lights, 2);
+    EXPECT_STREQ(lights.lights[1].name, "LAMP");
+    EXPECT_EQ(lights.lights[1].mode, 5);
+    EXPECT_DOUBLE_EQ(lights.lights[1].values[3], 7.5);
 }
 
 TEST_F(ViewOldTest, NotInitialised) {
