@@ -11,8 +11,6 @@
 #include "host/store/entities/display.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
-#include "kx_modl.h"
-#include "kx_modl_cre_prim.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
 #include "tests/support/faultsim.h"
@@ -33,11 +31,6 @@ void fresh_with_part() {
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
-    double corner[3] = {0, 0, 0};
-    const char* edges[3] = {"100", "50", "20"};
-    tag block = NULL_TAG;
-    if (int st = step("KX_MODL_create_block1", [&] { return KX_MODL_create_block1(0, corner, edges, &block); }))
-        return st;
     if (int st = step("uc6432", [] { return uc6432("TOP", 1); })) return st;
     double vector[3], scale = 0, matrix[9];
     if (int st = step("uc6430", [&] { return uc6430("TOP", vector, &scale); })) return st;
