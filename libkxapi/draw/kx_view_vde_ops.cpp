@@ -738,3 +738,11 @@ KXAPI int uc6409(tag object, int* dependent, char view_name[31]) {
         return 0;
     });
 }
+
+// ---- For the numbered view interface (kx_view_old_internal.h) ----
+namespace kx::view {
+int cycle_objects(tag view, int sequence, int kind, tag* object) {
+    return cycle_view_objects(view, sequence, kind, object);
+}
+int rename_checked(tag view, int length, const char* name) { return rename_view_checked(view, length, name); }
+}  // namespace kx::view

@@ -107,5 +107,7 @@
 #include "kx_pd.h"
 #include "kx_plot.h"
 #include "kx_draw_sx.h"
+#include "kx_view_old.h"
+#include "kx_view_vis.h"
 
 #endif

@@ -196,6 +196,7 @@ tag_t make_canned(tag_t part) {
     l.work = l.views.front();
     records[layout] = l;
     host::layout::set_current(layout);
+    host::layout::set_views(layout, l.views);
     return layout;
 }
 
@@ -438,6 +439,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
                 }
         }
         if (r.kind == kView) host::layout::set_view_type(t, r.type);
+        if (r.kind == kLayout) host::layout::set_views(t, r.views);
         records[t] = std::move(r);
     }
     ctx.after_sections([part = ctx.part]() -> const char* {
@@ -1200,6 +1202,7 @@ void DSS_VIEW_change_work_view(unsigned int view) {
     hdw::Record& lr = hdw::records[l];
     if (std::find(lr.views.begin(), lr.views.end(), view) == lr.views.end()) lr.views.push_back(view);
     lr.work = view;
+    host::layout::set_views(l, lr.views);
 }
 
 int DSS_VIEW_in_layout(unsigned int view) {

@@ -63,6 +63,8 @@ int view_count(tag_t layout) {
     return it == all.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+void set_views(tag_t layout, const std::vector<tag_t>& views) { layouts().views[layout] = views; }
+
 }  // namespace host::layout
 
 namespace hl = host::layout;

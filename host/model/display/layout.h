@@ -60,6 +60,9 @@ void set_view_type(tag_t view, int view_type);
 void set_units_factor(double mec);
 // Views in a layout (0 for no layout); no host call journalled.
 int view_count(tag_t layout);
+// The views a layout shows, in sequence (the drafting service keeps its
+// modelling layout's views here).
+void set_views(tag_t layout, const std::vector<tag_t>& views);
 }  // namespace host::layout
 #endif
 

@@ -25,6 +25,7 @@ struct View {
     tag_t drawing = 0;
     int style = 0;
     bool partial_shading = false;
+    int surface = -1, edge = -1;  // set by set_surface_data (-1: not set)
 };
 TagTable<View>& view_table() {
     static auto* t = new TagTable<View>("views");  // lives as long as the process
@@ -93,6 +94,12 @@ tag_t make_view(tag_t drawing, int subtype, int style, bool partial_shading) {
 }
 
 void set_current_drawing(tag_t drawing) { drawings().current = drawing; }
+
+void set_surface_data(tag_t view, int surface, int edge) {
+    View& v = view_table()[view];
+    v.surface = surface;
+    v.edge = edge;
+}
 
 Body make_body(tag_t part, int n_faces) {
     Body b;
@@ -227,8 +234,8 @@ void ES_ask_view_surface_data(unsigned int view, int* flag, int* other) {
     call.need(other);
     call.live_of_type(view, HOST_TYPE_VIEW);
     const hv::View& v = hv::view_table()[view];
-    *flag = v.partial_shading ? 1 : 0;
-    *other = v.style;
+    *flag = v.surface >= 0 ? v.surface : v.partial_shading ? 1 : 0;
+    *other = v.edge >= 0 ? v.edge : v.style;
 }
 
 void DSS_REGEN_regen_objs_in_views(int n_views, const unsigned int* views, int count, const unsigned int* objects) {

@@ -86,6 +86,10 @@ using tag_t = unsigned int;
 tag_t make_drawing(tag_t part, bool current);
 tag_t make_view(tag_t drawing, int subtype, int style = 0, bool partial_shading = false);
 void set_current_drawing(tag_t drawing);
+// The answers of ES_ask_view_surface_data from now on: the surface display
+// type and the edge mode (the visualization service,
+// host/apps/drawing/view_visual.h, sets them).
+void set_surface_data(tag_t view, int surface, int edge);
 struct Body {
     tag_t body;
     std::vector<tag_t> faces;

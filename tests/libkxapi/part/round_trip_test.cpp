@@ -89,6 +89,9 @@
 #include "kx_plist.h"
 #include "host/apps/families/family_service.h"
 #include "kx_view_ops.h"
+#include "host/apps/drawing/view_display.h"
+#include "kx_view_old.h"
+#include "kx_view_vis.h"
 
 namespace {
 
@@ -502,6 +505,7 @@ void add_labels_tables_plists(std::vector<Kind>& k);
 void add_family_instance(std::vector<Kind>& k);
 void add_render_set(std::vector<Kind>& k);
 void add_member_views(std::vector<Kind>& k);
+void add_old_view(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -972,6 +976,7 @@ std::vector<Kind> kinds() {
                  }});
     add_die_design(k);
     add_render_set(k);
+    add_old_view(k);
     return k;
 }
 
@@ -6859,6 +6864,72 @@ void add_member_views(std::vector<Kind>& k) {
                      tag v = NULL_TAG;
                      KX_VIEW_ask_tag_of_view_name("VIEW@1", &v);
                      return v;
+                 }});
+}
+}  // namespace
+
+// ---- views: a copy of the top view turned to the right view, centred at
+// (10, 20, 30) at scale 2.5, clipped at 12 and -8, with its eye 40 away,
+// layers 1 and 256 shown, reference point (1, 2, 3) at drawing scale 0.5,
+// shaded with silhouettes and fog, and two named lights.
+namespace {
+void add_old_view(std::vector<Kind>& k) {
+    k.push_back({"RT_OLD_VIEW",
+                 [](Model& m) {
+                     host::drawing::modelling_layout(m.part);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_copy_view(VIEW_ask_tag_of_view_name(m.part, "TOP"), "RT_OLD_VIEW", &view), 0);
+                     const double right[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+                     DSS_VIEW_apply_matrix(view, right);
+                     const double centre[3] = {10, 20, 30}, ref[3] = {1, 2, 3};
+                     EXPECT_EQ(uc6431("RT_OLD_VIEW", centre, 2.5), 0);
+                     VIEW_set_front_clip(view, 1, 12);
+                     VIEW_set_back_clip(view, 1, -8);
+                     EXPECT_EQ(DSS_PER_set_distance(view, 40), 0);
+                     std::vector<int> layers(256, 0);
+                     layers[0] = layers[255] = 1;
+                     EXPECT_EQ(uc6447("RT_OLD_VIEW", 2, layers.data()), 0);
+                     EXPECT_EQ(uc6443("RT_OLD_VIEW", ref, 0.5), 0);
+                     KX_VIEW_visualization_t v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
+                     EXPECT_EQ(KX_VIEW_set_visualization(view, &v), 0);
+                     KX_VIEW_light_t l{};
+                     l.two_sided_light = 1;
+                     l.shininess = 0.3;
+                     l.num_lights = 2;
+                     std::strcpy(l.lights[0].name, "RT_SUN");
+                     l.lights[0].type = 1;
+                     l.lights[0].mode = 1;
+                     std::strcpy(l.lights[1].name, "RT_LAMP");
+                     l.lights[1].type = 2;
+                     l.lights[1].mode = 5;
+                     for (int i = 0; i < 6; ++i) l.lights[0].values[i] = 0.1 * i, l.lights[1].values[i] = 3.0 + i;
+                     EXPECT_EQ(KX_VIEW_set_view_light(view, &l), 0);
+                     return view;
+                 },
+                 [](Out& o, tag t) {
+                     const std::string name = name_of(t);
+                     double vec[3] = {}, scale = 0, matrix[9] = {}, d[2] = {}, ref[3] = {}, distance = 0;
+                     int states[2] = {}, flag = 0;
+                     o.code("centre", uc6430(name.c_str(), vec, &scale))("centre", vec, 3)("scale", scale);
+                     o.code("matrix", uc6433(name.c_str(), matrix))("matrix", matrix, 9);
+                     o.code("planes", uc6436(name.c_str(), states, d))("states", states[0] * 10 + states[1])("at", d, 2);
+                     o.code("perspective", uc6438(name.c_str(), &flag, &distance))("flag", flag)("eye", distance);
+                     o.code("reference", uc6442(name.c_str(), ref, &scale))("point", ref, 3)("drawing scale", scale);
+                     std::vector<int> layers(256, -1);
+                     o.code("layers", uc6446(name.c_str(), &flag, layers.data()))("flag", flag);
+                     o("layer 1", layers[0])("layer 2", layers[1])("layer 256", layers[255]);
+                     KX_VIEW_visualization_t v{};
+                     o.code("visualization", KX_VIEW_ask_visualization(t, &v));
+                     o("display", v.display_mode)("hidden", v.hidden_edge_mode)("silhouettes", v.silhouettes);
+                     o("smooth", v.smooth_edges)("colour", v.smooth_edge_color)("font", v.smooth_edge_font);
+                     o("width", v.smooth_edge_width)("cue", v.depth_cue)("fog", v.fog_values, 6);
+                     KX_VIEW_light_t l{};
+                     o.code("lights", KX_VIEW_ask_view_light(t, &l))("two-sided", l.two_sided_light);
+                     o("shininess", l.shininess)("count", l.num_lights);
+                     for (int i = 0; i < l.num_lights && i < 2; ++i) {
+                         o.text("light", l.lights[i].name)("type", l.lights[i].type)("mode", l.lights[i].mode);
+                         o("values", l.lights[i].values, 6);
+                     }
                  }});
 }
 }  // namespace

@@ -30,6 +30,8 @@ using tag_t = unsigned int;
 struct Orientation {
     double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double origin[3] = {0, 0, 0};
+    double scale = 1.0;
+    double perspective[3] = {0, 0, 0};
 };
 host::TagTable<Orientation>& orientations() {
     static auto* t = new host::TagTable<Orientation>("view orientations");  // lives as long as the process
@@ -238,6 +240,11 @@ void orient_view(unsigned int view, const double rows[9], const double origin[3]
     std::copy(rows, rows + 9, o.rows);
     std::copy(origin, origin + 3, o.origin);
 }
+void set_view_scale(unsigned int view, double scale) { orientations()[view].scale = scale; }
+void set_view_perspective(unsigned int view, const double vector[3]) {
+    Orientation& o = orientations()[view];
+    std::copy(vector, vector + 3, o.perspective);
+}
 }  // namespace host::hidden_lines
 
 extern "C" {
@@ -259,14 +266,13 @@ void VIEW_ask_origin(unsigned int view, double origin[3]) {
 void VIEW_ask_perspective_vector(unsigned int view, double vector[3]) {
     auto call = HOST_ENTRY(view, vector);
     call.need(vector, "the vector output");
-    orientation_of(call, view);
-    std::fill(vector, vector + 3, 0.0);
+    const Orientation& o = orientation_of(call, view);
+    std::copy(o.perspective, o.perspective + 3, vector);
 }
 
 double VIEW_ask_scale(unsigned int view) {
     auto call = HOST_ENTRY(view);
-    orientation_of(call, view);
-    return 1.0;
+    return orientation_of(call, view).scale;
 }
 
 void h111_(const double in[16], double out[16]) {

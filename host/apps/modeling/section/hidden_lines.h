@@ -93,6 +93,10 @@ struct Loops {
 Loops make_loops(const std::vector<unsigned int>& curves, double tolerance);
 // Fixture: orients the view (rows X, Y, Z as above).
 void orient_view(unsigned int view, const double rows[9], const double origin[3]);
+// The view's scale and perspective vector (the view service,
+// host/apps/drawing/view_display.h, keeps them up to date).
+void set_view_scale(unsigned int view, double scale);
+void set_view_perspective(unsigned int view, const double vector[3]);
 }  // namespace host::hidden_lines
 #endif
 
