@@ -21,6 +21,7 @@
 #include "libkxapi/mtx/kx_mtx_internal.h"
 
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/view_display.h"
 #include "host/apps/drawing/view_ops.h"
 #include "host/apps/modeling/section/hidden_lines.h"

@@ -521,6 +521,8 @@ double view_scale_of(tag_t view) {
     return r ? r->view_scale : 1.0;
 }
 
+bool has_view_frame(tag_t view) { return rec(view, kView) != nullptr; }
+
 }  // namespace host::drawing
 
 namespace hdw = host::drawing;

@@ -15,6 +15,7 @@
 #include "host/apps/drawing/render_sets.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/view_curves.h"
+#include "host/apps/drawing/view_display.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -1268,15 +1269,19 @@ void DMV_change_cfw_hidden_ln(unsigned int view, const DMV_prefs_t* prefs, int a
 
 // ---- scale and orientation ----
 
+// A view on a drawing answers its own scale; another view (a modelling
+// view) the drawing scale the numbered view interface keeps for it.
 double VIEW_ask_drawing_scale(unsigned int view) {
     auto call = HOST_ENTRY(view);
     call.live_of_type(view, HOST_TYPE_VIEW);
+    if (!hdw::has_view_frame(view)) return host::view_display::drawing_scale(view);
     return hdw::view_scale_of(view);
 }
 
 void VIEW_set_drawing_scale(unsigned int view, double scale) {
     auto call = HOST_ENTRY(view, scale);
     call.live_of_type(view, HOST_TYPE_VIEW);
+    if (!hdw::has_view_frame(view)) return host::view_display::set_drawing_scale(call, view, scale);
     if (!std::isfinite(scale) || scale <= hdw::kMinScale) call.fail(HOST_ERR_BAD_ARGUMENT, "scale %g", scale);
     hdw::set_view_frame(view, nullptr, nullptr, &scale);
 }

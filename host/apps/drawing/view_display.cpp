@@ -652,12 +652,6 @@ void VIEW_ask_reference_point(unsigned int view, double point[3]) {
     std::copy(hvd::read(view).ref, hvd::read(view).ref + 3, point);
 }
 
-double VIEW_ask_drawing_scale(unsigned int view) {
-    auto call = HOST_ENTRY(view);
-    hvd::need_view(call, view);
-    return hvd::read(view).drawing_scale;
-}
-
 namespace {
 void set_ref(const host::Call& call, unsigned int view, const double point[3]) {
     hvd::need_view(call, view);
@@ -676,11 +670,6 @@ void set_drawing_scale(const host::Call& call, unsigned int view, double scale) 
 void VIEW_set_reference_point(unsigned int view, const double point[3]) {
     auto call = HOST_ENTRY(view, point);
     set_ref(call, view, point);
-}
-
-void VIEW_set_drawing_scale(unsigned int view, double scale) {
-    auto call = HOST_ENTRY(view, scale);
-    set_drawing_scale(call, view, scale);
 }
 
 void DSS_VIEW_ask_reference_pt(unsigned int view, double point[3]) {
@@ -748,3 +737,12 @@ unsigned int DSS_VIEW_save_as(unsigned int view, const char* name, int length, i
 }
 
 }  // extern "C"
+
+// The drawing scale of a view without a drafting frame, for
+// VIEW_ask_drawing_scale and VIEW_set_drawing_scale (member_views.cpp), which
+// answer a member view's own scale.
+double host::view_display::drawing_scale(unsigned int view) { return hvd::read(view).drawing_scale; }
+
+void host::view_display::set_drawing_scale(const host::Call& call, unsigned int view, double scale) {
+    ::set_drawing_scale(call, view, scale);
+}

@@ -174,7 +174,14 @@ unsigned int DSS_VIEW_save_as(unsigned int view, const char* name, int length, i
 #include <string>
 #include <vector>
 
+namespace host {
+class Call;
+}
 namespace host::view_display {
+// The drawing scale of a view with no drafting frame (a modelling view):
+// read, and set after the checks of uc6443 (finite, above 0).
+double drawing_scale(unsigned int view);
+void set_drawing_scale(const host::Call& call, unsigned int view, double scale);
 // One journalled display step: its name and the view, drawing or
 // sequence it touched.
 struct Step {
