@@ -521,7 +521,10 @@ double view_scale_of(tag_t view) {
     return r ? r->view_scale : 1.0;
 }
 
-bool has_view_frame(tag_t view) { return rec(view, kView) != nullptr; }
+bool has_view_frame(tag_t view) {
+    const Record* r = rec(view, kView);
+    return r && r->type != HOST_VIEW_TYPE_MODELLING;
+}
 
 }  // namespace host::drawing
 

@@ -246,7 +246,7 @@ void add_annotation_mover(AnnotationMover mover);
 // (null: kept).
 void set_view_frame(tag_t view, const double* ref, const double* clip, const double* scale);
 double view_scale_of(tag_t view);  // 1 for a view of no drafting data
-bool has_view_frame(tag_t view);   // a view on a drawing (drafting data)
+bool has_view_frame(tag_t view);   // a drawing's view (not a modelling view)
 }  // namespace host::drawing
 #endif
 
