@@ -65,6 +65,23 @@ int host_projection(int projection) { return projection == 1 ? 2 : 1; }
 int caller_units(int host) { return host == 2 ? 1 : 2; }
 int caller_projection(int host) { return host == 2 ? 1 : host == 1 ? 2 : 0; }
 
+int host_width(int width) {
+    switch (width) {
+        case 0: return 2;
+        case 1: return 3;
+        case 2: return 1;
+        default: return 0;
+    }
+}
+int caller_width(int host) {
+    switch (host) {
+        case 2: return 0;
+        case 3: return 1;
+        case 1: return 2;
+        default: return -1;
+    }
+}
+
 int lookup_status(const char* name, int context, tag* found) {
     KX_counted_name_t counted{};
     const std::size_t n = strnlen(name, KX_COUNTED_NAME_ROOM);

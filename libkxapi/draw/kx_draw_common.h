@@ -23,6 +23,10 @@ int host_units(int units);
 int host_projection(int projection);
 int caller_units(int host);
 int caller_projection(int host);
+// Line widths of the display records (0 normal, 1 thick, 2 thin; -1 the
+// host's own default) and the host's numbering (2, 3, 1; 0 default).
+int host_width(int width);
+int caller_width(int host);
 // The lookup of kx0640_ for a C string (without the numbered interface's
 // count): context as kx0640_.
 int lookup_status(const char* name, int context, tag* found);

@@ -41,18 +41,8 @@ void check_view(tag view) {
     if (!kd::is_type(view, HOST_TYPE_VIEW)) kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag is not a view.");
 }
 
-// Width numbering of the smooth-edge and virtual-intersection widths: the
-// member views' own.
-using host::drawing::host_width;
-int caller_width(int host) {
-    switch (host) {
-        case 0: return -1;
-        case 2: return 0;
-        case 3: return 1;
-        case 1: return 2;
-        default: return -1;
-    }
-}
+using kx::draw::caller_width;
+using kx::draw::host_width;
 
 void update_one(tag drawing, tag view) {
     DMV_update_views(drawing, 1, &view, 6, 1);

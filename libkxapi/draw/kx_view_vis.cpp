@@ -26,6 +26,9 @@
 
 namespace {
 
+using kx::draw::caller_width;
+using kx::draw::host_width;
+
 using Vis = KX_VIEW_visualization_t;
 
 constexpr double kFogTolerance = 1e-10;
@@ -51,22 +54,6 @@ int modelling_view(tag view) {
 
 // ---- The number maps ----
 
-int host_width(int width) {
-    switch (width) {
-        case 0: return 2;
-        case 1: return 3;
-        case 2: return 1;
-        default: return 0;
-    }
-}
-int caller_width(int width) {
-    switch (width) {
-        case 2: return 0;
-        case 3: return 1;
-        case 1: return 2;
-        default: return -1;
-    }
-}
 short host_fog_mode(int depth_cue) {
     static const short kMap[5] = {0, 0, 1, 3, 2};
     return kMap[depth_cue];
