@@ -131,10 +131,11 @@ int DIE_ACHK_project_curves(const unsigned int* objects, int count, int both_sid
     int n = 0;
     unsigned int* outputs = nullptr;
     DCRV_ask_dcurves_of_feature(made, &n, &outputs);
-    std::vector<tag_t> projected;
-    for (int i = 0; i < n; ++i)
-        if (es0017_(&outputs[i]) == ES_CLASS_CURVE) projected.push_back(outputs[i]);
+    const std::vector<tag_t> all(outputs, outputs + std::max(n, 0));
     SM_free(outputs);
+    std::vector<tag_t> projected;
+    for (const tag_t o : all)
+        if (es0017_(&o) == ES_CLASS_CURVE) projected.push_back(o);
     // The die check shows the projected curves alone.
     for (tag_t o : given) ES_write_blank_status(o, 1);
     *feature = made;
