@@ -242,6 +242,21 @@ KXAPI int KX_SMD_exec_sequence(tag table, int row);
 /* The representation switch of a hole or slot (no module needed). */
 KXAPI int KX_SMD_create_representation(tag feature, int unused, tag* out);
 KXAPI int KX_SMD_delete_representation(tag feature, tag* out);
+/* Trim angles of a die: the trim curves among the objects (curves, edges)
+ * projected onto the die among them (faces, sheet or solid bodies, planes)
+ * along the direction (work coordinates; both_sides non-zero: along it and
+ * against it; tolerance the projection's, <= 0 the modelling distance
+ * tolerance), and the die's angle to the direction (degrees, 0 to 90: its
+ * slope to the plane across the direction) at points of the projected
+ * curves at most `step` apart (0: no bound), at most max_angles of them
+ * (<= 0: no limit). Per point: angles[i], the die face it lies on
+ * (dies[i]) and the trim curve it comes from (trim_curves[i]); the three
+ * arrays are the caller's (KX_free each; null when *n_angles is 0). The
+ * projection is deleted again and the objects are shown. The first
+ * failing step's status is the answer; the model is then as before. */
+KXAPI int KX_SMD_eval_trim_angles(const tag* objects, int count, int both_sides, double tolerance,
+                                  const double direction[3], double step, int* n_angles, double** angles, tag** dies,
+                                  tag** trim_curves, int max_angles);
 
 KX_END_DECLS
 

@@ -3,6 +3,7 @@
 #include "host/kernel/curves/derived_curves.h"
 
 #include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -215,8 +216,12 @@ std::vector<hostnum::Curve> project_onto(const Call& call, tag_t curve, const To
         } else {
             TopoDS_Shape result;
             const TopoDS_Wire wire = BRepBuilderAPI_MakeWire(edge_of(in)).Wire();
+            // The kernel's projections add what they compute (curves on the
+            // face's surface) to the edges of the face they work on: they
+            // work on a copy, so that the target's body stays as it was.
+            const TopoDS_Face target = TopoDS::Face(BRepBuilderAPI_Copy(face, Standard_True, Standard_False).Shape());
             if (how.kind == 1) {
-                BRepOffsetAPI_NormalProjection np(face);
+                BRepOffsetAPI_NormalProjection np(target);
                 np.Add(wire);
                 // Approximated well inside the modelling tolerance.
                 np.SetParams(std::min(how.tolerance, 1e-7), 1e-9, GeomAbs_C2, 14, 16);
@@ -224,8 +229,8 @@ std::vector<hostnum::Curve> project_onto(const Call& call, tag_t curve, const To
                 if (np.IsDone()) result = np.Shape();
             } else {
                 const BRepProj_Projection proj = how.kind == 2
-                                                     ? BRepProj_Projection(wire, face, pnt(how.point))
-                                                     : BRepProj_Projection(wire, face, gp_Dir(vec(how.direction)));
+                                                     ? BRepProj_Projection(wire, target, pnt(how.point))
+                                                     : BRepProj_Projection(wire, target, gp_Dir(vec(how.direction)));
                 if (proj.IsDone()) result = proj.Shape();
             }
             if (!result.IsNull())

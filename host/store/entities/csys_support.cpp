@@ -126,4 +126,15 @@ void es4520_(const unsigned int* csys, const double origin[3]) {
     host::wcs::set_origin(*csys, origin);
 }
 
+void mapvwa_(const double work[3], double absolute[3]) {
+    auto call = HOST_ENTRY(work, absolute);
+    call.need(work);
+    call.need(absolute);
+    const Frame f = wcs_frame();
+    const V3 v = work[0] * f.row[0] + work[1] * f.row[1] + work[2] * f.row[2];
+    absolute[0] = v.x;
+    absolute[1] = v.y;
+    absolute[2] = v.z;
+}
+
 }  // extern "C"

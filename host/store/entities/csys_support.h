@@ -39,6 +39,9 @@ void DSS_update_work_plane_emphasis(int flag);
 void ES_replace_matrix_of_entity(unsigned int object, unsigned int matrix);
 /* Moves the origin of a coordinate system. */
 void es4520_(const unsigned int* csys, const double origin[3]);
+/* A vector of the work coordinate system in absolute coordinates (turned by
+ * its axes, not moved by its origin); the same vector without one. */
+void mapvwa_(const double work[3], double absolute[3]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
