@@ -47,8 +47,8 @@ constexpr const char* kDisplayMark = "JQ Open Edit section line display";
 // The frame of every editor: the initialisation check, an undo mark of
 // visibility 1 with the editor's name, the output cleared, the work under
 // an armed frame. A failure goes back to the mark (1405000 when that
-// fails); the mark is deleted on every path, and a failed deletion is the
-// status. When the deletion fails after a success the edit is taken back
+// fails, the undo tried once more); the mark is deleted on every path, and
+// a failed deletion is the status. When the deletion fails after a success the edit is taken back
 // first, so that a non-zero status always leaves the model as it was.
 template <class Work>
 int edit(const char* mark_name, tag* out, Work&& work) {
@@ -63,7 +63,12 @@ int edit(const char* mark_name, tag* out, Work&& work) {
         if (out) *out = NULL_TAG;
         int status = kx::frame(kx::no_check, work);
         auto undo = [&] { return kx::frame(kx::no_check, [&] { return UNDO_JQ_undo_to_mark(mark, mark_name); }); };
-        if (status != 0 && undo() != 0) status = KX_DRAW_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
+        // A failed undo is reported as such; it is tried once more so that
+        // the model goes back to the mark all the same when it can.
+        if (status != 0 && undo() != 0) {
+            status = KX_DRAW_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
+            (void)undo();
+        }
         const int deleted = kx::frame(kx::no_check, [&] { return UNDO_JQ_delete_mark(mark, mark_name); });
         if (deleted != 0) {
             if (status == 0) {

@@ -163,12 +163,17 @@ bool in_order(const SectionLine& l) {
 // True when every position of a half line lies in the parent's box.
 bool in_box(const SectionLine& l) {
     if (l.kind != 4) return true;
-    double clip[4];
+    // The clip rectangle is taken about the view's centre, the view point at
+    // its reference point on the sheet.
+    double clip[4], ref[2];
     VIEW_ask_xy_clip(l.parent, clip);
+    DMV_ask_drawing_reference_pt(l.parent, ref);
+    const std::array<double, 2> centre = sheet_point_to_view(l.parent, {ref[0], ref[1]});
     const auto r = rows_of(l.parent);
     for (const SectionLineSeg& s : l.segs) {
         const V3 p = section_point(l.parent, s.where);
-        const double x = r[0] * p[0] + r[1] * p[1] + r[2] * p[2], y = r[3] * p[0] + r[4] * p[1] + r[5] * p[2];
+        const double x = r[0] * p[0] + r[1] * p[1] + r[2] * p[2] - centre[0];
+        const double y = r[3] * p[0] + r[4] * p[1] + r[5] * p[2] - centre[1];
         if (x < clip[0] - 1e-9 || x > clip[1] + 1e-9 || y < clip[2] - 1e-9 || y > clip[3] + 1e-9) return false;
     }
     return true;

@@ -21,7 +21,7 @@
  *     between two cuts; on a half line the order is bend, cut, arrow (or
  *     its reverse). The last cut of a line is not deleted.
  *   SX_RESULT_BOX 730029: a half line's position would leave the parent
- *     view's geometry box (its clip rectangle).
+ *     view's geometry box (its clip rectangle about the view's centre).
  *   SX_RESULT_INVALID 730002: any other line that cannot be cut.
  * Adding or deleting a cut of a simple or stepped line (not a pictorial
  * one) makes it stepped when it has more than one cut, else simple.

@@ -14,6 +14,7 @@
 #include "host/apps/drawing/section_views.h"
 #include "host/base/services/memory.h"
 #include "host/model/feature/undo.h"
+#include "host/numeric/hinge_angle.h"
 #include "kx_codes.h"
 #include "kx_draw_sx.h"
 #include "kx_modl.h"
@@ -454,6 +455,83 @@ TEST_F(SectionLineTest, RedefineHinge) {
     EXPECT_NEAR(d[1], 1, 1e-12);
     SM_free(d);
     EXPECT_EQ(marks(), marks_before);
+}
+
+// A revolved line about model (20, 25): leg 1 towards x 0 at y 25 (20 x
+// 20), leg 2 towards y 50. Its rotation point moved to x 30 makes leg 1 30
+// long; the leg rules of an added cut; the rotation point of a line that
+// is not revolved is refused.
+TEST_F(SectionLineTest, RevolvedLine) {
+    KX_DRF_assoc_position_t rot = at(70, 200), p[2] = {at(60, 200), at(70, 215)};
+    KX_DRAW_sxseg_t segs[2] = {{2, &p[0], 0}, {2, &p[1], 0}};
+    tag rv = NULL_TAG, rl = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1.0, kX, kY, top, &rot, 2, 1, segs, ref, &rv), 0);
+    ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(rv, &rl), 0);
+    EXPECT_NEAR(area(rv), 400, 1e-6);
+    const KX_DRF_assoc_position_t moved = at(80, 200);
+    EXPECT_EQ(KX_DRAW_move_sxline_rotpt(line, &moved), 1405002);
+    host::control::clear_journal();
+    ASSERT_EQ(KX_DRAW_move_sxline_rotpt(rl, &moved), 0);
+    EXPECT_EQ(last_mark_name(), "JQ Open Move section line rotation point");
+    EXPECT_NEAR(area(rv), 600, 1e-6);
+    // Two legs: leg 0 or 3 refused; leg 2 takes the cut.
+    const KX_DRF_assoc_position_t more = at(70, 220);
+    tag made = NULL_TAG;
+    EXPECT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 3, &more, &made), 1405004);
+    EXPECT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 0, &more, &made), 1405004);
+    EXPECT_EQ(made, NULL_TAG);
+    ASSERT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 2, &more, &made), 0);
+    double s[3], a[3];
+    tag parent = NULL_TAG, v = NULL_TAG;
+    KX_DRF_assoc_position_t r{};
+    int leg1 = 0, n = 0, f4 = 0, f5 = 0;
+    tag* all = nullptr;
+    int* kinds = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_revolved_sxline(rl, s, a, &parent, &r, &v, &leg1, &n, &f4, &f5, &all, &kinds), 0);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(leg1, 1);
+    EXPECT_EQ(f4, 1);
+    EXPECT_EQ(f5, 2);
+    EXPECT_EQ(all[2], made);
+    EXPECT_EQ(r.assoc_type, KX_DRF_SMART_POINT);
+    EXPECT_NEAR(r.dwg_pos[0], 80, 1e-9);
+    EXPECT_NEAR(r.dwg_pos[1], 200, 1e-9);
+    KX_free(all), KX_free(kinds);
+    EXPECT_EQ(KX_DRAW_ask_simple_sxline(rl, s, a, &parent, &v, &leg1, &n, &all, &kinds), 1405002);
+}
+
+// A half line (bend at the hole's centre, cut 20 to the right): a cut
+// moved out of the parent's box is refused with 730029; its segments are
+// neither added to nor deleted.
+TEST_F(SectionLineTest, HalfLine) {
+    KX_DRF_assoc_position_t bend = at(100, 200), cut = at(120, 200);
+    KX_DRF_assoc_position_t* positions[2] = {&bend, &cut};
+    tag hv = NULL_TAG, hl = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1.0, kX, kY, top, 2, positions, ref, &hv), 0);
+    ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(hv, &hl), 0);
+    double s[3], a[3];
+    tag parent = NULL_TAG, v = NULL_TAG;
+    int leg1 = 0, n = 0;
+    tag* segs = nullptr;
+    int* kinds = nullptr;
+    EXPECT_EQ(KX_DRAW_ask_half_sxline(hl, s, a, nullptr, &v, &leg1, &n, &segs, &kinds), 1405045);
+    ASSERT_EQ(KX_DRAW_ask_half_sxline(hl, s, a, &parent, &v, &leg1, &n, &segs, &kinds), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(kinds[0], 3);
+    EXPECT_EQ(kinds[1], 2);
+    const tag bend_seg = segs[0], cut_seg = segs[1];
+    KX_free(segs), KX_free(kinds);
+    const double before = area(hv);
+    const int marks_before = marks();
+    const KX_DRF_assoc_position_t far = at(400, 200);
+    EXPECT_EQ(KX_DRAW_move_sxline_sxseg(cut_seg, &far), 730029);
+    EXPECT_EQ(KX_DRAW_delete_sxline_sxseg(bend_seg), 1405013);
+    tag made = NULL_TAG;
+    EXPECT_EQ(KX_DRAW_add_sxline_sxseg(hl, 2, 1, &far, &made), 1405006);
+    EXPECT_EQ(marks(), marks_before);
+    EXPECT_NEAR(area(hv), before, 1e-9);
+    const KX_DRF_assoc_position_t near = at(125, 200);
+    EXPECT_EQ(KX_DRAW_move_sxline_sxseg(cut_seg, &near), 0);
 }
 
 // The flip of z: an odd number of the three conditions (the new direction
