@@ -93,6 +93,63 @@ KXAPI int KX_DRAW_is_sxview(tag view, logical* result);
 KXAPI int KX_DRAW_ask_sxview_display(tag view, KX_DRAW_sxview_display_t* display);
 KXAPI int KX_DRAW_set_sxview_display(tag view, const KX_DRAW_sxview_display_t* display);
 
+/* ---- Section lines: editing, display and queries ----
+ * Line kinds: 1 simple, 2 stepped, 3 revolved, 4 half, 5 unfolded (6 a
+ * break-out line, KX_DRAW_ask_sxline_type only). The display value is 1
+ * (no arrow heads) or 2. Head control: 1 to 3. */
+typedef struct KX_DRAW_sxline_display_s {
+    double arrow_size;
+    double arrow_length;      /* total length */
+    double arrow_angle;       /* included angle, degrees */
+    double arrow_past_part;   /* distance past the part */
+    double arrow_stub_length;
+    int arrow_head_type;      /* 1 to 5 */
+    int arrow_head_control;   /* 1 to 3 */
+} KX_DRAW_sxline_display_t;
+
+typedef struct KX_DRAW_sxseg_info_s {
+    int kind;        /* segment kind */
+    int number;      /* along the line, from 1 */
+    int leg;         /* 1, or 2 on a revolved line's second leg */
+    int line_kind;
+    double cut_angle; /* degrees */
+} KX_DRAW_sxseg_info_t;
+
+KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const KX_DRF_assoc_position_t* position, tag* segment);
+KXAPI int KX_DRAW_add_sxseg(tag line, const KX_DRAW_sxseg_t* segment, tag* new_segment);
+KXAPI int KX_DRAW_delete_sxline_sxseg(tag segment);
+KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const KX_DRF_assoc_position_t* position);
+KXAPI int KX_DRAW_move_sxseg(tag segment, const KX_DRAW_sxseg_t* record);
+KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const KX_DRF_assoc_position_t* position);
+KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const KX_DRF_hinge_line_t* hinge, logical flip);
+KXAPI int KX_DRAW_ask_sxline_default_prfs(KX_DRAW_sxline_display_t* display, int* value);
+KXAPI int KX_DRAW_set_sxline_default_prfs(const KX_DRAW_sxline_display_t* display, int value);
+KXAPI int KX_DRAW_ask_sxline_display(tag line, KX_DRAW_sxline_display_t* display, int* value);
+KXAPI int KX_DRAW_edit_sxline_display(tag line, const KX_DRAW_sxline_display_t* display, int value);
+KXAPI int KX_DRAW_ask_sxline_type(tag line, int* kind);
+/* *position: a new record (KX_free) on success, null otherwise. */
+KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, KX_DRAW_sxseg_info_t* info, tag* object,
+                                   KX_DRF_assoc_position_t** position);
+/* Outputs: step and arrow directions, parent view, section view, segments
+ * in leg 1, number of segments, segments and their kinds (KX_free). */
+KXAPI int KX_DRAW_ask_simple_sxline(tag line, double step[3], double arrow[3], tag* parent, tag* view, int* n_leg1,
+                                    int* count, tag** segments, int** kinds);
+KXAPI int KX_DRAW_ask_stepped_sxline(tag line, double step[3], double arrow[3], tag* parent, tag* view, int* n_leg1,
+                                     int* count, tag** segments, int** kinds);
+KXAPI int KX_DRAW_ask_half_sxline(tag line, double step[3], double arrow[3], tag* parent, tag* view, int* n_leg1,
+                                  int* count, tag** segments, int** kinds);
+KXAPI int KX_DRAW_ask_unfolded_sxline(tag line, double step[3], double arrow[3], tag* parent, tag* view, int* n_leg1,
+                                      int* count, tag** segments, int** kinds);
+/* As above with the rotation point after the parent and the numbers of
+ * segments in leg 1 and leg 2 after the count. */
+KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3], tag* parent,
+                                      KX_DRF_assoc_position_t* rotation, tag* view, int* n_leg1, int* count,
+                                      int* leg1_count, int* leg2_count, tag** segments, int** kinds);
+/* The line kind first, the pictorial cut and arrow vectors, and whether the
+ * line's view is a pictorial section view. */
+KXAPI int KX_DRAW_ask_pictorial_sxline(tag line, int* kind, double cut[3], double arrow[3], tag* parent, tag* view,
+                                       int* n_leg1, int* count, tag** segments, logical* pictorial, int** kinds);
+
 #ifdef __cplusplus
 }
 #endif

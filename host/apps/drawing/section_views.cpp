@@ -568,6 +568,65 @@ std::vector<std::array<double, 2>> section_edge_points(unsigned int edge) {
     return out;
 }
 
+unsigned int section_line_of(unsigned int object) {
+    if (object == 0 || !objects::is_alive(object)) return 0;
+    const tag_t* v = owners.find(object);
+    const SxView* x = v ? sxviews.find(*v) : nullptr;
+    if (!x) return 0;
+    if (x->line == object) return x->line;
+    for (const Seg& s : x->segs)
+        if (s.tag == object) return x->line;
+    return 0;
+}
+
+SectionLine section_line(unsigned int line) {
+    const Call call("section_line", nullptr);
+    const tag_t view = owner_of(call, line, SX_TYPE_LINE, 0);
+    const SxView& x = *sxviews.find(view);
+    SectionLine out;
+    out.view = view, out.line = x.line, out.parent = x.parent, out.kind = x.kind, out.pictorial = x.pictorial;
+    out.step = x.step, out.arrow = x.arrow, out.rotation = x.rotation, out.n_leg1 = x.n_leg1;
+    for (const Seg& s : x.segs) out.segs.push_back({s.tag, s.kind, s.where, s.angle});
+    return out;
+}
+
+void set_section_line(SectionLine& line) {
+    const Call call("set_section_line", nullptr);
+    const tag_t view = owner_of(call, line.line, SX_TYPE_LINE, 0);
+    SxView next = *sxviews.find(view);
+    next.kind = line.kind, next.rotation = line.rotation, next.n_leg1 = line.n_leg1;
+    next.step = line.step, next.arrow = line.arrow;
+    next.segs.clear();
+    for (const SectionLineSeg& s : line.segs) next.segs.push_back({s.tag, s.kind, s.where, s.angle});
+    (void)pieces_of(call, next);  // the cut is checked before anything changes
+    const tag_t part = objects::require(line.line).part;
+    SxView& x = *sxviews.edit(view);
+    for (const Seg& old : x.segs) {
+        const bool kept = std::any_of(next.segs.begin(), next.segs.end(), [&](const Seg& s) { return s.tag == old.tag; });
+        if (!kept && objects::is_alive(old.tag)) owners.erase(old.tag), objects::destroy(old.tag);
+    }
+    for (std::size_t i = 0; i < next.segs.size(); ++i) {
+        if (next.segs[i].tag == 0) {
+            next.segs[i].tag = objects::create({kSxClass, SX_TYPE_SEGMENT, 0, part});
+            owners[next.segs[i].tag] = view;
+            line.segs[i].tag = next.segs[i].tag;
+        }
+    }
+    x.kind = next.kind, x.rotation = next.rotation, x.n_leg1 = next.n_leg1, x.step = next.step, x.arrow = next.arrow;
+    x.segs = std::move(next.segs);
+    host::parts::note_change(view);
+}
+
+void recut_section_view(unsigned int view) {
+    const unsigned int views[1] = {view};
+    DMV_update_views(0, 1, views, 5, 1);
+}
+
+std::array<double, 3> section_point(unsigned int parent, const SX_assoc_t& where) {
+    const Call call("section_point", nullptr);
+    return point_of(call, parent, where);
+}
+
 }  // namespace host::drawing
 
 namespace hdw = host::drawing;

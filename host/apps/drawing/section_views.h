@@ -129,6 +129,38 @@ std::vector<ViewHatch> view_hatches(unsigned int view);
 std::vector<unsigned int> section_lines_on_view(unsigned int view);
 // The polyline of a section edge in sheet coordinates.
 std::vector<std::array<double, 2>> section_edge_points(unsigned int edge);
+
+// ---- for the section-line editors (section_lines.h) ----
+// A section line as its editors see it: its view, parent, kind, directions,
+// rotation point, leg-1 count and segments (tag 0: a segment to make).
+struct SectionLineSeg {
+    unsigned int tag = 0;
+    int kind = SX_SEG_CUT;
+    SX_assoc_t where{};
+    double angle = 0;
+};
+struct SectionLine {
+    unsigned int view = 0, line = 0, parent = 0;
+    int kind = 1, pictorial = 0;
+    std::array<double, 3> step{}, arrow{};
+    SX_assoc_t rotation{};
+    int n_leg1 = 0;
+    std::vector<SectionLineSeg> segs;
+};
+// The line of a live section line or segment (0: neither).
+unsigned int section_line_of(unsigned int line_or_segment);
+// The line's state; raises for no section line.
+SectionLine section_line(unsigned int line);
+// Replaces the line's kind, directions, rotation point, leg-1 count and
+// segments: segments
+// of tag 0 are made (their tags written back), segments left out are
+// deleted; the cut is checked first (raising, nothing changed). The view
+// is not cut again here (recut_section_view).
+void set_section_line(SectionLine& line);
+// Cuts the section view again from its line (the member views' update).
+void recut_section_view(unsigned int view);
+// The model point of a position in the parent view.
+std::array<double, 3> section_point(unsigned int parent, const SX_assoc_t& where);
 }  // namespace host::drawing
 #endif
 

@@ -1,0 +1,119 @@
+// A story of section-line edits under fault simulation: a host error at
+// each host call it makes must end clean, with the model and the undo list
+// as before a call that failed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/apps/drawing/drawings.h"
+#include "host/store/parts/parts.h"
+#include "kx_codes.h"
+#include "kx_core.h"
+#include "kx_draw.h"
+#include "kx_draw_sx.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
+#include "tests/support/faultsim.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+using faultsim::step;
+
+void fresh_with_part() {
+    kxtest::fresh_process();
+    const tag part = host::parts::create("section_lines_story.prt");
+    host::parts::set_display_part(part);
+    host::parts::set_work_part(part);
+    host::drawing::modelling_layout(part);
+}
+
+KX_DRF_assoc_position_t at(double x, double y) {
+    KX_DRF_assoc_position_t p{};
+    p.assoc_type = KX_DRF_DWG_POS;
+    p.dwg_pos[0] = x, p.dwg_pos[1] = y;
+    return p;
+}
+
+// A 60 x 30 x 10 block seen from the top (its centre at sheet (100, 200)),
+// a simple section through it, and every edit of its line.
+int story() {
+    if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
+    double corner[3] = {0, 0, 0};
+    const char* sizes[3] = {"60", "30", "10"};
+    tag block = NULL_TAG;
+    if (int st = step("KX_MODL_create_block1", [&] { return KX_MODL_create_block1(0, corner, sizes, &block); }))
+        return st;
+    KX_DRAW_drawing_info_t info{};
+    info.size_state = KX_DRAW_METRIC_SIZE;
+    info.size.size_code = 4;
+    info.drawing_scale = 1.0;
+    info.units = 1;
+    info.projection_angle = 1;
+    tag d = NULL_TAG;
+    if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET1", &info, &d); })) return st;
+    if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
+    KX_DRAW_view_info_t vi;
+    KX_DRAW_initialize_view_info(&vi);
+    const double place[2] = {100, 200}, ref[2] = {300, 100};
+    tag top = NULL_TAG, model_top = NULL_TAG;
+    if (int st = step("KX_VIEW_ask_tag_of_view_name", [&] { return KX_VIEW_ask_tag_of_view_name("TOP", &model_top); }))
+        return st;
+    if (int st = step("KX_DRAW_import_view", [&] { return KX_DRAW_import_view(d, model_top, place, &vi, &top); }))
+        return st;
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    const KX_DRF_assoc_position_t centre = at(100, 200), lower = at(100, 195), right = at(115, 192);
+    tag view = NULL_TAG, line = NULL_TAG;
+    if (int st = step("KX_DRAW_create_simple_sxview",
+                      [&] { return KX_DRAW_create_simple_sxview(d, 1.0, x, y, top, &centre, ref, &view); }))
+        return st;
+    if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &line); }))
+        return st;
+    tag added = NULL_TAG;
+    if (int st = step("KX_DRAW_add_sxline_sxseg", [&] { return KX_DRAW_add_sxline_sxseg(line, 2, 1, &right, &added); }))
+        return st;
+    if (int st = step("KX_DRAW_move_sxline_sxseg", [&] { return KX_DRAW_move_sxline_sxseg(added, &lower); })) return st;
+    KX_DRF_assoc_position_t again = right;
+    KX_DRAW_sxseg_t record{2, &again, 0};
+    if (int st = step("KX_DRAW_move_sxseg", [&] { return KX_DRAW_move_sxseg(added, &record); })) return st;
+    KX_DRAW_sxseg_info_t seg{};
+    tag object = NULL_TAG;
+    KX_DRF_assoc_position_t* where = nullptr;
+    if (int st = step("KX_DRAW_ask_sxline_sxseg", [&] { return KX_DRAW_ask_sxline_sxseg(added, &seg, &object, &where); }))
+        return st;
+    KX_free(where);
+    if (int st = step("KX_DRAW_delete_sxline_sxseg", [&] { return KX_DRAW_delete_sxline_sxseg(added); })) return st;
+    int kind = 0;
+    if (int st = step("KX_DRAW_ask_sxline_type", [&] { return KX_DRAW_ask_sxline_type(line, &kind); })) return st;
+    KX_DRAW_sxline_display_t disp{};
+    int value = 0;
+    if (int st = step("KX_DRAW_ask_sxline_display", [&] { return KX_DRAW_ask_sxline_display(line, &disp, &value); }))
+        return st;
+    disp.arrow_head_type = 4, disp.arrow_past_part = 1.5;
+    if (int st = step("KX_DRAW_edit_sxline_display", [&] { return KX_DRAW_edit_sxline_display(line, &disp, 2); }))
+        return st;
+    if (int st = step("KX_DRAW_set_sxline_default_prfs", [&] { return KX_DRAW_set_sxline_default_prfs(&disp, 2); }))
+        return st;
+    KX_DRF_hinge_line_t hinge{};
+    hinge.hinge_type = 3;
+    hinge.u.positions.first = at(90, 185);
+    hinge.u.positions.second = at(90, 215);
+    return step("KX_DRAW_redefine_sxline_hinge", [&] { return KX_DRAW_redefine_sxline_hinge(line, &hinge, 0); });
+}
+
+TEST(SectionLinesFaultSimulation, EveryRunEndsClean) {
+    const faultsim::Report r = faultsim::simulate({"section lines", story, fresh_with_part});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    std::printf("%s", faultsim::describe(r).c_str());
+    // The section-line functions leave no fault: a failed step leaves the
+    // model and the undo list as they were. (The setting-up steps of other
+    // families are their stories' concern.)
+    for (const faultsim::Fault& f : r.faults) {
+        const bool ours = f.where.find("sxline") != std::string::npos || f.where.find("sxseg") != std::string::npos;
+        EXPECT_FALSE(ours) << faultsim::describe(f);
+    }
+}
+
+}  // namespace
