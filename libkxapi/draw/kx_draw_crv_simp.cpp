@@ -39,7 +39,8 @@ bool check_master(tag master) {
 }
 
 void check_drawing_member_view(tag view) {
-    if (!kd::is_type(view, HOST_TYPE_VIEW)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+    if (!kd::is_type(view, HOST_TYPE_VIEW))
+        fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
     if (VIEW_is_drafting_member(view) == 0)
         ERROR_raise(kModule, 0, KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%u is not a drawing member view.", view);
 }
@@ -70,8 +71,7 @@ KXAPI int KX_DRAW_create_simplified_curve(tag master, tag view, logical option, 
         });
 }
 
-KXAPI int KX_DRAW_ask_simplified_curve(tag master, tag* view, tag* group, logical* option, int* count,
-                                       tag** curves) {
+KXAPI int KX_DRAW_ask_simplified_curve(tag master, tag* view, tag* group, logical* option, int* count, tag** curves) {
     return kx::frame(
         kx::no_check,
         [&] {

@@ -29,8 +29,7 @@ KXAPI int KX_DRAW_create_simplified_curve(tag master, tag view, logical option, 
 /* The simplification of the master: *view in: the view to look in
  * (NULL_TAG: any), out: the group's view; the group (NULL_TAG when the
  * master has none there), the option it was made with, and its curves. */
-KXAPI int KX_DRAW_ask_simplified_curve(tag master, tag* view, tag* group, logical* option, int* count,
-                                       tag** curves);
+KXAPI int KX_DRAW_ask_simplified_curve(tag master, tag* view, tag* group, logical* option, int* count, tag** curves);
 
 #ifdef __cplusplus
 }

@@ -277,60 +277,63 @@ int CRVGRP_simplify_curves(unsigned int view, int option, int n, const unsigned 
     double tolerance = VIEW_ask_member_view_tolerance(view);
     if (!(tolerance > 0)) tolerance = hdw::kDefaultTolerance;
     const tag_t part = hob::require(view).part;
-    // Each master's pieces, worked out before anything is kept: a failure
-    // leaves the model as it was.
-    std::vector<std::vector<tag_t>> made(static_cast<std::size_t>(n));
-    bool failed = false;
-    for (int i = 0; i < n && !failed; ++i) {
-        const auto shapes = hdw::shapes_of(view, masters[i]);
-        if (shapes.empty()) {
-            failed = true;
-            break;
+    // A failure (a master that cannot be simplified, or an error raised on
+    // the way) leaves the model as it was.
+    const host::ModelSnapshot before = host::snapshot_model();
+    try {
+        std::vector<std::vector<tag_t>> made(static_cast<std::size_t>(n));
+        bool failed = false;
+        for (int i = 0; i < n && !failed; ++i) {
+            const auto shapes = hdw::shapes_of(view, masters[i]);
+            if (shapes.empty()) {
+                failed = true;
+                break;
+            }
+            hdw::Temporaries temps;
+            hdw::lay_in_plane(view, part, shapes, temps);
+            int k = 0;
+            unsigned int* pieces = nullptr;
+            if (temps.curves.empty() || CRV_SIMP_simplify_curves(static_cast<int>(temps.curves.size()),
+                                                                 temps.curves.data(), tolerance, &k, &pieces) != 0) {
+                failed = true;
+                break;
+            }
+            made[static_cast<std::size_t>(i)].assign(pieces, pieces + k);
+            SM_free(pieces);
         }
-        hdw::Temporaries temps;
-        hdw::lay_in_plane(view, part, shapes, temps);
-        int k = 0;
-        unsigned int* pieces = nullptr;
-        if (temps.curves.empty() ||
-            CRV_SIMP_simplify_curves(static_cast<int>(temps.curves.size()), temps.curves.data(), tolerance, &k,
-                                     &pieces) != 0) {
-            failed = true;
-            break;
+        if (failed) {
+            host::restore_model(before);
+            return CRVGRP_FAILED;
         }
-        made[static_cast<std::size_t>(i)].assign(pieces, pieces + k);
-        SM_free(pieces);
+        std::vector<tag_t> all;
+        for (int i = 0; i < n; ++i) {
+            const tag_t master = masters[i];
+            const tag_t old = hdw::group_in(master, view);
+            if (old != 0) hdw::delete_group(old);
+            const int dependent = 2;
+            for (tag_t c : made[static_cast<std::size_t>(i)]) pxvwdp_(&dependent, &view, &c);
+            if (option == 1) ES_VDE_erase_entire(master, 1, view, nullptr);
+            else if (ES_VDE_is_erased_in_view(master, view) != 0) ES_VDE_remove(master, ES_VDE_KIND_ERASURE, view);
+            const tag_t g = hob::create({hdw::kGroupClass, 0, 0, part});
+            hdw::groups[g] = hdw::Group{view, master, option, made[static_cast<std::size_t>(i)]};
+            hdw::groups_of[master].push_back(g);
+            all.insert(all.end(), made[static_cast<std::size_t>(i)].begin(), made[static_cast<std::size_t>(i)].end());
+            host::parts::note_change(g);
+        }
+        *count = static_cast<int>(all.size());
+        if (!all.empty()) {
+            *curves = static_cast<unsigned int*>(SM_alloc(all.size() * sizeof(unsigned int)));
+            std::copy(all.begin(), all.end(), *curves);
+        }
+        return 0;
+    } catch (...) {
+        host::restore_model(before);
+        throw;
     }
-    if (failed) {
-        for (const auto& list : made)
-            for (tag_t c : list)
-                if (hob::is_alive(c)) hob::destroy(c);
-        return CRVGRP_FAILED;
-    }
-    std::vector<tag_t> all;
-    for (int i = 0; i < n; ++i) {
-        const tag_t master = masters[i];
-        const tag_t old = hdw::group_in(master, view);
-        if (old != 0) hdw::delete_group(old);
-        const int dependent = 2;
-        for (tag_t c : made[static_cast<std::size_t>(i)]) pxvwdp_(&dependent, &view, &c);
-        if (option == 1) ES_VDE_erase_entire(master, 1, view, nullptr);
-        else if (ES_VDE_is_erased_in_view(master, view) != 0) ES_VDE_remove(master, ES_VDE_KIND_ERASURE, view);
-        const tag_t g = hob::create({hdw::kGroupClass, 0, 0, part});
-        hdw::groups[g] = hdw::Group{view, master, option, made[static_cast<std::size_t>(i)]};
-        hdw::groups_of[master].push_back(g);
-        all.insert(all.end(), made[static_cast<std::size_t>(i)].begin(), made[static_cast<std::size_t>(i)].end());
-        host::parts::note_change(g);
-    }
-    *count = static_cast<int>(all.size());
-    if (!all.empty()) {
-        *curves = static_cast<unsigned int*>(SM_alloc(all.size() * sizeof(unsigned int)));
-        std::copy(all.begin(), all.end(), *curves);
-    }
-    return 0;
 }
 
-void CRVGRP_simplified_ask_info(unsigned int master, unsigned int* view, unsigned int* group, int* option,
-                                int* count, unsigned int** curves) {
+void CRVGRP_simplified_ask_info(unsigned int master, unsigned int* view, unsigned int* group, int* option, int* count,
+                                unsigned int** curves) {
     auto call = HOST_ENTRY(master, view ? *view : 0u);
     call.need(view, "the view");
     call.need(group, "the group output");

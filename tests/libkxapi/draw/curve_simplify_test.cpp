@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "draw_fixture.h"
 #include "host/apps/drawing/curve_groups.h"
 #include "host/apps/drawing/member_views.h"
@@ -28,6 +30,7 @@
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_undo.h"
+#include "tests/support/part_files.h"
 
 namespace {
 
@@ -234,8 +237,8 @@ TEST_F(CurveSimplifyTest, SectionEdgeInItsOwnView) {
     VIEW_ask_orientation(sx, rows);
     std::vector<std::array<double, 2>> ends;
     for (const V3& p : {line_start(s.curves[0]), line_end(s.curves[0])})
-        ends.push_back(hd::view_point_to_sheet(sx, {p[0] * rows[0] + p[1] * rows[1] + p[2] * rows[2],
-                                                    p[0] * rows[3] + p[1] * rows[4] + p[2] * rows[5]}));
+        ends.push_back(hd::view_point_to_sheet(
+            sx, {p[0] * rows[0] + p[1] * rows[1] + p[2] * rows[2], p[0] * rows[3] + p[1] * rows[4] + p[2] * rows[5]}));
     for (const auto& want : {pts.front(), pts.back()}) {
         double best = 1e300;
         for (const auto& e : ends) best = std::min(best, std::hypot(e[0] - want[0], e[1] - want[1]));
@@ -357,6 +360,71 @@ TEST_F(CurveSimplifyTest, OptionAgainUndoAndSave) {
     EXPECT_EQ(group, NULL_TAG);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(curves, nullptr);
+}
+
+// Saved and reopened, each group answers as made: its view, option and
+// curves (same places), the master still erased in its view only.
+TEST_F(CurveSimplifyTest, GroupsAreSavedWithThePart) {
+    const std::string file = "drawings.prt";  // the fixture part's file
+    const tag edge = arc_edges(top).at(0);
+    const tag sil = silhouettes(front).at(0);
+    ASSERT_EQ(simplify(edge, top, 1).code, 0);
+    ASSERT_EQ(simplify(sil, front, 0).code, 0);
+    const std::string top_name = name_of(top), front_name = name_of(front);
+    struct Read {
+        tag view = NULL_TAG, group = NULL_TAG;
+        logical option = 0;
+        std::vector<std::array<double, 3>> starts;
+    };
+    auto read = [](tag master) {
+        Read r;
+        int n = 0;
+        tag* curves = nullptr;
+        EXPECT_EQ(KX_DRAW_ask_simplified_curve(master, &r.view, &r.group, &r.option, &n, &curves), 0);
+        for (int i = 0; i < n; ++i) {
+            const auto c = host::curves::curve_of(curves[i]);
+            double p[3] = {};
+            if (c) hostnum::curve_evaluate(c->record(), 0, c->record().start, p, nullptr);
+            r.starts.push_back({p[0], p[1], p[2]});
+        }
+        KX_free(curves);
+        return r;
+    };
+    const Read edge_before = read(edge), sil_before = read(sil);
+    const unsigned int reread = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(reread, 0u);
+    tag top2 = NULL_TAG, front2 = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(top_name.c_str(), &top2), 0);
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(front_name.c_str(), &front2), 0);
+    // The erased edge is drawn no more in TOP: find it among the erased.
+    tag edge2 = NULL_TAG;
+    unsigned int* modified = nullptr;
+    const int n_modified = ES_VIEW_get_modified_tags(top2, 0, &modified);
+    for (int i = 0; i < n_modified; ++i)
+        if (ES_VDE_is_erased_in_view(modified[i], top2) != 0) edge2 = modified[i];
+    SM_free(modified);
+    ASSERT_NE(edge2, NULL_TAG);
+    const Read edge_after = read(edge2);
+    EXPECT_EQ(edge_after.view, top2);
+    EXPECT_NE(edge_after.group, NULL_TAG);
+    EXPECT_EQ(edge_after.option, 1);
+    ASSERT_EQ(edge_after.starts.size(), edge_before.starts.size());
+    for (std::size_t i = 0; i < edge_after.starts.size(); ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(edge_after.starts[i][k], edge_before.starts[i][k], 1e-9);
+    // The silhouette kept drawn (option 0) has its group too.
+    int found = 0;
+    for (const auto& c : hd::view_curves(front2)) {
+        if (c.kind != hd::CurveKind::silhouette) continue;
+        const Read r = read(c.silhouette);
+        if (r.group == NULL_TAG) continue;
+        ++found;
+        EXPECT_EQ(r.view, front2);
+        EXPECT_EQ(r.option, 0);
+        ASSERT_EQ(r.starts.size(), sil_before.starts.size());
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.starts[0][k], sil_before.starts[0][k], 1e-9);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace
