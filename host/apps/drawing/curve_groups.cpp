@@ -332,6 +332,13 @@ int CRVGRP_simplify_curves(unsigned int view, int option, int n, const unsigned 
     }
 }
 
+unsigned int CRVGRP_ask_master(unsigned int group) {
+    auto call = HOST_ENTRY(group);
+    (void)call;
+    const hdw::Group* g = hob::is_alive(group) ? hdw::groups.find(group) : nullptr;
+    return g && hob::is_alive(g->master) ? g->master : 0;
+}
+
 void CRVGRP_simplified_ask_info(unsigned int master, unsigned int* view, unsigned int* group, int* option, int* count,
                                 unsigned int** curves) {
     auto call = HOST_ENTRY(master, view ? *view : 0u);

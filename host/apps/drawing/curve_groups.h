@@ -50,6 +50,8 @@ int CRVGRP_simplify_curves(unsigned int view, int option, int n, const unsigned 
 /* The group of the master in *view (0 there: the master's first group,
  * *view then set to its view): the group (0 when there is none), its
  * option and its curves (SM_alloc, null when none). */
+/* The master of a group (0 for an object that is no group). */
+unsigned int CRVGRP_ask_master(unsigned int group);
 void CRVGRP_simplified_ask_info(unsigned int master, unsigned int* view, unsigned int* group, int* option, int* count,
                                 unsigned int** curves);
 
