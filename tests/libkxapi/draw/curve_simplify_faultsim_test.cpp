@@ -89,8 +89,9 @@ TEST(CurveSimplifyFaultSimulation, EveryRunEndsClean) {
     // group (the create sets no undo mark, so a failed redisplay leaves the
     // group made while the call answers the failure).
     for (const faultsim::Fault& f : r.faults)
-        if (f.where.find("simplified") != std::string::npos)
+        if (f.where.find("simplified") != std::string::npos) {
             EXPECT_TRUE(f.call == "DSS_REGEN_regen_object" && f.check == "model") << faultsim::describe(f);
+        }
 }
 
 }  // namespace

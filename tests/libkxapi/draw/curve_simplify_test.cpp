@@ -55,7 +55,7 @@ protected:
         ASSERT_EQ(KX_MODL_ask_feat_body(block, &body), 0);
         double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
         tag hole = NULL_TAG;
-        ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "20", "22", up, &hole), 0);
+        ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
         top = import("TOP", 100, 200);
