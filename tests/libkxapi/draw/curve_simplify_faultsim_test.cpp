@@ -73,11 +73,10 @@ int story() {
     if (made != 0 && made != KX_DRAW_ERR_UNABLE_PERFORM_SIMPLIFICATION_CURVE) return made;
     tag view = NULL_TAG, group = NULL_TAG;
     logical option = 0;
-    return step("KX_DRAW_ask_simplified_curve", [&] {
-        const int st = KX_DRAW_ask_simplified_curve(edge, &view, &group, &option, &n, &curves);
-        KX_free(curves);
-        return st;
-    });
+    const int st = step("KX_DRAW_ask_simplified_curve",
+                        [&] { return KX_DRAW_ask_simplified_curve(edge, &view, &group, &option, &n, &curves); });
+    KX_free(curves);
+    return st;
 }
 
 TEST(CurveSimplifyFaultSimulation, EveryRunEndsClean) {
