@@ -336,6 +336,8 @@ std::vector<ViewCurve> view_curves(unsigned int view) {
     for (const ViewCurve& c : drawn_curves(view)) {
         const tag_t object = c.source;
         if (object != 0 && (!objects::is_alive(object) || erased(object, view))) continue;
+        // A silhouette erased on its own (its face's other silhouettes stay).
+        if (c.silhouette != 0 && objects::is_alive(c.silhouette) && erased(c.silhouette, view)) continue;
         const tag_t body = object != 0 ? ES_solid_ask_body(object) : 0;
         const RenderStyle rs = render_set_style_for(view, body);
         if (c.hidden && rs.set != 0 && !rs.hidden_lines) continue;

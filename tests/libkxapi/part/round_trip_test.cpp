@@ -70,6 +70,9 @@
 #include "kx_modl_smfeat.h"
 #include "kx_modl_simplify.h"
 #include "kx_draw.h"
+#include "host/apps/drawing/curve_groups.h"
+#include "host/apps/drawing/vde.h"
+#include "kx_draw_crv_simp.h"
 #include "part_fixture.h"
 #include "kx_fam.h"
 #include "kx_part_fam.h"
@@ -506,6 +509,7 @@ void add_family_instance(std::vector<Kind>& k);
 void add_render_set(std::vector<Kind>& k);
 void add_member_views(std::vector<Kind>& k);
 void add_old_view(std::vector<Kind>& k);
+void add_curve_group(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -977,6 +981,7 @@ std::vector<Kind> kinds() {
     add_die_design(k);
     add_render_set(k);
     add_old_view(k);
+    add_curve_group(k);
     return k;
 }
 
@@ -6932,4 +6937,72 @@ void add_old_view(std::vector<Kind>& k) {
                      }
                  }});
 }
+// A simplified curve group: an edge of a box seen in a drawing's TOP view
+// replaced there by a line (the row's object); read back with its group,
+// view, option and master erased in the view.
+void add_curve_group(std::vector<Kind>& k) {
+    k.push_back({"RT_CURVE_GROUP_LINE",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "CRVG_BOX", 9600, 0, 0, 9650, 30, 10));
+                     KX_DRAW_drawing_info_t info{};
+                     info.size_state = KX_DRAW_METRIC_SIZE;
+                     info.size.size_code = 4;
+                     info.drawing_scale = 1.0;
+                     info.units = 1;
+                     info.projection_angle = 1;
+                     tag d = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_drawing("RT_CRVG_SHEET", &info, &d), 0);
+                     EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
+                     tag top = NULL_TAG, v = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
+                     KX_DRAW_view_info_t vi;
+                     KX_DRAW_initialize_view_info(&vi);
+                     const double ref[2] = {200, 150};
+                     EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &vi, &v), 0);
+                     tag_list* edges = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_body_edges(box, &edges), 0);
+                     int n_edges = 0;
+                     KX_MODL_ask_list_count(edges, &n_edges);
+                     tag made = NULL_TAG;
+                     for (int i = 0; i < n_edges && made == NULL_TAG; ++i) {
+                         tag e = NULL_TAG;
+                         KX_MODL_ask_list_item(edges, i, &e);
+                         int n = 0;
+                         tag* curves = nullptr;
+                         if (KX_DRAW_create_simplified_curve(e, v, 1, &n, &curves) == 0 && n == 1) made = curves[0];
+                         KX_free(curves);
+                     }
+                     KX_MODL_delete_list(&edges);
+                     return made;
+                 },
+                 [](Out& o, tag t) {
+                     double a[3] = {}, b[3] = {};
+                     ES_ask_coordinates_of_line(t, a, b);
+                     o("from", a, 3)("to", b, 3);
+                     unsigned int own = 0;
+                     es0152_(&t, &own);
+                     KX_counted_name_t name{};
+                     tag view = own;
+                     kx0642_(&view, &name);
+                     o.text("view", std::string(name.text, static_cast<std::size_t>(name.count)));
+                     int found = 0;
+                     for (unsigned int g : host::objects::objects_of_part(host::objects::require(t).part)) {
+                         const unsigned int master = CRVGRP_ask_master(g);
+                         if (master == 0) continue;
+                         tag in = NULL_TAG, group = NULL_TAG;
+                         logical option = 0;
+                         int n = 0;
+                         tag* curves = nullptr;
+                         o.code("group", KX_DRAW_ask_simplified_curve(master, &in, &group, &option, &n, &curves));
+                         if (n == 1 && curves[0] == t) {
+                             ++found;
+                             o("option", option)("count", n)("same view", in == own ? 1 : 0)(
+                                 "erased", ES_VDE_is_erased_in_view(master, own));
+                         }
+                         KX_free(curves);
+                     }
+                     o("groups", found);
+                 }});
+}
+
 }  // namespace
