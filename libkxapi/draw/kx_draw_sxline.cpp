@@ -14,6 +14,7 @@
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/labels.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/curve_groups.h"
 #include "host/apps/drawing/section_lines.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/vde.h"

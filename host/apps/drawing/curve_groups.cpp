@@ -248,10 +248,11 @@ int DEDGE_is_curve_a_dedge(unsigned int curve) {
     return hdw::is_silhouette(curve) || hdw::is_section_edge(curve) ? 1 : 0;
 }
 
-unsigned int ES_VDG_ask_first_view(unsigned int dedge) {
-    auto call = HOST_ENTRY(dedge);
-    call.live(dedge);
-    return hdw::first_view_of(dedge);
+unsigned int ES_VDG_ask_first_view(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    const auto& o = call.live(object);
+    if (o.type == SX_TYPE_LINE && hdw::section_line_of(object) == object) return hdw::section_line(object).view;
+    return hdw::first_view_of(object);
 }
 
 int CRVGRP_simplify_curves(unsigned int view, int option, int n, const unsigned int* masters, int* count,

@@ -41,8 +41,9 @@ extern "C" {
 
 /* 1 for a silhouette or a section edge of a member view, else 0. */
 int DEDGE_is_curve_a_dedge(unsigned int curve);
-/* The view a drafting edge belongs to (0 when the object is none). */
-unsigned int ES_VDG_ask_first_view(unsigned int dedge);
+/* The view a drafting object belongs to: a section line's section view, a
+ * drafting edge's own view (0 when the object is none of these). */
+unsigned int ES_VDG_ask_first_view(unsigned int object);
 /* Replaces each of the n masters in the view by lines and arcs (see
  * above); *curves (SM_alloc) holds the new curves of all masters in order. */
 int CRVGRP_simplify_curves(unsigned int view, int option, int n, const unsigned int* masters, int* count,

@@ -461,12 +461,6 @@ void SX_associate_hinge_to_sxline(unsigned int line, const ANN_assoc_line_t* hin
     host::parts::note_change(line);
 }
 
-unsigned int ES_VDG_ask_first_view(unsigned int line) {
-    auto call = HOST_ENTRY(line);
-    hdw::need_line(call, line);
-    return hdw::section_line(line).view;
-}
-
 void SX_ask_sxviews_of_sxline(unsigned int line, int* count, unsigned int** views) {
     auto call = HOST_ENTRY(line);
     call.need(count, "the count");

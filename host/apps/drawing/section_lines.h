@@ -127,8 +127,7 @@ unsigned int ANN_ASSOC_create_smart_point(unsigned int view, const SX_assoc_t* r
 void ANN_ASSOC_set_line_and_points(const ANN_assoc_line_t* line, double start[3], double end[3]);
 void SX_set_cached_hinge_vector(unsigned int line, const double direction[3]);
 void SX_associate_hinge_to_sxline(unsigned int line, const ANN_assoc_line_t* hinge);
-/* The view's first section view (0: none). */
-unsigned int ES_VDG_ask_first_view(unsigned int line);
+/* ES_VDG_ask_first_view (curve_groups.h) answers a line's section view. */
 /* Section views of the line (SM_alloc). */
 void SX_ask_sxviews_of_sxline(unsigned int line, int* count, unsigned int** views);
 
