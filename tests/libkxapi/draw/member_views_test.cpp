@@ -704,3 +704,35 @@ TEST_F(MemberViewTest, AuxiliaryViewAskewToEveryFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failure in the kernel's mass properties while an imported view is
+// worked out (its bodies' stamp) is the import's status; the drawing keeps
+// the views it had and the bodies their state: the same import then
+// succeeds and gives the right view's closed form (four lines, 140 long).
+TEST_F(MemberViewTest, ImportFailingInTheMassPropertiesLeavesTheDrawing) {
+    int before = 0;
+    rm503_(&sheet, &before);
+    KX_DRAW_view_info_t info;
+    KX_DRAW_initialize_view_info(&info);
+    const double at[2] = {220, 100};
+    const tag model_right = VIEW_ask_tag_of_view_name(part, "RIGHT");
+    ASSERT_NE(model_right, NULL_TAG);
+    tag right = 77;
+    host::control::raise_on("ZQ_BODY_ask_mass_props", KERNEL_ERR_EXCEPTION, 1);
+    EXPECT_EQ(KX_DRAW_import_view(sheet, model_right, at, &info, &right), KERNEL_ERR_EXCEPTION);
+    host::control::clear_script("ZQ_BODY_ask_mass_props");
+    EXPECT_EQ(right, NULL_TAG);
+    int after = 0;
+    rm503_(&sheet, &after);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(KX_DRAW_import_view(sheet, model_right, at, &info, &right), 0);
+    rm503_(&sheet, &after);
+    EXPECT_EQ(after, before + 1);
+    const auto visible = of(right, CurveKind::visible, false);
+    EXPECT_EQ(visible.size(), 4u);
+    EXPECT_NEAR(total(visible), 140, 1e-6);
+}
+
+}  // namespace
