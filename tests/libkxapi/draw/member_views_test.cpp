@@ -676,7 +676,7 @@ TEST_F(MemberViewTest, AuxiliaryViewAskewToEveryFace) {
     double hinge_dir[3] = {1, -1, 0};
     tag hinge = NULL_TAG;
     ASSERT_EQ(KX_SO_create_dirr_doubles(part, 0, hinge_dir, &hinge), 0);
-    const double beside[2] = {220, 320};
+    const double beside[2] = {250, 260};
     tag aux = NULL_TAG;
     ASSERT_EQ(KX_DRAW_add_auxiliary_view(sheet, top, hinge, beside, &aux), 0);
     const double r2 = std::sqrt(2.0);
