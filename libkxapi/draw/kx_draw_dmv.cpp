@@ -286,7 +286,7 @@ KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression) {
             char** names[3];
             ~Free() {
                 for (char** n : names)
-                    if (*n) kx::guarded([&] { SM_free(*n); });
+                    if (*n) kx::release([&] { SM_free(*n); });
             }
         } free_names{{&var, &prefix, &foreign}};
         const char* name = var;

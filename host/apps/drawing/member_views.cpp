@@ -419,6 +419,9 @@ void compute(tag_t v, MV& m) {
     std::vector<tag_t> shown;
     auto bodies = bodies_of(drawing, &shown);
     const RunOptions opts = run_options(v, m, bodies, shown);
+    // Every question that may fail comes before the view changes: a failed
+    // run leaves its silhouettes, curves and stamp as they were.
+    std::vector<double> stamp = fingerprint(bodies);
     std::vector<host::kernel::ViewLine> lines;
     if (!section_lines_hook || !section_lines_hook(v, bodies, m.rows, opts.kernel.tolerance, lines))
         lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
@@ -448,7 +451,7 @@ void compute(tag_t v, MV& m) {
             m.curves.push_back(std::move(p));
         }
     }
-    m.stamp = fingerprint(bodies);
+    m.stamp = std::move(stamp);
     m.run_opts = options_print(opts, bodies);
     m.stale = false;
     if (m.scale_exp != 0 && objects::is_alive(m.scale_exp)) {

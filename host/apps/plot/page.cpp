@@ -15,12 +15,14 @@
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/labels.h"
+#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/tabular_notes.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/base/services/objects.h"
 #include "host/base/services/text.h"
 #include "host/base/services/memory.h"
 #include "host/store/entities/display.h"
+#include "host/store/entities/entity_store.h"
 
 namespace host::plot {
 
@@ -271,9 +273,22 @@ void add_view_curves(Page& page, unsigned int view, double mm) {
     }
 }
 
-// The crosshatch of a section view's boundaries: hatches of the page, once
-// section views hold them.
-void add_view_hatches(Page&, unsigned int, double) {}
+// The crosshatch of a section view's cut faces: each hatch line, already
+// cut to the faces' boundaries, as a stroke styled as the crosshatch
+// object's font, colour and width.
+void add_view_hatches(Page& page, unsigned int view, double mm) {
+    for (const host::drawing::ViewHatch& h : host::drawing::view_hatches(view)) {
+        const LineStyle style = style_of_font(ES_ask_line_font(h.hatch));
+        const int pen = pen_of_colour(ES_ask_entity_color(h.hatch));
+        const double width = width_of(ES_ask_line_width(h.hatch));
+        for (const auto& line : h.lines) {
+            Stroke s;
+            s.points = {{line[0][0] * mm, line[0][1] * mm}, {line[1][0] * mm, line[1][1] * mm}};
+            s.style = style, s.pen = pen, s.width = width;
+            page.strokes.push_back(std::move(s));
+        }
+    }
+}
 
 // Notes and view labels lying on the drawing: their texts at their origins.
 void add_notes(Page& page, unsigned int drawing, double mm) {

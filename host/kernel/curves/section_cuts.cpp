@@ -18,6 +18,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
@@ -34,6 +35,22 @@ namespace hd = host::kernel::detail;
 
 namespace host::kernel {
 namespace {
+
+// A boolean of the kernel that leaves its arguments alone: the bodies cut
+// here are the model's own shapes, which a destructive run changes behind
+// the undo history (tolerances, curves added on faces).
+template <class Op>
+TopoDS_Shape untouched(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    Op op;
+    TopTools_ListOfShape args, tools;
+    args.Append(a);
+    tools.Append(b);
+    op.SetArguments(args);
+    op.SetTools(tools);
+    op.SetNonDestructive(Standard_True);
+    op.Build();
+    return op.Shape();
+}
 
 gp_Pnt pnt(const Vec3& v) { return gp_Pnt(v[0], v[1], v[2]); }
 gp_Dir dir(const Vec3& v) { return gp_Dir(v[0], v[1], v[2]); }
@@ -124,11 +141,11 @@ SectionCut section_cut(const std::vector<PlacedBody>& bodies, const std::vector<
             const auto range = span(c, reach);
             if (!c.material || range[1] - range[0] <= 1e-9) continue;
             const TopoDS_Shape b = kept_box(c, reach);
-            tool = tool.IsNull() ? b : BRepAlgoAPI_Fuse(tool, b).Shape();
+            tool = tool.IsNull() ? b : untouched<BRepAlgoAPI_Fuse>(tool, b);
         }
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             if (!tool.IsNull()) {
-                const TopoDS_Shape m = BRepAlgoAPI_Common(shapes[i], tool).Shape();
+                const TopoDS_Shape m = untouched<BRepAlgoAPI_Common>(shapes[i], tool);
                 if (!m.IsNull()) kept.push_back(m);
             }
             int top_leg = 0;
@@ -140,7 +157,7 @@ SectionCut section_cut(const std::vector<PlacedBody>& bodies, const std::vector<
                 for (const CutPiece& c : pieces) {
                     const auto range = span(c, reach);
                     if (!c.face || c.leg != leg || range[1] - range[0] <= 1e-9) continue;
-                    TopoDS_Shape f = BRepAlgoAPI_Common(shapes[i], cut_face(c, reach)).Shape();
+                    TopoDS_Shape f = untouched<BRepAlgoAPI_Common>(shapes[i], cut_face(c, reach));
                     if (f.IsNull()) continue;
                     if (c.turn != 0 || c.shift != Vec3{0, 0, 0}) {
                         gp_Trsf turn, shift;

@@ -31,6 +31,7 @@
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_TShape.hxx>
 #include <gp_Trsf.hxx>
 
 #include <algorithm>
@@ -364,6 +365,16 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
             trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
             placed.push_back(trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
         }
+        // Putting a shape into a compound marks it as no longer free: the
+        // model's own shapes get their mark back when the run ends, however
+        // it ends, so that a view leaves the bodies as it found them.
+        struct KeepFree {
+            std::vector<std::pair<Handle(TopoDS_TShape), bool>> was;
+            ~KeepFree() {
+                for (auto& [t, free] : was) t->Free(free);
+            }
+        } keep_free;
+        for (const TopoDS_Shape& s : placed) keep_free.was.emplace_back(s.TShape(), s.Free());
         TopoDS_Compound all;
         BRep_Builder builder;
         builder.MakeCompound(all);
@@ -397,6 +408,7 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
             fuse.SetArguments(args);
             fuse.SetTools(tools);
             fuse.SetRunParallel(false);
+            fuse.SetNonDestructive(Standard_True);
             fuse.Build();
             if (!fuse.IsDone()) throw Standard_Failure("the interfering bodies cannot be fused");
             for (std::size_t i : members)

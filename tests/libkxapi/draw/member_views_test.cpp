@@ -663,3 +663,76 @@ TEST_F(MemberViewTest, AutomaticUpdateFollowsTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// An auxiliary view of the top view whose hinge runs along (1, -1, 0),
+// placed up and to the right of its parent: it looks along (1, 1, 0)/sqrt2,
+// askew to every face of the block. Seen so the block is a 150/sqrt2 wide,
+// 20 high outline of two faces: three upright edges (20 each) and the top
+// and bottom edges of both faces (100/sqrt2 and 50/sqrt2 each); behind them
+// the hole's two sides, hidden silhouettes 20 apart (its diameter).
+TEST_F(MemberViewTest, AuxiliaryViewAskewToEveryFace) {
+    double hinge_dir[3] = {1, -1, 0};
+    tag hinge = NULL_TAG;
+    ASSERT_EQ(KX_SO_create_dirr_doubles(part, 0, hinge_dir, &hinge), 0);
+    const double beside[2] = {250, 260};
+    tag aux = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_add_auxiliary_view(sheet, top, hinge, beside, &aux), 0);
+    const double r2 = std::sqrt(2.0);
+    const auto visible = of(aux, CurveKind::visible, false);
+    EXPECT_EQ(visible.size(), 7u);
+    EXPECT_NEAR(total(visible), 60 + 2 * 150 / r2, 1e-6);
+    double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+    int upright = 0;
+    for (const ViewCurve& c : visible) {
+        for (const auto& p : c.points)
+            x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]), y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+        if (std::abs(c.points.front()[0] - c.points.back()[0]) < 1e-9) ++upright;
+    }
+    EXPECT_EQ(upright, 3);
+    EXPECT_NEAR(x1 - x0, 50 / r2 + 100 / r2, 1e-6);
+    EXPECT_NEAR(y1 - y0, 20, 1e-6);
+    const auto sils = of(aux, CurveKind::silhouette, true);
+    ASSERT_EQ(sils.size(), 2u);
+    const auto at = xs(sils);
+    EXPECT_NEAR(at[1] - at[0], 20, 1e-6);
+    for (const ViewCurve& s : sils) EXPECT_NEAR(s.length, 20, 1e-6);
+    // The hole's axis (50, 25) splits the outline's width in two halves of
+    // (50 + 25)/sqrt2, seen from either side.
+    EXPECT_NEAR((at[0] + at[1]) / 2 - x0, 75 / r2, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// A failure in the kernel's mass properties while an imported view is
+// worked out (its bodies' stamp) is the import's status; the drawing keeps
+// the views it had and the bodies their state: the same import then
+// succeeds and gives the right view's closed form (four lines, 140 long).
+TEST_F(MemberViewTest, ImportFailingInTheMassPropertiesLeavesTheDrawing) {
+    int before = 0;
+    rm503_(&sheet, &before);
+    KX_DRAW_view_info_t info;
+    KX_DRAW_initialize_view_info(&info);
+    const double at[2] = {220, 100};
+    const tag model_right = VIEW_ask_tag_of_view_name(part, "RIGHT");
+    ASSERT_NE(model_right, NULL_TAG);
+    tag right = 77;
+    host::control::raise_on("ZQ_BODY_ask_mass_props", KERNEL_ERR_EXCEPTION, 1);
+    EXPECT_EQ(KX_DRAW_import_view(sheet, model_right, at, &info, &right), KERNEL_ERR_EXCEPTION);
+    host::control::clear_script("ZQ_BODY_ask_mass_props");
+    EXPECT_EQ(right, NULL_TAG);
+    int after = 0;
+    rm503_(&sheet, &after);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(KX_DRAW_import_view(sheet, model_right, at, &info, &right), 0);
+    rm503_(&sheet, &after);
+    EXPECT_EQ(after, before + 1);
+    const auto visible = of(right, CurveKind::visible, false);
+    EXPECT_EQ(visible.size(), 4u);
+    EXPECT_NEAR(total(visible), 140, 1e-6);
+}
+
+}  // namespace

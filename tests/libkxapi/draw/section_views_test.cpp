@@ -14,16 +14,20 @@
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/view_curves.h"
+#include "host/apps/plot/page.h"
 #include "host/base/services/memory.h"
 #include "host/store/parts/rm.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
+#include "kx_disp.h"
 #include "kx_so.h"
 #include "kx_draw_sx.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
 #include "kx_undo.h"
+
+namespace hp = host::plot;
 
 namespace {
 
@@ -642,6 +646,61 @@ TEST_F(CylinderSectionTest, HalfRevolvedAndUnfolded) {
             for (const Pt& p : loop) lo = std::min(lo, p[0]), hi = std::max(hi, p[0]);
     // Laid side by side: 12.5 + 12.5 wide.
     EXPECT_NEAR(hi - lo, 25, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The distance of a point from the nearest edge of the loops.
+double off_loops(const std::vector<std::vector<Pt>>& loops, const Pt& p) {
+    double best = HUGE_VAL;
+    for (const auto& loop : loops)
+        for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+            const double dx = loop[i][0] - loop[j][0], dy = loop[i][1] - loop[j][1];
+            const double l2 = dx * dx + dy * dy;
+            const double t = l2 > 0 ? std::clamp(((p[0] - loop[j][0]) * dx + (p[1] - loop[j][1]) * dy) / l2, 0.0, 1.0) : 0;
+            best = std::min(best, std::hypot(p[0] - loop[j][0] - t * dx, p[1] - loop[j][1] - t * dy));
+        }
+    return best;
+}
+
+// A drawing with a section view plots the view's crosshatch: one stroke per
+// hatch line, in the crosshatch's font and colour (dashed, pen 6 here), each
+// ending on the cut faces' boundary with its middle inside them; the HP-GL
+// text draws each with the hatch's pen and line type.
+TEST_F(SectionViewTest, PlotDrawsTheCrosshatch) {
+    tag view = NULL_TAG;
+    ASSERT_EQ(simple(at(100, 200), &view), 0);
+    const auto hatches = host::drawing::view_hatches(view);
+    ASSERT_EQ(hatches.size(), 1u);
+    const auto& h = hatches[0];
+    ASSERT_GT(h.lines.size(), 10u);
+    ASSERT_EQ(KX_OBJ_set_font(h.hatch, 2), 0);
+    ASSERT_EQ(KX_OBJ_set_color(h.hatch, 6), 0);
+
+    const hp::Page page = hp::page_of_drawing(sheet);
+    std::vector<const hp::Stroke*> hatch_strokes;
+    for (const hp::Stroke& s : page.strokes)
+        if (s.pen == 6 && s.style == hp::LineStyle::Dashed) hatch_strokes.push_back(&s);
+    ASSERT_EQ(hatch_strokes.size(), h.lines.size());
+    for (std::size_t i = 0; i < h.lines.size(); ++i) {
+        const hp::Stroke& s = *hatch_strokes[i];
+        ASSERT_EQ(s.points.size(), 2u);
+        EXPECT_FALSE(s.closed);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(s.points[k][0], h.lines[i][k][0], 1e-9);
+            EXPECT_NEAR(s.points[k][1], h.lines[i][k][1], 1e-9);
+            // Clipped to the cut faces: both ends on their boundary.
+            EXPECT_LT(off_loops(h.loops, {s.points[k][0], s.points[k][1]}), 1e-6);
+        }
+        EXPECT_TRUE(inside(h.loops, {(s.points[0][0] + s.points[1][0]) / 2, (s.points[0][1] + s.points[1][1]) / 2}));
+    }
+    const std::string hpgl = hp::hpgl_text(page, 0.01);
+    std::size_t dashed_pen6 = 0;
+    for (std::size_t at = hpgl.find("SP6;LT2,"); at != std::string::npos; at = hpgl.find("SP6;LT2,", at + 1))
+        ++dashed_pen6;
+    EXPECT_EQ(dashed_pen6, h.lines.size());
 }
 
 }  // namespace
