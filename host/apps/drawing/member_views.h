@@ -260,6 +260,14 @@ unsigned int make_section_member_view(unsigned int drawing, unsigned int parent,
 // scale and angle).
 std::array<double, 2> view_point_to_sheet(unsigned int view, std::array<double, 2> p);
 std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 2> p);
+// ---- for the view boundaries (boundaries.h) ----
+// The polygon (view coordinates, closed, at least three corners) that a
+// view's own boundary clips its result to: true with *polygon filled, false
+// to keep the view's usual frame.
+using BoundaryPolygonHook = bool (*)(unsigned int view, std::vector<std::array<double, 2>>& polygon);
+void set_boundary_polygon_hook(BoundaryPolygonHook hook);
+// Computes the member view again at once (its boundary changed).
+void recompute_member_view(unsigned int view);
 }  // namespace host::drawing
 #endif
 

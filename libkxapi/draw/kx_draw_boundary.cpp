@@ -1,0 +1,327 @@
+// View boundaries of member views: curve chains, rectangles, bound by
+// objects, the anchor point and the boundary kind.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kx_codes.h"
+#include "kx_core.h"
+#include "kx_draw_boundary.h"
+#include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_util.h"
+#include "libkxapi/draw/kx_draw_common.h"
+
+#include "host/apps/drawing/assoc.h"
+#include "host/apps/drawing/boundaries.h"
+#include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/vde.h"
+#include "host/apps/modeling/section/hidden_lines.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/apps/drawing/view_display.h"
+#include "host/apps/drawing/view_ops.h"
+#include "host/model/display/layout.h"
+#include "host/model/smart/smart.h"
+#include "host/numeric/conics.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_delete.h"
+#include "host/store/entities/edit_log.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/entities/views.h"
+#include "host/store/parts/parts.h"
+
+namespace kd = kx::draw;
+
+namespace {
+
+constexpr const char* kModule = "kx_draw_boundary";
+
+[[noreturn]] void raise(int code, const char* text) { ERROR_raise(kModule, 0, code, "%s", text); }
+[[noreturn]] void raise_tag(int code, const char* text, unsigned int value) {
+    ERROR_raise(kModule, 0, code, text, value);
+}
+
+// Null view, not a view, not a member view.
+void common_view_checks(tag view) {
+    if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+    if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+    if (VIEW_is_drafting_member(view) == 0)
+        raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+}
+
+// The status and text of a host chain failure.
+struct Reason {
+    int code;
+    const char* text;
+};
+Reason reason_of(int host) {
+    switch (host) {
+        case DMV_CHAIN_DISCONNECTED:
+            return {KX_DRAW_ERR_CURVE_DISCONNECTED_PREVIOUS_CURVE, "View Boundary curve tag %d is disconnected."};
+        case DMV_CHAIN_CROSSING:
+            return {KX_DRAW_ERR_CURVE_CROSSES_PREVIOUS_CURVE, "View Boundary curve tag %d crosses another curve."};
+        case DMV_CHAIN_SELF_INTERSECTING:
+            return {KX_DRAW_ERR_CURVE_SELF_INTERSECTING, "View Boundary curve tag %d is self-intersecting."};
+        case DMV_CHAIN_NON_MANIFOLD:
+            return {KX_DRAW_ERR_CURVE_FORMS_NON_MANIFOLD, "View Boundary curve tag %d forms a non-manifold region."};
+        case DMV_CHAIN_POINT:
+            return {KX_DRAW_ERR_NO_CURVES_BOUNDARY_CURVES, "View Boundary curve tag %d projects to a point."};
+        default:
+            return {KX_DRAW_ERR_CURVES_DO_NOT_FORM, "KX_DRAW_define_view_boundary fails for undetermined reason."};
+    }
+}
+
+// A failed chain: the entity the host named is logged for deletion when the
+// host made it (never a curve of the caller's chain); the failure is raised.
+[[noreturn]] void chain_failed(int host, tag named, const std::vector<tag>& curves) {
+    if (named != NULL_TAG && std::find(curves.begin(), curves.end(), named) == curves.end() &&
+        LM_is_list_open(host::entity::current_list()) != 0)
+        UPDATE_log_entity_to_delete(named);
+    const Reason r = reason_of(host);
+    ERROR_raise(kModule, 0, r.code, r.text, named);
+    throw;  // not reached
+}
+
+// The view's boundary segments as caller records (no defining points).
+void read_curves(tag view, double* tolerance, int* count, KX_DRAW_boundary_curve_t** curves) {
+    VIEW_boundary_segment_t* segs = nullptr;
+    int n = 0;
+    double tol = *tolerance;
+    VIEW_ask_boundary_segments(view, 0, &tol, &segs, &n);
+    std::vector<VIEW_boundary_segment_t> list(segs, segs + n);
+    if (segs) SM_free(segs);
+    *tolerance = tol;
+    *count = n;
+    if (n == 0) return;
+    auto* out = kx::alloc_array<KX_DRAW_boundary_curve_t>(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        out[i].curve = list[i].curve;
+        out[i].segment_flag = list[i].flag != 0 ? 1 : 0;
+        out[i].point_count = 0;
+        out[i].points = nullptr;
+        out[i].segment_value = list[i].value;
+    }
+    *curves = out;
+}
+
+}  // namespace
+
+KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) {
+    const double tolerance = EQ_ask_length_tolerance();
+    const tag current = kd::current_drawing();
+    return kx::frame([&] {
+        if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+        if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
+        if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+        if (VIEW_is_drafting_member(view) == 0)
+            raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+        if (DMV_ask_drawing_of_view(view) != current)
+            raise(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View is not on the current drawing.");
+        if (kd::view_expanded()) raise(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot change view border while a view is expanded.");
+        if (curve_count <= 0) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Curve count parameter is not greater than 0.");
+        if (!curves || !*curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Curve array is a null pointer.");
+        const tag* given = *curves;
+        for (int i = 0; i < curve_count; ++i) {
+            if (!kd::is_type(given[i], HOST_TYPE_LINE) && !kd::is_type(given[i], HOST_TYPE_ARC) &&
+                (given[i] == NULL_TAG || TAG_ask_pointer_of_tag(given[i]) == nullptr))
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is invalid, not visible in the view.",
+                          static_cast<unsigned int>(i + 1));
+            if (ES_VDG_is_visible_in_view(given[i], view) == 0)
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is invalid, not visible in the view.",
+                          static_cast<unsigned int>(i + 1));
+            if (DMV_is_valid_curve(view, given[i]) == 0)
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is not a valid curve.",
+                          static_cast<unsigned int>(i + 1));
+        }
+        const std::vector<tag> list(given, given + curve_count);
+        const std::vector<unsigned char> flags(list.size(), 0);
+        unsigned int named = 0;
+        const int result =
+            DMV_set_arbitrary_boundary(view, curve_count, list.data(), flags.data(), tolerance, &named, 1);
+        if (result != 0) chain_failed(result, named, list);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_ask_boundary_curves(tag view, double* tolerance, int* curve_count,
+                                      KX_DRAW_boundary_curve_t** curves) {
+    if (curves) *curves = nullptr;
+    return kx::frame([&] {
+        common_view_checks(view);
+        if (!curve_count) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Curve count is a null pointer.");
+        *curve_count = 0;
+        if (!tolerance || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
+        if (VIEW_is_boundary_defined(view) == 0) return 0;
+        read_curves(view, tolerance, curve_count, curves);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_define_view_auto_rect(tag view) {
+    return kx::frame([&] {
+        // Asked under the frame: a dead tag gives a status, not a crash.
+        const int sequence = kd::is_type(view, HOST_TYPE_VIEW) ? DSS_VIEW_ask_active_vseq_of_tag(view) : 0;
+        const tag current = kd::current_drawing();
+        if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+        if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
+        if (kd::view_expanded()) raise(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot change view border while a view is expanded.");
+        if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+        int type = 0;
+        VIEW_ask_type(view, &type);
+        if (type == HOST_VIEW_TYPE_DETAIL) raise(KX_DRAW_ERR_VIEW_WRONG_TYPE, "Cannot set automatic boundary of detail view.");
+        if (VIEW_is_drafting_member(view) == 0)
+            raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+        if (DMV_ask_drawing_of_view(view) != current)
+            raise(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View is not on the current drawing.");
+        if (sequence == 0) raise(KX_DRAW_ERR_VIEW_NOT_ACTIVE_VIEW, "View is not an active view.");
+        DMV_set_automatic_boundary(view);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_define_view_manual_rect(tag view, double x1, double y1, double x2, double y2) {
+    return kx::frame([&] {
+        const int sequence = kd::is_type(view, HOST_TYPE_VIEW) ? DSS_VIEW_ask_active_vseq_of_tag(view) : 0;
+        const tag current = kd::current_drawing();
+        if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+        if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
+        if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+        if (VIEW_is_drafting_member(view) == 0)
+            raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+        if (kd::view_expanded()) raise(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot change view border while a view is expanded.");
+        const tag drawing = DMV_ask_drawing_of_view(view);
+        if (drawing != current) raise(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View is not on the current drawing.");
+        if (sequence == 0) raise(KX_DRAW_ERR_VIEW_NOT_ACTIVE_VIEW, "View is not an active view.");
+        for (double v : {x1, y1, x2, y2})
+            if (!std::isfinite(v)) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "A corner is not a finite number.");
+        double size[2];  // height, width
+        DWG_ask_size(drawing, size);
+        const double xmin = std::min(x1, x2), xmax = std::max(x1, x2), ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+        if (xmax <= 0 || ymax <= 0 || xmin > size[1] || ymin > size[0])
+            raise(KX_DRAW_ERR_POINT_NOT_CURRENT_DRAWING, "No portion of the view is on the drawing.");
+        double rows[9];
+        VIEW_ask_matrix(view, rows);
+        double corner[2][3];
+        const double given[2][3] = {{x1, y1, 0}, {x2, y2, 0}};
+        for (int k = 0; k < 2; ++k) {
+            double in_view[3];
+            MAP_drawing_to_view(given[k], drawing, view, in_view);
+            h100_(in_view, rows, corner[k]);
+        }
+        DMV_set_rectangle_boundary(view, corner[0], corner[1]);
+        const int mode = 4, seq = sequence;
+        const unsigned int v = view;
+        gt682_(&mode, &seq, &v);
+        DWG_update_status_display(drawing);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_set_view_anchor(tag view, tag point) {
+    return kx::frame([&] {
+        common_view_checks(view);
+        if (kd::view_expanded()) raise(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot change anchor point while a view is expanded.");
+        if (point == NULL_TAG) raise(KX_DRAW_ERR_OBJECT_NULL_ENTITY, "Anchor point tag is null.");
+        if (!kd::is_type(point, HOST_TYPE_POINT)) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Anchor point is not a point type.");
+        if (ES_VDG_is_visible_in_view(point, view) == 0)
+            raise(KX_DRAW_ERR_POINT_NOT_VISIBLE_MEMBER, "Anchor point is not visible in the view.");
+        if (SO_is_so(point) == 0) raise(KX_DRAW_ERR_POINT_SMART_POINT, "Anchor point must be a smart point.");
+        if (DMV_ask_boundary_type(view) == DMV_BOUNDARY_CHAIN) {
+            int n = 0;
+            unsigned int* parents = nullptr;
+            SO_ask_parents(point, 22, &n, &parents);
+            std::vector<tag> set(parents, parents + n);
+            if (parents) SM_free(parents);
+            VIEW_boundary_segment_t* segs = nullptr;
+            int count = 0;
+            double tol = 0;
+            VIEW_ask_boundary_segments(view, 0, &tol, &segs, &count);
+            bool on = false;
+            for (int i = 0; i < count; ++i)
+                if (std::find(set.begin(), set.end(), segs[i].curve) != set.end()) on = true;
+            if (segs) SM_free(segs);
+            if (on) raise(KX_DRAW_ERR_PARENTS_ANCHOR_POINT_BOUNDARY, "Anchor point cannot lie on a boundary curve.");
+        }
+        DMV_set_anchor_point(view, point);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_ask_view_anchor(tag view, tag* point) {
+    if (point) *point = NULL_TAG;
+    return kx::frame([&] {
+        common_view_checks(view);
+        if (!point) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Anchor point output is a null pointer.");
+        *point = VIEW_ask_anchor_point(view);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects) {
+    const tag current = kd::current_drawing();
+    return kx::frame([&] {
+        if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+        const tag drawing = kd::is_type(view, HOST_TYPE_VIEW) ? DMV_ask_drawing_of_view(view) : NULL_TAG;
+        if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "There is no active current drawing.");
+        if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
+        if (VIEW_is_drafting_member(view) == 0)
+            raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+        if (kd::view_expanded()) raise(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot change view border while a view is expanded.");
+        if (drawing != current) raise(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View is not on the current drawing.");
+        if (count <= 0) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The input number of objects is not a positive number.");
+        if (!objects) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The object array is a null pointer.");
+        for (int i = 0; i < count; ++i) {
+            const unsigned int at = static_cast<unsigned int>(i + 1);
+            if (objects[i] == NULL_TAG || TAG_ask_pointer_of_tag(objects[i]) == nullptr ||
+                ES_VDG_is_visible_in_view(objects[i], view) == 0)
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is invalid, not visible in the view.", at);
+            if (SL_is_curve_a_sil(objects[i]) != 0)
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is a silhouette.", at);
+            if (SXE_is_curve_a_sxedge(objects[i]) != 0)
+                raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is a section edge.", at);
+        }
+        DMV_set_bound_by_objects(view, count, objects);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects) {
+    if (count) *count = 0;
+    if (objects) *objects = nullptr;
+    return kx::frame([&] {
+        common_view_checks(view);
+        if (!count || !objects) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
+        if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_OBJECTS)
+            raise(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "Boundary type is not Bound by Objects.");
+        unsigned int* list = nullptr;
+        int n = 0;
+        VIEW_ask_included_objects(view, &n, &list);
+        *objects = kx::copy_array(n, list);
+        *count = n;
+        if (list) SM_free(list);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_ask_boundary_type(tag view, int* kind) {
+    return kx::frame([&] {
+        common_view_checks(view);
+        if (!kind) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Boundary type output is a null pointer.");
+        const int host = DMV_ask_boundary_type(view);
+        if (host < DMV_BOUNDARY_CHAIN || host > DMV_BOUNDARY_OBJECTS)
+            raise(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "Unexpected boundary type defined on input view.");
+        *kind = host + 1;
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curves) {
+    return kx::frame([&] {
+        if (curve_count < 0) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The input curve_count is negative.");
+        if (curves)
+            for (int i = 0; i < curve_count; ++i) KX_free(curves[i].points);
+        KX_free(curves);
+        return 0;
+    });
+}
