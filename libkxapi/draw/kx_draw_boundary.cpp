@@ -200,14 +200,16 @@ KXAPI int KX_DRAW_define_view_manual_rect(tag view, double x1, double y1, double
         const double xmin = std::min(x1, x2), xmax = std::max(x1, x2), ymin = std::min(y1, y2), ymax = std::max(y1, y2);
         if (xmax <= 0 || ymax <= 0 || xmin > size[1] || ymin > size[0])
             raise(KX_DRAW_ERR_POINT_NOT_CURRENT_DRAWING, "No portion of the view is on the drawing.");
-        double rows[9];
-        VIEW_ask_matrix(view, rows);
+        // View coordinates times the view's axes: the corner as a model point.
+        double rows[9], turned[9];
+        VIEW_ask_orientation(view, rows);
+        h110_(rows, turned);
         double corner[2][3];
         const double given[2][3] = {{x1, y1, 0}, {x2, y2, 0}};
         for (int k = 0; k < 2; ++k) {
             double in_view[3];
             MAP_drawing_to_view(given[k], drawing, view, in_view);
-            h100_(in_view, rows, corner[k]);
+            h100_(in_view, turned, corner[k]);
         }
         DMV_set_rectangle_boundary(view, corner[0], corner[1]);
         const int mode = 4, seq = sequence;

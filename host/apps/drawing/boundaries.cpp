@@ -16,6 +16,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/wcs.h"
@@ -449,7 +450,7 @@ void DMV_set_bound_by_objects(unsigned int view, int count, const unsigned int* 
         box[2] = std::min(box[2], p[1]), box[3] = std::max(box[3], p[1]);
     };
     for (const hdw::ViewCurve& c : hdw::drawn_curves(view))
-        if (listed(c.source) || (c.source != 0 && !c.source_is_face && listed(c.body)) || listed(c.silhouette))
+        if (listed(c.source) || (c.source != 0 && listed(ES_solid_ask_body(c.source))) || listed(c.silhouette))
             for (const auto& p : c.points) add(hdw::sheet_point_to_view(view, p));
     const hdw::Rows r = hdw::rows_of(view);
     for (unsigned int o : list) {

@@ -226,10 +226,11 @@ TEST_F(ViewBoundaryTest, ChainReasons) {
     {
         auto c = chain(front, {{40, 80}, {100, 80}, {100, 120}, {40, 120}}, false);
         c.push_back(line(front, {40, 120}, {40, 85}));
-        cases.push_back({"open", c, 3, KX_DRAW_ERR_CURVE_DISCONNECTED_PREVIOUS_CURVE});
+        // The first curve's start is the first loose end.
+        cases.push_back({"open", c, 0, KX_DRAW_ERR_CURVE_DISCONNECTED_PREVIOUS_CURVE});
     }
-    // Crossing: a bow tie (the second and fourth lines cross).
-    cases.push_back({"crossing", chain(front, {{40, 80}, {100, 120}, {100, 80}, {40, 120}}, true), 3,
+    // Crossing: a bow tie (the first and third lines cross at (70, 100)).
+    cases.push_back({"crossing", chain(front, {{40, 80}, {100, 120}, {100, 80}, {40, 120}}, true), 2,
                      KX_DRAW_ERR_CURVE_CROSSES_PREVIOUS_CURVE});
     // Non-manifold: two triangles sharing the corner (70, 100).
     cases.push_back({"non-manifold",
