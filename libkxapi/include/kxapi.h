@@ -110,5 +110,6 @@
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
 #include "kx_draw_boundary.h"
+#include "kx_draw_broken_view.h"
 
 #endif

@@ -1695,4 +1695,22 @@ void recompute_member_view(unsigned int view) {
     if (MV* m = views.edit(view)) compute(view, *m);
 }
 
+unsigned int copy_member_view_as(unsigned int view, int type, const char* stem) {
+    const MV* from = find(view);
+    if (!from) return 0;
+    const tag_t d = drawing_of(view);
+    double ref[2], clip[4];
+    DMV_ask_drawing_reference_pt(view, ref);
+    VIEW_ask_xy_clip(view, clip);
+    MV m = *from;
+    for (Curve& k : m.curves) k.sil = 0;
+    m.curves.clear();
+    m.parent = view;
+    const tag_t c = make_member_view(d, free_name(objects::require(d).part, stem), type, ref, clip, view_scale_of(view),
+                                     false);
+    views[c] = std::move(m);
+    compute(c, views[c]);
+    return c;
+}
+
 }  // namespace host::drawing

@@ -268,6 +268,10 @@ using BoundaryPolygonHook = bool (*)(unsigned int view, std::vector<std::array<d
 void set_boundary_polygon_hook(BoundaryPolygonHook hook);
 // Computes the member view again at once (its boundary changed).
 void recompute_member_view(unsigned int view);
+// A copy of the member view on its drawing at its place, of the view type
+// given, named "<stem>@<n>", its geometry computed (0 for a view of no
+// member-view geometry).
+unsigned int copy_member_view_as(unsigned int view, int type, const char* stem);
 }  // namespace host::drawing
 #endif
 
