@@ -19,7 +19,13 @@
 #include "kx_draw_broken_view.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
+#include "kx_obj.h"
 #include "kx_so.h"
+#include "kx_undo.h"
+#include "tests/support/part_files.h"
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -213,6 +219,52 @@ TEST_F(BrokenViewTest, FailedCreationChangesNothing) {
     KX_DRAW_break_region_data_t d{};
     EXPECT_EQ(KX_DRAW_ask_break_region_data(top, &d), KX_DRAW_ERR_INPUT_TAG_NULL);
     EXPECT_EQ(KX_DRAW_ask_break_region_data(NULL_TAG, &d), KX_DRAW_ERR_INPUT_TAG_NULL);
+}
+
+// Saved and reopened, the region keeps its piece, its primary view and its
+// position; undo takes a region back.
+TEST_F(BrokenViewTest, ReopenAndUndo) {
+    auto first = around(-10, 100);
+    tag got = NULL_TAG, r2 = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, first.data(), &got), 0);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    auto last = around(300, 410);
+    ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, last.data(), &r2), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    int n = 0;
+    tag* regions = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_break_regions(top, &n, &regions), 0);
+    EXPECT_EQ(n, 0);
+    last = around(300, 410);
+    ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, last.data(), &r2), 0);
+    KX_DRAW_break_region_data_t d{};
+    ASSERT_EQ(KX_DRAW_ask_break_region_data(r2, &d), 0);
+    d.position_kind = 1, d.position_value = 12.5, d.position_c = 40;
+    ASSERT_EQ(KX_DRAW_set_break_region_data(r2, &d), 0);
+    char view_name[64] = {}, region_name[64] = {};
+    ASSERT_EQ(KX_OBJ_ask_name(top, view_name), 0);
+    ASSERT_EQ(KX_OBJ_ask_name(r2, region_name), 0);
+    const std::string file = "drawings.prt";
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    tag view = NULL_TAG, region = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(view_name, &view), 0);
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(region_name, &region), 0);
+    ASSERT_EQ(KX_DRAW_ask_break_regions(view, &n, &regions), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(regions[0], region);
+    KX_free(regions);
+    KX_DRAW_break_region_data_t back{};
+    ASSERT_EQ(KX_DRAW_ask_break_region_data(region, &back), 0);
+    EXPECT_EQ(back.parent_view, view);
+    EXPECT_EQ(back.position_kind, 1);
+    EXPECT_EQ(back.position_value, 12.5);
+    EXPECT_EQ(back.position_c, 40);
+    const auto l = lengths(region);
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_NEAR(l[2], 100, 1e-6);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A story of view boundaries under fault simulation: manual and automatic
 // rectangles, a chain of curves around part of the front view, its curves
-// read back, bound by objects and the anchor point. A host error at each
+// read back, bound by objects, the anchor point, and a break region made,
+// placed and removed. A host error at each
 // host call it makes must end clean, with the drawing and the model as
 // before a call that failed.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "kx_core.h"
 #include "kx_draw.h"
 #include "kx_draw_boundary.h"
+#include "kx_draw_broken_view.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_so.h"
@@ -101,7 +103,26 @@ int story() {
     if (int st = step("KX_DRAW_ask_bound_by_objects", [&] { return KX_DRAW_ask_bound_by_objects(top, &n, &objects); }))
         return st;
     KX_free(objects);
-    return 0;
+    // A break region of the front view: its right half.
+    KX_DRAW_break_region_curve_t right[4] = {{line_in(front, {100, 80}, {160, 80}), 0, 0},
+                                             {line_in(front, {160, 80}, {160, 120}), 1, 1},
+                                             {line_in(front, {160, 120}, {100, 120}), 0, 1},
+                                             {line_in(front, {100, 120}, {100, 80}), 0, 0}};
+    tag region = NULL_TAG;
+    if (int st = step("KX_DRAW_create_break_region",
+                      [&] { return KX_DRAW_create_break_region(front, point, 4, right, &region); }))
+        return st;
+    tag* regions = nullptr;
+    if (int st = step("KX_DRAW_ask_break_regions", [&] { return KX_DRAW_ask_break_regions(front, &n, &regions); }))
+        return st;
+    KX_free(regions);
+    KX_DRAW_break_region_data_t data{};
+    if (int st = step("KX_DRAW_ask_break_region_data", [&] { return KX_DRAW_ask_break_region_data(region, &data); }))
+        return st;
+    data.position_kind = 1, data.position_value = 15;
+    if (int st = step("KX_DRAW_set_break_region_data", [&] { return KX_DRAW_set_break_region_data(region, &data); }))
+        return st;
+    return step("KX_DRAW_remove_break_region", [&] { return KX_DRAW_remove_break_region(region); });
 }
 
 TEST(ViewBoundaryFaultSimulation, EveryRunEndsClean) {
