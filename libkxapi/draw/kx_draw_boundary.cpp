@@ -103,6 +103,23 @@ void read_curves(tag view, double* tolerance, int* count, KX_DRAW_boundary_curve
         out[i].segment_value = list[i].value;
     }
     *curves = out;
+    if (DMV_is_boundary_smart(view) == 0) return;
+    for (int i = 0; i < n; ++i) {
+        int k = 0;
+        unsigned int* points = nullptr;
+        DMV_ask_draft_points(view, out[i].curve, &k, &points);
+        DMV_ask_referenced_points(k, points);
+        out[i].points = kx::copy_array(k, points);
+        out[i].point_count = k;
+        if (points) SM_free(points);
+    }
+}
+
+// Releases caller records made so far (a failure on the way).
+void release(int n, KX_DRAW_boundary_curve_t* curves) {
+    if (!curves) return;
+    for (int i = 0; i < n; ++i) KX_free(curves[i].points);
+    KX_free(curves);
 }
 
 }  // namespace
@@ -324,6 +341,113 @@ KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curve
         if (curves)
             for (int i = 0; i < curve_count; ++i) KX_free(curves[i].points);
         KX_free(curves);
+        return 0;
+    });
+}
+
+KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve_t** curves) {
+    if (curves) *curves = nullptr;
+    if (curve_count) *curve_count = 0;
+    // The records are the caller's only when the whole call succeeds.
+    int made = 0;
+    KX_DRAW_boundary_curve_t* records = nullptr;
+    const int status = kx::frame([&] {
+        common_view_checks(view);
+        if (!curve_count || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
+        if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_CHAIN)
+            raise_tag(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "View tag #%d is not a break line/detail boundary type.",
+                      view);
+        const tag anchor = VIEW_ask_anchor_point(view);
+        if (anchor != NULL_TAG && SO_is_so(anchor) == 0)
+            raise(KX_DRAW_ERR_POINT_SMART_POINT, "Anchor point must be a smart point.");
+        VIEW_boundary_segment_t* segs = nullptr;
+        int n = 0;
+        double tol = 0;
+        VIEW_ask_boundary_segments(view, 0, &tol, &segs, &n);
+        std::vector<tag> tags;
+        for (int i = 0; i < n; ++i) tags.push_back(segs[i].curve);
+        if (segs) SM_free(segs);
+        for (tag c : tags) {
+            const int answer = DMV_ask_curve_bp_editable(view, c);
+            if (answer == 1) raise_tag(KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT, "Boundary has a view independent curve #%d.", c);
+            if (answer == 2 || answer == 3)
+                raise_tag(KX_DRAW_ERR_SPLINE_DEFINED_POINTS_T, "Boundary bcurve #%d is invalid.", c);
+            if (answer == 4)
+                raise_tag(KX_DRAW_ERR_CURVE_ASSOCIATIVE_HAS_SMART,
+                          "Boundary smart curve #%d has invalid associative references.", c);
+        }
+        DMV_set_boundary_smart(view, static_cast<int>(tags.size()), tags.data(), anchor);
+        read_curves(view, &tol, &made, &records);
+        return 0;
+    });
+    if (status != 0) {
+        release(made, records);
+        return status;
+    }
+    *curve_count = made;
+    *curves = records;
+    return 0;
+}
+
+KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag view) {
+    return kx::frame([&] {
+        if (defining_point == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "Defining point tag is null.");
+        if (new_point == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "New point tag is null.");
+        if (!kd::is_type(defining_point, HOST_TYPE_POINT))
+            raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Defining point is not a point type.");
+        if (SO_is_so(defining_point) == 0) raise(KX_DRAW_ERR_POINT_SMART_POINT, "Defining point must be a smart point.");
+        if (!kd::is_type(new_point, HOST_TYPE_POINT))
+            raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "New point is not a point type.");
+        if (SO_is_so(new_point) == 0) raise(KX_DRAW_ERR_POINT_SMART_POINT, "New point must be a smart point.");
+        if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
+        if (!kd::is_type(view, HOST_TYPE_VIEW))
+            raise_tag(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "View tag #%d is not a view type.", view);
+        if (VIEW_is_drafting_member(view) == 0)
+            raise_tag(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View tag #%d is not a member view.", view);
+        if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_CHAIN)
+            raise_tag(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "View tag #%d is not a break line/detail boundary type.",
+                      view);
+        if (DMV_is_boundary_smart(view) == 0)
+            raise_tag(KX_DRAW_ERR_BOUNDARY_TYPE_NOT_ASSOCIATIVE, "View tag #%d is not an associative boundary type.",
+                      view);
+        int n = 0;
+        unsigned int* list = nullptr;
+        DMV_get_boundary_segments(view, &n, &list);
+        const std::vector<tag> tags(list, list + n);
+        if (list) SM_free(list);
+        int position = 0;
+        unsigned int first = 0, second = 0;
+        if (DMV_get_curves_of_point(view, n, tags.data(), defining_point, &position, &first, &second) == 0)
+            return static_cast<int>(KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT);
+        const tag which = second != 0 ? second : first;
+        if (std::find(tags.begin(), tags.end(), which) == tags.end())
+            raise_tag(KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT, "Defining point is not a defining point of the given view #%d.",
+                      view);
+        if (DMV_edit_boundary_curve(view, new_point, defining_point, position, first, second) == 0)
+            return static_cast<int>(KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT);
+        // The boundary built again over the moved curves.
+        VIEW_boundary_segment_t* segs = nullptr;
+        int count = 0;
+        double tol = 0;
+        VIEW_ask_boundary_segments(view, 0, &tol, &segs, &count);
+        std::vector<unsigned char> flags;
+        for (int i = 0; i < count; ++i) flags.push_back(segs[i].flag != 0 ? 1 : 0);
+        if (segs) SM_free(segs);
+        unsigned int named = 0;
+        const int result = DMV_set_arbitrary_boundary(view, n, tags.data(), flags.data(), tol, &named, 1);
+        if (result != 0) {
+            // The move is taken back: the boundary and its curves stay as
+            // they were.
+            DMV_edit_boundary_curve(view, defining_point, new_point, position, first, second);
+            if (named != NULL_TAG && std::find(tags.begin(), tags.end(), named) == tags.end() &&
+                LM_is_list_open(host::entity::current_list()) != 0)
+                UPDATE_log_entity_to_delete(named);
+            return reason_of(result).code;
+        }
+        if (DSS_VIEW_is_displayed(view) != 0) {
+            const unsigned int shown = view;
+            gt684_(&shown);
+        }
         return 0;
     });
 }

@@ -41,6 +41,8 @@ KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects);
 KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects);
 KXAPI int KX_DRAW_ask_boundary_type(tag view, int* kind);
 KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curves);
+KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve_t** curves);
+KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag view);
 
 #ifdef __cplusplus
 }

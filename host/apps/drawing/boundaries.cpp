@@ -17,6 +17,7 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/model/smart/smart.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/entities/wcs.h"
@@ -37,6 +38,7 @@ struct Segment {
     tag_t curve = 0;
     unsigned char flag = 0, second = 0;
     int value = 0;
+    std::vector<tag_t> points;  // defining points (start, end) of an associative chain
 };
 
 struct Boundary {
@@ -47,6 +49,7 @@ struct Boundary {
     std::vector<Pt> polygon;  // the chain's last polygon that closed
     tag_t anchor = 0;
     std::vector<tag_t> objects;
+    bool smart = false;
 };
 host::TagTable<Boundary> boundaries("view boundaries");
 
@@ -244,7 +247,7 @@ Boundary& row_of(tag_t v) {
 
 void set_kind(tag_t v, Boundary& b, int kind) {
     b.kind = kind;
-    if (kind != DMV_BOUNDARY_CHAIN) b.segments.clear(), b.polygon.clear();
+    if (kind != DMV_BOUNDARY_CHAIN) b.segments.clear(), b.polygon.clear(), b.smart = false;
     if (kind != DMV_BOUNDARY_OBJECTS) b.objects.clear();
     VIEW_set_boundary_defined(v, kind == DMV_BOUNDARY_CHAIN ? 1 : 0);
     host::parts::note_change(v);
@@ -278,6 +281,12 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         std::vector<double> flat_poly;
         for (const Pt& p : b.polygon) flat_poly.push_back(p[0]), flat_poly.push_back(p[1]);
         pf::fields::put_reals(row, flat_poly);
+        row.u8(b.smart ? 1 : 0);
+        for (const Segment& sg : b.segments) {
+            std::vector<tag_t> live;
+            for (tag_t p : sg.points) live.push_back(p != 0 && objects::is_alive(p) ? p : 0);
+            pf::fields::put_objects(row, ctx, live);
+        }
     });
 }
 
@@ -303,6 +312,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         const std::vector<double> f = pf::fields::get_reals(row, "a boundary's polygon");
         if (f.size() % 2 != 0) throw pf::FormatError("a boundary's polygon");
         for (std::size_t k = 0; k < f.size(); k += 2) b.polygon.push_back({f[k], f[k + 1]});
+        b.smart = row.u8() != 0;
+        for (Segment& sg : b.segments) sg.points = pf::fields::get_objects(row, ctx, "a boundary curve's points");
         read.emplace_back(t, std::move(b));
     });
     for (auto& [t, b] : read) boundaries[t] = std::move(b);
@@ -382,9 +393,16 @@ int DMV_set_arbitrary_boundary(unsigned int view, int count, const unsigned int*
     }
     if (option == 1) {
         hdw::Boundary& b = hdw::row_of(view);
+        std::vector<hdw::Segment> before = b.segments;
         b.segments.clear();
-        for (int i = 0; i < count; ++i)
-            b.segments.push_back({list[i], static_cast<unsigned char>(flags[i] != 0 ? 1 : 0), 0, 0});
+        for (int i = 0; i < count; ++i) {
+            hdw::Segment seg{list[i], static_cast<unsigned char>(flags[i] != 0 ? 1 : 0), 0, 0, {}};
+            // A chain built again over the same curves keeps their defining points.
+            for (const hdw::Segment& old : before)
+                if (old.curve == list[i]) seg.points = old.points, seg.second = old.second, seg.value = old.value;
+            b.segments.push_back(std::move(seg));
+        }
+        if (b.kind != DMV_BOUNDARY_CHAIN) b.smart = false;
         b.tolerance = tol;
         b.polygon = std::move(res.polygon);
         hdw::set_kind(view, b, DMV_BOUNDARY_CHAIN);
@@ -499,6 +517,178 @@ int ES_VDG_is_dependent_in_view(unsigned int object, unsigned int view) {
     unsigned int own = 0;
     es0152_(&object, &own);
     return static_cast<int>(call.int_out(0, own == view ? 1 : 0));
+}
+
+namespace {
+hdw::Boundary& need_chain(const host::Call& call, unsigned int view) {
+    call.live_of_type(view, HOST_TYPE_VIEW);
+    hdw::Boundary* b = hdw::boundaries.edit(view);
+    if (!b || b->kind != DMV_BOUNDARY_CHAIN || !hob::is_alive(view))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "view %u has no curve boundary", view);
+    return *b;
+}
+// The ends of a line or arc in model space.
+std::array<std::array<double, 3>, 2> ends_of(unsigned int c) {
+    std::array<std::array<double, 3>, 2> e{};
+    if (hob::require(c).type == HOST_TYPE_LINE) {
+        ES_ask_coordinates_of_line(c, e[0].data(), e[1].data());
+        return e;
+    }
+    double d[6], m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    ES_ask_data_of_arc(c, d);
+    if (const unsigned int mx = CURVE_ask_matrix_of_entity(c); mx != 0) ES_ask_elements_of_matrix(mx, m);
+    for (int k = 0; k < 2; ++k) {
+        const double u = d[2] + d[5] * std::cos(d[k]), w = d[3] + d[5] * std::sin(d[k]), z = d[4];
+        for (int j = 0; j < 3; ++j) e[k][j] = u * m[j] + w * m[3 + j] + z * m[6 + j];
+    }
+    return e;
+}
+double gap(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+}
+}  // namespace
+
+void DMV_set_boundary_smart(unsigned int view, int count, const unsigned int* curves, unsigned int anchor) {
+    auto call = HOST_ENTRY(view, count, anchor);
+    hdw::Boundary& b = need_chain(call, view);
+    if (count != static_cast<int>(b.segments.size())) call.fail(HOST_ERR_BAD_ARGUMENT, "count %d", count);
+    call.need(curves, "the curves");
+    for (int i = 0; i < count; ++i)
+        if (curves[i] != b.segments[i].curve || !hdw::is_chain_curve(curves[i]))
+            call.fail(HOST_ERR_BAD_ARGUMENT, "curve %u is not the chain's", curves[i]);
+    if (anchor != 0) call.live_of_type(anchor, HOST_TYPE_POINT);
+    const unsigned int part = hob::require(view).part;
+    // One smart point per junction: ends that meet share it.
+    std::vector<std::pair<std::array<double, 3>, unsigned int>> made;
+    const double tol = std::max(b.tolerance, 1e-9);
+    for (hdw::Segment& sg : b.segments) {
+        if (!sg.points.empty()) continue;  // associative already
+        for (const auto& e : ends_of(sg.curve)) {
+            unsigned int p = 0;
+            for (const auto& [at, pt] : made)
+                if (gap(at, e) <= tol) p = pt;
+            if (p == 0) {
+                unsigned int s[3];
+                for (int k = 0; k < 3; ++k) s[k] = SCALAR_create_double(part, 0, e[k], 0);
+                p = POINT_create_three_scalars(part, 0, s);
+                made.emplace_back(e, p);
+            }
+            sg.points.push_back(p);
+        }
+    }
+    b.smart = true;
+    if (anchor != 0) b.anchor = anchor;
+    host::parts::note_change(view);
+}
+
+int DMV_is_boundary_smart(unsigned int view) {
+    auto call = HOST_ENTRY(view);
+    call.live_of_type(view, HOST_TYPE_VIEW);
+    const hdw::Boundary* b = hdw::find(view);
+    return b && b->kind == DMV_BOUNDARY_CHAIN && b->smart ? 1 : 0;
+}
+
+void DMV_ask_draft_points(unsigned int view, unsigned int curve, int* count, unsigned int** points) {
+    auto call = HOST_ENTRY(view, curve);
+    call.need(count, "the count");
+    call.need(points, "the points");
+    *count = 0;
+    *points = nullptr;
+    call.live_of_type(view, HOST_TYPE_VIEW);
+    const hdw::Boundary* b = hdw::find(view);
+    if (!b || !b->smart) return;
+    for (const hdw::Segment& sg : b->segments)
+        if (sg.curve == curve && !sg.points.empty()) {
+            *count = static_cast<int>(sg.points.size());
+            *points = static_cast<unsigned int*>(SM_alloc(sg.points.size() * sizeof(unsigned int)));
+            std::copy(sg.points.begin(), sg.points.end(), *points);
+            return;
+        }
+}
+
+void DMV_ask_referenced_points(int count, unsigned int* points) {
+    auto call = HOST_ENTRY(count);
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "count %d", count);
+    if (count > 0) call.need(points, "the points");
+    for (int i = 0; i < count; ++i)
+        if (!hob::is_alive(points[i])) points[i] = 0;
+}
+
+int DMV_ask_curve_bp_editable(unsigned int view, unsigned int curve) {
+    auto call = HOST_ENTRY(view, curve);
+    call.live_of_type(view, HOST_TYPE_VIEW);
+    call.live(curve);
+    unsigned int own = 0;
+    es0152_(&curve, &own);
+    const int answer = own != view ? 1 : !hdw::is_chain_curve(curve) ? 2 : 0;
+    return static_cast<int>(call.int_out(0, answer));
+}
+
+void DMV_get_boundary_segments(unsigned int view, int* count, unsigned int** curves) {
+    auto call = HOST_ENTRY(view);
+    call.need(count, "the count");
+    call.need(curves, "the curves");
+    *count = 0;
+    *curves = nullptr;
+    const hdw::Boundary& b = need_chain(call, view);
+    *count = static_cast<int>(b.segments.size());
+    if (*count > 0) {
+        *curves = static_cast<unsigned int*>(SM_alloc(b.segments.size() * sizeof(unsigned int)));
+        for (std::size_t i = 0; i < b.segments.size(); ++i) (*curves)[i] = b.segments[i].curve;
+    }
+}
+
+int DMV_get_curves_of_point(unsigned int view, int count, const unsigned int* curves, unsigned int point,
+                            int* position, unsigned int* first, unsigned int* second) {
+    auto call = HOST_ENTRY(view, count, point);
+    call.need(position, "the position");
+    call.need(first, "the first curve");
+    call.need(second, "the second curve");
+    *position = 0, *first = 0, *second = 0;
+    const hdw::Boundary& b = need_chain(call, view);
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "count %d", count);
+    if (count > 0) call.need(curves, "the curves");
+    const std::vector<unsigned int> list(curves, curves + count);
+    for (const hdw::Segment& sg : b.segments) {
+        if (std::find(list.begin(), list.end(), sg.curve) == list.end()) continue;
+        for (std::size_t k = 0; k < sg.points.size(); ++k)
+            if (sg.points[k] == point) {
+                if (*first == 0) *first = sg.curve, *position = static_cast<int>(k);
+                else if (*second == 0) *second = sg.curve;
+            }
+    }
+    return static_cast<int>(call.int_out(0, *first != 0 ? 1 : 0));
+}
+
+int DMV_edit_boundary_curve(unsigned int view, unsigned int new_point, unsigned int old_point, int position,
+                            unsigned int first, unsigned int second) {
+    auto call = HOST_ENTRY(view, new_point, old_point, position);
+    hdw::Boundary& b = need_chain(call, view);
+    call.live_of_type(new_point, HOST_TYPE_POINT);
+    if (position != 0 && position != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "position %d", position);
+    double to[3];
+    ES_ask_coordinates_of_point(new_point, to);
+    bool moved = false;
+    for (hdw::Segment& sg : b.segments) {
+        if (sg.curve != first && sg.curve != second) continue;
+        if (!hdw::is_chain_curve(sg.curve)) continue;
+        for (std::size_t k = 0; k < sg.points.size(); ++k) {
+            if (sg.points[k] != old_point) continue;
+            if (hob::require(sg.curve).type == HOST_TYPE_LINE) {
+                double a[3], e[3];
+                ES_ask_coordinates_of_line(sg.curve, a, e);
+                double* end = k == 0 ? a : e;
+                std::copy(to, to + 3, end);
+                LINE_set_end_points(sg.curve, a, e);
+            } else {
+                continue;  // an arc keeps its shape: its point stays
+            }
+            sg.points[k] = new_point;
+            moved = true;
+        }
+    }
+    if (moved) host::parts::note_change(view);
+    return static_cast<int>(call.int_out(0, moved ? 1 : 0));
 }
 
 int SXE_is_curve_a_sxedge(unsigned int curve) {

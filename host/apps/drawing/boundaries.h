@@ -82,6 +82,35 @@ void DMV_set_bound_by_objects(unsigned int view, int count, const unsigned int* 
 void VIEW_ask_included_objects(unsigned int view, int* count, unsigned int** objects);
 /* 1 when the object depends on the view (belongs to it only). */
 int ES_VDG_is_dependent_in_view(unsigned int object, unsigned int view);
+/* ---- Associative chains ----
+ * DMV_set_boundary_smart makes a chain associative: each curve gets its
+ * defining points, smart points at its ends (a point shared by the two
+ * curves that meet there), in the part of the view; the anchor point (0:
+ * none) becomes the view's. The curves given must be the chain's. */
+void DMV_set_boundary_smart(unsigned int view, int count, const unsigned int* curves, unsigned int anchor);
+int DMV_is_boundary_smart(unsigned int view);
+/* The defining points of a boundary curve (*points from SM_alloc; none
+ * when the boundary is not associative). */
+void DMV_ask_draft_points(unsigned int view, unsigned int curve, int* count, unsigned int** points);
+/* The points as the boundary refers to them, in place: this host keeps the
+ * points themselves, so they stay as given (dead ones become 0). */
+void DMV_ask_referenced_points(int count, unsigned int* points);
+/* Whether a curve's points can be edited: 0 yes; 1 the curve is not
+ * dependent on the view; 2 it is no line or arc. */
+int DMV_ask_curve_bp_editable(unsigned int view, unsigned int curve);
+/* The chain's curves (*curves from SM_alloc). */
+void DMV_get_boundary_segments(unsigned int view, int* count, unsigned int** curves);
+/* Whether the point defines one of the curves given: 1 with *position (its
+ * end, 0 start, 1 end, of the first curve) and the one or two curves it
+ * defines (*second 0 when one); else 0. */
+int DMV_get_curves_of_point(unsigned int view, int count, const unsigned int* curves, unsigned int point,
+                            int* position, unsigned int* first, unsigned int* second);
+/* Moves the ends of the curves at the old point to the new point and puts
+ * the new point in its place among the defining points: 1, or 0 when the
+ * old point defines neither curve. The chain is not checked here. */
+int DMV_edit_boundary_curve(unsigned int view, unsigned int new_point, unsigned int old_point, int position,
+                            unsigned int first, unsigned int second);
+
 /* 1 for a section edge (a section solid's boundary edge, 198 subtype 1). */
 int SXE_is_curve_a_sxedge(unsigned int curve);
 /* The old view routine that redraws a view with its new frame: mode 4 (a

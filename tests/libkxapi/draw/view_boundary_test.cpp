@@ -119,6 +119,15 @@ protected:
             if (l.find(text) != std::string::npos) return true;
         return false;
     }
+    // A smart point at a sheet point of the view.
+    tag smart_at(tag view, Pt p) {
+        const auto m = model_of(view, p);
+        tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(KX_SO_create_scalar_double(part, 0, m[i], &s[i]), 0);
+        tag point = NULL_TAG;
+        EXPECT_EQ(KX_SO_create_point_3_scalars(part, 0, s, &point), 0);
+        return point;
+    }
     tag body = NULL_TAG, sheet = NULL_TAG, top = NULL_TAG, front = NULL_TAG;
 };
 
@@ -392,6 +401,56 @@ TEST_F(ViewBoundaryTest, ReopenAndUndo) {
     ASSERT_EQ(KX_DRAW_ask_boundary_curves(again, &tol, &n, &curves), 0);
     EXPECT_EQ(n, 4);
     ASSERT_EQ(KX_DRAW_free_boundary(n, curves), 0);
+}
+
+// An associative chain: each curve with its two defining points, shared at
+// the corners. Moving the two right corners to sheet x 70 leaves three
+// visible lines of 20 and no hidden line; a move that makes the chain cross
+// itself is taken back with the reason's code; a point of no curve answers
+// 1405078.
+TEST_F(ViewBoundaryTest, AssociativeChainAndPointEdits) {
+    auto closed = chain(front, left_half(), true);
+    tag* list = closed.data();
+    int n = 0;
+    KX_DRAW_boundary_curve_t* curves = nullptr;
+    EXPECT_EQ(KX_DRAW_set_boundary_assoc(front, &n, &curves), KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(curves, nullptr);
+    ASSERT_EQ(KX_DRAW_define_view_boundary(front, 4, &list), 0);
+    ASSERT_EQ(KX_DRAW_set_boundary_assoc(front, &n, &curves), 0);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(curves[i].point_count, 2);
+        EXPECT_EQ(curves[i].points[1], curves[(i + 1) % n].points[0]);
+    }
+    // Corners: 0 (40, 80), 1 (100, 80), 2 (100, 120), 3 (40, 120).
+    const tag lower_right = curves[0].points[1], upper_right = curves[1].points[1], lower_left = curves[0].points[0];
+    ASSERT_EQ(KX_DRAW_free_boundary(n, curves), 0);
+    const tag a = smart_at(front, {70, 80}), b = smart_at(front, {70, 120});
+    ASSERT_EQ(KX_DRAW_edit_boundary_point(lower_right, a, front), 0);
+    ASSERT_EQ(KX_DRAW_edit_boundary_point(upper_right, b, front), 0);
+    auto l = lengths(of(front, CurveKind::visible, false));
+    ASSERT_EQ(l.size(), 3u);
+    for (double x : l) EXPECT_NEAR(x, 20, 1e-6);
+    EXPECT_TRUE(of(front, CurveKind::silhouette, true).empty());
+    // The lower left corner to (100, 100): its new sides cross the right one.
+    const tag crossing = smart_at(front, {100, 100});
+    EXPECT_EQ(KX_DRAW_edit_boundary_point(lower_left, crossing, front), KX_DRAW_ERR_CURVE_CROSSES_PREVIOUS_CURVE);
+    double s[3], e[3];
+    ES_ask_coordinates_of_line(closed[0], s, e);
+    const auto was = model_of(front, {40, 80});
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(s[k], was[k], 1e-9);
+    ASSERT_EQ(KX_DRAW_ask_boundary_curves(front, &s[0], &n, &curves), 0);
+    EXPECT_EQ(curves[0].points[0], lower_left);
+    ASSERT_EQ(KX_DRAW_free_boundary(n, curves), 0);
+    l = lengths(of(front, CurveKind::visible, false));
+    EXPECT_EQ(l.size(), 3u);
+    host::control::clear_log();
+    EXPECT_EQ(KX_DRAW_edit_boundary_point(crossing, a, front), KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT);
+    EXPECT_TRUE(host::control::log_lines().empty());
+    EXPECT_EQ(KX_DRAW_edit_boundary_point(lower_left, a, NULL_TAG), KX_DRAW_ERR_INPUT_TAG_NULL);
+    EXPECT_EQ(KX_DRAW_edit_boundary_point(lower_left, a, body), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
+    EXPECT_EQ(KX_DRAW_edit_boundary_point(lower_left, a, top), KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID);
 }
 
 }  // namespace
