@@ -8,6 +8,7 @@
 #include "kx_core.h"
 #include "kx_draw_boundary.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/draw/kx_draw_common.h"
 
@@ -153,11 +154,13 @@ KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) 
         }
         const std::vector<tag> list(given, given + curve_count);
         const std::vector<unsigned char> flags(list.size(), 0);
-        unsigned int named = 0;
-        const int result =
-            DMV_set_arbitrary_boundary(view, curve_count, list.data(), flags.data(), tolerance, &named, 1);
-        if (result != 0) chain_failed(result, named, list);
-        return 0;
+        return kx::edit_with_tail([&] {
+            unsigned int named = 0;
+            const int result =
+                DMV_set_arbitrary_boundary(view, curve_count, list.data(), flags.data(), tolerance, &named, 1);
+            if (result != 0) chain_failed(result, named, list);
+            return 0;
+        });
     });
 }
 
@@ -192,8 +195,10 @@ KXAPI int KX_DRAW_define_view_auto_rect(tag view) {
         if (DMV_ask_drawing_of_view(view) != current)
             raise(KX_DRAW_ERR_VIEW_NOT_CURRENT_DRAWING, "View is not on the current drawing.");
         if (sequence == 0) raise(KX_DRAW_ERR_VIEW_NOT_ACTIVE_VIEW, "View is not an active view.");
-        DMV_set_automatic_boundary(view);
-        return 0;
+        return kx::edit_with_tail([&] {
+            DMV_set_automatic_boundary(view);
+            return 0;
+        });
     });
 }
 
@@ -228,12 +233,14 @@ KXAPI int KX_DRAW_define_view_manual_rect(tag view, double x1, double y1, double
             MAP_drawing_to_view(given[k], drawing, view, in_view);
             h100_(in_view, turned, corner[k]);
         }
-        DMV_set_rectangle_boundary(view, corner[0], corner[1]);
-        const int mode = 4, seq = sequence;
-        const unsigned int v = view;
-        gt682_(&mode, &seq, &v);
-        DWG_update_status_display(drawing);
-        return 0;
+        return kx::edit_with_tail([&] {
+            DMV_set_rectangle_boundary(view, corner[0], corner[1]);
+            const int mode = 4, seq = sequence;
+            const unsigned int v = view;
+            gt682_(&mode, &seq, &v);
+            DWG_update_status_display(drawing);
+            return 0;
+        });
     });
 }
 
@@ -300,8 +307,10 @@ KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects) {
             if (SXE_is_curve_a_sxedge(objects[i]) != 0)
                 raise_tag(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "Input curve #%d is a section edge.", at);
         }
-        DMV_set_bound_by_objects(view, count, objects);
-        return 0;
+        return kx::edit_with_tail([&] {
+            DMV_set_bound_by_objects(view, count, objects);
+            return 0;
+        });
     });
 }
 
@@ -376,9 +385,11 @@ KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundar
                 raise_tag(KX_DRAW_ERR_CURVE_ASSOCIATIVE_HAS_SMART,
                           "Boundary smart curve #%d has invalid associative references.", c);
         }
-        DMV_set_boundary_smart(view, static_cast<int>(tags.size()), tags.data(), anchor);
-        read_curves(view, &tol, &made, &records);
-        return 0;
+        return kx::edit_with_tail([&] {
+            DMV_set_boundary_smart(view, static_cast<int>(tags.size()), tags.data(), anchor);
+            read_curves(view, &tol, &made, &records);
+            return 0;
+        });
     });
     if (status != 0) {
         release(made, records);
@@ -423,6 +434,9 @@ KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag vie
         if (std::find(tags.begin(), tags.end(), which) == tags.end())
             raise_tag(KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT, "Defining point is not a defining point of the given view #%d.",
                       view);
+        // Under a bracket: a host error on the way leaves curves and boundary
+        // as they were.
+        return kx::edit_with_tail([&] {
         if (DMV_edit_boundary_curve(view, new_point, defining_point, position, first, second) == 0)
             return static_cast<int>(KX_DRAW_ERR_UNABLE_EDIT_BOUNDARY_POINT);
         // The boundary built again over the moved curves.
@@ -449,5 +463,6 @@ KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag vie
             gt684_(&shown);
         }
         return 0;
+        });
     });
 }

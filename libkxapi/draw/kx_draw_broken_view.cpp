@@ -8,6 +8,7 @@
 #include "kx_core.h"
 #include "kx_draw_broken_view.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/draw/kx_draw_common.h"
 
@@ -116,6 +117,7 @@ KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_coun
             first.push_back(curves[i].first_flag != 0 ? 1 : 0);
             second.push_back(curves[i].first_flag == 0 && curves[i].second_flag != 0 ? 1 : 0);
         }
+        return kx::edit_with_tail([&] {
         if (DMV_ask_boundary_type(view) == DMV_BOUNDARY_CHAIN) {
             unsigned int named = 0;
             *region = DMV_create_break_view(view, curve_count, tags.data(), first.data(), second.data(), anchor_point,
@@ -139,6 +141,7 @@ KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_coun
         UPDATE_do_update();
         *region = view;
         return 0;
+        });
     });
 }
 
@@ -158,11 +161,13 @@ KXAPI int KX_DRAW_set_break_region_data(tag region, const KX_DRAW_break_region_d
     return kx::frame([&] {
         check_break_region(region);
         if (!data) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The data is a null pointer.");
-        VIEW_set_break_position(region, data->position_kind, data->position_value, data->position_a, data->position_c,
-                                data->position_b, data->position_d);
-        std::set<tag> visited;
-        refresh_break_region(region, visited);
-        return 0;
+        return kx::edit_with_tail([&] {
+            VIEW_set_break_position(region, data->position_kind, data->position_value, data->position_a,
+                                    data->position_c, data->position_b, data->position_d);
+            std::set<tag> visited;
+            refresh_break_region(region, visited);
+            return 0;
+        });
     });
 }
 
@@ -172,13 +177,15 @@ KXAPI int KX_DRAW_remove_break_region(tag region) {
         int n = 0;
         VIEW_ask_breaks(region, &n, nullptr);
         if (n > 1) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "Cannot delete break region referenced by another region.");
-        if (VIEW_is_broken(VIEW_ask_primary_view(region)) == 0) {
-            DMV_set_automatic_boundary(region);
-        } else {
-            const unsigned int one = region;
-            if (DMV_delete_views(1, &one) == 0)
-                raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The break region is not on the current drawing.");
-        }
-        return 0;
+        return kx::edit_with_tail([&] {
+            if (VIEW_is_broken(VIEW_ask_primary_view(region)) == 0) {
+                DMV_set_automatic_boundary(region);
+            } else {
+                const unsigned int one = region;
+                if (DMV_delete_views(1, &one) == 0)
+                    raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The break region is not on the current drawing.");
+            }
+            return 0;
+        });
     });
 }
