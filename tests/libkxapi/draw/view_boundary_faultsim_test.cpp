@@ -1,6 +1,6 @@
 // A story of view boundaries under fault simulation: manual and automatic
 // rectangles, a chain of curves around part of the front view, its curves
-// read back, bound by objects, the anchor point, and a break region made,
+// read back, made associative and a corner moved, bound by objects, the anchor point, and a break region made,
 // placed and removed. A host error at each
 // host call it makes must end clean, with the drawing and the model as
 // before a call that failed.
@@ -88,6 +88,21 @@ int story() {
                       [&] { return KX_DRAW_ask_boundary_curves(front, &tol, &n, &curves); }))
         return st;
     if (int st = step("KX_DRAW_free_boundary", [&] { return KX_DRAW_free_boundary(n, curves); })) return st;
+    // The chain made associative; its corner at (100, 80) moved to (90, 80).
+    curves = nullptr;
+    if (int st = step("KX_DRAW_set_boundary_assoc", [&] { return KX_DRAW_set_boundary_assoc(front, &n, &curves); }))
+        return st;
+    const tag corner_point = n > 0 && curves[0].point_count == 2 ? curves[0].points[1] : NULL_TAG;
+    KX_DRAW_free_boundary(n, curves);
+    double r[9];
+    VIEW_ask_orientation(front, r);
+    const auto moved = host::drawing::sheet_point_to_view(front, {90, 80});
+    tag ms[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
+    for (int k = 0; k < 3; ++k) KX_SO_create_scalar_double(part, 0, moved[0] * r[k] + moved[1] * r[3 + k], &ms[k]);
+    tag to = NULL_TAG;
+    KX_SO_create_point_3_scalars(part, 0, ms, &to);
+    if (int st = step("KX_DRAW_edit_boundary_point", [&] { return KX_DRAW_edit_boundary_point(corner_point, to, front); }))
+        return st;
     tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
     const double c[3] = {30, 0, 10};
     for (int i = 0; i < 3; ++i) KX_SO_create_scalar_double(part, 0, c[i], &s[i]);
