@@ -109,5 +109,7 @@
 #include "kx_draw_sx.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
+#include "kx_draw_boundary.h"
+#include "kx_draw_broken_view.h"
 
 #endif

@@ -409,6 +409,10 @@ std::vector<Curve> clip(const MV& m, const Curve& c) {
 
 SectionLinesHook section_lines_hook = nullptr;
 
+// A view's own boundary (boundaries.h), appended below.
+std::vector<Pt> boundary_polygon(tag_t v);
+std::vector<Curve> clip_to_polygon(const std::vector<Pt>& poly, const Curve& c);
+
 void drop_silhouettes(MV& m) {
     for (Curve& c : m.curves)
         if (c.sil != 0 && objects::is_alive(c.sil)) objects::destroy(c.sil);
@@ -428,6 +432,7 @@ void compute(tag_t v, MV& m) {
     drop_silhouettes(m);
     m.curves.clear();
     const tag_t part = objects::require(v).part;
+    const std::vector<Pt> poly = boundary_polygon(v);
     for (const host::kernel::ViewLine& l : lines) {
         // Referenced edges only: the body's hidden pieces are kept for the
         // model objects that something refers to.
@@ -443,7 +448,10 @@ void compute(tag_t v, MV& m) {
         c.length = l.length;
         c.source = l.source;
         c.range[0] = l.range[0], c.range[1] = l.range[1];
-        for (Curve& p : clip(m, c)) {
+        std::vector<Curve> pieces;
+        for (Curve& d : clip(m, c))
+            for (Curve& b : clip_to_polygon(poly, d)) pieces.push_back(std::move(b));
+        for (Curve& p : pieces) {
             if (p.kind == static_cast<int>(host::kernel::LineKind::silhouette)) {
                 p.sil = objects::create({kSilClass, 0, 0, part});
                 sils[p.sil] = Sil{v, p.source};
@@ -461,7 +469,11 @@ void compute(tag_t v, MV& m) {
     }
     // The frame: a detail view's boundary, else the box of its geometry.
     double box[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
-    if (m.how == kDetailRect) {
+    if (!poly.empty()) {
+        for (const Pt& p : poly)
+            box[0] = std::min(box[0], p[0]), box[1] = std::max(box[1], p[0]), box[2] = std::min(box[2], p[1]),
+            box[3] = std::max(box[3], p[1]);
+    } else if (m.how == kDetailRect) {
         std::copy(m.bound, m.bound + 4, box);
     } else if (m.how == kDetailCircle) {
         box[0] = m.bound[0] - m.bound[2], box[1] = m.bound[0] + m.bound[2];
@@ -1555,3 +1567,153 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name) {
 
 }  // extern "C"
 
+
+// ---- view boundaries (boundaries.h) ------------------------------------------
+//
+// A view with a boundary of its own clips its hidden-line result to the
+// boundary's polygon (view coordinates) instead of its geometry's box.
+
+namespace host::drawing {
+namespace {
+
+BoundaryPolygonHook boundary_hook = nullptr;
+
+std::vector<Pt> boundary_polygon(tag_t v) {
+    std::vector<Pt> poly;
+    if (boundary_hook && !boundary_hook(v, poly)) poly.clear();
+    return poly;
+}
+
+// Distance from p to the segment a-b.
+double to_segment(const Pt& p, const Pt& a, const Pt& b) {
+    const double dx = b[0] - a[0], dy = b[1] - a[1], l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy);
+}
+
+// Inside the polygon or on its edge.
+bool in_polygon(const std::vector<Pt>& poly, const Pt& p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        if (to_segment(p, poly[j], poly[i]) <= 1e-7) return true;
+        if ((poly[i][1] > p[1]) != (poly[j][1] > p[1]) &&
+            p[0] < (poly[j][0] - poly[i][0]) * (p[1] - poly[i][1]) / (poly[j][1] - poly[i][1]) + poly[i][0])
+            in = !in;
+    }
+    return in;
+}
+
+std::vector<Curve> clip_to_polygon(const std::vector<Pt>& poly, const Curve& c) {
+    if (poly.size() < 3) return {c};
+    std::vector<Curve> out;
+    const std::size_t n = poly.size();
+    if (c.form == 1) {
+        // The circle against each edge: angles where it crosses.
+        std::vector<double> a{c.a0};
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pt& p = poly[i];
+            const Pt& q = poly[(i + 1) % n];
+            const double dx = q[0] - p[0], dy = q[1] - p[1], fx = p[0] - c.cx, fy = p[1] - c.cy;
+            const double A = dx * dx + dy * dy, B = 2 * (fx * dx + fy * dy), C = fx * fx + fy * fy - c.r * c.r;
+            const double disc = B * B - 4 * A * C;
+            if (A <= 0 || disc < 0) continue;
+            for (double t : {(-B - std::sqrt(disc)) / (2 * A), (-B + std::sqrt(disc)) / (2 * A)}) {
+                if (t < -1e-12 || t > 1 + 1e-12) continue;
+                double s = std::fmod(std::atan2(fy + t * dy, fx + t * dx) - c.a0, kTwoPi);
+                if (s < 0) s += kTwoPi;
+                if (s > 0 && s < c.a1 - c.a0) a.push_back(c.a0 + s);
+            }
+        }
+        a.push_back(c.a1);
+        std::sort(a.begin(), a.end());
+        for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+            const double mid = (a[i] + a[i + 1]) / 2;
+            if (a[i + 1] - a[i] < 1e-12 || !in_polygon(poly, {c.cx + c.r * std::cos(mid), c.cy + c.r * std::sin(mid)}))
+                continue;
+            // Pieces that continue one another join.
+            if (!out.empty() && std::abs(out.back().a1 - a[i]) < 1e-12) {
+                out.back().a1 = a[i + 1];
+            } else {
+                Curve p = c;
+                p.a0 = a[i], p.a1 = a[i + 1];
+                out.push_back(std::move(p));
+            }
+        }
+        const double span = c.a1 - c.a0;
+        for (Curve& p : out) {
+            p.length = c.r * (p.a1 - p.a0);
+            const double r0 = c.range[0], r1 = c.range[1];
+            p.range[0] = r0 + (r1 - r0) * (p.a0 - c.a0) / span;
+            p.range[1] = r0 + (r1 - r0) * (p.a1 - c.a0) / span;
+            arc_points(p);
+        }
+        return out;
+    }
+    std::vector<Pt> run;
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            Curve p = c;
+            p.pts = run;
+            p.length = polyline_length(run);
+            if (p.length > 1e-12) out.push_back(std::move(p));
+        }
+        run.clear();
+    };
+    for (std::size_t i = 0; i + 1 < c.pts.size(); ++i) {
+        const Pt& a = c.pts[i];
+        const Pt& b = c.pts[i + 1];
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        std::vector<double> t{0.0, 1.0};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Pt& p = poly[k];
+            const Pt& q = poly[(k + 1) % n];
+            const double ex = q[0] - p[0], ey = q[1] - p[1];
+            const double den = dx * ey - dy * ex;
+            if (std::abs(den) < 1e-15) continue;
+            const double s = ((p[0] - a[0]) * ey - (p[1] - a[1]) * ex) / den;
+            const double u = ((p[0] - a[0]) * dy - (p[1] - a[1]) * dx) / den;
+            if (s > 0 && s < 1 && u >= -1e-12 && u <= 1 + 1e-12) t.push_back(s);
+        }
+        std::sort(t.begin(), t.end());
+        for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            if (t[k + 1] - t[k] < 1e-12) continue;
+            const Pt p0 = lerp(a, b, t[k]), p1 = lerp(a, b, t[k + 1]);
+            if (!in_polygon(poly, lerp(a, b, (t[k] + t[k + 1]) / 2))) {
+                flush();
+                continue;
+            }
+            if (run.empty()) run.push_back(p0);
+            run.push_back(p1);
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+void set_boundary_polygon_hook(BoundaryPolygonHook hook) { boundary_hook = hook; }
+
+void recompute_member_view(unsigned int view) {
+    if (MV* m = views.edit(view)) compute(view, *m);
+}
+
+unsigned int copy_member_view_as(unsigned int view, int type, const char* stem) {
+    const MV* from = find(view);
+    if (!from) return 0;
+    const tag_t d = drawing_of(view);
+    double ref[2], clip[4];
+    DMV_ask_drawing_reference_pt(view, ref);
+    VIEW_ask_xy_clip(view, clip);
+    MV m = *from;
+    for (Curve& k : m.curves) k.sil = 0;
+    m.curves.clear();
+    m.parent = view;
+    const tag_t c = make_member_view(d, free_name(objects::require(d).part, stem), type, ref, clip, view_scale_of(view),
+                                     false);
+    views[c] = std::move(m);
+    compute(c, views[c]);
+    return c;
+}
+
+}  // namespace host::drawing

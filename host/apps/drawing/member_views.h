@@ -260,6 +260,18 @@ unsigned int make_section_member_view(unsigned int drawing, unsigned int parent,
 // scale and angle).
 std::array<double, 2> view_point_to_sheet(unsigned int view, std::array<double, 2> p);
 std::array<double, 2> sheet_point_to_view(unsigned int view, std::array<double, 2> p);
+// ---- for the view boundaries (boundaries.h) ----
+// The polygon (view coordinates, closed, at least three corners) that a
+// view's own boundary clips its result to: true with *polygon filled, false
+// to keep the view's usual frame.
+using BoundaryPolygonHook = bool (*)(unsigned int view, std::vector<std::array<double, 2>>& polygon);
+void set_boundary_polygon_hook(BoundaryPolygonHook hook);
+// Computes the member view again at once (its boundary changed).
+void recompute_member_view(unsigned int view);
+// A copy of the member view on its drawing at its place, of the view type
+// given, named "<stem>@<n>", its geometry computed (0 for a view of no
+// member-view geometry).
+unsigned int copy_member_view_as(unsigned int view, int type, const char* stem);
 }  // namespace host::drawing
 #endif
 

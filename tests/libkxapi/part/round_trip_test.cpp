@@ -95,6 +95,8 @@
 #include "host/apps/drawing/view_display.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
+#include "kx_draw_boundary.h"
+#include "host/apps/drawing/boundaries.h"
 
 namespace {
 
@@ -510,6 +512,7 @@ void add_render_set(std::vector<Kind>& k);
 void add_member_views(std::vector<Kind>& k);
 void add_old_view(std::vector<Kind>& k);
 void add_curve_group(std::vector<Kind>& k);
+void add_view_boundary(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -982,6 +985,7 @@ std::vector<Kind> kinds() {
     add_render_set(k);
     add_old_view(k);
     add_curve_group(k);
+    add_view_boundary(k);
     return k;
 }
 
@@ -7005,4 +7009,58 @@ void add_curve_group(std::vector<Kind>& k) {
                  }});
 }
 
+}  // namespace
+
+// ---- view boundaries: TOP imported onto RT_DRAWING at (3, 2), computed,
+// bounded by the manual rectangle (2.5, 1.5) to (4, 3).
+namespace {
+tag manual_rect_view() {
+    tag d = NULL_TAG;
+    KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
+    if (d == NULL_TAG) return NULL_TAG;
+    int n = 0;
+    unsigned int* views = nullptr;
+    DWG_ask_views_of_drawing(d, &n, &views);
+    tag found = NULL_TAG;
+    for (int i = 0; i < n; ++i)
+        if (VIEW_is_drafting_member(views[i]) != 0 && DMV_ask_boundary_type(views[i]) == DMV_BOUNDARY_MANUAL)
+            found = views[i];
+    if (views) SM_free(views);
+    return found;
+}
+void add_view_boundary(std::vector<Kind>& k) {
+    k.push_back({"RT_VIEW_BOUNDARY",
+                 [](Model&) {
+                     tag d = NULL_TAG;
+                     KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
+                     if (d == NULL_TAG) {
+                         KX_counted_name_t name{};
+                         name.count = 10;
+                         std::memcpy(name.text, "RT_DRAWING", 10);
+                         const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+                         int sequence = 0, current = 0, status = 0;
+                         kx0640_(&name, &drawings, &d, &sequence, &current, &status);
+                     }
+                     EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
+                     tag top = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
+                     KX_DRAW_view_info_t info;
+                     KX_DRAW_initialize_view_info(&info);
+                     const double ref[2] = {3, 2};
+                     tag v = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
+                     EXPECT_EQ(KX_DRAW_define_view_manual_rect(v, 4, 3, 2.5, 1.5), 0);
+                     return v;
+                 },
+                 [](Out& o, tag t) {
+                     int kind = 0;
+                     o.code("kind", KX_DRAW_ask_boundary_type(t, &kind))("kind", kind);
+                     double clip[4] = {};
+                     VIEW_ask_xy_clip(t, clip);
+                     o("clip", clip, 4);
+                 },
+                 nullptr,
+                 {"RT_DRAWING"},
+                 [](Model&) { return manual_rect_view(); }});
+}
 }  // namespace
