@@ -109,5 +109,6 @@
 #include "kx_draw_sx.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
+#include "kx_view_clip.h"
 
 #endif
