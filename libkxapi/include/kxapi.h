@@ -111,5 +111,6 @@
 #include "kx_view_vis.h"
 #include "kx_draw_boundary.h"
 #include "kx_draw_broken_view.h"
+#include "kx_view_clip.h"
 
 #endif

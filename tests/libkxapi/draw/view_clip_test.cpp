@@ -1,0 +1,220 @@
+// The view clipping session: a view bounded by 0..100 x 0..50 cuts the
+// caller's points, polylines and arcs.
+#include <cmath>
+#include <numbers>
+
+#include "draw_fixture.h"
+#include "host/apps/drawing/view_ops.h"
+#include "kx_codes.h"
+#include "kx_view_clip.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class ViewClipTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        d = drawing("CLIP");
+        const double ref[2] = {150, 120};
+        const double clip[4] = {0, 100, 0, 50};
+        view = host::drawing::make_member_view(d, "CLIPPED", 1, ref, clip, 1.0, false);
+        VIEW_set_boundary_defined(view, 1);
+        ASSERT_EQ(KX_VIEW_begin_view_clipping(view, &ctx), 0);
+        ASSERT_NE(ctx, nullptr);
+    }
+    void TearDown() override {
+        if (ctx) KX_VIEW_end_view_clipping(ctx, view);
+        DrawTest::TearDown();
+    }
+    tag d = NULL_TAG, view = NULL_TAG;
+    void* ctx = nullptr;
+};
+
+TEST_F(ViewClipTest, PolylineAcrossTheViewComesBackAsOnePieceInsideIt) {
+    double pts[6] = {-10, 25, 0, 110, 25, 4};
+    KX_VIEW_clip_polyline_t line{pts, 2};
+    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    int n = -1, result = -1;
+    ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(pieces[0].num_points, 2);
+    const double* p = pieces[0].points;
+    EXPECT_NEAR(p[0], 0, 1e-12);
+    EXPECT_NEAR(p[1], 25, 1e-12);
+    EXPECT_NEAR(p[2], 1.0 / 3, 1e-12);  // z follows the cut (10 of 120 along)
+    EXPECT_NEAR(p[3], 100, 1e-12);
+    EXPECT_NEAR(p[4], 25, 1e-12);
+    EXPECT_NEAR(p[5], 11.0 / 3, 1e-12);
+    KX_free(pieces[0].points);
+    KX_free(pieces);
+}
+
+TEST_F(ViewClipTest, PolylineLeavingAndEnteringGivesTwoPiecesJoinedAtInnerVertices) {
+    // In at (20, 10), out over the top, back in, ending inside at (90, 40).
+    double pts[15] = {20, 10, 0, 40, 30, 0, 50, 70, 0, 60, 30, 0, 90, 40, 0};
+    KX_VIEW_clip_polyline_t line{pts, 5};
+    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    int n = 0, result = 0;
+    ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 2);
+    ASSERT_EQ(pieces[0].num_points, 3);  // (20,10) (40,30) (45,50)
+    EXPECT_NEAR(pieces[0].points[6], 45, 1e-12);
+    EXPECT_NEAR(pieces[0].points[7], 50, 1e-12);
+    ASSERT_EQ(pieces[1].num_points, 3);  // (55,50) (60,30) (90,40)
+    EXPECT_NEAR(pieces[1].points[0], 55, 1e-12);
+    EXPECT_NEAR(pieces[1].points[6], 90, 1e-12);
+    for (int i = 0; i < n; ++i) KX_free(pieces[i].points);
+    KX_free(pieces);
+}
+
+TEST_F(ViewClipTest, WholeCurvesInsideOrOutsideAnswerOneOrZeroWithoutPieces) {
+    struct Case {
+        double pts[6];
+        int result;
+    } cases[] = {{{10, 10, 0, 90, 40, 0}, 1}, {{0, 0, 0, 100, 50, 0}, 1}, {{-5, 60, 0, 120, 60, 0}, 0},
+                 {{101, -1, 0, 130, 20, 0}, 0}};
+    for (Case& c : cases) {
+        KX_VIEW_clip_polyline_t line{c.pts, 2};
+        KX_VIEW_clip_polyline_t* pieces = reinterpret_cast<KX_VIEW_clip_polyline_t*>(&c);
+        int n = 7, result = 7;
+        ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
+        EXPECT_EQ(result, 0) << "a whole curve comes back as no pieces and result 0";
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(pieces, nullptr);
+        int point_result = -1;
+        ASSERT_EQ(KX_VIEW_clip_point_to_view(view, ctx, c.pts, &point_result), 0);
+        EXPECT_EQ(point_result, c.result) << c.pts[0] << "," << c.pts[1];
+    }
+}
+
+TEST_F(ViewClipTest, FullCircleOnTheRightEdgeKeepsItsLeftHalf) {
+    KX_VIEW_clip_arc_t circle{{100, 25, 0}, 10, 0, 2 * kPi};
+    KX_VIEW_clip_arc_t* pieces = nullptr;
+    int n = 0, result = 0;
+    ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(pieces[0].start_angle, kPi / 2, 1e-12);
+    EXPECT_NEAR(pieces[0].end_angle, 3 * kPi / 2, 1e-12);
+    EXPECT_DOUBLE_EQ(pieces[0].radius, 10);
+    EXPECT_DOUBLE_EQ(pieces[0].center[0], 100);
+    KX_free(pieces);
+}
+
+TEST_F(ViewClipTest, CircleOnTheLeftEdgeJoinsAcrossAngleZero) {
+    KX_VIEW_clip_arc_t circle{{0, 25, 0}, 10, 0, 2 * kPi};
+    KX_VIEW_clip_arc_t* pieces = nullptr;
+    int n = 0, result = 0;
+    ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(pieces[0].start_angle, 3 * kPi / 2, 1e-12);
+    EXPECT_NEAR(pieces[0].end_angle, 5 * kPi / 2, 1e-12);
+    KX_free(pieces);
+}
+
+TEST_F(ViewClipTest, ArgumentsAtTheirBounds) {
+    struct Case {
+        KX_VIEW_clip_arc_t arc;
+        int code;
+    } arcs[] = {{{{50, 25, 0}, 0.005, 0, 1}, KX_VIEW_ERR_ARC_RADIUS_SPECIFIED_TOO},
+                {{{50, 25, 0}, 0.0051, 0, 1}, 0},
+                {{{50, 25, 0}, 5, 2.0, 1.0}, KX_VIEW_ERR_START_ANGLE_LESS_THAN},
+                {{{50, 25, 0}, 5, 1.0, 1.0}, KX_VIEW_ERR_START_ANGLE_LESS_THAN},
+                {{{50, 25, 0}, 5, -0.5, 1.0}, KX_VIEW_ERR_START_ANGLE_LESS_THAN},
+                {{{1.5e8, 25, 0}, 5, 0, 1}, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING},
+                {{{NAN, 25, 0}, 5, 0, 1}, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING}};
+    for (const Case& c : arcs) {
+        KX_VIEW_clip_arc_t* pieces = nullptr;
+        int n = 0, result = 9;
+        EXPECT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &c.arc, &pieces, &n, &result), c.code)
+            << c.arc.radius << " " << c.arc.start_angle << ".." << c.arc.end_angle;
+        EXPECT_EQ(result, 0);
+    }
+    const double points[][3] = {{1e8, 0, 0}, {1.5e8, 0, 0}, {0, 0, -1.5e8}, {INFINITY, 0, 0}};
+    const int codes[] = {0, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING,
+                         KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING};
+    for (int i = 0; i < 4; ++i) {
+        int result = 9;
+        EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, points[i], &result), codes[i]) << i;
+    }
+    double one[3] = {1, 1, 0};
+    KX_VIEW_clip_polyline_t lines[] = {{one, 1}, {nullptr, 3}, {one, -2}};
+    for (const auto& l : lines) {
+        KX_VIEW_clip_polyline_t* pieces = nullptr;
+        int n = 0, result = 0;
+        EXPECT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &l, &pieces, &n, &result),
+                  KX_VIEW_ERR_INCORRECT_POLYLINE_DEFINITION_SPECIFIED);
+    }
+}
+
+TEST_F(ViewClipTest, HostAnswersAreReportedAsTheyStandBelowOneThousand) {
+    const double p[3] = {50, 25, 0};
+    int result = 0;
+    host::control::return_status("DSS_PRIM_clip_point", 1000);
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, p, &result), KX_VIEW_ERR_GENERAL_ERROR_DURING_CLIPPING);
+    EXPECT_EQ(result, 0);
+    host::control::return_status("DSS_PRIM_clip_point", 7);
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, p, &result), 0);
+    EXPECT_EQ(result, 7);
+    // An arc the host answers 1 for: no pieces, count 0, result 0.
+    host::control::return_status("DSS_PRIM_clip_arc", 1);
+    KX_VIEW_clip_arc_t circle{{100, 25, 0}, 10, 0, 2 * kPi};
+    KX_VIEW_clip_arc_t* pieces = nullptr;
+    int n = 3;
+    EXPECT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pieces, nullptr);
+    host::control::return_status("DSS_PRIM_clip_arc", 1000);
+    EXPECT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result),
+              KX_VIEW_ERR_GENERAL_ERROR_DURING_CLIPPING);
+}
+
+TEST_F(ViewClipTest, EndedOrForeignSessionsAreNotReady) {
+    const double p[3] = {50, 25, 0};
+    int result = 0;
+    const tag other = member(d, "OTHER", 300, 100);
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(other, ctx, p, &result), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    EXPECT_EQ(KX_VIEW_end_view_clipping(ctx, other), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    ASSERT_EQ(KX_VIEW_end_view_clipping(ctx, view), 0);
+    void* ended = ctx;
+    ctx = nullptr;
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ended, p, &result), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    EXPECT_EQ(KX_VIEW_end_view_clipping(ended, view), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    int stranger[26] = {};
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, stranger, p, &result), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, nullptr, p, &result), KX_VIEW_ERR_INTERNAL_DATA_STRUCTURE_INVALID);
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(NULL_TAG, stranger, p, &result), KX_ERR_BAD_PARAM_1);
+}
+
+TEST_F(ViewClipTest, BeginRefusesViewsItCannotClip) {
+    void* c = reinterpret_cast<void*>(1);
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(view, nullptr), KX_VIEW_ERR_INTERNAL_DATA_STRUCTURE_INVALID);
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(NULL_TAG, &c), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(c, nullptr);
+    const tag plain = member(d, "PLAIN", 300, 100);
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(plain, &c), KX_VIEW_ERR_VIEW_CONTAIN_BREAK_LINE);
+    const double ref[2] = {10, 10};
+    const double flat[4] = {5, 5, 0, 40};
+    const tag thin = host::drawing::make_member_view(d, "THIN", 1, ref, flat, 1.0, false);
+    VIEW_set_boundary_defined(thin, 1);
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(thin, &c), KX_VIEW_ERR_GENERAL_ERROR_DURING_CLIPPING);
+    EXPECT_EQ(c, nullptr);
+    tag modelling = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &modelling), 0);
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(modelling, &c), KX_ERR_BAD_PARAM_1);
+}
+
+TEST_F(ViewClipTest, WithoutASessionNothingIsInitialised) {
+    KX_VIEW_end_view_clipping(ctx, view);
+    ctx = nullptr;
+    fresh();
+    void* c = nullptr;
+    EXPECT_EQ(KX_VIEW_begin_view_clipping(view, &c), KX_ERR_NOT_INITIALIZED);
+}
+
+}  // namespace
