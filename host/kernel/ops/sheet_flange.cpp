@@ -193,9 +193,77 @@ TopoDS_Face section(const Call& call, const Frame& f, const gp_Pnt& origin, doub
     return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
 }
 
+// The bend alone across the edge (no web), as a face to sweep along.
+TopoDS_Face bend_section(const Call& call, const Frame& f, const gp_Pnt& origin, double t,
+                         const std::vector<double>& p) {
+    const double r = p[kRadius], full = p[kAngle] * std::numbers::pi / 180, d = p[kDeveloped];
+    const double turn = p[kFactor] * full;
+    const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
+    if (d * turn / 8 < kFlatSag) {
+        BRepBuilderAPI_MakePolygon poly(at(0, 0), at(d, 0), at(d, -t), at(0, -t), Standard_True);
+        return BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True);
+    }
+    const double depth = d / full - r;
+    const double inner = d / turn - depth, outer = inner + t;
+    if (!(inner > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the bend's inner radius %g is no size", inner);
+    const auto on = [&](double radius, double phi) {
+        return at(radius * std::sin(phi), inner - radius * std::cos(phi));
+    };
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(arc(on(outer, 0), on(outer, turn / 2), on(outer, turn)));
+    wire.Add(line(on(outer, turn), on(inner, turn)));
+    wire.Add(arc(on(inner, turn), on(inner, turn / 2), on(inner, 0)));
+    wire.Add(line(on(inner, 0), on(outer, 0)));
+    if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bend's section does not close");
+    return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
+}
+
+// The web of varying length beyond the bend: in the web's own plane a
+// polygon (distance along the edge, distance from the bend's end) through
+// the lengths given at distances along the edge, grown by the thickness.
+TopoDS_Shape web_of(const Call& call, const Frame& f, const gp_Pnt& origin, double t, const std::vector<double>& p,
+                    const std::vector<std::pair<double, double>>& lengths) {
+    const double r = p[kRadius], full = p[kAngle] * std::numbers::pi / 180, d = p[kDeveloped];
+    const double turn = p[kFactor] * full;
+    const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
+    gp_Pnt root;    // the web's root on the outer side, at the span's start
+    gp_Vec ahead;   // unit, along the web away from the bend
+    gp_Vec through; // from the outer side to the inner, t long
+    if (d * turn / 8 < kFlatSag) {
+        root = at(d, 0);
+        ahead = f.out;
+        through = f.normal * -t;
+    } else {
+        const double depth = d / full - r;
+        const double inner = d / turn - depth, outer = inner + t;
+        if (!(inner > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the bend's inner radius %g is no size", inner);
+        root = at(outer * std::sin(turn), inner - outer * std::cos(turn));
+        ahead = f.out * std::cos(turn) + f.normal * std::sin(turn);
+        through = (f.out * -std::sin(turn) + f.normal * std::cos(turn)) * t;
+    }
+    const gp_Pnt base = root.Translated(f.along * -lengths.front().first);
+    const auto pt = [&](double w, double l) { return base.Translated(f.along * w + ahead * l); };
+    BRepBuilderAPI_MakePolygon poly;
+    poly.Add(pt(lengths.front().first, 0));
+    for (const auto& [w, l] : lengths) poly.Add(pt(w, l));
+    poly.Add(pt(lengths.back().first, 0));
+    poly.Close();
+    if (!poly.IsDone()) call.fail(KERNEL_ERR_DEGENERATE, "the web's outline does not close");
+    BRepPrimAPI_MakePrism web(BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True), through);
+    need_done(call, web, KERNEL_ERR_NOT_DONE);
+    return web.Shape();
+}
+
+// One flange of the step: an edge with its span and the web's lengths
+// along it (empty: the step's length over the whole span).
+struct Span {
+    double start = 0, end = 0;
+    std::vector<std::pair<double, double>> lengths;
+};
+
 void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
     need_finite(call, step.p);
-    if (step.p.size() != kNumbers || step.refs.size() != 2)
+    if (step.p.size() < kNumbers || step.refs.size() < 2 || (step.p.size() == kNumbers && step.refs.size() != 2))
         call.fail(KERNEL_ERR_BAD_DATA, "a flange takes %d numbers, a face and an edge", kNumbers);
     const std::vector<double>& p = step.p;
     need_positive(call, p[kRadius], "bend radius");
@@ -205,48 +273,91 @@ void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, cons
     if (!(p[kFactor] >= 0 && p[kFactor] <= 1)) call.fail(KERNEL_ERR_DEGENERATE, "a forming factor of %g", p[kFactor]);
     if (p[kInset] < 0) call.fail(KERNEL_ERR_DEGENERATE, "an inset of %g", p[kInset]);
     const std::vector<TopoDS_Shape> faces = subs_by_tag(call, before_named, {step.refs[0]}, true);
-    const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, {step.refs[1]}, false);
-    if (faces.size() != 1 || edges.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face or edge is split");
+    if (faces.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face is split");
     const TopoDS_Face face = TopoDS::Face(faces[0]);
-    const Frame f = frame_of(call, face, TopoDS::Edge(edges[0]));
-    const double start = p[kStart], end = p[kEnd];
-    if (!(start >= -kLinear && end <= f.length + kLinear && end - start > kLinear))
-        call.fail(KERNEL_ERR_DEGENERATE, "the flange spans %g to %g along an edge %g long", start, end, f.length);
-    const double t = thickness_behind(call, before, face, f.start, f.normal);
-    const gp_Pnt origin = f.start.Translated(f.along * start - f.out * p[kInset]);
-    const gp_Vec width = f.along * (end - start);
+    const std::size_t n_edges = step.refs.size() - 1;
+    // The spans: the step's own for one edge and no more numbers, else
+    // each edge's (start, end, count, then count pairs of distance along
+    // the edge and web length, the distances rising within the span).
+    std::vector<Span> spans(n_edges);
+    if (p.size() == kNumbers) {
+        spans[0].start = p[kStart];
+        spans[0].end = p[kEnd];
+    } else {
+        if (p[kInset] > kLinear) call.fail(KERNEL_ERR_BAD_DATA, "a flange of varying length takes no inset");
+        std::size_t at = kNumbers;
+        for (Span& s : spans) {
+            if (at + 3 > p.size()) call.fail(KERNEL_ERR_BAD_DATA, "the flange's spans are cut short");
+            s.start = p[at];
+            s.end = p[at + 1];
+            const double m = p[at + 2];
+            at += 3;
+            if (!(m >= 2 && m == std::floor(m) && at + 2 * static_cast<std::size_t>(m) <= p.size()))
+                call.fail(KERNEL_ERR_BAD_DATA, "a span of %g web lengths", m);
+            for (int i = 0; i < static_cast<int>(m); ++i, at += 2) {
+                need_positive(call, p[at + 1], "web length");
+                if (!s.lengths.empty() && !(p[at] > s.lengths.back().first + kLinear))
+                    call.fail(KERNEL_ERR_DEGENERATE, "the web's lengths are not in order along the edge");
+                s.lengths.emplace_back(p[at], p[at + 1]);
+            }
+            if (std::fabs(s.lengths.front().first - s.start) > kLinear ||
+                std::fabs(s.lengths.back().first - s.end) > kLinear)
+                call.fail(KERNEL_ERR_DEGENERATE, "the web's lengths do not span the flange");
+        }
+        if (at != p.size()) call.fail(KERNEL_ERR_BAD_DATA, "the flange holds %zu numbers too many", p.size() - at);
+    }
 
     TopoDS_Shape plate = before;
     BRepAlgoAPI_Cut cut;
     const bool inset = p[kInset] > kLinear;
-    if (inset) {
-        // The plate cut back to the bend over the flange's width.
-        const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
-        BRepBuilderAPI_MakePolygon poly(at(0, 1), at(p[kInset] + 1, 1), at(p[kInset] + 1, -t - 1), at(0, -t - 1),
-                                        Standard_True);
-        const TopoDS_Shape slab = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True), width);
-        TopTools_ListOfShape args, tools;
-        args.Append(before);
-        tools.Append(slab);
-        cut.SetArguments(args);
-        cut.SetTools(tools);
-        cut.SetNonDestructive(Standard_True);
-        cut.Build();
-        if (cut.HasErrors() || !cut.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the plate cannot be cut back");
-        plate = cut.Shape();
+    TopTools_ListOfShape pieces;
+    for (std::size_t i = 0; i < n_edges; ++i) {
+        const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, {step.refs[1 + i]}, false);
+        if (edges.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's edge is split");
+        const Frame f = frame_of(call, face, TopoDS::Edge(edges[0]));
+        const double start = spans[i].start, end = spans[i].end;
+        if (!(start >= -kLinear && end <= f.length + kLinear && end - start > kLinear))
+            call.fail(KERNEL_ERR_DEGENERATE, "the flange spans %g to %g along an edge %g long", start, end, f.length);
+        const double t = thickness_behind(call, before, face, f.start, f.normal);
+        const gp_Pnt origin = f.start.Translated(f.along * start - f.out * p[kInset]);
+        const gp_Vec width = f.along * (end - start);
+        if (inset) {
+            // The plate cut back to the bend over the flange's width.
+            const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
+            BRepBuilderAPI_MakePolygon poly(at(0, 1), at(p[kInset] + 1, 1), at(p[kInset] + 1, -t - 1),
+                                            at(0, -t - 1), Standard_True);
+            const TopoDS_Shape slab =
+                BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True), width);
+            TopTools_ListOfShape args, tools;
+            args.Append(before);
+            tools.Append(slab);
+            cut.SetArguments(args);
+            cut.SetTools(tools);
+            cut.SetNonDestructive(Standard_True);
+            cut.Build();
+            if (cut.HasErrors() || !cut.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the plate cannot be cut back");
+            plate = cut.Shape();
+        }
+        if (spans[i].lengths.empty()) {
+            BRepPrimAPI_MakePrism bend(section(call, f, origin, t, p), width);
+            need_done(call, bend, KERNEL_ERR_NOT_DONE);
+            pieces.Append(bend.Shape());
+        } else {
+            BRepPrimAPI_MakePrism bend(bend_section(call, f, origin, t, p), width);
+            need_done(call, bend, KERNEL_ERR_NOT_DONE);
+            pieces.Append(bend.Shape());
+            pieces.Append(web_of(call, f, origin, t, p, spans[i].lengths));
+        }
     }
-    BRepPrimAPI_MakePrism bend(section(call, f, origin, t, p), width);
-    need_done(call, bend, KERNEL_ERR_NOT_DONE);
     BRepAlgoAPI_Fuse fuse;
-    TopTools_ListOfShape args, tools;
+    TopTools_ListOfShape args;
     args.Append(plate);
-    tools.Append(bend.Shape());
     fuse.SetArguments(args);
-    fuse.SetTools(tools);
+    fuse.SetTools(pieces);
     fuse.SetNonDestructive(Standard_True);
     fuse.Build();
     if (fuse.HasErrors() || !fuse.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the flange cannot be united with the plate");
-    const TopoDS_Shape result = fuse.Shape();
+    TopoDS_Shape result = fuse.Shape();
     if (count(result, TopAbs_SOLID) != count(before, TopAbs_SOLID))
         call.fail(KERNEL_ERR_DISJOINT, "the flange does not meet the plate");
     need_valid(call, result);
@@ -390,6 +501,26 @@ void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_
     const int refs[2] = {face, edge};
     edit_at(call, body, steps::sheet_flange, std::vector<double>(numbers, numbers + kNumbers), 2, refs,
             "the flange's face and edge");
+}
+
+void ZQ_BODY_sheet_flanges(int body, int face, int n_edges, const int* edges, int n_numbers, const double* numbers) {
+    auto call = HOST_ENTRY(body, face, n_edges, n_numbers);
+    call.need(numbers, "the flange's numbers");
+    call.need(edges, "the flange's edges");
+    if (n_edges < 1 || n_numbers < kNumbers) call.fail(KERNEL_ERR_BAD_DATA, "a flange of %d edges and %d numbers", n_edges, n_numbers);
+    std::vector<int> refs = {face};
+    refs.insert(refs.end(), edges, edges + n_edges);
+    edit_at(call, body, steps::sheet_flange, std::vector<double>(numbers, numbers + n_numbers),
+            static_cast<int>(refs.size()), refs.data(), "the flange's face and edges");
+}
+
+void ZQ_BODY_set_flange_numbers(int body, int step, int n_numbers, const double* numbers) {
+    auto call = HOST_ENTRY(body, step, n_numbers, numbers);
+    if (n_numbers < kNumbers || !numbers) call.fail(KERNEL_ERR_BAD_DATA, "a flange of %d numbers", n_numbers);
+    change_step(call, body, step, [&](Step& s) {
+        if (s.kind != &steps::sheet_flange) call.fail(KERNEL_ERR_WRONG_ENTITY, "step %d is no flange", step);
+        s.p.assign(numbers, numbers + n_numbers);
+    });
 }
 
 void ZQ_BODY_sheet_bend(int body, int face, const double numbers[ZQ_BEND_NUMBERS]) {

@@ -16,6 +16,21 @@
  * KERNEL_ERR_DEGENERATE; a face that is not planar or an edge that is not
  * straight KERNEL_ERR_WRONG_ENTITY.
  *
+ * ZQ_BODY_sheet_flanges (body, face, edges, numbers): the same step along
+ * several edges of the face (each its own bend and web, with the same
+ * radius, angle, factor and developed length), the web's length varying
+ * along each: after the eight numbers (the inset 0; start, end and length
+ * not read), for each edge its start and end along it (from its first
+ * vertex), a count m (at least 2), and m pairs (distance along the edge,
+ * web length), the distances rising from the start to the end. Between
+ * two pairs the web's end runs straight; the web is a flat plate of the
+ * thickness beyond the bend. One edge and only the eight numbers: as
+ * ZQ_BODY_sheet_flange.
+ *
+ * ZQ_BODY_set_flange_numbers (body, step, n, numbers): the flange step's
+ * numbers replaced by these (their count may change; made at the next
+ * regeneration).
+ *
  * ZQ_BODY_sheet_bend (body, face, numbers): bends the plate as a step of the
  * body along a straight line in the plane of its planar face; numbers, in
  * order (also the ZQ_BODY_edit_parameter indices): 0 inner radius R,
@@ -49,6 +64,8 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 void ZQ_BODY_sheet_flange(int body, int face, int edge, const double numbers[ZQ_FLANGE_NUMBERS]);
+void ZQ_BODY_sheet_flanges(int body, int face, int n_edges, const int* edges, int n_numbers, const double* numbers);
+void ZQ_BODY_set_flange_numbers(int body, int step, int n_numbers, const double* numbers);
 void ZQ_BODY_sheet_bend(int body, int face, const double numbers[ZQ_BEND_NUMBERS]);
 void ZQ_FACE_ask_sheet_thickness(int face, double* thickness);
 int PX_zr_edge_is_on_face(int edge, int face);

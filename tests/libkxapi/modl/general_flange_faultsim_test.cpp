@@ -103,6 +103,17 @@ int story() {
     string_list moved{1, per, dir, side};
     STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
                                      &l30));
+    STEP(KX_MODL_update());
+    // Its web then runs from 20 to 40 along the edge.
+    KX_MODL_law law{};
+    law.method = 1;
+    std::strcpy(law.u.values.start_value, "20");
+    std::strcpy(law.u.values.end_value, "40");
+    KX_MODL_parm varying{};
+    varying.method = 2;
+    varying.u.law = &law;
+    STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
+                                     &varying));
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 

@@ -292,20 +292,173 @@ TEST_F(GeneralFlange, NullOutputIsRefusedBeforeAnyChange) {
     EXPECT_NEAR(volume(), kPlate, 1e-6);
 }
 
-TEST_F(GeneralFlange, VaryingLengthIsRefusedAndBuildsNothing) {
+// A linear law of the kind from the two texts.
+KX_MODL_parm law_parm(KX_MODL_law* law, int method, const char* from, const char* to) {
+    *law = KX_MODL_law{};
+    law->method = method;
+    std::strcpy(law->u.values.start_value, from);
+    std::strcpy(law->u.values.end_value, to);
+    KX_MODL_parm p{};
+    p.method = 2;
+    p.u.law = law;
+    return p;
+}
+
+double box_top(tag body) {
+    double b[6];
+    ZQ_TOPOL_find_box(host::kernel::entity_of(body), b);
+    return b[5];
+}
+
+// A web length from 20 to 40 along the 100 edge: the web is a trapezium
+// of (20 + 40) / 2 x 100 = 3000 in area, the flange 400 pi + 6000; its far
+// end stands 40 above the bend's end (z = 2 + R = 5). Stations give their
+// values at their places (0, 1/2, 1), the web's end straight between.
+TEST_F(GeneralFlange, LengthVaryingAlongTheBendShapesTheWeb) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lengths;  // one station: a linear law from the first to the second
+        double web_area, top;
+    };
+    const Case cases[] = {
+        {"a linear law", {"20", "40"}, 3000, 45},
+        {"three stations", {"20", "40", "30"}, 100 * (0.5 * 30 + 0.5 * 35), 45},
+        {"a law falling", {"37.5", "12.5"}, 2500, 42.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        Strings edges({edge_});
+        KX_MODL_law law{};
+        const bool stations = c.lengths.size() == 3;
+        const int n = stations ? 3 : 1;
+        std::vector<KX_MODL_parm> r(n, text_parm("3")), a(n, text_parm("90")), l;
+        if (stations)
+            for (const std::string& t : c.lengths) l.push_back(text_parm(t.c_str()));
+        else
+            l.push_back(law_parm(&law, 1, c.lengths[0].c_str(), c.lengths[1].c_str()));
+        KX_MODL_parm base = text_parm("0.0");
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, n, 0, 0, 0, "2", "0.01", &base,
+                                                r.data(), a.data(), l.data(), &feature),
+                  0);
+        EXPECT_NEAR(volume(), kPlate + 400 * kPi + c.web_area * kT, 1e-6);
+        EXPECT_NEAR(box_top(body_), c.top, 1e-6);
+    }
+}
+
+// The edit turns a constant web into a varying one and back: the kernel's
+// step takes the web's lengths at the update, and an undo gives back the
+// flange before the edit.
+TEST_F(GeneralFlange, EditedLengthLawVariesTheWebAtTheUpdate) {
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(&feature), 0);
     Strings edges({edge_});
     KX_MODL_law law{};
-    law.method = 1;  // linear
-    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l{};
-    l.method = 2;
-    l.u.law = &law;
-    std::strcpy(law.u.values.start_value, "20");
-    std::strcpy(law.u.values.end_value, "40");
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90");
+    KX_MODL_parm l = law_parm(&law, 1, "20", "30");
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "constant", &mark), 0);
+    ASSERT_EQ(KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                          &r, &a, &l),
+              0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + 400 * kPi + 2 * 2500, 1e-6);
+    l = law_parm(&law, 1, "40", "20");
+    ASSERT_EQ(KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                          &r, &a, &l),
+              0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + 400 * kPi + 6000, 1e-6);
+    EXPECT_NEAR(box_top(body_), 45, 1e-6);
+    l = text_parm("25");
+    ASSERT_EQ(KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                          &r, &a, &l),
+              0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(25), 1e-6);
+    l = law_parm(&law, 1, "20", "30");
+    ASSERT_EQ(KX_MODL_edit_general_flange(feature, top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                          &r, &a, &l),
+              0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
+}
+
+// A radius or an angle that varies along the bend is not built.
+TEST_F(GeneralFlange, VaryingRadiusOrAngleIsRefusedAndBuildsNothing) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        Strings edges({edge_});
+        KX_MODL_law law{};
+        KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+        (which == 0 ? r : a) = which == 0 ? law_parm(&law, 1, "3", "5") : law_parm(&law, 1, "80", "90");
+        tag feature = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                                &r, &a, &l, &feature),
+                  KX_MODL_ERR_GENFLG_VARYING_LAW);
+        EXPECT_NEAR(volume(), kPlate, 1e-6);
+        EXPECT_EQ(feature, NULL_TAG);
+    }
+}
+
+// Two bend edges of the plate's top face meeting at its corner (x = 100,
+// y = 50): a flange along each, the bends' quarter rings over 100 + 50 and
+// the webs 20 high; the edges given in either order, either sense. A
+// web from 20 to 50 along the chain (150 long) grows along both flanges:
+// 20 to 40 along the first edge, 40 to 50 along the second.
+TEST_F(GeneralFlange, ChainOfTwoBendEdgesBuildsTwoFlangesMeeting) {
+    const double ring = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR);
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        start();
+        const tag side = edge_at(body_, 0, 100, 2, 2);
+        ASSERT_NE(side, NULL_TAG);
+        Strings edges(swapped ? std::vector<tag>{side, edge_} : std::vector<tag>{edge_, side});
+        KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+                                                &r, &a, &l, &feature),
+                  0);
+        EXPECT_NEAR(volume(), kPlate + ring * 150 + 20 * kT * 150, 1e-6);
+    }
+    start();
+    const tag side = edge_at(body_, 0, 100, 2, 2);
+    Strings edges({edge_, side});
+    KX_MODL_law law{};
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90");
+    KX_MODL_parm l = law_parm(&law, 1, "20", "50");
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
+                                            &a, &l, &feature),
+              0);
+    // The top edge runs from x = 0 to 100 or back: which end starts the
+    // chain is the end away from the corner, so the web is 20 at x = 0.
+    EXPECT_NEAR(volume(), kPlate + ring * 150 + kT * (100 * 30 + 50 * 45), 1e-6);
+    EXPECT_NEAR(box_top(body_), 55, 1e-6);
+}
+
+// Bend edges that do not meet: a flange of one length along each (the
+// plate's two long edges, webs 20 and 20), but no web that varies along
+// them (no chain to run along): refused, nothing built.
+TEST_F(GeneralFlange, BendEdgesThatDoNotMeetTakeOnlyOneLength) {
+    const tag bottom_edge = edge_at(body_, 1, 0, 2, 2);
+    ASSERT_NE(bottom_edge, NULL_TAG);
+    Strings edges({edge_, bottom_edge});
+    KX_MODL_law law{};
+    KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90");
+    KX_MODL_parm l = law_parm(&law, 1, "20", "40");
     tag feature = NULL_TAG;
     EXPECT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
                                             &a, &l, &feature),
-              KX_MODL_ERR_GENFLG_VARYING_LAW);
+              KX_MODL_ERR_GENFLG_EDGE_NOT_ON_TARGET);
     EXPECT_NEAR(volume(), kPlate, 1e-6);
+    l = text_parm("20");
+    ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
+                                            &a, &l, &feature),
+              0);
+    EXPECT_NEAR(volume(), kPlate + 2 * flange(20), 1e-6);
 }
 
 TEST_F(GeneralFlange, CreationIsRetriedOnceAfterTheCodesThatAllowIt) {

@@ -47,6 +47,7 @@
 #include "host/apps/machining/surf_reg.h"
 #include "host/model/smart/smart.h"
 #include "libkxapi/smd/kx_smd_module.h"
+#include "libkxapi/modl/kx_modl_gen_pktpad.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
@@ -513,6 +514,7 @@ void add_member_views(std::vector<Kind>& k);
 void add_old_view(std::vector<Kind>& k);
 void add_curve_group(std::vector<Kind>& k);
 void add_view_boundary(std::vector<Kind>& k);
+void add_gflange_chain(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -986,6 +988,7 @@ std::vector<Kind> kinds() {
     add_old_view(k);
     add_curve_group(k);
     add_view_boundary(k);
+    add_gflange_chain(k);
     return k;
 }
 
@@ -7062,5 +7065,67 @@ void add_view_boundary(std::vector<Kind>& k) {
                  nullptr,
                  {"RT_DRAWING"},
                  [](Model&) { return manual_rect_view(); }});
+}
+}  // namespace
+
+// ---- a general flange along two bend edges meeting at a plate's corner
+// (a 100 x 50 x 2 plate at y = 3600, z = 100), its web running from 20 to
+// 50 along the chain by a linear law: the web's lengths along each edge
+// are the feature's numbers, the law its data.
+namespace {
+void add_gflange_chain(std::vector<Kind>& k) {
+    k.push_back({"RT_GFLANGE_CHAIN",
+                 [](Model&) {
+                     tag top = NULL_TAG, edge = NULL_TAG, body = NULL_TAG;
+                     plate_top_and_edge(3600, 100, &top, &edge);
+                     KX_MODL_ask_face_body(top, &body);
+                     const double a[3] = {100, 3600, 102}, b[3] = {100, 3650, 102};
+                     tag chain[2] = {edge, Model::edge(body, a, b)};
+                     int per[1] = {2}, dir[1] = {1};
+                     string_list edges{1, per, dir, chain};
+                     KX_MODL_law law{};
+                     law.method = 1;
+                     std::strcpy(law.u.values.start_value, "20");
+                     std::strcpy(law.u.values.end_value, "50");
+                     KX_MODL_parm p[4] = {};
+                     const char* texts[3] = {"0.0", "3", "90"};
+                     for (int i = 0; i < 3; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     p[3].method = 2;
+                     p[3].u.law = &law;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_general_flange(top, &edges, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01",
+                                                             &p[0], &p[1], &p[2], &p[3], &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     string_list edges{}, spine{};
+                     int n = 0, o1 = 0, o2 = 0, o3 = 0;
+                     char thickness[257] = "", tolerance[257] = "";
+                     KX_MODL_parm base{}, r[1] = {}, a[1] = {}, l[1] = {};
+                     o.code("ask", KX_MODL_ask_general_flange(t, &edges, &spine, &n, &o1, &o2, &o3, thickness,
+                                                              tolerance, &base, r, a, l));
+                     o("count", n)("edges", edges.count > 0 ? edges.per_string[0] : 0)("length method", l[0].method);
+                     KX_MODL_free_string_list(&edges);
+                     for (KX_MODL_parm* q : {&base, &r[0], &a[0], &l[0]}) kx::law::free_law_parm_data(q);
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) {
+                     // Edited to one length, 20: the webs lose 2 x (3000 + 2250 - 3000).
+                     int per[1] = {1}, dir[1] = {1};
+                     string_list none{0, per, dir, nullptr};
+                     KX_MODL_parm p[4] = {};
+                     const char* texts[4] = {"0.0", "3", "90", "20"};
+                     for (int i = 0; i < 4; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     EXPECT_NEAR(volume_change(t,
+                                               [&] {
+                                                   ASSERT_EQ(KX_MODL_edit_general_flange(t, NULL_TAG, &none, nullptr,
+                                                                                         nullptr, 1, 0, 0, 0, "2",
+                                                                                         "0.01", &p[0], &p[1], &p[2],
+                                                                                         &p[3]),
+                                                             0);
+                                               }),
+                                 -4500, 1e-6);
+                 }});
 }
 }  // namespace

@@ -40,6 +40,8 @@ namespace hf = host::feature;
 namespace hp = host::profiles;
 
 constexpr const char* kKind = "SM_GENERAL_FLANGE_BODY";
+// The most bend edges one general flange runs along.
+constexpr int kMaxBendEdges = 64;
 enum { kLength, kAngle, kRadius, kThickness, kAllowance, kStart, kEnd, kParams };
 constexpr const char* kParamNames[kParams] = {"Length", "Angle", "Radius", "Thickness", "Allowance", "Start", "End"};
 // The triples' laws: radius, angle, length.
@@ -179,29 +181,164 @@ std::string formatted(double v) {
 
 // ---- the flange's sizes from the laws ----------------------------------------------
 
-// The formula of one size: the text of a constant law, or the law's value
-// when it holds one value along the bend; GENFLG_ERR_VARYING_LAW when its
-// values at the two ends differ, or differ between stations.
-int size_formula(const GENFLG_data_t& d, int which, std::string* formula) {
-    double first = NAN;
+// The value of one size at the station's place: a law's value there, or
+// its text's value; false when the text does not evaluate.
+bool station_value(const GENFLG_data_t& d, int which, int s, double u, double* v) {
+    const host_law* law = d.laws[which][s];
+    if (law) {
+        *v = host::law::value_at(*law, u);
+        return std::isfinite(*v);
+    }
+    return EXP_ask_value_of_exp_str(part_of(d.body), d.texts[which][s], v) == 0;
+}
+
+// Where station s stands along the bend (0 at its start, 1 at its end).
+double station_place(const GENFLG_data_t& d, int s) { return d.n_stations > 1 ? double(s) / (d.n_stations - 1) : 0.0; }
+
+// A size at u along the bend (0 its start, 1 its end). One station: its
+// law along the whole bend. Several: station i stands at i / (n - 1) with
+// its law's value there, the size running straight between two stations.
+bool size_at(const GENFLG_data_t& d, int which, double u, double* v) {
+    if (d.n_stations == 1) return station_value(d, which, 0, u, v);
+    const double x = std::clamp(u, 0.0, 1.0) * (d.n_stations - 1);
+    const int i = std::min(static_cast<int>(std::floor(x)), d.n_stations - 2);
+    double a = 0, b = 0;
+    if (!station_value(d, which, i, station_place(d, i), &a) ||
+        !station_value(d, which, i + 1, station_place(d, i + 1), &b))
+        return false;
+    *v = a + (b - a) * (x - i);
+    return true;
+}
+
+// 1 when the size holds one value along the bend, 0 when it varies; -1
+// when a text does not evaluate.
+int size_is_constant(const GENFLG_data_t& d, int which) {
+    double first = 0;
     for (int s = 0; s < d.n_stations; ++s) {
-        const host_law* law = d.laws[which][s];
         double a = 0, b = 0;
-        if (law) {
-            a = host::law::value_at(*law, 0.0);
-            b = host::law::value_at(*law, 1.0);
-        } else if (EXP_ask_value_of_exp_str(part_of(d.body), d.texts[which][s], &a) != 0) {
-            return GENFLG_ERR_BAD_SIZE;
-        } else {
-            b = a;
+        if (!station_value(d, which, s, 0.0, &a) || !station_value(d, which, s, 1.0, &b)) return -1;
+        if (s == 0) first = a;
+        const double tol = 1e-9 * std::max(1.0, std::fabs(first));
+        if (std::fabs(a - b) > tol || std::fabs(a - first) > tol) return 0;
+    }
+    return 1;
+}
+
+// The formula of one size: the text of a constant law, or the law's value
+// at the start of the bend. GENFLG_ERR_VARYING_LAW when it varies along
+// the bend and may not (the radius and the angle).
+int size_formula(const GENFLG_data_t& d, int which, bool may_vary, std::string* formula) {
+    const int constant = size_is_constant(d, which);
+    if (constant < 0) return GENFLG_ERR_BAD_SIZE;
+    if (constant == 0 && !may_vary) return GENFLG_ERR_VARYING_LAW;
+    const host_law* law = d.laws[which][0];
+    double a = 0;
+    if (!size_at(d, which, 0.0, &a)) return GENFLG_ERR_BAD_SIZE;
+    const bool text = constant == 1 && (!law || law->type == MODL_LAW_CONSTANT) && d.texts[which][0][0];
+    *formula = text ? std::string(d.texts[which][0]) : formatted(a);
+    return 0;
+}
+
+// A bend edge as the kernel's flange step sees it: its first and last
+// points (the step measures along it from the first) and its length.
+struct EdgeEnds {
+    double p[2][3];
+    double length;
+};
+EdgeEnds ends_of_edge(tag_t edge) {
+    EdgeEnds e{};
+    const int k = ES_solid_ask_fermalith_tag(edge);
+    double range[2];
+    ZQ_CURVE_ask_interval(k, range);
+    for (int i = 0; i < 2; ++i) {
+        double o[9];
+        ZQ_EDGE_eval(k, range[i], 0, o);
+        std::copy(o, o + 3, e.p[i]);
+    }
+    e.length = FLANGE_edge_ask_length(edge);
+    return e;
+}
+double gap(const double* a, const double* b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The feature's numbers past its forming factor: empty for one bend edge
+// and a web of one length, else for each bend edge the span of its
+// flange (its whole length), the count of web lengths and the pairs
+// (distance along the edge, web length) at which the kernel's step takes
+// them. The bend runs along the edges in their order, each edge turned to
+// follow on from the one before. GENFLG_ERR_BAD_SIZE for a web length
+// that is no size, GENFLG_ERR_EDGE_NOT_ON_TARGET for edges that do not
+// form a chain.
+int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
+    spans->clear();
+    const int constant = size_is_constant(d, kLawLength);
+    if (constant < 0) return GENFLG_ERR_BAD_SIZE;
+    if (constant == 1 && d.n_bend_edges == 1) return 0;
+    const int n = d.n_bend_edges;
+    std::vector<EdgeEnds> ends;
+    for (int i = 0; i < n; ++i) ends.push_back(ends_of_edge(d.bend_edges[i]));
+    if (constant == 1) {
+        // One length: each edge its flange, whether the edges meet or not.
+        double l = 0;
+        if (!size_at(d, kLawLength, 0.0, &l) || !(l > 0)) return GENFLG_ERR_BAD_SIZE;
+        for (const auto& e : ends) spans->insert(spans->end(), {0.0, e.length, 2.0, 0.0, l, e.length, l});
+        return 0;
+    }
+    // Each edge's sense along the chain: reversed when its last point does
+    // not meet the next edge (or its first point meets the one before).
+    const double tol = 1e-6;
+    std::vector<bool> reversed(n, false);
+    for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) {
+            const auto& x = ends[i];
+            const auto& y = ends[i + 1];
+            const bool last_meets = gap(x.p[1], y.p[0]) < tol || gap(x.p[1], y.p[1]) < tol;
+            const bool first_meets = gap(x.p[0], y.p[0]) < tol || gap(x.p[0], y.p[1]) < tol;
+            if (!last_meets && !first_meets) return GENFLG_ERR_EDGE_NOT_ON_TARGET;
+            reversed[i] = !last_meets;
+        } else if (i > 0) {
+            const double* joint = ends[i - 1].p[reversed[i - 1] ? 0 : 1];
+            reversed[i] = gap(ends[i].p[1], joint) < tol;
         }
-        const double tol = 1e-9 * std::max(1.0, std::fabs(a));
-        if (std::fabs(a - b) > tol || (s > 0 && std::fabs(a - first) > tol)) return GENFLG_ERR_VARYING_LAW;
-        if (s == 0) {
-            first = a;
-            const bool constant = !law || law->type == MODL_LAW_CONSTANT;
-            *formula = constant && d.texts[which][s][0] ? std::string(d.texts[which][s]) : formatted(a);
+    }
+    double total = 0;
+    for (const auto& e : ends) total += e.length;
+    if (!(total > 0)) return GENFLG_ERR_BAD_SIZE;
+    // The places along the bend where the web's end turns: the stations,
+    // and for laws that are not straight lines enough places between.
+    std::vector<double> places = {0.0, 1.0};
+    for (int s = 0; s < d.n_stations; ++s) places.push_back(station_place(d, s));
+    bool curved = false;
+    for (int s = 0; s < d.n_stations; ++s) {
+        const host_law* law = d.laws[kLawLength][s];
+        if (law && law->type != MODL_LAW_CONSTANT && law->type != MODL_LAW_LINEAR &&
+            law->type != MODL_LAW_BY_EXPRESSION && !(d.n_stations > 1))
+            curved = true;
+    }
+    if (curved)
+        for (int i = 1; i < 48; ++i) places.push_back(i / 48.0);
+    double before = 0;
+    for (int i = 0; i < n; ++i) {
+        const double len = ends[i].length;
+        const double lo = before / total, hi = (before + len) / total;
+        std::vector<double> at = {lo, hi};
+        for (double u : places)
+            if (u > lo && u < hi) at.push_back(u);
+        std::sort(at.begin(), at.end());
+        std::vector<std::pair<double, double>> pairs;
+        for (double u : at) {
+            double l = 0;
+            if (!size_at(d, kLawLength, u, &l) || !(l > 0)) return GENFLG_ERR_BAD_SIZE;
+            double w = std::clamp((u - lo) * total, 0.0, len);
+            if (reversed[i]) w = len - w;
+            if (!pairs.empty() && std::fabs(w - pairs.back().first) < 1e-9) continue;
+            pairs.emplace_back(w, l);
         }
+        std::sort(pairs.begin(), pairs.end());
+        spans->insert(spans->end(), {0.0, len, static_cast<double>(pairs.size())});
+        for (const auto& [w, l] : pairs) spans->insert(spans->end(), {w, l});
+        before += len;
     }
     return 0;
 }
@@ -210,11 +347,11 @@ int size_formula(const GENFLG_data_t& d, int which, std::string* formula) {
 int formulas_of(const GENFLG_data_t& d, double thickness, double edge_length, std::vector<std::string>* f) {
     if (d.kind != 0) return GENFLG_ERR_KIND_NOT_BUILT;
     if (d.n_stations < 1) return GENFLG_ERR_BAD_SIZE;
-    if (d.n_bend_edges != 1) return GENFLG_ERR_KIND_NOT_BUILT;
+    if (d.n_bend_edges < 1) return FEAT_ERR_BAD_REFERENCE;
     f->assign(kParams, "");
-    if (int c = size_formula(d, kLawRadius, &(*f)[kRadius])) return c;
-    if (int c = size_formula(d, kLawAngle, &(*f)[kAngle])) return c;
-    if (int c = size_formula(d, kLawLength, &(*f)[kLength])) return c;
+    if (int c = size_formula(d, kLawRadius, false, &(*f)[kRadius])) return c;
+    if (int c = size_formula(d, kLawAngle, false, &(*f)[kAngle])) return c;
+    if (int c = size_formula(d, kLawLength, true, &(*f)[kLength])) return c;
     const tag_t part = part_of(d.body);
     double r = 0, a = 0, l = 0;
     EXP_ask_value_of_exp_str(part, (*f)[kRadius].c_str(), &r);
@@ -238,26 +375,35 @@ std::string allowance_for(const hf::Record& r, const std::string& formula) {
 
 // ---- the feature kind ---------------------------------------------------------------
 
+// The record's numbers: the forming factor, then the spans (spans_of).
 std::vector<std::pair<int, double>> kernel_numbers(const hf::Record& r, const std::vector<double>& v) {
     const double factor = r.numbers.empty() ? 1.0 : r.numbers[0];
-    return {{0, v[kRadius]},    {1, v[kAngle]}, {2, v[kLength]}, {3, factor},
-            {4, v[kAllowance]}, {5, v[kStart]}, {6, v[kEnd]},    {7, 0.0}};
+    std::vector<std::pair<int, double>> n = {{0, v[kRadius]},    {1, v[kAngle]}, {2, v[kLength]}, {3, factor},
+                                             {4, v[kAllowance]}, {5, v[kStart]}, {6, v[kEnd]},    {7, 0.0}};
+    for (std::size_t i = 1; i < r.numbers.size(); ++i) n.emplace_back(static_cast<int>(ZQ_FLANGE_NUMBERS + i - 1), r.numbers[i]);
+    return n;
 }
 
 void build(const Call& call, hf::Record& r, const std::vector<double>& v) {
     const int body = host::kernel::entity_of(r.body);
     if (body == 0) call.fail(FEAT_ERR_BAD_REFERENCE, "the general flange's body has no kernel body");
-    if (r.refs.size() != 2) call.fail(FEAT_ERR_BAD_REFERENCE, "a general flange takes a face and an edge");
-    double numbers[ZQ_FLANGE_NUMBERS];
-    for (const auto& [i, x] : kernel_numbers(r, v)) numbers[i] = x;
-    ZQ_BODY_sheet_flange(body, r.refs[0], r.refs[1], numbers);
+    if (r.refs.size() < 2) call.fail(FEAT_ERR_BAD_REFERENCE, "a general flange takes a face and its bend edges");
+    const auto pairs = kernel_numbers(r, v);
+    std::vector<double> numbers(pairs.size());
+    for (const auto& [i, x] : pairs) numbers.at(i) = x;
+    if (numbers.size() == ZQ_FLANGE_NUMBERS && r.refs.size() == 2)
+        ZQ_BODY_sheet_flange(body, r.refs[0], r.refs[1], numbers.data());
+    else
+        ZQ_BODY_sheet_flanges(body, r.refs[0], static_cast<int>(r.refs.size() - 1), r.refs.data() + 1,
+                              static_cast<int>(numbers.size()), numbers.data());
     int n = 0;
     ZQ_BODY_ask_step_count(body, &n);
     r.step = n - 1;
 }
 
 const bool kind_made = [] {
-    hf::register_kind({kKind, std::vector<std::string>(kParamNames, kParamNames + kParams), 1, 2, 2, true, build,
+    hf::register_kind({kKind, std::vector<std::string>(kParamNames, kParamNames + kParams), hf::kAnyNumbers, 2,
+                       kMaxBendEdges + 1, true, build,
                        kernel_numbers});
     // Its laws, profiles and sheet-metal record are kept beside the
     // record, which a copy does not map: general flanges are not copied.
@@ -270,7 +416,9 @@ bool has_body(tag_t feature) {
     return r && r->kind == kKind && r->body != 0;
 }
 void reform(tag_t feature, double factor) {
-    hf::detail::edit(feature)->numbers = {factor};
+    auto& numbers = hf::detail::edit(feature)->numbers;
+    if (numbers.empty()) numbers = {factor};
+    else numbers[0] = factor;
     UPDATE_log_object_to_update(feature);
 }
 int set_formula(tag_t feature, const char* formula) {
@@ -513,11 +661,20 @@ int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* f
     if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
     std::vector<std::string> f;
     if (int code = formulas_of(*data, plate, FLANGE_edge_ask_length(edge), &f)) return code;
+    if (data->n_bend_edges > kMaxBendEdges) return GENFLG_ERR_BAD_SIZE;
+    std::vector<double> numbers = {1.0};
+    {
+        std::vector<double> spans;
+        if (int code = spans_of(*data, &spans)) return code;
+        numbers.insert(numbers.end(), spans.begin(), spans.end());
+    }
+    std::vector<tag_t> refs = {face};
+    refs.insert(refs.end(), data->bend_edges, data->bend_edges + data->n_bend_edges);
     f[kAllowance] = host::sheetmetal::allowance_text(
         FLANGE_DEFAULT_BAF, {"(" + f[kThickness] + ")", "(" + f[kRadius] + ")", "(" + f[kAngle] + ")"});
     const host::ModelSnapshot before = host::snapshot_model();
     tag_t made = 0;
-    if (int code = hf::create_built(part_of(data->body), kKind, f, {1.0}, {face, edge}, data->body, FEAT_SIGN_NEW,
+    if (int code = hf::create_built(part_of(data->body), kKind, f, numbers, refs, data->body, FEAT_SIGN_NEW,
                                     &made))
         return code;
     const int code = host::caught([&] {
@@ -551,9 +708,14 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
     const Row old = need(call, feature);
     const hf::Record& r = *hf::find(feature);
     GENFLG_data_t d = *data;
-    // The place is the feature's own.
+    // The place is the feature's own: its body, and its bend edges unless
+    // one edge is given for a flange along one (the flange moves there).
     d.body = r.body;
-    d.n_bend_edges = 1;
+    const bool one = old.bend_edges.size() == 1;
+    std::vector<tag_t> edges = old.bend_edges;
+    if (one && data->n_bend_edges > 0 && data->bend_edges) edges = {data->bend_edges[0]};
+    d.n_bend_edges = static_cast<int>(edges.size());
+    d.bend_edges = edges.data();
     std::vector<std::string> f;
     if (int code = formulas_of(d, host::expr::value(r.exps.at(kThickness)), host::expr::value(r.exps.at(kEnd)), &f))
         return code;
@@ -561,7 +723,7 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
     // them at the update, the end of the web follows the new edge, and the
     // plate behind the new face must be of the flange's thickness.
     const tag_t face = data->n_target_faces > 0 && data->target_faces ? data->target_faces[0] : old.target_faces.at(0);
-    const tag_t edge = data->n_bend_edges > 0 && data->bend_edges ? data->bend_edges[0] : old.bend_edges.at(0);
+    const tag_t edge = edges.at(0);
     const bool moved = face != old.target_faces.at(0) || edge != old.bend_edges.at(0);
     if (moved) {
         if (ES_solid_ask_body(face) != r.body || ES_solid_ask_body(edge) != r.body) return FEAT_ERR_BAD_REFERENCE;
@@ -573,11 +735,35 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
         if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
         f[kEnd] = formatted(FLANGE_edge_ask_length(edge));
     }
+    std::vector<double> numbers = {r.numbers.empty() ? 1.0 : r.numbers[0]};
+    {
+        std::vector<double> spans;
+        if (int code = spans_of(d, &spans)) return code;
+        numbers.insert(numbers.end(), spans.begin(), spans.end());
+    }
     const host::ModelSnapshot before = host::snapshot_model();
-    if (moved) {
-        const unsigned int refs[2] = {face, edge};
-        const double factor = r.numbers.empty() ? 1.0 : r.numbers[0];
-        if (int code = FEAT_redefine(feature, 2, refs, 1, &factor)) {
+    if (moved || numbers != r.numbers) {
+        std::vector<unsigned int> refs;
+        if (moved) refs = {face, edge};
+        // The kernel's step takes as many numbers as the web's lengths need.
+        if (numbers.size() != r.numbers.size()) {
+            // Its first numbers as the feature's expressions hold them now.
+            const int body = host::kernel::entity_of(r.body);
+            std::vector<double> values;
+            for (tag_t e : r.exps) values.push_back(host::expr::value(e));
+            hf::Record now = r;
+            now.numbers = numbers;
+            std::vector<double> kernel(ZQ_FLANGE_NUMBERS + numbers.size() - 1, 0.0);
+            for (const auto& [i, x] : kernel_numbers(now, values)) kernel.at(i) = x;
+            if (int code = hf::caught([&] {
+                    ZQ_BODY_set_flange_numbers(body, r.step, static_cast<int>(kernel.size()), kernel.data());
+                })) {
+                host::restore_model(before);
+                return code;
+            }
+        }
+        if (int code = FEAT_redefine(feature, static_cast<int>(refs.size()), refs.data(),
+                                     static_cast<int>(numbers.size()), numbers.data())) {
             host::restore_model(before);
             return code;
         }
@@ -592,9 +778,8 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
         }
     }
     Row row = row_of(*data);
-    if (row.bend_edges.empty()) row.bend_edges = old.bend_edges;
+    row.bend_edges = edges;
     if (row.target_faces.empty()) row.target_faces = old.target_faces;
-    row.bend_edges.at(0) = edge;
     row.target_faces.at(0) = face;
     rows()[feature] = row;
     return 0;

@@ -15,16 +15,26 @@
  * Section kinds: 0 laws; 1 section curves (lines and arcs of the plate's
  * thickness); 2 shaping faces; 4 laws with a smart direction.
  *
+ * Along the bend: with one station its laws run along the whole bend (the
+ * law's parameter 0 at the bend's start, 1 at its end); with n stations
+ * station i stands at i / (n - 1) with its laws' values there, each size
+ * running straight between two stations. The bend runs along the bend
+ * edges in their order (a chain: each edge meets the next), each edge
+ * turned to follow on from the one before.
+ *
  * The feature (kind "SM_GENERAL_FLANGE_BODY") is built by the kernel's
- * flange step along its one bend edge, over the edge's whole length, at
- * the values of the laws: its expressions are Radius, Angle, Length,
- * Thickness and Allowance (the bend-allowance formula of the feature's
- * sheet-metal record, kind SMD_GENERAL_FLANGE, read with the flange's own
- * sizes). An update rebuilds it from them; forming (PIPNAV_set_state)
- * shapes the bend at the next update. Laws that vary along the bend
- * (their values at the two ends differ, or differ between stations) are
- * refused with GENFLG_ERR_VARYING_LAW; section kinds 1, 2 and 4 and more
- * than one bend edge with GENFLG_ERR_KIND_NOT_BUILT: nothing is built.
+ * flange step along its bend edges, over each edge's whole length: its
+ * expressions are Radius, Angle, Length (at the bend's start), Thickness
+ * and Allowance (the bend-allowance formula of the feature's sheet-metal
+ * record, kind SMD_GENERAL_FLANGE, read with the flange's own sizes); its
+ * numbers the forming factor and, for a web whose length varies or more
+ * than one bend edge, the web's lengths along each edge (the web's end
+ * runs straight between them; laws that are no straight line are taken
+ * at 49 places along the bend). An update rebuilds it from them; forming
+ * (PIPNAV_set_state) shapes the bend at the next update. A radius or an
+ * angle that varies along the bend is refused with GENFLG_ERR_VARYING_LAW;
+ * section kinds 1, 2 and 4 with GENFLG_ERR_KIND_NOT_BUILT: nothing is
+ * built.
  *
  * The data of every general flange is part of the model (undo) and of part
  * files (section "GFLG"). */
