@@ -18,7 +18,14 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shell.hxx>
+#include <GeomAPI_PointsToBSplineSurface.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Surface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Sphere.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -39,33 +46,147 @@ using host::Call;
 constexpr double kAngular = 1e-9;
 constexpr double kLinear = 1e-7;
 
-// A planar or cylindrical face with its outward normal (planes) or the
-// side it faces (cylinders: +1 out of the axis, -1 towards it).
+// A face of a wall: a plane with its outward normal; a cylinder, cone or
+// sphere with the side it faces (+1 away from its axis or centre, -1
+// towards it); any other surface is free-form, compared by sampling.
 struct Wall {
-    bool plane = false, cylinder = false;
+    bool plane = false, cylinder = false, cone = false, sphere = false, free = false;
     gp_Pln pln;
     gp_Dir normal;
     gp_Cylinder cyl;
+    gp_Cone con;
+    gp_Sphere sph;
     int faces_out = 1;
+    TopoDS_Face face;
 };
 
 Wall wall_of(const TopoDS_Face& f) {
     Wall w;
+    w.face = f;
     const BRepAdaptor_Surface s(f, false);
     const bool reversed = f.Orientation() == TopAbs_REVERSED;
-    if (s.GetType() == GeomAbs_Plane) {
+    const auto sense = [&](bool direct) { return reversed ? (direct ? -1 : 1) : (direct ? 1 : -1); };
+    switch (s.GetType()) {
+    case GeomAbs_Plane: {
         w.plane = true;
         w.pln = s.Plane();
         gp_Dir n = w.pln.Axis().Direction();
         if (!w.pln.Direct()) n.Reverse();
         w.normal = reversed ? n.Reversed() : n;
-    } else if (s.GetType() == GeomAbs_Cylinder) {
+        break;
+    }
+    case GeomAbs_Cylinder:
         w.cylinder = true;
         w.cyl = s.Cylinder();
-        const int direct = w.cyl.Direct() ? 1 : -1;
-        w.faces_out = reversed ? -direct : direct;
+        w.faces_out = sense(w.cyl.Direct());
+        break;
+    case GeomAbs_Cone:
+        w.cone = true;
+        w.con = s.Cone();
+        w.faces_out = sense(w.con.Direct());
+        break;
+    case GeomAbs_Sphere:
+        w.sphere = true;
+        w.sph = s.Sphere();
+        w.faces_out = sense(w.sph.Direct());
+        break;
+    case GeomAbs_Torus:
+        break;  // no wall of a torus is known
+    default:
+        w.free = true;
     }
     return w;
+}
+
+// Of two walls of the same kind about one axis or centre with radii ra, rb:
+// the thickness when the outer faces out and the inner in, else -1.
+double radial_gap(const Wall& a, double ra, const Wall& b, double rb, double across = 1) {
+    if (std::fabs(ra - rb) < kLinear) return -1;
+    const Wall& outer = ra > rb ? a : b;
+    const Wall& inner = ra > rb ? b : a;
+    if (outer.faces_out != 1 || inner.faces_out != -1) return -1;
+    return std::fabs(ra - rb) * across;
+}
+
+bool coaxial(const gp_Ax1& x, const gp_Ax1& y) {
+    return x.IsParallel(y, kAngular) && gp_Lin(x).Distance(y.Location()) <= kLinear;
+}
+
+// The radius of cone b where the axial plane through a's location cuts it,
+// when the two cones are coaxial and parallel (their sides a constant
+// distance apart); else a negative.
+double cone_radius_at(const gp_Cone& a, const gp_Cone& b) {
+    if (!coaxial(a.Axis(), b.Axis())) return -1;
+    const gp_Dir d = a.Axis().Direction();
+    const double s = b.Axis().Direction().Dot(d) > 0 ? 1 : -1;
+    const double slope_a = std::tan(a.SemiAngle()), slope_b = s * std::tan(b.SemiAngle());
+    if (std::fabs(slope_a - slope_b) > kAngular) return -1;
+    const double t0 = gp_Vec(a.Location(), b.Location()).Dot(gp_Vec(d));
+    return b.RefRadius() - t0 * slope_b;
+}
+
+// Samples of a face: points on an n x n grid of its parameter box with the
+// face's outward normals.
+struct Sample {
+    gp_Pnt p;
+    gp_Dir n;
+};
+std::vector<Sample> samples_of(const TopoDS_Face& f, int n) {
+    std::vector<Sample> out;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    const BRepAdaptor_Surface s(f, true);
+    const bool reversed = f.Orientation() == TopAbs_REVERSED;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const double u = u0 + (u1 - u0) * i / (n - 1), v = v0 + (v1 - v0) * j / (n - 1);
+            gp_Pnt p;
+            gp_Vec du, dv;
+            s.D1(u, v, p, du, dv);
+            const gp_Vec nv = du.Crossed(dv);
+            if (nv.Magnitude() < 1e-12) continue;
+            gp_Dir nd(nv);
+            if (reversed) nd.Reverse();
+            out.push_back({p, nd});
+        }
+    return out;
+}
+
+// The point of face b's surface nearest p with b's outward normal there.
+bool nearest_on(const TopoDS_Face& b, const gp_Pnt& p, Sample& q) {
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(b);
+    GeomAPI_ProjectPointOnSurf proj(p, surface);
+    if (!proj.IsDone() || proj.NbPoints() == 0) return false;
+    double u = 0, v = 0;
+    proj.LowerDistanceParameters(u, v);
+    gp_Vec du, dv;
+    surface->D1(u, v, q.p, du, dv);
+    const gp_Vec nv = du.Crossed(dv);
+    if (nv.Magnitude() < 1e-12) return false;
+    q.n = gp_Dir(nv);
+    if (b.Orientation() == TopAbs_REVERSED) q.n.Reverse();
+    return true;
+}
+
+// Free-form faces bound one wall when b lies behind a at an even distance
+// with its normals opposite a's: the thickness, else -1.
+constexpr int kWallSamples = 7;
+constexpr double kEvenGap = 1e-3;  // the spread of the distances allowed, relative
+double sampled_gap(const Wall& a, const Wall& b) {
+    const std::vector<Sample> on_a = samples_of(a.face, kWallSamples);
+    if (on_a.empty()) return -1;
+    double lo = 1e300, hi = -1;
+    for (const Sample& s : on_a) {
+        Sample q;
+        if (!nearest_on(b.face, s.p, q)) return -1;
+        const gp_Vec across(s.p, q.p);
+        const double d = across.Magnitude();
+        if (d < kLinear || across.Dot(gp_Vec(s.n)) > -0.999 * d) return -1;  // b behind a
+        if (q.n.Dot(s.n) > -0.999) return -1;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return hi - lo <= kEvenGap * hi ? (lo + hi) / 2 : -1;
 }
 
 // The wall's thickness when the two faces bound one wall, else a negative.
@@ -76,22 +197,47 @@ double gap_of(const Wall& a, const Wall& b) {
         return d < -kLinear ? -d : -1;  // b lies behind a
     }
     if (a.cylinder && b.cylinder) {
-        const gp_Ax1 x = a.cyl.Axis(), y = b.cyl.Axis();
-        if (!x.IsParallel(y, kAngular)) return -1;
-        if (gp_Lin(x).Distance(y.Location()) > kLinear) return -1;
-        const double ra = a.cyl.Radius(), rb = b.cyl.Radius();
-        if (std::fabs(ra - rb) < kLinear) return -1;
-        // The outer one faces out, the inner one in.
-        const Wall& outer = ra > rb ? a : b;
-        const Wall& inner = ra > rb ? b : a;
-        if (outer.faces_out != 1 || inner.faces_out != -1) return -1;
-        return std::fabs(ra - rb);
+        if (!coaxial(a.cyl.Axis(), b.cyl.Axis())) return -1;
+        return radial_gap(a, a.cyl.Radius(), b, b.cyl.Radius());
     }
+    if (a.cone && b.cone) {
+        const double rb = cone_radius_at(a.con, b.con);
+        if (rb < 0) return -1;
+        return radial_gap(a, a.con.RefRadius(), b, rb, std::cos(a.con.SemiAngle()));
+    }
+    if (a.sphere && b.sphere) {
+        if (a.sph.Location().Distance(b.sph.Location()) > kLinear) return -1;
+        return radial_gap(a, a.sph.Radius(), b, b.sph.Radius());
+    }
+    if (a.free || b.free) return sampled_gap(a, b);
     return -1;
 }
 
 TopoDS_Face face_of(const Call& call, int tag) {
     return TopoDS::Face(hd::require_sub(call, tag, ZQ_CLASS_FACE).shape);
+}
+
+constexpr int kFitSamples = 15;
+
+// A B-surface through the points halfway between the free-form face and
+// the opposite one.
+TopoDS_Face fitted_halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite) {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    const BRepAdaptor_Surface s(f, true);
+    TColgp_Array2OfPnt grid(1, kFitSamples, 1, kFitSamples);
+    for (int i = 0; i < kFitSamples; ++i)
+        for (int j = 0; j < kFitSamples; ++j) {
+            const gp_Pnt p = s.Value(u0 + (u1 - u0) * i / (kFitSamples - 1), v0 + (v1 - v0) * j / (kFitSamples - 1));
+            Sample q;
+            if (!nearest_on(opposite.face, p, q)) call.fail(KERNEL_ERR_NOT_DONE, "a point finds no opposite point");
+            grid.SetValue(i + 1, j + 1, gp_Pnt((p.XYZ() + q.p.XYZ()) / 2));
+        }
+    GeomAPI_PointsToBSplineSurface fit(grid, 3, 8, GeomAbs_C2, 1e-6);
+    if (!fit.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "no B-surface fits the halfway points");
+    BRepBuilderAPI_MakeFace made(fit.Surface(), 1e-7);
+    if (!made.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the halfway B-surface cannot be made a face");
+    return made.Face();
 }
 
 // The face moved halfway towards the opposite wall.
@@ -104,13 +250,29 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
         move.SetTranslation(gp_Vec(w.normal) * (-gap / 2));
         return TopoDS::Face(BRepBuilderAPI_Transform(f, move, true).Shape());
     }
-    gp_Cylinder mid = w.cyl;
-    mid.SetRadius((w.cyl.Radius() + opposite.cyl.Radius()) / 2);
+    if (w.free || opposite.free) return fitted_halfway(call, f, opposite);
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
-    BRepBuilderAPI_MakeFace made(mid, u0, u1, v0, v1);
-    if (!made.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the halfway cylinder cannot be made");
-    return made.Face();
+    const TopoDS_Face face = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+        BRepBuilderAPI_MakeFace made;
+        if (w.cylinder) {
+            gp_Cylinder mid = w.cyl;
+            mid.SetRadius((w.cyl.Radius() + opposite.cyl.Radius()) / 2);
+            made = BRepBuilderAPI_MakeFace(mid, u0, u1, v0, v1);
+        } else if (w.cone) {
+            // The same location and half angle: the same axial span.
+            gp_Cone mid = w.con;
+            mid.SetRadius((w.con.RefRadius() + cone_radius_at(w.con, opposite.con)) / 2);
+            made = BRepBuilderAPI_MakeFace(mid, u0, u1, v0, v1);
+        } else {
+            gp_Sphere mid = w.sph;
+            mid.SetRadius((w.sph.Radius() + opposite.sph.Radius()) / 2);
+            made = BRepBuilderAPI_MakeFace(mid, u0, u1, v0, v1);
+        }
+        return made.IsDone() ? made.Face() : TopoDS_Face();
+    });
+    if (face.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the halfway surface cannot be made");
+    return face;
 }
 
 TopoDS_Shape shell_of(const TopoDS_Shape& faces) {

@@ -2,10 +2,16 @@
  *
  * ZQ_FACES_opposite (a, b, gap out): 1 when the faces bound one wall from
  * either side: parallel planes whose outward normals point away from each
- * other (each face lies behind the other), or coaxial cylinders of which
- * one faces out and the other in; *gap is the wall's thickness (the
- * planes' distance, the difference of the radii). Else 0 (*gap 0). Tags of
- * no face raise KERNEL_ERR_NO_ENTITY / _WRONG_ENTITY.
+ * other (each face lies behind the other); coaxial cylinders, coaxial cones
+ * of one half angle (their sides parallel) or concentric spheres, of which
+ * the outer faces out and the inner in; or, when either face is free-form
+ * (no plane, cylinder, cone, sphere or torus), faces whose sampled points
+ * (7 x 7 over the first face's parameter box) find the second face behind
+ * them along their normal, facing the other way, at distances that differ
+ * by at most a thousandth. *gap is the wall's thickness (the planes'
+ * distance, the difference of the radii, that of the cones' radii times the
+ * cosine of the half angle, the mean sampled distance). Else 0 (*gap 0).
+ * Tags of no face raise KERNEL_ERR_NO_ENTITY / _WRONG_ENTITY.
  *
  * ZQ_FACES_thin_wall (a, b, gap out): as ZQ_FACES_opposite, and the wall
  * is thin: its thickness is below half the square root of the smaller
@@ -13,9 +19,12 @@
  *
  * ZQ_FACES_make_midsurface (n, faces, opposite, sheet out): a new sheet
  * body of copies of the faces (those of one side of a wall) moved halfway
- * towards the opposite face: a plane by half the gap along its normal, a
- * cylinder to the mean of the two radii about the same axis, over the same
- * span. A face that is not opposite the other (ZQ_FACES_opposite) raises
+ * towards the opposite face: a plane by half the gap along its normal; a
+ * cylinder, cone or sphere to the mean of the two radii (cones: the
+ * radii in one plane across the axis) about the same axis or centre, over
+ * the same parameter span (a cone: the same axial span); a free-form face
+ * as a B-surface fitted through the points halfway between 15 x 15 points
+ * of the face and their nearest points on the opposite face. A face that is not opposite the other (ZQ_FACES_opposite) raises
  * KERNEL_ERR_WRONG_ENTITY.
  *
  * ZQ_SHEETS_meet (n, sheets, reach, made out): each planar sheet grown up

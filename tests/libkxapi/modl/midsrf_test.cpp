@@ -144,6 +144,86 @@ TEST_F(Midsrf, TubeMidsurfaceIsTheCylinderOfTheMeanRadius) {
     EXPECT_NEAR(r1, 10, 1e-9);
 }
 
+// Walls of cones, spheres and free-form faces: the midsurface of each is
+// one sheet halfway through, of the area its closed form gives.
+TEST_F(Midsrf, ConeSphereAndFreeFormWallsGiveTheirHalfwaySheets) {
+    const auto solid = [&](const char* kind, std::vector<const char*> sizes, std::vector<double> numbers,
+                           tag target, int sign) {
+        unsigned int f = 0;
+        EXPECT_EQ(FEAT_create(part_, kind, static_cast<int>(sizes.size()), sizes.data(),
+                              static_cast<int>(numbers.size()), numbers.data(), 0, nullptr, target, sign, &f),
+                  0);
+        return FREC_ask_body(f);
+    };
+    struct Row {
+        const char* name;
+        std::function<tag()> make;
+        int surface;     // the kind of the midsurface's face
+        double area, z;  // its area and the top of its box
+        double tolerance;
+    };
+    const double slant = 10 * std::sqrt(10.0);  // of a cone 30 high leaning in 1 in 3
+    const Row rows[] = {
+        // A frustum wall: outside r = 30 - z/3, inside r = 26 - z/3, from
+        // z = 0 to 30: the middle r = 28 - z/3, 4 cos(atan 1/3) thick.
+        {"cone",
+         [&] {
+             const tag body = solid("CONE", {"60", "40", "30"}, {0, 0, 0, 0, 0, 1}, NULL_TAG, FEAT_SIGN_NEW);
+             solid("CONE", {"54", "30", "36"}, {0, 0, -3, 0, 0, 1}, body, FEAT_SIGN_SUBTRACT);
+             return body;
+         },
+         ZQ_SURF_CONE, kPi * (28 + 18) * slant, 30, 1e-6},
+        // A hemispherical shell of radii 30 and 34: the half sphere of 32.
+        {"sphere",
+         [&] {
+             const tag body = solid("SPHERE", {"68"}, {500, 0, 0}, NULL_TAG, FEAT_SIGN_NEW);
+             solid("SPHERE", {"60"}, {500, 0, 0}, body, FEAT_SIGN_SUBTRACT);
+             solid("BLOCK", {"100", "100", "50"}, {450, -50, -50}, body, FEAT_SIGN_SUBTRACT);
+             return body;
+         },
+         ZQ_SURF_SPHERE, 2 * kPi * 32 * 32, 32, 1e-6},
+        // A B-surface fitted to an arch of radius 60 (60 degrees of it, 40
+        // long), thickened 4 inwards: the arch of radius 58 between (the
+        // outer arch, 2513, and the inner, 2346, lie far off).
+        {"free-form",
+         [&] {
+             std::vector<double> cloud;
+             for (int i = 0; i <= 12; ++i)
+                 for (int j = 0; j <= 4; ++j) {
+                     const double x = -30 + 5.0 * i;
+                     cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
+                 }
+             double directions[6] = {1, 0, 0, 0, 1, 0};
+             tag arch = NULL_TAG, thick = NULL_TAG;
+             EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
+                                                      reinterpret_cast<double(*)[3]>(cloud.data()), directions,
+                                                      nullptr, 3, 3, 4, 1, 0, nullptr, nullptr, nullptr, &arch),
+                       0);
+             EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
+             return FREC_ask_body(thick);
+         },
+         ZQ_SURF_BSURF, 58 * (kPi / 3) * 40, 58, 0.5},  // the fit of the arch and its box
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tag body = row.make();
+        tag mid = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+        const std::vector<tag> pairs = pairs_of(mid);
+        ASSERT_EQ(pairs.size(), 1u);
+        const tag sheet = ask(pairs[0]).midsurface;
+        EXPECT_NEAR(area(sheet), row.area, row.tolerance);
+        EXPECT_NEAR(box(sheet)[5], row.z, row.tolerance);
+        const std::vector<int> faces = host::kernel::faces_of(host::kernel::entity_of(sheet));
+        ASSERT_EQ(faces.size(), 1u);
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(faces[0], &type, p, d, &r1, &r2, &sense);
+        EXPECT_EQ(type, row.surface);
+    }
+}
+
 TEST_F(Midsrf, DefinedAndSelectedPairsAskBackTheirFacesAndLists) {
     const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, 200}, {"100", "50", "6"}));
     const tag top = face_of(plate, 0, 0, 1), bottom = face_of(plate, 0, 0, -1);
