@@ -298,6 +298,10 @@ KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression) {
         const double old_scale = VIEW_ask_drawing_scale(view);
         return kx::edit_with_tail([&] {
             const tag link = DMV_create_parm_scale(name, CONTEXT_ask_work_part(), view);
+            // The names are released within the edit, so that a failed
+            // release takes the new link back with the rest of the edit.
+            for (char** n : free_names.names)
+                if (char* block = *n) *n = nullptr, SM_free(block);
             // The display is rescaled only once the link exists: a failed
             // link leaves the view as it was.
             if (link == NULL_TAG) return static_cast<int>(KX_DRAW_ERR_VIEW_SCALE_NOT_ASSOCIATIVE);
