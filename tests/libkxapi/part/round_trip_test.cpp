@@ -55,6 +55,8 @@
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "host/apps/drawing/product_defs.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/section_views.h"
 #include "tests/support/planar_face.h"
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/model/expr/expr.h"
@@ -515,6 +517,7 @@ void add_old_view(std::vector<Kind>& k);
 void add_curve_group(std::vector<Kind>& k);
 void add_view_boundary(std::vector<Kind>& k);
 void add_gflange_chain(std::vector<Kind>& k);
+void add_section_view(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -989,6 +992,7 @@ std::vector<Kind> kinds() {
     add_curve_group(k);
     add_view_boundary(k);
     add_gflange_chain(k);
+    add_section_view(k);
     return k;
 }
 
@@ -7126,6 +7130,76 @@ void add_gflange_chain(std::vector<Kind>& k) {
                                                              0);
                                                }),
                                  -4500, 1e-6);
+                 }});
+}
+}  // namespace
+
+// ---- section views: a simple section of the round trip's member view cut
+// through its reference point, arrows
+// along +Y, placed at (3, 1.25) with scale 0.5, sheet body shown.
+namespace {
+tag rt_drawing() {
+    KX_counted_name_t name{};
+    name.count = 10;
+    std::memcpy(name.text, "RT_DRAWING", 10);
+    const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+    tag found = NULL_TAG;
+    int sequence = 0, current = 0, status = 0;
+    kx0640_(&name, &drawings, &found, &sequence, &current, &status);
+    return found;
+}
+void add_section_view(std::vector<Kind>& k) {
+    k.push_back({"RT_SECTION_VIEW",
+                 [](Model&) {
+                     tag parent = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &parent), 0);
+                     KX_DRF_assoc_position_t cut{};
+                     cut.assoc_type = KX_DRF_DWG_POS;
+                     cut.dwg_pos[0] = 1.5, cut.dwg_pos[1] = 1.25;
+                     const tag d = rt_drawing();
+                     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {3, 1.25};
+                     tag v = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_simple_sxview(d, 0.5, step, arrow, parent, &cut, ref, &v), 0);
+                     KX_DRAW_sxview_display_t disp{1, 0, 1, 1, 0.125};
+                     EXPECT_EQ(KX_DRAW_set_sxview_display(v, &disp), 0);
+                     return v;
+                 },
+                 [](Out& o, tag t) {
+                     logical is = 0;
+                     o.code("is", KX_DRAW_is_sxview(t, &is))("section", is);
+                     tag line = NULL_TAG;
+                     o.code("line", KX_DRAW_ask_sxline_of_sxview(t, &line));
+                     KX_DRAW_sxview_display_t disp{};
+                     o.code("display", KX_DRAW_ask_sxview_display(t, &disp))("sheet body", disp.sheet_body)(
+                         "value 8", disp.display_8)("clocking", disp.clocking)("tolerance", disp.clocking_tolerance);
+                     int n = 0;
+                     tag* solids = nullptr;
+                     o.code("solids", KX_DRAW_ask_sxsolids_of_sxview(t, 1, &n, &solids))("count", n);
+                     for (int i = 0; i < n; ++i) {
+                         int ne = 0;
+                         tag* edges = nullptr;
+                         o.code("edges", KX_DRAW_ask_sxedges_of_sxsolid(solids[i], &ne, &edges))("edge count", ne)(
+                             "area", SX_ask_section_area(solids[i]));
+                         KX_free(edges);
+                     }
+                     KX_free(solids);
+                     double hatched = 0;
+                     for (const auto& h : host::drawing::view_hatches(t))
+                         for (const auto& l : h.lines) hatched += std::hypot(l[1][0] - l[0][0], l[1][1] - l[0][1]);
+                     o("hatched", hatched);
+                 },
+                 nullptr,
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model&) {
+                     tag found = NULL_TAG;
+                     const tag d = rt_drawing();
+                     int n = 0;
+                     unsigned int* views = nullptr;
+                     if (d != NULL_TAG) DWG_ask_views_of_drawing(d, &n, &views);
+                     for (int i = 0; i < n && found == NULL_TAG; ++i)
+                         if (SX_is_sxview(views[i]) != 0) found = views[i];
+                     if (views) SM_free(views);
+                     return found;
                  }});
 }
 }  // namespace
