@@ -44,6 +44,7 @@
 #include "host/platform/pdm/jqmgr.h"
 #include "tests/host/host_test.h"
 #include "host/apps/partlib/partlib.h"
+#include "host/apps/smd/die_achk.h"
 
 namespace hc = host::control;
 
@@ -176,6 +177,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_ZONE_CODES(HOST_ZONE_NAME)
                                   HOST_FILTER_CODES(HOST_ZONE_NAME)
 #undef HOST_ZONE_NAME
+#define HOST_DIE_ACHK_NAME(name, code, text) name,
+                                  HOST_DIE_ACHK_CODES(HOST_DIE_ACHK_NAME)
+#undef HOST_DIE_ACHK_NAME
 };
 
 class HostMessages : public HostTest {
