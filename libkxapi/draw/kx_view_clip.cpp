@@ -2,6 +2,7 @@
 // member view's boundary by the host's clipping primitives.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,11 +50,13 @@ struct HostPieces {
     int n = 0;
     ~HostPieces() {
         if (!a) return;
+        // Released without letting a failure out of the destructor: the
+        // frame around the call reports it.
         for (int i = 0; i < n; ++i) {
-            if (a[i].kind == DSS_PRIM_PIECE_POLYLINE) SM_free(a[i].u.polyline.points);
-            if (a[i].kind == DSS_PRIM_PIECE_ARC) SM_free(a[i].u.arc.centre);
+            if (a[i].kind == DSS_PRIM_PIECE_POLYLINE) kx::release([&] { SM_free(a[i].u.polyline.points); });
+            if (a[i].kind == DSS_PRIM_PIECE_ARC) kx::release([&] { SM_free(a[i].u.arc.centre); });
         }
-        SM_free(a);
+        kx::release([&] { SM_free(a); });
     }
 };
 
@@ -121,8 +124,11 @@ int clip_curve_by_type(void* context, const Curve& c, std::vector<Piece>& pieces
     return result;
 }
 
-// The common clip step: session checks, the frame, the host's answer.
-int clip_curve_to_view(tag view, void* context, const Curve& c, std::vector<Piece>& pieces, int& result) {
+// The common clip step: session checks, the frame, the host's answer; the
+// pieces are handed over (deliver) within the frame, so that a failure
+// there is the call's status and leaves nothing behind.
+int clip_curve_to_view(tag view, void* context, const Curve& c, std::vector<Piece>& pieces, int& result,
+                       const std::function<void(const std::vector<Piece>&, int)>& deliver = nullptr) {
     result = 0;
     return kx::frame(
         kx::no_check, [&] { return check_session(view, context); },
@@ -135,21 +141,31 @@ int clip_curve_to_view(tag view, void* context, const Curve& c, std::vector<Piec
                 pieces.clear();
                 throw;
             }
+            if (deliver && r == 2 && !pieces.empty()) deliver(pieces, r);
             result = r;
             return 0;
         });
 }
 
-// The pieces of one kind as a caller-owned array (null when none).
-template <class T, class F>
-T* hand_over(const std::vector<Piece>& pieces, int kind, int& count, F convert) {
+// The pieces of one kind as a caller-owned array (null when none); drop
+// releases what convert allocated for one element, when a later one fails.
+template <class T, class F, class D>
+T* hand_over(const std::vector<Piece>& pieces, int kind, int& count, F convert, D drop) {
+    int wanted = 0;
+    for (const Piece& p : pieces) wanted += p.kind == kind;
     count = 0;
-    for (const Piece& p : pieces) count += p.kind == kind;
-    if (count == 0) return nullptr;
-    auto* out = static_cast<T*>(SM_alloc_persistent(static_cast<std::size_t>(count) * sizeof(T)));
+    if (wanted == 0) return nullptr;
+    auto* out = static_cast<T*>(SM_alloc_persistent(static_cast<std::size_t>(wanted) * sizeof(T)));
     int k = 0;
-    for (const Piece& p : pieces)
-        if (p.kind == kind) out[k++] = convert(p);
+    try {
+        for (const Piece& p : pieces)
+            if (p.kind == kind) out[k] = convert(p), ++k;
+    } catch (...) {
+        for (int i = 0; i < k; ++i) drop(out[i]);
+        kx::release([&] { SM_free(out); });
+        throw;
+    }
+    count = k;
     return out;
 }
 
@@ -223,12 +239,14 @@ KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const KX_VIEW_clip_a
         c.kind = Curve::Arc;
         c.arc = *arc;
         std::vector<Piece> got;
-        int r = 0;
-        const int st = clip_curve_to_view(view, context, c, got, r);
-        if (st != 0 || r != 2 || got.empty()) return st;
-        int n = 0;
-        auto* out = hand_over<KX_VIEW_clip_arc_t>(got, DSS_PRIM_PIECE_ARC, n, [](const Piece& p) { return p.arc; });
-        if (!out) return st;
+        int r = 0, n = 0;
+        KX_VIEW_clip_arc_t* out = nullptr;
+        const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
+            out = hand_over<KX_VIEW_clip_arc_t>(
+                all, DSS_PRIM_PIECE_ARC, n, [](const Piece& p) { return p.arc; }, [](KX_VIEW_clip_arc_t&) {});
+        });
+        if (st != 0 && out) kx::release([&] { SM_free(out); });  // a later failure: nothing handed out
+        if (st != 0 || !out) return st;
         *pieces = out, *count = n, *result = r;
         return st;
     });
@@ -249,18 +267,25 @@ KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const KX_VIEW_c
         c.points = polyline->points;
         c.num_points = polyline->num_points;
         std::vector<Piece> got;
-        int r = 0;
-        const int st = clip_curve_to_view(view, context, c, got, r);
-        if (st != 0 || r != 2 || got.empty()) return st;
-        int n = 0;
-        auto* out = hand_over<KX_VIEW_clip_polyline_t>(got, DSS_PRIM_PIECE_POLYLINE, n, [](const Piece& p) {
-            KX_VIEW_clip_polyline_t q{};
-            q.num_points = static_cast<int>(p.points.size() / 3);
-            q.points = static_cast<double*>(SM_alloc_persistent(p.points.size() * sizeof(double)));
-            std::copy(p.points.begin(), p.points.end(), q.points);
-            return q;
+        int r = 0, n = 0;
+        KX_VIEW_clip_polyline_t* out = nullptr;
+        const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
+            out = hand_over<KX_VIEW_clip_polyline_t>(
+                all, DSS_PRIM_PIECE_POLYLINE, n,
+                [](const Piece& p) {
+                    KX_VIEW_clip_polyline_t q{};
+                    q.num_points = static_cast<int>(p.points.size() / 3);
+                    q.points = static_cast<double*>(SM_alloc_persistent(p.points.size() * sizeof(double)));
+                    std::copy(p.points.begin(), p.points.end(), q.points);
+                    return q;
+                },
+                [](KX_VIEW_clip_polyline_t& q) { kx::release([&] { SM_free(q.points); }); });
         });
-        if (!out) return st;
+        if (st != 0 && out) {  // a later failure: nothing handed out
+            for (int i = 0; i < n; ++i) kx::release([&] { SM_free(out[i].points); });
+            kx::release([&] { SM_free(out); });
+        }
+        if (st != 0 || !out) return st;
         *pieces = out, *count = n, *result = r;
         return st;
     });

@@ -65,13 +65,23 @@ bool inside(const Context& c, double x, double y) {
 using P3 = std::array<double, 3>;
 
 // Pieces handed back as persistent blocks of the caller.
+// The pieces being made: their blocks are taken back when the hand-out
+// fails before it is done (a later allocation failing).
 struct Out {
     std::vector<DSS_PRIM_piece_t> pieces;
+    bool handed = false;
+    ~Out() {
+        if (handed) return;
+        for (const DSS_PRIM_piece_t& p : pieces)
+            host::memory::take_back(p.kind == DSS_PRIM_PIECE_POLYLINE ? static_cast<void*>(p.u.polyline.points)
+                                                                    : static_cast<void*>(p.u.arc.centre));
+    }
     int hand_back(DSS_PRIM_piece_t** out, int* count) {
         auto* a = static_cast<DSS_PRIM_piece_t*>(SM_alloc_persistent(pieces.size() * sizeof(DSS_PRIM_piece_t)));
         std::copy(pieces.begin(), pieces.end(), a);
         *out = a;
         *count = static_cast<int>(pieces.size());
+        handed = true;
         return 2;
     }
 };
