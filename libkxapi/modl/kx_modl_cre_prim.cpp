@@ -103,21 +103,6 @@ int primitive(int sign, tag target, std::initializer_list<kx::Arg> args, tag* ou
     return st;
 }
 
-// A form with the suffix 1 called on its own: no session check and no
-// boolean target of its own, but a host error met on the way (the creator
-// failing after it made the feature, the record's tag not answered) must
-// not leave a half-made feature behind nor pass to the caller: the creation
-// runs under a frame and an unnamed mark, which a failure rolls back to and
-// a success deletes. The caller's output is written only on success.
-template <class Create>
-int alone(tag* out, Create&& create) {
-    tag made_tag = NULL_TAG;
-    constexpr km::EditFrame kAlone{.opts = kx::Opts{.check_init = false, .acknowledge = kx::every_code}};
-    const int st = km::edit_frame(kAlone, [] { return 0; }, [&] { return create(out ? &made_tag : nullptr); });
-    if (st == 0) *out = made_tag;
-    return st;
-}
-
 }  // namespace
 
 extern "C" {
@@ -145,21 +130,21 @@ KXAPI int KX_MODL_create_sphere(int sign, tag target, double center[3], const ch
 }
 
 KXAPI int KX_MODL_create_block1(int sign, double corner[3], const char* edge_len[3], tag* block) {
-    return alone(block, [&](tag* out) { return create_block1(sign, corner, edge_len, out); });
+    return kx::guarded([&] { return create_block1(sign, corner, edge_len, block); });
 }
 
 KXAPI int KX_MODL_create_cone1(int sign, double origin[3], const char* diameters[2], const char* height,
                                double direction[3], tag* cone) {
-    return alone(cone, [&](tag* out) { return create_cone1(sign, origin, diameters, height, direction, out); });
+    return kx::guarded([&] { return create_cone1(sign, origin, diameters, height, direction, cone); });
 }
 
 KXAPI int KX_MODL_create_cyl1(int sign, double origin[3], const char* height, const char* diameter,
                               double direction[3], tag* cylinder) {
-    return alone(cylinder, [&](tag* out) { return create_cyl1(sign, origin, height, diameter, direction, out); });
+    return kx::guarded([&] { return create_cyl1(sign, origin, height, diameter, direction, cylinder); });
 }
 
 KXAPI int KX_MODL_create_sphere1(int sign, double center[3], const char* diameter, tag* sphere) {
-    return alone(sphere, [&](tag* out) { return create_sphere1(sign, center, diameter, out); });
+    return kx::guarded([&] { return create_sphere1(sign, center, diameter, sphere); });
 }
 
 }  // extern "C"

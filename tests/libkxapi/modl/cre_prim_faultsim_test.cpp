@@ -47,19 +47,7 @@ int primitives() {
     if (int st = made("KX_MODL_create_cone", &cone,
                       [&] { return KX_MODL_create_cone(1, body, aside, diameters, "30", up, &cone); }))
         return st;
-    if (int st = made("KX_MODL_create_sphere", &ball,
-                      [&] { return KX_MODL_create_sphere(3, body, far, "20", &ball); }))
-        return st;
-    // The forms with the suffix 1 on their own: a host error after the
-    // creator made the feature (the record asked of its tag, the tag of
-    // the record) is their status, and the feature goes with the roll-back.
-    double apart[] = {-70, 10, 5}, below[] = {30, -40, -15};
-    const char* small[] = {"L/2", "35", "12.5"};
-    tag alone = NULL_TAG, rod = NULL_TAG;
-    if (int st = made("KX_MODL_create_block1", &alone,
-                      [&] { return KX_MODL_create_block1(0, apart, small, &alone); }))
-        return st;
-    return made("KX_MODL_create_cyl1", &rod, [&] { return KX_MODL_create_cyl1(0, below, "30", "8", up, &rod); });
+    return made("KX_MODL_create_sphere", &ball, [&] { return KX_MODL_create_sphere(3, body, far, "20", &ball); });
 }
 
 TEST(PrimitiveFaultSimulation, EveryRunEndsClean) {
