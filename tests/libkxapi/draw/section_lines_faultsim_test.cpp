@@ -43,7 +43,7 @@ int story() {
     double corner[3] = {0, 0, 0};
     const char* sizes[3] = {"60", "30", "10"};
     tag block = NULL_TAG;
-    if (int st = step("KX_MODL_create_block1", [&] { return KX_MODL_create_block1(0, corner, sizes, &block); }))
+    if (int st = step("KX_MODL_create_block", [&] { return KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block); }))
         return st;
     KX_DRAW_drawing_info_t info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
