@@ -14,6 +14,7 @@
 #include "kx_draw_crv_simp.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -24,11 +25,7 @@ using faultsim::step;
 tag part = NULL_TAG;
 
 void fresh_with_part() {
-    kxtest::fresh_process();
-    part = host::parts::create("curve_simplify_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    host::drawing::modelling_layout(part);
+    part = draw_story::fresh_part("curve_simplify_story.prt");
 }
 
 // A 60 x 30 x 10 block seen from the top: one of its edges simplified in

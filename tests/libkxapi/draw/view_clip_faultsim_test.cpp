@@ -11,6 +11,7 @@
 #include "kx_core.h"
 #include "kx_draw.h"
 #include "kx_view_clip.h"
+#include "tests/libkxapi/draw/draw_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -22,11 +23,7 @@ tag part = NULL_TAG, view = NULL_TAG;
 
 // The part and a view bounded by 0..100 x 0..50, made before the steps.
 void fresh_with_part() {
-    kxtest::fresh_process();
-    part = host::parts::create("view_clip_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    host::drawing::modelling_layout(part);
+    part = draw_story::fresh_part("view_clip_story.prt");
     KX_DRAW_drawing_info_t info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
