@@ -39,8 +39,10 @@ std::string spool;
 
 void fresh_with_part() {
     kxtest::fresh_process();
-    // Each run has a directory of its own: the spool lies in it.
-    spool = (fs::current_path() / "spool").string();
+    // Each run has a directory of its own: the spool lies in it. The path
+    // stays relative, so that a run forked into a copy of the directory
+    // writes and checks its own spool, not the one of a run beside it.
+    spool = "spool";
     fs::create_directories(spool + "/SRV");
     std::ofstream(spool + "/SRV/queues") << "PDF 0 PDF\nVEC 1 SVG\n";
     std::ofstream(spool + "/sent.plt") << std::string(1100, 'p');
