@@ -135,13 +135,9 @@ TEST(SectionViewsFaultSimulation, EveryRunEndsClean) {
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);
     std::printf("%s", faultsim::describe(r).c_str());
-    // The faults of this family's functions: none but a failed deletion of
-    // the mark after success. (The setting-up steps of other families,
-    // the block and the imported view, are their stories' concern.)
-    for (const faultsim::Fault& f : r.faults) {
-        const bool ours = f.where.find("sx") != std::string::npos || f.where.find("KX_DRF__") == 0;
-        if (ours) EXPECT_TRUE(f.call == "UNDO_JQ_delete_mark" && f.check == "model") << faultsim::describe(f);
-    }
+    // Every run ends clean, the setting-up steps of other families (the
+    // block and the imported view) included.
+    for (const faultsim::Fault& f : r.faults) ADD_FAILURE() << faultsim::describe(f);
 }
 
 }  // namespace

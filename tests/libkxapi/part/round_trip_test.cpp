@@ -6160,6 +6160,21 @@ void add_clearance_run(std::vector<Kind>& k) {
 
 }  // namespace
 
+// RT_DRAWING, looked up by its name among the drawings (every drafting row
+// places its views on it).
+namespace {
+tag rt_drawing() {
+    KX_counted_name_t name{};
+    name.count = 10;
+    std::memcpy(name.text, "RT_DRAWING", 10);
+    const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+    tag found = NULL_TAG;
+    int sequence = 0, current = 0, status = 0;
+    kx0640_(&name, &drawings, &found, &sequence, &current, &status);
+    return found;
+}
+}  // namespace
+
 // ---- explosions and assembly sequences: RT_COMPONENT's part occurrence
 // exploded by a turn and a lift, and a sequence of one step holding it.
 namespace {
@@ -6283,16 +6298,7 @@ void add_explosion_and_sequence(std::vector<Kind>& k) {
                  },
                  nullptr,
                  {},
-                 [](Model&) {
-                     KX_counted_name_t name{};
-                     name.count = 10;
-                     std::memcpy(name.text, "RT_DRAWING", 10);
-                     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
-                     tag found = NULL_TAG;
-                     int sequence = 0, current = 0, status = 0;
-                     kx0640_(&name, &drawings, &found, &sequence, &current, &status);
-                     return found;
-                 }});
+                 [](Model&) { return rt_drawing(); }});
 }
 
 }  // namespace
@@ -6828,16 +6834,7 @@ namespace {
 void add_member_views(std::vector<Kind>& k) {
     k.push_back({"RT_MEMBER_VIEW",
                  [](Model&) {
-                     tag d = NULL_TAG;
-                     KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
-                     if (d == NULL_TAG) {
-                         KX_counted_name_t name{};
-                         name.count = 10;
-                         std::memcpy(name.text, "RT_DRAWING", 10);
-                         const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
-                         int sequence = 0, current = 0, status = 0;
-                         kx0640_(&name, &drawings, &d, &sequence, &current, &status);
-                     }
+                     const tag d = rt_drawing();
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
@@ -7038,16 +7035,7 @@ tag manual_rect_view() {
 void add_view_boundary(std::vector<Kind>& k) {
     k.push_back({"RT_VIEW_BOUNDARY",
                  [](Model&) {
-                     tag d = NULL_TAG;
-                     KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
-                     if (d == NULL_TAG) {
-                         KX_counted_name_t name{};
-                         name.count = 10;
-                         std::memcpy(name.text, "RT_DRAWING", 10);
-                         const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
-                         int sequence = 0, current = 0, status = 0;
-                         kx0640_(&name, &drawings, &d, &sequence, &current, &status);
-                     }
+                     const tag d = rt_drawing();
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
@@ -7138,16 +7126,6 @@ void add_gflange_chain(std::vector<Kind>& k) {
 // through its reference point, arrows
 // along +Y, placed at (3, 1.25) with scale 0.5, sheet body shown.
 namespace {
-tag rt_drawing() {
-    KX_counted_name_t name{};
-    name.count = 10;
-    std::memcpy(name.text, "RT_DRAWING", 10);
-    const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
-    tag found = NULL_TAG;
-    int sequence = 0, current = 0, status = 0;
-    kx0640_(&name, &drawings, &found, &sequence, &current, &status);
-    return found;
-}
 void add_section_view(std::vector<Kind>& k) {
     k.push_back({"RT_SECTION_VIEW",
                  [](Model&) {
