@@ -400,6 +400,13 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
             const PlacedBody& p = bodies[i];
             const auto& r = p.rotation;
             const auto& t = p.translation;
+            // A body at the model's own place is seen as it is: a location,
+            // even one that moves nothing, makes the removal transform every
+            // point and copy every curve and surface it looks at.
+            if (r == PlacedBody{}.rotation && t == PlacedBody{}.translation) {
+                placed.push_back(b.shape);
+                continue;
+            }
             gp_Trsf trsf;
             trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
             placed.push_back(trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
