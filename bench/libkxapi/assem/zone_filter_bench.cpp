@@ -6,17 +6,24 @@
 // subassembly's first components.
 //   Filter/N: KX_FLTR_evaluate_filter on every component's part occurrence;
 //   Zone/N:   KX_FLTR_is_obj_intsct_zone (distance 2) on every one.
-// Counters: seconds_per_component, picked (occurrences the test answers
-// true for), compiles (the filter's compilations over the whole run: 1,
-// when the compiled form is kept).
+// The first pass over a freshly opened assembly makes the occurrences of
+// the components' bodies, which the later passes find: it is timed on its
+// own (first_pass_per_component), so that the loop's figure
+// (seconds_per_component) is the steady pass and not the first one spread
+// over a number of iterations that itself shrinks as N grows. Times are
+// processor time of the process (the machine is shared).
+// Counters: seconds_per_component, first_pass_per_component, picked
+// (occurrences the test answers true for), compiles (the filter's
+// compilations over the whole run: 1, when the compiled form is kept), load.
 // Goal: linear (ten times the components cost at most twelve times as
-// much), the filter compiled once.
+// much, in either pass), the filter compiled once.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench/libkxapi/assem/big_assembly.h"
+#include "bench/paired_rounds.h"
 #include "host/apps/zones/filters.h"
 #include "kx_assem.h"
 #include "kx_fltr.h"
@@ -41,10 +48,27 @@ struct Model {
     explicit Model(int n) : opened(reopen(build(dir.path, n))) { components(opened.root, occurrences); }
 };
 
-void set_counters(benchmark::State& state, std::size_t n, int picked) {
+// The test on every component: the occurrences it answers true for.
+template <class Test>
+int pass(const Model& m, Test&& test) {
+    int picked = 0;
+    for (tag occ : m.occurrences) picked += test(occ) ? 1 : 0;
+    return picked;
+}
+
+// Times the first pass, then the loop of steady passes.
+template <class Test>
+void run_passes(benchmark::State& state, const Model& m, Test&& test) {
+    const double t0 = bench::cpu_seconds();
+    int picked = pass(m, test);
+    const double first = bench::cpu_seconds() - t0;
+    for (auto _ : state) picked = pass(m, test);
+    const auto n = static_cast<double>(m.occurrences.size());
     state.counters["picked"] = picked;
-    state.counters["seconds_per_component"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["first_pass_per_component"] = first / n;
+    state.counters["seconds_per_component"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["load"] = bench::load_average();
 }
 
 void Filter(benchmark::State& state) {
@@ -53,16 +77,11 @@ void Filter(benchmark::State& state) {
     if (KX_FLTR_create_filter(m.opened.top, "volume > 250 && name(\"C1*\")", "big and C1", &filter) != 0)
         state.SkipWithError("the filter was not made");
     const int before = FILTER_ask_compile_count();
-    int picked = 0;
-    for (auto _ : state) {
-        picked = 0;
-        for (tag occ : m.occurrences) {
-            logical yes = 0;
-            KX_FLTR_evaluate_filter(occ, filter, &yes);
-            picked += yes ? 1 : 0;
-        }
-    }
-    set_counters(state, m.occurrences.size(), picked);
+    run_passes(state, m, [&](tag occ) {
+        logical yes = 0;
+        KX_FLTR_evaluate_filter(occ, filter, &yes);
+        return yes != 0;
+    });
     state.counters["compiles"] = FILTER_ask_compile_count() - before;
 }
 
@@ -72,19 +91,14 @@ void Zone(benchmark::State& state) {
     tag zone = NULL_TAG;
     if (KX_FLTR_create_box_zone(m.opened.top, "NEAR", c1, c2, nullptr, &zone) != 0)
         state.SkipWithError("the zone was not made");
-    int picked = 0;
-    for (auto _ : state) {
-        picked = 0;
-        for (tag occ : m.occurrences) {
-            logical yes = 0;
-            KX_FLTR_is_obj_intsct_zone(2.0, zone, occ, &yes);
-            picked += yes ? 1 : 0;
-        }
-    }
-    set_counters(state, m.occurrences.size(), picked);
+    run_passes(state, m, [&](tag occ) {
+        logical yes = 0;
+        KX_FLTR_is_obj_intsct_zone(2.0, zone, occ, &yes);
+        return yes != 0;
+    });
 }
 
-BENCHMARK(Filter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Zone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Filter)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Zone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -107,12 +107,33 @@ bool lies_on(const ViewLine& piece, const ViewLine& other, double tol) {
     return true;
 }
 
+// The length of a piece's projected edge (z = 0).
+double edge_length(const TopoDS_Edge& e) {
+    BRepAdaptor_Curve c(e);
+    return GCPnts_AbscissaPoint::Length(c, c.FirstParameter(), c.LastParameter());
+}
+
+// The length of a polyline through points of a curve: never more than the
+// curve's own.
+double chord_length(const std::vector<Pt>& points) {
+    double sum = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        sum += std::hypot(points[i + 1][0] - points[i][0], points[i + 1][1] - points[i][1]);
+    return sum;
+}
+
 // The piece's form, polyline and length from its projected edge (z = 0).
+// The length of a curve other than a line or an arc is an integral: when
+// the polyline already shows the piece longer than the tolerance, it is
+// left to be measured (length -1) until the piece is known to be kept.
 bool shape_piece(const TopoDS_Edge& e, double tol, ViewLine& l) {
     BRepAdaptor_Curve c(e);
     const double u0 = c.FirstParameter(), u1 = c.LastParameter();
-    l.length = GCPnts_AbscissaPoint::Length(c, u0, u1);
-    if (!(l.length > tol)) return false;
+    const GeomAbs_CurveType type = c.GetType();
+    if (type == GeomAbs_Line || type == GeomAbs_Circle) {
+        l.length = GCPnts_AbscissaPoint::Length(c, u0, u1);
+        if (!(l.length > tol)) return false;
+    }
     auto put = [&](double u) {
         const gp_Pnt p = c.Value(u);
         l.points.push_back({p.X(), p.Y()});
@@ -147,6 +168,14 @@ bool shape_piece(const TopoDS_Edge& e, double tol, ViewLine& l) {
     } else {
         for (int k = 1; k <= d.NbPoints(); ++k) l.points.push_back({d.Value(k).X(), d.Value(k).Y()});
     }
+    if (l.form == 2) {
+        if (chord_length(l.points) > tol) {
+            l.length = -1;
+            return true;
+        }
+        l.length = GCPnts_AbscissaPoint::Length(c, u0, u1);
+        return l.length > tol;
+    }
     return true;
 }
 
@@ -173,9 +202,18 @@ const Geom_Curve* curve_of(const TopoDS_Shape& edge) {
     return BRep_Tool::Curve(TopoDS::Edge(edge), loc, u0, u1).get();
 }
 
+// The pieces, and beside each its projected edge, which measures the
+// pieces whose length is left until they are kept.
 struct Raw {
     std::vector<ViewLine> visible, hidden;
+    std::vector<TopoDS_Edge> visible_edges, hidden_edges;
 };
+
+// The piece's length, measured now if it was left.
+ViewLine measured(ViewLine&& l, const TopoDS_Edge& e) {
+    if (l.length < 0) l.length = edge_length(e);
+    return std::move(l);
+}
 
 const Geom_Surface* surface_of(const TopoDS_Shape& face) {
     TopLoc_Location loc;
@@ -279,6 +317,7 @@ Raw run(const TopoDS_Shape& shape, const gp_Dir& x, const gp_Dir& z, const ViewO
                 l.range = {std::min(p0, p1), std::max(p0, p1)};
             }
             (vis ? raw.visible : raw.hidden).push_back(std::move(l));
+            (vis ? raw.visible_edges : raw.hidden_edges).push_back(e);
         };
         HLRAlgo_EdgeIterator it;
         double sta = 0, end = 0;
@@ -361,6 +400,13 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
             const PlacedBody& p = bodies[i];
             const auto& r = p.rotation;
             const auto& t = p.translation;
+            // A body at the model's own place is seen as it is: a location,
+            // even one that moves nothing, makes the removal transform every
+            // point and copy every curve and surface it looks at.
+            if (r == PlacedBody{}.rotation && t == PlacedBody{}.translation) {
+                placed.push_back(b.shape);
+                continue;
+            }
             gp_Trsf trsf;
             trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
             placed.push_back(trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf)));
@@ -450,18 +496,20 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
         // edges) or under a hidden one kept before, are dropped.
         out.reserve(raw.visible.size() + raw.hidden.size());  // the covers point into out
         Cover shown{grow, opts.tolerance, {}, {}};
-        for (ViewLine& l : raw.visible) {
+        for (std::size_t k = 0; k < raw.visible.size(); ++k) {
+            ViewLine& l = raw.visible[k];
             const Box b = box_of(l);
             if (shown.covers(l, b)) continue;
-            out.push_back(std::move(l));
+            out.push_back(measured(std::move(l), raw.visible_edges[k]));
             shown.add(out.back(), b);
         }
         Cover hidden_kept{grow, opts.tolerance, {}, {}};
-        for (ViewLine& l : raw.hidden) {
+        for (std::size_t k = 0; k < raw.hidden.size(); ++k) {
+            ViewLine& l = raw.hidden[k];
             const Box b = box_of(l);
             const bool hides = l.body < 0 || bodies[l.body].edge_hiding_edge;
             if ((hides && shown.covers(l, b)) || hidden_kept.covers(l, b) || !kept_alone(l, b)) continue;
-            out.push_back(std::move(l));
+            out.push_back(measured(std::move(l), raw.hidden_edges[k]));
             hidden_kept.add(out.back(), b);
         }
         return out;
