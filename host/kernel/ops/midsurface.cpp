@@ -2,7 +2,10 @@
 #include "host/kernel/ops/midsurface.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepOffset_MakeSimpleOffset.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -275,6 +278,64 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
     return face;
 }
 
+// The solid the opposite face sweeps across the wall: its simple offset
+// by the wall's thickness towards the other side, closed at its edges.
+TopoDS_Shape across_of(const Call& call, const TopoDS_Face& face, double gap) {
+    // A copy: the boolean below must leave the body's own edges as they are.
+    const TopoDS_Face opposite = TopoDS::Face(BRepBuilderAPI_Copy(face).Shape());
+    const std::vector<Sample> inside = samples_of(opposite, 5);
+    for (const double value : {-gap, gap}) {
+        const TopoDS_Shape solid = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRepOffset_MakeSimpleOffset made(opposite, value);
+            made.SetBuildSolidFlag(true);
+            made.Perform();
+            return made.IsDone() ? made.GetResultShape() : TopoDS_Shape();
+        });
+        if (solid.IsNull()) continue;
+        // It lies behind the face: a point half a thickness behind it is in.
+        for (const Sample& s : inside) {
+            BRepClass3d_SolidClassifier in(solid, s.p.Translated(gp_Vec(s.n) * (-gap / 2)), kLinear);
+            if (in.State() == TopAbs_IN) return solid;
+        }
+    }
+    call.fail(KERNEL_ERR_NOT_DONE, "the opposite face cannot be carried across the wall");
+}
+
+// Of the halfway faces, the part that lies across from the opposite faces:
+// inside the solids they sweep across the wall; for cones (whose sides end
+// across the axis, not along their normals), on the opposite faces' own
+// halfway faces. Pieces cut apart by the seams between opposite faces are
+// made one again.
+TopoDS_Shape overlap_of(const Call& call, const TopoDS_Shape& faces, const Wall& first,
+                        const std::vector<Wall>& opposite, double gap) {
+    TopoDS_Shape across;
+    for (const Wall& o : opposite) {
+        const TopoDS_Shape one = o.cone ? TopoDS_Shape(halfway(call, o.face, first)) : across_of(call, o.face, gap);
+        if (across.IsNull()) {
+            across = one;
+            continue;
+        }
+        across = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRepAlgoAPI_Fuse fuse(across, one);
+            return fuse.IsDone() && !fuse.HasErrors() ? fuse.Shape() : TopoDS_Shape();
+        });
+        if (across.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the opposite faces cannot be joined");
+    }
+    const TopoDS_Shape common = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+        BRepAlgoAPI_Common c(faces, across);
+        if (!c.IsDone() || c.HasErrors()) return TopoDS_Shape();
+        if (opposite.size() < 2) return c.Shape();
+        ShapeUpgrade_UnifySameDomain unify(c.Shape(), true, true, false);
+        unify.Build();
+        return unify.Shape();
+    });
+    if (common.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the midsurface cannot be cut to the opposite faces");
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(common, g);
+    if (!(g.Mass() > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the sides of the wall do not overlap");
+    return common;
+}
+
 TopoDS_Shape shell_of(const TopoDS_Shape& faces) {
     BRep_Builder b;
     TopoDS_Shell shell;
@@ -367,19 +428,31 @@ int ZQ_FACES_thin_wall(int a, int b, double* gap) {
     return 1;
 }
 
-void ZQ_FACES_make_midsurface(int n, const int faces[], int opposite, int* sheet) {
-    auto call = HOST_ENTRY(n, faces, opposite, sheet);
+void ZQ_FACES_make_midsurface(int n, const int faces[], int m, const int opposite[], int* sheet) {
+    auto call = HOST_ENTRY(n, faces, m, opposite);
     call.need(sheet, "the sheet output");
     *sheet = 0;
-    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to make a midsurface of");
+    if (n < 1 || m < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to make a midsurface of");
     call.need(faces, "the faces");
+    call.need(opposite, "the opposite faces");
     hd::ensure_started();
-    const Wall other = wall_of(face_of(call, opposite));
+    const Wall other = wall_of(face_of(call, opposite[0]));
     BRep_Builder b;
     TopoDS_Compound all;
     b.MakeCompound(all);
-    for (int i = 0; i < n; ++i) b.Add(all, halfway(call, face_of(call, faces[i]), other));
-    *sheet = hd::commit_checked(call, shell_of(all), "midsurface");
+    double gap = 0;
+    for (int i = 0; i < n; ++i) {
+        const TopoDS_Face f = face_of(call, faces[i]);
+        gap = std::max(gap, gap_of(wall_of(f), other));
+        b.Add(all, halfway(call, f, other));
+    }
+    const Wall first = wall_of(face_of(call, faces[0]));
+    std::vector<Wall> across{other};
+    for (int j = 1; j < m; ++j) {
+        const Wall o = wall_of(face_of(call, opposite[j]));
+        if (gap_of(first, o) >= 0) across.push_back(o);
+    }
+    *sheet = hd::commit_checked(call, shell_of(overlap_of(call, all, first, across, gap)), "midsurface");
 }
 
 void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {

@@ -343,6 +343,40 @@ TEST_F(MidsrfL, TrimmingMeetsTheNeighboursAtTheCorner) {
     check();
 }
 
+// Two plates 1 thick, the upper moved 20 along x, make one body whose top
+// (x 20..120) and bottom (x 0..100) bound a wall 2 thick where they
+// overlap: the midsurface spans that overlap alone, from either side.
+TEST_F(MidsrfL, PairSheetSpansOnlyWhereItsSidesOverlap) {
+    const tag feature = plate_feature(part_, {0, 0, 400}, {"100", "50", "1"});
+    const tag body = FREC_ask_body(feature);
+    plate_feature(part_, {20, 0, 401}, {"100", "50", "1"}, body);
+    const tag top = face_at(body, {0, 0, 1}, 402), bottom = face_at(body, {0, 0, -1}, -400);
+    struct Row {
+        const char* name;
+        tag one, two;
+    } rows[] = {{"from the top", top, bottom}, {"from the bottom", bottom, top}};
+    std::vector<tag> made;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tag mid = NULL_TAG, pair = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        made.push_back(pair);
+        List one({row.one}), two({row.two});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, row.one, row.two, one.list, two.list, &pair), 0);
+        const tag sheet = ask(pair).midsurface;
+        EXPECT_NEAR(area(sheet), 80.0 * 50, 1e-6);
+        const std::array<double, 6> b = box(sheet);
+        EXPECT_NEAR(b[0], 20, 1e-6);
+        EXPECT_NEAR(b[3], 100, 1e-6);
+        EXPECT_NEAR(b[2], 401, 1e-6);
+        made.back() = pair;
+    }
+    // The update follows the plates: the lower cut to 90, they overlap by 70.
+    set_formula(feature, 0, "90");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    for (tag pair : made) EXPECT_NEAR(area(ask(pair).midsurface), 70.0 * 50, 1e-6);
+}
+
 TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {
     make_l();
     KX_UNDO_mark_id_t mark = 0;
