@@ -3,6 +3,11 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepOffset_MakeSimpleOffset.hxx>
@@ -396,6 +401,58 @@ std::vector<TopoDS_Face> growth_of(const TopoDS_Face& face, const std::vector<To
     return out;
 }
 
+// The planar face cut back to the neighbours' midsurfaces it runs past:
+// where a neighbour's plane crosses it and the neighbour's sheet passes
+// along the crossing (its ends within reach of it), the side that reaches
+// at most `reach` beyond the plane (a stub, while the other side reaches
+// further) goes. Answers the face's pieces, or the face as it was.
+TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& others, double reach) {
+    TopoDS_Shape out = face;
+    const Wall w = wall_of(face);
+    if (!w.plane) return out;
+    for (const TopoDS_Shape& other : others)
+        for (TopExp_Explorer oe(other, TopAbs_FACE); oe.More(); oe.Next()) {
+            const Wall n = wall_of(TopoDS::Face(oe.Current()));
+            if (!n.plane || w.normal.IsParallel(n.normal, kAngular)) continue;
+            // How far the face reaches to each side of the neighbour's plane.
+            double lo = 0, hi = 0;
+            for (TopExp_Explorer ve(out, TopAbs_VERTEX); ve.More(); ve.Next()) {
+                const double d =
+                    gp_Vec(n.pln.Location(), BRep_Tool::Pnt(TopoDS::Vertex(ve.Current()))).Dot(gp_Vec(n.normal));
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+            if (!(lo < -kLinear && hi > kLinear)) continue;
+            const bool ahead = hi <= reach && -lo > reach, behind = -lo <= reach && hi > reach;
+            if (!ahead && !behind) continue;
+            BRepAlgoAPI_Section crossing(out, n.pln, true);
+            if (!crossing.IsDone() || crossing.HasErrors()) continue;
+            bool passes = false;
+            for (TopExp_Explorer ve(crossing.Shape(), TopAbs_VERTEX); ve.More(); ve.Next()) {
+                BRepExtrema_DistShapeShape near(ve.Current(), oe.Current());
+                passes = near.IsDone() && near.Value() <= reach;
+                if (!passes) break;
+            }
+            if (!passes) continue;
+            // A box on the stub's side of the plane, wider than the face.
+            Bnd_Box bounds;
+            BRepBndLib::Add(out, bounds);
+            const double size = 4 * std::sqrt(bounds.SquareExtent()) + 4 * reach;
+            const gp_Dir towards = ahead ? n.normal : n.normal.Reversed();
+            // The face's centre brought onto the plane.
+            const gp_Pnt c = centre_of(out);
+            const gp_Pnt at = c.Translated(gp_Vec(n.normal) * -gp_Vec(n.pln.Location(), c).Dot(gp_Vec(n.normal)));
+            gp_Ax2 frame(at, towards);
+            const gp_Pnt corner = at.Translated(gp_Vec(frame.XDirection()) * (-size / 2) +
+                                                gp_Vec(frame.YDirection()) * (-size / 2));
+            const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Ax2(corner, towards, frame.XDirection()), size, size, size).Shape();
+            BRepAlgoAPI_Cut cut(out, box);
+            if (!cut.IsDone() || cut.HasErrors()) continue;
+            out = cut.Shape();
+        }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -488,6 +545,25 @@ void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
             return shell_of(s);
         });
         if (grown[i].IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a midsurface cannot be grown to its neighbour");
+    }
+    // Then cut back where they run past the neighbours as grown.
+    for (std::size_t i = 0; i < grown.size(); ++i) {
+        std::vector<TopoDS_Shape> others;
+        for (std::size_t j = 0; j < grown.size(); ++j)
+            if (j != i) others.push_back(grown[j]);
+        grown[i] = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRep_Builder b;
+            TopoDS_Compound pieces;
+            b.MakeCompound(pieces);
+            bool cut = false;
+            for (TopExp_Explorer fe(grown[i], TopAbs_FACE); fe.More(); fe.Next()) {
+                const TopoDS_Shape kept = cut_back(TopoDS::Face(fe.Current()), others, reach);
+                cut = cut || !kept.IsSame(fe.Current());
+                for (TopExp_Explorer ke(kept, TopAbs_FACE); ke.More(); ke.Next()) b.Add(pieces, ke.Current());
+            }
+            return cut ? shell_of(pieces) : grown[i];
+        });
+        if (grown[i].IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a midsurface cannot be cut back to its neighbour");
     }
     // Committed last: a failure above leaves nothing behind; one below
     // takes back the sheets made before it.

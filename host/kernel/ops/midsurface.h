@@ -40,7 +40,12 @@
  * sheet within `reach` of that line, is carried out to the line, so that
  * the two sheets meet there. made[i] is a new sheet body (the grown one, or
  * a copy of sheets[i] when nothing grows). Other sheets are copied as they
- * are. */
+ * are. Then each planar sheet is cut back where it runs past a grown
+ * neighbour: where the plane of a neighbour's face (not parallel) crosses
+ * it and that face passes along the crossing (the crossing's ends within
+ * `reach` of it), the part beyond the plane goes when it reaches at most
+ * `reach` past it while the rest reaches further (a stub; a sheet that
+ * runs on both ways, as the top of a T does, stays whole). */
 #ifndef HOST_KERNEL_OPS_MIDSURFACE_H
 #define HOST_KERNEL_OPS_MIDSURFACE_H
 
