@@ -341,6 +341,23 @@ TopoDS_Shape overlap_of(const Call& call, const TopoDS_Shape& faces, const Wall&
     return common;
 }
 
+// Whether face a lies across the wall from the wall b over some of its
+// area (gap: the wall's thickness): its halfway face shares area with what
+// b sweeps across the wall (cones: with b's own halfway face).
+bool lie_across(const Call& call, const TopoDS_Face& a, const Wall& b, double gap) {
+    const Wall wa = wall_of(a);
+    const TopoDS_Shape mid = halfway(call, a, b);
+    const TopoDS_Shape across = b.cone ? TopoDS_Shape(halfway(call, b.face, wa)) : across_of(call, b.face, gap);
+    const TopoDS_Shape common = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+        BRepAlgoAPI_Common c(mid, across);
+        return c.IsDone() && !c.HasErrors() ? c.Shape() : TopoDS_Shape();
+    });
+    if (common.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be compared across the wall");
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(common, g);
+    return g.Mass() > kLinear;
+}
+
 TopoDS_Shape shell_of(const TopoDS_Shape& faces) {
     BRep_Builder b;
     TopoDS_Shell shell;
@@ -481,6 +498,7 @@ int ZQ_FACES_thin_wall(int a, int b, double* gap) {
     BRepGProp::SurfaceProperties(fb, pb);
     const double smaller = std::min(pa.Mass(), pb.Mass());
     if (!(g < std::sqrt(smaller) / 2)) return 0;
+    if (!lie_across(call, fa, wall_of(fb), g)) return 0;
     *gap = g;
     return 1;
 }

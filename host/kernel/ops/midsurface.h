@@ -15,7 +15,9 @@
  *
  * ZQ_FACES_thin_wall (a, b, gap out): as ZQ_FACES_opposite, and the wall
  * is thin: its thickness is below half the square root of the smaller
- * face's area (a plate's two sides, not its two ends).
+ * face's area (a plate's two sides, not its two ends), and the faces lie
+ * across the wall from each other over some of their area (pieces of the
+ * two sides that only touch along an edge make no wall).
  *
  * ZQ_FACES_make_midsurface (n, faces, m, opposite, sheet out): a new sheet
  * body of copies of the faces (those of one side of a wall) moved halfway

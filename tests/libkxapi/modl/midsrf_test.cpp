@@ -3,6 +3,7 @@
 // they were given, an L of two plates meets at its corner once trimmed,
 // the arguments are refused in the order of their places, and undo, the
 // update and the part file keep each feature.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cmath>
@@ -384,6 +385,24 @@ TEST_F(MidsrfL, PairSheetSpansOnlyWhereItsSidesOverlap) {
 // (to z = 62.5). Trimmed, the three meet on the line x = 50, z = 61: the
 // arms grown to it, the web's cut back to it (a stub within the reach of
 // 4, the thickest wall); the arms run on both ways from the web and stay.
+// The L's wall and floor leave their outer faces in pieces (the wall's
+// outer face below the floor's top, the floor's bottom under the wall):
+// pieces that only touch the other side along an edge make no wall, so
+// auto finds the floor and the wall alone, each over its overlap.
+TEST_F(MidsrfL, AutoPairsOnlyFacesThatLieAcrossFromEachOther) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 0}, {"100", "50", "2"}));
+    plate_feature(part_, {0, 0, 0}, {"2", "50", "60"}, body);
+    tag mid = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+    std::vector<double> areas;
+    for (tag pair : pairs_of(mid)) areas.push_back(area(sheet_of(pair)));
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 58.0 * 50, 1e-6);
+    EXPECT_NEAR(areas[1], 98.0 * 50, 1e-6);
+}
+
 TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
     const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 60}, {"50", "50", "2"}));
     plate_feature(part_, {50, 0, 59}, {"50", "50", "4"}, body);
