@@ -1,13 +1,16 @@
 /* Quilts: one B-surface sheet laid onto target faces from a driver. The
- * driver is a surface spanned by two string lists (types 1 and 2: two
- * strings each, the first list's the driver's u boundaries, the second's
- * its v boundaries) or a given B-surface face (types 3, 4 and 5); it is
+ * driver is a surface spanned by a network of two string lists (types 1
+ * and 2: two strings or more each, the first list's running along the
+ * driver's u one after another along v, the second's along v one after
+ * another along u; every string of one list meets every string of the
+ * other in order, the outer strings bound the driver, 875124 otherwise)
+ * or a given B-surface face (types 3, 4 and 5); it is
  * sampled on a grid whose points are projected onto the targets along a
  * vector (types 1 and 3) or along the driver's normals (types 2 and 4, the
  * quilt then lying the extra expression's distance off the targets); type
  * 5 has no targets: the quilt is the driver laid again within the
  * tolerances. The four tolerance expressions: [0] the distance the sheet
- * may depart from its points (and the strings' corners from each other),
+ * may depart from its points (and the strings' meetings from each other),
  * [1] the angle (degrees, below 90) its normal may depart from the
  * targets', [2] the step between neighbouring grid points on the driver,
  * [3] the reach of a projection; each above 0. sub_option: 0 the sheet

@@ -1,7 +1,7 @@
 /* Wrap geometry and wrap assemblies: a solid around a set of objects (the
  * convex hull of their points: bodies, facetted bodies, curves, points),
  * grown by the additional offset with rounded edges and corners, and cut by
- * splitting objects (datum planes or planes) with a gap of the split
+ * splitting objects (datum planes, planes or sheet bodies) with a gap of the split
  * offset about each, so that the pieces lie that far apart. The feature
  * follows its objects at the update.
  *

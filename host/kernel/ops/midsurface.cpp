@@ -2,7 +2,15 @@
 #include "host/kernel/ops/midsurface.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepOffset_MakeSimpleOffset.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -275,6 +283,81 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
     return face;
 }
 
+// The solid the opposite face sweeps across the wall: its simple offset
+// by the wall's thickness towards the other side, closed at its edges.
+TopoDS_Shape across_of(const Call& call, const TopoDS_Face& face, double gap) {
+    // A copy: the boolean below must leave the body's own edges as they are.
+    const TopoDS_Face opposite = TopoDS::Face(BRepBuilderAPI_Copy(face).Shape());
+    const std::vector<Sample> inside = samples_of(opposite, 5);
+    for (const double value : {-gap, gap}) {
+        const TopoDS_Shape solid = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRepOffset_MakeSimpleOffset made(opposite, value);
+            made.SetBuildSolidFlag(true);
+            made.Perform();
+            return made.IsDone() ? made.GetResultShape() : TopoDS_Shape();
+        });
+        if (solid.IsNull()) continue;
+        // It lies behind the face: a point half a thickness behind it is in.
+        for (const Sample& s : inside) {
+            BRepClass3d_SolidClassifier in(solid, s.p.Translated(gp_Vec(s.n) * (-gap / 2)), kLinear);
+            if (in.State() == TopAbs_IN) return solid;
+        }
+    }
+    call.fail(KERNEL_ERR_NOT_DONE, "the opposite face cannot be carried across the wall");
+}
+
+// Of the halfway faces, the part that lies across from the opposite faces:
+// inside the solids they sweep across the wall; for cones (whose sides end
+// across the axis, not along their normals), on the opposite faces' own
+// halfway faces. Pieces cut apart by the seams between opposite faces are
+// made one again.
+TopoDS_Shape overlap_of(const Call& call, const TopoDS_Shape& faces, const Wall& first,
+                        const std::vector<Wall>& opposite, double gap) {
+    TopoDS_Shape across;
+    for (const Wall& o : opposite) {
+        const TopoDS_Shape one = o.cone ? TopoDS_Shape(halfway(call, o.face, first)) : across_of(call, o.face, gap);
+        if (across.IsNull()) {
+            across = one;
+            continue;
+        }
+        across = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRepAlgoAPI_Fuse fuse(across, one);
+            return fuse.IsDone() && !fuse.HasErrors() ? fuse.Shape() : TopoDS_Shape();
+        });
+        if (across.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the opposite faces cannot be joined");
+    }
+    const TopoDS_Shape common = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+        BRepAlgoAPI_Common c(faces, across);
+        if (!c.IsDone() || c.HasErrors()) return TopoDS_Shape();
+        if (opposite.size() < 2) return c.Shape();
+        ShapeUpgrade_UnifySameDomain unify(c.Shape(), true, true, false);
+        unify.Build();
+        return unify.Shape();
+    });
+    if (common.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the midsurface cannot be cut to the opposite faces");
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(common, g);
+    if (!(g.Mass() > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "the sides of the wall do not overlap");
+    return common;
+}
+
+// Whether face a lies across the wall from the wall b over some of its
+// area (gap: the wall's thickness): its halfway face shares area with what
+// b sweeps across the wall (cones: with b's own halfway face).
+bool lie_across(const Call& call, const TopoDS_Face& a, const Wall& b, double gap) {
+    const Wall wa = wall_of(a);
+    const TopoDS_Shape mid = halfway(call, a, b);
+    const TopoDS_Shape across = b.cone ? TopoDS_Shape(halfway(call, b.face, wa)) : across_of(call, b.face, gap);
+    const TopoDS_Shape common = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+        BRepAlgoAPI_Common c(mid, across);
+        return c.IsDone() && !c.HasErrors() ? c.Shape() : TopoDS_Shape();
+    });
+    if (common.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the faces cannot be compared across the wall");
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(common, g);
+    return g.Mass() > kLinear;
+}
+
 TopoDS_Shape shell_of(const TopoDS_Shape& faces) {
     BRep_Builder b;
     TopoDS_Shell shell;
@@ -335,6 +418,58 @@ std::vector<TopoDS_Face> growth_of(const TopoDS_Face& face, const std::vector<To
     return out;
 }
 
+// The planar face cut back to the neighbours' midsurfaces it runs past:
+// where a neighbour's plane crosses it and the neighbour's sheet passes
+// along the crossing (its ends within reach of it), the side that reaches
+// at most `reach` beyond the plane (a stub, while the other side reaches
+// further) goes. Answers the face's pieces, or the face as it was.
+TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& others, double reach) {
+    TopoDS_Shape out = face;
+    const Wall w = wall_of(face);
+    if (!w.plane) return out;
+    for (const TopoDS_Shape& other : others)
+        for (TopExp_Explorer oe(other, TopAbs_FACE); oe.More(); oe.Next()) {
+            const Wall n = wall_of(TopoDS::Face(oe.Current()));
+            if (!n.plane || w.normal.IsParallel(n.normal, kAngular)) continue;
+            // How far the face reaches to each side of the neighbour's plane.
+            double lo = 0, hi = 0;
+            for (TopExp_Explorer ve(out, TopAbs_VERTEX); ve.More(); ve.Next()) {
+                const double d =
+                    gp_Vec(n.pln.Location(), BRep_Tool::Pnt(TopoDS::Vertex(ve.Current()))).Dot(gp_Vec(n.normal));
+                lo = std::min(lo, d);
+                hi = std::max(hi, d);
+            }
+            if (!(lo < -kLinear && hi > kLinear)) continue;
+            const bool ahead = hi <= reach && -lo > reach, behind = -lo <= reach && hi > reach;
+            if (!ahead && !behind) continue;
+            BRepAlgoAPI_Section crossing(out, n.pln, true);
+            if (!crossing.IsDone() || crossing.HasErrors()) continue;
+            bool passes = false;
+            for (TopExp_Explorer ve(crossing.Shape(), TopAbs_VERTEX); ve.More(); ve.Next()) {
+                BRepExtrema_DistShapeShape near(ve.Current(), oe.Current());
+                passes = near.IsDone() && near.Value() <= reach;
+                if (!passes) break;
+            }
+            if (!passes) continue;
+            // A box on the stub's side of the plane, wider than the face.
+            Bnd_Box bounds;
+            BRepBndLib::Add(out, bounds);
+            const double size = 4 * std::sqrt(bounds.SquareExtent()) + 4 * reach;
+            const gp_Dir towards = ahead ? n.normal : n.normal.Reversed();
+            // The face's centre brought onto the plane.
+            const gp_Pnt c = centre_of(out);
+            const gp_Pnt at = c.Translated(gp_Vec(n.normal) * -gp_Vec(n.pln.Location(), c).Dot(gp_Vec(n.normal)));
+            gp_Ax2 frame(at, towards);
+            const gp_Pnt corner = at.Translated(gp_Vec(frame.XDirection()) * (-size / 2) +
+                                                gp_Vec(frame.YDirection()) * (-size / 2));
+            const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Ax2(corner, towards, frame.XDirection()), size, size, size).Shape();
+            BRepAlgoAPI_Cut cut(out, box);
+            if (!cut.IsDone() || cut.HasErrors()) continue;
+            out = cut.Shape();
+        }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -363,23 +498,36 @@ int ZQ_FACES_thin_wall(int a, int b, double* gap) {
     BRepGProp::SurfaceProperties(fb, pb);
     const double smaller = std::min(pa.Mass(), pb.Mass());
     if (!(g < std::sqrt(smaller) / 2)) return 0;
+    if (!lie_across(call, fa, wall_of(fb), g)) return 0;
     *gap = g;
     return 1;
 }
 
-void ZQ_FACES_make_midsurface(int n, const int faces[], int opposite, int* sheet) {
-    auto call = HOST_ENTRY(n, faces, opposite, sheet);
+void ZQ_FACES_make_midsurface(int n, const int faces[], int m, const int opposite[], int* sheet) {
+    auto call = HOST_ENTRY(n, faces, m, opposite);
     call.need(sheet, "the sheet output");
     *sheet = 0;
-    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to make a midsurface of");
+    if (n < 1 || m < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "no faces to make a midsurface of");
     call.need(faces, "the faces");
+    call.need(opposite, "the opposite faces");
     hd::ensure_started();
-    const Wall other = wall_of(face_of(call, opposite));
+    const Wall other = wall_of(face_of(call, opposite[0]));
     BRep_Builder b;
     TopoDS_Compound all;
     b.MakeCompound(all);
-    for (int i = 0; i < n; ++i) b.Add(all, halfway(call, face_of(call, faces[i]), other));
-    *sheet = hd::commit_checked(call, shell_of(all), "midsurface");
+    double gap = 0;
+    for (int i = 0; i < n; ++i) {
+        const TopoDS_Face f = face_of(call, faces[i]);
+        gap = std::max(gap, gap_of(wall_of(f), other));
+        b.Add(all, halfway(call, f, other));
+    }
+    const Wall first = wall_of(face_of(call, faces[0]));
+    std::vector<Wall> across{other};
+    for (int j = 1; j < m; ++j) {
+        const Wall o = wall_of(face_of(call, opposite[j]));
+        if (gap_of(first, o) >= 0) across.push_back(o);
+    }
+    *sheet = hd::commit_checked(call, shell_of(overlap_of(call, all, first, across, gap)), "midsurface");
 }
 
 void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
@@ -415,6 +563,25 @@ void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
             return shell_of(s);
         });
         if (grown[i].IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a midsurface cannot be grown to its neighbour");
+    }
+    // Then cut back where they run past the neighbours as grown.
+    for (std::size_t i = 0; i < grown.size(); ++i) {
+        std::vector<TopoDS_Shape> others;
+        for (std::size_t j = 0; j < grown.size(); ++j)
+            if (j != i) others.push_back(grown[j]);
+        grown[i] = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
+            BRep_Builder b;
+            TopoDS_Compound pieces;
+            b.MakeCompound(pieces);
+            bool cut = false;
+            for (TopExp_Explorer fe(grown[i], TopAbs_FACE); fe.More(); fe.Next()) {
+                const TopoDS_Shape kept = cut_back(TopoDS::Face(fe.Current()), others, reach);
+                cut = cut || !kept.IsSame(fe.Current());
+                for (TopExp_Explorer ke(kept, TopAbs_FACE); ke.More(); ke.Next()) b.Add(pieces, ke.Current());
+            }
+            return cut ? shell_of(pieces) : grown[i];
+        });
+        if (grown[i].IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "a midsurface cannot be cut back to its neighbour");
     }
     // Committed last: a failure above leaves nothing behind; one below
     // takes back the sheets made before it.

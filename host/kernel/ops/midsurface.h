@@ -15,16 +15,24 @@
  *
  * ZQ_FACES_thin_wall (a, b, gap out): as ZQ_FACES_opposite, and the wall
  * is thin: its thickness is below half the square root of the smaller
- * face's area (a plate's two sides, not its two ends).
+ * face's area (a plate's two sides, not its two ends), and the faces lie
+ * across the wall from each other over some of their area (pieces of the
+ * two sides that only touch along an edge make no wall).
  *
- * ZQ_FACES_make_midsurface (n, faces, opposite, sheet out): a new sheet
+ * ZQ_FACES_make_midsurface (n, faces, m, opposite, sheet out): a new sheet
  * body of copies of the faces (those of one side of a wall) moved halfway
- * towards the opposite face: a plane by half the gap along its normal; a
+ * towards the first opposite face: a plane by half the gap along its normal; a
  * cylinder, cone or sphere to the mean of the two radii (cones: the
  * radii in one plane across the axis) about the same axis or centre, over
  * the same parameter span (a cone: the same axial span); a free-form face
  * as a B-surface fitted through the points halfway between 15 x 15 points
- * of the face and their nearest points on the opposite face. A face that is not opposite the other (ZQ_FACES_opposite) raises
+ * of the face and their nearest points on the opposite face. The sheet
+ * keeps only the part across from the opposite faces (the first and those
+ * of the others that bound the wall with the first face): the part inside
+ * the solids they sweep along their normals to the first side (their
+ * simple offsets by the thickness; for cones, the part on their own
+ * halfway faces), so that sides of different spans give the span they
+ * share. Sides that share none raise KERNEL_ERR_DEGENERATE. A face that is not opposite the other (ZQ_FACES_opposite) raises
  * KERNEL_ERR_WRONG_ENTITY.
  *
  * ZQ_SHEETS_meet (n, sheets, reach, made out): each planar sheet grown up
@@ -34,7 +42,12 @@
  * sheet within `reach` of that line, is carried out to the line, so that
  * the two sheets meet there. made[i] is a new sheet body (the grown one, or
  * a copy of sheets[i] when nothing grows). Other sheets are copied as they
- * are. */
+ * are. Then each planar sheet is cut back where it runs past a grown
+ * neighbour: where the plane of a neighbour's face (not parallel) crosses
+ * it and that face passes along the crossing (the crossing's ends within
+ * `reach` of it), the part beyond the plane goes when it reaches at most
+ * `reach` past it while the rest reaches further (a stub; a sheet that
+ * runs on both ways, as the top of a T does, stays whole). */
 #ifndef HOST_KERNEL_OPS_MIDSURFACE_H
 #define HOST_KERNEL_OPS_MIDSURFACE_H
 
@@ -45,7 +58,7 @@ extern "C" {
 
 int ZQ_FACES_opposite(int a, int b, double* gap);
 int ZQ_FACES_thin_wall(int a, int b, double* gap);
-void ZQ_FACES_make_midsurface(int n, const int faces[], int opposite, int* sheet);
+void ZQ_FACES_make_midsurface(int n, const int faces[], int m, const int opposite[], int* sheet);
 void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]);
 
 #pragma GCC visibility pop

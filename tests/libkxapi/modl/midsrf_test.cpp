@@ -3,6 +3,7 @@
 // they were given, an L of two plates meets at its corner once trimmed,
 // the arguments are refused in the order of their places, and undo, the
 // update and the part file keep each feature.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cmath>
@@ -339,6 +340,108 @@ TEST_F(MidsrfL, TrimmingMeetsTheNeighboursAtTheCorner) {
     check();
     EXPECT_EQ(marks(), 0);
     // The update makes them again from the faces and meets them again.
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    check();
+}
+
+// Two plates 1 thick, the upper moved 20 along x, make one body whose top
+// (x 20..120) and bottom (x 0..100) bound a wall 2 thick where they
+// overlap: the midsurface spans that overlap alone, from either side.
+TEST_F(MidsrfL, PairSheetSpansOnlyWhereItsSidesOverlap) {
+    const tag feature = plate_feature(part_, {0, 0, 400}, {"100", "50", "1"});
+    const tag body = FREC_ask_body(feature);
+    plate_feature(part_, {20, 0, 401}, {"100", "50", "1"}, body);
+    const tag top = face_at(body, {0, 0, 1}, 402), bottom = face_at(body, {0, 0, -1}, -400);
+    struct Row {
+        const char* name;
+        tag one, two;
+    } rows[] = {{"from the top", top, bottom}, {"from the bottom", bottom, top}};
+    std::vector<tag> made;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tag mid = NULL_TAG, pair = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        made.push_back(pair);
+        List one({row.one}), two({row.two});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, row.one, row.two, one.list, two.list, &pair), 0);
+        const tag sheet = ask(pair).midsurface;
+        EXPECT_NEAR(area(sheet), 80.0 * 50, 1e-6);
+        const std::array<double, 6> b = box(sheet);
+        EXPECT_NEAR(b[0], 20, 1e-6);
+        EXPECT_NEAR(b[3], 100, 1e-6);
+        EXPECT_NEAR(b[2], 401, 1e-6);
+        made.back() = pair;
+    }
+    // The update follows the plates: the lower cut to 90, they overlap by 70.
+    set_formula(feature, 0, "90");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    for (tag pair : made) EXPECT_NEAR(area(ask(pair).midsurface), 70.0 * 50, 1e-6);
+}
+
+// A T: a left arm 2 thick (x 0..50, z 60..62) and a right arm 4 thick
+// (x 50..100, z 59..63) on a web 2 thick (x 49..51, z 0..60). The arms'
+// midsurfaces (both at z = 61) end short of the web's (x 49 and 51); the
+// web's is a sheet selected for it at x = 50 that runs 1.5 past the arms
+// (to z = 62.5). Trimmed, the three meet on the line x = 50, z = 61: the
+// arms grown to it, the web's cut back to it (a stub within the reach of
+// 4, the thickest wall); the arms run on both ways from the web and stay.
+// The L's wall and floor leave their outer faces in pieces (the wall's
+// outer face below the floor's top, the floor's bottom under the wall):
+// pieces that only touch the other side along an edge make no wall, so
+// auto finds the floor and the wall alone, each over its overlap.
+TEST_F(MidsrfL, AutoPairsOnlyFacesThatLieAcrossFromEachOther) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 0}, {"100", "50", "2"}));
+    plate_feature(part_, {0, 0, 0}, {"2", "50", "60"}, body);
+    tag mid = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+    std::vector<double> areas;
+    for (tag pair : pairs_of(mid)) areas.push_back(area(sheet_of(pair)));
+    std::sort(areas.begin(), areas.end());
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 58.0 * 50, 1e-6);
+    EXPECT_NEAR(areas[1], 98.0 * 50, 1e-6);
+}
+
+TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 60}, {"50", "50", "2"}));
+    plate_feature(part_, {50, 0, 59}, {"50", "50", "4"}, body);
+    plate_feature(part_, {49, 0, 0}, {"2", "50", "60"}, body);
+    std::vector<tag> edges = {line({50, 0, 0, 50, 50, 0}), line({50, 50, 0, 50, 50, 62.5}),
+                              line({50, 50, 62.5, 50, 0, 62.5}), line({50, 0, 62.5, 50, 0, 0})};
+    int per[1] = {4}, dir[1] = {1};
+    string_list outline{1, per, dir, edges.data()};
+    double tol[3] = {0.001, 0.5, 0.02};
+    tag plane_feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_bplane(&outline, tol, &plane_feature), 0);
+    const tag web_sheet = FREC_ask_body(plane_feature);
+    tag mid = NULL_TAG, left = NULL_TAG, right = NULL_TAG, web = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    const tag left_top = face_at(body, {0, 0, 1}, 62), left_bottom = face_at(body, {0, 0, -1}, -60);
+    const tag right_top = face_at(body, {0, 0, 1}, 63), right_bottom = face_at(body, {0, 0, -1}, -59);
+    const tag web_left = face_at(body, {-1, 0, 0}, -49), web_right = face_at(body, {1, 0, 0}, 51);
+    for (tag f : {left_top, left_bottom, right_top, right_bottom, web_left, web_right}) ASSERT_NE(f, NULL_TAG);
+    List l1({left_top}), l2({left_bottom}), r1({right_top}), r2({right_bottom}), w1({web_left}), w2({web_right});
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, left_top, left_bottom, l1.list, l2.list, &left), 0);
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, right_top, right_bottom, r1.list, r2.list, &right), 0);
+    ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, web_sheet, w1.list, w2.list, &web), 0);
+    EXPECT_NEAR(area(sheet_of(left)), 49.0 * 50, 1e-6);
+    EXPECT_NEAR(area(sheet_of(right)), 49.0 * 50, 1e-6);
+    EXPECT_NEAR(area(sheet_of(web)), 62.5 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+    const auto check = [&] {
+        const tag l = sheet_of(left), r = sheet_of(right), w = sheet_of(web);
+        EXPECT_NEAR(area(l), 50.0 * 50, 1e-6);
+        EXPECT_NEAR(area(r), 50.0 * 50, 1e-6);
+        EXPECT_NEAR(area(w), 61.0 * 50, 1e-6);
+        EXPECT_NEAR(box(l)[3], 50, 1e-6);
+        EXPECT_NEAR(box(r)[0], 50, 1e-6);
+        EXPECT_NEAR(box(w)[5], 61, 1e-6);
+        EXPECT_NEAR(box(w)[2], 0, 1e-6);
+        for (tag s : {l, r}) EXPECT_NEAR(box(s)[2], 61, 1e-6);
+    };
+    check();
+    // The update makes them again, grown and cut back again.
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     check();
 }

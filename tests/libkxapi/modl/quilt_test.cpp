@@ -239,3 +239,64 @@ TEST_F(Quilt, AsksOfAFeatureThatIsNoQuiltAndNoActivePart) {
 }
 
 }  // namespace
+
+// A network of three strings each way: the middle strings are two lines
+// each, rising from z = 130 at the outer strings to meet at (35, 20, 140).
+// The quilt lies on the tops as before; the driver is the network's (its
+// peak 20 above the tops: a reach of 19.9 misses there, 20.1 does not).
+TEST_F(Quilt, ANetworkOfThreeStringsEachWayDrivesTheQuilt) {
+    struct Case {
+        const char* what;
+        const char* reach;
+        std::array<double, 6> second_middle_low, second_middle_high;
+        bool second_out_of_order;
+        int code;
+    };
+    const Case cases[] = {
+        {"the network", "20.1", {35, 0, 130, 35, 20, 140}, {35, 20, 140, 35, 50, 130}, false, 0},
+        {"short of its peak", "19.9", {35, 0, 130, 35, 20, 140}, {35, 20, 140, 35, 50, 130}, false, 875047},
+        {"middle strings that pass 2 apart", "30", {35, 0, 130, 35, 20, 142}, {35, 20, 142, 35, 50, 130}, false,
+         875124},
+        {"the second list out of order", "30", {35, 0, 130, 35, 20, 140}, {35, 20, 140, 35, 50, 130}, true, 875124},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::strcpy(tolerances_[3], c.reach);
+        // A step of 4: 27 x 15 grid points, the middle ones on the peak.
+        std::strcpy(tolerances_[2], "4");
+        std::vector<tag> first = {first_lines_[0], new_line({0, 20, 130, 35, 20, 140}),
+                                  new_line({35, 20, 140, 100, 20, 130}), first_lines_[1]};
+        std::vector<tag> second = {second_lines_[0], new_line(c.second_middle_low), new_line(c.second_middle_high),
+                                   second_lines_[1]};
+        int per_first[3] = {1, 2, 1}, per_second[3] = {1, 2, 1}, dir[3] = {1, 1, 1};
+        if (c.second_out_of_order) {
+            // The outer x = 100 string second, the middle one last.
+            second = {second_lines_[0], second_lines_[1], second[1], second[2]};
+            per_second[1] = 1;
+            per_second[2] = 2;
+        }
+        string_list l1{3, per_first, dir, first.data()}, l2{3, per_second, dir, second.data()};
+        quilt_type1_data r = type1();
+        r.first_strings = &l1;
+        r.second_strings = &l2;
+        quilt_data q{&r};
+        tag feature = NULL_TAG, sheet = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_quilt(1, &q, &feature, &sheet), c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(feature, NULL_TAG);
+            continue;
+        }
+        EXPECT_NEAR(area_of(sheet), 5000.0, 0.01);
+        EXPECT_NEAR(z_of(sheet), 120.0, 1e-6);
+        quilt_data back{};
+        int type = 0;
+        ASSERT_EQ(KX_MODL_ask_quilt(feature, &type, &back), 0);
+        const auto* b = static_cast<quilt_type1_data*>(back.record);
+        ASSERT_EQ(b->first_strings->count, 3);
+        EXPECT_EQ(b->first_strings->per_string[1], 2);
+        EXPECT_EQ(b->second_strings->objects[2], second[2]);
+        EXPECT_EQ(KX_MODL_free_quilt(1, &back), 0);
+    }
+}

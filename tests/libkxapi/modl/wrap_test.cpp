@@ -4,6 +4,7 @@
 // the refusals that leave the model as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "host/apps/modeling/wrap/wrap.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/engine/linked.h"
 #include "host/store/entities/curve_entities.h"
 #include "kx_modl_datum_planes.h"
 #include "kx_modl_wrap_geom.h"
@@ -106,6 +108,69 @@ TEST_F(Wrap, APlaneCutsTheWrapIntoPiecesTheSplitOffsetApart) {
     EXPECT_EQ(where(body, 49.6, 25, 10), ZQ_OUTSIDE);
     EXPECT_EQ(where(body, 50.4, 25, 10), ZQ_OUTSIDE);
     EXPECT_EQ(where(body, 50.6, 25, 10), ZQ_INSIDE);
+}
+
+// A cylinder-shaped sheet of radius 12 about the z axis through (30, 25),
+// reaching through the block, with a split offset of 1: a core of radius
+// 11.5 and the block less a hole of radius 12.5, 1 apart. A solid is no
+// splitting object.
+TEST_F(Wrap, ACylinderShapedSheetCutsTheWrapIntoACoreAndTheRest) {
+    objects_[0] = body_;
+    int cylinder = 0;
+    const double base[3] = {30, 25, -5}, axis[3] = {0, 0, 1};
+    ZQ_BODY_make_cylinder(base, axis, 12, 30, &cylinder);
+    int side = 0;
+    for (int f : host::kernel::faces_of(cylinder)) {
+        double box[6];
+        ZQ_TOPOL_find_box(f, box);
+        if (box[5] - box[2] > 1) side = f;
+    }
+    int sheet = 0;
+    ZQ_BODY_copy_faces(cylinder, 1, &side, nullptr, 0, 0, &sheet);
+    ZQ_ENTITY_delete(cylinder);
+    tag splits[1] = {NULL_TAG};
+    pxlook_(&sheet, &splits[0]);
+    ASSERT_TRUE(ES_solid_is_a_sheet_body(splits[0]));
+    std::strcpy(split_, "1");
+    wrap_geometry_data d = record(1, splits, 1);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_wrap_geometry(&d, &feature), 0);
+    const tag body = body_of_feature(feature);
+    EXPECT_NEAR(volume_of(body), 100000.0 - kPi * (12.5 * 12.5 - 11.5 * 11.5) * 20, 1e-4);
+    for (const double r : {0.0, 11.4, 12.6})
+        EXPECT_EQ(where(body, 30 + r, 25, 10), ZQ_INSIDE) << r;
+    for (const double r : {11.6, 12.4}) EXPECT_EQ(where(body, 30 + r, 25, 10), ZQ_OUTSIDE) << r;
+    // The pieces, taken apart in a copy.
+    int copy = 0, n = 0;
+    int* pieces = nullptr;
+    ZQ_BODY_copy(host::kernel::entity_of(body), nullptr, 0, &copy);
+    ZQ_BODY_separate(copy, &n, &pieces);
+    ASSERT_EQ(n, 1);
+    double volumes[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        double p[ZQ_MP_COUNT] = {};
+        ZQ_BODY_ask_mass_props(i == 0 ? copy : pieces[0], p);
+        volumes[i] = p[ZQ_MP_VOLUME];
+    }
+    SM_free(pieces);
+    std::sort(volumes, volumes + 2);
+    EXPECT_NEAR(volumes[0], kPi * 11.5 * 11.5 * 20, 1e-4);
+    EXPECT_NEAR(volumes[1], 100000.0 - kPi * 12.5 * 12.5 * 20, 1e-4);
+    // Asked back as given.
+    wrap_geometry_data back{};
+    ASSERT_EQ(KX_MODL_ask_wrap_geometry(feature, &back), 0);
+    ASSERT_EQ(back.num_splits, 1);
+    EXPECT_EQ(back.splits[0], splits[0]);
+    KX_free(back.add_offset);
+    KX_free(back.split_offset);
+    KX_free(back.geometry);
+    KX_free(back.splits);
+    // A solid body cuts nothing: refused.
+    const int before = features();
+    splits[0] = body_;
+    tag out = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_wrap_geometry(&d, &out), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(features(), before);
 }
 
 TEST_F(Wrap, AsksBackEditsAndFollowsItsObjectsAtTheUpdate) {

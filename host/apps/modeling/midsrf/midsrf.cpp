@@ -2,6 +2,7 @@
 #include "host/apps/modeling/midsrf/midsrf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -114,9 +115,23 @@ int make_sheet(const Call& call, const FacePair& p) {
         return sheet;
     }
     const std::vector<int> one = entities_of(side_1(p));
-    const std::vector<int> two = entities_of({p.main_2});
+    std::vector<int> two = entities_of({p.main_2});
     if (one.empty() || two.empty()) call.fail(FEAT_ERR_BAD_REFERENCE, "a face of the face pair is gone");
-    ZQ_FACES_make_midsurface(static_cast<int>(one.size()), one.data(), two[0], &sheet);
+    // The second side: its faces, and the body's faces that lie across the
+    // wall from the first side as its main face does (the same thickness
+    // behind it: its own surface cut into pieces by other features).
+    double gap = 0;
+    ZQ_FACES_opposite(one[0], two[0], &gap);
+    std::vector<int> others = entities_of(side_2(p));
+    for (int f : hk::faces_of(body_entity_of(two[0]))) others.push_back(f);
+    for (int f : others) {
+        double g = 0;
+        if (std::find(two.begin(), two.end(), f) == two.end() && ZQ_FACES_opposite(one[0], f, &g) &&
+            std::fabs(g - gap) <= 1e-7 * std::max(1.0, gap))
+            two.push_back(f);
+    }
+    ZQ_FACES_make_midsurface(static_cast<int>(one.size()), one.data(), static_cast<int>(two.size()), two.data(),
+                             &sheet);
     return sheet;
 }
 

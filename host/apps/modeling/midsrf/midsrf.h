@@ -5,7 +5,10 @@
  * the body: each side a main face and a list of faces (the main face is
  * part of its side); its result is the pair's midsurface, a sheet body
  * halfway between the sides (host/kernel/ops/midsurface.h: parallel planes
- * facing away from each other, or coaxial cylinders). Records are named by
+ * facing away from each other, coaxial cylinders or cones, concentric
+ * spheres, free-form faces an even distance apart), over the span where
+ * the sides lie across from each other (the second side taken with the
+ * body's faces that lie across the wall as its main face does). Records are named by
  * their feature's tag; faces and bodies are passed as kernel entities and
  * kept as their objects, so that a pair follows its faces: every update
  * makes each pair's midsurface again from its faces as they are then (and

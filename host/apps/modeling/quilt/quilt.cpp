@@ -131,10 +131,45 @@ std::vector<tag_t> string_curves(const hp::Strings& s, std::size_t k) {
             s.objects.begin() + static_cast<long>(first + static_cast<std::size_t>(s.per_string[k]))};
 }
 
+// The nearest points of two polylines: the distance and where each lies
+// (a fraction of its length).
+struct Meeting {
+    double distance = 1e300, on_a = 0, on_b = 0;
+};
+Meeting meeting_of(const Polyline& a, const Polyline& b) {
+    Meeting best;
+    for (std::size_t i = 1; i < a.points.size(); ++i)
+        for (std::size_t j = 1; j < b.points.size(); ++j) {
+            // The nearest points of segments p0 p1 and q0 q1.
+            const P3 &p0 = a.points[i - 1], &q0 = b.points[j - 1];
+            const P3 d1 = add(a.points[i], p0, -1), d2 = add(b.points[j], q0, -1), r = add(p0, q0, -1);
+            const double aa = dot(d1, d1), ee = dot(d2, d2), ff = dot(d2, r), cc = dot(d1, r), bb = dot(d1, d2);
+            const double den = aa * ee - bb * bb;
+            double s = den > 1e-14 * aa * ee ? std::clamp((bb * ff - cc * ee) / den, 0.0, 1.0) : 0.0;
+            double t = ee > 0 ? (bb * s + ff) / ee : 0.0;
+            if (t < 0 || t > 1) {
+                t = std::clamp(t, 0.0, 1.0);
+                s = aa > 0 ? std::clamp((bb * t - cc) / aa, 0.0, 1.0) : 0.0;
+            }
+            const double d = dist(add(p0, d1, s), add(q0, d2, t));
+            if (d < best.distance) {
+                best.distance = d;
+                best.on_a = (a.at[i - 1] + s * (a.at[i] - a.at[i - 1])) / a.at.back();
+                best.on_b = (b.at[j - 1] + t * (b.at[j] - b.at[j - 1])) / b.at.back();
+            }
+        }
+    return best;
+}
+
 // The driver: its point and unit normal at (u, v) in 0..1.
 struct Driver {
-    // Strings: the four boundaries.
-    Polyline a, b, c, d;
+    // Strings: the first list's run along u, one after another along v;
+    // the second's along v, one after another along u. Each cell between
+    // two neighbours of each list blends its four sides linearly; where
+    // string k of the first list meets string l of the second lies at
+    // on_first[k][l] along the first and on_second[l][k] along the second.
+    std::vector<Polyline> first, second;
+    std::vector<std::vector<double>> on_first, on_second;
     int face = 0;  // a driver face (kernel tag)
     double box[4] = {};
     P3 point(double u, double v) const {
@@ -143,12 +178,25 @@ struct Driver {
             ZQ_SURF_eval(face, box[0] + u * (box[1] - box[0]), box[2] + v * (box[3] - box[2]), 0, out, n);
             return {out[0], out[1], out[2]};
         }
-        const P3 a0 = a.points.front(), a1 = a.points.back(), b0 = b.points.front(), b1 = b.points.back();
+        const auto cell = [](double w, std::size_t count, double* local) {
+            const double x = std::clamp(w, 0.0, 1.0) * static_cast<double>(count - 1);
+            const std::size_t i = std::min(static_cast<std::size_t>(x), count - 2);
+            *local = x - static_cast<double>(i);
+            return i;
+        };
+        double lu = 0, lv = 0;
+        const std::size_t l = cell(u, second.size(), &lu), k = cell(v, first.size(), &lv);
+        const auto along = [](const Polyline& p, const std::vector<double>& at, std::size_t i, double w) {
+            return p.eval(at[i] + w * (at[i + 1] - at[i]));
+        };
+        const P3 au = along(first[k], on_first[k], l, lu), bu = along(first[k + 1], on_first[k + 1], l, lu);
+        const P3 cv = along(second[l], on_second[l], k, lv), dv = along(second[l + 1], on_second[l + 1], k, lv);
+        const P3 a0 = along(first[k], on_first[k], l, 0), a1 = along(first[k], on_first[k], l, 1);
+        const P3 b0 = along(first[k + 1], on_first[k + 1], l, 0), b1 = along(first[k + 1], on_first[k + 1], l, 1);
         P3 s{};
-        const P3 au = a.eval(u), bu = b.eval(u), cv = c.eval(v), dv = d.eval(v);
         for (int i = 0; i < 3; ++i)
-            s[i] = (1 - v) * au[i] + v * bu[i] + (1 - u) * cv[i] + u * dv[i] -
-                   ((1 - u) * (1 - v) * a0[i] + u * (1 - v) * a1[i] + (1 - u) * v * b0[i] + u * v * b1[i]);
+            s[i] = (1 - lv) * au[i] + lv * bu[i] + (1 - lu) * cv[i] + lu * dv[i] -
+                   ((1 - lu) * (1 - lv) * a0[i] + lu * (1 - lv) * a1[i] + (1 - lu) * lv * b0[i] + lu * lv * b1[i]);
         return s;
     }
     P3 normal(double u, double v) const {
@@ -173,20 +221,49 @@ Driver driver_of(const Call& call, const QuiltRow& row, const double tolerances[
         return dr;
     }
     for (const hp::Strings& s : row.strings)
-        if (s.per_string.size() != 2) call.fail(QUILT_ERR_NO_DRIVER, "a driver of %zu strings", s.per_string.size());
-    const double chord = tolerances[0] / 4;
-    dr.a = polyline(call, string_curves(row.strings[0], 0), chord);
-    dr.b = polyline(call, string_curves(row.strings[0], 1), chord);
-    dr.c = polyline(call, string_curves(row.strings[1], 0), chord);
-    dr.d = polyline(call, string_curves(row.strings[1], 1), chord);
-    // B runs as A does; C from A's start to B's, D from A's end to B's.
-    if (dist(dr.b.points.front(), dr.a.points.front()) > dist(dr.b.points.back(), dr.a.points.front())) dr.b.reverse();
-    if (dist(dr.c.points.front(), dr.a.points.front()) > dist(dr.c.points.back(), dr.a.points.front())) dr.c.reverse();
-    if (dist(dr.d.points.front(), dr.a.points.back()) > dist(dr.d.points.back(), dr.a.points.back())) dr.d.reverse();
-    const double tol = tolerances[0];
-    if (dist(dr.c.points.front(), dr.a.points.front()) > tol || dist(dr.c.points.back(), dr.b.points.front()) > tol ||
-        dist(dr.d.points.front(), dr.a.points.back()) > tol || dist(dr.d.points.back(), dr.b.points.back()) > tol)
-        call.fail(QUILT_ERR_NO_DRIVER, "the driver's strings do not meet at their corners");
+        if (s.per_string.size() < 2) call.fail(QUILT_ERR_NO_DRIVER, "a driver list of %zu strings", s.per_string.size());
+    const double chord = tolerances[0] / 4, tol = tolerances[0];
+    std::vector<Polyline>* lists[2] = {&dr.first, &dr.second};
+    for (int i = 0; i < 2; ++i)
+        for (std::size_t k = 0; k < row.strings[i].per_string.size(); ++k)
+            lists[i]->push_back(polyline(call, string_curves(row.strings[i], k), chord));
+    // The first string of the first list runs as it was given; the second
+    // list's strings run away from it, the first list's away from the
+    // second list's first string.
+    const auto away_from = [](Polyline& p, const Polyline& from) {
+        const auto to = [&](const P3& x) { return meeting_of(Polyline{{x, x}, {0.0, 1.0}}, from).distance; };
+        if (to(p.points.back()) < to(p.points.front())) p.reverse();
+    };
+    for (Polyline& c : dr.second) away_from(c, dr.first.front());
+    for (std::size_t k = 1; k < dr.first.size(); ++k) away_from(dr.first[k], dr.second.front());
+    const std::size_t nk = dr.first.size(), nl = dr.second.size();
+    dr.on_first.assign(nk, std::vector<double>(nl));
+    dr.on_second.assign(nl, std::vector<double>(nk));
+    for (std::size_t k = 0; k < nk; ++k)
+        for (std::size_t l = 0; l < nl; ++l) {
+            const Meeting m = meeting_of(dr.first[k], dr.second[l]);
+            if (m.distance > tol)
+                call.fail(QUILT_ERR_NO_DRIVER, "string %zu of the first list and %zu of the second do not meet", k + 1,
+                          l + 1);
+            dr.on_first[k][l] = m.on_a;
+            dr.on_second[l][k] = m.on_b;
+        }
+    // The outer strings bound the driver: each string ends on the first and
+    // last strings of the other list, and meets the other list's strings
+    // in their order.
+    const auto in_order = [&](const std::vector<Polyline>& strings, const std::vector<std::vector<double>>& at) {
+        for (std::size_t k = 0; k < strings.size(); ++k) {
+            const std::vector<double>& a = at[k];
+            const Polyline& p = strings[k];
+            if (dist(p.eval(a.front()), p.points.front()) > tol || dist(p.eval(a.back()), p.points.back()) > tol)
+                return false;
+            for (std::size_t l = 1; l < a.size(); ++l)
+                if (!(a[l] > a[l - 1])) return false;
+        }
+        return true;
+    };
+    if (!in_order(dr.first, dr.on_first) || !in_order(dr.second, dr.on_second))
+        call.fail(QUILT_ERR_NO_DRIVER, "the driver's strings do not meet at their corners and in their order");
     return dr;
 }
 

@@ -5,11 +5,14 @@
  * the target faces; one B-surface sheet is laid through the projected
  * points and checked against them.
  *
- * Driver method 0: the driver spans two string lists of two strings each
- * (the first list's strings its u boundaries, the second's its v
- * boundaries; the surface between them blends the four linearly); lists
- * of more strings are refused (QUILT_ERR_NO_DRIVER), as are boundaries whose
- * corners do not meet within the distance tolerance. Driver methods 1 and
+ * Driver method 0: the driver spans a network of two string lists of at
+ * least two strings each (the first list's strings run along u, one after
+ * another along v; the second's along v, one after another along u): in
+ * each cell between neighbouring strings of both lists the surface blends
+ * the cell's four sides linearly. Every string of one list must meet every
+ * string of the other within the distance tolerance, in the other list's
+ * order, and end on its first and last strings (the outer strings bound
+ * the driver); else QUILT_ERR_NO_DRIVER. Driver methods 1 and
  * 2: the driver is a face (data.driver, a face object of a B-surface).
  * Projection method 0: along data.vector, forwards from the driver.
  * Projection method 1: along the driver's normal, either way; the quilt

@@ -21,6 +21,7 @@
 #include "host/kernel/measure/measure.h"
 #include "host/kernel/mesh/facet.h"
 #include "host/kernel/ops/hull.h"
+#include "host/kernel/ops/sheet_slab.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/follow_rows.h"
@@ -93,7 +94,16 @@ tag_t plane_object(tag_t object) {
     return datum;
 }
 
+// The kernel body of a sheet body object, else 0.
+int sheet_entity(tag_t object) {
+    const host::objects::Object* o = host::objects::find(object);
+    if (!o || !o->alive || o->type != HOST_TYPE_SOLID || !ES_solid_is_a_body(object) || !ES_solid_is_a_sheet_body(object))
+        return 0;
+    return ES_solid_ask_fermalith_tag(object);
+}
+
 int split_refused(tag_t given) {
+    if (sheet_entity(given) != 0) return 0;
     const tag_t object = plane_object(given);
     const host::objects::Object* o = host::objects::find(object);
     if (!o || !o->alive || (o->type != HOST_TYPE_DATUM_PLANE && o->type != HOST_TYPE_PLANE)) return HOST_ERR_BAD_ARGUMENT;
@@ -134,7 +144,9 @@ void add_points(const Call& call, tag_t object, double chord, std::vector<double
 struct Inputs {
     std::vector<double> points;
     double offset = 0, gap = 0;
-    std::vector<double> planes;  // point and unit normal of each cut
+    std::vector<double> planes;  // point and unit normal of each cut by a plane
+    std::vector<int> sheets;     // the kernel bodies of the cuts by sheets
+    std::vector<double> sheet_marks;  // what the sheets are now: box and area of each
 };
 
 Inputs inputs_of(const Call& call, const WrapRow& row, const std::vector<double>& offsets) {
@@ -143,9 +155,18 @@ Inputs inputs_of(const Call& call, const WrapRow& row, const std::vector<double>
     in.offset = offsets.at(0);
     in.gap = offsets.at(2);
     for (tag_t s : row.splits) {
+        if (const int sheet = sheet_entity(s)) {
+            in.sheets.push_back(sheet);
+            double box[6], props[ZQ_MP_COUNT] = {};
+            ZQ_TOPOL_find_box(sheet, box);
+            ZQ_BODY_ask_mass_props(sheet, props);
+            in.sheet_marks.insert(in.sheet_marks.end(), box, box + 6);
+            in.sheet_marks.push_back(props[ZQ_MP_AREA]);
+            continue;
+        }
         double p[3], n[3];
         if (split_refused(s) || !host::profiles::direction_data(plane_object(s), p, n))
-            call.fail(HOST_ERR_BAD_ARGUMENT, "splitting object %u is no plane", s);
+            call.fail(HOST_ERR_BAD_ARGUMENT, "splitting object %u is no plane or sheet", s);
         in.planes.insert(in.planes.end(), {p[0], p[1], p[2], n[0], n[1], n[2]});
     }
     return in;
@@ -174,6 +195,12 @@ int make_solid(const Call& call, const Inputs& in) {
         ZQ_BODY_make_prism(base, n, reach, 4, in.gap, &slab);
         ZQ_BODY_boolean(body, slab, ZQ_SUBTRACT);
     }
+    // A sheet takes away a slab of the gap's thickness about it.
+    for (int sheet : in.sheets) {
+        int slab = 0;
+        ZQ_SHEET_make_slab(sheet, in.gap, &slab);
+        ZQ_BODY_boolean(body, slab, ZQ_SUBTRACT);
+    }
     // The feature's body is made again as a whole from its inputs: one step.
     ZQ_BODY_flatten(body);
     (void)call;
@@ -191,6 +218,7 @@ std::vector<double> print_of(const Inputs& in) {
     out.push_back(in.offset);
     out.push_back(in.gap);
     out.insert(out.end(), in.planes.begin(), in.planes.end());
+    out.insert(out.end(), in.sheet_marks.begin(), in.sheet_marks.end());
     return out;
 }
 

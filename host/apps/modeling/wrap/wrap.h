@@ -6,7 +6,10 @@
  * offset outwards by the additional offset with rounded edges and corners
  * (ZQ_BODY_offset), then cut by each splitting object with a gap of the
  * split offset centred on it, so that the pieces on its two sides lie that
- * far apart (one body of several solids).
+ * far apart (one body of several solids): a plane takes away a slab
+ * between two planes parallel to it, a sheet body a slab about the sheet
+ * (ZQ_SHEET_make_slab: a cylinder-shaped sheet a tube, where the sheet
+ * reaches; a sheet that does not cross the solid leaves it whole).
  *
  * The points of an object:
  *   - a solid or sheet body: the corners of its faceting (ZQ_BODY_facet);
@@ -32,8 +35,8 @@
  *                    above 0 when there are splitting objects;
  *   assembly         0 wrap geometry, 1 wrap assembly;
  *   objects          at least one: bodies, facetted bodies, curves, points;
- *   splits           datum planes and planes (objects of entity type 197
- *                    or 46), none for an uncut wrap;
+ *   splits           datum planes, planes (objects of entity type 197
+ *                    or 46) and sheet bodies, none for an uncut wrap;
  *   third            kept for later use: must be empty;
  *   entries          per object of a list, null or one entry each; kept
  *                    for later use: every entry must be 0.
