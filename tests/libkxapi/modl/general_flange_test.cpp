@@ -452,6 +452,7 @@ TEST_F(GeneralFlange, RadiusVaryingAlongTheBendShapesTheBend) {
 // bend holds (90 + 118) / 2 / 360 of the full ring (the ruled sections
 // between the places the angle is taken within 1e-3 of it).
 TEST_F(GeneralFlange, AngleVaryingAlongTheBendTurnsTheWeb) {
+    std::vector<bool> ninety_first;
     for (bool falling : {false, true}) {
         SCOPED_TRACE(falling);
         start();
@@ -472,6 +473,7 @@ TEST_F(GeneralFlange, AngleVaryingAlongTheBendTurnsTheWeb) {
             return where(body_, p[0], p[1], p[2]);
         };
         const bool ninety_at_zero = tip(0, 90, -0.01) == ZQ_ON;
+        ninety_first.push_back(ninety_at_zero);
         for (const auto& [x, angle] : {std::pair{0.0, ninety_at_zero ? 90.0 : 118.0},
                                        std::pair{100.0, ninety_at_zero ? 118.0 : 90.0}}) {
             SCOPED_TRACE(x);
@@ -481,6 +483,8 @@ TEST_F(GeneralFlange, AngleVaryingAlongTheBendTurnsTheWeb) {
             EXPECT_EQ(tip(x, angle == 90 ? 118 : 90, -0.01), ZQ_OUTSIDE);
         }
     }
+    // The falling law turns the other end's web.
+    EXPECT_NE(ninety_first[0], ninety_first[1]);
 }
 
 // Two bend edges of the plate's top face meeting at its corner (x = 100,
@@ -1023,10 +1027,11 @@ tag arc3(std::array<double, 3> a, std::array<double, 3> m, std::array<double, 3>
     return t;
 }
 
-// An L of the plate's thickness in the plane x = 30 across the edge (y, z):
-// the plate carried on 9 beyond the edge, turned up round a quarter ring
-// of radii 1 and 3 about (59, 3), and standing 19 high: 18 + 2 pi + 38 in
-// area. `open` leaves out its last line.
+// The outline of an L of the plate's thickness in the plane x = 30 across
+// the edge (y, z): the plate carried on 9 beyond the edge, turned up round
+// a quarter ring of radii 1 and 3 about (59, 3), and standing 19 high:
+// 18 + 2 pi + 38 in area, closed along the plate's side. `open` leaves
+// out its top.
 std::vector<tag> l_profile(bool open = false) {
     const double c = std::sqrt(0.5);
     const auto p = [](double y, double z) { return std::array<double, 3>{30, y, z}; };
@@ -1034,11 +1039,12 @@ std::vector<tag> l_profile(bool open = false) {
         line3(p(50, 0), p(59, 0)),
         arc3(p(59, 0), p(59 + 3 * c, 3 - 3 * c), p(62, 3)),
         line3(p(62, 3), p(62, 22)),
-        line3(p(62, 22), p(60, 22)),
         line3(p(60, 22), p(60, 3)),
         arc3(p(60, 3), p(59 + c, 3 - c), p(59, 2)),
+        line3(p(59, 2), p(50, 2)),
+        line3(p(50, 2), p(50, 0)),
     };
-    if (!open) curves.push_back(line3(p(59, 2), p(50, 2)));
+    if (!open) curves.push_back(line3(p(62, 22), p(60, 22)));
     return curves;
 }
 constexpr double kLArea = 18 + 2 * kPi + 38;
@@ -1076,7 +1082,7 @@ TEST_F(GeneralFlange, SectionCurvesAreSweptAlongTheBendEdgeInBothForms) {
             GENFLG_data_t d;
             GENFLG_init_general_flange(feature, &d);
             EXPECT_EQ(d.kind, 1);
-            EXPECT_EQ(d.n_sections, 7);
+            EXPECT_EQ(d.n_sections, 8);
             GENFLG_free_data(&d);
             // The model rebuilt gives the same body.
             ASSERT_EQ(KX_MODL_update(), 0);

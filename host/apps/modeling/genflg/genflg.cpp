@@ -19,6 +19,7 @@
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/curves/curve_queries.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/ops/sheet_flange.h"
 #include "host/model/expr/expr.h"
@@ -515,27 +516,71 @@ int sized_of(const GENFLG_data_t& in, double thickness, Sized* s) {
     return 0;
 }
 
+// The distance of point p from the line through a and b (collinear a, m,
+// b) or from the circle through a, m and b.
+double off_segment(const double* a, const double* m, const double* b, const double* p) {
+    double u[3], v[3], w[3];
+    for (int i = 0; i < 3; ++i) {
+        u[i] = m[i] - a[i];
+        v[i] = b[i] - a[i];
+        w[i] = p[i] - a[i];
+    }
+    const auto cross = [](const double* x, const double* y, double* z) {
+        z[0] = x[1] * y[2] - x[2] * y[1];
+        z[1] = x[2] * y[0] - x[0] * y[2];
+        z[2] = x[0] * y[1] - x[1] * y[0];
+    };
+    double n[3];
+    cross(u, v, n);
+    const double nn = dot(n, n), vv = dot(v, v);
+    if (nn < 1e-18 * vv * vv) {
+        // A line: the distance from it.
+        double c[3];
+        cross(w, v, c);
+        return std::sqrt(dot(c, c) / vv);
+    }
+    // The circle's centre: a + ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2) ... in
+    // the plane of a, m, b.
+    double t1[3], t2[3], centre[3];
+    for (int i = 0; i < 3; ++i) t1[i] = dot(u, u) * v[i] - dot(v, v) * u[i];
+    cross(t1, n, t2);
+    for (int i = 0; i < 3; ++i) centre[i] = a[i] + t2[i] / (2 * nn);
+    double r[3], q[3];
+    for (int i = 0; i < 3; ++i) {
+        r[i] = a[i] - centre[i];
+        q[i] = p[i] - centre[i];
+    }
+    const double height = dot(q, n) / std::sqrt(nn);
+    const double in_plane = std::sqrt(std::max(0.0, dot(q, q) - height * height));
+    return std::hypot(height, in_plane - std::sqrt(dot(r, r)));
+}
+
 // A section flange (kind 1, one bend edge): the section curves as the
-// kernel's segments (start, middle, end), after -1 and their count.
+// kernel's segments (start, middle, end), after -1 and their count; each
+// a line or an arc (its points at a quarter and three quarters of its
+// range on the line or circle its ends and middle give).
 int section_numbers(const GENFLG_data_t& d, std::vector<double>* numbers) {
     if (d.n_bend_edges != 1) return GENFLG_ERR_KIND_NOT_BUILT;
     if (d.n_sections < 1 || !d.sections) return FEAT_ERR_BAD_REFERENCE;
     numbers->assign({-1.0, static_cast<double>(d.n_sections)});
     for (int i = 0; i < d.n_sections; ++i) {
-        const int k = ES_solid_ask_fermalith_tag(d.sections[i]);
-        if (k == 0) return FEAT_ERR_BAD_REFERENCE;
-        int type = 0;
-        double point[3], direction[3], radius = 0;
-        ZQ_EDGE_ask_curve_data(k, &type, point, direction, &radius);
-        // Lines and arcs only: a segment is taken by three of its points.
-        if (type != ZQ_CURVE_LINE && type != ZQ_CURVE_CIRCLE) return GENFLG_ERR_KIND_NOT_BUILT;
-        double range[2];
-        ZQ_CURVE_ask_interval(k, range);
-        for (double t : {range[0], (range[0] + range[1]) / 2, range[1]}) {
-            double o[9];
-            ZQ_EDGE_eval(k, t, 0, o);
-            numbers->insert(numbers->end(), o, o + 3);
-        }
+        const unsigned int curve = d.sections[i];
+        const unsigned int ev = evcrvu_p(curve);
+        if (ev == 0) return FEAT_ERR_BAD_REFERENCE;
+        double w1[CRV_WORK_DOUBLES] = {}, w2[CRV_WORK_DOUBLES] = {};
+        double at[5][3];
+        const int code = host::caught([&] {
+            e7009_(&curve, w1, w2);
+            const double t0 = w1[2], t1 = w1[3];
+            for (int j = 0; j < 5; ++j) evcrve(ev, 0, t0 + (t1 - t0) * j / 4, at[j]);
+        });
+        evcrvf(ev);
+        if (code != 0) return code;
+        const double size = gap(at[0], at[4]) + gap(at[0], at[2]);
+        if (off_segment(at[0], at[2], at[4], at[1]) > 1e-7 * std::max(1.0, size) ||
+            off_segment(at[0], at[2], at[4], at[3]) > 1e-7 * std::max(1.0, size))
+            return GENFLG_ERR_KIND_NOT_BUILT;
+        for (int j : {0, 2, 4}) numbers->insert(numbers->end(), at[j], at[j] + 3);
     }
     return 0;
 }
