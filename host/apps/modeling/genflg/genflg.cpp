@@ -311,13 +311,13 @@ int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
     for (const auto& e : ends) total += e.length;
     if (!(total > 0)) return GENFLG_ERR_BAD_SIZE;
     // The places along the bend where the sizes are taken: the stations,
-    // and enough places between for laws that are not straight lines and
-    // for an angle that varies (the sections between two places are
-    // joined by ruled faces, exact for a radius and a length running
-    // straight, not for a turning web).
+    // and places between for laws that are not straight lines and for an
+    // angle that varies (the sections between two places are joined by
+    // ruled faces, exact for a radius and a length running straight, not
+    // for a turning web).
     std::vector<double> places = {0.0, 1.0};
     for (int s = 0; s < d.n_stations; ++s) places.push_back(station_place(d, s));
-    bool curved = angle_constant == 0;
+    bool curved = false;
     for (int s = 0; s < d.n_stations; ++s)
         for (int k : {kLawRadius, kLawAngle, kLawLength}) {
             const host_law* law = d.laws[k][s];
@@ -325,8 +325,10 @@ int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
                 law->type != MODL_LAW_BY_EXPRESSION && !(d.n_stations > 1))
                 curved = true;
         }
-    if (curved)
-        for (int i = 1; i < 48; ++i) places.push_back(i / 48.0);
+    // A turning web: 12 pieces (a chord of 1/12 of the turn sags by
+    // (turn / 12)^2 / 8 of the web's length); a curved law: 48.
+    const int pieces = curved ? 48 : angle_constant == 0 ? 12 : 1;
+    for (int i = 1; i < pieces; ++i) places.push_back(double(i) / pieces);
     const int width = bend_varies ? 4 : 2;
     double before = 0;
     for (int i = 0; i < n; ++i) {

@@ -52,8 +52,8 @@
  * at 49 places along the bend). An update rebuilds it from them; forming
  * (PIPNAV_set_state) shapes the bend at the next update. A radius or an
  * angle that varies along the bend gives a bend of sections at the places
- * along it (the stations, and 49 places for an angle that varies or a
- * law that is no straight line) joined by ruled faces; each section's
+ * along it (the stations, and 13 places for an angle that varies, 49
+ * for a law that is no straight line) joined by ruled faces; each section's
  * developed length is that of the fibre at the depth the bend's start
  * gives (the Allowance with the start's sizes).
  *
