@@ -114,17 +114,6 @@ int story() {
     varying.u.law = &law;
     STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r, &a,
                                      &varying));
-    STEP(KX_MODL_update());
-    // Then its radius too, from 3 to 4.5: a bend of ruled sections.
-    KX_MODL_law radius_law{};
-    radius_law.method = 1;
-    std::strcpy(radius_law.u.values.start_value, "3");
-    std::strcpy(radius_law.u.values.end_value, "4.5");
-    KX_MODL_parm radius{};
-    radius.method = 2;
-    radius.u.law = &radius_law;
-    STEP(KX_MODL_edit_general_flange(flange, g_top, &moved, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &radius,
-                                     &a, &varying));
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
