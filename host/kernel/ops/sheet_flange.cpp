@@ -31,6 +31,7 @@
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
@@ -40,6 +41,7 @@
 #include <gp_Vec.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -167,15 +169,16 @@ TopoDS_Edge arc(const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b) {
     return BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(a, m, b).Value());
 }
 
-// The bend and web across the edge at its start, as a face to sweep along.
-TopoDS_Face section(const Call& call, const Frame& f, const gp_Pnt& origin, double t, const std::vector<double>& p) {
+// The outline of the bend and web across the edge at the origin.
+TopoDS_Wire section_wire(const Call& call, const Frame& f, const gp_Pnt& origin, double t,
+                         const std::vector<double>& p) {
     const double r = p[kRadius], full = p[kAngle] * std::numbers::pi / 180, l = p[kLength], d = p[kDeveloped];
     const double turn = p[kFactor] * full;
     const auto at = [&](double a, double b) { return origin.Translated(f.out * a + f.normal * b); };
     BRepBuilderAPI_MakeWire wire;
     if (d * turn / 8 < kFlatSag) {
         BRepBuilderAPI_MakePolygon poly(at(0, 0), at(d + l, 0), at(d + l, -t), at(0, -t), Standard_True);
-        return BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True);
+        return poly.Wire();
     }
     const double depth = d / full - r;
     const double inner = d / turn - depth, outer = inner + t;
@@ -190,7 +193,35 @@ TopoDS_Face section(const Call& call, const Frame& f, const gp_Pnt& origin, doub
     wire.Add(arc(on(inner, turn, 0), on(inner, turn / 2, 0), on(inner, 0, 0)));
     wire.Add(line(on(inner, 0, 0), on(outer, 0, 0)));
     if (!wire.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the bend's section does not close");
-    return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
+    return wire.Wire();
+}
+
+// The bend and web across the edge at its start, as a face to sweep along.
+TopoDS_Face section(const Call& call, const Frame& f, const gp_Pnt& origin, double t, const std::vector<double>& p) {
+    return BRepBuilderAPI_MakeFace(section_wire(call, f, origin, t, p), Standard_True);
+}
+
+// A bend whose radius and angle vary along the edge: the sections of bend
+// and web at the stations (distance along the edge, web length, radius,
+// angle) joined by ruled faces. Each station's bend keeps the step's
+// fibre depth (its developed length that fibre's length at its angle).
+TopoDS_Shape varying_flange(const Call& call, const Frame& f, double t, const std::vector<double>& p,
+                            const std::vector<std::array<double, 4>>& stations) {
+    const double depth = p[kDeveloped] / (p[kAngle] * std::numbers::pi / 180) - p[kRadius];
+    BRepOffsetAPI_ThruSections loft(Standard_True, Standard_True);
+    loft.CheckCompatibility(Standard_False);
+    for (const auto& [w, l, r, a] : stations) {
+        std::vector<double> q = p;
+        q[kLength] = l;
+        q[kRadius] = r;
+        q[kAngle] = a;
+        q[kDeveloped] = a * std::numbers::pi / 180 * (r + depth);
+        if (!(q[kDeveloped] > kLinear)) call.fail(KERNEL_ERR_DEGENERATE, "a bend of developed length %g", q[kDeveloped]);
+        loft.AddWire(section_wire(call, f, f.start.Translated(f.along * w), t, q));
+    }
+    loft.Build();
+    need_done(call, loft, KERNEL_ERR_NOT_DONE);
+    return loft.Shape();
 }
 
 // The bend alone across the edge (no web), as a face to sweep along.
@@ -254,11 +285,72 @@ TopoDS_Shape web_of(const Call& call, const Frame& f, const gp_Pnt& origin, doub
     return web.Shape();
 }
 
+// A flange of a section given by its outline: segments (start, middle,
+// end: a line when the middle lies on the chord, else the arc through the
+// three), chained into one closed plane loop standing across the edge,
+// swept along the whole edge (the loop moved along it to the edge's first
+// vertex) and united with the plate.
+TopoDS_Shape section_sweep(const Call& call, const Frame& f, const std::vector<double>& p, std::size_t at,
+                           std::size_t k) {
+    struct Segment {
+        gp_Pnt a, m, b;
+        bool used = false;
+    };
+    std::vector<Segment> segs;
+    for (std::size_t i = 0; i < k; ++i, at += 9)
+        segs.push_back({gp_Pnt(p[at], p[at + 1], p[at + 2]), gp_Pnt(p[at + 3], p[at + 4], p[at + 5]),
+                        gp_Pnt(p[at + 6], p[at + 7], p[at + 8])});
+    const double tol = 1e-6;
+    const auto edge_of = [&](const gp_Pnt& a, const gp_Pnt& m, const gp_Pnt& b) {
+        const gp_Vec chord(a, b);
+        if (chord.Magnitude() < kLinear) call.fail(KERNEL_ERR_DEGENERATE, "a section segment has no length");
+        const double off = gp_Vec(a, m).Crossed(chord).Magnitude() / chord.Magnitude();
+        return off < tol ? line(a, b) : arc(a, m, b);
+    };
+    // Chained from the first segment on, each next one the segment that
+    // starts or ends where the loop has got to.
+    BRepBuilderAPI_MakeWire wire;
+    segs[0].used = true;
+    wire.Add(edge_of(segs[0].a, segs[0].m, segs[0].b));
+    gp_Pnt reached = segs[0].b;
+    for (std::size_t n = 1; n < k; ++n) {
+        bool found = false;
+        for (Segment& s : segs) {
+            if (s.used) continue;
+            if (s.a.Distance(reached) < tol) {
+                wire.Add(edge_of(reached, s.m, s.b));
+                reached = s.b;
+            } else if (s.b.Distance(reached) < tol) {
+                wire.Add(edge_of(reached, s.m, s.a));
+                reached = s.a;
+            } else {
+                continue;
+            }
+            s.used = found = true;
+            break;
+        }
+        if (!found || !wire.IsDone()) call.fail(KERNEL_ERR_DEGENERATE, "the flange's section curves form no chain");
+    }
+    if (reached.Distance(segs[0].a) > tol) call.fail(KERNEL_ERR_DEGENERATE, "the flange's section does not close");
+    BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+    if (!face.IsDone()) call.fail(KERNEL_ERR_DEGENERATE, "the flange's section lies in no plane");
+    gp_Dir normal;
+    if (!plane_normal(face.Face(), &normal) || std::fabs(std::fabs(gp_Vec(normal).Dot(f.along)) - 1) > 1e-9)
+        call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's section does not stand across its edge");
+    gp_Trsf to_start;
+    to_start.SetTranslation(f.along * -gp_Vec(f.start, segs[0].a).Dot(f.along));
+    const TopoDS_Shape placed = BRepBuilderAPI_Transform(face.Face(), to_start, Standard_True).Shape();
+    BRepPrimAPI_MakePrism sweep(placed, f.along * f.length);
+    need_done(call, sweep, KERNEL_ERR_NOT_DONE);
+    return sweep.Shape();
+}
+
 // One flange of the step: an edge with its span and the web's lengths
 // along it (empty: the step's length over the whole span).
 struct Span {
     double start = 0, end = 0;
     std::vector<std::pair<double, double>> lengths;
+    std::vector<std::array<double, 4>> stations;  // a varying bend: (distance, length, radius, angle)
 };
 
 void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, const Named* before_named) {
@@ -266,6 +358,33 @@ void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, cons
     if (step.p.size() < kNumbers || step.refs.size() < 2 || (step.p.size() == kNumbers && step.refs.size() != 2))
         call.fail(KERNEL_ERR_BAD_DATA, "a flange takes %d numbers, a face and an edge", kNumbers);
     const std::vector<double>& p = step.p;
+    if (p.size() > kNumbers + 1 && p[kNumbers] == -1) {
+        // A section flange: -1, the count k of segments, k x 9 numbers.
+        const double k = p[kNumbers + 1];
+        if (step.refs.size() != 2 || !(k >= 1 && k == std::floor(k)) ||
+            p.size() != kNumbers + 2 + 9 * static_cast<std::size_t>(k))
+            call.fail(KERNEL_ERR_BAD_DATA, "a section flange takes a face, an edge and its segments");
+        const std::vector<TopoDS_Shape> faces = subs_by_tag(call, before_named, {step.refs[0]}, true);
+        const std::vector<TopoDS_Shape> edges = subs_by_tag(call, before_named, {step.refs[1]}, false);
+        if (faces.size() != 1 || edges.size() != 1) call.fail(KERNEL_ERR_WRONG_ENTITY, "the flange's face or edge is split");
+        const Frame f = frame_of(call, TopoDS::Face(faces[0]), TopoDS::Edge(edges[0]));
+        BRepAlgoAPI_Fuse fuse;
+        TopTools_ListOfShape args, tools;
+        args.Append(before);
+        tools.Append(section_sweep(call, f, p, kNumbers + 2, static_cast<std::size_t>(k)));
+        fuse.SetArguments(args);
+        fuse.SetTools(tools);
+        fuse.SetNonDestructive(Standard_True);
+        fuse.Build();
+        if (fuse.HasErrors() || !fuse.IsDone())
+            call.fail(KERNEL_ERR_NOT_DONE, "the flange cannot be united with the plate");
+        const TopoDS_Shape result = fuse.Shape();
+        if (count(result, TopAbs_SOLID) != count(before, TopAbs_SOLID))
+            call.fail(KERNEL_ERR_DISJOINT, "the flange does not meet the plate");
+        need_valid(call, result);
+        finish_step(step, result, {before_named}, &fuse);
+        return;
+    }
     need_positive(call, p[kRadius], "bend radius");
     need_positive(call, p[kLength], "web length");
     need_positive(call, p[kDeveloped], "developed length");
@@ -292,6 +411,22 @@ void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, cons
             s.end = p[at + 1];
             const double m = p[at + 2];
             at += 3;
+            if (m <= -2 && m == std::floor(m) && at + 4 * static_cast<std::size_t>(-m) <= p.size()) {
+                // A varying bend: -m stations of four numbers.
+                for (int i = 0; i < static_cast<int>(-m); ++i, at += 4) {
+                    need_positive(call, p[at + 1], "web length");
+                    need_positive(call, p[at + 2], "bend radius");
+                    if (!(p[at + 3] > 0 && p[at + 3] <= 180))
+                        call.fail(KERNEL_ERR_DEGENERATE, "a bend angle of %g", p[at + 3]);
+                    if (!s.stations.empty() && !(p[at] > s.stations.back()[0] + kLinear))
+                        call.fail(KERNEL_ERR_DEGENERATE, "the bend's stations are not in order along the edge");
+                    s.stations.push_back({p[at], p[at + 1], p[at + 2], p[at + 3]});
+                }
+                if (std::fabs(s.stations.front()[0] - s.start) > kLinear ||
+                    std::fabs(s.stations.back()[0] - s.end) > kLinear)
+                    call.fail(KERNEL_ERR_DEGENERATE, "the bend's stations do not span the flange");
+                continue;
+            }
             if (!(m >= 2 && m == std::floor(m) && at + 2 * static_cast<std::size_t>(m) <= p.size()))
                 call.fail(KERNEL_ERR_BAD_DATA, "a span of %g web lengths", m);
             for (int i = 0; i < static_cast<int>(m); ++i, at += 2) {
@@ -338,7 +473,9 @@ void sheet_flange(const Call& call, Step& step, const TopoDS_Shape& before, cons
             if (cut.HasErrors() || !cut.IsDone()) call.fail(KERNEL_ERR_NOT_DONE, "the plate cannot be cut back");
             plate = cut.Shape();
         }
-        if (spans[i].lengths.empty()) {
+        if (!spans[i].stations.empty()) {
+            pieces.Append(varying_flange(call, f, t, p, spans[i].stations));
+        } else if (spans[i].lengths.empty()) {
             BRepPrimAPI_MakePrism bend(section(call, f, origin, t, p), width);
             need_done(call, bend, KERNEL_ERR_NOT_DONE);
             pieces.Append(bend.Shape());

@@ -24,8 +24,22 @@
  * vertex), a count m (at least 2), and m pairs (distance along the edge,
  * web length), the distances rising from the start to the end. Between
  * two pairs the web's end runs straight; the web is a flat plate of the
- * thickness beyond the bend. One edge and only the eight numbers: as
+ * thickness beyond the bend. A count below -1 gives a bend whose radius
+ * and angle vary too: -m stations of four numbers (distance along the
+ * edge, web length, radius, angle), the sections of bend and web at the
+ * stations joined by ruled faces; each station's developed length is that
+ * of the fibre at the step's depth (numbers 4, 1 and 0 give it) at the
+ * station's angle. One edge and only the eight numbers: as
  * ZQ_BODY_sheet_flange.
+ *
+ * A section flange (one edge; the eight numbers not read): after them -1,
+ * a count k and k segments of nine numbers (start, middle and end points:
+ * a line when the middle lies on the chord, else the arc through the
+ * three) that chain into one closed plane loop standing across the edge;
+ * the loop is swept along the whole edge (moved along it to the edge's
+ * first vertex) and united with the plate. A loop that does not close or
+ * does not stand across the edge raises KERNEL_ERR_DEGENERATE or
+ * KERNEL_ERR_WRONG_ENTITY, one that misses the plate KERNEL_ERR_DISJOINT.
  *
  * ZQ_BODY_set_flange_numbers (body, step, n, numbers): the flange step's
  * numbers replaced by these (their count may change; made at the next

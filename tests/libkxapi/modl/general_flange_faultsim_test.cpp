@@ -117,8 +117,54 @@ int story() {
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
+// The other kinds: a record-form flange turned towards a direction on the
+// 100 edge at y = 50, one of section curves (a closed 2 x 22 outline on
+// the plate's edge at y = 0) in the argument form.
+int kinds_story() {
+    int per[1] = {1}, dir[1] = {1};
+    tag back[1] = {g_back};
+    string_list edges{1, per, dir, back};
+    KX_MODL_parm start = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
+    int ids[1] = {2};
+    KX_MODL_vector v{};
+    v.u.components[1] = 0.5;
+    v.u.components[2] = 0.8;
+    KX_MODL_gflange_law_dir_section section{1, &start, &r, &a, &l, ids, &v, 0};
+    KX_MODL_gflange_options options{};
+    std::strcpy(options.tolerance, "0.01");
+    std::strcpy(options.min_sample_points, "5");
+    options.infer_thickness = 1;
+    options.no_spine = 1;
+    options.default_r_value = 1;
+    tag faces[1] = {g_top};
+    KX_MODL_gflange_data data{};
+    data.bend_edges = &edges;
+    data.section_kind = 3;
+    data.section = &section;
+    data.n_target_faces = 1;
+    data.target_faces = faces;
+    data.options = &options;
+    tag turned = NULL_TAG;
+    STEP(KX_MODL_create_gflange(&data, &turned));
+    const double corners[4][3] = {{30, 0, 0}, {30, -2, 0}, {30, -2, 22}, {30, 0, 22}};
+    tag curves[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        line_data d{{corners[i][0], corners[i][1], corners[i][2]},
+                    {corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], corners[(i + 1) % 4][2]}};
+        STEP(KX_CURVE_create_line(&d, &curves[i]));
+    }
+    int sper[1] = {4};
+    tag front[1] = {g_front};
+    string_list fedges{1, per, dir, front}, sections{1, sper, dir, curves};
+    tag swept = NULL_TAG;
+    STEP(KX_MODL_create_general_flange(g_top, &fedges, nullptr, &sections, 1, 0, 0, 0, "2", "0.01", &start, &r, &a,
+                                       &l, &swept));
+    return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
+}
+
 TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) {
-    for (const faultsim::Story& s : {faultsim::Story{"general flanges", story, model}}) {
+    for (const faultsim::Story& s :
+         {faultsim::Story{"general flanges", story, model}, faultsim::Story{"general flange kinds", kinds_story, model}}) {
         SCOPED_TRACE(s.name);
         const faultsim::Report r = faultsim::simulate(s);
         EXPECT_EQ(r.problem, "");

@@ -5,6 +5,7 @@
 // host creation is retried once after the codes that allow it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -386,21 +387,104 @@ TEST_F(GeneralFlange, EditedLengthLawVariesTheWebAtTheUpdate) {
     EXPECT_NEAR(volume(), kPlate + flange(20), 1e-6);
 }
 
-// A radius or an angle that varies along the bend is not built.
-TEST_F(GeneralFlange, VaryingRadiusOrAngleIsRefusedAndBuildsNothing) {
-    for (int which : {0, 1}) {
-        SCOPED_TRACE(which);
+// Where a point stands against the body: ZQ_INSIDE, ZQ_OUTSIDE or ZQ_ON.
+int where(tag body, double x, double y, double z) {
+    const double p[3] = {x, y, z};
+    int w = 0;
+    ZQ_BODY_ask_containment(host::kernel::entity_of(body), p, &w);
+    return w;
+}
+
+// The section of bend and web across the edge at x (the edge at y = 50,
+// z = 2, the web turning up from +y): a point at `radius` from the bend's
+// axis at phi into the bend, `web` along the web beyond it, for a bend of
+// inner radius r turned through `angle` degrees.
+std::array<double, 3> across(double x, double r, double angle, double radius, double phi, double web) {
+    const double turn = angle * kPi / 180, f = phi * kPi / 180;
+    return {x, 50 + radius * std::sin(f) + web * std::cos(turn), 2 + r - radius * std::cos(f) + web * std::sin(turn)};
+}
+
+// A radius running straight from 3.25 to 5.5 along the 100 edge: the
+// bend's inner face is the cylinder of the radius at each place (just in
+// from both ends and at the middle, where it is (3.25 + 5.5) / 2), the
+// sections between joined exactly; the quarter ring's area is linear in
+// the radius, so the bend holds pi / 4 (2 x 4.375 x 2 + 4) x 100.
+TEST_F(GeneralFlange, RadiusVaryingAlongTheBendShapesTheBend) {
+    Strings edges({edge_});
+    KX_MODL_law law{};
+    KX_MODL_parm base = text_parm("0.0"), r = law_parm(&law, 1, "3.25", "5.5"), a = text_parm("90"),
+                 l = text_parm("20");
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base, &r,
+                                            &a, &l, &feature),
+              0);
+    EXPECT_NEAR(volume(), kPlate + kPi / 4 * (2 * 4.375 * kT + kT * kT) * 100 + 20 * kT * 100, 1e-4);
+    int fault = -1;
+    ZQ_BODY_check(host::kernel::entity_of(body_), &fault);
+    EXPECT_EQ(fault, 0);
+    // The law runs from the bend's start: find which end of the edge it is.
+    const auto radius = [](double x, bool from_zero) {
+        const double u = from_zero ? x / 100 : 1 - x / 100;
+        return 3.25 + (5.5 - 3.25) * u;
+    };
+    const auto on_inner = [&](double x, bool from_zero) {
+        const double rr = radius(x, from_zero);
+        const auto p = across(x, rr, 90, rr, 35, 0);
+        return where(body_, p[0], p[1], p[2]);
+    };
+    const bool from_zero = on_inner(0.5, true) == ZQ_ON;
+    for (double x : {0.5, 50.0, 99.5}) {
+        SCOPED_TRACE(x);
+        const double rr = radius(x, from_zero);
+        EXPECT_EQ(on_inner(x, from_zero), ZQ_ON);
+        const auto in = across(x, rr, 90, rr + 0.05, 35, 0), out = across(x, rr, 90, rr - 0.05, 35, 0);
+        EXPECT_EQ(where(body_, in[0], in[1], in[2]), ZQ_INSIDE);
+        EXPECT_EQ(where(body_, out[0], out[1], out[2]), ZQ_OUTSIDE);
+    }
+    // The web stands on the bend's end: its top at 2 + 5.5 + 20.
+    EXPECT_NEAR(box_top(body_), 27.5, 1e-6);
+}
+
+// An angle running straight from 90 to 118 along the edge (and from 118
+// to 90): the web's end at each end of the edge points the law's way
+// there (a point on its end face just short of it is on the body, one
+// just beyond outside); the bend's ring is linear in the angle, so the
+// bend holds (90 + 118) / 2 / 360 of the full ring (the ruled sections
+// between the places the angle is taken within 1e-3 of it).
+TEST_F(GeneralFlange, AngleVaryingAlongTheBendTurnsTheWeb) {
+    std::vector<bool> ninety_first;
+    for (bool falling : {false, true}) {
+        SCOPED_TRACE(falling);
+        start();
         Strings edges({edge_});
         KX_MODL_law law{};
-        KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"), a = text_parm("90"), l = text_parm("20");
-        (which == 0 ? r : a) = which == 0 ? law_parm(&law, 1, "3", "5") : law_parm(&law, 1, "80", "90");
+        KX_MODL_parm base = text_parm("0.0"), r = text_parm("3"),
+                     a = falling ? law_parm(&law, 1, "118", "90") : law_parm(&law, 1, "90", "118"),
+                     l = text_parm("20");
         tag feature = NULL_TAG;
-        EXPECT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
+        ASSERT_EQ(KX_MODL_create_general_flange(top_, &edges.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01", &base,
                                                 &r, &a, &l, &feature),
-                  KX_MODL_ERR_GENFLG_VARYING_LAW);
-        EXPECT_NEAR(volume(), kPlate, 1e-6);
-        EXPECT_EQ(feature, NULL_TAG);
+                  0);
+        const double ring = kPi * ((kR + kT) * (kR + kT) - kR * kR);
+        EXPECT_NEAR(volume(), kPlate + 104.0 / 360 * ring * 100 + 20 * kT * 100, 1e-3 * ring * 100);
+        // Which end of the edge holds which angle.
+        const auto tip = [&](double x, double angle, double beyond) {
+            const auto p = across(x, kR, angle, kR + kT / 2, angle, 20 + beyond);
+            return where(body_, p[0], p[1], p[2]);
+        };
+        const bool ninety_at_zero = tip(0, 90, -0.01) == ZQ_ON;
+        ninety_first.push_back(ninety_at_zero);
+        for (const auto& [x, angle] : {std::pair{0.0, ninety_at_zero ? 90.0 : 118.0},
+                                       std::pair{100.0, ninety_at_zero ? 118.0 : 90.0}}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(tip(x, angle, -0.01), ZQ_ON);
+            EXPECT_EQ(tip(x, angle, 0.01), ZQ_OUTSIDE);
+            // The other end's angle is no web here.
+            EXPECT_EQ(tip(x, angle == 90 ? 118 : 90, -0.01), ZQ_OUTSIDE);
+        }
     }
+    // The falling law turns the other end's web.
+    EXPECT_NE(ninety_first[0], ninety_first[1]);
 }
 
 // Two bend edges of the plate's top face meeting at its corner (x = 100,
@@ -926,3 +1010,165 @@ TEST_F(GeneralFlange, RecordAskMakesOneStringPerLoopOfStoredCurves) {
 }
 
 }  // namespace
+
+// ---- the section kinds: curves, shaping faces, a direction --------------------------
+
+namespace {
+
+tag line3(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
+    return t;
+}
+tag arc3(std::array<double, 3> a, std::array<double, 3> m, std::array<double, 3> b) {
+    tag t = NULL_TAG;
+    EXPECT_EQ(KX_CURVE_create_arc_thru_3pts(1, a.data(), m.data(), b.data(), &t), 0);
+    return t;
+}
+
+// The outline of an L of the plate's thickness in the plane x = 30 across
+// the edge (y, z): the plate carried on 9 beyond the edge, turned up round
+// a quarter ring of radii 1 and 3 about (59, 3), and standing 19 high:
+// 18 + 2 pi + 38 in area, closed along the plate's side. `open` leaves
+// out its top.
+std::vector<tag> l_profile(bool open = false) {
+    const double c = std::sqrt(0.5);
+    const auto p = [](double y, double z) { return std::array<double, 3>{30, y, z}; };
+    std::vector<tag> curves = {
+        line3(p(50, 0), p(59, 0)),
+        arc3(p(59, 0), p(59 + 3 * c, 3 - 3 * c), p(62, 3)),
+        line3(p(62, 3), p(62, 22)),
+        line3(p(60, 22), p(60, 3)),
+        arc3(p(60, 3), p(59 + c, 3 - c), p(59, 2)),
+        line3(p(59, 2), p(50, 2)),
+        line3(p(50, 2), p(50, 0)),
+    };
+    if (!open) curves.push_back(line3(p(62, 22), p(60, 22)));
+    return curves;
+}
+constexpr double kLArea = 18 + 2 * kPi + 38;
+
+}  // namespace
+
+// Section curves (kind 1) in both forms: the L swept along the whole
+// edge adds its area x 100; a loop that does not close builds nothing.
+TEST_F(GeneralFlange, SectionCurvesAreSweptAlongTheBendEdgeInBothForms) {
+    for (bool record : {false, true}) {
+        for (bool open : {false, true}) {
+            SCOPED_TRACE(std::string(record ? "record" : "argument") + (open ? " open" : " closed"));
+            start();
+            Strings sections(l_profile(open));
+            tag feature = NULL_TAG;
+            int status = 0;
+            if (record) {
+                GRecord rec(top_, edge_);
+                KX_MODL_gflange_curve_section c{&sections.list, 0, 1};
+                rec.data.section_kind = 1;
+                rec.data.section = &c;
+                status = KX_MODL_create_gflange(&rec.data, &feature);
+            } else {
+                status = create(&feature, "20", "2", "0.01", 0, nullptr, &sections.list);
+            }
+            if (open) {
+                EXPECT_NE(status, 0);
+                EXPECT_EQ(feature, NULL_TAG);
+                EXPECT_NEAR(volume(), kPlate, 1e-6);
+                continue;
+            }
+            ASSERT_EQ(status, 0);
+            EXPECT_NEAR(volume(), kPlate + kLArea * 100, 1e-6);
+            EXPECT_NEAR(box_top(body_), 22, 1e-6);
+            GENFLG_data_t d;
+            GENFLG_init_general_flange(feature, &d);
+            EXPECT_EQ(d.kind, 1);
+            EXPECT_EQ(d.n_sections, 8);
+            GENFLG_free_data(&d);
+            // The model rebuilt gives the same body.
+            ASSERT_EQ(KX_MODL_update(), 0);
+            EXPECT_NEAR(volume(), kPlate + kLArea * 100, 1e-6);
+        }
+    }
+}
+
+// Shaping faces (kind 2): the web runs up to the bottom face of a block
+// standing 30 above the edge (z = 32): a bend of the r value's radius
+// 3.5, the web 30 - 3.5 long; a block face square to the plate (no
+// plane the web meets) and a shaping face on the plate are refused.
+TEST_F(GeneralFlange, ShapingFaceEndsTheWeb) {
+    const auto make_block = [&](double y0, double z0) {
+        const char* sizes[] = {"100", "30", "10"};
+        const double origin[] = {0, y0, z0};
+        unsigned int b = 0;
+        EXPECT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &b), 0);
+        return FREC_ask_body(b);
+    };
+    const double ring = kPi / 4 * ((3.5 + kT) * (3.5 + kT) - 3.5 * 3.5);
+    struct Case {
+        const char* what;
+        int which;  // 0 the block's bottom, 1 its side at y = 40, 2 the plate's top
+        int code;
+    };
+    const Case cases[] = {
+        {"the block's bottom", 0, 0},
+        {"a face square to the plate", 1, KX_MODL_ERR_GENFLG_BAD_SIZE},
+        {"a face of the plate", 2, 875033},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        const tag shaper = make_block(40, 32);
+        const tag face = c.which == 0 ? face_at(shaper, 2, 32) : c.which == 1 ? face_at(shaper, 1, 40) : top_;
+        ASSERT_NE(face, NULL_TAG);
+        GRecord rec(top_, edge_);
+        std::strcpy(rec.options.r_value, "3.5");
+        tag faces[1] = {face};
+        KX_MODL_gflange_face_section fs{1, faces};
+        rec.data.section_kind = 2;
+        rec.data.section = &fs;
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), c.code);
+        if (c.code != 0) {
+            EXPECT_NEAR(volume(), kPlate, 1e-6);
+            continue;
+        }
+        EXPECT_NEAR(volume(), kPlate + ring * 100 + 26.5 * kT * 100, 1e-6);
+        EXPECT_NEAR(box_top(body_), 32, 1e-6);
+    }
+}
+
+// A direction (kind 3): the web turns towards it, 62 degrees from out of
+// the face over the edge towards its normal whatever the angle law says;
+// the bend holds 62 / 360 of the ring, the web its 20 x 2 x 100, and the
+// web's end stands where a bend of 62 degrees puts it.
+TEST_F(GeneralFlange, DirectionTurnsTheWeb) {
+    GRecord rec(top_, edge_);
+    KX_MODL_vector v{};
+    v.type = 0;
+    const double turn = 62 * kPi / 180;
+    v.u.components[0] = 0;
+    v.u.components[1] = std::cos(turn);
+    v.u.components[2] = std::sin(turn);
+    KX_MODL_gflange_law_dir_section ds{1,      &rec.start, rec.v1.data(), rec.v2.data(), rec.v3.data(),
+                                       rec.ids.data(), &v,  0};
+    rec.data.section_kind = 3;
+    rec.data.section = &ds;
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 0);
+    const double ring = kPi * ((kR + kT) * (kR + kT) - kR * kR);
+    EXPECT_NEAR(volume(), kPlate + 62.0 / 360 * ring * 100 + 20 * kT * 100, 1e-6);
+    const auto p = across(40, kR, 62, kR + kT / 2, 62, 19.99), q = across(40, kR, 62, kR + kT / 2, 62, 20.01);
+    EXPECT_EQ(where(body_, p[0], p[1], p[2]), ZQ_INSIDE);
+    EXPECT_EQ(where(body_, q[0], q[1], q[2]), ZQ_OUTSIDE);
+    // A direction along the plate's normal's opposite turns no bend.
+    start();
+    GRecord down(top_, edge_);
+    v.u.components[1] = 0;
+    v.u.components[2] = -1;
+    KX_MODL_gflange_law_dir_section dd{1, &down.start, down.v1.data(), down.v2.data(), down.v3.data(),
+                                       down.ids.data(), &v, 0};
+    down.data.section_kind = 3;
+    down.data.section = &dd;
+    EXPECT_EQ(KX_MODL_create_gflange(&down.data, &feature), KX_MODL_ERR_GENFLG_BAD_SIZE);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
+}

@@ -517,6 +517,7 @@ void add_old_view(std::vector<Kind>& k);
 void add_curve_group(std::vector<Kind>& k);
 void add_view_boundary(std::vector<Kind>& k);
 void add_gflange_chain(std::vector<Kind>& k);
+void add_gflange_kinds(std::vector<Kind>& k);
 void add_section_view(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -992,6 +993,7 @@ std::vector<Kind> kinds() {
     add_curve_group(k);
     add_view_boundary(k);
     add_gflange_chain(k);
+    add_gflange_kinds(k);
     add_section_view(k);
     return k;
 }
@@ -7179,5 +7181,107 @@ void add_section_view(std::vector<Kind>& k) {
                      if (views) SM_free(views);
                      return found;
                  }});
+}
+}  // namespace
+
+// ---- general flanges of the other section kinds on 100 x 50 x 2 plates at
+// y = 3600: at z = 150 a record-form flange whose web turns towards a
+// smart direction (62 degrees) over a bend whose radius runs from 3 to 5
+// (its stations' laws and the direction kept; the bend's ring linear in
+// the radius), at z = 200 an argument-form flange of section curves (a
+// closed 2 x 22 outline standing on the plate's edge, swept along it).
+namespace {
+void add_gflange_kinds(std::vector<Kind>& k) {
+    constexpr double pi = 3.14159265358979323846;
+    k.push_back({"RT_GFLANGE_DIRECTION",
+                 [](Model&) {
+                     tag top = NULL_TAG, edge = NULL_TAG;
+                     plate_top_and_edge(3600, 150, &top, &edge);
+                     int per[1] = {1}, dir[1] = {1};
+                     string_list edges{1, per, dir, &edge};
+                     KX_MODL_law law{};
+                     law.method = 1;
+                     std::strcpy(law.u.values.start_value, "3");
+                     std::strcpy(law.u.values.end_value, "5");
+                     KX_MODL_parm start{}, r{}, a{}, l{};
+                     std::strcpy(start.u.expression, "0.0");
+                     r.method = 2;
+                     r.u.law = &law;
+                     std::strcpy(a.u.expression, "90");
+                     std::strcpy(l.u.expression, "20");
+                     int ids[1] = {4};
+                     KX_MODL_vector v{};
+                     v.u.components[1] = std::cos(62 * pi / 180);
+                     v.u.components[2] = std::sin(62 * pi / 180);
+                     KX_MODL_gflange_law_dir_section section{1, &start, &r, &a, &l, ids, &v, 0};
+                     KX_MODL_gflange_options options{};
+                     options.infer_thickness = 1;
+                     options.no_spine = 1;
+                     std::strcpy(options.r_value, "1");
+                     std::strcpy(options.tolerance, "0.01");
+                     std::strcpy(options.min_sample_points, "5");
+                     KX_MODL_gflange_data data{};
+                     data.bend_edges = &edges;
+                     data.section_kind = 3;
+                     data.section = &section;
+                     data.n_target_faces = 1;
+                     data.target_faces = &top;
+                     data.options = &options;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_gflange(&data, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_gflange_data* got = nullptr;
+                     o.code("ask", KX_MODL_ask_gflange(t, &got));
+                     if (got) {
+                         o("kind", got->section_kind);
+                         const auto* s = static_cast<const KX_MODL_gflange_law_dir_section*>(got->section);
+                         if (got->section_kind == 3 && s) {
+                             o("stations", s->n_stations)("radius method", s->values_1[0].method);
+                             o("direction", s->direction->u.components, 3);
+                         }
+                         KX_MODL_free_gflange_data(got);
+                     }
+                     // 62 / 360 of the ring at the mean radius 4, the web 20 x 2.
+                     const double expected = 100 * 50 * 2 + 62.0 / 360 * pi * (2 * 4 * 2 + 4) * 100 + 4000;
+                     o("volume off", std::fabs(volume_of(Model::body_of(t)) - expected) < 1e-4 ? 0 : 1);
+                 }});
+    k.push_back({"RT_GFLANGE_SECTION",
+                 [](Model&) {
+                     tag top = NULL_TAG, edge = NULL_TAG;
+                     plate_top_and_edge(3600, 200, &top, &edge);
+                     const auto at = [](double y, double z) { return std::array<double, 3>{30, 3650 + y, 200 + z}; };
+                     const std::array<double, 3> corners[4] = {at(0, 0), at(2, 0), at(2, 22), at(0, 22)};
+                     std::vector<tag> curves;
+                     for (int i = 0; i < 4; ++i) {
+                         const auto& a = corners[i];
+                         const auto& b = corners[(i + 1) % 4];
+                         line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+                         tag c = NULL_TAG;
+                         EXPECT_EQ(KX_CURVE_create_line(&d, &c), 0);
+                         curves.push_back(c);
+                     }
+                     int per[1] = {1}, dir[1] = {1}, sper[1] = {4};
+                     string_list edges{1, per, dir, &edge}, sections{1, sper, dir, curves.data()};
+                     KX_MODL_parm p[4] = {};
+                     const char* texts[4] = {"0.0", "3", "90", "20"};
+                     for (int i = 0; i < 4; ++i) std::strcpy(p[i].u.expression, texts[i]);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_general_flange(top, &edges, nullptr, &sections, 1, 0, 0, 0, "2", "0.01",
+                                                             &p[0], &p[1], &p[2], &p[3], &t),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     KX_MODL_gflange_data* got = nullptr;
+                     o.code("ask", KX_MODL_ask_gflange(t, &got));
+                     if (got) {
+                         o("kind", got->section_kind);
+                         KX_MODL_free_gflange_data(got);
+                     }
+                     o("volume", volume_of(Model::body_of(t)));
+                 },
+                 [](Model&, tag t) { EXPECT_EQ(KX_MODL_update(), 0); EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 + 4400, 1e-6); }});
 }
 }  // namespace

@@ -19,12 +19,14 @@
 #include "host/base/services/host_messages.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/curves/curve_queries.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/ops/sheet_flange.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
 #include "host/model/feature/kept_law.h"
 #include "host/model/feature/records.h"
+#include "host/model/smart/smart.h"
 #include "host/numeric/tolerances.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
@@ -273,12 +275,15 @@ double gap(const double* a, const double* b) {
 int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
     spans->clear();
     const int constant = size_is_constant(d, kLawLength);
-    if (constant < 0) return GENFLG_ERR_BAD_SIZE;
-    if (constant == 1 && d.n_bend_edges == 1) return 0;
+    const int radius_constant = size_is_constant(d, kLawRadius), angle_constant = size_is_constant(d, kLawAngle);
+    if (constant < 0 || radius_constant < 0 || angle_constant < 0) return GENFLG_ERR_BAD_SIZE;
+    // A bend whose radius or angle varies: stations of four numbers.
+    const bool bend_varies = radius_constant == 0 || angle_constant == 0;
+    if (constant == 1 && !bend_varies && d.n_bend_edges == 1) return 0;
     const int n = d.n_bend_edges;
     std::vector<EdgeEnds> ends;
     for (int i = 0; i < n; ++i) ends.push_back(ends_of_edge(d.bend_edges[i]));
-    if (constant == 1) {
+    if (constant == 1 && !bend_varies) {
         // One length: each edge its flange, whether the edges meet or not.
         double l = 0;
         if (!size_at(d, kLawLength, 0.0, &l) || !(l > 0)) return GENFLG_ERR_BAD_SIZE;
@@ -305,19 +310,26 @@ int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
     double total = 0;
     for (const auto& e : ends) total += e.length;
     if (!(total > 0)) return GENFLG_ERR_BAD_SIZE;
-    // The places along the bend where the web's end turns: the stations,
-    // and for laws that are not straight lines enough places between.
+    // The places along the bend where the sizes are taken: the stations,
+    // and places between for laws that are not straight lines and for an
+    // angle that varies (the sections between two places are joined by
+    // ruled faces, exact for a radius and a length running straight, not
+    // for a turning web).
     std::vector<double> places = {0.0, 1.0};
     for (int s = 0; s < d.n_stations; ++s) places.push_back(station_place(d, s));
     bool curved = false;
-    for (int s = 0; s < d.n_stations; ++s) {
-        const host_law* law = d.laws[kLawLength][s];
-        if (law && law->type != MODL_LAW_CONSTANT && law->type != MODL_LAW_LINEAR &&
-            law->type != MODL_LAW_BY_EXPRESSION && !(d.n_stations > 1))
-            curved = true;
-    }
-    if (curved)
-        for (int i = 1; i < 48; ++i) places.push_back(i / 48.0);
+    for (int s = 0; s < d.n_stations; ++s)
+        for (int k : {kLawRadius, kLawAngle, kLawLength}) {
+            const host_law* law = d.laws[k][s];
+            if (law && law->type != MODL_LAW_CONSTANT && law->type != MODL_LAW_LINEAR &&
+                law->type != MODL_LAW_BY_EXPRESSION && !(d.n_stations > 1))
+                curved = true;
+        }
+    // A turning web: 12 pieces (a chord of 1/12 of the turn sags by
+    // (turn / 12)^2 / 8 of the web's length); a curved law: 48.
+    const int pieces = curved ? 48 : angle_constant == 0 ? 12 : 1;
+    for (int i = 1; i < pieces; ++i) places.push_back(double(i) / pieces);
+    const int width = bend_varies ? 4 : 2;
     double before = 0;
     for (int i = 0; i < n; ++i) {
         const double len = ends[i].length;
@@ -326,18 +338,22 @@ int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
         for (double u : places)
             if (u > lo && u < hi) at.push_back(u);
         std::sort(at.begin(), at.end());
-        std::vector<std::pair<double, double>> pairs;
+        std::vector<std::array<double, 4>> taken;
         for (double u : at) {
-            double l = 0;
+            double l = 0, r = 0, a = 0;
             if (!size_at(d, kLawLength, u, &l) || !(l > 0)) return GENFLG_ERR_BAD_SIZE;
+            if (bend_varies && (!size_at(d, kLawRadius, u, &r) || !size_at(d, kLawAngle, u, &a) || !(r > 0) ||
+                                !(a > 0 && a <= 180)))
+                return GENFLG_ERR_BAD_SIZE;
             double w = std::clamp((u - lo) * total, 0.0, len);
             if (reversed[i]) w = len - w;
-            if (!pairs.empty() && std::fabs(w - pairs.back().first) < 1e-9) continue;
-            pairs.emplace_back(w, l);
+            if (!taken.empty() && std::fabs(w - taken.back()[0]) < 1e-9) continue;
+            taken.push_back({w, l, r, a});
         }
-        std::sort(pairs.begin(), pairs.end());
-        spans->insert(spans->end(), {0.0, len, static_cast<double>(pairs.size())});
-        for (const auto& [w, l] : pairs) spans->insert(spans->end(), {w, l});
+        std::sort(taken.begin(), taken.end());
+        const double count = static_cast<double>(taken.size());
+        spans->insert(spans->end(), {0.0, len, bend_varies ? -count : count});
+        for (const auto& row : taken) spans->insert(spans->end(), row.begin(), row.begin() + width);
         before += len;
     }
     return 0;
@@ -345,12 +361,11 @@ int spans_of(const GENFLG_data_t& d, std::vector<double>* spans) {
 
 // The formulas of the feature's expressions for the data; 0 or a code.
 int formulas_of(const GENFLG_data_t& d, double thickness, double edge_length, std::vector<std::string>* f) {
-    if (d.kind != 0) return GENFLG_ERR_KIND_NOT_BUILT;
     if (d.n_stations < 1) return GENFLG_ERR_BAD_SIZE;
     if (d.n_bend_edges < 1) return FEAT_ERR_BAD_REFERENCE;
     f->assign(kParams, "");
-    if (int c = size_formula(d, kLawRadius, false, &(*f)[kRadius])) return c;
-    if (int c = size_formula(d, kLawAngle, false, &(*f)[kAngle])) return c;
+    if (int c = size_formula(d, kLawRadius, true, &(*f)[kRadius])) return c;
+    if (int c = size_formula(d, kLawAngle, true, &(*f)[kAngle])) return c;
     if (int c = size_formula(d, kLawLength, true, &(*f)[kLength])) return c;
     const tag_t part = part_of(d.body);
     double r = 0, a = 0, l = 0;
@@ -362,6 +377,240 @@ int formulas_of(const GENFLG_data_t& d, double thickness, double edge_length, st
     (*f)[kStart] = "0";
     (*f)[kEnd] = formatted(edge_length);
     return 0;
+}
+
+// ---- the kinds: shaping faces, a direction, section curves ------------------------
+
+// The plane of a planar face and its outward normal; false for a face
+// that is no plane.
+bool plane_of(tag_t face, double point[3], double normal[3]) {
+    const int k = ES_solid_ask_fermalith_tag(face);
+    if (k == 0) return false;
+    int type = 0, sense = 1;
+    double r1 = 0, r2 = 0;
+    ZQ_FACE_ask_data(k, &type, point, normal, &r1, &r2, &sense);
+    if (type != ZQ_SURF_PLANE) return false;
+    for (int i = 0; i < 3; ++i) normal[i] *= sense;
+    return true;
+}
+
+double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The frame of the flange across a bend edge of the target face: the
+// edge's first point, its direction, the face's outward normal and the
+// direction out of the face over the edge (away from the face's middle).
+struct Across {
+    double start[3], along[3], normal[3], out[3], length;
+};
+bool across_of(tag_t face, tag_t edge, Across* a) {
+    double point[3];
+    if (!plane_of(face, point, a->normal)) return false;
+    const EdgeEnds e = ends_of_edge(edge);
+    a->length = gap(e.p[0], e.p[1]);
+    if (!(a->length > 0)) return false;
+    for (int i = 0; i < 3; ++i) {
+        a->start[i] = e.p[0][i];
+        a->along[i] = (e.p[1][i] - e.p[0][i]) / a->length;
+    }
+    const double* n = a->normal;
+    const double* t = a->along;
+    const double out[3] = {t[1] * n[2] - t[2] * n[1], t[2] * n[0] - t[0] * n[2], t[0] * n[1] - t[1] * n[0]};
+    double box[6];
+    ZQ_TOPOL_find_box(ES_solid_ask_fermalith_tag(face), box);
+    double to_middle[3];
+    for (int i = 0; i < 3; ++i) to_middle[i] = (box[i] + box[i + 3]) / 2 - (e.p[0][i] + e.p[1][i]) / 2;
+    const double sign = dot(out, to_middle) > 0 ? -1 : 1;
+    for (int i = 0; i < 3; ++i) a->out[i] = sign * out[i];
+    return true;
+}
+
+// General-flange data of laws (kind 0) that builds what the data of another
+// kind describes; its station arrays its own.
+struct Sized {
+    struct Text {
+        GENFLG_text_t t;
+    };
+    GENFLG_data_t d{};
+    std::vector<Text> texts[3];
+    std::vector<host_law*> laws[3];
+    std::vector<int> ids;
+    void size(int n) {
+        for (int k = 0; k < 3; ++k) {
+            texts[k].assign(n, Text{});
+            laws[k].assign(n, nullptr);
+            d.texts[k] = reinterpret_cast<GENFLG_text_t*>(texts[k].data());
+            d.laws[k] = laws[k].data();
+        }
+        ids.assign(n, 0);
+        d.station_ids = ids.data();
+        d.capacity = d.n_stations = n;
+    }
+};
+
+// The web's turn towards the smart direction, in degrees: the direction
+// seen across the edge, measured from out of the face towards its normal.
+int direction_angle(const GENFLG_data_t& d, double* angle) {
+    if (d.direction == 0 || d.n_target_faces < 1 || d.n_bend_edges < 1) return GENFLG_ERR_BAD_SIZE;
+    double v[3] = {0, 0, 0};
+    DIRR_ask_direction(d.direction, v);
+    Across a;
+    if (!across_of(d.target_faces[0], d.bend_edges[0], &a)) return GENFLG_ERR_BAD_SIZE;
+    *angle = std::atan2(dot(v, a.normal), dot(v, a.out)) * 180 / M_PI;
+    if (!(*angle > 1e-9 && *angle <= 180)) return GENFLG_ERR_BAD_SIZE;
+    return 0;
+}
+
+// The bend radius of the kinds that give no radius law: the r value.
+int r_value_of(const GENFLG_data_t& d, double* r) {
+    const char* text = d.default_r || !d.r_value[0] ? "1.0" : d.r_value;
+    if (EXP_ask_value_of_exp_str(part_of(d.body), text, r) != 0 || !(*r > 0)) return GENFLG_ERR_BAD_SIZE;
+    return 0;
+}
+
+// The laws the data of kind 0, 2 or 4 builds with (kind 0: its own).
+// Kind 4: the stations with the angle the smart direction gives. Kind 2
+// (one bend edge): a bend of the r value's radius turned square, its web
+// running up to the first shaping face's plane at both ends of the edge
+// (its middle line meets the plane), straight between them.
+int sized_of(const GENFLG_data_t& in, double thickness, Sized* s) {
+    s->d = in;
+    if (in.kind == 0) return 0;
+    s->d.kind = 0;
+    if (in.kind == 4) {
+        double angle = 0;
+        if (int c = direction_angle(in, &angle)) return c;
+        const int n = std::min(in.n_stations, in.capacity);
+        s->size(n);
+        for (int st = 0; st < n; ++st) {
+            for (int k = 0; k < 3; ++k) {
+                std::memcpy(s->d.texts[k][st], in.texts[k][st], sizeof(GENFLG_text_t));
+                s->d.laws[k][st] = in.laws[k][st];
+            }
+            put(s->d.texts[kLawAngle][st], formatted(angle));
+            s->d.laws[kLawAngle][st] = nullptr;
+        }
+        return 0;
+    }
+    if (in.kind != 2) return GENFLG_ERR_KIND_NOT_BUILT;
+    if (in.n_bend_edges != 1 || in.n_target_faces < 1) return GENFLG_ERR_KIND_NOT_BUILT;
+    if (in.n_shaping_faces < 1 || !in.shaping_faces) return FEAT_ERR_BAD_REFERENCE;
+    double r = 0;
+    if (int c = r_value_of(in, &r)) return c;
+    double q[3], m[3];
+    Across a;
+    if (!plane_of(in.shaping_faces[0], q, m) || !across_of(in.target_faces[0], in.bend_edges[0], &a))
+        return GENFLG_ERR_BAD_SIZE;
+    const double toward = dot(a.normal, m);
+    if (std::fabs(toward) < 1e-9) return GENFLG_ERR_BAD_SIZE;
+    s->size(2);
+    for (int end = 0; end < 2; ++end) {
+        double p[3], qp[3];
+        for (int i = 0; i < 3; ++i) {
+            p[i] = a.start[i] + a.along[i] * a.length * end + a.out[i] * (r + thickness / 2) + a.normal[i] * r;
+            qp[i] = q[i] - p[i];
+        }
+        const double l = dot(qp, m) / toward;
+        if (!(l > 0)) return GENFLG_ERR_BAD_SIZE;
+        put(s->d.texts[kLawRadius][end], formatted(r));
+        put(s->d.texts[kLawAngle][end], "90");
+        put(s->d.texts[kLawLength][end], formatted(l));
+    }
+    return 0;
+}
+
+// The distance of point p from the line through a and b (collinear a, m,
+// b) or from the circle through a, m and b.
+double off_segment(const double* a, const double* m, const double* b, const double* p) {
+    double u[3], v[3], w[3];
+    for (int i = 0; i < 3; ++i) {
+        u[i] = m[i] - a[i];
+        v[i] = b[i] - a[i];
+        w[i] = p[i] - a[i];
+    }
+    const auto cross = [](const double* x, const double* y, double* z) {
+        z[0] = x[1] * y[2] - x[2] * y[1];
+        z[1] = x[2] * y[0] - x[0] * y[2];
+        z[2] = x[0] * y[1] - x[1] * y[0];
+    };
+    double n[3];
+    cross(u, v, n);
+    const double nn = dot(n, n), vv = dot(v, v);
+    if (nn < 1e-18 * vv * vv) {
+        // A line: the distance from it.
+        double c[3];
+        cross(w, v, c);
+        return std::sqrt(dot(c, c) / vv);
+    }
+    // The circle's centre: a + ((|u|^2 v - |v|^2 u) x n) / (2 |n|^2) ... in
+    // the plane of a, m, b.
+    double t1[3], t2[3], centre[3];
+    for (int i = 0; i < 3; ++i) t1[i] = dot(u, u) * v[i] - dot(v, v) * u[i];
+    cross(t1, n, t2);
+    for (int i = 0; i < 3; ++i) centre[i] = a[i] + t2[i] / (2 * nn);
+    double r[3], q[3];
+    for (int i = 0; i < 3; ++i) {
+        r[i] = a[i] - centre[i];
+        q[i] = p[i] - centre[i];
+    }
+    const double height = dot(q, n) / std::sqrt(nn);
+    const double in_plane = std::sqrt(std::max(0.0, dot(q, q) - height * height));
+    return std::hypot(height, in_plane - std::sqrt(dot(r, r)));
+}
+
+// A section flange (kind 1, one bend edge): the section curves as the
+// kernel's segments (start, middle, end), after -1 and their count; each
+// a line or an arc (its points at a quarter and three quarters of its
+// range on the line or circle its ends and middle give).
+int section_numbers(const GENFLG_data_t& d, std::vector<double>* numbers) {
+    if (d.n_bend_edges != 1) return GENFLG_ERR_KIND_NOT_BUILT;
+    if (d.n_sections < 1 || !d.sections) return FEAT_ERR_BAD_REFERENCE;
+    numbers->assign({-1.0, static_cast<double>(d.n_sections)});
+    for (int i = 0; i < d.n_sections; ++i) {
+        const unsigned int curve = d.sections[i];
+        const unsigned int ev = evcrvu_p(curve);
+        if (ev == 0) return FEAT_ERR_BAD_REFERENCE;
+        double w1[CRV_WORK_DOUBLES] = {}, w2[CRV_WORK_DOUBLES] = {};
+        double at[5][3];
+        const int code = host::caught([&] {
+            e7009_(&curve, w1, w2);
+            const double t0 = w1[2], t1 = w1[3];
+            for (int j = 0; j < 5; ++j) evcrve(ev, 0, t0 + (t1 - t0) * j / 4, at[j]);
+        });
+        evcrvf(ev);
+        if (code != 0) return code;
+        const double size = gap(at[0], at[4]) + gap(at[0], at[2]);
+        if (off_segment(at[0], at[2], at[4], at[1]) > 1e-7 * std::max(1.0, size) ||
+            off_segment(at[0], at[2], at[4], at[3]) > 1e-7 * std::max(1.0, size))
+            return GENFLG_ERR_KIND_NOT_BUILT;
+        for (int j : {0, 2, 4}) numbers->insert(numbers->end(), at[j], at[j] + 3);
+    }
+    return 0;
+}
+
+// The feature's formulas and the numbers past its forming factor for the
+// data on a plate of the thickness: laws (kind 0, and kinds 2 and 4 as
+// the laws they give) or a section (kind 1: its Radius the r value, its
+// Angle square, its Length 0; the section's shape is its curves').
+int plan_of(const GENFLG_data_t& d, double thickness, double edge_length, std::vector<std::string>* f,
+            std::vector<double>* numbers) {
+    if (d.kind == 1) {
+        if (int c = section_numbers(d, numbers)) return c;
+        double r = 0;
+        if (int c = r_value_of(d, &r)) return c;
+        f->assign(kParams, "");
+        (*f)[kRadius] = formatted(r);
+        (*f)[kAngle] = "90";
+        (*f)[kLength] = "0";
+        (*f)[kThickness] = formatted(thickness);
+        (*f)[kStart] = "0";
+        (*f)[kEnd] = formatted(edge_length);
+        return 0;
+    }
+    if (d.kind != 0 && d.kind != 2 && d.kind != 4) return GENFLG_ERR_KIND_NOT_BUILT;
+    Sized s;
+    if (int c = sized_of(d, thickness, &s)) return c;
+    if (int c = formulas_of(s.d, thickness, edge_length, f)) return c;
+    return spans_of(s.d, numbers);
 }
 
 std::string allowance_for(const hf::Record& r, const std::string& formula) {
@@ -659,13 +908,12 @@ int GENFLG_create_general_flange(GENFLG_data_t* data, int retry, unsigned int* f
     if (int code = SMDF_infer_thickness(face, &plate)) return code;
     // The kernel builds the flange of the plate behind the face.
     if (std::fabs(plate - thickness) > 1e-6 * std::max(1.0, plate)) return GENFLG_ERR_BAD_SIZE;
-    std::vector<std::string> f;
-    if (int code = formulas_of(*data, plate, FLANGE_edge_ask_length(edge), &f)) return code;
     if (data->n_bend_edges > kMaxBendEdges) return GENFLG_ERR_BAD_SIZE;
+    std::vector<std::string> f;
     std::vector<double> numbers = {1.0};
     {
         std::vector<double> spans;
-        if (int code = spans_of(*data, &spans)) return code;
+        if (int code = plan_of(*data, plate, FLANGE_edge_ask_length(edge), &f, &spans)) return code;
         numbers.insert(numbers.end(), spans.begin(), spans.end());
     }
     std::vector<tag_t> refs = {face};
@@ -716,8 +964,14 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
     if (one && data->n_bend_edges > 0 && data->bend_edges) edges = {data->bend_edges[0]};
     d.n_bend_edges = static_cast<int>(edges.size());
     d.bend_edges = edges.data();
+    std::vector<tag_t> faces = vec(data->target_faces ? data->n_target_faces : 0, data->target_faces);
+    if (faces.empty()) faces = old.target_faces;
+    d.n_target_faces = static_cast<int>(faces.size());
+    d.target_faces = faces.data();
     std::vector<std::string> f;
-    if (int code = formulas_of(d, host::expr::value(r.exps.at(kThickness)), host::expr::value(r.exps.at(kEnd)), &f))
+    std::vector<double> spans;
+    if (int code = plan_of(d, host::expr::value(r.exps.at(kThickness)), host::expr::value(r.exps.at(kEnd)), &f,
+                           &spans))
         return code;
     // A new face or bend edge moves the flange: the kernel's step takes
     // them at the update, the end of the web follows the new edge, and the
@@ -736,11 +990,7 @@ int GENFLG_edit_general_flange(const GENFLG_data_t* data, unsigned int feature) 
         f[kEnd] = formatted(FLANGE_edge_ask_length(edge));
     }
     std::vector<double> numbers = {r.numbers.empty() ? 1.0 : r.numbers[0]};
-    {
-        std::vector<double> spans;
-        if (int code = spans_of(d, &spans)) return code;
-        numbers.insert(numbers.end(), spans.begin(), spans.end());
-    }
+    numbers.insert(numbers.end(), spans.begin(), spans.end());
     const host::ModelSnapshot before = host::snapshot_model();
     if (moved || numbers != r.numbers) {
         std::vector<unsigned int> refs;

@@ -12,8 +12,27 @@
  * station arrays (texts, laws, station words) hold `capacity` entries:
  * GENFLG_size_stations sizes them to a count given, keeping what they held.
  *
- * Section kinds: 0 laws; 1 section curves (lines and arcs of the plate's
- * thickness); 2 shaping faces; 4 laws with a smart direction.
+ * Section kinds: 0 laws; 1 section curves; 2 shaping faces; 4 laws with a
+ * smart direction.
+ * - Kind 1 (one bend edge): the section objects, lines and arcs (curves
+ *   or edges), chain into one closed plane loop standing across the bend
+ *   edge (the outline of the flange, of the plate's thickness where it
+ *   meets the plate); the loop is swept along the whole edge and united
+ *   with the plate. The feature's Radius is the r value, its Angle 90,
+ *   its Length 0: the shape is the curves' (kept as the feature's numbers
+ *   when made), and forming leaves it as it is.
+ * - Kind 2 (one bend edge): a bend of the r value's radius ("1.0" with
+ *   the default r) turned square, its web running up to the plane of the
+ *   first shaping face (a planar face of another body): the web's middle
+ *   line meets the plane at both ends of the edge, the web's end straight
+ *   between (its lengths taken when made).
+ * - Kind 4: the stations' radius and length laws as for kind 0; the web
+ *   turns towards the smart direction: the bend's angle is the
+ *   direction's, seen across the first bend edge, from out of the face
+ *   towards its normal (above 0, at most 180); the angle laws are kept,
+ *   not read.
+ * Other counts of bend edges for kinds 1 and 2, section curves of other
+ * kinds and other section kinds: GENFLG_ERR_KIND_NOT_BUILT.
  *
  * Along the bend: with one station its laws run along the whole bend (the
  * law's parameter 0 at the bend's start, 1 at its end); with n stations
@@ -32,9 +51,11 @@
  * runs straight between them; laws that are no straight line are taken
  * at 49 places along the bend). An update rebuilds it from them; forming
  * (PIPNAV_set_state) shapes the bend at the next update. A radius or an
- * angle that varies along the bend is refused with GENFLG_ERR_VARYING_LAW;
- * section kinds 1, 2 and 4 with GENFLG_ERR_KIND_NOT_BUILT: nothing is
- * built.
+ * angle that varies along the bend gives a bend of sections at the places
+ * along it (the stations, and 13 places for an angle that varies, 49
+ * for a law that is no straight line) joined by ruled faces; each section's
+ * developed length is that of the fibre at the depth the bend's start
+ * gives (the Allowance with the start's sizes).
  *
  * The data of every general flange is part of the model (undo) and of part
  * files (section "GFLG"). */
