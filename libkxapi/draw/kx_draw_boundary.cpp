@@ -413,6 +413,9 @@ KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundar
             const kx::host_ptr<VIEW_boundary_segment_t> held(segs);
             for (int i = 0; i < n; ++i) tags.push_back(segs[i].curve);
         }
+        // The segments could not be given back: nothing is made (the frame
+        // takes the failure as the status).
+        if (kx::detail::g_release_failure != 0) return 0;
         for (tag c : tags) {
             const int answer = DMV_ask_curve_bp_editable(view, c);
             if (answer == 1) raise_tag(KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT, "Boundary has a view independent curve #%d.", c);
