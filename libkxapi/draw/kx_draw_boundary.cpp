@@ -84,51 +84,77 @@ Reason reason_of(int host) {
     throw;  // not reached
 }
 
-// The view's boundary segments as caller records (no defining points).
-void read_curves(tag view, double* tolerance, int* count, KX_DRAW_boundary_curve_t** curves) {
+// Caller records of boundary curves under construction: given back (their
+// points and the array) on every way out unless handed over at success.
+class Records {
+public:
+    Records() = default;
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+    ~Records() { give_back(std::exchange(n_, 0), std::exchange(p_, nullptr)); }
+    // Records handed over already, taken back from the caller's outputs by a
+    // call that failed after all (a release on the way out failed).
+    static void take_back(int* count, KX_DRAW_boundary_curve_t** curves) {
+        if (count && curves) give_back(std::exchange(*count, 0), std::exchange(*curves, nullptr), true);
+    }
+    // n records with no points yet.
+    KX_DRAW_boundary_curve_t* make(int n) {
+        p_ = kx::alloc_array<KX_DRAW_boundary_curve_t>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) p_[i] = KX_DRAW_boundary_curve_t{};
+        n_ = n;
+        return p_;
+    }
+    void hand_over(int* count, KX_DRAW_boundary_curve_t** curves) {
+        *count = std::exchange(n_, 0);
+        *curves = std::exchange(p_, nullptr);
+    }
+
+private:
+    static void give_back(int n, KX_DRAW_boundary_curve_t* p, bool after_error = false) {
+        if (!p) return;
+        for (int i = 0; i < n; ++i)
+            if (unsigned int* points = std::exchange(p[i].points, nullptr))
+                kx::release([points] { SM_free(points); }, after_error);
+        kx::release([p] { SM_free(p); }, after_error);
+    }
+
+    KX_DRAW_boundary_curve_t* p_ = nullptr;
+    int n_ = 0;
+};
+
+// The view's boundary segments as caller records, with their defining
+// points when the boundary is associative.
+void read_curves(tag view, double* tolerance, Records& records) {
     VIEW_boundary_segment_t* segs = nullptr;
     int n = 0;
     double tol = *tolerance;
     VIEW_ask_boundary_segments(view, 0, &tol, &segs, &n);
-    std::vector<VIEW_boundary_segment_t> list(segs, segs + n);
-    if (segs) SM_free(segs);
+    const kx::host_ptr<VIEW_boundary_segment_t> held(segs);
     *tolerance = tol;
-    *count = n;
-    if (n == 0) return;
-    auto* out = kx::alloc_array<KX_DRAW_boundary_curve_t>(static_cast<std::size_t>(n));
+    if (n <= 0) return;
+    KX_DRAW_boundary_curve_t* out = records.make(n);
     for (int i = 0; i < n; ++i) {
-        out[i].curve = list[i].curve;
-        out[i].segment_flag = list[i].flag != 0 ? 1 : 0;
-        out[i].point_count = 0;
-        out[i].points = nullptr;
-        out[i].segment_value = list[i].value;
+        out[i].curve = segs[i].curve;
+        out[i].segment_flag = segs[i].flag != 0 ? 1 : 0;
+        out[i].segment_value = segs[i].value;
     }
-    *curves = out;
     if (DMV_is_boundary_smart(view) == 0) return;
     for (int i = 0; i < n; ++i) {
         int k = 0;
         unsigned int* points = nullptr;
         DMV_ask_draft_points(view, out[i].curve, &k, &points);
+        const kx::host_ptr<unsigned int> held_points(points);
         DMV_ask_referenced_points(k, points);
         out[i].points = kx::copy_array(k, points);
-        out[i].point_count = k;
-        if (points) SM_free(points);
+        out[i].point_count = out[i].points ? k : 0;
     }
-}
-
-// Releases caller records made so far (a failure on the way).
-void release(int n, KX_DRAW_boundary_curve_t* curves) {
-    if (!curves) return;
-    for (int i = 0; i < n; ++i) KX_free(curves[i].points);
-    KX_free(curves);
 }
 
 }  // namespace
 
 KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) {
-    const double tolerance = EQ_ask_length_tolerance();
-    const tag current = kd::current_drawing();
     return kx::frame([&] {
+        const tag current = kd::current_drawing();
         if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
         if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
         if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
@@ -154,6 +180,7 @@ KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) 
         }
         const std::vector<tag> list(given, given + curve_count);
         const std::vector<unsigned char> flags(list.size(), 0);
+        const double tolerance = EQ_ask_length_tolerance();
         return kx::edit_with_tail([&] {
             unsigned int named = 0;
             const int result =
@@ -167,13 +194,15 @@ KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) 
 KXAPI int KX_DRAW_ask_boundary_curves(tag view, double* tolerance, int* curve_count,
                                       KX_DRAW_boundary_curve_t** curves) {
     if (curves) *curves = nullptr;
-    return kx::frame([&] {
+    return kx::frame(kx::standard, kx::on_error([&] { Records::take_back(curve_count, curves); }), kx::detail::NoPrologue{}, [&] {
         common_view_checks(view);
         if (!curve_count) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Curve count is a null pointer.");
         *curve_count = 0;
         if (!tolerance || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         if (VIEW_is_boundary_defined(view) == 0) return 0;
-        read_curves(view, tolerance, curve_count, curves);
+        Records records;
+        read_curves(view, tolerance, records);
+        records.hand_over(curve_count, curves);
         return 0;
     });
 }
@@ -285,10 +314,10 @@ KXAPI int KX_DRAW_ask_view_anchor(tag view, tag* point) {
 }
 
 KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects) {
-    const tag current = kd::current_drawing();
     return kx::frame([&] {
         if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "View tag is null.");
         const tag drawing = kd::is_type(view, HOST_TYPE_VIEW) ? DMV_ask_drawing_of_view(view) : NULL_TAG;
+        const tag current = kd::current_drawing();
         if (current == NULL_TAG) raise(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "There is no active current drawing.");
         if (!kd::is_type(view, HOST_TYPE_VIEW)) raise(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
         if (VIEW_is_drafting_member(view) == 0)
@@ -317,7 +346,15 @@ KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects) {
 KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects) {
     if (count) *count = 0;
     if (objects) *objects = nullptr;
-    return kx::frame([&] {
+    // A release failing on the way out fails the call: the copy handed
+    // over goes back then.
+    const auto take_back = [&] {
+        if (count && objects) {
+            *count = 0;
+            if (tag* given = std::exchange(*objects, nullptr)) kx::release([given] { SM_free(given); }, true);
+        }
+    };
+    return kx::frame(kx::standard, kx::on_error(take_back), kx::detail::NoPrologue{}, [&] {
         common_view_checks(view);
         if (!count || !objects) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_OBJECTS)
@@ -325,9 +362,10 @@ KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects) {
         unsigned int* list = nullptr;
         int n = 0;
         VIEW_ask_included_objects(view, &n, &list);
-        *objects = kx::copy_array(n, list);
-        *count = n;
-        if (list) SM_free(list);
+        const kx::host_ptr<unsigned int> held(list);
+        kx::host_ptr<tag> copy(kx::copy_array(n, list));
+        *count = copy ? n : 0;
+        *objects = copy.release();
         return 0;
     });
 }
@@ -357,10 +395,7 @@ KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curve
 KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve_t** curves) {
     if (curves) *curves = nullptr;
     if (curve_count) *curve_count = 0;
-    // The records are the caller's only when the whole call succeeds.
-    int made = 0;
-    KX_DRAW_boundary_curve_t* records = nullptr;
-    const int status = kx::frame([&] {
+    return kx::frame(kx::standard, kx::on_error([&] { Records::take_back(curve_count, curves); }), kx::detail::NoPrologue{}, [&] {
         common_view_checks(view);
         if (!curve_count || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_CHAIN)
@@ -374,8 +409,13 @@ KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundar
         double tol = 0;
         VIEW_ask_boundary_segments(view, 0, &tol, &segs, &n);
         std::vector<tag> tags;
-        for (int i = 0; i < n; ++i) tags.push_back(segs[i].curve);
-        if (segs) SM_free(segs);
+        {
+            const kx::host_ptr<VIEW_boundary_segment_t> held(segs);
+            for (int i = 0; i < n; ++i) tags.push_back(segs[i].curve);
+        }
+        // The segments could not be given back: nothing is made (the frame
+        // takes the failure as the status).
+        if (kx::detail::g_release_failure != 0) return 0;
         for (tag c : tags) {
             const int answer = DMV_ask_curve_bp_editable(view, c);
             if (answer == 1) raise_tag(KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT, "Boundary has a view independent curve #%d.", c);
@@ -385,19 +425,17 @@ KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundar
                 raise_tag(KX_DRAW_ERR_CURVE_ASSOCIATIVE_HAS_SMART,
                           "Boundary smart curve #%d has invalid associative references.", c);
         }
-        return kx::edit_with_tail([&] {
+        // The records are the caller's only when the whole call succeeds
+        // (the bracket may still fail when it closes).
+        Records records;
+        const int st = kx::edit_with_tail([&] {
             DMV_set_boundary_smart(view, static_cast<int>(tags.size()), tags.data(), anchor);
-            read_curves(view, &tol, &made, &records);
+            read_curves(view, &tol, records);
             return 0;
         });
+        if (st == 0) records.hand_over(curve_count, curves);
+        return st;
     });
-    if (status != 0) {
-        release(made, records);
-        return status;
-    }
-    *curve_count = made;
-    *curves = records;
-    return 0;
 }
 
 KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag view) {

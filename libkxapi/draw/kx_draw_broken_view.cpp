@@ -55,8 +55,11 @@ void refresh_break_region(tag region, std::set<tag>& visited) {
     int n = 0;
     unsigned int* list = nullptr;
     VIEW_ask_breaks(region, &n, &list);
-    const std::vector<tag> after(list, list + n);
-    if (list) SM_free(list);
+    std::vector<tag> after;
+    {
+        const kx::host_ptr<unsigned int> held(list);
+        after.assign(list, list + n);
+    }
     for (tag t : after) refresh_break_region(t, visited);
 }
 
@@ -80,16 +83,25 @@ Reason reason_of(int host) {
 KXAPI int KX_DRAW_ask_break_regions(tag view, int* count, tag** regions) {
     if (count) *count = 0;
     if (regions) *regions = nullptr;
-    return kx::frame([&] {
+    // A release failing on the way out fails the call: the copy handed
+    // over goes back then.
+    const auto take_back = [&] {
+        if (count && regions) {
+            *count = 0;
+            if (tag* given = std::exchange(*regions, nullptr)) kx::release([given] { SM_free(given); }, true);
+        }
+    };
+    return kx::frame(kx::standard, kx::on_error(take_back), kx::detail::NoPrologue{}, [&] {
         if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is null.");
         if (!is_member(view)) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is not a drafting member view.");
         if (!count || !regions) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "An output is a null pointer.");
         int n = 0;
         unsigned int* list = nullptr;
         VIEW_ask_breaks(view, &n, &list);
-        *regions = kx::copy_array(n, list);
-        *count = n;
-        if (list) SM_free(list);
+        const kx::host_ptr<unsigned int> held(list);
+        kx::host_ptr<tag> copy(kx::copy_array(n, list));
+        *count = copy ? n : 0;
+        *regions = copy.release();
         return 0;
     });
 }

@@ -8,8 +8,12 @@
  * host keeps the addresses of the live contexts; DSS_PRIM_is_valid_kx_data
  * answers 1 only for a live context begun for that view (it never reads a
  * block that is not live), DSS_PRIM_end_clip_for_kx forgets it (the block
- * stays the caller's to free). The boundary is the view's rectangle clip
- * (VIEW_ask_xy_clip: x min, x max, y min, y max). DSS_PRIM_manual_clipping_needed
+ * stays the caller's to free). The boundary is the view's chain of curves
+ * when the view is bounded by one that still closes (boundaries.h, kind 0:
+ * its lines and arcs in the view's plane, exact; arcs seen at a slant as
+ * fine polylines of their projection), inside by the even-odd rule; else
+ * the view's rectangle clip (VIEW_ask_xy_clip: x min, x max, y min, y max).
+ * Pieces come in the order of the curve cut. DSS_PRIM_manual_clipping_needed
  * answers 1 when that rectangle is degenerate (no width or no height): such
  * a view has nothing the host can cut to.
  *

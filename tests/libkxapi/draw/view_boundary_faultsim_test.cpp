@@ -29,10 +29,7 @@ using faultsim::step;
 
 tag part = NULL_TAG;
 
-void fresh_with_part() { part = draw_story::fresh_part("view_boundary_story.prt"); }
-
-// A line of the view between two sheet points, dependent on the view (made
-// before the steps that use it).
+// A line of the view between two sheet points, dependent on the view.
 tag line_in(tag view, std::array<double, 2> a, std::array<double, 2> b) {
     double r[9];
     VIEW_ask_orientation(view, r);
@@ -48,37 +45,80 @@ tag line_in(tag view, std::array<double, 2> a, std::array<double, 2> b) {
     return l;
 }
 
-int story() {
-    if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
+// A smart point at model coordinates c.
+tag smart_point(const double c[3]) {
+    tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
+    for (int k = 0; k < 3; ++k) KX_SO_create_scalar_double(part, 0, c[k], &s[k]);
+    tag point = NULL_TAG;
+    KX_SO_create_point_3_scalars(part, 0, s, &point);
+    return point;
+}
+
+// What the steps work on, made before them: the holed block, its top view
+// and the front view below it on the drawing, the chain of lines around
+// part of the front view, the lines of a break region (its right half),
+// the point the chain's corner moves to and the anchor point.
+struct Setting {
+    tag body = NULL_TAG, top = NULL_TAG, front = NULL_TAG;
+    std::array<tag, 4> chain{};
+    std::array<KX_DRAW_break_region_curve_t, 4> right{};
+    tag moved_to = NULL_TAG, anchor = NULL_TAG;
+} setting;
+
+void fresh_with_part() {
+    part = draw_story::fresh_part("view_boundary_story.prt");
+    setting = Setting{};
+    KX_initialize();
     double corner[3] = {0, 0, 0};
     const char* sizes[3] = {"100", "50", "20"};
-    tag block = NULL_TAG, body = NULL_TAG, cut = NULL_TAG;
-    if (int st = KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block)) return st;
-    if (int st = KX_MODL_ask_feat_body(block, &body)) return st;
+    tag block = NULL_TAG, cut = NULL_TAG;
+    KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block);
+    KX_MODL_ask_feat_body(block, &setting.body);
     double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
-    if (int st = KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &cut)) return st;
+    KX_MODL_create_cylinder(2, setting.body, origin, "22", "20", up, &cut);
+    KX_DRAW_drawing_info_t info{};
+    info.size_state = KX_DRAW_METRIC_SIZE;
+    info.size.size_code = 4;
+    info.drawing_scale = 1.0;
+    info.units = 1;
+    info.projection_angle = 1;
     tag sheet = NULL_TAG;
-    if (int st = draw_story::create_drawing("SHEET1", 4, &sheet)) return st;
-    if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(sheet); })) return st;
+    KX_DRAW_create_drawing("SHEET1", &info, &sheet);
+    KX_DRAW_open_drawing(sheet);
     KX_DRAW_view_info_t vi;
     KX_DRAW_initialize_view_info(&vi);
-    tag model_top = NULL_TAG, top = NULL_TAG, front = NULL_TAG;
+    tag model_top = NULL_TAG;
     KX_VIEW_ask_tag_of_view_name("TOP", &model_top);
     const double at_top[2] = {100, 200}, below[2] = {100, 100};
-    if (int st = step("KX_DRAW_import_view", [&] { return KX_DRAW_import_view(sheet, model_top, at_top, &vi, &top); }))
-        return st;
-    if (int st = step("KX_DRAW_add_orthographic_view",
-                      [&] { return KX_DRAW_add_orthographic_view(sheet, top, 0, below, &front); }))
-        return st;
+    KX_DRAW_import_view(sheet, model_top, at_top, &vi, &setting.top);
+    KX_DRAW_add_orthographic_view(sheet, setting.top, 0, below, &setting.front);
+    const tag front = setting.front;
+    setting.chain = {line_in(front, {40, 80}, {100, 80}), line_in(front, {100, 80}, {100, 120}),
+                     line_in(front, {100, 120}, {40, 120}), line_in(front, {40, 120}, {40, 80})};
+    setting.right = {KX_DRAW_break_region_curve_t{line_in(front, {100, 80}, {160, 80}), 0, 0},
+                     KX_DRAW_break_region_curve_t{line_in(front, {160, 80}, {160, 120}), 1, 1},
+                     KX_DRAW_break_region_curve_t{line_in(front, {160, 120}, {100, 120}), 0, 1},
+                     KX_DRAW_break_region_curve_t{line_in(front, {100, 120}, {100, 80}), 0, 0}};
+    // The chain's corner at (100, 80) goes to (90, 80).
+    double r[9];
+    VIEW_ask_orientation(front, r);
+    const auto moved = host::drawing::sheet_point_to_view(front, {90, 80});
+    double to[3];
+    for (int k = 0; k < 3; ++k) to[k] = moved[0] * r[k] + moved[1] * r[3 + k];
+    setting.moved_to = smart_point(to);
+    const double c[3] = {30, 0, 10};
+    setting.anchor = smart_point(c);
+}
+
+int story() {
+    const tag front = setting.front, top = setting.top;
     if (int st = step("KX_DRAW_define_view_manual_rect",
                       [&] { return KX_DRAW_define_view_manual_rect(front, 100, 120, 40, 80); }))
         return st;
     int kind = 0;
     if (int st = step("KX_DRAW_ask_boundary_type", [&] { return KX_DRAW_ask_boundary_type(front, &kind); })) return st;
     if (int st = step("KX_DRAW_define_view_auto_rect", [&] { return KX_DRAW_define_view_auto_rect(front); })) return st;
-    tag chain[4] = {line_in(front, {40, 80}, {100, 80}), line_in(front, {100, 80}, {100, 120}),
-                    line_in(front, {100, 120}, {40, 120}), line_in(front, {40, 120}, {40, 80})};
-    tag* list = chain;
+    tag* list = setting.chain.data();
     if (int st = step("KX_DRAW_define_view_boundary", [&] { return KX_DRAW_define_view_boundary(front, 4, &list); }))
         return st;
     double tol = 0;
@@ -88,49 +128,42 @@ int story() {
                       [&] { return KX_DRAW_ask_boundary_curves(front, &tol, &n, &curves); }))
         return st;
     if (int st = step("KX_DRAW_free_boundary", [&] { return KX_DRAW_free_boundary(n, curves); })) return st;
-    // The chain made associative; its corner at (100, 80) moved to (90, 80).
+    // The chain made associative; its corner at (100, 80) moved.
     curves = nullptr;
     if (int st = step("KX_DRAW_set_boundary_assoc", [&] { return KX_DRAW_set_boundary_assoc(front, &n, &curves); }))
         return st;
     const tag corner_point = n > 0 && curves[0].point_count == 2 ? curves[0].points[1] : NULL_TAG;
-    KX_DRAW_free_boundary(n, curves);
-    double r[9];
-    VIEW_ask_orientation(front, r);
-    const auto moved = host::drawing::sheet_point_to_view(front, {90, 80});
-    tag ms[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
-    for (int k = 0; k < 3; ++k) KX_SO_create_scalar_double(part, 0, moved[0] * r[k] + moved[1] * r[3 + k], &ms[k]);
-    tag to = NULL_TAG;
-    KX_SO_create_point_3_scalars(part, 0, ms, &to);
-    if (int st = step("KX_DRAW_edit_boundary_point", [&] { return KX_DRAW_edit_boundary_point(corner_point, to, front); }))
+    if (int st = step("KX_DRAW_free_boundary", [&] { return KX_DRAW_free_boundary(n, curves); })) return st;
+    if (int st = step("KX_DRAW_edit_boundary_point",
+                      [&] { return KX_DRAW_edit_boundary_point(corner_point, setting.moved_to, front); }))
         return st;
-    tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
-    const double c[3] = {30, 0, 10};
-    for (int i = 0; i < 3; ++i) KX_SO_create_scalar_double(part, 0, c[i], &s[i]);
-    tag point = NULL_TAG;
-    KX_SO_create_point_3_scalars(part, 0, s, &point);
+    const tag point = setting.anchor;
     if (int st = step("KX_DRAW_set_view_anchor", [&] { return KX_DRAW_set_view_anchor(front, point); })) return st;
     tag anchor = NULL_TAG;
     if (int st = step("KX_DRAW_ask_view_anchor", [&] { return KX_DRAW_ask_view_anchor(front, &anchor); })) return st;
     if (int st = step("KX_DRAW_define_bound_by_objects",
-                      [&] { return KX_DRAW_define_bound_by_objects(top, 1, &body); }))
+                      [&] { return KX_DRAW_define_bound_by_objects(top, 1, &setting.body); }))
         return st;
     tag* objects = nullptr;
     if (int st = step("KX_DRAW_ask_bound_by_objects", [&] { return KX_DRAW_ask_bound_by_objects(top, &n, &objects); }))
         return st;
-    KX_free(objects);
-    // A break region of the front view: its right half.
-    KX_DRAW_break_region_curve_t right[4] = {{line_in(front, {100, 80}, {160, 80}), 0, 0},
-                                             {line_in(front, {160, 80}, {160, 120}), 1, 1},
-                                             {line_in(front, {160, 120}, {100, 120}), 0, 1},
-                                             {line_in(front, {100, 120}, {100, 80}), 0, 0}};
+    if (int st = step("KX_free", [&] {
+            KX_free(objects);
+            return 0;
+        }))
+        return st;
     tag region = NULL_TAG;
     if (int st = step("KX_DRAW_create_break_region",
-                      [&] { return KX_DRAW_create_break_region(front, point, 4, right, &region); }))
+                      [&] { return KX_DRAW_create_break_region(front, point, 4, setting.right.data(), &region); }))
         return st;
     tag* regions = nullptr;
     if (int st = step("KX_DRAW_ask_break_regions", [&] { return KX_DRAW_ask_break_regions(front, &n, &regions); }))
         return st;
-    KX_free(regions);
+    if (int st = step("KX_free", [&] {
+            KX_free(regions);
+            return 0;
+        }))
+        return st;
     KX_DRAW_break_region_data_t data{};
     if (int st = step("KX_DRAW_ask_break_region_data", [&] { return KX_DRAW_ask_break_region_data(region, &data); }))
         return st;
@@ -140,13 +173,7 @@ int story() {
     return step("KX_DRAW_remove_break_region", [&] { return KX_DRAW_remove_break_region(region); });
 }
 
-// Not run yet: besides host calls of its set-up made outside the steps, it
-// finds leaks in KX_DRAW_set_boundary_assoc, KX_DRAW_ask_boundary_curves,
-// KX_DRAW_ask_bound_by_objects and KX_DRAW_ask_break_regions, and host
-// errors that stop the program in KX_DRAW_define_view_boundary and
-// KX_DRAW_define_bound_by_objects. The functions it walks are listed as not
-// yet walked until those are mended and it runs again as a story.
-TEST(ViewBoundaryStory, DISABLED_EveryRunEndsClean) {
+TEST(ViewBoundaryStory, EveryRunEndsClean) {
     const faultsim::Report r = faultsim::simulate({"view boundaries", story, fresh_with_part});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);

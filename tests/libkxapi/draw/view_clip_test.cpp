@@ -3,9 +3,19 @@
 #include <cmath>
 #include <numbers>
 
+#include <array>
+#include <vector>
+
 #include "draw_fixture.h"
+#include "host/apps/drawing/vde.h"
 #include "host/apps/drawing/view_ops.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/store/entities/wcs.h"
 #include "kx_codes.h"
+#include "kx_draw_boundary.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
 #include "kx_view_clip.h"
 
 namespace {
@@ -215,6 +225,141 @@ TEST_F(ViewClipTest, WithoutASessionNothingIsInitialised) {
     fresh();
     void* c = nullptr;
     EXPECT_EQ(KX_VIEW_begin_view_clipping(view, &c), KX_ERR_NOT_INITIALIZED);
+}
+
+// Views bounded by a chain of curves clip to the chain: the top view of a
+// 100 x 50 x 20 block, bounded by a triangle or by a half disc drawn in the
+// view's coordinates.
+class ChainClipTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        double corner[3] = {0, 0, 0};
+        const char* sizes[3] = {"100", "50", "20"};
+        tag block = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+        const tag sheet = drawing("CHAIN");
+        ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
+        KX_DRAW_view_info_t info;
+        KX_DRAW_initialize_view_info(&info);
+        const double at[2] = {150, 150};
+        ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &view), 0);
+        VIEW_ask_orientation(view, axes.data());
+    }
+    void TearDown() override {
+        if (ctx) KX_VIEW_end_view_clipping(ctx, view);
+        DrawTest::TearDown();
+    }
+    std::array<double, 3> model_of(double x, double y) const {
+        return {x * axes[0] + y * axes[3], x * axes[1] + y * axes[4], x * axes[2] + y * axes[5]};
+    }
+    tag line(double x0, double y0, double x1, double y1) {
+        const auto p = model_of(x0, y0), q = model_of(x1, y1);
+        const double ends[6] = {p[0], p[1], p[2], q[0], q[1], q[2]};
+        unsigned int l = 0;
+        ES_create_line_in_part(part, ends, &l);
+        VDE_convert_to_view(view, l);
+        return l;
+    }
+    // An arc in the view's plane, angles from the view's x axis.
+    tag arc(double cx, double cy, double r, double a0, double a1) {
+        unsigned int m = 0;
+        ES_create_matrix_in_part(part, axes.data(), 3, &m);
+        const double data[6] = {a0, a1, cx, cy, 0, r};
+        unsigned int a = 0;
+        ES_create_arc(data, m, &a);
+        VDE_convert_to_view(view, a);
+        return a;
+    }
+    void bound_and_begin(std::vector<tag> chain) {
+        tag* list = chain.data();
+        ASSERT_EQ(KX_DRAW_define_view_boundary(view, static_cast<int>(chain.size()), &list), 0);
+        ASSERT_EQ(KX_VIEW_begin_view_clipping(view, &ctx), 0);
+    }
+    int point_result(double x, double y) {
+        const double p[3] = {x, y, 0};
+        int result = -1;
+        EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, p, &result), 0);
+        return result;
+    }
+    tag view = NULL_TAG;
+    std::array<double, 9> axes{};
+    void* ctx = nullptr;
+};
+
+TEST_F(ChainClipTest, TriangleCutsPolylinesAndPointsByItsSides) {
+    bound_and_begin({line(0, 0, 80, 0), line(80, 0, 0, 60), line(0, 60, 0, 0)});
+    EXPECT_EQ(point_result(30, 40), 0);
+    EXPECT_EQ(point_result(20, 20), 1);
+    EXPECT_EQ(point_result(40, 30), 1);  // on the long side
+    // Across the triangle at height 10: in at x 0, out at the long side.
+    double across[6] = {-10, 10, 0, 90, 10, 0};
+    KX_VIEW_clip_polyline_t line_across{across, 2};
+    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    int n = 0, result = 0;
+    ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line_across, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(pieces[0].num_points, 2);
+    EXPECT_NEAR(pieces[0].points[0], 0, 1e-9);
+    EXPECT_NEAR(pieces[0].points[1], 10, 1e-9);
+    EXPECT_NEAR(pieces[0].points[3], 80 * (1 - 10.0 / 60), 1e-9);
+    EXPECT_NEAR(pieces[0].points[4], 10, 1e-9);
+    KX_free(pieces[0].points);
+    KX_free(pieces);
+    // Along the bottom and up through the long side: the piece keeps its
+    // inner vertex and ends on the side at height 60 (1 - 70 / 80) = 7.5.
+    double bend[9] = {10, 5, 1, 70, 5, 2, 70, 30, 3};
+    KX_VIEW_clip_polyline_t bent{bend, 3};
+    ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &bent, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(pieces[0].num_points, 3);
+    const double want[9] = {10, 5, 1, 70, 5, 2, 70, 7.5, 2 + (7.5 - 5) / 25};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(pieces[0].points[k], want[k], 1e-9) << k;
+    KX_free(pieces[0].points);
+    KX_free(pieces);
+    // A circle on the left side keeps its right half, joined across angle 0.
+    KX_VIEW_clip_arc_t circle{{0, 20, 0}, 10, 0, 2 * kPi};
+    KX_VIEW_clip_arc_t* arcs = nullptr;
+    ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &arcs, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(arcs[0].start_angle, 3 * kPi / 2, 1e-9);
+    EXPECT_NEAR(arcs[0].end_angle, 5 * kPi / 2, 1e-9);
+    KX_free(arcs);
+}
+
+TEST_F(ChainClipTest, HalfDiscCutsAtItsArc) {
+    // The upper half of the disc of radius 30 about (50, 10).
+    bound_and_begin({line(20, 10, 80, 10), arc(50, 10, 30, 0, kPi)});
+    EXPECT_EQ(point_result(50, 39), 1);
+    EXPECT_EQ(point_result(50, 41), 0);
+    EXPECT_EQ(point_result(22, 12), 1);
+    EXPECT_EQ(point_result(21, 30), 0);  // inside the box, outside the arc
+    double across[6] = {10, 20, 0, 90, 20, 0};
+    KX_VIEW_clip_polyline_t line_across{across, 2};
+    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    int n = 0, result = 0;
+    ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line_across, &pieces, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(pieces[0].num_points, 2);
+    const double half = std::sqrt(30.0 * 30 - 10 * 10);
+    EXPECT_NEAR(pieces[0].points[0], 50 - half, 1e-9);
+    EXPECT_NEAR(pieces[0].points[3], 50 + half, 1e-9);
+    KX_free(pieces[0].points);
+    KX_free(pieces);
+    // A circle of radius 10 about (50, 40) meets the arc where the chord's
+    // distance from its centre is 5/3: its lower part stays.
+    KX_VIEW_clip_arc_t circle{{50, 40, 0}, 10, 0, 2 * kPi};
+    KX_VIEW_clip_arc_t* arcs = nullptr;
+    ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &arcs, &n, &result), 0);
+    ASSERT_EQ(result, 2);
+    ASSERT_EQ(n, 1);
+    EXPECT_NEAR(arcs[0].start_angle, kPi + std::asin(1.0 / 6), 1e-9);
+    EXPECT_NEAR(arcs[0].end_angle, 2 * kPi - std::asin(1.0 / 6), 1e-9);
+    KX_free(arcs);
 }
 
 }  // namespace

@@ -100,6 +100,7 @@
 #include "kx_view_vis.h"
 #include "kx_draw_boundary.h"
 #include "host/apps/drawing/boundaries.h"
+#include "host/apps/drawing/broken_views.h"
 
 namespace {
 
@@ -519,6 +520,7 @@ void add_view_boundary(std::vector<Kind>& k);
 void add_gflange_chain(std::vector<Kind>& k);
 void add_gflange_kinds(std::vector<Kind>& k);
 void add_section_view(std::vector<Kind>& k);
+void add_broken_view(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -995,6 +997,7 @@ std::vector<Kind> kinds() {
     add_gflange_chain(k);
     add_gflange_kinds(k);
     add_section_view(k);
+    add_broken_view(k);
     return k;
 }
 
@@ -7283,5 +7286,110 @@ void add_gflange_kinds(std::vector<Kind>& k) {
                      o("volume", volume_of(Model::body_of(t)));
                  },
                  [](Model&, tag t) { EXPECT_EQ(KX_MODL_update(), 0); EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 + 4400, 1e-6); }});
+}
+}  // namespace
+
+// ---- a broken view: TOP imported onto RT_DRAWING at (8, 6) at scale 0.05,
+// keeping the piece left of its reference point; two break regions, the
+// first placed 0.25 to the right of the view, the second 0.5 to the right
+// of the first and 0.4 higher.
+namespace {
+tag broken_view_of_rt_drawing() {
+    const tag d = rt_drawing();
+    int n = 0;
+    unsigned int* views = nullptr;
+    if (d != NULL_TAG) DWG_ask_views_of_drawing(d, &n, &views);
+    tag found = NULL_TAG;
+    for (int i = 0; i < n && found == NULL_TAG; ++i)
+        if (VIEW_is_broken(views[i]) != 0) found = views[i];
+    if (views) SM_free(views);
+    return found;
+}
+// The four lines of the view around the sheet box x0..x1, y0..y1.
+std::vector<KX_DRAW_break_region_curve_t> break_box(tag part, tag view, double x0, double x1, double y0, double y1) {
+    double r[9];
+    VIEW_ask_orientation(view, r);
+    const std::array<std::array<double, 2>, 4> p = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+    std::vector<KX_DRAW_break_region_curve_t> out;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double ends[6];
+        int at = 0;
+        for (const auto& s : {p[i], p[(i + 1) % 4]}) {
+            const auto v = host::drawing::sheet_point_to_view(view, s);
+            for (int k = 0; k < 3; ++k) ends[at++] = v[0] * r[k] + v[1] * r[3 + k];
+        }
+        unsigned int l = 0;
+        ES_create_line_in_part(part, ends, &l);
+        VDE_convert_to_view(view, l);
+        out.push_back({l, 0, 0});
+    }
+    return out;
+}
+void add_broken_view(std::vector<Kind>& k) {
+    k.push_back({"RT_BROKEN_VIEW",
+                 [](Model& m) {
+                     KX_counted_name_t name{};
+                     name.count = 10;
+                     std::memcpy(name.text, "RT_DRAWING", 10);
+                     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
+                     tag d = NULL_TAG;
+                     int sequence = 0, current = 0, status = 0;
+                     kx0640_(&name, &drawings, &d, &sequence, &current, &status);
+                     EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
+                     tag top = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
+                     KX_DRAW_view_info_t info;
+                     KX_DRAW_initialize_view_info(&info);
+                     info.view_scale = 0.05;
+                     const double ref[2] = {8, 6};
+                     tag v = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
+                     tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
+                     for (int i = 0; i < 3; ++i) KX_SO_create_scalar_double(m.part, 0, 0, &s[i]);
+                     tag anchor = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_point_3_scalars(m.part, 0, s, &anchor), 0);
+                     auto own = break_box(m.part, v, 5, 7.5, 4, 8);
+                     tag got = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_break_region(v, anchor, 4, own.data(), &got), 0);
+                     auto second = break_box(m.part, v, 8.5, 9.5, 4, 8), third = break_box(m.part, v, 10, 11, 4, 8);
+                     tag r2 = NULL_TAG, r3 = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_break_region(v, anchor, 4, second.data(), &r2), 0);
+                     EXPECT_EQ(KX_DRAW_create_break_region(v, anchor, 4, third.data(), &r3), 0);
+                     KX_DRAW_break_region_data_t data{};
+                     EXPECT_EQ(KX_DRAW_ask_break_region_data(r2, &data), 0);
+                     data.position_kind = 1, data.position_value = 0.25;
+                     EXPECT_EQ(KX_DRAW_set_break_region_data(r2, &data), 0);
+                     EXPECT_EQ(KX_DRAW_ask_break_region_data(r3, &data), 0);
+                     data.position_kind = 1, data.position_value = 0.5, data.position_a = static_cast<int>(r2);
+                     data.position_c = 40;
+                     EXPECT_EQ(KX_DRAW_set_break_region_data(r3, &data), 0);
+                     return v;
+                 },
+                 [](Out& o, tag t) {
+                     logical broken = VIEW_is_broken(t);
+                     o("broken", broken);
+                     int n = 0;
+                     tag* regions = nullptr;
+                     o.code("regions", KX_DRAW_ask_break_regions(t, &n, &regions)).text("regions", labels(regions, n));
+                     for (int i = 0; i < n; ++i) {
+                         KX_DRAW_break_region_data_t data{};
+                         o.code("data", KX_DRAW_ask_break_region_data(regions[i], &data))
+                             .text("primary", label(data.parent_view))("kind", data.position_kind)(
+                                 "gap", data.position_value)
+                             .text("target", label(static_cast<tag>(data.position_a)))("shift", data.position_c)(
+                                 "reserved", data.position_b + data.position_d);
+                         double ref[2] = {}, clip[4] = {};
+                         o.code("ref", KX_DRAW_ask_drawing_ref_pt(regions[i], ref))("x", ref[0])("y", ref[1]);
+                         VIEW_ask_xy_clip(regions[i], clip);
+                         o("clip", clip, 4);
+                     }
+                     KX_free(regions);
+                     double clip[4] = {};
+                     VIEW_ask_xy_clip(t, clip);
+                     o("own clip", clip, 4);
+                 },
+                 nullptr,
+                 {"RT_DRAWING"},
+                 [](Model&) { return broken_view_of_rt_drawing(); }});
 }
 }  // namespace
