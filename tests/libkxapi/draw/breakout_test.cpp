@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "draw_fixture.h"
@@ -24,7 +26,9 @@
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_so.h"
+#include "kx_obj.h"
 #include "kx_undo.h"
+#include "tests/support/part_files.h"
 
 namespace {
 
@@ -365,6 +369,41 @@ TEST_F(BreakoutTest, UndoTakesTheBreakoutBack) {
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_FALSE(alive(made));
     expect_whole(front);
+}
+
+// Saved and reopened, the break-out comes back with its line, its cut
+// faces and the view's picture, and can be removed there.
+TEST_F(BreakoutTest, SavedAndReopened) {
+    std::vector<tag> curves = loop(80, 120);
+    Record r = record(curves, {0, 0, 1, 0});
+    tag made = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_breakout(front, &r.data, &made), 0);
+    char name[64] = {};
+    ASSERT_EQ(KX_OBJ_ask_name(front, name), 0);
+    const std::string file = "drawings.prt";
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    tag again = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(name, &again), 0);
+    const auto hatches = host::drawing::breakout_hatches(again);
+    ASSERT_EQ(hatches.size(), 1u);
+    EXPECT_NEAR(hatches[0].area, 400, 1e-6);
+    EXPECT_FALSE(hatches[0].lines.empty());
+    for (double x : {90.0, 110.0}) EXPECT_EQ(at_x(of(again, false), x).size(), 1u) << x;
+    EXPECT_TRUE(of(again, true).empty());
+    tag view = NULL_TAG;
+    KX_DRAW_breakout_data_t back{};
+    ASSERT_EQ(KX_DRAW_ask_breakout_data(hatches[0].line, &view, &back), 0);
+    EXPECT_EQ(view, again);
+    ASSERT_EQ(back.num_curves, 4);
+    EXPECT_EQ(back.construction[2], 1);
+    EXPECT_NE(back.direction, NULL_TAG);
+    EXPECT_NE(back.base_point, NULL_TAG);
+    KX_free(back.curves);
+    KX_free(back.construction);
+    ASSERT_EQ(KX_DRAW_remove_breakout(hatches[0].line, 0), 0);
+    expect_whole(again);
 }
 
 }  // namespace
