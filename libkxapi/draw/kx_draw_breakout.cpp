@@ -86,13 +86,33 @@ void check_breakout(tag line) {
     if (subtype != SX_SUBTYPE_BREAKOUT) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Input tag is not a breakout section.");
 }
 
+// The host's lists are copied and freed at once, so that a failure to
+// free them is the call's failure before anything is handed out or edited.
+
 // The line's first view (NULL_TAG for a line in no view).
 tag first_view(tag line) {
     int count = 0;
     unsigned int* views = nullptr;
     SX_ask_views_of_breakline(line, &count, &views);
-    kx::host_ptr<unsigned int> held(views);
-    return count > 0 ? views[0] : NULL_TAG;
+    const tag first = count > 0 && views ? views[0] : NULL_TAG;
+    if (views) SM_free(views);
+    return first;
+}
+
+// The line's curves and construction flags.
+void curves_of(tag line, std::vector<tag>& curves, std::vector<unsigned char>& flags) {
+    unsigned int* c = nullptr;
+    unsigned char* f = nullptr;
+    const int n = SX_ask_breakout_curves(line, &c, &f);
+    curves.assign(c, c + n);
+    flags.assign(f, f + n);
+    try {
+        if (c) SM_free(c);
+    } catch (...) {
+        if (f) kx::release([f] { SM_free(f); });
+        throw;
+    }
+    if (f) SM_free(f);
 }
 
 }  // namespace
@@ -145,11 +165,10 @@ KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, KX_DRAW_breakout_data_t
         *data = KX_DRAW_breakout_data_t{};
         check_breakout(line);
         const tag v = first_view(line);
-        unsigned int* curves = nullptr;
-        unsigned char* flags = nullptr;
-        const int n = SX_ask_breakout_curves(line, &curves, &flags);
-        kx::host_ptr<unsigned int> held_curves(curves);
-        kx::host_ptr<unsigned char> held_flags(flags);
+        std::vector<tag> curves;
+        std::vector<unsigned char> flags;
+        curves_of(line, curves, flags);
+        const int n = static_cast<int>(curves.size());
         int through = 0, hatching = 0;
         SX_ask_breakout_flags(line, &through, &hatching);
         const tag vector = SX_ask_breakout_vector(line);
@@ -222,11 +241,10 @@ KXAPI int KX_DRAW_remove_breakout(tag line, logical keep_curves) {
         rm310_record_(&line, &rtype, &flag);
         DeleteLog log;
         if (!keep_curves) {
-            unsigned int* curves = nullptr;
-            unsigned char* flags = nullptr;
-            const int n = SX_ask_breakout_curves(line, &curves, &flags);
-            kx::host_ptr<unsigned int> held_curves(curves);
-            kx::host_ptr<unsigned char> held_flags(flags);
+            std::vector<tag> curves;
+            std::vector<unsigned char> flags;
+            curves_of(line, curves, flags);
+            const int n = static_cast<int>(curves.size());
             for (int i = 0; i < n; ++i) {
                 if (curves[i] == NULL_TAG) continue;
                 DMV_set_curve_dumb(curves[i]);

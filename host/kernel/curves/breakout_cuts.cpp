@@ -143,10 +143,18 @@ BreakoutCut breakout_cut(const std::vector<PlacedBody>& bodies, const std::vecto
             made.push_back(tool_of(call, t, axes, reach));
             all_tools = all_tools.IsNull() ? made.back().solid : untouched<BRepAlgoAPI_Fuse>(all_tools, made.back().solid);
         }
+        std::vector<Bnd_Box> tool_boxes(made.size());
+        for (std::size_t k = 0; k < made.size(); ++k) BRepBndLib::Add(made[k].solid, tool_boxes[k]);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
-            kept.push_back(all_tools.IsNull() ? shapes[i] : untouched<BRepAlgoAPI_Cut>(shapes[i], all_tools));
+            // A body that no tool reaches is kept as it is.
+            Bnd_Box body_box;
+            BRepBndLib::Add(shapes[i], body_box);
+            std::vector<bool> meets(made.size());
+            bool any = false;
+            for (std::size_t k = 0; k < made.size(); ++k) any = any || (meets[k] = !body_box.IsOut(tool_boxes[k]));
+            kept.push_back(any ? untouched<BRepAlgoAPI_Cut>(shapes[i], all_tools) : shapes[i]);
             for (std::size_t k = 0; k < made.size(); ++k) {
-                if (tools[k].through) continue;
+                if (tools[k].through || !meets[k]) continue;
                 // The face of the cut: the body's section by the loop's face,
                 // less what another tool takes away above it.
                 TopoDS_Shape f = untouched<BRepAlgoAPI_Common>(shapes[i], made[k].face);
