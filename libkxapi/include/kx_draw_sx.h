@@ -150,6 +150,27 @@ KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3],
 KXAPI int KX_DRAW_ask_pictorial_sxline(tag line, int* kind, double cut[3], double arrow[3], tag* parent, tag* view,
                                        int* n_leg1, int* count, tag** segments, logical* pictorial, int** kinds);
 
+/* ---- Break-out sections ----
+ * A break-out cuts a member view inside a loop of curves dependent on the
+ * view down to the depth of a base point (a smart point). Its line is a
+ * section line of subtype 6; replacing a break-out gives a new line (the
+ * old one is deleted at the next update). The curves and construction
+ * flags read back are freed with KX_free. */
+typedef struct KX_DRAW_breakout_data_s {
+    tag base_point;
+    tag direction;      /* NULL_TAG: made from the view's direction */
+    int num_curves;
+    tag* curves;
+    logical* construction; /* one per curve */
+    logical through_model;
+    logical hidden_hatching;
+} KX_DRAW_breakout_data_t;
+
+KXAPI int KX_DRAW_create_breakout(tag view, KX_DRAW_breakout_data_t* data, tag* line);
+KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, KX_DRAW_breakout_data_t* data);
+KXAPI int KX_DRAW_set_breakout_data(tag line, KX_DRAW_breakout_data_t* data, tag* new_line);
+KXAPI int KX_DRAW_remove_breakout(tag line, logical keep_curves);
+
 #ifdef __cplusplus
 }
 #endif

@@ -408,6 +408,7 @@ std::vector<Curve> clip(const MV& m, const Curve& c) {
 // ---- computing a view --------------------------------------------------------
 
 SectionLinesHook section_lines_hook = nullptr;
+SectionLinesHook breakout_lines_hook = nullptr;
 
 // A view's own boundary (boundaries.h), appended below.
 std::vector<Pt> boundary_polygon(tag_t v);
@@ -428,7 +429,8 @@ void compute(tag_t v, MV& m) {
     std::vector<double> stamp = fingerprint(bodies);
     std::vector<host::kernel::ViewLine> lines;
     if (!section_lines_hook || !section_lines_hook(v, bodies, m.rows, opts.kernel.tolerance, lines))
-        lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
+        if (m.section || !breakout_lines_hook || !breakout_lines_hook(v, bodies, m.rows, opts.kernel.tolerance, lines))
+            lines = host::kernel::view_lines(bodies, m.rows, opts.kernel);
     drop_silhouettes(m);
     m.curves.clear();
     const tag_t part = objects::require(v).part;
@@ -871,6 +873,7 @@ int point_in_view(unsigned int view, unsigned int point) {
 bool has_geometry(unsigned int view) { return find(view) != nullptr; }
 
 void set_section_lines_hook(SectionLinesHook hook) { section_lines_hook = hook; }
+void set_breakout_lines_hook(SectionLinesHook hook) { breakout_lines_hook = hook; }
 
 unsigned int make_section_member_view(unsigned int drawing, unsigned int parent, const double ref[2], double scale,
                                       const std::array<double, 9>& rows) {

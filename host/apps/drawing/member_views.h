@@ -272,6 +272,11 @@ void recompute_member_view(unsigned int view);
 // given, named "<stem>@<n>", its geometry computed (0 for a view of no
 // member-view geometry).
 unsigned int copy_member_view_as(unsigned int view, int type, const char* stem);
+// ---- for the break-out sections (breakouts.h) ----
+// Computes a member view's lines in place of the hidden lines of all
+// bodies (the view has break-outs): true when it did, false to leave the
+// view as usual. Section views are left to their own hook.
+void set_breakout_lines_hook(SectionLinesHook hook);
 }  // namespace host::drawing
 #endif
 

@@ -57,6 +57,7 @@
 #include "host/apps/drawing/product_defs.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/section_views.h"
+#include "host/apps/drawing/breakouts.h"
 #include "tests/support/planar_face.h"
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/model/expr/expr.h"
@@ -521,6 +522,7 @@ void add_gflange_chain(std::vector<Kind>& k);
 void add_gflange_kinds(std::vector<Kind>& k);
 void add_section_view(std::vector<Kind>& k);
 void add_broken_view(std::vector<Kind>& k);
+void add_breakout(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -998,6 +1000,7 @@ std::vector<Kind> kinds() {
     add_gflange_kinds(k);
     add_section_view(k);
     add_broken_view(k);
+    add_breakout(k);
     return k;
 }
 
@@ -7328,13 +7331,7 @@ std::vector<KX_DRAW_break_region_curve_t> break_box(tag part, tag view, double x
 void add_broken_view(std::vector<Kind>& k) {
     k.push_back({"RT_BROKEN_VIEW",
                  [](Model& m) {
-                     KX_counted_name_t name{};
-                     name.count = 10;
-                     std::memcpy(name.text, "RT_DRAWING", 10);
-                     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
-                     tag d = NULL_TAG;
-                     int sequence = 0, current = 0, status = 0;
-                     kx0640_(&name, &drawings, &d, &sequence, &current, &status);
+                     const tag d = rt_drawing();
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
@@ -7391,5 +7388,57 @@ void add_broken_view(std::vector<Kind>& k) {
                  nullptr,
                  {"RT_DRAWING"},
                  [](Model&) { return broken_view_of_rt_drawing(); }});
+}
+}  // namespace
+
+// ---- break-out sections: a 40 x 20 x 10 box at x 9600 in the round trip's
+// member view (TOP), cut inside the loop x 9590..9620, y -5..25 (lines of
+// the view, the second a construction line) down to z 4: its 20 x 20 face
+// cut (400), crosshatched.
+namespace {
+void add_breakout(std::vector<Kind>& k) {
+    k.push_back({"RT_BREAKOUT",
+                 [](Model& m) {
+                     ruled_box(m, "BKOT_BOX", 9600, 0, 0, 9640, 20, 10);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     const double c[4][2] = {{9590, -5}, {9620, -5}, {9620, 25}, {9590, 25}};
+                     std::vector<tag> curves;
+                     for (int i = 0; i < 4; ++i) {
+                         const double ends[6] = {c[i][0], c[i][1], 0, c[(i + 1) % 4][0], c[(i + 1) % 4][1], 0};
+                         unsigned int l = 0;
+                         ES_create_line_in_part(m.part, ends, &l);
+                         VDE_convert_to_view(view, l);
+                         curves.push_back(l);
+                     }
+                     tag s[3] = {NULL_TAG, NULL_TAG, NULL_TAG};
+                     const double at[3] = {9610, 10, 4};
+                     for (int i = 0; i < 3; ++i) EXPECT_EQ(KX_SO_create_scalar_double(m.part, 0, at[i], &s[i]), 0);
+                     tag base = NULL_TAG;
+                     EXPECT_EQ(KX_SO_create_point_3_scalars(m.part, 0, s, &base), 0);
+                     logical construction[4] = {0, 1, 0, 0};
+                     KX_DRAW_breakout_data_t data{base, NULL_TAG, 4, curves.data(), construction, 0, 1};
+                     tag line = NULL_TAG;
+                     EXPECT_EQ(KX_DRAW_create_breakout(view, &data, &line), 0);
+                     return line;
+                 },
+                 [](Out& o, tag t) {
+                     tag view = NULL_TAG;
+                     KX_DRAW_breakout_data_t data{};
+                     o.code("data", KX_DRAW_ask_breakout_data(t, &view, &data));
+                     o.text("view", label(view))("curves", data.num_curves)("through", data.through_model)(
+                         "hatching", data.hidden_hatching)("base", data.base_point != NULL_TAG ? 1 : 0)(
+                         "direction", data.direction != NULL_TAG ? 1 : 0);
+                     for (int i = 0; i < data.num_curves; ++i) o("construction", data.construction[i]);
+                     KX_free(data.curves);
+                     KX_free(data.construction);
+                     o("area", SX_ask_breakout_area(t));
+                     double hatched = 0;
+                     for (const auto& h : host::drawing::breakout_hatches(view))
+                         for (const auto& l : h.lines) hatched += std::hypot(l[1][0] - l[0][0], l[1][1] - l[0][1]);
+                     o("hatched", hatched);
+                 },
+                 nullptr,
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"}});
 }
 }  // namespace
