@@ -18,6 +18,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/store/tables/tables.h"
 #include "kxapi.h"
+#include "libkxapi/smd/kx_smd_module.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/smd/smd_tables_fixture.h"
 
@@ -120,6 +121,92 @@ TEST_F(FlatTable, EachBendDevelopsByItsOwnFormula) {
     const tag global = create();
     ASSERT_NE(global, NULL_TAG);
     EXPECT_NEAR(across(global), length + 2 * (developed(0.5) - developed(0.44)), 1e-9);
+}
+
+// The flat pattern stands in a flat-pattern table of the work part, bound
+// to the channel, with the owner's and the flat's records; the update puts
+// the new flat in its record (the flat shorter by the edited flange's
+// allowance difference), the delete takes the table away, and the forming
+// functions refuse the table as no forming table.
+TEST_F(FlatTable, AFlatPatternLivesInItsTable) {
+    EXPECT_TRUE(tables().empty());
+    tag flat = create();
+    ASSERT_NE(flat, NULL_TAG);
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, flat}}));
+    const double length = across(flat);
+    // A second flat pattern of the channel: the later table answers.
+    const tag second = create();
+    ASSERT_EQ(tables().size(), 2u);
+    tag asked = NULL_TAG;
+    ASSERT_EQ(KX_SMD_ask_flat_pattern(plate.body, &asked), 0);
+    EXPECT_EQ(asked, second);
+    ASSERT_EQ(KX_SMD_delete_flat_pattern(second), 0);
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, flat}}));
+
+    ASSERT_EQ(FLANGE_set_baf(back, kOwn), 0);
+    const tag before = flat;
+    ASSERT_EQ(KX_SMD_update_flat_pattern(plate.body, &flat), 0);
+    EXPECT_NE(flat, before);
+    EXPECT_EQ(host::kernel::entity_of(before), 0);  // the old flat is gone
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, flat}}));
+    EXPECT_NEAR(across(flat), length - (developed(0.44) - developed(0.3)), 1e-9);
+
+    // No forming table: refused by the forming functions, and the channel
+    // still has none.
+    const tag part = host::parts::work_part();
+    tag table = NULL_TAG;
+    for (tag t = TBL_cycle_tables(part, 0); t != 0; t = TBL_cycle_tables(part, t))
+        if (TBL_ask_table_type(t) == SMDFLAT_TABLE) table = t;
+    ASSERT_NE(table, NULL_TAG);
+    EXPECT_EQ(KX_SMD_exec_sequence(table, 0), 1110002);
+    int n = -1;
+    EXPECT_EQ(KX_SMD_ask_form_tbl_count(table, &n), 1110002);
+    tag forming = 7;
+    ASSERT_EQ(KX_SMD_ask_form_tbl(plate.body, &forming), 0);
+    EXPECT_EQ(forming, NULL_TAG);
+    EXPECT_EQ(SMDFLAT_has_table_record(table, 1649), 0);
+
+    ASSERT_EQ(KX_SMD_delete_flat_pattern(flat), 0);
+    EXPECT_TRUE(tables().empty());
+    EXPECT_EQ(KX_SMD_ask_flat_pattern(plate.body, &asked), 0);
+    EXPECT_EQ(asked, NULL_TAG);
+}
+
+TEST_F(FlatTable, UndoTakesTheTableBack) {
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
+    tag flat = create();
+    ASSERT_EQ(tables().size(), 1u);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_TRUE(tables().empty());
+    flat = create();
+    ASSERT_EQ(KX_UNDO_set_mark(1, "made", &mark), 0);
+    ASSERT_EQ(KX_SMD_delete_flat_pattern(flat), 0);
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, flat}}));
+}
+
+// Saved and read back: the table with its records, the flat pattern found
+// through it and updated through it (each bend by its own formula still).
+TEST_F(FlatTable, SaveAndReopenKeepTheTable) {
+    ASSERT_EQ(FLANGE_set_baf(front, kOwn), 0);
+    const tag flat = create();
+    const double length = across(flat);
+    auto map = reopen_part(plate.part, [] {
+        kx::smd::set_module_flag(0);
+        kxtest::fresh_process();
+    });
+    kx::smd::set_module_flag(1);
+    plate.body = map[plate.body];
+    tag now = map[flat];
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, now}}));
+    tag asked = NULL_TAG;
+    ASSERT_EQ(KX_SMD_ask_flat_pattern(plate.body, &asked), 0);
+    EXPECT_EQ(asked, now);
+    ASSERT_EQ(KX_SMD_update_flat_pattern(plate.body, &now), 0);
+    EXPECT_NE(now, map[flat]);
+    EXPECT_NEAR(across(now), length, 1e-9);
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, now}}));
 }
 
 }  // namespace
