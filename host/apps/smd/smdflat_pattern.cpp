@@ -60,6 +60,8 @@ struct Pattern {
     std::vector<Curve> curves;
     // The owner as the flat was made of it: volume and box.
     double fingerprint[7] = {};
+    // The bends' own formulas as the flat was made with them.
+    std::string formulas;
 };
 
 struct Patterns {
@@ -185,6 +187,18 @@ void move_points(const double m[12], double* p, std::size_t n_points) {
     }
 }
 
+// The own formulas of the pattern's bends, in order (none while the
+// layout's formula is for every bend).
+std::string formulas_of(const Pattern& p) {
+    std::string out;
+    if (p.global_baf) return out;
+    for (const Bend& b : p.bends) {
+        const int e = host::objects::is_alive(b.face) ? host::kernel::entity_of(b.face) : 0;
+        out += (e ? own_formula(e) : std::string()) + '\n';
+    }
+    return out;
+}
+
 // Unfolds the owner from the stationary face into a new pattern (the model
 // holds the new flat body and lines; the registry is not touched).
 Pattern make(unsigned int owner, unsigned int face, int placement, int lines, const std::string& baf, int global_baf) {
@@ -235,6 +249,7 @@ Pattern make(unsigned int owner, unsigned int face, int placement, int lines, co
             p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
     }
     fingerprint(owner, p.fingerprint);
+    p.formulas = formulas_of(p);
     return p;
 }
 
@@ -530,8 +545,8 @@ void update_step() { update_patterns(true); }
 const bool update_registered = (host::update_steps::add(update_step), true);
 }  // namespace
 
-// Brings the flat patterns up to date (all, or those whose owners changed
-// since they were made); a flat pattern whose owner is gone goes with it.
+// Brings the flat patterns up to date (all, or those whose owners, or
+// whose bends' own formulas, changed since they were made); a flat pattern whose owner is gone goes with it.
 void update_patterns(bool only_out_of_date) {
     std::vector<std::size_t> todo;
     const auto& all = patterns().all;
@@ -543,7 +558,7 @@ void update_patterns(bool only_out_of_date) {
         }
         double now[7];
         fingerprint(p.owner, now);
-        bool same = true;
+        bool same = formulas_of(p) == p.formulas;
         for (int k = 0; k < 7; ++k) same = same && std::abs(now[k] - p.fingerprint[k]) < 1e-9;
         if (!same || !only_out_of_date) todo.push_back(i);
     }
@@ -573,7 +588,8 @@ void update_patterns(bool only_out_of_date) {
 // the formula, the owner's fingerprint
 // (volume and box), the bends (inner radius, angle, thickness, developed
 // length, face), the lines (line, kind, bend's place) and whether the
-// formula was for every bend (i32 0 or 1) and the flat-pattern table.
+// formula was for every bend (i32 0 or 1), the flat-pattern table and the
+// bends' own formulas as the flat was made with them.
 namespace host::smdflat {
 namespace {
 namespace pf = host::part_file;
@@ -605,6 +621,7 @@ void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
         }
         row.i32(p->global_baf);
         fl::put_object(row, ctx, ctx.written(p->table) ? p->table : 0);
+        row.str(p->formulas);
     });
 }
 
@@ -643,6 +660,7 @@ void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
         // Rows written before the flag was kept end here: each bend by its own formula.
         if (row.left() >= 4) p.global_baf = row.i32();
         if (row.left() >= 4) p.table = fl::get_object(row, ctx, kWhat);
+        if (row.left() >= 4) p.formulas = row.str();
         if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1) ||
             (p.lines & ~SMDFLAT_LINES_ALL) != 0 || (p.global_baf != 0 && p.global_baf != 1))
             throw pf::FormatError("a flat pattern's row is not one the host makes");

@@ -16,6 +16,7 @@
 #include "host/apps/smd/smdtbl.h"
 #include "host/apps/smd/smdutl.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/store/entities/entity_delete.h"
 #include "host/store/tables/tables.h"
 #include "kxapi.h"
 #include "libkxapi/smd/kx_smd_module.h"
@@ -121,6 +122,23 @@ TEST_F(FlatTable, EachBendDevelopsByItsOwnFormula) {
     const tag global = create();
     ASSERT_NE(global, NULL_TAG);
     EXPECT_NEAR(across(global), length + 2 * (developed(0.5) - developed(0.44)), 1e-9);
+}
+
+// A flange given its own formula brings its flat pattern along at the
+// model's update, though the formed body is the same.
+TEST_F(FlatTable, TheUpdateFollowsABendsNewFormula) {
+    const tag flat = create();
+    const double length = across(flat);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    tag now = NULL_TAG;
+    ASSERT_EQ(KX_SMD_ask_flat_pattern(plate.body, &now), 0);
+    EXPECT_EQ(now, flat);  // nothing changed: the same flat
+    ASSERT_EQ(FLANGE_set_baf(front, kOwn), 0);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    ASSERT_EQ(KX_SMD_ask_flat_pattern(plate.body, &now), 0);
+    EXPECT_NE(now, flat);
+    EXPECT_NEAR(across(now), length - (developed(0.44) - developed(0.3)), 1e-9);
+    ASSERT_EQ(tables(), (std::vector<std::pair<tag, tag>>{{plate.body, now}}));
 }
 
 // The flat pattern stands in a flat-pattern table of the work part, bound
