@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/apps/smd/smdflat.h"
@@ -85,25 +86,17 @@ void fingerprint(unsigned int body, double out[7]) {
     ZQ_TOPOL_find_box(e, out + 1);
 }
 
-struct Formula {
-    unsigned int part;
-    std::string text;  // the layout's formula
-    bool global;       // the layout's formula for every bend
-};
-
-// The bend-allowance formula of the sheet-metal feature that made the bend
-// face `face` (kernel tag), the newest such feature when several did; ""
-// for a face no sheet-metal feature made.
-std::string own_formula(int face) {
-    const unsigned int object = host::kernel::object_of(face);
-    const unsigned int body = object ? ES_solid_ask_body(object) : 0;
-    if (body == 0) return {};
+// The bend-allowance formulas of the sheet-metal features of the body,
+// by the faces each made (kernel tags; the newest feature's where several
+// made a face).
+std::unordered_map<int, std::string> own_formulas(unsigned int body) {
+    std::unordered_map<int, std::string> out;
+    if (body == 0) return out;
     int n = 0;
     unsigned int* all = nullptr;
     FREC_ask_body_features(body, &n, &all);
     const std::vector<unsigned int> features(all, all + n);
     SM_free(all);
-    std::string text;
     for (unsigned int f : features) {
         const char* own = nullptr;
         switch (SMDUTL_ask_smd_feature_type(f)) {
@@ -115,15 +108,23 @@ std::string own_formula(int face) {
             default: continue;
         }
         if (!own || !*own) continue;
+        const std::string text = own;
         int nf = 0;
         int* faces = nullptr;
         ZQ_GROUP_ask_entities(f, &nf, &faces);
-        const bool made = std::find(faces, faces + nf, face) != faces + nf;
+        const std::vector<int> made(faces, faces + nf);
         SM_free(faces);
-        if (made) text = own;
+        for (int face : made) out[face] = text;
     }
-    return text;
+    return out;
 }
+
+struct Formula {
+    unsigned int part;
+    std::string text;  // the layout's formula
+    bool global;       // the layout's formula for every bend
+    std::unordered_map<int, std::string> own;  // the bends' own, by face
+};
 
 // The developed length of a bend: its own feature's formula, unless the
 // layout's formula is for every bend or the bend has none; then the
@@ -136,8 +137,8 @@ double developed_length(void* context, double radius, double thickness, double a
         return std::string(b);
     };
     const std::string texts[3] = {num(thickness), num(radius), num(angle)};
-    std::string formula = f->global ? std::string() : own_formula(face);
-    if (formula.empty()) formula = f->text;
+    const auto own = f->global ? f->own.end() : f->own.find(face);
+    const std::string& formula = own != f->own.end() ? own->second : f->text;
     double v = 0;
     const int rc = EXP_ask_value_of_exp_str(f->part, host::sheetmetal::allowance_text(formula, texts).c_str(), &v);
     return rc == 0 ? v : std::nan("");
@@ -189,15 +190,17 @@ void move_points(const double m[12], double* p, std::size_t n_points) {
 
 // The own formulas of the pattern's bends, in order (none while the
 // layout's formula is for every bend).
-std::string formulas_of(const Pattern& p) {
+std::string formulas_of(const Pattern& p, const std::unordered_map<int, std::string>& own) {
     std::string out;
     if (p.global_baf) return out;
     for (const Bend& b : p.bends) {
         const int e = host::objects::is_alive(b.face) ? host::kernel::entity_of(b.face) : 0;
-        out += (e ? own_formula(e) : std::string()) + '\n';
+        const auto at = own.find(e);
+        out += (at != own.end() ? at->second : std::string()) + '\n';
     }
     return out;
 }
+std::string formulas_of(const Pattern& p) { return p.global_baf ? std::string() : formulas_of(p, own_formulas(p.owner)); }
 
 // Unfolds the owner from the stationary face into a new pattern (the model
 // holds the new flat body and lines; the registry is not touched).
@@ -209,7 +212,8 @@ Pattern make(unsigned int owner, unsigned int face, int placement, int lines, co
     p.lines = lines;
     p.baf = baf;
     p.global_baf = global_baf != 0;
-    Formula f{host::parts::work_part(), baf, global_baf != 0};
+    Formula f{host::parts::work_part(), baf, global_baf != 0, {}};
+    if (!f.global) f.own = own_formulas(owner);
     ZQ_SHEET_flat_t r{};
     ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), developed_length, &f, &r);
     struct Free {
@@ -249,7 +253,7 @@ Pattern make(unsigned int owner, unsigned int face, int placement, int lines, co
             p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
     }
     fingerprint(owner, p.fingerprint);
-    p.formulas = formulas_of(p);
+    p.formulas = formulas_of(p, f.own);
     return p;
 }
 
