@@ -7261,5 +7261,6 @@ void add_flat_table(std::vector<Kind>& k) {
                      EXPECT_EQ(bends, 1);
                      KX_free(curves);
                  }});
+    k.back().needs = {"BENT_PLATE"};
 }
 }  // namespace
