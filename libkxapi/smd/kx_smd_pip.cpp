@@ -39,18 +39,22 @@ auto module_on() {
     return [] { return kx::smd::require_module(); };
 }
 
-struct Registered {
-    tag owner, flat;
-};
-// The flat patterns of the model: {owner, flat pattern} in the order made.
-std::vector<Registered> flat_patterns() {
-    int n = 0;
-    unsigned int* pairs = nullptr;
-    SMDFLAT_ask_flat_patterns(&n, &pairs);
-    const kx::host_ptr<unsigned int> hold(pairs);
-    std::vector<Registered> out;
-    for (int i = 0; i < n; ++i) out.push_back({pairs[2 * i], pairs[2 * i + 1]});
+// The flat-pattern tables of the work part, in the order made.
+std::vector<tag> flat_tables() {
+    std::vector<tag> out;
+    const tag part = CONTEXT_ask_work_part();
+    if (part == NULL_TAG) return out;
+    for (tag t = TBL_cycle_tables(part, NULL_TAG); t != NULL_TAG; t = TBL_cycle_tables(part, t))
+        if (TBL_ask_table_type(t) == SMDFLAT_TABLE) out.push_back(t);
     return out;
+}
+
+// The object of the table's record of the code, NULL_TAG when it holds none.
+tag table_record(tag table, int code) {
+    if (!SMDFLAT_has_table_record(table, code)) return NULL_TAG;
+    unsigned int object = NULL_TAG;
+    SMDFLAT_read_table_record(table, code, 1, 1, &object);
+    return object;
 }
 
 struct Layout {
@@ -235,15 +239,17 @@ KXAPI int KX_SMD_delete_flat_pattern(tag flat) {
 KXAPI int KX_SMD_update_flat_pattern(tag object, tag* flat) {
     return kx::frame(module_on(), [&] {
         if (!flat) return kx::param(2);
-        // Every flat pattern of the object's that is the one given.
+        // Every flat-pattern table of the object's that keeps the one given.
         tag now = *flat;
         const int st = kx::undo_bracket(1, nullptr, [&] {
-            for (const auto& r : flat_patterns()) {
-                if (r.flat != *flat || (r.owner != object && r.flat != object)) continue;
+            for (tag table : flat_tables()) {
+                const tag kept = table_record(table, SMDFLAT_RECORD_FLAT);
+                const tag owner = table_record(table, SMDFLAT_RECORD_OWNER);
+                if (kept == NULL_TAG || kept != now || (owner != object && kept != object)) continue;
                 Layout layout;
                 if (const int s = SMDFLAT_ask_structure(object, layout.p)) return s;
                 LM_open_list_for_delete();
-                if (const int s = SMDFLAT_update_flat_pattern(r.owner, &now, 1, layout.p)) return s;
+                if (const int s = SMDFLAT_update_flat_pattern(table, &now, 1, layout.p)) return s;
                 layout.free();
                 if (const int s = UPDATE_do_update()) return s;
             }
@@ -258,8 +264,10 @@ KXAPI int KX_SMD_ask_flat_pattern(tag owner, tag* flat) {
     if (flat) *flat = NULL_TAG;
     return kx::frame(module_on(), [&] {
         if (!flat) return kx::param(2);
-        for (const auto& r : flat_patterns())
-            if (r.owner == owner) *flat = r.flat;
+        // A later table of the owner's replaces an earlier one.
+        for (tag table : flat_tables())
+            if (table_record(table, SMDFLAT_RECORD_OWNER) == owner && SMDFLAT_has_table_record(table, SMDFLAT_RECORD_FLAT))
+                *flat = table_record(table, SMDFLAT_RECORD_FLAT);
         return 0;
     });
 }

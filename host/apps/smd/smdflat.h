@@ -15,16 +15,20 @@
  * contour lines ("JQ_SMD_FP_CONTOUR"), bend tangent lines
  * ("JQ_SMD_FP_BENDTAN"), both marked by text attributes of those titles,
  * and bend lines (the centre line of each bend) carrying their bend's data.
- * Each bend's developed length is the value of the layout's bend-allowance
- * formula with Radius (inner radius), Thickness and Angle (degrees) of the
- * bend.
+ * Each bend's developed length is the value of a bend-allowance formula
+ * with Radius (inner radius), Thickness and Angle (degrees) of the bend:
+ * the formula of the sheet-metal feature that made the bend's face (its
+ * own, FLANGE_ask_baf and the like), or the layout's formula for a bend no
+ * such feature made; the layout's formula for every bend while the
+ * layout's global_baf is set.
  *
  * SMDFLAT__initialize_layout / SMDFLAT__free_layout: a working record
  * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula text; its
  * lists are the library's own memory), and its release with its lists.
  * SMDFLAT_load_layout_from_prefs (part, layout): placement and formula from
  * the part's sheet-metal preferences (SMDUTL_ask_def_fp_location, the
- * default formula SMDUTL_ask_def_baf), and the lines the flat is given
+ * default formula SMDUTL_ask_def_baf, global_baf from
+ * SMDUTL_ask_def_use_global_baf), and the lines the flat is given
  * from its line switches (contour, tangent and centre lines; a flat has no
  * formblock lines to switch). A new layout gives every line.
  * SMDFLAT_fill_structure (face, uv, layout): 0 when `face` (an object) is a
@@ -41,7 +45,8 @@
  * entries (the lines: kind 0 contour, 1 tangent, 2 bend line), placement
  * and formula; SMDFLAT_ERR_NO_FLAT_PATTERN when it has none.
  * SMDFLAT_update_flat_pattern (owner, flat, flag, layout): makes the flat
- * pattern *flat of `owner` again from the layout (new flat body and lines
+ * pattern *flat of `owner` (the owner body or the pattern's flat-pattern
+ * table) again from the layout (new flat body and lines
  * in place of the old; *flat the new body). Answers 0 or the host's code.
  * SMDFLAT_delete_flat_pattern (flat): deletes the flat pattern with its
  * body and lines.
@@ -68,6 +73,22 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 #define SMDFLAT_FORMULA_CHARS       256
+
+/* Flat-pattern tables: each flat pattern is kept in a table of the work
+ * part (host/store/tables/tables.h) of type SMDFLAT_TABLE, bound to its
+ * owner, made with the flat pattern and deleted with it. The table holds
+ * two records, each of an integer (the record-type code) and an object:
+ * SMDFLAT_RECORD_OWNER the owner body, SMDFLAT_RECORD_FLAT the flat body
+ * (the flat's new body once the flat pattern is made again).
+ * SMDFLAT_has_table_record (table, code): 1 when the table holds the record
+ * of the code and its object is live, else 0; SMDFLAT_read_table_record
+ * (table, code, start, count, objects) reads the record's object (start 1,
+ * count 1: HOST_ERR_BAD_ARGUMENT for others or for a record the table does
+ * not hold). A table that is no live table raises HOST_ERR_DEAD_TAG; a
+ * table of another type holds no such record. */
+#define SMDFLAT_TABLE         5
+#define SMDFLAT_RECORD_OWNER  1648
+#define SMDFLAT_RECORD_FLAT   1652
 
 #define SMDFLAT_FACE_STATIONARY 0
 #define SMDFLAT_FACE_FLAT       1
@@ -101,6 +122,7 @@ typedef struct SMDFLAT_layout_s {
     int cleared_1;
     int cleared_2;
     int lines;     /* the lines the flat is given: SMDFLAT_LINES_* bits */
+    int global_baf; /* 1: the formula for every bend; 0: a bend made by a sheet-metal feature by the feature's own */
 } SMDFLAT_layout_t;
 
 void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout);
@@ -114,6 +136,8 @@ int SMDFLAT_delete_flat_pattern(unsigned int flat);
 /* The flat patterns of the model in the order made: *n pairs {owner, flat
  * body} in *pairs (SM_alloc, null for none). */
 void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs);
+int SMDFLAT_has_table_record(unsigned int table, int code);
+void SMDFLAT_read_table_record(unsigned int table, int code, int start, int count, unsigned int* objects);
 int ES_has_bend_line_data(unsigned int object);
 int ES_read_bend_line_data(unsigned int line, double* radius, double* angle, double* thickness, double* developed,
                            int* index, unsigned int* face, unsigned int* flat);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/apps/smd/smdflat.h"
@@ -23,12 +24,15 @@
 #include "host/kernel/ops/sheet_flange.h"
 #include "host/kernel/ops/sheet_unfold.h"
 #include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
+#include "host/model/feature/queries.h"
 #include "host/store/attributes/attributes.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_delete.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"
+#include "host/store/tables/tables.h"
 
 HOST_CODE_TEXTS(HOST_SMDFLAT_CODES);
 
@@ -48,13 +52,17 @@ struct Curve {
 
 struct Pattern {
     unsigned int owner = 0, face = 0, flat = 0;
+    unsigned int table = 0;  // the flat-pattern table keeping it
     int placement = 1;
     int lines = SMDFLAT_LINES_ALL;
     std::string baf;
+    int global_baf = 0;  // the formula for every bend, their own ones passed over
     std::vector<Bend> bends;
     std::vector<Curve> curves;
     // The owner as the flat was made of it: volume and box.
     double fingerprint[7] = {};
+    // The bends' own formulas as the flat was made with them.
+    std::string formulas;
 };
 
 struct Patterns {
@@ -78,12 +86,50 @@ void fingerprint(unsigned int body, double out[7]) {
     ZQ_TOPOL_find_box(e, out + 1);
 }
 
+// The bend-allowance formulas of the sheet-metal features of the body,
+// by the faces each made (kernel tags; the newest feature's where several
+// made a face).
+std::unordered_map<int, std::string> own_formulas(unsigned int body) {
+    std::unordered_map<int, std::string> out;
+    if (body == 0) return out;
+    int n = 0;
+    unsigned int* all = nullptr;
+    FREC_ask_body_features(body, &n, &all);
+    const std::vector<unsigned int> features(all, all + n);
+    SM_free(all);
+    for (unsigned int f : features) {
+        const char* own = nullptr;
+        switch (SMDUTL_ask_smd_feature_type(f)) {
+            case SMD_FLANGE:
+            case SMD_FLANGE_ALT: own = FLANGE_ask_baf(f); break;
+            case SMD_GENERAL_FLANGE: own = GENFLG_ask_baf(f); break;
+            case SMD_BRIDGE: own = SMBRIDGE_ask_baf(f); break;
+            case SMD_BEND: own = SMBEND_ask_baf(f); break;
+            default: continue;
+        }
+        if (!own || !*own) continue;
+        const std::string text = own;
+        int nf = 0;
+        int* faces = nullptr;
+        ZQ_GROUP_ask_entities(f, &nf, &faces);
+        const std::vector<int> made(faces, faces + nf);
+        SM_free(faces);
+        for (int face : made) out[face] = text;
+    }
+    return out;
+}
+
 struct Formula {
     unsigned int part;
-    std::string text;
+    std::string text;  // the layout's formula
+    bool global;       // the layout's formula for every bend
+    std::unordered_map<int, std::string> own;  // the bends' own, by face
 };
 
-double developed_length(void* context, double radius, double thickness, double angle) {
+// The developed length of a bend: its own feature's formula, unless the
+// layout's formula is for every bend or the bend has none; then the
+// layout's.
+double developed_length(void* context, double radius, double thickness, double angle, int face) {
     const auto* f = static_cast<const Formula*>(context);
     const auto num = [](double v) {
         char b[40];
@@ -91,8 +137,10 @@ double developed_length(void* context, double radius, double thickness, double a
         return std::string(b);
     };
     const std::string texts[3] = {num(thickness), num(radius), num(angle)};
+    const auto own = f->global ? f->own.end() : f->own.find(face);
+    const std::string& formula = own != f->own.end() ? own->second : f->text;
     double v = 0;
-    const int rc = EXP_ask_value_of_exp_str(f->part, host::sheetmetal::allowance_text(f->text, texts).c_str(), &v);
+    const int rc = EXP_ask_value_of_exp_str(f->part, host::sheetmetal::allowance_text(formula, texts).c_str(), &v);
     return rc == 0 ? v : std::nan("");
 }
 
@@ -140,16 +188,32 @@ void move_points(const double m[12], double* p, std::size_t n_points) {
     }
 }
 
+// The own formulas of the pattern's bends, in order (none while the
+// layout's formula is for every bend).
+std::string formulas_of(const Pattern& p, const std::unordered_map<int, std::string>& own) {
+    std::string out;
+    if (p.global_baf) return out;
+    for (const Bend& b : p.bends) {
+        const int e = host::objects::is_alive(b.face) ? host::kernel::entity_of(b.face) : 0;
+        const auto at = own.find(e);
+        out += (at != own.end() ? at->second : std::string()) + '\n';
+    }
+    return out;
+}
+std::string formulas_of(const Pattern& p) { return p.global_baf ? std::string() : formulas_of(p, own_formulas(p.owner)); }
+
 // Unfolds the owner from the stationary face into a new pattern (the model
 // holds the new flat body and lines; the registry is not touched).
-Pattern make(unsigned int owner, unsigned int face, int placement, int lines, const std::string& baf) {
+Pattern make(unsigned int owner, unsigned int face, int placement, int lines, const std::string& baf, int global_baf) {
     Pattern p;
     p.owner = owner;
     p.face = face;
     p.placement = placement;
     p.lines = lines;
     p.baf = baf;
-    Formula f{host::parts::work_part(), baf};
+    p.global_baf = global_baf != 0;
+    Formula f{host::parts::work_part(), baf, global_baf != 0, {}};
+    if (!f.global) f.own = own_formulas(owner);
     ZQ_SHEET_flat_t r{};
     ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), developed_length, &f, &r);
     struct Free {
@@ -189,6 +253,7 @@ Pattern make(unsigned int owner, unsigned int face, int placement, int lines, co
             p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
     }
     fingerprint(owner, p.fingerprint);
+    p.formulas = formulas_of(p, f.own);
     return p;
 }
 
@@ -213,6 +278,45 @@ int answer(F&& f) {
     return 0;
 }
 
+// The record of the code in the flat-pattern table (0: none).
+unsigned int record_of(unsigned int table, int code) {
+    if (TBL_ask_table_type(table) != SMDFLAT_TABLE) return 0;
+    for (int row = 0, n = TBL_ask_table_count(table); row < n; ++row) {
+        const unsigned int r = TBL_ask_record_at(table, row);
+        if (TBL_ask_field_count(r) == 2 && TBL_ask_field_kind(r, 0) == TBL_FIELD_INT &&
+            TBL_ask_field_kind(r, 1) == TBL_FIELD_TAG && TBL_ask_int(r, 0) == code)
+            return r;
+    }
+    return 0;
+}
+
+// Puts the record of the code at the row, holding the object, in place of
+// one the table had.
+void put_record(unsigned int table, int row, int code, unsigned int object) {
+    if (const unsigned int old = record_of(table, code)) TBL_delete_record(old);
+    const unsigned int r = TBL_insert_record(table, std::min(row, TBL_ask_table_count(table)));
+    TBL_append_int(r, code);
+    TBL_append_tag(r, object);
+}
+
+// The flat-pattern table of a new pattern, in the work part.
+void make_table(Pattern& p) {
+    p.table = TBL_create_table(host::parts::work_part(), p.owner, SMDFLAT_TABLE, 0);
+    put_record(p.table, 0, SMDFLAT_RECORD_OWNER, p.owner);
+    put_record(p.table, 1, SMDFLAT_RECORD_FLAT, p.flat);
+}
+
+// The pattern's table holds its new flat (a new table when it has none
+// live).
+void keep_in_table(Pattern& p) {
+    if (p.table == 0 || !TBL_is_table(p.table)) return make_table(p);
+    put_record(p.table, 1, SMDFLAT_RECORD_FLAT, p.flat);
+}
+
+void remove_table(const Pattern& p) {
+    if (p.table != 0 && TBL_is_table(p.table)) host::objects::destroy(p.table);
+}
+
 void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
     delete[] layout->faces;
     delete[] layout->curves;
@@ -234,6 +338,7 @@ void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
     layout->placement = p.placement;
     layout->lines = p.lines;
     std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", p.baf.c_str());
+    layout->global_baf = p.global_baf;
 }
 
 unsigned int stationary_of(const SMDFLAT_layout_t* layout) {
@@ -289,6 +394,7 @@ extern "C" void SMDFLAT_load_layout_from_prefs(unsigned int part, SMDFLAT_layout
     SMDUTL_ask_def_baf(part, &formula);
     std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", formula ? formula : "");
     SM_free(formula);
+    layout->global_baf = SMDUTL_ask_def_use_global_baf(part) ? 1 : 0;
     layout->lines = (SMDUTL_output_fp_contour_lines(part) ? SMDFLAT_LINES_CONTOUR : 0) |
                     (SMDUTL_out_fp_tangent_lines(part) ? SMDFLAT_LINES_TANGENT : 0) |
                     (SMDUTL_output_fp_center_lines(part) ? SMDFLAT_LINES_BEND : 0);
@@ -319,7 +425,8 @@ extern "C" int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDF
     if (a != 0 || b != 0) return SMDFLAT_ERR_BAD_PLACEMENT;
     const unsigned int face = hs::stationary_of(layout);
     return hs::answer([&] {
-        hs::Pattern p = hs::make(body, face, layout->placement, layout->lines, layout->baf);
+        hs::Pattern p = hs::make(body, face, layout->placement, layout->lines, layout->baf, layout->global_baf);
+        hs::make_table(p);
         *flat = p.flat;
         hs::edit_patterns().all.push_back(std::move(p));
     });
@@ -344,13 +451,18 @@ extern "C" int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* fla
     call.need(layout);
     return hs::answer([&] {
         auto& all = hs::edit_patterns().all;
-        const auto it = std::find_if(all.begin(), all.end(),
-                                     [&](const hs::Pattern& p) { return p.flat == *flat && p.owner == owner; });
+        // The owner, or the flat-pattern table that keeps the pattern.
+        const auto it = std::find_if(all.begin(), all.end(), [&](const hs::Pattern& p) {
+            return p.flat == *flat && (p.owner == owner || (p.table == owner && owner != 0));
+        });
         if (it == all.end()) call.fail(SMDFLAT_ERR_NO_FLAT_PATTERN, "no flat pattern %u of body %u", *flat, owner);
+        owner = it->owner;
         const unsigned int face = hs::stationary_of(layout) ? hs::stationary_of(layout) : it->face;
         const char* baf = layout->baf[0] ? layout->baf : it->baf.c_str();
-        hs::Pattern made = hs::make(owner, face, layout->placement, layout->lines, baf);
+        hs::Pattern made = hs::make(owner, face, layout->placement, layout->lines, baf, layout->global_baf);
         hs::remove_model_of(*it);
+        made.table = it->table;
+        hs::keep_in_table(made);
         *flat = made.flat;
         *it = std::move(made);
     });
@@ -364,6 +476,7 @@ extern "C" int SMDFLAT_delete_flat_pattern(unsigned int flat) {
     const auto it = std::find_if(all.begin(), all.end(), [&](const hs::Pattern& p) { return p.flat == flat; });
     if (it == all.end()) return SMDFLAT_ERR_NO_FLAT_PATTERN;
     hs::remove_model_of(*it);
+    hs::remove_table(*it);
     all.erase(it);
     return 0;
 }
@@ -381,6 +494,23 @@ extern "C" void SMDFLAT_ask_flat_patterns(int* n, unsigned int** pairs) {
         (*pairs)[2 * i] = all[i].owner;
         (*pairs)[2 * i + 1] = all[i].flat;
     }
+}
+
+extern "C" int SMDFLAT_has_table_record(unsigned int table, int code) {
+    auto call = HOST_ENTRY(table, code);
+    if (!TBL_is_table(table)) call.dead_tag(table);
+    const unsigned int r = hs::record_of(table, code);
+    return r != 0 && host::objects::is_alive(TBL_ask_tag(r, 1)) ? 1 : 0;
+}
+
+extern "C" void SMDFLAT_read_table_record(unsigned int table, int code, int start, int count, unsigned int* objects) {
+    auto call = HOST_ENTRY(table, code, start, count);
+    call.need(objects);
+    if (!TBL_is_table(table)) call.dead_tag(table);
+    if (start != 1 || count != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "a record holds one object (start %d, count %d)", start, count);
+    const unsigned int r = hs::record_of(table, code);
+    if (r == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "table %u holds no record %d", table, code);
+    objects[0] = TBL_ask_tag(r, 1);
 }
 
 extern "C" int ES_has_bend_line_data(unsigned int object) {
@@ -419,8 +549,8 @@ void update_step() { update_patterns(true); }
 const bool update_registered = (host::update_steps::add(update_step), true);
 }  // namespace
 
-// Brings the flat patterns up to date (all, or those whose owners changed
-// since they were made); a flat pattern whose owner is gone goes with it.
+// Brings the flat patterns up to date (all, or those whose owners, or
+// whose bends' own formulas, changed since they were made); a flat pattern whose owner is gone goes with it.
 void update_patterns(bool only_out_of_date) {
     std::vector<std::size_t> todo;
     const auto& all = patterns().all;
@@ -432,7 +562,7 @@ void update_patterns(bool only_out_of_date) {
         }
         double now[7];
         fingerprint(p.owner, now);
-        bool same = true;
+        bool same = formulas_of(p) == p.formulas;
         for (int k = 0; k < 7; ++k) same = same && std::abs(now[k] - p.fingerprint[k]) < 1e-9;
         if (!same || !only_out_of_date) todo.push_back(i);
     }
@@ -440,11 +570,14 @@ void update_patterns(bool only_out_of_date) {
         const Pattern old = patterns().all[i];
         if (!host::objects::is_alive(old.owner) || !host::objects::is_alive(old.face)) {
             remove_model_of(old);
+            remove_table(old);
             edit_patterns().all[i].owner = 0;
             continue;
         }
-        Pattern made = make(old.owner, old.face, old.placement, old.lines, old.baf);
+        Pattern made = make(old.owner, old.face, old.placement, old.lines, old.baf, old.global_baf);
         remove_model_of(old);
+        made.table = old.table;
+        keep_in_table(made);
         edit_patterns().all[i] = std::move(made);
     }
     auto& edit = edit_patterns().all;
@@ -458,7 +591,9 @@ void update_patterns(bool only_out_of_date) {
 // stationary face, the placement, the lines given (SMDFLAT_LINES_* bits),
 // the formula, the owner's fingerprint
 // (volume and box), the bends (inner radius, angle, thickness, developed
-// length, face) and the lines (line, kind, bend's place).
+// length, face), the lines (line, kind, bend's place) and whether the
+// formula was for every bend (i32 0 or 1), the flat-pattern table and the
+// bends' own formulas as the flat was made with them.
 namespace host::smdflat {
 namespace {
 namespace pf = host::part_file;
@@ -488,6 +623,9 @@ void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
             row.i32(c.kind);
             row.i32(c.bend);
         }
+        row.i32(p->global_baf);
+        fl::put_object(row, ctx, ctx.written(p->table) ? p->table : 0);
+        row.str(p->formulas);
     });
 }
 
@@ -523,8 +661,12 @@ void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
                 throw pf::FormatError("a flat pattern's line is of no kind the host makes");
             p.curves.push_back(c);
         }
+        // Rows written before the flag was kept end here: each bend by its own formula.
+        if (row.left() >= 4) p.global_baf = row.i32();
+        if (row.left() >= 4) p.table = fl::get_object(row, ctx, kWhat);
+        if (row.left() >= 4) p.formulas = row.str();
         if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1) ||
-            (p.lines & ~SMDFLAT_LINES_ALL) != 0)
+            (p.lines & ~SMDFLAT_LINES_ALL) != 0 || (p.global_baf != 0 && p.global_baf != 1))
             throw pf::FormatError("a flat pattern's row is not one the host makes");
         read.push_back(std::move(p));
     });

@@ -162,7 +162,7 @@ struct Walker {
             const double inner_radius = inner ? radius : radius - thickness;
             if (!(inner_radius > -kOnLine)) hd::need_positive(call, -1, "the bend's inner radius");
             const double angle = r1.Angle(r2) * 180 / std::numbers::pi;
-            const double length = developed(context, std::max(inner_radius, 0.0), thickness, angle);
+            const double length = developed(context, std::max(inner_radius, 0.0), thickness, angle, state.tag_of(b));
             if (!std::isfinite(length) || length < 0) call.fail(KERNEL_ERR_DEGENERATE, "a developed length of %g", length);
             gp_Vec d = r2 - r1.Normalized() * r2.Dot(r1.Normalized());
             gp_Vec ev = -r1 - r2.Normalized() * (-r1).Dot(r2.Normalized());

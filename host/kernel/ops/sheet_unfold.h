@@ -7,7 +7,7 @@
  * the distance from the face to the nearest parallel planar face facing the
  * other way behind it. Each bend becomes a flat strip as wide as the
  * developed length that `developed` (context, inner radius, T, angle in
- * degrees) answers for it; each planar face moves rigidly with the strips
+ * degrees, the bend's face: kernel tag) answers for it; each planar face moves rigidly with the strips
  * before it, so that the stationary face stays where it is. The result is a
  * new sheet body (in the work part, with its objects) of one planar face in
  * the stationary face's plane, and the lines of the flat: per bend its
@@ -25,7 +25,7 @@ extern "C" {
 #endif
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
-typedef double (*ZQ_developed_length_fn)(void* context, double radius, double thickness, double angle);
+typedef double (*ZQ_developed_length_fn)(void* context, double radius, double thickness, double angle, int face);
 
 /* One bend of the flat: inner radius, angle (degrees), thickness, developed
  * length, the bend's face in the formed body (kernel tag), and in the

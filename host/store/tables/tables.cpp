@@ -428,6 +428,22 @@ int TBL_is_table(unsigned int object) {
     return ht::state().tables.count(object) != 0 && host::objects::is_alive(object) ? 1 : 0;
 }
 
+unsigned int TBL_cycle_tables(unsigned int part, unsigned int table) {
+    host::Call call = HOST_ENTRY(part, table);
+    const host::objects::Object& p = call.live(part);
+    if (p.cls != OM_CLASS_PART) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no part", part);
+    const std::vector<unsigned int>& order = ht::state().table_order;
+    auto it = order.begin();
+    if (table != 0) {
+        it = std::find(order.begin(), order.end(), table);
+        if (it == order.end()) call.fail(HOST_ERR_BAD_ARGUMENT, "tag %u is no table", table);
+        ++it;
+    }
+    for (; it != order.end(); ++it)
+        if (host::objects::is_alive(*it) && host::objects::require(*it).part == part) return *it;
+    return 0;
+}
+
 int TBL_ask_table_type(unsigned int table) {
     host::Call call = HOST_ENTRY(table);
     return ht::need_table(call, table).type;

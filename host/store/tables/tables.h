@@ -57,6 +57,9 @@ void TBL_set_table_cursor(unsigned int table, int row);
 int TBL_ask_table_count(unsigned int table);
 /* 1 for a live table, else 0 (no error). */
 int TBL_is_table(unsigned int object);
+/* The live table of the part made next after `table` (0: the first), 0
+ * after the last; tables in the order made. */
+unsigned int TBL_cycle_tables(unsigned int part, unsigned int table);
 
 /* Records of a table. */
 unsigned int TBL_insert_record(unsigned int table, int row);

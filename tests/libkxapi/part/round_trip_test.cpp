@@ -33,6 +33,8 @@
 #include "kx_clear.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
+#include "host/apps/smd/smdflat.h"
+#include "host/store/tables/tables.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/apps/modeling/bodyops/datums.h"
 #include "host/apps/modeling/copy/feature_copy.h"
@@ -523,6 +525,7 @@ void add_gflange_kinds(std::vector<Kind>& k);
 void add_section_view(std::vector<Kind>& k);
 void add_broken_view(std::vector<Kind>& k);
 void add_breakout(std::vector<Kind>& k);
+void add_flat_table(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1001,6 +1004,7 @@ std::vector<Kind> kinds() {
     add_section_view(k);
     add_broken_view(k);
     add_breakout(k);
+    add_flat_table(k);
     return k;
 }
 
@@ -2692,8 +2696,8 @@ void add_more(std::vector<Kind>& k) {
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 25 * 1.5 * (50 + 4.555 * 72 * kPi / 180), 1e-6);
                  }});
     // The flat pattern of the half-formed bent plate from its first leg's
-    // inner face, by the default formula (k 0.44): at 36 degrees about the
-    // radius that keeps the fibre's length.
+    // inner face, by the plate's own formula (k 0.37): at 36 degrees about
+    // the radius that keeps the fibre's length.
     k.push_back({"FLAT_PATTERN",
                  [](Model& m) {
                      kx::smd::set_module_flag(1);
@@ -7187,6 +7191,63 @@ void add_section_view(std::vector<Kind>& k) {
                      if (views) SM_free(views);
                      return found;
                  }});
+}
+void add_flat_table(std::vector<Kind>& k) {
+    // A flat pattern of the bent plate made by the part's formula for every
+    // bend (k 0.5 in place of the plate's 0.37), kept in its flat-pattern
+    // table: the table's records read back, and the flat made again after
+    // reopening still takes the part's formula.
+    k.push_back({"RT_FLAT_TABLE",
+                 [](Model& m) {
+                     kx::smd::set_module_flag(1);
+                     const unsigned int part = host::parts::work_part();
+                     char* was = nullptr;
+                     SMDUTL_ask_def_baf(part, &was);
+                     SMDUTL_set_def_baf(part, "(Radius+Thickness*0.5)*rad(Angle)");
+                     SMDUTL_set_use_global_baf(part, 1);
+                     tag flat = NULL_TAG;
+                     const tag body = Model::body_of(m.find("BENT_PLATE"));
+                     EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, Model::face(body, 0, 0, -1), &flat), 0);
+                     SMDUTL_set_use_global_baf(part, 0);
+                     SMDUTL_set_def_baf(part, was);
+                     SM_free(was);
+                     return flat;
+                 },
+                 [](Out& o, tag t) {
+                     const unsigned int part = host::parts::work_part();
+                     int tables = 0;
+                     for (unsigned int tb = TBL_cycle_tables(part, 0); tb != 0; tb = TBL_cycle_tables(part, tb)) {
+                         if (TBL_ask_table_type(tb) != SMDFLAT_TABLE) continue;
+                         unsigned int flat = 0, owner = 0;
+                         SMDFLAT_read_table_record(tb, SMDFLAT_RECORD_FLAT, 1, 1, &flat);
+                         SMDFLAT_read_table_record(tb, SMDFLAT_RECORD_OWNER, 1, 1, &owner);
+                         if (flat != t) continue;
+                         ++tables;
+                         o("owner is the table's body", owner == TBL_ask_table_body(tb) ? 1 : 0);
+                     }
+                     o("tables", tables);
+                 },
+                 [](Model& m, tag t) {
+                     kx::smd::set_module_flag(1);
+                     const tag body = Model::body_of(m.find("BENT_PLATE"));
+                     tag flat = t;
+                     ASSERT_EQ(KX_SMD_update_flat_pattern(body, &flat), 0);
+                     int n = 0;
+                     tag* curves = nullptr;
+                     ASSERT_EQ(KX_SMD_ask_fp_add_curves(flat, &n, &curves), 0);
+                     int bends = 0;
+                     for (int i = 0; i < n; ++i) {
+                         double radius = 0, angle = 0, thickness = 0, developed = 0;
+                         if (KX_SMD_ask_bend_line_data(curves[i], &radius, &angle, &thickness, &developed, nullptr,
+                                                       nullptr) != 0)
+                             continue;
+                         ++bends;
+                         EXPECT_NEAR(developed, (radius + thickness * 0.5) * angle * kPi / 180, 1e-9);
+                     }
+                     EXPECT_EQ(bends, 1);
+                     KX_free(curves);
+                 }});
+    k.back().needs = {"BENT_PLATE"};
 }
 }  // namespace
 

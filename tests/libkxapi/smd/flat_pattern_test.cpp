@@ -32,8 +32,12 @@ constexpr double kPi = std::numbers::pi;
 constexpr const char* kHalf = "(Radius+Thickness*0.5)*rad(Angle)";
 constexpr const char* kDefault = "(Radius+Thickness*0.44)*rad(Angle)";
 
-// The work part's default bend-allowance formula, which the flat reads.
-void use_formula(const char* formula) { SMDUTL_set_def_baf(host::parts::work_part(), formula); }
+// The work part's default bend-allowance formula, which the flat reads for
+// every bend (the plate's bend carries its own formula, k 0.5).
+void use_formula(const char* formula) {
+    SMDUTL_set_def_baf(host::parts::work_part(), formula);
+    SMDUTL_set_use_global_baf(host::parts::work_part(), 1);
+}
 
 unsigned int g_part = 0, g_plate = 0, g_body = 0, g_inner = 0, g_outer = 0;
 
