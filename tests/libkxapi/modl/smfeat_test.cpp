@@ -330,6 +330,13 @@ public:
         const double ends[6] = {40, 0, 2, 40, 50, 2};
         ES_create_line_in_part(part_, ends, &line_);
     }
+    // A part of the given units made the work part without a fresh
+    // process (the joggle's slots are the process's), with the plate.
+    void next_part(const std::string& name, int units) {
+        part_ = host::parts::create(name.c_str(), units);
+        host::parts::set_work_part(part_);
+        make();
+    }
     tag body_ = NULL_TAG, top_ = NULL_TAG, face1_ = NULL_TAG, face2_ = NULL_TAG, edge1_ = NULL_TAG, line_ = NULL_TAG;
 };
 
@@ -480,8 +487,7 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
     ASSERT_EQ(KX_MODL_create_smjoggle(&inch.d, &out), 0);
     EXPECT_EQ(formula(last_feature(), 0), "0.3500");
     EXPECT_EQ(formula(last_feature(), 1), "0.1300");
-    open("mm.prt", PART_UNITS_MM);
-    make();
+    next_part("mm.prt", PART_UNITS_MM);
     Joggle mm(top_, face1_, face2_, edge1_, line_);
     mm.d.keep_defaults = 1;
     mm.d.expression_a = nullptr;
@@ -489,13 +495,12 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
     EXPECT_EQ(formula(last_feature(), 0), "8.8900");
     EXPECT_EQ(formula(last_feature(), 1), "3.3020");
     EXPECT_EQ(formula(last_feature(), 2), "3.3020");
-    // Same units again: the caller's texts of that call stay.
-    open("mm2.prt", PART_UNITS_MM);
-    make();
+    // Same units again (in the same process): the caller's texts of that
+    // call stay.
+    next_part("mm2.prt", PART_UNITS_MM);
     Joggle given(top_, face1_, face2_, edge1_, line_);
     ASSERT_EQ(KX_MODL_create_smjoggle(&given.d, &out), 0);
-    open("mm3.prt", PART_UNITS_MM);
-    make();
+    next_part("mm3.prt", PART_UNITS_MM);
     Joggle kept(top_, face1_, face2_, edge1_, line_);
     kept.d.keep_defaults = 1;
     kept.d.expression_a = nullptr;
@@ -571,9 +576,7 @@ TEST_F(Joggles, SlotTextsAcrossUnits) {
         SCOPED_TRACE(row.what);
         // A part of the row's units, opened without a fresh process: the
         // slots are the process's.
-        part_ = host::parts::create(("joggle" + std::to_string(at++) + ".prt").c_str(), row.units);
-        host::parts::set_work_part(part_);
-        make();
+        next_part("joggle" + std::to_string(at++) + ".prt", row.units);
         Joggle j(top_, face1_, face2_, edge1_, line_);
         char** fields[7] = {&j.d.expression_a, &j.d.expression_b, &j.d.expression_c, &j.d.expression_d,
                             &j.d.expression_e, &j.d.expression_f, &j.d.expression_g};

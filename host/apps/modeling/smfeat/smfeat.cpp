@@ -185,7 +185,10 @@ const char* shape_of(const std::vector<double>& v, JoggleShape* s) {
         s->turn = angle * std::numbers::pi / 180;
         const double dropped = span * (1 - std::cos(s->turn));
         if (dropped > h + 1e-9) return "the joggle's bends through its angle go deeper than it";
-        s->run = std::max(0.0, (h - dropped) / std::sin(s->turn));
+        // A run too short for the kernel to hold is none (the depth is
+        // then met within it).
+        s->run = (h - dropped) / std::sin(s->turn);
+        if (s->run < 1e-6) s->run = 0;
     } else if (h <= span) {
         s->turn = std::acos(1 - h / span);
     } else {
