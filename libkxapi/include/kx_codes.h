@@ -683,6 +683,7 @@ enum kx_band {
     X(KX_MODL_ERR_BLEND_RADIUS, 671035)            \
     X(KX_MODL_ERR_BLEND_NO_CURVES, 671036)         \
     X(KX_MODL_ERR_BLEND_AUX_COUNT, 671037)         \
+    X(KX_MODL_ERR_BLEND_FLAG, 671038)              \
     X(KX_MODL_ERR_BLEND_LAW, 671128)               \
     X(KX_KF_ERR_NAME_WITHOUT_TEXT, 3125021)         \
     X(KX_MODL_ERR_EXPRESSION, 875013)              \

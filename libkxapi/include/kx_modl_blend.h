@@ -114,16 +114,22 @@ KXAPI int KX_MODL_ask_blend_parms(tag feature, int unused, char** radius);
  * curve has none) and the body follows at the next KX_MODL_update. A curve-driven
  * blend takes as its radius the distance of the middle of the first curve
  * from the nearest edge it runs along, so that on faces that meet at right
- * angles its edge runs along the curve. The flags, options, trim option,
- * tolerance and limits are kept with the blend, saved with its part and
- * read back as given; the kernel's blend does not use them. Auxiliary
- * objects are refused (671033).
+ * angles its edge runs along the curve. The trim option, tolerance and limits
+ * shape the blend as the README says; they and the flags are kept with the
+ * blend, saved with its part and read back as given. The kernel's blend
+ * lies on the side both sets' normals point away from, carries nothing
+ * over onto other faces and runs on along edges that continue
+ * tangentially, so flag_1 or flag_2 set (a set's normal reversed), flag_3
+ * set (carry over) and flag_5 other than 1 (stop where the edge runs on)
+ * are refused with 671038 after the record's checks; flag_4 places the
+ * curves of radius types 3 and 4. Auxiliary objects are refused (671033).
  *
  * Codes: 671032 radius type out of range; 671033 a trim option or radius
  * data that does not fit the type; 671034 an empty (or null) face set or a
  * negative count; 671035 a constant radius not above 0 or a missing first
  * law; 671036 radius type 2 without curves (KX_MODL_create_blend_faces);
- * 671037 auxiliary objects with count 0; 670403 a tolerance text that is
+ * 671037 auxiliary objects with count 0; 671038 a flag the kernel's
+ * blend cannot keep to; 670403 a tolerance text that is
  * no value of at least 0; 671128 a law not found, empty, or a value count
  * that does not match; 875033 a feature that is no face blend; 875179 a
  * null feature tag. */

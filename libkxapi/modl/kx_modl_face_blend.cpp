@@ -134,6 +134,17 @@ bool limits_are_numbers(const BLEF_ui_data_t& h) {
     return true;
 }
 
+// The flags the kernel's blend cannot keep to, checked after the record's
+// own checks (the model is not touched yet): a set's normal reversed
+// (flag_1, flag_2: the blend on the side the normals point to, where no
+// blend touches both faces along the edges they share), a blend carried
+// over onto faces beyond the sets (flag_3 not 0), and a blend that stops
+// where its edges run on tangentially (flag_5 not 1: the kernel's blend
+// always follows them). flag_4 places the curves (see record_to_host).
+int refused_flags(const BLEF_ui_data_t& h) {
+    return BLEF_flags_are_realisable(&h) ? 0 : static_cast<int>(KX_MODL_ERR_BLEND_FLAG);
+}
+
 // The caller's record into the host data; a status for a record that does
 // not fit its radius type.
 int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BLEF_ui_data_t* h) {
@@ -204,7 +215,7 @@ int record_to_host(const face_blend_data& d, const face_blend_limits* limits, BL
         default: break;
     }
     if (!limits_are_numbers(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
-    return 0;
+    return refused_flags(*h);
 }
 
 // The preset record. Each record has texts of its own: the caller frees
@@ -355,7 +366,7 @@ int older_record_to_host(const blend_faces_data& d, const face_blend_limits* lim
     // This creator always makes a feature, and the kernel's blend on a
     // solid runs along whole edges: an active limit cannot be kept to.
     if (any_limit(*h)) return KX_MODL_ERR_BLEND_FACE_DATA;
-    return 0;
+    return refused_flags(*h);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 // point, and the host's joggle made. The export makes no initialisation
 // check of its own, sets a mark without a name, and raises a failure again
 // to the caller's own error frame after rolling the model back.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kx_codes.h"
 #include "kx_modl_smfeat.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_session.h"
+#include "libkxapi/modl/kx_modl_smjoggle.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
 
 #include "host/apps/modeling/smfeat/smfeat.h"
@@ -47,9 +51,13 @@ SMJOGGLE_appl_data_t make_initial() {
     return d;
 }
 // The joggle data of the library and the units of the previous call; both
-// persist between calls.
+// persist between calls (a fresh process starts them again).
 SMJOGGLE_appl_data_t g_data = make_initial();
 int g_units = 2;
+const kx::session_member registered{"smjoggle", 90, nullptr, [] {
+                                        g_data = make_initial();
+                                        g_units = 2;
+                                    }};
 
 [[noreturn]] void raise(int line, int code) { ERROR_raise(kModule, line, code, "%s", ERROR_decode(code)); }
 
@@ -247,7 +255,34 @@ void clearance_checks() {
     });
 }
 
-void take(const KX_MODL_smjoggle_data& in) {
+// The slots past the bends, which the host reads: D (the sheet's
+// thickness), E (the least flat beyond the joggle) and, without a second
+// edge, F (the least width along the line) are values above 1e-10; G, when
+// not blank, the bends' angle in degrees, above 1e-10 and at most 90.
+void slot_checks() {
+    checked([](Temporaries&) {
+        const auto above = [](const char* text) { return value_of(text) > kSmall; };
+        if (!above(g_data.expression[D]) || !above(g_data.expression[E]) ||
+            (g_data.use_second_edge == 0 && !above(g_data.expression[F])))
+            return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
+        const std::string g = g_data.expression[G];
+        if (g.find_first_not_of(" \t") != std::string::npos) {
+            const double angle = value_of(g.c_str());
+            if (!(angle > kSmall) || angle > 90) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
+        }
+        return 0;
+    });
+}
+
+// The caller's record into the data: 0, or 875179 for a text that is
+// copied but null or longer than a slot holds (nothing copied then).
+int take(const KX_MODL_smjoggle_data& in) {
+    const auto fits = [](const char* text) { return text && strnlen(text, SMFEAT_TEXT_CHARS) < SMFEAT_TEXT_CHARS; };
+    const bool own = in.keep_defaults == 0, own_f = own && in.use_second_edge == 0;
+    if ((in.expression_a && !fits(in.expression_a)) || !fits(in.expression_d) || !fits(in.expression_e) ||
+        (own && (!fits(in.expression_b) || !fits(in.expression_c))) || (own_f && !fits(in.expression_f)) ||
+        (in.expression_g && !fits(in.expression_g)))
+        return KX_MODL_ERR_BAD_FLAG;
     g_data.base_face = in.base_face;
     g_data.face1 = in.face1;
     g_data.face2 = in.face2;
@@ -268,22 +303,31 @@ void take(const KX_MODL_smjoggle_data& in) {
         if (in.use_second_edge == 0) put(g_data.expression[F], in.expression_f);
     }
     if (in.expression_g) put(g_data.expression[G], in.expression_g);
+    return 0;
 }
 
 }  // namespace
+
+std::array<std::string, 7> kx::modl::joggle_slots() {
+    std::array<std::string, 7> out;
+    for (int i = A; i <= G; ++i) out[static_cast<std::size_t>(i)] = g_data.expression[i];
+    return out;
+}
 
 KXAPI int KX_MODL_create_smjoggle(const KX_MODL_smjoggle_data* data, tag* body) {
     return kx::guarded([&] {
         const int st = kx::frame(kx::no_check, [&]() -> int {
             reset();
             if (body) *body = NULL_TAG;
-            take(*data);
+            if (!data) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (int st = take(*data)) return st;
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = km::marks::kNone, .need_mark = true}, [&] {
                 SMJOGGLE_init_error_table();
                 face_checks();
                 edge_checks();
                 line_checks();
                 clearance_checks();
+                slot_checks();
                 double mid[3], normal[3];
                 PX_face_ask_normal_at_midpoint(g_data.base_face, mid, normal);
                 double d = 0;

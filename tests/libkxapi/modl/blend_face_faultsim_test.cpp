@@ -176,6 +176,7 @@ int as_faces_story() {
     older.faces_2 = second;
     older.number_of_faces_2 = 1;
     older.tolerance = const_cast<char*>("0.01");
+    older.flag_4 = older.flag_5 = 1;
     older.radius_type = 1;
     older.law_tags = law_tags;
     face_blend_limits inactive = active;

@@ -17,6 +17,7 @@
 #include "tests/libkxapi/modl/story_models.h"
 #include "host/apps/modeling/blend/face_blend.h"
 #include "host/control/control.h"
+#include "host/model/feature/undo.h"
 #include "host/store/parts/part_file.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 
@@ -156,10 +157,7 @@ TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
         std::vector<tag> first{bottom()}, second{front()};
         face_blend_data d = record(first, second, "5");
         d.trim_option = trim;
-        d.flag_1 = 1;
-        d.flag_3 = 1;
         d.flag_4 = 0;
-        d.flag_5 = 0;
         tag feature = NULL_TAG;
         if (trim >= 4) {
             EXPECT_EQ(create(d, &feature), 671033);
@@ -174,11 +172,11 @@ TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
         face_blend_data back{};
         ASSERT_EQ(KX_MODL_ask_blend_face_data(feature, &back, nullptr), 0);
         EXPECT_EQ(back.trim_option, trim);
-        EXPECT_EQ(back.flag_1, 1);
+        EXPECT_EQ(back.flag_1, 0);
         EXPECT_EQ(back.flag_2, 0);
-        EXPECT_EQ(back.flag_3, 1);
+        EXPECT_EQ(back.flag_3, 0);
         EXPECT_EQ(back.flag_4, 0);
-        EXPECT_EQ(back.flag_5, 0);
+        EXPECT_EQ(back.flag_5, 1);
         free_back(back);
     }
     // The stored numbers: option 3 is stored as 6, option 5 as 4.
@@ -186,6 +184,64 @@ TEST_F(FaceBlendRecord, TrimOptionsAndFlagsRoundTrip) {
     EXPECT_EQ(BLEF_stored_trim(BLEF_TRIM_FIRST), 4);
     EXPECT_EQ(BLEF_trim_of_stored(6), BLEF_TRIM_ALL_LONG);
     EXPECT_EQ(BLEF_trim_of_stored(4), BLEF_TRIM_FIRST);
+}
+
+// The flags the kernel's blend cannot keep to: a set's normal reversed
+// (the blend would lie where no blend touches both faces along their
+// edge), a blend carried over onto other faces, a blend that stops where
+// its edge runs on tangentially. Each is refused by both creators with
+// 671038 after the record's own checks, the model as it was and no mark
+// left; the flags as preset make the blend of the closed form (a 5 round
+// along the 100 long edge). A flag beside a record the checks refuse
+// answers the record's code.
+TEST_F(FaceBlendRecord, FlagsTheKernelCannotKeepToAreRefused) {
+    struct Row {
+        const char* what;
+        logical face_blend_data::*flag;
+        logical blend_faces_data::*older;
+        logical value;
+    };
+    const Row rows[] = {
+        {"first set's normal reversed", &face_blend_data::flag_1, &blend_faces_data::flag_1, 1},
+        {"second set's normal reversed", &face_blend_data::flag_2, &blend_faces_data::flag_2, 1},
+        {"carried over onto other faces", &face_blend_data::flag_3, &blend_faces_data::flag_3, 1},
+        {"stopped where the edge runs on", &face_blend_data::flag_5, &blend_faces_data::flag_5, 0},
+    };
+    std::vector<tag> first{bottom()}, second{front()};
+    const std::size_t marks = host::undo::marks().size();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        face_blend_data d = record(first, second, "5");
+        d.*row.flag = row.value;
+        tag feature = 99;
+        EXPECT_EQ(create(d, &feature), 671038);
+        EXPECT_EQ(feature, NULL_TAG);
+        // The record's own refusal comes first.
+        d.radius_type = 9;
+        EXPECT_EQ(create(d, &feature), 671032);
+        blend_faces_data older{};
+        older.faces_1 = first.data();
+        older.number_of_faces_1 = 1;
+        older.faces_2 = second.data();
+        older.number_of_faces_2 = 1;
+        older.flag_4 = older.flag_5 = 1;
+        older.tolerance = const_cast<char*>("0.01");
+        older.radius = const_cast<char*>("5");
+        older.*row.older = row.value;
+        int n1 = 5, n2 = 5;
+        tag *r1 = nullptr, *r2 = nullptr;
+        EXPECT_EQ(KX_MODL_create_blend_faces(&older, nullptr, &feature, &n1, &r1, &n2, &r2), 671038);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(features(), 1);
+        EXPECT_EQ(faces(), 6);
+        EXPECT_NEAR(volume(), 100000, 1e-6);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+    }
+    // The preset flags make the blend.
+    face_blend_data d = record(first, second, "5");
+    tag feature = NULL_TAG;
+    ASSERT_EQ(create(d, &feature), 0);
+    EXPECT_NEAR(volume(), 100000 - removed(5, 100), 0.01);
 }
 
 // The query hands out the caller's own copies: texts, arrays and laws of
@@ -612,7 +668,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
     face_blend_data& d = r.d;
     d.tolerance = const_cast<char*>("0.03");
     d.trim_option = 3;
-    d.flag_2 = 1;
+    d.flag_4 = 0;
     tag curve = hold_line();
     d.curves = &curve;
     d.number_of_curves = 1;
@@ -627,7 +683,7 @@ TEST_F(FaceBlendRecord, FaceBlendKeptThroughReopen) {
         ASSERT_EQ(KX_MODL_ask_blend_face_data(again, &back, nullptr), 0);
         EXPECT_EQ(back.radius_type, 3);
         EXPECT_EQ(back.trim_option, 3);
-        EXPECT_EQ(back.flag_2, 1);
+        EXPECT_EQ(back.flag_4, 0);
         EXPECT_STREQ(back.tolerance, "0.03");
         expect_law(back.laws[0], kLaw, 0);
         expect_law(back.laws[1], kText, 1);

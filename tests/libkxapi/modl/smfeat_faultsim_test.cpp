@@ -168,7 +168,7 @@ int joggle_in_frame(KX_MODL_smjoggle_data* d, tag* out) {
 }
 
 int joggle_story() {
-    static char a[] = "4", b[] = "1.5", c[] = "2.5", d_[] = "0.5", e[] = "0.7", f[] = "0.9", g[] = "G";
+    static char a[] = "4", b[] = "1.5", c[] = "2.5", d_[] = "2", e[] = "0.7", f[] = "0.9", g[] = " ";
     static KX_MODL_smjoggle_data d;
     d = KX_MODL_smjoggle_data{};
     d.base_face = g_top;

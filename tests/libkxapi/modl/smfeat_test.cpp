@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "host/store/parts/parts.h"
 #include "kx_modl_smfeat.h"
 #include "kxapi.h"
+#include "libkxapi/modl/kx_modl_smjoggle.h"
 #include "libkxapi/modl/kx_modl_smrelief_routed.h"
 #include "tests/support/fresh_process.h"
 
@@ -292,7 +294,8 @@ TEST_F(SheetFeatures, BracketCreatorFailureRollsBack) {
 // A joggle on a 100 x 50 x 2 plate: face1 its side x = 0, face2 x = 100,
 // edge1 its vertical edge at x = 100, y = 0, the line x = 40 on the top.
 struct Joggle {
-    std::string texts[7] = {"4", "1.5", "2.5", "0.5", "0.7", "0.9", "G"};
+    // D the plate's thickness; G blank: the bends take the smallest turn.
+    std::string texts[7] = {"4", "1.5", "2.5", "2", "0.7", "0.9", " "};
     KX_MODL_smjoggle_data d{};
     Joggle(tag top, tag face1, tag face2, tag edge1, tag line) {
         d.base_face = top;
@@ -326,6 +329,13 @@ public:
         edge1_ = where(body_, false, {100, 0, 0}, {100, 0, 2});
         const double ends[6] = {40, 0, 2, 40, 50, 2};
         ES_create_line_in_part(part_, ends, &line_);
+    }
+    // A part of the given units made the work part without a fresh
+    // process (the joggle's slots are the process's), with the plate.
+    void next_part(const std::string& name, int units) {
+        part_ = host::parts::create(name.c_str(), units);
+        host::parts::set_work_part(part_);
+        make();
     }
     tag body_ = NULL_TAG, top_ = NULL_TAG, face1_ = NULL_TAG, face2_ = NULL_TAG, edge1_ = NULL_TAG, line_ = NULL_TAG;
 };
@@ -477,8 +487,7 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
     ASSERT_EQ(KX_MODL_create_smjoggle(&inch.d, &out), 0);
     EXPECT_EQ(formula(last_feature(), 0), "0.3500");
     EXPECT_EQ(formula(last_feature(), 1), "0.1300");
-    open("mm.prt", PART_UNITS_MM);
-    make();
+    next_part("mm.prt", PART_UNITS_MM);
     Joggle mm(top_, face1_, face2_, edge1_, line_);
     mm.d.keep_defaults = 1;
     mm.d.expression_a = nullptr;
@@ -486,13 +495,12 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
     EXPECT_EQ(formula(last_feature(), 0), "8.8900");
     EXPECT_EQ(formula(last_feature(), 1), "3.3020");
     EXPECT_EQ(formula(last_feature(), 2), "3.3020");
-    // Same units again: the caller's texts of that call stay.
-    open("mm2.prt", PART_UNITS_MM);
-    make();
+    // Same units again (in the same process): the caller's texts of that
+    // call stay.
+    next_part("mm2.prt", PART_UNITS_MM);
     Joggle given(top_, face1_, face2_, edge1_, line_);
     ASSERT_EQ(KX_MODL_create_smjoggle(&given.d, &out), 0);
-    open("mm3.prt", PART_UNITS_MM);
-    make();
+    next_part("mm3.prt", PART_UNITS_MM);
     Joggle kept(top_, face1_, face2_, edge1_, line_);
     kept.d.keep_defaults = 1;
     kept.d.expression_a = nullptr;
@@ -500,6 +508,192 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
     EXPECT_EQ(formula(last_feature(), 0), "4");
     EXPECT_EQ(formula(last_feature(), 1), "1.5");
     EXPECT_EQ(formula(last_feature(), 2), "2.5");
+}
+
+// The joggle under a frame of the caller's own: 0 when it was made, else
+// the code its failure raised to that frame.
+int joggle_status(const KX_MODL_smjoggle_data* d, tag* out) {
+    static const KX_MODL_smjoggle_data* held;
+    static tag* held_out;
+    held = d;
+    held_out = out;
+    static int handler;
+    handler = KX_ERROR_set_handler(g_caller);
+    if (handler < 0) return -1;
+    if (setjmp(g_caller) == 0) {
+        const int st = KX_MODL_create_smjoggle(held, held_out);
+        KX_ERROR_cancel_handler(handler);
+        return st;
+    }
+    return KX_ERROR_ask_failure_code();
+}
+
+// The slots A to G through calls in millimetre and inch parts: before the
+// first call the texts of no unit; a call in a part of other units than the
+// previous call's loads A to F with that unit's set (G has none); the
+// caller's texts go in as the call takes them (A and G when given, D and E
+// always, B and C unless the defaults are kept, F unless they are kept or a
+// second edge is used), and a later call of the same units keeps them.
+// Each joggle is made: its expressions are A, B, C, the plate's thickness
+// and G's angle ("0" for a blank G).
+TEST_F(Joggles, SlotTextsAcrossUnits) {
+    using Slots = std::array<std::string, 7>;
+    EXPECT_EQ(kx::modl::joggle_slots(), (Slots{"0.1300", "0.1300", "0.1300", "0.6300", "0.3500", "0.2500", " "}));
+    struct Row {
+        const char* what;
+        int units;
+        bool keep_defaults, second_edge;
+        // The caller's texts A to G (null: not given).
+        std::array<const char*, 7> given;
+        Slots after;
+    };
+    constexpr int mm = PART_UNITS_MM, inch = PART_UNITS_INCH;
+    const Row rows[] = {
+        {"first call, millimetres, defaults kept", mm, true, false,
+         {nullptr, "7", "7", "2", "0.7", "7", nullptr},
+         {"8.8900", "3.3020", "3.3020", "2", "0.7", "6.350", " "}},
+        {"millimetres, the caller's own", mm, false, false,
+         {"4", "1.5", "2.5", "2.0004", "0.8", "0.9", "30"},
+         {"4", "1.5", "2.5", "2.0004", "0.8", "0.9", "30"}},
+        {"millimetres again: the previous texts stay", mm, true, false,
+         {nullptr, "7", "7", "2", "0.6", "7", nullptr},
+         {"4", "1.5", "2.5", "2", "0.6", "0.9", "30"}},
+        {"inches: A to F reloaded, G kept", inch, true, false,
+         {nullptr, "7", "7", "2", "0.5", "7", nullptr},
+         {"0.3500", "0.1300", "0.1300", "2", "0.5", "0.2500", "30"}},
+        {"inches, a second edge: F not taken", inch, false, true,
+         {"0.4", "0.2", "0.3", "2", "0.45", "7", " "},
+         {"0.4", "0.2", "0.3", "2", "0.45", "0.2500", " "}},
+        {"inches again: the previous texts stay", inch, true, false,
+         {nullptr, "7", "7", "2", "0.5", "7", nullptr},
+         {"0.4", "0.2", "0.3", "2", "0.5", "0.2500", " "}},
+        {"back to millimetres: reloaded", mm, true, true,
+         {nullptr, "7", "7", "1.9995", "0.4", "7", "45"},
+         {"8.8900", "3.3020", "3.3020", "1.9995", "0.4", "6.350", "45"}},
+    };
+    int at = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A part of the row's units, opened without a fresh process: the
+        // slots are the process's.
+        next_part("joggle" + std::to_string(at++) + ".prt", row.units);
+        Joggle j(top_, face1_, face2_, edge1_, line_);
+        char** fields[7] = {&j.d.expression_a, &j.d.expression_b, &j.d.expression_c, &j.d.expression_d,
+                            &j.d.expression_e, &j.d.expression_f, &j.d.expression_g};
+        for (int i = 0; i < 7; ++i) {
+            j.texts[i] = row.given[static_cast<std::size_t>(i)] ? row.given[static_cast<std::size_t>(i)] : "";
+            *fields[i] = row.given[static_cast<std::size_t>(i)] ? j.texts[i].data() : nullptr;
+        }
+        j.d.keep_defaults = row.keep_defaults;
+        j.d.use_second_edge = row.second_edge;
+        tag out = NULL_TAG;
+        ASSERT_EQ(joggle_status(&j.d, &out), 0);
+        EXPECT_EQ(out, body_);
+        EXPECT_EQ(kx::modl::joggle_slots(), row.after);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(formula(last_feature(), i), row.after[static_cast<std::size_t>(i)]);
+        const bool blank = row.after[6] == " ";
+        EXPECT_EQ(formula(last_feature(), 4), blank ? std::string("0") : row.after[6]);
+    }
+}
+
+// What D to G do to the joggle of the fixture (depth 4, bend radii 1.5 and
+// 2.5 on a plate 2 thick, 60 of it beyond the line x = 40, 50 wide): G
+// turns the bends through its angle with a straight run between them, D
+// must be the plate's thickness, E the least flat left beyond the second
+// bend and F the least width along the line; each is tried at its limit,
+// and each refusal reaches the caller's frame with its code, the model as
+// before and no mark.
+TEST_F(Joggles, SlotValuesShapeAndBoundTheJoggle) {
+    // The section of a joggle whose bends turn through t with a straight
+    // run between them: the flat before the line, the two bends, the run,
+    // and the flat from the end of the second bend to the far end.
+    const auto section = [](double t, double run) {
+        const double reach = 6 * std::sin(t) + run * std::cos(t);
+        return 2 * 40 + t / 2 * (3.5 * 3.5 - 1.5 * 1.5) + t / 2 * (4.5 * 4.5 - 2.5 * 2.5) + 2 * run +
+               2 * (60 - reach);
+    };
+    const double t30 = kPi / 6, run30 = (4 - 6 * (1 - std::cos(t30))) / std::sin(t30);
+    const double t_auto = std::acos(1 - 4.0 / 6);
+    struct Row {
+        const char* what;
+        std::function<void(Joggle&)> set;
+        int code;
+        double section = 0;  // for a joggle made
+        double depth = 4;
+    };
+    const auto text = [](int slot, const char* value) {
+        return [slot, value](Joggle& j) {
+            j.texts[slot] = value;
+            char** fields[7] = {&j.d.expression_a, &j.d.expression_b, &j.d.expression_c, &j.d.expression_d,
+                                &j.d.expression_e, &j.d.expression_f, &j.d.expression_g};
+            *fields[slot] = j.texts[slot].data();
+        };
+    };
+    const std::string long_text(300, '1');
+    const Row rows[] = {
+        {"G 30 degrees: a run of (4 - 6 (1 - cos 30)) / sin 30", text(6, "30"), 0, section(t30, run30)},
+        {"G 90 degrees, depth 7: a vertical run of 1",
+         [&](Joggle& j) {
+             text(6, "90")(j);
+             text(0, "7")(j);
+         },
+         0, section(kPi / 2, 1), 7},
+        {"G 90 degrees, depth 4: the bends alone go deeper", text(6, "90"), 3080020},
+        {"G blank: the smallest turn", text(6, "  "), 0, section(t_auto, 0)},
+        {"G just below the bends' own turn: no run", text(6, "70.5287793655"), 0, section(t_auto, 0)},
+        {"G through which the bends go deeper than 4", text(6, "80"), 3080020, 0},
+        {"G above 90", text(6, "90.5"), 875179, 0},
+        {"G 0", text(6, "0"), 875179, 0},
+        {"G no value", text(6, "G"), 875179, 0},
+        {"D within 0.001 of the plate", text(3, "2.0009"), 0, section(t_auto, 0)},
+        {"D off the plate", text(3, "2.0011"), 3080020, 0},
+        {"D 0", text(3, "0"), 875179, 0},
+        {"B null, defaults kept: the previous call's B",
+         [](Joggle& j) {
+             j.d.expression_b = nullptr;
+             j.d.keep_defaults = 1;
+         },
+         0, section(t_auto, 0)},
+        {"E leaves exactly its flat", text(4, "54.3431457505"), 0, section(t_auto, 0)},
+        {"E more than the flat left", text(4, "54.35"), 3080020, 0},
+        {"E no value", text(4, "@"), 875179, 0},
+        {"F the plate's width", text(5, "50"), 0, section(t_auto, 0)},
+        {"F wider than the plate", text(5, "50.001"), 3080020, 0},
+        {"F wider, with a second edge: not read",
+         [&](Joggle& j) {
+             text(5, "50.001")(j);
+             j.d.use_second_edge = 1;
+         },
+         0, section(t_auto, 0)},
+        {"F no value", text(5, "-"), 875179, 0},
+        {"D null", [](Joggle& j) { j.d.expression_d = nullptr; }, 875179, 0},
+        {"B null, taken", [](Joggle& j) { j.d.expression_b = nullptr; }, 875179, 0},
+        {"G longer than its slot", [&](Joggle& j) { j.d.expression_g = const_cast<char*>(long_text.c_str()); },
+         875179, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        make();
+        Joggle j(top_, face1_, face2_, edge1_, line_);
+        row.set(j);
+        const std::size_t objects = host::objects::live_objects().size();
+        tag out = 77;
+        EXPECT_EQ(joggle_status(&j.d, &out), row.code);
+        EXPECT_EQ(ctl::frame_depth(), 0);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+        if (row.code != 0) {
+            EXPECT_EQ(out, NULL_TAG);
+            EXPECT_EQ(host::objects::live_objects().size(), objects);
+            EXPECT_NEAR(volume(body_), 10000, 1e-6);
+            continue;
+        }
+        EXPECT_EQ(out, body_);
+        EXPECT_NEAR(volume(body_), 50 * row.section, 1e-5);
+        EXPECT_NEAR(box(body_)[2], -row.depth, 1e-9);
+    }
+    // A null record reaches the caller's frame too.
+    EXPECT_EQ(joggle_status(nullptr, nullptr), 1105004);
+    EXPECT_EQ(host::undo::marks().size(), 0u);
 }
 
 // ---- routed reliefs -------------------------------------------------------------

@@ -4527,7 +4527,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      tag block = NULL_TAG;
                      EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
                      const tag body = Model::body_of(block);
-                     std::string t[7] = {"4", "1.5", "2.5", "0.5", "0.7", "0.9", "G"};
+                     std::string t[7] = {"4", "1.5", "2.5", "2", "0.7", "0.9", " "};
                      KX_MODL_smjoggle_data d{};
                      d.base_face = Model::face(body, 0, 0, 1);
                      d.face1 = Model::face(body, -1, 0, 0);

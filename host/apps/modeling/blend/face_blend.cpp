@@ -330,6 +330,7 @@ Prepared prepare(const host::Call& call, const BLEF_ui_data_t& d) {
         p.fit = fit;
     }
     if (!BLEF_is_trim_option_valid(d.trim_option, &d)) fail(FEAT_ERR_BAD_PARAMETERS);
+    if (!BLEF_flags_are_realisable(&d)) fail(FEAT_ERR_BAD_PARAMETERS);
     p.trim = kernel_trim(d.trim_option);
     std::memcpy(row.flags.data(), d.flags, 5);
     std::memcpy(row.options.data(), d.options, 3);
@@ -352,7 +353,7 @@ void BLEF_init_ui_data(BLEF_ui_data_t* data) {
     auto call = HOST_ENTRY(data);
     call.need(data, "the face blend data");
     std::memset(data, 0, sizeof *data);
-    data->flags[3] = data->flags[4] = 1;
+    data->flags[0] = data->flags[1] = data->flags[4] = 1;
     data->options[0] = data->options[1] = data->options[2] = 1;
     data->trim_option = BLEF_TRIM_ALL;
     std::strcpy(data->radius, "0.25");
@@ -406,6 +407,13 @@ int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data) {
     const tag_t face = data->faces[0][0];
     if (!host::objects::is_alive(face) || !ES_solid_is_a_face(face)) return 1;  // refused when the blend is made
     return ES_solid_is_a_sheet_body(ES_solid_ask_body(face)) ? 1 : 0;
+}
+
+int BLEF_flags_are_realisable(const BLEF_ui_data_t* data) {
+    auto call = HOST_ENTRY(data);
+    call.need(data, "the face blend data");
+    const unsigned char* f = data->flags;
+    return f[0] == 1 && f[1] == 1 && f[2] == 0 && f[4] == 1 ? 1 : 0;
 }
 
 int BLEF_stored_trim(int trim_option) {

@@ -48,9 +48,11 @@
  * smallest radius, is refused alike) is the fit of the blend surface the
  * kernel approximates where the radius varies along a law: the blend's
  * contact lines lie within it of where the law puts them; 0 leaves the
- * kernel its own fit; a constant radius is exact and takes no fit. Every
- * other value (flags, options, curves, the further laws, limits) is kept
- * with the feature as given, saved with its part (section "BLFB") and read
+ * kernel its own fit; a constant radius is exact and takes no fit. The
+ * flags (see BLEF_flags_are_realisable) are those the kernel's blend keeps
+ * to, or the blend is refused with FEAT_ERR_BAD_PARAMETERS. Every other
+ * value (options, curves, the further laws, limits) is kept with the
+ * feature as given, saved with its part (section "BLFB") and read
  * back by BLEF_load_ui_data_from_parms; the kernel's blend does not use them
  * (BLEF_create_blend cuts its faces at the limits). A law's spine and law
  * curve are saved as the strings of their curves; objects that were not
@@ -137,6 +139,25 @@ void BLEF_fill_faces_set(BLEF_ui_data_t* data, int set, int n, const unsigned in
  * first face) an option that keeps it closed or an active limit (see the
  * trim options above). */
 int BLEF_is_trim_option_valid(int trim_option, const BLEF_ui_data_t* data);
+/* The five flags (a dialog's defaults, as BLEF_init_ui_data sets them:
+ * 1, 1, 0, 0, 1):
+ *   flags[0], flags[1]  1: the first (second) set's normal as its faces
+ *                       give it; 0: reversed, the blend asked for on the
+ *                       side that normal points to;
+ *   flags[2]            1: the blend carried over onto faces beyond the
+ *                       sets where it runs off them;
+ *   flags[3]            where the caller put the curves of law kinds 3
+ *                       and 4 (1: the second slot group); a curve-driven
+ *                       blend takes its first curve from either group;
+ *   flags[4]            1: the blend runs on along edges that continue
+ *                       tangentially from those the sets share; 0: it
+ *                       stops at their ends.
+ * The kernel's blend lies on the side both sets' normals point away from
+ * (the only side on which a blend touches both faces along the edges they
+ * share), carries nothing over onto other faces and always runs on along
+ * tangent-continuous edges: 1 when flags[0], [1], [2] and [4] ask for
+ * nothing else. */
+int BLEF_flags_are_realisable(const BLEF_ui_data_t* data);
 void BLEF_create_feature(BLEF_ui_data_t* data, unsigned int* feature, int* error);
 /* The blend made as faces instead of a feature: the faces the blend would
  * make, cut at the data's active limits (blocks 1 and 2 planes, block 3 a

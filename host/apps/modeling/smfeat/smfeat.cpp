@@ -150,7 +150,9 @@ std::vector<std::pair<int, double>> bracket_numbers(const hf::Record& r, const s
 // ---- joggles ----------------------------------------------------------------
 
 constexpr const char* kJoggle = "SM_JOGGLE";
-enum { kjDepth, kjRadius1, kjRadius2, kjThickness, kjValues };
+// How far the sheet thickness a joggle is made for may lie off its plate's.
+constexpr double kJoggleThicknessTolerance = 0.001;
+enum { kjDepth, kjRadius1, kjRadius2, kjThickness, kjValues, kjAngle = kjValues };
 // Fixed numbers: a point O of the joggle line on the base face's plane, the
 // line's direction u, the base face's oriented normal n, the direction d
 // away from face1 in the plane, the far end's distance along d, the
@@ -162,20 +164,44 @@ enum { kjO = 0, kjU = 3, kjN = 6, kjD = 9, kjFar = 12, kjFrom = 13, kjTo = 14, k
 constexpr std::size_t kjStripPoints = 14;
 
 struct JoggleShape {
-    double turn = 0;  // each bend's turn, radians
-    double run = 0;   // the straight run between the bends
+    double turn = 0;   // each bend's turn, radians
+    double run = 0;    // the straight run between the bends
+    double reach = 0;  // how far the joggle reaches from the line (top)
 };
 
-JoggleShape joggle_shape(const Call& call, const std::vector<double>& v) {
-    need_sizes(call, v, kjValues, SMJOGGLE_ERR_GEOMETRY);
+// The bends' turn: through the angle the Angle value gives (degrees, 0 to
+// 90; 0: none given) with a straight run between them where the bends
+// alone do not reach the depth; with none given, the smallest turn that
+// reaches it (through 90 degrees with a run when it is deeper than the
+// bends reach). Null (why set) for values no joggle takes.
+const char* shape_of(const std::vector<double>& v, JoggleShape* s) {
+    for (std::size_t i = 0; i < kjValues; ++i)
+        if (i >= v.size() || !std::isfinite(v[i]) || !(v[i] > 0)) return "a size is not above 0";
     const double h = v[kjDepth], span = v[kjRadius1] + v[kjRadius2] + v[kjThickness];
-    JoggleShape s;
-    if (h <= span) {
-        s.turn = std::acos(1 - h / span);
+    const double angle = v.size() > kjAngle ? v[kjAngle] : 0;
+    if (!std::isfinite(angle) || angle < 0 || angle > 90) return "the joggle's angle is not within 0 to 90 degrees";
+    *s = JoggleShape{};
+    if (angle > 0) {
+        s->turn = angle * std::numbers::pi / 180;
+        const double dropped = span * (1 - std::cos(s->turn));
+        if (dropped > h + 1e-9) return "the joggle's bends through its angle go deeper than it";
+        // A run too short for the kernel to hold is none (the depth is
+        // then met within it).
+        s->run = (h - dropped) / std::sin(s->turn);
+        if (s->run < 1e-6) s->run = 0;
+    } else if (h <= span) {
+        s->turn = std::acos(1 - h / span);
     } else {
-        s.turn = std::numbers::pi / 2;
-        s.run = h - span;
+        s->turn = std::numbers::pi / 2;
+        s->run = h - span;
     }
+    s->reach = span * std::sin(s->turn) + s->run * std::cos(s->turn);
+    return nullptr;
+}
+
+JoggleShape joggle_shape(const Call& call, const std::vector<double>& v) {
+    JoggleShape s;
+    if (const char* why = shape_of(v, &s)) bad(call, SMJOGGLE_ERR_GEOMETRY, why);
     return s;
 }
 
@@ -205,7 +231,7 @@ std::vector<double> joggle_tool(const Call& call, const hf::Record& r, const std
         // top at r1 + T, the second back up about a centre above at r2.
         const double R1 = r1 + T;
         const double x1 = R1 * sn, y1 = -R1 * (1 - c);  // end of the first bend (top)
-        const double x2 = x1, y2 = y1 - s.run;           // end of the run
+        const double x2 = x1 + s.run * c, y2 = y1 - s.run * sn;  // end of the run
         const double x3 = x2 + r2 * sn, y3 = -h;         // end of the second bend (top)
         if (!(far - x3 > 1e-6)) bad(call, SMJOGGLE_ERR_GEOMETRY, "the plate beyond the joggle line is too short");
         const double half = s.turn / 2;
@@ -328,8 +354,8 @@ const bool kinds_made = [] {
                        false,
                        build_bracket,
                        bracket_numbers});
-    hf::register_kind({kJoggle, {"Depth", "Radius 1", "Radius 2", "Thickness"}, kjNumbers, 0, 0, true, build_joggle,
-                       joggle_numbers});
+    hf::register_kind({kJoggle, {"Depth", "Radius 1", "Radius 2", "Thickness", "Angle"}, kjNumbers, 0, 0, true,
+                       build_joggle, joggle_numbers});
     hf::register_kind({kRelief,
                        {"Corner Radius 1", "Corner Radius 2", "Offset Radius", "Offset Distance"},
                        krNumbers,
@@ -578,12 +604,32 @@ int SMJOGGLE__main(const SMJOGGLE_appl_data_t* data, const double midpoint[3], c
     }
     double thickness = 0;
     if (int code = SMDF_infer_thickness(data->base_face, &thickness)) return code;
+    // The slots past the bends: D the sheet's thickness the joggle is made
+    // for (its plate's, within the face tolerance), E the least flat the
+    // plate keeps beyond the second bend, F (without a second edge) the
+    // least width of the joggle along its line, G the bends' angle in
+    // degrees (blank: the smallest turn that reaches the depth).
+    double sheet = 0, flat = 0, width = 0;
+    if (!value_of(data->expression[3], &sheet) || !value_of(data->expression[4], &flat) ||
+        (data->use_second_edge == 0 && !value_of(data->expression[5], &width)))
+        return SMJOGGLE_ERR_GEOMETRY;
+    if (std::fabs(sheet - thickness) > kJoggleThicknessTolerance) return SMJOGGLE_ERR_GEOMETRY;
+    if (data->use_second_edge == 0 && to - from < width - 1e-10) return SMJOGGLE_ERR_GEOMETRY;
+    const std::string g = data->expression[6];
+    const bool no_angle = g.find_first_not_of(" \t") == std::string::npos;
+    std::vector<double> values(kjValues + 1, 0.0);
+    values[kjThickness] = thickness;
+    if (!value_of(data->expression[0], &values[kjDepth]) || !value_of(data->expression[1], &values[kjRadius1]) ||
+        !value_of(data->expression[2], &values[kjRadius2]) || (!no_angle && !value_of(g.c_str(), &values[kjAngle])))
+        return SMJOGGLE_ERR_GEOMETRY;
+    JoggleShape shape;
+    if (shape_of(values, &shape) || far - shape.reach < flat - 1e-10) return SMJOGGLE_ERR_GEOMETRY;
     // The joggle drops away from the oriented normal: the oriented normal
     // gives the side the plate moves from.
     const V3 z = dot3(v3(data->normal), n) < 0 ? -1 * n : n;
     const V3 origin = dot3(z, n) < 0 ? o - thickness * n : o;
     const std::vector<std::string> formulas = {data->expression[0], data->expression[1], data->expression[2],
-                                               formatted(thickness)};
+                                               formatted(thickness), no_angle ? std::string("0") : g};
     const std::vector<double> numbers = {origin.x, origin.y, origin.z, u.x, u.y, u.z, z.x,  z.y,
                                          z.z,      d.x,      d.y,      d.z, far, from, to};
     (void)side_point;

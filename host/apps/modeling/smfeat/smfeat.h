@@ -51,10 +51,20 @@
  * radius B (the first, turning away from the normal) and C (the second,
  * turning back), each through the angle t with cos t = 1 - A / (B + C + T)
  * (T the plate's thickness), or through 90 degrees with a straight run of
- * A - (B + C + T) between them when the depth is larger. Each bend's faces
- * are cylinders of radii R and R + T about axes along the line; the far
- * part keeps its far end. Its expressions: Depth, Radius 1, Radius 2,
- * Thickness.
+ * A - (B + C + T) between them when the depth is larger. G, when not
+ * blank, is the bends' angle a in degrees (above 0, at most 90): each
+ * turns through a, with a straight run of (A - (B + C + T)(1 - cos a)) /
+ * sin a between them (bends that alone go deeper than A are refused).
+ * Each bend's faces are cylinders of radii R and R + T about axes along
+ * the line; the far part keeps its far end. D is the sheet thickness the
+ * joggle is made for: a plate whose thickness lies more than 0.001 off it
+ * is refused. E is the least flat the plate keeps beyond the second bend,
+ * and F, without a second edge (use_second_edge 0; with one F is not
+ * read), the least width of the joggle along its line (the plate's span):
+ * a joggle that leaves less, or is narrower, is refused. D, E and F are
+ * checked when the joggle is made. A refusal, or a slot text that is no
+ * value: SMJOGGLE_ERR_GEOMETRY. Its expressions: Depth, Radius 1, Radius
+ * 2, Thickness, Angle (0: the smallest turn).
  *
  * ---- Routed reliefs ----
  * A relief cuts through the sheet of the base face the outline: from the
