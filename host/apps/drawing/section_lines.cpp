@@ -698,7 +698,13 @@ void SX_ask_sxline(unsigned int line, double step[3], double arrow[3], unsigned 
     const hdw::SectionLine l = hdw::section_line(line);
     const std::size_t n = l.segs.size();
     auto* s = n ? static_cast<unsigned int*>(SM_alloc(n * sizeof(unsigned int))) : nullptr;
-    auto* k = n ? static_cast<int*>(SM_alloc(n * sizeof(int))) : nullptr;
+    int* k = nullptr;
+    try {
+        k = n ? static_cast<int*>(SM_alloc(n * sizeof(int))) : nullptr;
+    } catch (...) {
+        SM_free(s);  // the segments go back when the kinds cannot be had
+        throw;
+    }
     for (std::size_t i = 0; i < n; ++i) s[i] = l.segs[i].tag, k[i] = l.segs[i].kind;
     std::copy(l.step.begin(), l.step.end(), step);
     std::copy(l.arrow.begin(), l.arrow.end(), arrow);
