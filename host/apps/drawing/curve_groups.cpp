@@ -190,6 +190,20 @@ void delete_group(tag_t g) {
     objects::destroy(g);
 }
 
+// A group follows its master: when the master dies (an update of its view
+// draws the silhouettes and section edges again as new objects, an edit
+// of the model takes an edge away), its groups go with their curves, and
+// the view draws what stands for the master now in full. A group never
+// outlives its master.
+void master_died(tag_t object) {
+    const auto* list = groups_of.find(object);
+    if (!list) return;
+    const std::vector<tag_t> dying = *list;
+    for (tag_t g : dying)
+        if (objects::is_alive(g)) delete_group(g);
+}
+const int deaths = objects::add_destroy_listener(master_died);
+
 tag_t group_in(tag_t master, tag_t view) {
     if (const auto* list = groups_of.find(master))
         for (tag_t g : *list)

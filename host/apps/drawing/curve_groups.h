@@ -26,6 +26,11 @@
  * HOST_ERR_DEAD_TAG or HOST_ERR_WRONG_CLASS (a master of no kind above, a
  * view that is no member view).
  *
+ * A group follows its master: when the master dies (a view update draws
+ * the view's silhouettes and section edges again as new objects; a model
+ * edit takes an edge away) the group is deleted with its curves, and the
+ * view draws the master's successor in full, to be simplified again.
+ *
  * Groups are objects of their own (class DRAFT_CURVE_GROUP) in the view's
  * part; they are saved with the part (section "CRVG") and rolled back by
  * undo. */

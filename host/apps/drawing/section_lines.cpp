@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/apps/drawing/drawings.h"
@@ -19,7 +22,9 @@
 #include "host/base/services/objects.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_types.h"
+#include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
+#include "host/store/parts/row_fields.h"
 
 static_assert(sizeof(SX_line_data_t) == SX_LINE_DATA_SIZE);
 static_assert(offsetof(SX_line_data_t, hinge_n) == 24);
@@ -40,6 +45,7 @@ namespace host::drawing {
 namespace {
 
 namespace objects = host::objects;
+namespace pf = host::part_file;
 using V3 = std::array<double, 3>;
 
 double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -70,6 +76,125 @@ struct LineState {
     int redisplays = 0, mode = 0, first = 0;
 };
 host::TagTable<LineState> states("section line states");
+
+// ---- part files ----
+//
+// "SXLN": one row per section line whose display data, hinge or redisplay
+// were set: the fields of kFields in their order (a flag or an i32 as
+// i32, a real as f64, an object by its number). A line without a row
+// opens with the defaults, as one that was never set.
+enum class FieldKind { Flag, I32, Real, Object };
+struct Field {
+    FieldKind kind;
+    std::size_t offset;  // in LineState
+    int count;           // values of the kind from the offset on
+    int low, high;       // the range of an i32
+};
+constexpr std::size_t kAssocSize = sizeof(SX_assoc_t);
+constexpr int kAny = INT32_MIN, kAll = INT32_MAX;
+// The fields of an association record at `at`.
+#define SXLN_RECORD(at)                                                                   \
+    Field{FieldKind::Object, (at) + offsetof(SX_assoc_t, object), 1, 0, 0},               \
+        Field{FieldKind::Object, (at) + offsetof(SX_assoc_t, view), 1, 0, 0},             \
+        Field{FieldKind::I32, (at) + offsetof(SX_assoc_t, type), 1, kAny, kAll},          \
+        Field{FieldKind::I32, (at) + offsetof(SX_assoc_t, modifier), 1, kAny, kAll},      \
+        Field{FieldKind::Object, (at) + offsetof(SX_assoc_t, object2), 1, 0, 0},          \
+        Field{FieldKind::I32, (at) + offsetof(SX_assoc_t, reserved), 1, kAny, kAll},      \
+        Field { FieldKind::Real, (at) + offsetof(SX_assoc_t, position), 3, 0, 0 }
+constexpr std::size_t kHinge = offsetof(LineState, hinge);
+constexpr std::size_t kParms = offsetof(LineState, parms);
+const Field kFields[] = {
+    {FieldKind::Flag, offsetof(LineState, hinged), 1, 0, 1},
+    {FieldKind::Real, offsetof(LineState, m), 3, 0, 0},
+    {FieldKind::Real, offsetof(LineState, n), 3, 0, 0},
+    {FieldKind::Real, offsetof(LineState, direction), 3, 0, 0},
+    {FieldKind::I32, kHinge + offsetof(ANN_assoc_line_t, type), 1, 0, 2},
+    {FieldKind::Object, kHinge + offsetof(ANN_assoc_line_t, line), 1, 0, 0},
+    SXLN_RECORD(kHinge + offsetof(ANN_assoc_line_t, first)),
+    SXLN_RECORD(kHinge + offsetof(ANN_assoc_line_t, second)),
+    {FieldKind::Flag, offsetof(LineState, has_parms), 1, 0, 1},
+    {FieldKind::Real, kParms + offsetof(SX_sxline_parms_t, reserved), 10, 0, 0},
+    {FieldKind::Real, kParms + offsetof(SX_sxline_parms_t, arrow_size), 7, 0, 0},  // to the stub length
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, control_first), 1, kAny, kAll},
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, display_type), 1, 0, 6},  // 0: never set
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, control_second), 1, kAny, kAll},
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, color), 1, kAny, kAll},
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, font), 1, kAny, kAll},
+    {FieldKind::I32, kParms + offsetof(SX_sxline_parms_t, head_style), 1, kAny, kAll},
+    {FieldKind::I32, offsetof(LineState, redisplays), 1, 0, kAll},
+    {FieldKind::I32, offsetof(LineState, mode), 1, 0, 2},
+    {FieldKind::I32, offsetof(LineState, first), 1, 0, 1},
+};
+#undef SXLN_RECORD
+static_assert(std::is_standard_layout_v<LineState>);
+static_assert(offsetof(SX_sxline_parms_t, stub_length) - offsetof(SX_sxline_parms_t, arrow_size) == 6 * sizeof(double));
+
+std::size_t row_bytes() {
+    std::size_t n = 0;
+    for (const Field& f : kFields) n += static_cast<std::size_t>(f.count) * (f.kind == FieldKind::Real ? 8 : 4);
+    return n;
+}
+
+void write_lines(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> rows;
+    for (tag_t t : ctx.objects)
+        if (states.find(t) && objects::is_alive(t)) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        const auto* base = reinterpret_cast<const unsigned char*>(states.find(t));
+        for (const Field& f : kFields)
+            for (int i = 0; i < f.count; ++i) {
+                const unsigned char* at = base + f.offset;
+                switch (f.kind) {
+                    case FieldKind::Flag: row.i32(*reinterpret_cast<const bool*>(at) ? 1 : 0); break;
+                    case FieldKind::I32: row.i32(reinterpret_cast<const int*>(at)[i]); break;
+                    case FieldKind::Real: row.f64(reinterpret_cast<const double*>(at)[i]); break;
+                    case FieldKind::Object: {
+                        const tag_t o = *reinterpret_cast<const unsigned int*>(at);
+                        pf::fields::put_object(row, ctx, o != 0 && objects::is_alive(o) ? o : 0);
+                        break;
+                    }
+                }
+            }
+    });
+}
+
+void read_lines(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, LineState>> read;
+    pf::read_rows(in, ctx, {"section line display rows", 4 + 4 + row_bytes(), false}, [&](tag_t t, pf::Reader& row) {
+        if (objects::require(t).type != SX_TYPE_LINE) throw pf::FormatError("a section line row of no section line");
+        LineState st;
+        auto* base = reinterpret_cast<unsigned char*>(&st);
+        for (const Field& f : kFields)
+            for (int i = 0; i < f.count; ++i) {
+                unsigned char* at = base + f.offset;
+                switch (f.kind) {
+                    case FieldKind::Flag:
+                    case FieldKind::I32: {
+                        const std::int32_t v = row.i32();
+                        if (v < f.low || v > f.high) throw pf::FormatError("a section line's display word out of range");
+                        if (f.kind == FieldKind::Flag) *reinterpret_cast<bool*>(at) = v != 0;
+                        else reinterpret_cast<int*>(at)[i] = v;
+                        break;
+                    }
+                    case FieldKind::Real: {
+                        const double v = row.f64();
+                        if (!std::isfinite(v)) throw pf::FormatError("a section line's display value is not finite");
+                        reinterpret_cast<double*>(at)[i] = v;
+                        break;
+                    }
+                    case FieldKind::Object:
+                        *reinterpret_cast<unsigned int*>(at) = pf::fields::get_object(row, ctx, "a section line's hinge");
+                        break;
+                }
+            }
+        if (st.has_parms != (st.parms.display_type != 0))
+            throw pf::FormatError("a section line's display type");
+        read.emplace_back(t, st);
+    });
+    for (const auto& [t, st] : read) states[t] = st;
+}
+
+const bool section_registered = (pf::register_section({{'S', 'X', 'L', 'N'}, write_lines, read_lines}), true);
 
 struct Defaults {
     SX_sxline_parms_t parms = initial_parms();
@@ -461,6 +586,14 @@ void SX_associate_hinge_to_sxline(unsigned int line, const ANN_assoc_line_t* hin
     host::parts::note_change(line);
 }
 
+void SX_ask_hinge_of_sxline(unsigned int line, ANN_assoc_line_t* hinge) {
+    auto call = HOST_ENTRY(line);
+    call.need(hinge, "the hinge");
+    hdw::need_line(call, line);
+    const hdw::LineState* st = hdw::states.find(line);
+    *hinge = st ? st->hinge : ANN_assoc_line_t{};
+}
+
 void SX_ask_sxviews_of_sxline(unsigned int line, int* count, unsigned int** views) {
     auto call = HOST_ENTRY(line);
     call.need(count, "the count");
@@ -540,8 +673,14 @@ void DMV_view_label_edit_label_force_dash(unsigned int view, int force, int flag
     DMV_label_parms_t parms{};
     char letter[DMV_LABEL_LETTER + 1] = {};
     DMV_view_label_ask_label_parms(label, &parms, letter);
+    std::string base = letter;
+    if (const std::size_t half = base.size() / 2;
+        base.size() % 2 == 1 && base[half] == '-' && base.compare(0, half, base, half + 1, half) == 0)
+        base.resize(half);
+    const std::string shown = force ? base + "-" + base : base;
+    if (shown.size() > DMV_LABEL_LETTER) call.fail(HOST_ERR_BAD_ARGUMENT, "the letter %s cannot be dashed", base.c_str());
     parms.switches[1] = flag2;
-    DMV_view_label_edit_parms(label, &parms, letter);
+    DMV_view_label_edit_parms(label, &parms, shown.c_str());
 }
 
 void SX_ask_sxline(unsigned int line, double step[3], double arrow[3], unsigned int* parent, unsigned int* view,
@@ -559,7 +698,13 @@ void SX_ask_sxline(unsigned int line, double step[3], double arrow[3], unsigned 
     const hdw::SectionLine l = hdw::section_line(line);
     const std::size_t n = l.segs.size();
     auto* s = n ? static_cast<unsigned int*>(SM_alloc(n * sizeof(unsigned int))) : nullptr;
-    auto* k = n ? static_cast<int*>(SM_alloc(n * sizeof(int))) : nullptr;
+    int* k = nullptr;
+    try {
+        k = n ? static_cast<int*>(SM_alloc(n * sizeof(int))) : nullptr;
+    } catch (...) {
+        SM_free(s);  // the segments go back when the kinds cannot be had
+        throw;
+    }
     for (std::size_t i = 0; i < n; ++i) s[i] = l.segs[i].tag, k[i] = l.segs[i].kind;
     std::copy(l.step.begin(), l.step.end(), step);
     std::copy(l.arrow.begin(), l.arrow.end(), arrow);

@@ -51,7 +51,10 @@
  * h060_(a, b, z, angle) (host/numeric/hinge_angle.h) answers the angle
  * between the hinge direction a and N b and the axis to turn about.
  *
- * Everything is rolled back by undo. */
+ * Everything is rolled back by undo. The display parameters, the hinge
+ * (vectors, direction and association) and the redisplay data of each
+ * line are saved with the part (section "SXLN"); a line saved without
+ * them opens with the defaults. */
 #ifndef HOST_APPS_DRAWING_SECTION_LINES_H
 #define HOST_APPS_DRAWING_SECTION_LINES_H
 
@@ -127,6 +130,8 @@ unsigned int ANN_ASSOC_create_smart_point(unsigned int view, const SX_assoc_t* r
 void ANN_ASSOC_set_line_and_points(const ANN_assoc_line_t* line, double start[3], double end[3]);
 void SX_set_cached_hinge_vector(unsigned int line, const double direction[3]);
 void SX_associate_hinge_to_sxline(unsigned int line, const ANN_assoc_line_t* hinge);
+/* The hinge last associated with the line (type 0 and zeros when none). */
+void SX_ask_hinge_of_sxline(unsigned int line, ANN_assoc_line_t* hinge);
 /* ES_VDG_ask_first_view (curve_groups.h) answers a line's section view. */
 /* Section views of the line (SM_alloc). */
 void SX_ask_sxviews_of_sxline(unsigned int line, int* count, unsigned int** views);
@@ -141,7 +146,10 @@ int SX_ask_sxline_redisplay(unsigned int line, int* mode, int* first_display);
 /* A view label's two flags (its switches: the scale shown, the second). */
 void DMV_view_label_ask_label_flags(unsigned int label, int* flag1, int* flag2);
 /* Edits the view's label again with its own parameters (drawn again with
- * the line's new arrows); force 1 draws it dashed, flag2 as read. */
+ * the line's new arrows), its second switch set to flag2: force 1 shows
+ * its letter dashed, the letter twice about a hyphen ("A" becomes "A-A"),
+ * force 0 the letter alone ("A-A" becomes "A"). A view without a label is
+ * left as it is. */
 void DMV_view_label_edit_label_force_dash(unsigned int view, int force, int flag2);
 
 /* The line: step, arrow, parent view, section view, leg-1 count, number

@@ -428,3 +428,62 @@ TEST_F(CurveSimplifyTest, GroupsAreSavedWithThePart) {
 }
 
 }  // namespace
+
+// A group follows the update of its view. A second body (a cylinder of
+// radius 5 at model (80, 25)) puts FRONT and TOP out of date; updated, FRONT
+// draws its silhouettes again as new objects: the group of the old outline
+// goes with its line, and the new outline is drawn in full and has no group.
+// The hole's edge in TOP lives on, and so does its group. An undo brings
+// the old outline and its group back.
+TEST_F(CurveSimplifyTest, GroupsFollowTheUpdateOfTheirView) {
+    const tag sil = silhouettes(front).at(0);
+    const Simplified outline = simplify(sil, front, 1);
+    ASSERT_EQ(outline.code, 0);
+    const tag edge = arc_edges(top).at(0);
+    const Simplified rim = simplify(edge, top, 1);
+    ASSERT_EQ(rim.code, 0);
+    auto group_of = [](tag master) {
+        tag view = NULL_TAG, group = NULL_TAG;
+        logical option = 0;
+        int n = 0;
+        tag* curves = nullptr;
+        EXPECT_EQ(KX_DRAW_ask_simplified_curve(master, &view, &group, &option, &n, &curves), 0);
+        KX_free(curves);
+        return group;
+    };
+    const tag outline_group = group_of(sil), rim_group = group_of(edge);
+    ASSERT_NE(outline_group, NULL_TAG);
+    ASSERT_NE(rim_group, NULL_TAG);
+
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(1, "update", &mark), 0);
+    double origin[3] = {80, 25, 10}, up[3] = {0, 0, 1};
+    tag cylinder = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cyl1(0, origin, "20", "10", up, &cylinder), 0);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, front), 0);
+    ASSERT_EQ(KX_DRAW_update_one_view(sheet, top), 0);
+    EXPECT_FALSE(host::objects::is_alive(sil));
+    EXPECT_FALSE(host::objects::is_alive(outline_group));
+    EXPECT_FALSE(host::objects::is_alive(outline.curves[0]));
+    EXPECT_EQ(CRVGRP_ask_master(outline_group), 0u);
+    // The new outline at x 50 -/+ 10 is drawn and has no group.
+    int drawn_at_hole = 0;
+    for (const auto& c : hd::view_curves(front)) {
+        if (c.silhouette == 0) continue;
+        EXPECT_EQ(group_of(c.silhouette), NULL_TAG);
+        EXPECT_EQ(ES_VDE_is_erased_in_view(c.silhouette, front), 0);
+        const double x = c.points.front()[0];
+        if (std::abs(x - 90) < 1e-6 || std::abs(x - 110) < 1e-6) ++drawn_at_hole;
+    }
+    EXPECT_EQ(drawn_at_hole, 2);
+    // The edge lives: its group stays, the edge erased in TOP.
+    EXPECT_EQ(group_of(edge), rim_group);
+    EXPECT_TRUE(host::objects::is_alive(rim.curves[0]));
+    EXPECT_EQ(ES_VDE_is_erased_in_view(edge, top), 1);
+
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_TRUE(host::objects::is_alive(sil));
+    EXPECT_EQ(group_of(sil), outline_group);
+    EXPECT_TRUE(host::objects::is_alive(outline.curves[0]));
+    EXPECT_EQ(ES_VDE_is_erased_in_view(sil, front), 1);
+}

@@ -36,6 +36,111 @@ KX_DRF_assoc_position_t at(double x, double y) {
     return p;
 }
 
+// The outputs of a kind query.
+struct LineAnswer {
+    double step[3] = {}, arrow[3] = {};
+    tag parent = NULL_TAG, view = NULL_TAG;
+    int n_leg1 = 0, count = 0;
+    tag* segments = nullptr;
+    int* kinds = nullptr;
+    ~LineAnswer() {
+        KX_free(segments);
+        KX_free(kinds);
+    }
+};
+
+// The kind queries, each on a line of its kind (the pictorial query on
+// the simple line, which it refuses after its early outputs), a cut added
+// by record to a revolved line and its rotation point moved.
+int walk_kind_queries(tag d, tag top, tag line) {
+    {
+        LineAnswer a;
+        if (int st = step("KX_DRAW_ask_simple_sxline", [&] {
+                return KX_DRAW_ask_simple_sxline(line, a.step, a.arrow, &a.parent, &a.view, &a.n_leg1, &a.count,
+                                                 &a.segments, &a.kinds);
+            }))
+            return st;
+    }
+    {
+        LineAnswer a;
+        int kind = 0;
+        logical pictorial = 1;
+        const int st = step("KX_DRAW_ask_pictorial_sxline", [&] {
+            return KX_DRAW_ask_pictorial_sxline(line, &kind, a.step, a.arrow, &a.parent, &a.view, &a.n_leg1, &a.count,
+                                                &a.segments, &pictorial, &a.kinds);
+        });
+        if (st != 1405002 || kind != 1 || pictorial != 0) return -1;
+    }
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, ref[2] = {300, 250};
+    // Stepped: two cuts with a bend between.
+    KX_DRF_assoc_position_t sp[3] = {at(80, 200), at(95, 195), at(110, 190)};
+    KX_DRAW_sxseg_t stepped[3] = {{2, &sp[0], 0}, {3, &sp[1], 0}, {2, &sp[2], 0}};
+    tag view = NULL_TAG, l = NULL_TAG;
+    if (int st = step("KX_DRAW_create_stepped_sxview",
+                      [&] { return KX_DRAW_create_stepped_sxview(d, 1.0, x, y, top, 3, stepped, ref, &view); }))
+        return st;
+    if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &l); })) return st;
+    {
+        LineAnswer a;
+        if (int st = step("KX_DRAW_ask_stepped_sxline", [&] {
+                return KX_DRAW_ask_stepped_sxline(l, a.step, a.arrow, &a.parent, &a.view, &a.n_leg1, &a.count,
+                                                  &a.segments, &a.kinds);
+            }))
+            return st;
+    }
+    // Half: bend at the centre, cut to the right.
+    KX_DRF_assoc_position_t bend = at(100, 200), cut = at(115, 200);
+    KX_DRF_assoc_position_t* half[2] = {&bend, &cut};
+    if (int st = step("KX_DRAW_create_half_sxview",
+                      [&] { return KX_DRAW_create_half_sxview(d, 1.0, x, y, top, 2, half, ref, &view); }))
+        return st;
+    if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &l); })) return st;
+    {
+        LineAnswer a;
+        if (int st = step("KX_DRAW_ask_half_sxline", [&] {
+                return KX_DRAW_ask_half_sxline(l, a.step, a.arrow, &a.parent, &a.view, &a.n_leg1, &a.count,
+                                               &a.segments, &a.kinds);
+            }))
+            return st;
+    }
+    // Unfolded: one cut at 30 degrees, an arrow.
+    KX_DRF_assoc_position_t up[2] = {at(90, 200), at(120, 200)};
+    KX_DRAW_sxseg_t unfolded[2] = {{2, &up[0], 30}, {1, &up[1], 0}};
+    if (int st = step("KX_DRAW_create_unfolded_sxview",
+                      [&] { return KX_DRAW_create_unfolded_sxview(d, 1.0, x, y, top, 2, unfolded, ref, &view); }))
+        return st;
+    if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &l); })) return st;
+    {
+        LineAnswer a;
+        if (int st = step("KX_DRAW_ask_unfolded_sxline", [&] {
+                return KX_DRAW_ask_unfolded_sxline(l, a.step, a.arrow, &a.parent, &a.view, &a.n_leg1, &a.count,
+                                                   &a.segments, &a.kinds);
+            }))
+            return st;
+    }
+    // Revolved about (90, 200): leg 1 to the left, leg 2 up.
+    KX_DRF_assoc_position_t rot = at(90, 200), rp[2] = {at(80, 200), at(90, 210)};
+    KX_DRAW_sxseg_t revolved[2] = {{2, &rp[0], 0}, {2, &rp[1], 0}};
+    if (int st = step("KX_DRAW_create_revolved_sxview", [&] {
+            return KX_DRAW_create_revolved_sxview(d, 1.0, x, y, top, &rot, 2, 1, revolved, ref, &view);
+        }))
+        return st;
+    if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &l); })) return st;
+    KX_DRF_assoc_position_t more = at(75, 200);
+    KX_DRAW_sxseg_t record{2, &more, 0};
+    tag added = NULL_TAG;
+    if (int st = step("KX_DRAW_add_sxseg", [&] { return KX_DRAW_add_sxseg(l, &record, &added); })) return st;
+    const KX_DRF_assoc_position_t moved = at(95, 200);
+    if (int st = step("KX_DRAW_move_sxline_rotpt", [&] { return KX_DRAW_move_sxline_rotpt(l, &moved); })) return st;
+    LineAnswer a;
+    KX_DRF_assoc_position_t where{};
+    int leg1 = 0, leg2 = 0;
+    return step("KX_DRAW_ask_revolved_sxline", [&] {
+        return KX_DRAW_ask_revolved_sxline(l, a.step, a.arrow, &a.parent, &where, &a.view, &a.n_leg1, &a.count, &leg1,
+                                           &leg2, &a.segments, &a.kinds);
+    });
+}
+
 // A 60 x 30 x 10 block seen from the top (its centre at sheet (100, 200)),
 // a simple section through it, and every edit of its line.
 int story() {
@@ -95,6 +200,9 @@ int story() {
         return st;
     if (int st = step("KX_DRAW_set_sxline_default_prfs", [&] { return KX_DRAW_set_sxline_default_prfs(&disp, 2); }))
         return st;
+    if (int st = step("KX_DRAW_ask_sxline_default_prfs", [&] { return KX_DRAW_ask_sxline_default_prfs(&disp, &value); }))
+        return st;
+    if (int st = walk_kind_queries(d, top, line)) return st;
     KX_DRF_hinge_line_t hinge{};
     hinge.hinge_type = 3;
     hinge.u.positions.first = at(90, 185);

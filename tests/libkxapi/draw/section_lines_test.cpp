@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "host/apps/drawing/labels.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/section_lines.h"
 #include "host/apps/drawing/section_views.h"
@@ -455,6 +456,66 @@ TEST_F(SectionLineTest, RedefineHinge) {
     EXPECT_NEAR(d[1], 1, 1e-12);
     SM_free(d);
     EXPECT_EQ(marks(), marks_before);
+}
+
+// The section view's label is edited again, its letter dashed ("A" shown
+// as "A-A"), when a display edit of value 2 meets exactly one of: the
+// line's display type is 5, the new head type is 4. Its second switch is
+// kept. A letter too long to be dashed fails the edit, the display as it
+// was.
+TEST_F(SectionLineTest, DisplayEditDashesTheViewLabel) {
+    tag label = DMV_ask_view_label_of_view(view);
+    if (label == NULL_TAG) {
+        DMV_label_parms_t defaults{};
+        DMV_view_label_ask_view_parms(2, &defaults);
+        label = DMV_view_label_add_label_from_parms(view, &defaults);
+    }
+    ASSERT_NE(label, NULL_TAG);
+    DMV_label_parms_t parms{};
+    char letter[DMV_LABEL_LETTER + 1] = {};
+    ASSERT_EQ(DMV_view_label_ask_label_parms(label, &parms, letter), 1);
+    const std::string base = letter, dashed = base + "-" + base;
+    parms.switches[1] = 1;
+    DMV_view_label_edit_parms(label, &parms, base.c_str());
+    auto shown = [&] {
+        DMV_label_parms_t p{};
+        char l[DMV_LABEL_LETTER + 1] = {};
+        DMV_view_label_ask_label_parms(label, &p, l);
+        EXPECT_EQ(p.switches[1], 1);
+        return std::string(l);
+    };
+    struct Step {
+        const char* name;
+        int value, head;
+        bool undash_first;  // the letter set back to the plain one before the edit
+        const std::string& letter;
+    };
+    const Step steps[] = {
+        {"value 1 with head 4", 1, 4, false, base},  {"type 1 to head 2", 2, 2, false, base},
+        {"type 3 to head 4", 2, 4, false, dashed},   {"type 5 to head 4", 2, 4, true, base},
+        {"type 5 to head 3", 2, 3, false, dashed},   {"type 4 to head 2, dashed", 2, 2, false, dashed},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        if (st.undash_first) DMV_view_label_edit_parms(label, &parms, base.c_str());
+        KX_DRAW_sxline_display_t disp{2.5, 7.25, 35, 1.75, 3.5, st.head, 2};
+        ASSERT_EQ(KX_DRAW_edit_sxline_display(line, &disp, st.value), 0);
+        EXPECT_EQ(shown(), st.letter);
+    }
+    // A letter of 15 characters cannot be dashed within 29.
+    const std::string lengthy = "ABCDEFGHIJKLMNO";
+    DMV_view_label_edit_parms(label, &parms, lengthy.c_str());
+    KX_DRAW_sxline_display_t before{};
+    int value = 0;
+    ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &before, &value), 0);
+    const int marks_before = marks();
+    KX_DRAW_sxline_display_t disp{2.5, 7.25, 35, 1.75, 3.5, 4, 2};
+    EXPECT_NE(KX_DRAW_edit_sxline_display(line, &disp, 2), 0);
+    EXPECT_EQ(marks(), marks_before);
+    KX_DRAW_sxline_display_t after{};
+    ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &after, &value), 0);
+    EXPECT_EQ(after.arrow_head_type, before.arrow_head_type);
+    EXPECT_EQ(shown(), lengthy);
 }
 
 // A revolved line about model (20, 25): leg 1 towards x 0 at y 25 (20 x

@@ -60,6 +60,7 @@
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/breakouts.h"
+#include "host/apps/drawing/section_lines.h"
 #include "tests/support/planar_face.h"
 #include "host/apps/modeling/freeform/sheets.h"
 #include "host/model/expr/expr.h"
@@ -526,6 +527,7 @@ void add_section_view(std::vector<Kind>& k);
 void add_broken_view(std::vector<Kind>& k);
 void add_breakout(std::vector<Kind>& k);
 void add_flat_table(std::vector<Kind>& k);
+void add_section_line_display(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1005,6 +1007,7 @@ std::vector<Kind> kinds() {
     add_broken_view(k);
     add_breakout(k);
     add_flat_table(k);
+    add_section_line_display(k);
     return k;
 }
 
@@ -7501,5 +7504,62 @@ void add_breakout(std::vector<Kind>& k) {
                  },
                  nullptr,
                  {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+}
+}  // namespace
+
+// ---- section-line display: the line of RT_SECTION_VIEW with its own
+// display record (head type 4, control 3, sizes off the defaults), a hinge
+// along its step through two drawing positions, and the redisplay the edit
+// made; read back, the record, the hinge and the redisplay are as set.
+namespace {
+// The line of the first section view on RT_DRAWING.
+tag rt_section_line() {
+    const tag d = rt_drawing();
+    int n = 0;
+    unsigned int* views = nullptr;
+    if (d != NULL_TAG) DWG_ask_views_of_drawing(d, &n, &views);
+    tag line = NULL_TAG;
+    for (int i = 0; i < n && line == NULL_TAG; ++i)
+        if (SX_is_sxview(views[i]) != 0) EXPECT_EQ(KX_DRAW_ask_sxline_of_sxview(views[i], &line), 0);
+    if (views) SM_free(views);
+    return line;
+}
+void add_section_line_display(std::vector<Kind>& k) {
+    k.push_back({"RT_SECTION_LINE_DISPLAY",
+                 [](Model&) {
+                     const tag line = rt_section_line();
+                     KX_DRAW_sxline_display_t disp{0.35, 0.9, 27.5, 0.15, 0.45, 4, 3};
+                     EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &disp, 2), 0);
+                     KX_DRF_hinge_line_t hinge{};
+                     hinge.hinge_type = 3;
+                     hinge.u.positions.first.assoc_type = KX_DRF_DWG_POS;
+                     hinge.u.positions.first.dwg_pos[0] = 1.1, hinge.u.positions.first.dwg_pos[1] = 1.25;
+                     hinge.u.positions.second = hinge.u.positions.first;
+                     hinge.u.positions.second.dwg_pos[0] = 1.9;
+                     EXPECT_EQ(KX_DRAW_redefine_sxline_hinge(line, &hinge, 0), 0);
+                     return line;
+                 },
+                 [](Out& o, tag t) {
+                     KX_DRAW_sxline_display_t disp{};
+                     int value = 0;
+                     o.code("display", KX_DRAW_ask_sxline_display(t, &disp, &value))("value", value);
+                     const double sizes[5] = {disp.arrow_size, disp.arrow_length, disp.arrow_angle,
+                                              disp.arrow_past_part, disp.arrow_stub_length};
+                     o("sizes", sizes, 5)("head type", disp.arrow_head_type)("control", disp.arrow_head_control);
+                     for (int field : {7, 12, 13}) {
+                         auto* v = static_cast<double*>(SX_ask_sxline_field(field, t));
+                         o((std::string("field ") + std::to_string(field)).c_str(), v, 3);
+                         SM_free(v);
+                     }
+                     ANN_assoc_line_t hinge{};
+                     SX_ask_hinge_of_sxline(t, &hinge);
+                     o("hinge type", hinge.type)("hinge from", hinge.first.position, 3)("hinge to", hinge.second.position, 3);
+                     int mode = -1, first = -1;
+                     const int redisplays = SX_ask_sxline_redisplay(t, &mode, &first);
+                     o("redisplays", redisplays)("mode", mode)("first display", first);
+                 },
+                 nullptr,
+                 {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_SECTION_VIEW"},
+                 [](Model&) { return rt_section_line(); }});
 }
 }  // namespace
