@@ -316,6 +316,10 @@ struct Kind {
     // raises when it cannot read them (the update then fails naming the
     // feature).
     void (*refresh)(const Call& call, tag_t feature) = nullptr;
+    // The last `later_parameters` parameters joined the kind after parts
+    // holding its features were saved: a part file's feature may lack them
+    // (its build then takes them as absent, keeping the shape it had).
+    int later_parameters = 0;
 };
 void register_kind(const Kind& kind);
 // register_kind of a kind built by its own service (built_by_its_service).

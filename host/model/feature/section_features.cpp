@@ -219,7 +219,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         r.undeletable = flags & kUndeletable;
         if (flags & kCurrent) current = t;
         if (const hf::Kind* k = hf::find_kind(r.kind); k && r.body) {
-            if ((!k->any_parameters && r.exps.size() != k->parameters.size()) || r.built.size() != r.exps.size() ||
+            const std::size_t least = k->parameters.size() - static_cast<std::size_t>(k->later_parameters);
+            if ((!k->any_parameters && (r.exps.size() < least || r.exps.size() > k->parameters.size())) ||
+                r.built.size() != r.exps.size() ||
                 (k->numbers != host::feature::kAnyNumbers &&
                  r.numbers.size() != static_cast<std::size_t>(k->numbers)) ||
                 r.step < 0 || (k->needs_target && r.step == 0) ||

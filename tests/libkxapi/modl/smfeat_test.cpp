@@ -5,11 +5,14 @@
 // caller's frame; the relief made while the flanges lie flat.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -22,6 +25,7 @@
 #include "host/kernel/measure/measure.h"
 #include "host/model/expr/expr.h"
 #include "host/model/feature/feature.h"
+#include "host/model/feature/records.h"
 #include "host/model/feature/undo.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
@@ -383,6 +387,43 @@ TEST_F(Joggles, FarPartDropsThroughTwoOpposedBends) {
     deep_joggle.d.expression_a = deep_joggle.texts[0].data();
     ASSERT_EQ(KX_MODL_create_smjoggle(&deep_joggle.d, &out), 0);
     EXPECT_NEAR(volume(body_), 50 * deep, 1e-6);
+}
+
+// A part saved before joggles kept their Angle holds joggles of four
+// expressions: they read back and keep the smallest turn at the update.
+TEST_F(Joggles, AJoggleSavedWithoutItsAngleReadsBack) {
+    Joggle j(top_, face1_, face2_, edge1_, line_);
+    tag out = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&j.d, &out), 0);
+    const double before = volume(body_);
+    host::feature::Record* r = host::feature::detail::edit(last_feature());
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->exps.size(), 5u);
+    r->exps.pop_back();
+    r->built.pop_back();
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("old_joggle_" + std::to_string(::getpid()) + ".prt")).string();
+    std::filesystem::remove(file);
+    ASSERT_EQ(KX_PART_save_as(file.c_str()), 0);
+    ASSERT_EQ(KX_PART_close_all(), 0);
+    load_status loaded{};
+    tag reopened = NULL_TAG;
+    ASSERT_EQ(KX_PART_open(file.c_str(), &reopened, &loaded), 0);
+    KX_free_string_array(loaded.n_parts, loaded.file_names);
+    KX_free(loaded.statuses);
+    std::filesystem::remove(file);
+    tag joggle = NULL_TAG;
+    for (tag f : host::feature::features_of_part(reopened))
+        if (host::feature::find(f)->kind == "SM_JOGGLE") joggle = f;
+    ASSERT_NE(joggle, NULL_TAG);
+    EXPECT_EQ(host::feature::find(joggle)->exps.size(), 4u);
+    const tag body = FREC_ask_body(joggle);
+    EXPECT_NEAR(volume(body), before, 1e-6);
+    // Made again from its four values: the same smallest turn.
+    ASSERT_EQ(host::expr::edit(host::feature::find(joggle)->exps.at(0), "3"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    const double t3 = std::acos(1 - 3.0 / 6);
+    EXPECT_NEAR(volume(body), 50 * (80 + 12 * t3 + 2 * (60 - 6 * std::sin(t3))), 1e-6);
 }
 
 jmp_buf g_caller;

@@ -5033,8 +5033,14 @@ TEST_F(RoundTrip, EveryKindReadBackAnswersAsMadeAndFollowsItsParents) {
 
 // Each kind alone in its part (with the kinds it is made on), so that a
 // kind that spoils the file or loses its data is named by its own failure.
-TEST_F(RoundTrip, EachKindAloneIsReadBackAsMade) {
-    for (const Kind& kind : table_) {
+// The kinds are taken in slices (every kSlices-th kind), which the test
+// shards spread over the cores.
+constexpr int kSlices = 8;
+class RoundTripAlone : public RoundTrip, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoundTripAlone, EachKindAloneIsReadBackAsMade) {
+    for (std::size_t i = static_cast<std::size_t>(GetParam()); i < table_.size(); i += kSlices) {
+        const Kind& kind = table_[i];
         SCOPED_TRACE(kind.name);
         restart();
         std::vector<const Kind*> rows;
@@ -5047,6 +5053,7 @@ TEST_F(RoundTrip, EachKindAloneIsReadBackAsMade) {
         m.release();
     }
 }
+INSTANTIATE_TEST_SUITE_P(Slices, RoundTripAlone, ::testing::Range(0, kSlices));
 
 
 // ---- general pockets: a 40 x 20 outline on the top of a 100 x 50 x 20 block

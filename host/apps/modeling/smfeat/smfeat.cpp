@@ -354,8 +354,12 @@ const bool kinds_made = [] {
                        false,
                        build_bracket,
                        bracket_numbers});
-    hf::register_kind({kJoggle, {"Depth", "Radius 1", "Radius 2", "Thickness", "Angle"}, kjNumbers, 0, 0, true,
-                       build_joggle, joggle_numbers});
+    // A joggle saved before its Angle kept the smallest turn: it reads
+    // back without one.
+    hf::Kind joggle{kJoggle, {"Depth", "Radius 1", "Radius 2", "Thickness", "Angle"}, kjNumbers, 0, 0, true,
+                    build_joggle, joggle_numbers};
+    joggle.later_parameters = 1;
+    hf::register_kind(joggle);
     hf::register_kind({kRelief,
                        {"Corner Radius 1", "Corner Radius 2", "Offset Radius", "Offset Distance"},
                        krNumbers,
