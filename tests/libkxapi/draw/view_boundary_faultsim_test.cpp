@@ -173,7 +173,7 @@ int story() {
     return step("KX_DRAW_remove_break_region", [&] { return KX_DRAW_remove_break_region(region); });
 }
 
-TEST(ViewBoundaryStory, EveryRunEndsClean) {
+TEST(ViewBoundaryFaultSimulation, EveryRunEndsClean) {
     const faultsim::Report r = faultsim::simulate({"view boundaries", story, fresh_with_part});
     EXPECT_EQ(r.problem, "");
     EXPECT_GT(r.runs, 0u);

@@ -162,15 +162,15 @@ int kinds_story() {
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }
 
-TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) {
-    for (const faultsim::Story& s :
-         {faultsim::Story{"general flanges", story, model}, faultsim::Story{"general flange kinds", kinds_story, model}}) {
-        SCOPED_TRACE(s.name);
-        const faultsim::Report r = faultsim::simulate(s);
-        EXPECT_EQ(r.problem, "");
-        EXPECT_GT(r.runs, 0u);
-        EXPECT_EQ(faultsim::faults_of(r), "");
-    }
+void expect_clean(const faultsim::Story& s) {
+    const faultsim::Report r = faultsim::simulate(s);
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    EXPECT_EQ(faultsim::faults_of(r), "");
 }
+
+// Each story its own test, so that each has the story's time limit.
+TEST(GeneralFlangeFaultSimulation, EveryRunEndsClean) { expect_clean({"general flanges", story, model}); }
+TEST(GeneralFlangeFaultSimulation, KindsEndClean) { expect_clean({"general flange kinds", kinds_story, model}); }
 
 }  // namespace
