@@ -45,11 +45,41 @@ macro(kx_or_empty var)
 endmacro()
 
 # kx_small_programs(): the programs of the calling directory (tests,
-# benchmarks, fuzz targets) are linked position-dependent and with
-# compressed debug sections. The installed programs and libraries keep the
+# benchmarks, fuzz targets) and its static libraries are compiled and linked
+# position-dependent, with compressed debug sections (loadable modules stay
+# position-independent). The installed programs and libraries keep the
 # default linking.
 macro(kx_small_programs)
+  # Position-dependent programs need no position-independent code either.
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
   add_link_options(
     "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>"
     -Wl,--compress-debug-sections=zlib)
 endmacro()
+
+# The standard headers that most sources include, parsed once per target
+# into a precompiled header instead of once per source (C++ sources only).
+set(KX_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <functional> <limits> <map> <memory> <optional> <set> <sstream>
+  <string> <string_view> <unordered_map> <utility> <vector>)
+
+# kx_precompile(<target> [<header>...]): the target's C++ sources start
+# from a precompiled header of the standard headers and the given ones.
+function(kx_precompile target)
+  set(headers ${KX_PCH_STD} ${ARGN})
+  list(TRANSFORM headers REPLACE ">$" "$<ANGLE-R>")
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# kx_fuzz_coverage(<source>...): with KX_FUZZ the given sources (the
+# readers the fuzz targets drive) carry the fuzzer's coverage
+# instrumentation; the rest of the build does not, so that the tests run
+# at full speed in the same build as the fuzz targets.
+function(kx_fuzz_coverage)
+  if(KX_FUZZ)
+    set_source_files_properties(${ARGN}
+      PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()

@@ -49,13 +49,15 @@ std::string model_fingerprint() {
             continue;
         }
         static const char digits[] = "0123456789abcdef";
+        std::string hex;
         for (const auto& [id, payload] : image.sections) {
-            out << "  " << id << ' ';
-            for (char ch : payload) {
-                const auto b = static_cast<unsigned char>(ch);
-                out << digits[b >> 4] << digits[b & 15];
+            hex.resize(payload.size() * 2);
+            for (std::size_t i = 0; i < payload.size(); ++i) {
+                const auto b = static_cast<unsigned char>(payload[i]);
+                hex[2 * i] = digits[b >> 4];
+                hex[2 * i + 1] = digits[b & 15];
             }
-            out << '\n';
+            out << "  " << id << ' ' << hex << '\n';
         }
     }
     out << "wcs " << WCS_ask_tag() << (WCS_is_temporary() ? " temporary" : "") << '\n';

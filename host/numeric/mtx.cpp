@@ -81,7 +81,7 @@ M4 transform(const M3& r, V3 t) {
 }
 
 // R p for rotation rows r.
-V3 apply(const M3& r, V3 p) {
+V3 turn(const M3& r, V3 p) {
     return {hostnum::dot(row(r, 0), p), hostnum::dot(row(r, 1), p), hostnum::dot(row(r, 2), p)};
 }
 
@@ -246,7 +246,7 @@ int MTX4_scaling(const double point[3], const double factors[3], double out[16])
     if (point == nullptr || factors == nullptr || out == nullptr) return NUMERIC_DEGENERATE;
     const M3 s = {factors[0], 0, 0, 0, factors[1], 0, 0, 0, factors[2]};
     const V3 p = V3::load(point);
-    const M4 m = transform(s, p - apply(s, p));
+    const M4 m = transform(s, p - turn(s, p));
     std::copy(m.begin(), m.end(), out);
     return 0;
 }
@@ -256,7 +256,7 @@ int MTX4_rotation(const double point[3], const double axis[3], double angle, dou
     M3 r{};
     if (point == nullptr || out == nullptr || !rotation3(angle, axis, r)) return NUMERIC_DEGENERATE;
     const V3 p = V3::load(point);
-    const M4 m = transform(r, p - apply(r, p));
+    const M4 m = transform(r, p - turn(r, p));
     std::copy(m.begin(), m.end(), out);
     return 0;
 }
@@ -291,7 +291,7 @@ int MTX4_csys_to_csys(const double from_origin[3], const double from_x[3], const
             for (int k = 0; k < 3; ++k) s += t[3 * k + i] * f[3 * k + j];
             r[3 * i + j] = s;
         }
-    const M4 m = transform(r, V3::load(to_origin) - apply(r, V3::load(from_origin)));
+    const M4 m = transform(r, V3::load(to_origin) - turn(r, V3::load(from_origin)));
     std::copy(m.begin(), m.end(), out);
     return 0;
 }

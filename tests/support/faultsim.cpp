@@ -323,11 +323,8 @@ void become_child(const Injection& in, long target, int out_fd, int err_fd, cons
     ::alarm(kRunSeconds);
     std::error_code ec;
     std::filesystem::current_path(dir, ec);
-    if (target >= 0) {
-        s.model_before = ctl::model_fingerprint();
-        s.blocks_before = ctl::live_blocks();
-        s.depth_before = ctl::frame_depth();
-    }
+    // model_before, blocks_before and depth_before come from the parent,
+    // which took them at the boundary the run was forked at.
     ctl::raise_on(in.name, kInjectedCode, in.nth);
 }
 
@@ -463,6 +460,15 @@ void run(const Injection& in, long target) {
 }
 
 void run_all(const std::vector<Injection>& list, long target) {
+    // The state before the target step, taken once for all the runs forked
+    // at this boundary (the model's fingerprint encodes every part): each
+    // run inherits it.
+    if (target >= 0 && !list.empty()) {
+        Sim& s = sim();
+        s.model_before = ctl::model_fingerprint();
+        s.blocks_before = ctl::live_blocks();
+        s.depth_before = ctl::frame_depth();
+    }
     for (const Injection& in : list) {
         run(in, target);
         if (sim().mode == Mode::child) return;

@@ -139,7 +139,8 @@ TEST_F(KfFailedCall, AFailedInvocationKeepsTheErrorInItsResult) {
     using Invoke = void (*)(KX_KF_instance_p_t, KX_KF_rule_invocation_arguments_p_t, knowledge_value*);
     const std::pair<const char*, Invoke> entries[] = {{"plain", KX_KF_invoke_kestrix_extension},
                                                       {"dialog", KX_KF_invoke_kestrix_extension_dialog}};
-    for (const auto& [entry, invoke] : entries) {
+    for (const auto& [entry, entry_invoke] : entries) {
+        const Invoke invoke = entry_invoke;  // a lambda captures a variable, not a binding
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(entry) + ": " + r.name);
             knowledge_value result{};
