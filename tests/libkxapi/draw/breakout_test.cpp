@@ -441,30 +441,35 @@ TEST_F(BreakoutTest, SavedAndReopened) {
 }
 
 // Section views of the top view seen along +Y, their cut in front of the
-// hole (y 10): a simple one over the whole width (100 x 20 = 2000 of cut
-// face), a half one from its bend at x 50 onwards (50 x 20 = 1000; the left
-// half kept whole). A break-out x 30..70 down to the hole's axis (y 25)
-// takes the section's faces inside the loop (simple: 2000 - 40 x 20 = 1200;
-// half: 1000 - 20 x 20 = 600, its crosshatch with them), cuts 2 x (10 x 20)
-// = 400 at the axis, and shows the hole's sides at x 40 and 60 visible,
-// 20 long. Removed, the section view is whole again; saved and reopened,
-// the cut comes back as it was.
+// hole: a simple one at y 10 over the whole width (100 x 20 = 2000 of cut
+// face), a stepped one at y 10 left of x 50 and y 5 right of it (2 x 50 x
+// 20 = 2000), a half one at y 10 from its bend at x 50 onwards (50 x 20 =
+// 1000; the left half kept whole). A break-out x 30..70 down to the hole's
+// axis (y 25) takes the section's faces inside the loop (2000 - 40 x 20 =
+// 1200; half: 1000 - 20 x 20 = 600, their crosshatch with them), cuts 2 x
+// (10 x 20) = 400 at the axis, and shows the hole's sides at x 40 and 60
+// visible, 20 long. Removed, the section view is whole again; saved and
+// reopened, the cut comes back as it was.
 TEST_F(BreakoutTest, SectionViewsTakeBreakoutsInTheirKeptMaterial) {
+    enum Kind { simple, stepped, half };
     struct Case {
         const char* what;
-        bool half;
+        Kind kind;
         double whole, broken;
     };
     // The simple one last: it is saved and reopened (the part's tags change).
-    const Case cases[] = {{"half", true, 1000, 600}, {"simple", false, 2000, 1200}};
+    const Case cases[] = {{"half", half, 1000, 600}, {"stepped", stepped, 2000, 1200}, {"simple", simple, 2000, 1200}};
     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {300, 60};
     for (const Case& c : cases) {
         tag view = NULL_TAG;
         // The top view shows model (x, y) at sheet (50 + x, 175 + y).
-        KX_DRF_assoc_position_t bend = at(100, 185), cut = at(120, 185);
-        if (c.half) {
+        KX_DRF_assoc_position_t bend = at(100, 185), cut = at(120, 185), left = at(75, 185), right = at(125, 180);
+        if (c.kind == half) {
             KX_DRF_assoc_position_t* positions[2] = {&bend, &cut};
             ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1.0, step, arrow, top, 2, positions, ref, &view), 0);
+        } else if (c.kind == stepped) {
+            const KX_DRAW_sxseg_t segs[2] = {{2, &left, 0}, {2, &right, 0}};
+            ASSERT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1.0, step, arrow, top, 2, segs, ref, &view), 0);
         } else {
             ASSERT_EQ(KX_DRAW_create_simple_sxview(sheet, 1.0, step, arrow, top, &cut, ref, &view), 0);
         }
@@ -494,7 +499,7 @@ TEST_F(BreakoutTest, SectionViewsTakeBreakoutsInTheirKeptMaterial) {
                 for (double x : {l[0][0], l[1][0], (l[0][0] + l[1][0]) / 2})
                     EXPECT_FALSE(x > lo && x < hi) << c.what << " a section hatch line at " << x;
         }
-        if (!c.half) {
+        if (c.kind == simple) {
             char name[64] = {};
             ASSERT_EQ(KX_OBJ_ask_name(view, name), 0);
             const std::string file = "drawings.prt";  // the part's own file
