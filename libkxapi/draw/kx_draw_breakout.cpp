@@ -77,6 +77,32 @@ tag make_line(tag view, KX_DRAW_breakout_data_t& data) {
                                  data.hidden_hatching ? 1 : 0, data.base_point, data.direction);
 }
 
+// The record's new line for the view, placed by `place` (attached, and
+// for a replacement the old line retired), as one edit: a failure leaves
+// neither the line, the direction made for the record nor the view's cut,
+// and the record's direction as it was given. *out is set on success only.
+template <class Place>
+int make_and_place(tag view, KX_DRAW_breakout_data_t& data, tag* out, Place&& place) {
+    const tag given = data.direction;
+    tag made = NULL_TAG;
+    const int st = kx::edit_with_tail([&] {
+        try {
+            made = make_line(view, data);
+            place(made);
+        } catch (...) {
+            data.direction = given;
+            throw;
+        }
+        return 0;
+    });
+    if (st != 0) {
+        data.direction = given;
+        return st;
+    }
+    *out = made;
+    return 0;
+}
+
 // The line given to read or replace: a break-out line.
 void check_breakout(tag line) {
     if (line == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input breakline tag is null.");
@@ -133,27 +159,7 @@ KXAPI int KX_DRAW_create_breakout(tag view, KX_DRAW_breakout_data_t* data, tag* 
             if (kind == 3 || kind == 5)
                 fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Cannot create breakout on revolved or unfolded section views.");
         }
-        // The direction made for the record, the line and the view's cut
-        // are one edit: a failure leaves none of them (and the record's
-        // direction as it was).
-        const tag given = data->direction;
-        tag made = NULL_TAG;
-        const int st = kx::edit_with_tail([&] {
-            try {
-                made = make_line(view, *data);
-                SX_add_breakout_to_view(made, view);
-            } catch (...) {
-                data->direction = given;
-                throw;
-            }
-            return 0;
-        });
-        if (st != 0) {
-            data->direction = given;
-            return st;
-        }
-        *line = made;
-        return 0;
+        return make_and_place(view, *data, line, [&](tag made) { SX_add_breakout_to_view(made, view); });
     });
 }
 
@@ -197,30 +203,15 @@ KXAPI int KX_DRAW_set_breakout_data(tag line, KX_DRAW_breakout_data_t* data, tag
         check_breakout(line);
         const tag view = first_view(line);
         if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION, "Input tag is not a breakout section.");
-        const tag given = data->direction;
-        tag made = NULL_TAG;
-        const int st = kx::edit_with_tail([&] {
-            try {
-                made = make_line(view, *data);
-                int flag = 1;
-                const int type = record_type();
-                rm310_record_(&line, &type, &flag);
-                SX_add_breakout_to_view(made, view);
-                DeleteLog log;
-                log.add(line);
-                log.commit();
-            } catch (...) {
-                data->direction = given;
-                throw;
-            }
-            return 0;
+        return make_and_place(view, *data, new_line, [&](tag made) {
+            int flag = 1;
+            const int type = record_type();
+            rm310_record_(&line, &type, &flag);
+            SX_add_breakout_to_view(made, view);
+            DeleteLog log;
+            log.add(line);
+            log.commit();
         });
-        if (st != 0) {
-            data->direction = given;
-            return st;
-        }
-        *new_line = made;
-        return 0;
     });
 }
 
@@ -236,28 +227,28 @@ KXAPI int KX_DRAW_remove_breakout(tag line, logical keep_curves) {
         const tag view = first_view(line);
         if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION, "Input tag is not a breakout section.");
         return kx::edit_with_tail([&] {
-        int flag = 1;
-        const int rtype = record_type();
-        rm310_record_(&line, &rtype, &flag);
-        DeleteLog log;
-        if (!keep_curves) {
-            std::vector<tag> curves;
-            std::vector<unsigned char> flags;
-            curves_of(line, curves, flags);
-            const int n = static_cast<int>(curves.size());
-            for (int i = 0; i < n; ++i) {
-                if (curves[i] == NULL_TAG) continue;
-                DMV_set_curve_dumb(curves[i]);
-                OM_set_tag_elem(line, SX_BREAKOUT_CURVES, 0, 1, i);
-                if (flags[i]) log.add(curves[i]);
+            int flag = 1;
+            const int rtype = record_type();
+            rm310_record_(&line, &rtype, &flag);
+            DeleteLog log;
+            if (!keep_curves) {
+                std::vector<tag> curves;
+                std::vector<unsigned char> flags;
+                curves_of(line, curves, flags);
+                const int n = static_cast<int>(curves.size());
+                for (int i = 0; i < n; ++i) {
+                    if (curves[i] == NULL_TAG) continue;
+                    DMV_set_curve_dumb(curves[i]);
+                    OM_set_tag_elem(line, SX_BREAKOUT_CURVES, 0, 1, i);
+                    if (flags[i]) log.add(curves[i]);
+                }
+                SX_empty_breakout_curves(line);
             }
-            SX_empty_breakout_curves(line);
-        }
-        log.add(line);
-        const unsigned int views[1] = {view};
-        DMV_update_views(0, 1, views, 6, 1);
-        log.commit();
-        return 0;
+            log.add(line);
+            const unsigned int views[1] = {view};
+            DMV_update_views(0, 1, views, 6, 1);
+            log.commit();
+            return 0;
         });
     });
 }

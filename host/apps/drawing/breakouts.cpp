@@ -10,6 +10,7 @@
 #include "host/apps/drawing/crosshatch.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/vde.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/base/hook.h"
@@ -209,13 +210,11 @@ bool covered(const hk::ViewLine& h, const std::vector<hk::ViewLine>& lines, doub
     return reached >= len - tol;
 }
 
-bool breakout_lines(unsigned int view, const std::vector<hk::PlacedBody>& bodies, const Rows& rows, double tolerance,
-                    std::vector<hk::ViewLine>& lines) {
-    const std::vector<tag_t> list = attached_lines(view);
-    if (list.empty()) return false;
+}  // namespace
+
+std::vector<hk::BreakoutTool> breakout_tools(unsigned int view, const Rows& rows) {
     std::vector<hk::BreakoutTool> tools;
-    std::vector<Breakout> next;
-    for (tag_t l : list) {
+    for (tag_t l : attached_lines(view)) {
         Breakout b = *breakouts.find(l);
         refresh(view, b);
         hk::BreakoutTool t;
@@ -231,11 +230,22 @@ bool breakout_lines(unsigned int view, const std::vector<hk::PlacedBody>& bodies
             t.sweep = {s * d[0], s * d[1], s * d[2]};
         }
         tools.push_back(std::move(t));
+    }
+    return tools;
+}
+
+std::vector<hk::ViewLine> keep_breakout_cut(unsigned int view, const hk::BreakoutCut& cut, const Rows& rows,
+                                            double tolerance) {
+    const std::vector<tag_t> list = attached_lines(view);
+    std::vector<Breakout> next;
+    for (tag_t l : list) {
+        Breakout b = *breakouts.find(l);
+        refresh(view, b);
         b.faces.clear();
         next.push_back(std::move(b));
     }
-    hk::BreakoutCut cut = hk::breakout_cut(bodies, tools, rows, true, tolerance);
     for (const hk::BreakoutFace& f : cut.faces) {
+        if (f.tool >= next.size()) continue;
         Face face;
         face.area = f.area;
         for (const auto& loop : f.loops) {
@@ -253,9 +263,20 @@ bool breakout_lines(unsigned int view, const std::vector<hk::PlacedBody>& bodies
     }
     for (std::size_t i = 0; i < list.size(); ++i) *breakouts.edit(list[i]) = std::move(next[i]);
     const double tol = std::max(tolerance, 1e-6);
-    lines.clear();
+    std::vector<hk::ViewLine> lines;
     for (const hk::ViewLine& l : cut.material)
         if (l.visible || !covered(l, cut.material, tol)) lines.push_back(l);
+    return lines;
+}
+
+namespace {
+
+bool breakout_lines(unsigned int view, const std::vector<hk::PlacedBody>& bodies, const Rows& rows, double tolerance,
+                    std::vector<hk::ViewLine>& lines) {
+    const std::vector<hk::BreakoutTool> tools = breakout_tools(view, rows);
+    if (tools.empty()) return false;
+    const hk::BreakoutCut cut = hk::breakout_cut(bodies, tools, rows, true, tolerance);
+    lines = keep_breakout_cut(view, cut, rows, tolerance);
     return true;
 }
 const bool hooked = (set_breakout_lines_hook(breakout_lines), true);
@@ -271,7 +292,14 @@ void need_member(const Call& call, tag_t view) {
     call.live_of_type(view, HOST_TYPE_VIEW);
     if (VIEW_is_drafting_member(view) == 0 || !has_geometry(view))
         call.fail(HOST_ERR_WRONG_CLASS, "view %u is not a member view with geometry", view);
-    if (SX_is_sxview(view) != 0) call.fail(HOST_ERR_WRONG_CLASS, "view %u is a section view", view);
+    // A section view takes break-outs in the material its own cut keeps;
+    // revolved and unfolded ones lay their faces apart from the model.
+    if (SX_is_sxview(view) != 0) {
+        const tag_t own = SX_ask_sxline_of_sxview(view);
+        const int kind = own != 0 ? SX_ask_sxline_kind(own) : 0;
+        if (kind == 3 || kind == 5)
+            call.fail(HOST_ERR_WRONG_CLASS, "view %u is a revolved or unfolded section view", view);
+    }
 }
 
 void detach(tag_t line) {

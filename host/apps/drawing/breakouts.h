@@ -38,12 +38,16 @@
  * DMV_set_curve_dumb makes a curve a plain curve of its view: it no longer
  * bounds the break-out it was made for.
  *
- * Break-outs are not made on section views (HOST_ERR_WRONG_CLASS): the
- * cut of a section view comes from its own line. Everything is saved with
- * the part (section "BKOT") and rolled back by undo. Checks: a tag of no
- * live object raises HOST_ERR_DEAD_TAG, an object of the wrong kind
- * HOST_ERR_WRONG_CLASS, a null pointer HOST_ERR_NULL_ARGUMENT, a bad value
- * HOST_ERR_BAD_ARGUMENT. */
+ * On a simple, stepped or half section view a break-out cuts the material
+ * the view's own cut keeps: the section's faces lose what the break-outs
+ * take away (their crosshatch with them), the faces at the break-outs'
+ * depths are kept with their lines and the hidden lines are those of what
+ * is left. Revolved and unfolded section views (kinds 3 and 5), whose faces
+ * are laid apart from the model, take none (HOST_ERR_WRONG_CLASS).
+ * Everything is saved with the part (section "BKOT") and rolled back by
+ * undo. Checks: a tag of no live object raises HOST_ERR_DEAD_TAG, an object
+ * of the wrong kind HOST_ERR_WRONG_CLASS, a null pointer
+ * HOST_ERR_NULL_ARGUMENT, a bad value HOST_ERR_BAD_ARGUMENT. */
 #ifndef HOST_APPS_DRAWING_BREAKOUTS_H
 #define HOST_APPS_DRAWING_BREAKOUTS_H
 
@@ -84,6 +88,8 @@ double SX_ask_breakout_area(unsigned int line);
 #include <array>
 #include <vector>
 
+#include "host/kernel/curves/breakout_cuts.h"
+
 namespace host::drawing {
 // The crosshatch of a view's break-outs, in sheet coordinates.
 struct BreakoutHatch {
@@ -94,6 +100,14 @@ struct BreakoutHatch {
     std::vector<std::array<std::array<double, 2>, 2>> lines;     // the hatch lines (none with hatching off)
 };
 std::vector<BreakoutHatch> breakout_hatches(unsigned int view);
+
+// For the views that cut their bodies themselves (section views): the
+// tools of the view's attached break-outs in order (none: no break-out),
+// and, once the bodies were cut with them, the faces of the cut kept with
+// their lines and the view's lines drawn from the material left.
+std::vector<host::kernel::BreakoutTool> breakout_tools(unsigned int view, const std::array<double, 9>& rows);
+std::vector<host::kernel::ViewLine> keep_breakout_cut(unsigned int view, const host::kernel::BreakoutCut& cut,
+                                                      const std::array<double, 9>& rows, double tolerance);
 }  // namespace host::drawing
 #endif
 

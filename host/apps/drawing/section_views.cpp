@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "host/apps/drawing/breakouts.h"
 #include "host/apps/drawing/crosshatch.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
@@ -294,8 +295,17 @@ bool section_lines(unsigned int view, const std::vector<hk::PlacedBody>& bodies,
     const Call call("SX_update_section", nullptr);
     SxView& x = *sxviews.edit(view);
     const auto pieces = pieces_of(call, x);
-    hk::SectionCut cut = hk::section_cut(bodies, pieces, rows, true, tolerance);
-    lines = std::move(cut.material);
+    // Break-outs of the view cut the material the section keeps.
+    const std::vector<hk::BreakoutTool> tools = breakout_tools(view, rows);
+    hk::SectionCut cut;
+    if (tools.empty()) {
+        cut = hk::section_cut(bodies, pieces, rows, true, tolerance);
+        lines = std::move(cut.material);
+    } else {
+        hk::BreakoutCut broken = hk::breakout_cut(bodies, tools, rows, true, tolerance, pieces);
+        cut.cuts = std::move(broken.section);
+        lines = keep_breakout_cut(view, broken, rows, tolerance);
+    }
     drop_solids(x);
     const tag_t part = objects::require(view).part;
     for (const hk::BodyCut& c : cut.cuts) {

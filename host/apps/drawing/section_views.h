@@ -32,6 +32,10 @@
  *     next cut's position; the faces are laid side by side along the first.
  * Segment kinds: 1 arrow, 2 cut, 3 bend.
  *
+ * Break-outs of a simple, stepped or half section view (breakouts.h) cut
+ * the material the section keeps: the solids' faces lose what they take
+ * away and the hidden lines are those of what is left.
+ *
  * Crosshatch: the solids' faces filled with parallel lines of the loaded
  * pattern (crosshatch.h): its angle (degrees, counter-clockwise on the
  * sheet) and spacing (sheet units), from the sheet origin.

@@ -1,7 +1,6 @@
 // Break-out cuts of bodies for drawing views (breakout_cuts.h).
 #include "host/kernel/curves/breakout_cuts.h"
 
-#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -10,74 +9,20 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
-#include <BRepTools_WireExplorer.hxx>
-#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
-#include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GProp_GProps.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopLoc_Location.hxx>
-#include <TopTools_ListOfShape.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
-#include <gp_Trsf.hxx>
 
 #include <algorithm>
 #include <cmath>
 
+#include "host/kernel/curves/cut_support.h"
 #include "host/kernel/engine/brep.h"
 
 namespace hd = host::kernel::detail;
+namespace cs = host::kernel::cut_support;
 
 namespace host::kernel {
 namespace {
-
-// A boolean that leaves its arguments (the model's own shapes) alone.
-template <class Op>
-TopoDS_Shape untouched(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    Op op;
-    TopTools_ListOfShape args, tools;
-    args.Append(a);
-    tools.Append(b);
-    op.SetArguments(args);
-    op.SetTools(tools);
-    op.SetNonDestructive(Standard_True);
-    op.Build();
-    return op.Shape();
-}
-
-Vec3 vec(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
-
-TopoDS_Shape placed(const hd::BodyState& b, const PlacedBody& p) {
-    gp_Trsf trsf;
-    const auto& r = p.rotation;
-    const auto& t = p.translation;
-    trsf.SetValues(r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]);
-    return trsf.Form() == gp_Identity ? b.shape : b.shape.Moved(TopLoc_Location(trsf));
-}
-
-CutEdge edge_of(const TopoDS_Edge& e) {
-    CutEdge out;
-    BRepAdaptor_Curve curve(e);
-    out.length = GCPnts_AbscissaPoint::Length(curve);
-    if (curve.GetType() == GeomAbs_Circle) {
-        out.circular = true;
-        out.centre = vec(curve.Circle().Location());
-        out.radius = curve.Circle().Radius();
-    }
-    if (curve.GetType() == GeomAbs_Line) {
-        out.points = {vec(curve.Value(curve.FirstParameter())), vec(curve.Value(curve.LastParameter()))};
-    } else {
-        GCPnts_QuasiUniformDeflection points(curve, std::max(out.length * 1e-4, 1e-6));
-        if (points.IsDone())
-            for (int i = 1; i <= points.NbPoints(); ++i) out.points.push_back(vec(points.Value(i)));
-        if (out.points.size() < 2)
-            out.points = {vec(curve.Value(curve.FirstParameter())), vec(curve.Value(curve.LastParameter()))};
-    }
-    if (e.Orientation() == TopAbs_REVERSED) std::reverse(out.points.begin(), out.points.end());
-    return out;
-}
 
 // The loop's face at the depth d (the plane Z = d), and the solid swept
 // from it along the sweep far past the bodies.
@@ -114,7 +59,8 @@ Tool tool_of(const Call& call, const BreakoutTool& t, const std::array<double, 9
 }  // namespace
 
 BreakoutCut breakout_cut(const std::vector<PlacedBody>& bodies, const std::vector<BreakoutTool>& tools,
-                         const std::array<double, 9>& axes, bool smooth, double tolerance) {
+                         const std::array<double, 9>& axes, bool smooth, double tolerance,
+                         const std::vector<CutPiece>& section) {
     const Call call("SX_breakout_cut", nullptr);
     hd::ensure_started();
     std::vector<hd::Body> held;
@@ -125,11 +71,11 @@ BreakoutCut breakout_cut(const std::vector<PlacedBody>& bodies, const std::vecto
         std::vector<TopoDS_Shape> shapes;
         Bnd_Box box;
         for (std::size_t i = 0; i < held.size(); ++i) {
-            shapes.push_back(placed(*held[i], bodies[i]));
+            shapes.push_back(cs::placed(*held[i], bodies[i]));
             BRepBndLib::Add(shapes.back(), box);
         }
         if (box.IsVoid()) return 0;
-        double reach = std::sqrt(box.SquareExtent()) + 1.0;
+        double reach = cs::reach_of_pieces(section, std::sqrt(box.SquareExtent()) + 1.0);
         for (const BreakoutTool& t : tools) {
             if (std::isfinite(t.depth)) reach = std::max(reach, 2 * std::abs(t.depth) + 1.0);
             for (const auto& p : t.loop)
@@ -141,63 +87,46 @@ BreakoutCut breakout_cut(const std::vector<PlacedBody>& bodies, const std::vecto
         TopoDS_Shape all_tools;
         for (const BreakoutTool& t : tools) {
             made.push_back(tool_of(call, t, axes, reach));
-            all_tools = all_tools.IsNull() ? made.back().solid : untouched<BRepAlgoAPI_Fuse>(all_tools, made.back().solid);
+            all_tools =
+                all_tools.IsNull() ? made.back().solid : cs::untouched<BRepAlgoAPI_Fuse>(all_tools, made.back().solid);
         }
         std::vector<Bnd_Box> tool_boxes(made.size());
         for (std::size_t k = 0; k < made.size(); ++k) BRepBndLib::Add(made[k].solid, tool_boxes[k]);
+        // The material a section keeps (the whole bodies without one).
+        const TopoDS_Shape keep = cs::kept_material(section, reach);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
+            for (BodyCut& c : cs::section_faces(shapes[i], i, section, reach, all_tools))
+                out.section.push_back(std::move(c));
+            TopoDS_Shape body = shapes[i];
+            if (!section.empty()) {
+                if (keep.IsNull()) continue;
+                body = cs::untouched<BRepAlgoAPI_Common>(body, keep);
+                if (body.IsNull()) continue;
+            }
             // A body that no tool reaches is kept as it is.
             Bnd_Box body_box;
-            BRepBndLib::Add(shapes[i], body_box);
+            BRepBndLib::Add(body, body_box);
+            if (body_box.IsVoid()) continue;
             std::vector<bool> meets(made.size());
             bool any = false;
             for (std::size_t k = 0; k < made.size(); ++k) any = any || (meets[k] = !body_box.IsOut(tool_boxes[k]));
-            kept.push_back(any ? untouched<BRepAlgoAPI_Cut>(shapes[i], all_tools) : shapes[i]);
+            kept.push_back(any ? cs::untouched<BRepAlgoAPI_Cut>(body, all_tools) : body);
             for (std::size_t k = 0; k < made.size(); ++k) {
                 if (tools[k].through || !meets[k]) continue;
-                // The face of the cut: the body's section by the loop's face,
-                // less what another tool takes away above it.
-                TopoDS_Shape f = untouched<BRepAlgoAPI_Common>(shapes[i], made[k].face);
+                // The face of the cut: the material's section by the loop's
+                // face, less what another tool takes away above it.
+                TopoDS_Shape f = cs::untouched<BRepAlgoAPI_Common>(body, made[k].face);
                 for (std::size_t j = 0; j < made.size() && !f.IsNull(); ++j)
-                    if (j != k) f = untouched<BRepAlgoAPI_Cut>(f, made[j].solid);
+                    if (j != k) f = cs::untouched<BRepAlgoAPI_Cut>(f, made[j].solid);
                 if (f.IsNull()) continue;
                 BreakoutFace face;
                 face.body = i, face.tool = k;
-                for (TopExp_Explorer fx(f, TopAbs_FACE); fx.More(); fx.Next()) {
-                    const TopoDS_Face one = TopoDS::Face(fx.Current());
-                    GProp_GProps props;
-                    BRepGProp::SurfaceProperties(one, props);
-                    if (props.Mass() <= 1e-12) continue;
-                    face.area += props.Mass();
-                    for (TopExp_Explorer wx(one, TopAbs_WIRE); wx.More(); wx.Next()) {
-                        std::vector<CutEdge> loop;
-                        for (BRepTools_WireExplorer ex(TopoDS::Wire(wx.Current()), one); ex.More(); ex.Next())
-                            loop.push_back(edge_of(ex.Current()));
-                        if (!loop.empty()) face.loops.push_back(std::move(loop));
-                    }
-                }
-                if (face.area > 0) out.faces.push_back(std::move(face));
+                if (cs::add_faces(f, face.area, face.loops)) out.faces.push_back(std::move(face));
             }
         }
         return 0;
     });
-    if (kept.empty()) return out;
-    TopoDS_Compound all;
-    BRep_Builder builder;
-    builder.MakeCompound(all);
-    for (const TopoDS_Shape& s : kept) builder.Add(all, s);
-    hd::BodyState scratch = hd::imported_body(call, all);
-    const int tag = scratch.tag;
-    hd::commit(std::move(scratch), {}, false);
-    try {
-        PlacedBody p;
-        p.body = tag;
-        out.material = view_lines({p}, axes, smooth, tolerance);
-    } catch (...) {
-        hd::commit(std::vector<hd::BodyState>{}, {tag}, false);
-        throw;
-    }
-    hd::commit(std::vector<hd::BodyState>{}, {tag}, false);
+    out.material = cs::material_lines(call, kept, axes, smooth, tolerance);
     return out;
 }
 

@@ -11,6 +11,11 @@
 // loop and above the depth goes. A tool that cuts through the model
 // removes everything inside its loop and makes no faces.
 //
+// The bodies may be sectioned first (a section view's own cut, given as
+// its pieces, section_cuts.h): the tools then cut the material the
+// section keeps, and the section's faces come back less what the tools
+// take away (laid into the view as the pieces say).
+//
 // Host-internal C++: nothing is journalled; the material left is handed to
 // the hidden-line removal as a scratch body that is gone again on return.
 // A kernel failure raises KERNEL_ERR_EXCEPTION, a tag of no body
@@ -43,11 +48,13 @@ struct BreakoutFace {
 
 struct BreakoutCut {
     std::vector<BreakoutFace> faces;
+    std::vector<BodyCut> section;     // the section's faces left (none without a section)
     std::vector<ViewLine> material;  // what is left, seen along -Z of `axes`
 };
 
 BreakoutCut breakout_cut(const std::vector<PlacedBody>& bodies, const std::vector<BreakoutTool>& tools,
-                         const std::array<double, 9>& axes, bool smooth, double tolerance);
+                         const std::array<double, 9>& axes, bool smooth, double tolerance,
+                         const std::vector<CutPiece>& section = {});
 
 }  // namespace host::kernel
 

@@ -14,12 +14,14 @@
 #include "draw_fixture.h"
 #include "host/apps/drawing/breakouts.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/vde.h"
 #include "host/apps/drawing/view_curves.h"
 #include "host/base/services/objects.h"
 #include "host/model/smart/smart.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_delete.h"
+#include "host/base/services/error.h"
 #include "host/store/parts/rm.h"
 #include "kx_codes.h"
 #include "kx_draw_sx.h"
@@ -130,6 +132,38 @@ protected:
         EXPECT_TRUE(host::drawing::breakout_hatches(view).empty());
     }
     static bool alive(tag t) { return host::objects::is_alive(t); }
+    // The sheet point of a model point seen in the view.
+    static Pt sheet_of(tag view, std::array<double, 3> p) {
+        double r[9];
+        VIEW_ask_orientation(view, r);
+        return host::drawing::view_point_to_sheet(
+            view, {r[0] * p[0] + r[1] * p[1] + r[2] * p[2], r[3] * p[0] + r[4] * p[1] + r[5] * p[2]});
+    }
+    // The rectangle of four lines dependent on the view, between the sheet
+    // points of two model corners.
+    std::vector<tag> loop_in(tag view, std::array<double, 3> a, std::array<double, 3> b) {
+        const Pt p = sheet_of(view, a), q = sheet_of(view, b);
+        const double x0 = std::min(p[0], q[0]), x1 = std::max(p[0], q[0]);
+        const double y0 = std::min(p[1], q[1]), y1 = std::max(p[1], q[1]);
+        return {line(view, {x0, y0}, {x1, y0}), line(view, {x1, y0}, {x1, y1}), line(view, {x1, y1}, {x0, y1}),
+                line(view, {x0, y1}, {x0, y0})};
+    }
+    // The area of the section view's solids.
+    static double section_area(tag view) {
+        int n = 0;
+        tag* solids = nullptr;
+        EXPECT_EQ(KX_DRAW_ask_sxsolids_of_sxview(view, 1, &n, &solids), 0);
+        double a = 0;
+        for (int i = 0; i < n; ++i) a += SX_ask_section_area(solids[i]);
+        KX_free(solids);
+        return a;
+    }
+    static KX_DRF_assoc_position_t at(double x, double y) {
+        KX_DRF_assoc_position_t p{};
+        p.assoc_type = KX_DRF_DWG_POS;
+        p.dwg_pos[0] = x, p.dwg_pos[1] = y;
+        return p;
+    }
     tag body = NULL_TAG, sheet = NULL_TAG, top = NULL_TAG, front = NULL_TAG, axis_point = NULL_TAG;
 };
 
@@ -404,6 +438,107 @@ TEST_F(BreakoutTest, SavedAndReopened) {
     KX_free(back.construction);
     ASSERT_EQ(KX_DRAW_remove_breakout(hatches[0].line, 0), 0);
     expect_whole(again);
+}
+
+// Section views of the top view seen along +Y, their cut in front of the
+// hole: a simple one at y 10 over the whole width (100 x 20 = 2000 of cut
+// face), a stepped one at y 10 left of x 50 and y 5 right of it (2 x 50 x
+// 20 = 2000), a half one at y 10 from its bend at x 50 onwards (50 x 20 =
+// 1000; the left half kept whole). A break-out x 30..70 down to the hole's
+// axis (y 25) takes the section's faces inside the loop (2000 - 40 x 20 =
+// 1200; half: 1000 - 20 x 20 = 600, their crosshatch with them), cuts 2 x
+// (10 x 20) = 400 at the axis, and shows the hole's sides at x 40 and 60
+// visible, 20 long. Removed, the section view is whole again; saved and
+// reopened, the cut comes back as it was.
+TEST_F(BreakoutTest, SectionViewsTakeBreakoutsInTheirKeptMaterial) {
+    enum Kind { simple, stepped, half };
+    struct Case {
+        const char* what;
+        Kind kind;
+        double whole, broken;
+    };
+    // The simple one last: it is saved and reopened (the part's tags change).
+    const Case cases[] = {{"half", half, 1000, 600}, {"stepped", stepped, 2000, 1200}, {"simple", simple, 2000, 1200}};
+    const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {300, 60};
+    for (const Case& c : cases) {
+        tag view = NULL_TAG;
+        // The top view shows model (x, y) at sheet (50 + x, 175 + y).
+        KX_DRF_assoc_position_t bend = at(100, 185), cut = at(120, 185), left = at(75, 185), right = at(125, 180);
+        if (c.kind == half) {
+            KX_DRF_assoc_position_t* positions[2] = {&bend, &cut};
+            ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1.0, step, arrow, top, 2, positions, ref, &view), 0);
+        } else if (c.kind == stepped) {
+            const KX_DRAW_sxseg_t segs[2] = {{2, &left, 0}, {2, &right, 0}};
+            ASSERT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1.0, step, arrow, top, 2, segs, ref, &view), 0);
+        } else {
+            ASSERT_EQ(KX_DRAW_create_simple_sxview(sheet, 1.0, step, arrow, top, &cut, ref, &view), 0);
+        }
+        EXPECT_NEAR(section_area(view), c.whole, 1e-6) << c.what;
+        const double x40 = sheet_of(view, {40, 10, 10})[0], x60 = sheet_of(view, {60, 10, 10})[0];
+        const double x30 = sheet_of(view, {30, 10, 10})[0], x70 = sheet_of(view, {70, 10, 10})[0];
+        ASSERT_NEAR(std::abs(x60 - x40), 20, 1e-9) << c.what;
+        for (double x : {x40, x60}) EXPECT_TRUE(at_x(of(view, false), x).empty()) << c.what << " " << x;
+
+        Record r = record(loop_in(view, {30, 10, -10}, {70, 10, 30}));
+        tag made = NULL_TAG;
+        ASSERT_EQ(KX_DRAW_create_breakout(view, &r.data, &made), 0) << c.what;
+        EXPECT_NEAR(section_area(view), c.broken, 1e-6) << c.what;
+        EXPECT_NEAR(SX_ask_breakout_area(made), 400, 1e-6) << c.what;
+        EXPECT_NEAR(hatch_area(view), 400, 1e-6) << c.what;
+        for (double x : {x40, x60}) {
+            const auto side = at_x(of(view, false), x);
+            ASSERT_EQ(side.size(), 1u) << c.what << " " << x;
+            EXPECT_NEAR(side[0].length, 20, 1e-6) << c.what;
+            EXPECT_TRUE(at_x(of(view, true), x).empty()) << c.what << " " << x;
+        }
+        // No crosshatch of the section is left inside the loop.
+        const double lo = std::min(x30, x70) + 1e-6, hi = std::max(x30, x70) - 1e-6;
+        for (const auto& h : host::drawing::view_hatches(view)) {
+            ASSERT_FALSE(h.lines.empty()) << c.what;
+            for (const auto& l : h.lines)
+                for (double x : {l[0][0], l[1][0], (l[0][0] + l[1][0]) / 2})
+                    EXPECT_FALSE(x > lo && x < hi) << c.what << " a section hatch line at " << x;
+        }
+        if (c.kind == simple) {
+            char name[64] = {};
+            ASSERT_EQ(KX_OBJ_ask_name(view, name), 0);
+            const std::string file = "drawings.prt";  // the part's own file
+            const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+            std::filesystem::remove(file);
+            ASSERT_NE(read, 0u);
+            ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(name, &view), 0);
+            EXPECT_NEAR(section_area(view), c.broken, 1e-6);
+            EXPECT_NEAR(hatch_area(view), 400, 1e-6);
+            for (double x : {x40, x60}) EXPECT_EQ(at_x(of(view, false), x).size(), 1u) << x;
+            const auto hatches = host::drawing::breakout_hatches(view);
+            ASSERT_EQ(hatches.size(), 1u);
+            made = hatches[0].line;
+        }
+        ASSERT_EQ(KX_DRAW_remove_breakout(made, 0), 0) << c.what;
+        EXPECT_NEAR(section_area(view), c.whole, 1e-6) << c.what;
+        for (double x : {x40, x60}) EXPECT_TRUE(at_x(of(view, false), x).empty()) << c.what << " " << x;
+    }
+}
+
+// A revolved section view takes no break-out: the library answers 1405002
+// and the host refuses the line; nothing is made.
+TEST_F(BreakoutTest, RevolvedSectionViewsAreRefused) {
+    const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {300, 60};
+    KX_DRF_assoc_position_t centre = at(100, 200), east = at(110, 200), north = at(100, 210);
+    KX_DRAW_sxseg_t legs[2] = {{2, &east, 0}, {2, &north, 0}};
+    tag view = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1.0, step, arrow, top, &centre, 2, 1, legs, ref, &view), 0);
+    Record r = record(loop_in(view, {30, 25, -10}, {70, 25, 30}));
+    tag made = 99;
+    EXPECT_EQ(KX_DRAW_create_breakout(view, &r.data, &made), 1405002);
+    EXPECT_EQ(made, NULL_TAG);
+    EXPECT_EQ(r.data.direction, NULL_TAG);
+    const std::vector<unsigned char> construction(4, 0);
+    const int code = host::caught([&] {
+        SX_create_a_breakline(view, 4, r.curves.data(), construction.data(), 0, 1, axis_point, 0);
+    });
+    EXPECT_EQ(code, HOST_ERR_WRONG_CLASS);
+    EXPECT_TRUE(host::drawing::breakout_hatches(view).empty());
 }
 
 }  // namespace
