@@ -518,6 +518,39 @@ TEST_F(MidsrfL, TrimmingMeetsCurvedMidsurfaces) {
     EXPECT_NEAR(area(sheet_of(floor)), 10000, 1e-5);
 }
 
+// A B-surface selected as the midsurface of a web 2 thick (x 49..51, z
+// 0..60) under an arm 2 thick (z 60..62): straight up along z, curved
+// across y (a parabola out to x = 55). Trimmed (reach 2), its top edge
+// (z = 60) is carried on along the surface up to the arm's midsurface
+// (z = 61): its rulings run straight, so its area grows as its height, by
+// 61/60. The arm's edges lie up to 6 and 4 from the web's surface, past
+// the reach: the arm keeps its span.
+TEST_F(MidsrfL, TrimmingCarriesABSurfaceOnAlongItself) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 60}, {"100", "50", "2"}));
+    plate_feature(part_, {49, 0, 0}, {"2", "50", "60"}, body);
+    std::vector<double> poles;
+    for (double z : {0.0, 60.0})
+        for (const auto& p : {std::array<double, 2>{50, 0}, {60, 25}, {50, 50}}) poles.insert(poles.end(), {p[0], p[1], z});
+    int surface = 0;
+    ZQ_BODY_bsurface(3, 2, poles.data(), 2, 1, &surface);
+    const tag web_sheet = host::kernel::object_of(surface);
+    const tag top = face_at(body, {0, 0, 1}, 62), bottom = face_at(body, {0, 0, -1}, -60);
+    const tag left = face_at(body, {-1, 0, 0}, -49), right = face_at(body, {1, 0, 0}, 51);
+    for (tag f : {top, bottom, left, right}) ASSERT_NE(f, NULL_TAG);
+    tag mid = NULL_TAG, arm = NULL_TAG, web = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    List a1({top}), a2({bottom}), w1({left}), w2({right});
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, top, bottom, a1.list, a2.list, &arm), 0);
+    ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, web_sheet, w1.list, w2.list, &web), 0);
+    const double before = area(sheet_of(web));
+    EXPECT_NEAR(area(sheet_of(arm)), 98.0 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+    EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
+    EXPECT_NEAR(area(sheet_of(arm)), 98.0 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
+}
+
 TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {
     make_l();
     KX_UNDO_mark_id_t mark = 0;
