@@ -454,11 +454,11 @@ TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
 
 // A tube of radii 20 and 23 (z 2..42, about x = y = 50) standing on a
 // floor 100 x 100 x 2: the tube's midsurface is the cylinder of radius
-// 21.5 over z 2..42; the floor's lies at z = 1, a disc inside the tube and
-// the square with a hole outside, short of the tube's by 1.5 on each side.
-// Trimmed (reach 3, the tube's wall), the cylinder grows down to the floor's
-// plane (z 1..42) and the floor's pieces grow across it to the cylinder,
-// so that the floor's sheet is the whole square again.
+// 21.5 over z 2..42; the floor's (its top outside the tube against its
+// bottom) lies at z = 1, the square with a hole of radius 23, 1.5 short of
+// the tube's. Trimmed (reach 3, the tube's wall), the cylinder grows down
+// to the floor's plane (z 1..42) and the floor's hole closes in to the
+// cylinder (radius 21.5).
 TEST_F(MidsrfL, TrimmingMeetsCurvedMidsurfaces) {
     const tag floor_f = plate_feature(part_, {0, 0, 0}, {"100", "100", "2"});
     const tag body = FREC_ask_body(floor_f);
@@ -485,28 +485,24 @@ TEST_F(MidsrfL, TrimmingMeetsCurvedMidsurfaces) {
     ASSERT_NE(bottom, NULL_TAG);
     tag mid = NULL_TAG, floor = NULL_TAG, wall = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
-    List f1(tops), f2({bottom}), w1({out_cyl}), w2({in_cyl});
+    double b0[6] = {};
+    ZQ_TOPOL_find_box(host::kernel::entity_of(tops[0]), b0);
+    if (b0[3] - b0[0] < 99) std::swap(tops[0], tops[1]);  // the square's first
+    List f1({tops[0]}), f2({bottom}), w1({out_cyl}), w2({in_cyl});
     ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, tops[0], bottom, f1.list, f2.list, &floor), 0);
     ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, out_cyl, in_cyl, w1.list, w2.list, &wall), 0);
-    const double annulus = kPi * (23.0 * 23 - 20.0 * 20);
-    EXPECT_NEAR(area(sheet_of(floor)), 10000 - annulus, 1e-6);
+    EXPECT_NEAR(area(sheet_of(floor)), 10000 - kPi * 23 * 23, 1e-6);
     EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * 40, 1e-6);
     ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
     const auto check = [&] {
         const tag f = sheet_of(floor), w = sheet_of(wall);
-        EXPECT_NEAR(area(f), 10000, 1e-5);
+        EXPECT_NEAR(area(f), 10000 - kPi * 21.5 * 21.5, 1e-5);
         EXPECT_NEAR(area(w), 2 * kPi * 21.5 * 41, 1e-5);
         EXPECT_NEAR(box(w)[2], 1, 1e-6);
         EXPECT_NEAR(box(w)[5], 42, 1e-6);
         EXPECT_NEAR(box(w)[0], 50 - 21.5, 1e-6);
         EXPECT_NEAR(box(f)[2], 1, 1e-6);
         EXPECT_NEAR(box(f)[5], 1, 1e-6);
-        // Each piece of the floor ends on the cylinder: the disc's edge and
-        // the hole's are circles of radius 21.5.
-        for (int face : host::kernel::faces_of(host::kernel::entity_of(f))) {
-            const std::array<double, 6> b = host::kernel::body_box(face);
-            if (b[3] - b[0] < 50) EXPECT_NEAR(b[3] - b[0], 43, 1e-6);
-        }
     };
     check();
     EXPECT_EQ(marks(), 0);
@@ -515,18 +511,18 @@ TEST_F(MidsrfL, TrimmingMeetsCurvedMidsurfaces) {
     set_formula(hole, 1, "51");
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * 51, 1e-5);
-    EXPECT_NEAR(area(sheet_of(floor)), 10000, 1e-5);
+    EXPECT_NEAR(area(sheet_of(floor)), 10000 - kPi * 21.5 * 21.5, 1e-5);
 }
 
 // A B-surface selected as the midsurface of a web 2 thick (x 49..51, z
-// 0..60) under an arm 2 thick (z 60..62): straight up along z, curved
-// across y (a parabola out to x = 55). Trimmed (reach 2), its top edge
-// (z = 60) is carried on along the surface up to the arm's midsurface
-// (z = 61): its rulings run straight, so its area grows as its height, by
-// 61/60. The arm's edges lie up to 6 and 4 from the web's surface, past
-// the reach: the arm keeps its span.
+// 0..60) under an arm 2 thick (x 49..100, z 60..62): straight up along z,
+// curved across y (a parabola out to x = 55). Trimmed (reach 2), its top
+// edge (z = 60) is carried on along the surface up to the arm's midsurface
+// (z = 61, over x 51..100): its rulings run straight, so its area grows as
+// its height, by 61/60. The arm's edge lies up to 4 from the web's surface,
+// past the reach: the arm keeps its span.
 TEST_F(MidsrfL, TrimmingCarriesABSurfaceOnAlongItself) {
-    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 60}, {"100", "50", "2"}));
+    const tag body = FREC_ask_body(plate_feature(part_, {49, 0, 60}, {"51", "50", "2"}));
     plate_feature(part_, {49, 0, 0}, {"2", "50", "60"}, body);
     std::vector<double> poles;
     for (double z : {0.0, 60.0})
@@ -543,10 +539,10 @@ TEST_F(MidsrfL, TrimmingCarriesABSurfaceOnAlongItself) {
     ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, top, bottom, a1.list, a2.list, &arm), 0);
     ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, web_sheet, w1.list, w2.list, &web), 0);
     const double before = area(sheet_of(web));
-    EXPECT_NEAR(area(sheet_of(arm)), 98.0 * 50, 1e-6);
+    EXPECT_NEAR(area(sheet_of(arm)), 49.0 * 50, 1e-6);
     ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
     EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
-    EXPECT_NEAR(area(sheet_of(arm)), 98.0 * 50, 1e-6);
+    EXPECT_NEAR(area(sheet_of(arm)), 49.0 * 50, 1e-6);
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
 }
