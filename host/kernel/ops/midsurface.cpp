@@ -5,6 +5,22 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <Geom_Plane.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepLib.hxx>
+#include <GeomLib.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BoundedSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Bnd_Box.hxx>
@@ -418,12 +434,248 @@ std::vector<TopoDS_Face> growth_of(const TopoDS_Face& face, const std::vector<To
     return out;
 }
 
+// ---- growth across curved surfaces ----
+
+// The sample points of an edge (its ends and three between).
+std::vector<gp_Pnt> points_of(const TopoDS_Edge& e) {
+    std::vector<gp_Pnt> out;
+    const BRepAdaptor_Curve c(e);
+    for (int i = 0; i <= 4; ++i) out.push_back(c.Value(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / 4));
+    return out;
+}
+
+// The surface of the face, without its trimming, and the lengths that one
+// unit of each parameter spans at the middle of the parameter box.
+Handle(Geom_Surface) basis_of(const TopoDS_Face& face) {
+    TopLoc_Location at;
+    Handle(Geom_Surface) s = BRep_Tool::Surface(face, at);
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+    if (!at.IsIdentity()) s = Handle(Geom_Surface)::DownCast(s->Transformed(at.Transformation()));
+    return s;
+}
+std::pair<double, double> scales_of(const Handle(Geom_Surface)& s, double u, double v) {
+    gp_Pnt p;
+    gp_Vec du, dv;
+    s->D1(u, v, p, du, dv);
+    return {std::max(du.Magnitude(), 1e-12), std::max(dv.Magnitude(), 1e-12)};
+}
+
+// A face of the face's surface over its parameter box grown by `by` (as a
+// length) on every side: a periodic direction at most one period, bounded
+// surfaces to their bounds, a B-surface extended past its ends. Null when
+// the surface cannot be grown.
+TopoDS_Face extended_face(const TopoDS_Face& face, double by) {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    Handle(Geom_Surface) s = basis_of(face);
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(s)) {
+        Handle(Geom_BoundedSurface) e = Handle(Geom_BoundedSurface)::DownCast(b->Copy());
+        for (const bool in_u : {true, false})
+            for (const bool after : {true, false}) GeomLib::ExtendSurfByLength(e, by, 1, in_u, after);
+        e->Bounds(u0, u1, v0, v1);
+        BRepBuilderAPI_MakeFace made(e, u0, u1, v0, v1, kLinear);
+        return made.IsDone() ? made.Face() : TopoDS_Face();
+    }
+    const auto [su, sv] = scales_of(s, (u0 + u1) / 2, (v0 + v1) / 2);
+    const auto grow = [](double& a, double& b, double d, bool periodic, double period, double lo, double hi) {
+        a -= d;
+        b += d;
+        if (periodic && b - a > period) {
+            const double c = (a + b) / 2;
+            a = c - period / 2;
+            b = c + period / 2;
+        }
+        a = std::max(a, lo);
+        b = std::min(b, hi);
+    };
+    double bu0 = 0, bu1 = 0, bv0 = 0, bv1 = 0;
+    s->Bounds(bu0, bu1, bv0, bv1);
+    grow(u0, u1, by / su, s->IsUPeriodic(), s->IsUPeriodic() ? s->UPeriod() : 0, bu0, bu1);
+    grow(v0, v1, by / sv, s->IsVPeriodic(), s->IsVPeriodic() ? s->VPeriod() : 0, bv0, bv1);
+    BRepBuilderAPI_MakeFace made(s, u0, u1, v0, v1, kLinear);
+    return made.IsDone() ? made.Face() : TopoDS_Face();
+}
+
+// The strip of the face's surface beyond its boundary edge, `length` wide:
+// on a plane, the edge (any curve) carried out across the plane by its
+// offset (a closed edge: the ring between it and its offset); on a curved
+// surface, an edge running along one parameter carried on along the
+// other. Null for other edges.
+TopoDS_Shape strip_beyond(const TopoDS_Face& face, const TopoDS_Edge& e, double length) {
+    double f = 0, l = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, f, l);
+    if (c.IsNull()) return {};
+    const gp_Pnt2d p0 = c->Value(f), p1 = c->Value(l), pm = c->Value((f + l) / 2);
+    const BRepAdaptor_Surface surface(face, false);
+    if (surface.GetType() == GeomAbs_Plane) {
+        // The plane's parameters keep lengths: offset the curve in them,
+        // to the side away from the face.
+        gp_Pnt2d at;
+        gp_Vec2d t;
+        c->D1((f + l) / 2, at, t);
+        if (t.Magnitude() < kLinear) return {};
+        const gp_Vec2d left(-t.Y() / t.Magnitude(), t.X() / t.Magnitude());
+        BRepClass_FaceClassifier inside(face, at.Translated(left * (1e-4 * length)), kLinear);
+        const double side = inside.State() == TopAbs_IN ? -1 : 1;  // +1: the left is outside
+        const Handle(Geom2d_TrimmedCurve) trimmed = new Geom2d_TrimmedCurve(c, f, l);
+        Handle(Geom2d_OffsetCurve) off = new Geom2d_OffsetCurve(trimmed, length);
+        if (off->Value((f + l) / 2).Distance(at.Translated(left * (side * length))) > 1e-6 * length)
+            off = new Geom2d_OffsetCurve(trimmed, -length);
+        const gp_Pln pln = surface.Plane();
+        const Handle(Geom_Surface) on = new Geom_Plane(pln);
+        const auto edge_of = [&](const Handle(Geom2d_Curve)& curve) {
+            TopoDS_Edge made = BRepBuilderAPI_MakeEdge(curve, on, f, l).Edge();
+            BRepLib::BuildCurves3d(made);
+            return made;
+        };
+        const TopoDS_Edge inner = edge_of(c), outer = edge_of(off);
+        if (p0.Distance(p1) < kLinear) {
+            // A closed edge: the ring between the two loops.
+            const TopoDS_Face a = BRepBuilderAPI_MakeFace(pln, BRepBuilderAPI_MakeWire(inner).Wire(), true).Face();
+            const TopoDS_Face b = BRepBuilderAPI_MakeFace(pln, BRepBuilderAPI_MakeWire(outer).Wire(), true).Face();
+            GProp_GProps ga, gb;
+            BRepGProp::SurfaceProperties(a, ga);
+            BRepGProp::SurfaceProperties(b, gb);
+            BRepAlgoAPI_Cut ring(ga.Mass() > gb.Mass() ? a : b, ga.Mass() > gb.Mass() ? b : a);
+            return ring.IsDone() && !ring.HasErrors() ? ring.Shape() : TopoDS_Shape();
+        }
+        TopoDS_Vertex i0, i1, o0, o1;
+        TopExp::Vertices(inner, i0, i1);
+        TopExp::Vertices(outer, o0, o1);
+        BRepBuilderAPI_MakeWire wire(inner, BRepBuilderAPI_MakeEdge(i1, o1).Edge(), outer,
+                                     BRepBuilderAPI_MakeEdge(o0, i0).Edge());
+        if (!wire.IsDone()) return {};
+        BRepBuilderAPI_MakeFace made(pln, wire.Wire(), true);
+        return made.IsDone() ? made.Face() : TopoDS_Face();
+    }
+    // A curved surface: the edge along one parameter, at an end of the box.
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    Handle(Geom_Surface) s = basis_of(face);
+    const double eps = 1e-9 * std::max(1.0, std::fabs(p0.X()) + std::fabs(p0.Y()));
+    const bool u_iso = std::fabs(p0.X() - p1.X()) < eps && std::fabs(pm.X() - p0.X()) < eps;
+    const bool v_iso = std::fabs(p0.Y() - p1.Y()) < eps && std::fabs(pm.Y() - p0.Y()) < eps;
+    if (u_iso == v_iso) return {};
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(s)) {
+        // Carried on over the B-surface extended along that end; its own
+        // parameters keep their points.
+        Handle(Geom_BoundedSurface) ext = Handle(Geom_BoundedSurface)::DownCast(b->Copy());
+        const double at = u_iso ? p0.X() : p0.Y();
+        const bool after = u_iso ? std::fabs(at - u1) < 1e-7 : std::fabs(at - v1) < 1e-7;
+        GeomLib::ExtendSurfByLength(ext, length, 1, u_iso, after);
+        if (ext->Value(pm.X(), pm.Y()).Distance(s->Value(pm.X(), pm.Y())) > kLinear) return {};
+        s = ext;
+    }
+    const auto [su, sv] = scales_of(s, pm.X(), pm.Y());
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0;  // the strip's box
+    double bu0 = 0, bu1 = 0, bv0 = 0, bv1 = 0;
+    s->Bounds(bu0, bu1, bv0, bv1);
+    if (u_iso) {
+        double d = length / su;
+        if (s->IsUPeriodic()) d = std::min(d, s->UPeriod() - (u1 - u0) - 1e-9);
+        if (d <= kLinear) return {};
+        b0 = std::min(p0.Y(), p1.Y());
+        b1 = std::max(p0.Y(), p1.Y());
+        if (std::fabs(p0.X() - u0) < 1e-7) a0 = std::max(p0.X() - d, s->IsUPeriodic() ? -1e100 : bu0), a1 = p0.X();
+        else if (std::fabs(p0.X() - u1) < 1e-7) a0 = p0.X(), a1 = std::min(p0.X() + d, s->IsUPeriodic() ? 1e100 : bu1);
+        else return {};
+    } else {
+        double d = length / sv;
+        if (s->IsVPeriodic()) d = std::min(d, s->VPeriod() - (v1 - v0) - 1e-9);
+        if (d <= kLinear) return {};
+        a0 = std::min(p0.X(), p1.X());
+        a1 = std::max(p0.X(), p1.X());
+        if (std::fabs(p0.Y() - v0) < 1e-7) b0 = std::max(p0.Y() - d, s->IsVPeriodic() ? -1e100 : bv0), b1 = p0.Y();
+        else if (std::fabs(p0.Y() - v1) < 1e-7) b0 = p0.Y(), b1 = std::min(p0.Y() + d, s->IsVPeriodic() ? 1e100 : bv1);
+        else return {};
+    }
+    if (a1 - a0 < 1e-12 || b1 - b0 < 1e-12) return {};
+    BRepBuilderAPI_MakeFace made(s, a0, a1, b0, b1, kLinear);
+    return made.IsDone() ? made.Face() : TopoDS_Face();
+}
+
+// The piece that carries the face across its boundary edge to the nearest
+// neighbouring face (not both planes: growth_of meets those) whose surface
+// the whole edge lies within `reach` of: the strip beyond the edge split by
+// the neighbour's surface, the part that holds the edge, with the
+// neighbour's sheet within `reach` of it. Null for none.
+TopoDS_Shape curved_growth(const TopoDS_Face& face, const TopoDS_Edge& e, const std::vector<TopoDS_Shape>& others,
+                           double reach) {
+    const bool planar = wall_of(face).plane;
+    const double length = 4 * reach;
+    const std::vector<gp_Pnt> points = points_of(e);
+    TopoDS_Shape strip;
+    TopoDS_Shape best;
+    double best_area = 0;
+    for (const TopoDS_Shape& other : others)
+        for (TopExp_Explorer oe(other, TopAbs_FACE); oe.More(); oe.Next()) {
+            const TopoDS_Face n = TopoDS::Face(oe.Current());
+            if (planar && wall_of(n).plane) continue;
+            const TopoDS_Face tool = extended_face(n, length + reach);
+            if (tool.IsNull()) continue;
+            const Handle(Geom_Surface) ts = BRep_Tool::Surface(tool);
+            double far = 0;
+            for (const gp_Pnt& p : points) {
+                GeomAPI_ProjectPointOnSurf on(p, ts);
+                far = std::max(far, on.NbPoints() > 0 ? on.LowerDistance() : 2 * reach + 1);
+            }
+            if (far > reach || far < kLinear) continue;
+            if (strip.IsNull()) strip = strip_beyond(face, e, length);
+            if (strip.IsNull()) return {};
+            BRepAlgoAPI_Splitter split;
+            TopTools_ListOfShape arguments, tools;
+            arguments.Append(strip);
+            tools.Append(tool);
+            split.SetArguments(arguments);
+            split.SetTools(tools);
+            split.Build();
+            if (!split.IsDone() || split.HasErrors()) continue;
+            const TopoDS_Vertex mid = BRepBuilderAPI_MakeVertex(points[2]).Vertex();
+            int pieces = 0;
+            TopoDS_Shape held;
+            for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
+                ++pieces;
+                BRepExtrema_DistShapeShape d(pe.Current(), mid);
+                if (d.IsDone() && d.Value() <= 1e-6) held = pe.Current();
+            }
+            if (pieces < 2 || held.IsNull()) continue;  // the strip never reaches the neighbour
+            BRepExtrema_DistShapeShape near(held, n);
+            if (!near.IsDone() || near.Value() > reach) continue;
+            GProp_GProps g;
+            BRepGProp::SurfaceProperties(held, g);
+            if (best.IsNull() || g.Mass() < best_area) {
+                best = held;
+                best_area = g.Mass();
+            }
+        }
+    return best;
+}
+
+// The pieces that carry the face out to the curved neighbours it nearly
+// meets, and a curved face out to any neighbour: over the sheet's free
+// edges (no seams, no edges between its own faces).
+std::vector<TopoDS_Shape> curved_growth_of(const TopoDS_Shape& sheet, const TopoDS_Face& face,
+                                           const std::vector<TopoDS_Shape>& others, double reach) {
+    std::vector<TopoDS_Shape> out;
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edges;
+    TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, faces_of_edges);
+    for (TopExp_Explorer ee(face, TopAbs_EDGE); ee.More(); ee.Next()) {
+        const TopoDS_Edge e = TopoDS::Edge(ee.Current());
+        if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, face)) continue;
+        if (const int i = faces_of_edges.FindIndex(e); i == 0 || faces_of_edges(i).Extent() != 1) continue;
+        const TopoDS_Shape g = curved_growth(face, e, others, reach);
+        if (!g.IsNull()) out.push_back(g);
+    }
+    return out;
+}
+
 // The planar face cut back to the neighbours' midsurfaces it runs past:
 // where a neighbour's plane crosses it and the neighbour's sheet passes
 // along the crossing (its ends within reach of it), the side that reaches
 // at most `reach` beyond the plane (a stub, while the other side reaches
 // further) goes. Answers the face's pieces, or the face as it was.
-TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& others, double reach) {
+TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& others, double reach,
+                      const TopoDS_Shape& solid) {
     TopoDS_Shape out = face;
     const Wall w = wall_of(face);
     if (!w.plane) return out;
@@ -440,8 +692,8 @@ TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& 
                 hi = std::max(hi, d);
             }
             if (!(lo < -kLinear && hi > kLinear)) continue;
-            const bool ahead = hi <= reach && -lo > reach, behind = -lo <= reach && hi > reach;
-            if (!ahead && !behind) continue;
+            bool ahead = hi <= reach && -lo > reach, behind = -lo <= reach && hi > reach;
+            if (!ahead && !behind && solid.IsNull()) continue;
             BRepAlgoAPI_Section crossing(out, n.pln, true);
             if (!crossing.IsDone() || crossing.HasErrors()) continue;
             bool passes = false;
@@ -451,18 +703,35 @@ TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& 
                 if (!passes) break;
             }
             if (!passes) continue;
-            // A box on the stub's side of the plane, wider than the face.
-            Bnd_Box bounds;
-            BRepBndLib::Add(out, bounds);
-            const double size = 4 * std::sqrt(bounds.SquareExtent()) + 4 * reach;
-            const gp_Dir towards = ahead ? n.normal : n.normal.Reversed();
-            // The face's centre brought onto the plane.
-            const gp_Pnt c = centre_of(out);
-            const gp_Pnt at = c.Translated(gp_Vec(n.normal) * -gp_Vec(n.pln.Location(), c).Dot(gp_Vec(n.normal)));
-            gp_Ax2 frame(at, towards);
-            const gp_Pnt corner = at.Translated(gp_Vec(frame.XDirection()) * (-size / 2) +
-                                                gp_Vec(frame.YDirection()) * (-size / 2));
-            const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Ax2(corner, towards, frame.XDirection()), size, size, size).Shape();
+            // A box on one side of the plane, wider than the face.
+            const auto box_towards = [&](const gp_Dir& towards) {
+                Bnd_Box bounds;
+                BRepBndLib::Add(out, bounds);
+                const double size = 4 * std::sqrt(bounds.SquareExtent()) + 4 * reach;
+                // The face's centre brought onto the plane.
+                const gp_Pnt c = centre_of(out);
+                const gp_Pnt at =
+                    c.Translated(gp_Vec(n.normal) * -gp_Vec(n.pln.Location(), c).Dot(gp_Vec(n.normal)));
+                gp_Ax2 frame(at, towards);
+                const gp_Pnt corner = at.Translated(gp_Vec(frame.XDirection()) * (-size / 2) +
+                                                    gp_Vec(frame.YDirection()) * (-size / 2));
+                return BRepPrimAPI_MakeBox(gp_Ax2(corner, towards, frame.XDirection()), size, size, size).Shape();
+            };
+            if (!ahead && !behind) {
+                // Longer than the reach: an overshoot when it leaves the
+                // body while the other side stays in it.
+                const auto leaves = [&](const gp_Dir& towards) {
+                    BRepAlgoAPI_Common part(out, box_towards(towards));
+                    if (!part.IsDone() || part.HasErrors()) return false;
+                    BRepClass3d_SolidClassifier in(solid, centre_of(part.Shape()), kLinear);
+                    return in.State() == TopAbs_OUT;
+                };
+                const bool out_ahead = leaves(n.normal), out_behind = leaves(n.normal.Reversed());
+                ahead = out_ahead && !out_behind;
+                behind = out_behind && !out_ahead;
+                if (!ahead && !behind) continue;
+            }
+            const TopoDS_Shape box = box_towards(ahead ? n.normal : n.normal.Reversed());
             BRepAlgoAPI_Cut cut(out, box);
             if (!cut.IsDone() || cut.HasErrors()) continue;
             out = cut.Shape();
@@ -530,12 +799,13 @@ void ZQ_FACES_make_midsurface(int n, const int faces[], int m, const int opposit
     *sheet = hd::commit_checked(call, shell_of(overlap_of(call, all, first, across, gap)), "midsurface");
 }
 
-void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
-    auto call = HOST_ENTRY(n, sheets, reach, made);
+void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int body, int made[]) {
+    auto call = HOST_ENTRY(n, sheets, reach, body);
     if (n < 1) return;
     call.need(sheets, "the sheets");
     call.need(made, "the sheets made");
     hd::ensure_started();
+    const TopoDS_Shape solid = body ? hd::shape_of(call, body) : TopoDS_Shape();
     std::vector<TopoDS_Shape> shapes;
     for (int i = 0; i < n; ++i) shapes.push_back(hd::shape_of(call, sheets[i]));
     std::vector<TopoDS_Shape> grown(shapes.size());
@@ -545,12 +815,15 @@ void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
             if (j != i) others.push_back(shapes[j]);
         grown[i] = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
             TopoDS_Shape s = BRepBuilderAPI_Copy(shapes[i]).Shape();
-            std::vector<TopoDS_Face> pieces;
+            std::vector<TopoDS_Shape> pieces;
             for (TopExp_Explorer fe(shapes[i], TopAbs_FACE); fe.More(); fe.Next()) {
-                const std::vector<TopoDS_Face> g = growth_of(TopoDS::Face(fe.Current()), others, reach);
+                const TopoDS_Face face = TopoDS::Face(fe.Current());
+                const std::vector<TopoDS_Face> g = growth_of(face, others, reach);
                 pieces.insert(pieces.end(), g.begin(), g.end());
+                const std::vector<TopoDS_Shape> c = curved_growth_of(shapes[i], face, others, reach);
+                pieces.insert(pieces.end(), c.begin(), c.end());
             }
-            for (const TopoDS_Face& p : pieces) {
+            for (const TopoDS_Shape& p : pieces) {
                 BRepAlgoAPI_Fuse fuse(s, p);
                 if (!fuse.IsDone()) return TopoDS_Shape();
                 s = fuse.Shape();
@@ -575,7 +848,7 @@ void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]) {
             b.MakeCompound(pieces);
             bool cut = false;
             for (TopExp_Explorer fe(grown[i], TopAbs_FACE); fe.More(); fe.Next()) {
-                const TopoDS_Shape kept = cut_back(TopoDS::Face(fe.Current()), others, reach);
+                const TopoDS_Shape kept = cut_back(TopoDS::Face(fe.Current()), others, reach, solid);
                 cut = cut || !kept.IsSame(fe.Current());
                 for (TopExp_Explorer ke(kept, TopAbs_FACE); ke.More(); ke.Next()) b.Add(pieces, ke.Current());
             }

@@ -35,7 +35,7 @@
  * share. Sides that share none raise KERNEL_ERR_DEGENERATE. A face that is not opposite the other (ZQ_FACES_opposite) raises
  * KERNEL_ERR_WRONG_ENTITY.
  *
- * ZQ_SHEETS_meet (n, sheets, reach, made out): each planar sheet grown up
+ * ZQ_SHEETS_meet (n, sheets, reach, body, made out): each planar sheet grown up
  * to the plane of each neighbouring planar sheet that is not parallel to
  * it: a straight boundary edge running along the line where the two planes
  * meet, at most `reach` from the neighbour's plane, with the neighbour's
@@ -47,7 +47,21 @@
  * it and that face passes along the crossing (the crossing's ends within
  * `reach` of it), the part beyond the plane goes when it reaches at most
  * `reach` past it while the rest reaches further (a stub; a sheet that
- * runs on both ways, as the top of a T does, stays whole). */
+ * runs on both ways, as the top of a T does, stays whole), or, given the
+ * solid `body` the sheets are midsurfaces of (0 for none), when it reaches
+ * further but leaves the body (its centre outside the solid) while the rest
+ * stays in it (an overshoot).
+ * Curved sheets and curved neighbours meet too: a free boundary edge of a
+ * sheet (no seam, no edge between two of its faces) that lies wholly within
+ * `reach` of the surface of a neighbour's face (but not on it), where the
+ * two are not both planes, is carried along its own surface to the
+ * neighbour's surface (extended past the neighbour's face by a margin; a
+ * B-surface extended past its ends): a planar sheet's edge of any curve by
+ * its offset across the plane (a closed edge by the ring between the two),
+ * a cylinder's, cone's, sphere's or B-surface's edge that runs along one of
+ * its parameters along the other; the nearest neighbour met, whose sheet
+ * lies within `reach` of the piece added. Other edges of curved sheets do
+ * not grow, and curved sheets are not cut back. */
 #ifndef HOST_KERNEL_OPS_MIDSURFACE_H
 #define HOST_KERNEL_OPS_MIDSURFACE_H
 
@@ -59,7 +73,7 @@ extern "C" {
 int ZQ_FACES_opposite(int a, int b, double* gap);
 int ZQ_FACES_thin_wall(int a, int b, double* gap);
 void ZQ_FACES_make_midsurface(int n, const int faces[], int m, const int opposite[], int* sheet);
-void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int made[]);
+void ZQ_SHEETS_meet(int n, const int sheets[], double reach, int body, int made[]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -385,6 +385,8 @@ TEST_F(MidsrfL, PairSheetSpansOnlyWhereItsSidesOverlap) {
 // (to z = 62.5). Trimmed, the three meet on the line x = 50, z = 61: the
 // arms grown to it, the web's cut back to it (a stub within the reach of
 // 4, the thickest wall); the arms run on both ways from the web and stay.
+// A web's sheet that runs on to z = 75 overshoots by 14, past the reach
+// and out of the body (the arms end at z = 63): it is cut back as well.
 // The L's wall and floor leave their outer faces in pieces (the wall's
 // outer face below the floor's top, the floor's bottom under the wall):
 // pieces that only touch the other side along an edge make no wall, so
@@ -404,11 +406,14 @@ TEST_F(MidsrfL, AutoPairsOnlyFacesThatLieAcrossFromEachOther) {
 }
 
 TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
-    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 60}, {"50", "50", "2"}));
-    plate_feature(part_, {50, 0, 59}, {"50", "50", "4"}, body);
-    plate_feature(part_, {49, 0, 0}, {"2", "50", "60"}, body);
-    std::vector<tag> edges = {line({50, 0, 0, 50, 50, 0}), line({50, 50, 0, 50, 50, 62.5}),
-                              line({50, 50, 62.5, 50, 0, 62.5}), line({50, 0, 62.5, 50, 0, 0})};
+    for (const double top : {62.5, 75.0}) {
+    SCOPED_TRACE(top);
+    const double y = top == 75 ? 200 : 0;  // the second T beside the first
+    const tag body = FREC_ask_body(plate_feature(part_, {0, y, 60}, {"50", "50", "2"}));
+    plate_feature(part_, {50, y, 59}, {"50", "50", "4"}, body);
+    plate_feature(part_, {49, y, 0}, {"2", "50", "60"}, body);
+    std::vector<tag> edges = {line({50, y, 0, 50, y + 50, 0}), line({50, y + 50, 0, 50, y + 50, top}),
+                              line({50, y + 50, top, 50, y, top}), line({50, y, top, 50, y, 0})};
     int per[1] = {4}, dir[1] = {1};
     string_list outline{1, per, dir, edges.data()};
     double tol[3] = {0.001, 0.5, 0.02};
@@ -427,7 +432,7 @@ TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
     ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, web_sheet, w1.list, w2.list, &web), 0);
     EXPECT_NEAR(area(sheet_of(left)), 49.0 * 50, 1e-6);
     EXPECT_NEAR(area(sheet_of(right)), 49.0 * 50, 1e-6);
-    EXPECT_NEAR(area(sheet_of(web)), 62.5 * 50, 1e-6);
+    EXPECT_NEAR(area(sheet_of(web)), top * 50, 1e-6);
     ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
     const auto check = [&] {
         const tag l = sheet_of(left), r = sheet_of(right), w = sheet_of(web);
@@ -444,6 +449,102 @@ TEST_F(MidsrfL, TrimmingCutsBackWhereANeighbourPasses) {
     // The update makes them again, grown and cut back again.
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     check();
+    }
+}
+
+// A tube of radii 20 and 23 (z 2..42, about x = y = 50) standing on a
+// floor 100 x 100 x 2: the tube's midsurface is the cylinder of radius
+// 21.5 over z 2..42; the floor's (its top outside the tube against its
+// bottom) lies at z = 1, the square with a hole of radius 23, 1.5 short of
+// the tube's. Trimmed (reach 3, the tube's wall), the cylinder grows down
+// to the floor's plane (z 1..42) and the floor's hole closes in to the
+// cylinder (radius 21.5).
+TEST_F(MidsrfL, TrimmingMeetsCurvedMidsurfaces) {
+    const tag floor_f = plate_feature(part_, {0, 0, 0}, {"100", "100", "2"});
+    const tag body = FREC_ask_body(floor_f);
+    const char* outer[2] = {"46", "40"};
+    const char* inner[2] = {"40", "41"};
+    const double axis[6] = {50, 50, 2, 0, 0, 1};
+    unsigned int tube = 0, hole = 0;
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, body, FEAT_SIGN_UNITE, &tube), 0);
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, axis, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+    std::vector<tag> tops;
+    tag out_cyl = NULL_TAG, in_cyl = NULL_TAG;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, sense = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &sense);
+        if (type == ZQ_SURF_PLANE && std::fabs(p[2] - 2) < 1e-9 && sense * d[2] > 0.999)
+            tops.push_back(host::kernel::object_of(f));
+        if (type == ZQ_SURF_CYLINDER) (std::fabs(r1 - 23) < 1e-9 ? out_cyl : in_cyl) = host::kernel::object_of(f);
+    }
+    const tag bottom = face_at(body, {0, 0, -1}, 0);
+    ASSERT_EQ(tops.size(), 2u);  // the disc inside the tube and the square outside
+    ASSERT_NE(out_cyl, NULL_TAG);
+    ASSERT_NE(in_cyl, NULL_TAG);
+    ASSERT_NE(bottom, NULL_TAG);
+    tag mid = NULL_TAG, floor = NULL_TAG, wall = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    double b0[6] = {};
+    ZQ_TOPOL_find_box(host::kernel::entity_of(tops[0]), b0);
+    if (b0[3] - b0[0] < 99) std::swap(tops[0], tops[1]);  // the square's first
+    List f1({tops[0]}), f2({bottom}), w1({out_cyl}), w2({in_cyl});
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, tops[0], bottom, f1.list, f2.list, &floor), 0);
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, out_cyl, in_cyl, w1.list, w2.list, &wall), 0);
+    EXPECT_NEAR(area(sheet_of(floor)), 10000 - kPi * 23 * 23, 1e-6);
+    EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * 40, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+    const auto check = [&] {
+        const tag f = sheet_of(floor), w = sheet_of(wall);
+        EXPECT_NEAR(area(f), 10000 - kPi * 21.5 * 21.5, 1e-5);
+        EXPECT_NEAR(area(w), 2 * kPi * 21.5 * 41, 1e-5);
+        EXPECT_NEAR(box(w)[2], 1, 1e-6);
+        EXPECT_NEAR(box(w)[5], 42, 1e-6);
+        EXPECT_NEAR(box(w)[0], 50 - 21.5, 1e-6);
+        EXPECT_NEAR(box(f)[2], 1, 1e-6);
+        EXPECT_NEAR(box(f)[5], 1, 1e-6);
+    };
+    check();
+    EXPECT_EQ(marks(), 0);
+    // A taller tube: the update makes both again and meets them again.
+    set_formula(tube, 1, "50");
+    set_formula(hole, 1, "51");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * 51, 1e-5);
+    EXPECT_NEAR(area(sheet_of(floor)), 10000 - kPi * 21.5 * 21.5, 1e-5);
+}
+
+// A B-surface selected as the midsurface of a web 2 thick (x 49..51, z
+// 0..60) under an arm 2 thick (x 49..100, z 60..62): straight up along z,
+// curved across y (a parabola out to x = 55). Trimmed (reach 2), its top
+// edge (z = 60) is carried on along the surface up to the arm's midsurface
+// (z = 61, over x 51..100): its rulings run straight, so its area grows as
+// its height, by 61/60. The arm's edge lies up to 4 from the web's surface,
+// past the reach: the arm keeps its span.
+TEST_F(MidsrfL, TrimmingCarriesABSurfaceOnAlongItself) {
+    const tag body = FREC_ask_body(plate_feature(part_, {49, 0, 60}, {"51", "50", "2"}));
+    plate_feature(part_, {49, 0, 0}, {"2", "50", "60"}, body);
+    std::vector<double> poles;
+    for (double z : {0.0, 60.0})
+        for (const auto& p : {std::array<double, 2>{50, 0}, {60, 25}, {50, 50}}) poles.insert(poles.end(), {p[0], p[1], z});
+    int surface = 0;
+    ZQ_BODY_bsurface(3, 2, poles.data(), 2, 1, &surface);
+    const tag web_sheet = host::kernel::object_of(surface);
+    const tag top = face_at(body, {0, 0, 1}, 62), bottom = face_at(body, {0, 0, -1}, -60);
+    const tag left = face_at(body, {-1, 0, 0}, -49), right = face_at(body, {1, 0, 0}, 51);
+    for (tag f : {top, bottom, left, right}) ASSERT_NE(f, NULL_TAG);
+    tag mid = NULL_TAG, arm = NULL_TAG, web = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    List a1({top}), a2({bottom}), w1({left}), w2({right});
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, top, bottom, a1.list, a2.list, &arm), 0);
+    ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, web_sheet, w1.list, w2.list, &web), 0);
+    const double before = area(sheet_of(web));
+    EXPECT_NEAR(area(sheet_of(arm)), 49.0 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+    EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
+    EXPECT_NEAR(area(sheet_of(arm)), 49.0 * 50, 1e-6);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
 }
 
 TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {

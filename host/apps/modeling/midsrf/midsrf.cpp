@@ -180,7 +180,8 @@ void meet(const Call& call, const Midsurface& m) {
         }
     if (sheets.size() < 2) return;
     std::vector<int> made(sheets.size(), 0);
-    ZQ_SHEETS_meet(static_cast<int>(sheets.size()), sheets.data(), reach_of(call, m), made.data());
+    const int body = m.body && ho::is_alive(m.body) ? hk::entity_of(m.body) : 0;
+    ZQ_SHEETS_meet(static_cast<int>(sheets.size()), sheets.data(), reach_of(call, m), body, made.data());
     for (std::size_t i = 0; i < with.size(); ++i) replace_sheet(with[i], made[i]);
 }
 

@@ -34,8 +34,10 @@
  *       midsurface holds yet, thinnest walls first; answers how many it
  *       added. A trimmed midsurface is met again.
  *   MIDSRF_midsrf_trim (midsurface): the midsurface's sheets grow to meet
- *       their neighbours (ZQ_SHEETS_meet, reach: the thickest wall of its
- *       pairs) and stay trimmed at every update.
+ *       their neighbours, planar and curved (ZQ_SHEETS_meet, reach: the
+ *       thickest wall of its pairs), are cut back where they run a stub
+ *       past a neighbour or overshoot it out of the body, and stay trimmed
+ *       at every update.
  *   MIDSRF_check_face (midsurface, face object): 0 when the object is a
  *       face of the midsurface's body, else MIDSRF_ERR_FACE_NOT_OF_BODY.
  *   MIDSRF_is_a (record): 1 for a midsurface; MIDSRF_midsurface_is_a
