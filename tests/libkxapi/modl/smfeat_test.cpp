@@ -806,7 +806,9 @@ TEST_F(Joggles, SideAndReferencePointsPlaceTheJoggle) {
         EXPECT_NEAR(b[2], std::min(0.0, row.moved_z - 2), 1e-9);
         EXPECT_NEAR(b[5], std::max(2.0, row.moved_z), 1e-9);
         EXPECT_NE(where(body_, true, {row.moved_from, 0, row.moved_z}, {row.moved_to, 50, row.moved_z}), NULL_TAG);
-        EXPECT_EQ(cylinder_radii(body_), (std::vector<double>{1.5, 2.5, 3.5, 4.5}));
+        const std::vector<double> radii = cylinder_radii(body_);
+        ASSERT_EQ(radii.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(radii[i], 1.5 + static_cast<double>(i), 1e-9);
     }
 }
 
