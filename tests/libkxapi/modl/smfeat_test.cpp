@@ -398,9 +398,14 @@ TEST_F(Joggles, AJoggleSavedWithoutItsAngleReadsBack) {
     const double before = volume(body_);
     host::feature::Record* r = host::feature::detail::edit(last_feature());
     ASSERT_NE(r, nullptr);
-    ASSERT_EQ(r->exps.size(), 5u);
-    r->exps.pop_back();
-    r->built.pop_back();
+    // Saved before the Angle and the slots D to F joined the kind, and
+    // before its frame said where its bends lie: four expressions and
+    // fifteen numbers.
+    ASSERT_EQ(r->exps.size(), 8u);
+    r->exps.resize(4);
+    r->built.resize(4);
+    ASSERT_EQ(r->numbers.size(), 18u);
+    r->numbers.resize(15);
     const std::string file =
         (std::filesystem::temp_directory_path() / ("old_joggle_" + std::to_string(::getpid()) + ".prt")).string();
     std::filesystem::remove(file);
@@ -735,6 +740,144 @@ TEST_F(Joggles, SlotValuesShapeAndBoundTheJoggle) {
     // A null record reaches the caller's frame too.
     EXPECT_EQ(joggle_status(nullptr, nullptr), 1105004);
     EXPECT_EQ(host::undo::marks().size(), 0u);
+}
+
+// The side point's side of the joggle line moves (the normal it orients
+// gives the way: down with the point above the plate, up with it below);
+// the reference point's side keeps its flat whole up to the line (on the
+// moving side the bends end at the line). Each in closed form: the bends
+// of 1.5 and 2.5 on the plate 2 thick turn through t, cos t = 1 - 4 / 6,
+// and reach 6 sin t along the plate; the moved top lies 4 from the top.
+TEST_F(Joggles, SideAndReferencePointsPlaceTheJoggle) {
+    const double t = std::acos(1 - 4.0 / 6), reach = 6 * std::sin(t);
+    const double bends = t / 2 * (3.5 * 3.5 - 1.5 * 1.5) + t / 2 * (4.5 * 4.5 - 2.5 * 2.5);
+    struct Row {
+        const char* what;
+        double line;  // x of the joggle line
+        std::array<double, 3> side, reference;
+        int code;
+        double flat_before = 0, flat_after = 0;  // the section's flats (length)
+        double moved_from = 0, moved_to = 0;     // x span of the moved top
+        double moved_z = -2;                     // its height
+    };
+    const Row rows[] = {
+        {"side point beyond the line: the far part drops", 40, {50, 25, 10}, {0, 0, 0}, 0, 40, 60 - reach,
+         40 + reach, 100},
+        {"side point before the line: the near part drops (mirrored)", 40, {30, 25, 10}, {90, 25, 2}, 0, 60,
+         40 - reach, 0, 40 - reach},
+        {"side point before the line, below the plate: the near part rises", 40, {30, 25, -10}, {90, 25, 2}, 0, 60,
+         40 - reach, 0, 40 - reach, 6},
+        {"side point over the line: the part away from face1 drops", 40, {40, 7, 10}, {0, 0, 0}, 0, 40, 60 - reach,
+         40 + reach, 100},
+        {"reference on the moving side: the bends end at the line", 40, {50, 25, 10}, {70, 25, 2}, 0, 40 - reach,
+         60, 40, 100},
+        {"both before the line: the bends end at it from the far side", 40, {30, 25, 10}, {10, 25, 2}, 0,
+         60 - reach, 40, 0, 40},
+        {"reference over the line: the bends begin at it", 40, {50, 25, 10}, {40, 3, 2}, 0, 40, 60 - reach,
+         40 + reach, 100},
+        {"3 beyond the line, bends beginning at it: too short", 97, {98, 25, 10}, {0, 0, 0}, 3080020},
+        {"3 beyond the line, bends ending at it: made", 97, {98, 25, 10}, {99, 25, 2}, 0, 97 - reach, 3, 97, 100},
+        {"side point not finite", 40, {NAN, 25, 10}, {0, 0, 0}, 3080020},
+        {"reference point not finite", 40, {50, 25, 10}, {0, INFINITY, 0}, 3080020},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        make();
+        tag line = NULL_TAG;
+        const double ends[6] = {row.line, 0, 2, row.line, 50, 2};
+        ES_create_line_in_part(part_, ends, &line);
+        Joggle j(top_, face1_, face2_, edge1_, line);
+        std::memcpy(j.d.side_point, row.side.data(), sizeof j.d.side_point);
+        std::memcpy(j.d.reference_xyz, row.reference.data(), sizeof j.d.reference_xyz);
+        const std::size_t objects = host::objects::live_objects().size();
+        tag out = 77;
+        EXPECT_EQ(joggle_status(&j.d, &out), row.code);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+        if (row.code != 0) {
+            EXPECT_EQ(out, NULL_TAG);
+            EXPECT_EQ(host::objects::live_objects().size(), objects);
+            EXPECT_NEAR(volume(body_), 10000, 1e-6);
+            continue;
+        }
+        EXPECT_NEAR(volume(body_), 50 * (2 * row.flat_before + bends + 2 * row.flat_after), 1e-5);
+        const std::vector<double> b = box(body_);
+        EXPECT_NEAR(b[0], 0, 1e-9);
+        EXPECT_NEAR(b[3], 100, 1e-9);
+        EXPECT_NEAR(b[2], std::min(0.0, row.moved_z - 2), 1e-9);
+        EXPECT_NEAR(b[5], std::max(2.0, row.moved_z), 1e-9);
+        EXPECT_NE(where(body_, true, {row.moved_from, 0, row.moved_z}, {row.moved_to, 50, row.moved_z}), NULL_TAG);
+        const std::vector<double> radii = cylinder_radii(body_);
+        ASSERT_EQ(radii.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(radii[i], 1.5 + static_cast<double>(i), 1e-9);
+    }
+}
+
+// D, E and F are the joggle's expressions: an edit the joggle does not keep
+// fails the update with the body as before, and the joggle is made again
+// once the value is one it keeps; edits within the bounds (D within 0.001
+// of the plate, E the flat left, F the plate's width) are made.
+TEST_F(Joggles, EditedSlotsAreBoundAtTheUpdate) {
+    Joggle j(top_, face1_, face2_, edge1_, line_);
+    tag out = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&j.d, &out), 0);
+    const tag joggle = last_feature();
+    ASSERT_EQ(host::feature::find(joggle)->exps.size(), 8u);
+    EXPECT_EQ(formula(joggle, 5), "2");
+    EXPECT_EQ(formula(joggle, 6), "0.7");
+    EXPECT_EQ(formula(joggle, 7), "0.9");
+    const double made = volume(body_);
+    const std::vector<double> made_box = box(body_);
+    const auto set = [&](int i, const char* text) {
+        return host::expr::edit(host::feature::find(joggle)->exps.at(static_cast<std::size_t>(i)), text);
+    };
+    const double t5 = std::acos(1 - 5.0 / 6);
+    const double deeper = 50 * (80 + 12 * t5 + 2 * (60 - 6 * std::sin(t5)));
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, const char*>> edits;
+        int code;
+        double volume;
+    };
+    const Row rows[] = {
+        {"D within 0.001 of the plate", {{5, "2.0009"}}, 0, made},
+        {"D off the plate", {{5, "2.0011"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"D 0", {{5, "0"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"E the flat left exactly", {{6, "54.3431457505"}}, 0, made},
+        {"E more than the flat left", {{6, "54.35"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"E below 1e-10", {{6, "1e-11"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"a depth that leaves less than E", {{6, "54.3"}, {0, "5"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"the same depth within E", {{6, "54"}, {0, "5"}}, 0, deeper},
+        {"F the plate's width", {{7, "50"}}, 0, made},
+        {"F wider than the plate", {{7, "50.001"}}, FEAT_ERR_UPDATE_FAILED, made},
+        {"F negative", {{7, "-0.9"}}, FEAT_ERR_UPDATE_FAILED, made},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t marks = host::undo::marks().size();
+        for (const auto& [i, text] : row.edits) ASSERT_EQ(set(i, text), 0);
+        EXPECT_EQ(KX_MODL_update(), row.code);
+        EXPECT_NEAR(volume(body_), row.volume, 1e-5);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+        if (row.code != 0) {
+            EXPECT_EQ(box(body_), made_box);
+        }
+        // Back to the joggle as made.
+        for (const auto& [i, text] : row.edits) ASSERT_EQ(set(i, j.texts[i == 0 ? 0 : i - 2].c_str()), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(body_), made, 1e-5);
+    }
+    // Made with a second edge, its width is not bounded: F is "0" and an
+    // edit of it is not read.
+    make();
+    Joggle second(top_, face1_, face2_, edge1_, line_);
+    second.d.use_second_edge = 1;
+    ASSERT_EQ(KX_MODL_create_smjoggle(&second.d, &out), 0);
+    const tag other = last_feature();
+    EXPECT_EQ(formula(other, 7), "0");
+    const double other_made = volume(body_);
+    ASSERT_EQ(host::expr::edit(host::feature::find(other)->exps.at(7), "50.001"), 0);
+    EXPECT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(body_), other_made, 1e-5);
 }
 
 // ---- routed reliefs -------------------------------------------------------------

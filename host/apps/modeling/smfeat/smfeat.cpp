@@ -152,12 +152,34 @@ std::vector<std::pair<int, double>> bracket_numbers(const hf::Record& r, const s
 constexpr const char* kJoggle = "SM_JOGGLE";
 // How far the sheet thickness a joggle is made for may lie off its plate's.
 constexpr double kJoggleThicknessTolerance = 0.001;
-enum { kjDepth, kjRadius1, kjRadius2, kjThickness, kjValues, kjAngle = kjValues };
+// Values: the depth, the bends' radii, the plate's thickness, the bends'
+// angle; then the slots the joggle is bounded by: D the sheet thickness it
+// is made for, E the least flat beyond its bends, F its least width along
+// the line (those of a joggle saved before it kept them are absent).
+enum { kjDepth, kjRadius1, kjRadius2, kjThickness, kjValues, kjAngle = kjValues, kjSheet, kjFlat, kjWidth };
 // Fixed numbers: a point O of the joggle line on the base face's plane, the
 // line's direction u, the base face's oriented normal n, the direction d
-// away from face1 in the plane, the far end's distance along d, the
-// plate's span along u (from, to) from O.
-enum { kjO = 0, kjU = 3, kjN = 6, kjD = 9, kjFar = 12, kjFrom = 13, kjTo = 14, kjNumbers = 15 };
+// in the plane toward the part that moves, the far end's distance along d,
+// the plate's span along u (from, to) from O; then whether the bends end at
+// the line (1: the moving part keeps its flat up to the line, the bends lie
+// before it) or begin there (0), the plate's reach from O on the side that
+// stays (along -d), and whether the joggle was made with a second edge (1:
+// its width is not bounded). A joggle saved before it kept the last three
+// has the first fifteen: its bends begin at the line.
+enum {
+    kjO = 0,
+    kjU = 3,
+    kjN = 6,
+    kjD = 9,
+    kjFar = 12,
+    kjFrom = 13,
+    kjTo = 14,
+    kjOldNumbers = 15,
+    kjBendsEnd = 15,
+    kjNear = 16,
+    kjSecondEdge = 17,
+    kjNumbers = 18
+};
 
 // The points of the strip's profile with a straight run between the bends
 // (without one it has two fewer).
@@ -199,9 +221,38 @@ const char* shape_of(const std::vector<double>& v, JoggleShape* s) {
     return nullptr;
 }
 
-JoggleShape joggle_shape(const Call& call, const std::vector<double>& v) {
+// The joggle's fit on its plate (n its fixed numbers): its shape, the flats
+// it leaves on either side and the slots D, E and F it is bounded by. Null
+// (why set) for a joggle that does not fit.
+const char* misfit(const std::vector<double>& n, const std::vector<double>& v, JoggleShape* s) {
+    if (n.size() != kjOldNumbers && n.size() != kjNumbers) return "a joggle without its frame";
+    if (const char* why = shape_of(v, s)) return why;
+    const bool bends_end = n.size() == kjNumbers && n[kjBendsEnd] != 0;
+    const bool second_edge = n.size() == kjNumbers && n[kjSecondEdge] != 0;
+    // The flat left beyond the second bend, and before the first.
+    const double beyond = bends_end ? n[kjFar] : n[kjFar] - s->reach;
+    if (!(beyond > 1e-6)) return "the plate beyond the joggle line is too short";
+    if (bends_end && !(n[kjNear] - s->reach > 1e-6)) return "the plate before the joggle line is too short";
+    const auto slot = [&](std::size_t i) { return v.size() > i ? v[i] : NAN; };
+    if (v.size() > kjSheet) {
+        if (!(slot(kjSheet) > 1e-10)) return "the sheet thickness the joggle is made for is not above 0";
+        if (std::fabs(slot(kjSheet) - v[kjThickness]) > kJoggleThicknessTolerance)
+            return "the joggle is made for a sheet of another thickness";
+    }
+    if (v.size() > kjFlat) {
+        if (!(slot(kjFlat) > 1e-10)) return "the joggle's least flat is not above 0";
+        if (beyond < slot(kjFlat) - 1e-10) return "the joggle leaves less flat beyond its bends than it must";
+    }
+    if (v.size() > kjWidth && !second_edge) {
+        if (!(slot(kjWidth) > 1e-10)) return "the joggle's least width is not above 0";
+        if (n[kjTo] - n[kjFrom] < slot(kjWidth) - 1e-10) return "the joggle is narrower than its least width";
+    }
+    return nullptr;
+}
+
+JoggleShape joggle_shape(const Call& call, const hf::Record& r, const std::vector<double>& v) {
     JoggleShape s;
-    if (const char* why = shape_of(v, &s)) bad(call, SMJOGGLE_ERR_GEOMETRY, why);
+    if (const char* why = misfit(r.numbers, v, &s)) bad(call, SMJOGGLE_ERR_GEOMETRY, why);
     return s;
 }
 
@@ -209,22 +260,25 @@ JoggleShape joggle_shape(const Call& call, const std::vector<double>& v) {
 // the joggled strip united (second), each swept along the line.
 std::vector<double> joggle_tool(const Call& call, const hf::Record& r, const std::vector<double>& v, bool strip) {
     const std::vector<double>& n = r.numbers;
-    if (n.size() != kjNumbers) bad(call, SMJOGGLE_ERR_GEOMETRY, "a joggle without its frame");
+    const JoggleShape s = joggle_shape(call, r, v);
     const V3 o = v3(&n[kjO]), u = v3(&n[kjU]), z = v3(&n[kjN]), d3 = v3(&n[kjD]);
     const V3 y = cross(z, u);
     const double sy = dot3(d3, y) >= 0 ? 1 : -1;  // d along +Y or -Y
     const double far = n[kjFar], from = n[kjFrom], to = n[kjTo];
     const double T = v[kjThickness];
+    // Bends that end at the line begin their reach before it.
+    const double shift = n.size() == kjNumbers && n[kjBendsEnd] != 0 ? s.reach : 0;
     std::vector<double> prof;
-    const auto at = [&](double along, double up, double k) { prof.insert(prof.end(), {sy * along, up, k}); };
+    const auto at = [&](double along, double up, double k) {
+        prof.insert(prof.end(), {sy * (along - shift), up, k});
+    };
     if (!strip) {
         // The plate's top in the plane (b = 0), its bottom at -T.
         at(0, 1, 0);
-        at(far + 1, 1, 0);
-        at(far + 1, -T - 1, 0);
+        at(far + shift + 1, 1, 0);
+        at(far + shift + 1, -T - 1, 0);
         at(0, -T - 1, 0);
     } else {
-        const JoggleShape s = joggle_shape(call, v);
         const double r1 = v[kjRadius1], r2 = v[kjRadius2], h = v[kjDepth];
         const double c = std::cos(s.turn), sn = std::sin(s.turn);
         // The top face: the first bend turns down about a centre below the
@@ -233,7 +287,6 @@ std::vector<double> joggle_tool(const Call& call, const hf::Record& r, const std
         const double x1 = R1 * sn, y1 = -R1 * (1 - c);  // end of the first bend (top)
         const double x2 = x1 + s.run * c, y2 = y1 - s.run * sn;  // end of the run
         const double x3 = x2 + r2 * sn, y3 = -h;         // end of the second bend (top)
-        if (!(far - x3 > 1e-6)) bad(call, SMJOGGLE_ERR_GEOMETRY, "the plate beyond the joggle line is too short");
         const double half = s.turn / 2;
         // Top outline, from the line to the far end.
         at(0, 0, 0);
@@ -242,12 +295,12 @@ std::vector<double> joggle_tool(const Call& call, const hf::Record& r, const std
         if (s.run > 0) at(x2, y2, 0);
         at(x3 - r2 * std::sin(s.turn - half), y3 + r2 * (1 - std::cos(s.turn - half)), -1);
         at(x3, y3, 0);
-        at(far, y3, 0);
+        at(far + shift, y3, 0);
         // Bottom outline, back: T below the top, the first bend's inner
         // radius r1, the second's outer r2 + T.
         const double R2 = r2 + T;
         const double bx3 = x3, by3 = y3 - T;
-        at(far, by3, 0);
+        at(far + shift, by3, 0);
         at(bx3, by3, 0);
         // The second bend's bottom: centre (x3, y3 + r2), radius R2.
         const double cx2 = x3, cy2 = y3 + r2;
@@ -356,9 +409,18 @@ const bool kinds_made = [] {
                        bracket_numbers});
     // A joggle saved before its Angle kept the smallest turn: it reads
     // back without one.
-    hf::Kind joggle{kJoggle, {"Depth", "Radius 1", "Radius 2", "Thickness", "Angle"}, kjNumbers, 0, 0, true,
-                    build_joggle, joggle_numbers};
-    joggle.later_parameters = 1;
+    // One saved before it kept its slots reads back without D, E and F
+    // (and with the fifteen numbers of its frame then).
+    hf::Kind joggle{kJoggle,
+                    {"Depth", "Radius 1", "Radius 2", "Thickness", "Angle", "Sheet Thickness", "Least Flat",
+                     "Least Width"},
+                    hf::kAnyNumbers,
+                    0,
+                    0,
+                    true,
+                    build_joggle,
+                    joggle_numbers};
+    joggle.later_parameters = 4;
     hf::register_kind(joggle);
     hf::register_kind({kRelief,
                        {"Corner Radius 1", "Corner Radius 2", "Offset Radius", "Offset Distance"},
@@ -581,26 +643,40 @@ int SMJOGGLE__main(const SMJOGGLE_appl_data_t* data, const double midpoint[3], c
     double top[3], outward[3];
     PX_face_ask_normal_at_midpoint(data->base_face, top, outward);
     const V3 n = unit3(v3(outward));
-    // O on the top plane; d away from face1's curve.
+    // O on the top plane. The part that moves lies on the side point's side
+    // of the line (d toward it); with the side point over the line, it is
+    // the part away from face1's curve.
     const V3 o = a + dot3(v3(top) - a, n) * n;
     V3 d = unit3(cross(n, u));
-    double c1[3];
-    {
+    for (const double* p : {side_point, reference_xyz})
+        if (p && !(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))) return SMJOGGLE_ERR_GEOMETRY;
+    const double side = side_point ? dot3(v3(side_point) - o, d) : 0;
+    if (std::fabs(side) > 1e-10) {
+        if (side < 0) d = -1 * d;
+    } else {
+        double c1[3];
         const unsigned int ev = EVC_initialize(data->inxn_curve1);
         double range[2];
         EVC_ask_curve_limits(ev, range);
         EVC_evaluate(ev, 0, (range[0] + range[1]) / 2, c1, nullptr);
         EVC_free(ev);
+        if (dot3(v3(c1) - o, d) > 0) d = -1 * d;
     }
-    if (dot3(v3(c1) - o, d) > 0) d = -1 * d;
-    // The plate's reach along d and along the line.
-    double far = 0, from = 0, to = 0;
+    // The reference point's side of the line keeps its flat whole up to the
+    // line: on the moving side, the bends end at the line (they lie on the
+    // side that stays); elsewhere (or over the line) they begin there.
+    const bool bends_end = reference_xyz && dot3(v3(reference_xyz) - o, d) > 1e-10;
+    // The plate's reach along d, against it and along the line.
+    double far = 0, near = 0, from = 0, to = 0;
     {
         double ext[3];
-        const double dd[3] = {d.x, d.y, d.z}, du[3] = {u.x, u.y, u.z}, mu[3] = {-u.x, -u.y, -u.z};
+        const double dd[3] = {d.x, d.y, d.z}, md[3] = {-d.x, -d.y, -d.z}, du[3] = {u.x, u.y, u.z},
+                     mu[3] = {-u.x, -u.y, -u.z};
         const int be = ES_solid_ask_fermalith_tag(body);
         ZQ_ENTITY_ask_extreme(be, dd, ext);
         far = dot3(v3(ext) - o, d);
+        ZQ_ENTITY_ask_extreme(be, md, ext);
+        near = -dot3(v3(ext) - o, d);
         ZQ_ENTITY_ask_extreme(be, du, ext);
         to = dot3(v3(ext) - o, u);
         ZQ_ENTITY_ask_extreme(be, mu, ext);
@@ -612,32 +688,38 @@ int SMJOGGLE__main(const SMJOGGLE_appl_data_t* data, const double midpoint[3], c
     // for (its plate's, within the face tolerance), E the least flat the
     // plate keeps beyond the second bend, F (without a second edge) the
     // least width of the joggle along its line, G the bends' angle in
-    // degrees (blank: the smallest turn that reaches the depth).
-    double sheet = 0, flat = 0, width = 0;
-    if (!value_of(data->expression[3], &sheet) || !value_of(data->expression[4], &flat) ||
-        (data->use_second_edge == 0 && !value_of(data->expression[5], &width)))
-        return SMJOGGLE_ERR_GEOMETRY;
-    if (std::fabs(sheet - thickness) > kJoggleThicknessTolerance) return SMJOGGLE_ERR_GEOMETRY;
-    if (data->use_second_edge == 0 && to - from < width - 1e-10) return SMJOGGLE_ERR_GEOMETRY;
+    // degrees (blank: the smallest turn that reaches the depth). The
+    // feature keeps D, E and F (F "0" with a second edge, not read), so that
+    // the update bounds the joggle by them as its making did.
+    const bool second_edge = data->use_second_edge != 0;
     const std::string g = data->expression[6];
     const bool no_angle = g.find_first_not_of(" \t") == std::string::npos;
-    std::vector<double> values(kjValues + 1, 0.0);
+    std::vector<double> values(kjWidth + 1, 0.0);
     values[kjThickness] = thickness;
     if (!value_of(data->expression[0], &values[kjDepth]) || !value_of(data->expression[1], &values[kjRadius1]) ||
-        !value_of(data->expression[2], &values[kjRadius2]) || (!no_angle && !value_of(g.c_str(), &values[kjAngle])))
+        !value_of(data->expression[2], &values[kjRadius2]) ||
+        (!no_angle && !value_of(g.c_str(), &values[kjAngle])) || !value_of(data->expression[3], &values[kjSheet]) ||
+        !value_of(data->expression[4], &values[kjFlat]) ||
+        (!second_edge && !value_of(data->expression[5], &values[kjWidth])))
         return SMJOGGLE_ERR_GEOMETRY;
-    JoggleShape shape;
-    if (shape_of(values, &shape) || far - shape.reach < flat - 1e-10) return SMJOGGLE_ERR_GEOMETRY;
     // The joggle drops away from the oriented normal: the oriented normal
     // gives the side the plate moves from.
     const V3 z = dot3(v3(data->normal), n) < 0 ? -1 * n : n;
     const V3 origin = dot3(z, n) < 0 ? o - thickness * n : o;
-    const std::vector<std::string> formulas = {data->expression[0], data->expression[1], data->expression[2],
-                                               formatted(thickness), no_angle ? std::string("0") : g};
-    const std::vector<double> numbers = {origin.x, origin.y, origin.z, u.x, u.y, u.z, z.x,  z.y,
-                                         z.z,      d.x,      d.y,      d.z, far, from, to};
-    (void)side_point;
-    (void)reference_xyz;
+    const std::vector<double> numbers = {origin.x, origin.y, origin.z, u.x,  u.y,  u.z,
+                                         z.x,      z.y,      z.z,      d.x,  d.y,  d.z,
+                                         far,      from,     to,       bends_end ? 1.0 : 0.0,
+                                         near,     second_edge ? 1.0 : 0.0};
+    JoggleShape shape;
+    if (misfit(numbers, values, &shape)) return SMJOGGLE_ERR_GEOMETRY;
+    const std::vector<std::string> formulas = {data->expression[0],
+                                               data->expression[1],
+                                               data->expression[2],
+                                               formatted(thickness),
+                                               no_angle ? std::string("0") : g,
+                                               data->expression[3],
+                                               data->expression[4],
+                                               second_edge ? std::string("0") : std::string(data->expression[5])};
     tag_t made = 0;
     if (int code = make_feature(call, kJoggle, formulas, numbers, body, FEAT_SIGN_NEW, &made)) return code;
     // The feature's record.

@@ -45,8 +45,9 @@
  * Thickness, Radius, Leg 1, Leg 2, Clearance, Start, End.
  *
  * ---- Joggles ----
- * The part of the base face's plate beyond the joggle line (the side away
- * from face1's intersection curve) is moved by the depth (A: its value;
+ * The part of the base face's plate beyond the joggle line (the side of
+ * the line where side_point lies; with side_point over the line, the side
+ * away from face1's intersection curve) is moved by the depth (A: its value;
  * along the oriented normal's opposite) through two opposed bends of inner
  * radius B (the first, turning away from the normal) and C (the second,
  * turning back), each through the angle t with cos t = 1 - A / (B + C + T)
@@ -56,15 +57,24 @@
  * turns through a, with a straight run of (A - (B + C + T)(1 - cos a)) /
  * sin a between them (bends that alone go deeper than A are refused).
  * Each bend's faces are cylinders of radii R and R + T about axes along
- * the line; the far part keeps its far end. D is the sheet thickness the
+ * the line; the far part keeps its far end. The side of the line where
+ * reference_xyz lies keeps its flat whole up to the line: with it on the
+ * moving side, the bends end at the line (they lie on the side that stays,
+ * which must reach past them); elsewhere, or over the line, they begin at
+ * it. Side and reference points that are not finite are refused
+ * (SMJOGGLE_ERR_GEOMETRY). D is the sheet thickness the
  * joggle is made for: a plate whose thickness lies more than 0.001 off it
  * is refused. E is the least flat the plate keeps beyond the second bend,
  * and F, without a second edge (use_second_edge 0; with one F is not
  * read), the least width of the joggle along its line (the plate's span):
  * a joggle that leaves less, or is narrower, is refused. D, E and F are
- * checked when the joggle is made. A refusal, or a slot text that is no
- * value: SMJOGGLE_ERR_GEOMETRY. Its expressions: Depth, Radius 1, Radius
- * 2, Thickness, Angle (0: the smallest turn).
+ * expressions of the feature: checked when the joggle is made and again at
+ * each update (each above 1e-10, and the joggle within them), so that an
+ * edit to a value the joggle does not keep fails the update. A refusal, or
+ * a slot text that is no value: SMJOGGLE_ERR_GEOMETRY. Its expressions:
+ * Depth, Radius 1, Radius 2, Thickness, Angle (0: the smallest turn),
+ * Sheet Thickness (D), Least Flat (E), Least Width (F; "0" and not read
+ * for a joggle made with a second edge).
  *
  * ---- Routed reliefs ----
  * A relief cuts through the sheet of the base face the outline: from the
