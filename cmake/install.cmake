@@ -67,9 +67,15 @@ if(KX_TESTS)
   get_property(kx_link_options DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY LINK_OPTIONS)
   list(FILTER kx_link_options INCLUDE REGEX "^-fsanitize=")
   list(JOIN kx_link_options " " kx_example_flags)
+  # clang links a C program with the C part of the undefined-behaviour
+  # checker's runtime only; the library's C++ checks need the rest.
+  set(kx_example_link_flags "${kx_example_flags}")
+  if(kx_example_flags AND CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    string(APPEND kx_example_link_flags " -fsanitize-link-c++-runtime")
+  endif()
   add_test(NAME test_install
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
       ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/examples/c
-      ${PROJECT_VERSION} ${CMAKE_C_COMPILER} "${kx_example_flags}")
+      ${PROJECT_VERSION} ${CMAKE_C_COMPILER} "${kx_example_flags}" "${kx_example_link_flags}")
   set_tests_properties(test_install PROPERTIES TIMEOUT 600)
 endif()

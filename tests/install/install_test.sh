@@ -5,10 +5,10 @@
 # installed CMake package, run from a directory of their own and their
 # output compared with the expected one beside this script.
 #
-# install_test.sh <cmake> <build dir> <examples dir> <version> <C compiler> <extra C and link flags>
+# install_test.sh <cmake> <build dir> <examples dir> <version> <C compiler> <extra C and link flags> [<extra link flags>]
 set -euo pipefail
 
-cmake=$1 build=$2 examples=$3 version=$4 cc=$5 flags=$6
+cmake=$1 build=$2 examples=$3 version=$4 cc=$5 flags=$6 link_flags=${7:-$6}
 here=$(cd "$(dirname "$0")" && pwd)
 major=${version%%.*}
 
@@ -84,12 +84,12 @@ check_programs() {
 # ---- The examples with their Makefile (pkg-config) ----
 mkdir "$work/make"
 cp "$examples"/*.c "$examples/Makefile" "$work/make/"
-run "$work/make.log" make -C "$work/make" CC="$cc" CFLAGS="-g -Wall -Wextra -Werror $flags" LDFLAGS="$flags"
+run "$work/make.log" make -C "$work/make" CC="$cc" CFLAGS="-g -Wall -Wextra -Werror $flags" LDFLAGS="$link_flags"
 check_programs "$work/make" "pkg-config"
 
 # ---- The examples with the CMake package ----
 run "$work/cmake-configure.log" "$cmake" -S "$examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror $flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror $flags" -DCMAKE_EXE_LINKER_FLAGS="$link_flags"
 grep -qx "kxapi_DIR:PATH=$libdir/cmake/kxapi" "$work/cmake/CMakeCache.txt" ||
   fail "find_package(kxapi) found $(grep kxapi_DIR "$work/cmake/CMakeCache.txt")"
 run "$work/cmake-build.log" "$cmake" --build "$work/cmake"

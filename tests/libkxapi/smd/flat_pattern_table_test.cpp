@@ -50,7 +50,7 @@ protected:
         // The part's formula differs from the flanges' own.
         SMDUTL_set_def_baf(plate.part, kHalf);
     }
-    void TearDown() override { smdtest::Plate::finish(); }
+    void TearDown() override { smdtest::FormingPlate::finish(); }
 
     tag create() {
         tag flat = NULL_TAG;
@@ -95,7 +95,7 @@ protected:
         return out;
     }
 
-    smdtest::Plate plate;
+    smdtest::FormingPlate plate;
     tag front = NULL_TAG, back = NULL_TAG;
 };
 

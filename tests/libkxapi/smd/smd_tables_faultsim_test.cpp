@@ -16,7 +16,7 @@ namespace {
 
 #define STEP FAULTSIM_STEP
 
-smdtest::Plate g_plate;
+smdtest::FormingPlate g_plate;
 
 void model() {
     g_plate.make("forming.prt");

@@ -17,7 +17,7 @@
 
 namespace smdtest {
 
-struct Plate {
+struct FormingPlate {
     unsigned int part = 0;
     tag block = NULL_TAG;
     tag body = NULL_TAG;

@@ -32,7 +32,7 @@ protected:
     void SetUp() override { plate.make(); }
     void TearDown() override {
         host::control::clear_scripts();
-        smdtest::Plate::finish();
+        smdtest::FormingPlate::finish();
     }
     tag table_of_plate() {
         tag t = NULL_TAG;
@@ -54,7 +54,7 @@ protected:
         EXPECT_EQ(KX_SMD_ask_form_tbl_count(t, &n), 0);
         return n;
     }
-    smdtest::Plate plate;
+    smdtest::FormingPlate plate;
 };
 
 TEST_F(SmdTables, APlateWithTwoFlangesHoldsOneStepPerOperation) {

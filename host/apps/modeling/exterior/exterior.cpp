@@ -147,8 +147,13 @@ void grid_rays(const Scene& s, const Vec& d, double spacing, std::vector<hk::Ray
             v0 = std::min(v0, dot(p, v));
             v1 = std::max(v1, dot(p, v));
         }
-        const int nu = std::clamp(static_cast<int>(std::ceil((u1 - u0) / spacing)), 1, kMostAcross);
-        const int nv = std::clamp(static_cast<int>(std::ceil((v1 - v0) / spacing)), 1, kMostAcross);
+        // Clamped before the conversion: a box far larger than the spacing
+        // gives more starts than an int holds.
+        const auto across = [&](double extent) {
+            return static_cast<int>(std::clamp(std::ceil(extent / spacing), 1.0, double(kMostAcross)));
+        };
+        const int nu = across(u1 - u0);
+        const int nv = across(v1 - v0);
         const double su = (u1 - u0) / nu, sv = (v1 - v0) / nv;
         // Where the plane of starts lies along d: behind everything.
         const double back = dot(mid, d) - reach;
