@@ -68,10 +68,11 @@ if(KX_TESTS)
   list(FILTER kx_link_options INCLUDE REGEX "^-fsanitize=")
   list(JOIN kx_link_options " " kx_example_flags)
   # clang links a C program with the C part of the undefined-behaviour
-  # checker's runtime only; the library's C++ checks need the rest.
+  # checker's runtime only; the library's C++ checks need the rest, and it
+  # the C++ library.
   set(kx_example_link_flags "${kx_example_flags}")
   if(kx_example_flags AND CMAKE_C_COMPILER_ID STREQUAL "Clang")
-    string(APPEND kx_example_link_flags " -fsanitize-link-c++-runtime")
+    string(APPEND kx_example_link_flags " -fsanitize-link-c++-runtime -lstdc++")
   endif()
   add_test(NAME test_install
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh
