@@ -128,6 +128,8 @@
 
 #include <exception>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -279,20 +281,6 @@ inline void cancel_frame(int id) {
 // consumed it (the raise popped that frame and nothing further out).
 inline bool consumed_frame(const host::HostError& e, int id) { return id != 0 && e.library_frame() == id; }
 
-// Runs f, turning foreign exceptions into host errors. Always inlined, so
-// that a frame compiles into its exported function as one piece (the
-// framed-query benchmark measures it).
-template <class F>
-[[gnu::always_inline]] inline auto run_converting(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const host::HostError&) {
-        throw;
-    } catch (...) {
-        raise_foreign_exception();
-    }
-}
-
 template <class F>
 inline int call_status(F& f) {
     if constexpr (std::is_void_v<decltype(f())>) {
@@ -302,6 +290,36 @@ inline int call_status(F& f) {
         return static_cast<int>(f());
     }
 }
+
+// A callable borrowed for the length of one call: its address and the
+// routine that calls it. The frame and the guard run their logic in one
+// compiled routine each (kx_util.cpp) and reach the caller's lambdas
+// through these, so an exported function compiles only its own steps.
+struct StatusFn {
+    void* self;
+    int (*call)(void*);
+    template <class F>
+    static StatusFn of(F& f) {
+        return {const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+                [](void* p) -> int { return call_status(*static_cast<F*>(p)); }};
+    }
+    int operator()() const { return call(self); }
+};
+struct VoidFn {
+    void* self;
+    void (*call)(void*);
+    template <class F>
+    static VoidFn of(F& f) {
+        return {const_cast<void*>(static_cast<const void*>(std::addressof(f))),
+                [](void* p) { (*static_cast<F*>(p))(); }};
+    }
+    void operator()() const { call(self); }
+};
+
+// The guard (see kx::guarded) around f.
+void run_guarded(VoidFn f);
+// The frame (see kx::frame) with its steps.
+int run_frame(const Opts& o, StatusFn before, VoidFn failed, StatusFn prologue, StatusFn work);
 
 struct NoPrologue {
     int operator()() const { return 0; }
@@ -337,31 +355,19 @@ inline bool session_open() { return detail::g_initialized || detail::session_ope
 // ---- The boundary guard -----------------------------------------------------
 
 template <class F>
-[[gnu::always_inline]] inline auto guarded(F&& f) -> decltype(f()) {
-    // Inside the library (a frame within a guarded step ...): the outermost
-    // guard decides.
-    if (detail::g_in_library) return detail::run_converting(f);
-    detail::g_in_library = true;
-    try {
-        if constexpr (std::is_void_v<decltype(f())>) {
-            detail::run_converting(f);
-            detail::raise_pending_release_failure();
-            detail::g_in_library = false;
-            return;
-        } else {
-            auto result = detail::run_converting(f);
-            detail::raise_pending_release_failure();
-            detail::g_in_library = false;
-            return result;
-        }
-    } catch (const host::HostError& e) {
-        detail::merge_release_failure(-1);  // the error in hand is the one passed on
-        detail::g_in_library = false;
-        if (e.for_library_frame()) throw;  // its frame is further out
-        host::stash_for_user_frame(e);
+inline auto guarded(F&& f) -> decltype(f()) {
+    using R = decltype(f());
+    if constexpr (std::is_void_v<R>) {
+        detail::run_guarded(detail::VoidFn::of(f));
+    } else {
+        static_assert(!std::is_reference_v<R>, "a guarded step answers a value");
+        // Set when f returns; the guard returns only then (an error either
+        // passes on to a frame further out or goes to the caller's frame).
+        std::optional<R> result;
+        auto step = [&] { result.emplace(f()); };
+        detail::run_guarded(detail::VoidFn::of(step));
+        return std::move(*result);
     }
-    // Outside the catch block: no C++ object of the library is live here.
-    host::deliver_to_user_frame();
 }
 
 // Calls a user routine: the routine's own calls into the library get
@@ -382,58 +388,8 @@ auto call_user(Fn* routine, A&&... args) -> decltype(routine(std::forward<A>(arg
 template <class Before, class OnErr, class Pro, class Work>
 int frame(const Opts& o, detail::BeforeCheck<Before> before, detail::OnError<OnErr> failed, Pro&& prologue,
           Work&& work) {
-    return guarded([&, before = std::move(before), failed = std::move(failed)]() __attribute__((always_inline)) -> int {
-        // A release failure pending further out stays with the work out there.
-        struct KeepOuter {
-            int saved = std::exchange(detail::g_release_failure, 0);
-            ~KeepOuter() {
-                if (saved != 0) detail::g_release_failure = saved;
-            }
-        } keep_outer;
-        int id = 0;      // handler id of the armed frame, 0 while none
-        int caught = 0;  // the code of the error that consumed our frame
-        auto arm = [&] { id = detail::arm_frame(); };
-        auto cancel = [&] {
-            if (id != 0) detail::cancel_frame(id);
-        };
-        try {
-            return detail::run_converting([&]() -> int {
-                if (int st = detail::call_status(before.f); st != 0) return st;
-                if (o.arm && o.arm_first) arm();
-                if (o.check_init && !session_open()) {
-                    cancel();
-                    return o.not_init;
-                }
-                if (int st = detail::call_status(prologue); st != 0) {
-                    cancel();
-                    return st;
-                }
-                if (o.arm && id == 0) arm();
-                const int done = detail::call_status(work);
-                const int st = detail::merge_release_failure(done);
-                if (done == 0 && st != 0) {
-                    // A release failed: the call failed, as after a caught error.
-                    failed.f();
-                    if (o.acknowledge && o.acknowledge(st)) ERROR_acknowledge_handled(st);
-                }
-                cancel();
-                return st;
-            });
-        } catch (const host::HostError& e) {
-            if (!detail::consumed_frame(e, id)) throw;
-            caught = e.code();
-        }
-        // The error consumed our frame: its code is the status. The host's
-        // failure code is the same unless a clean-up on the way out (a
-        // release, a roll-back) failed too: that one is noted on the log,
-        // and the error that ended the work stays the status.
-        const int asked = ERROR_ask_failure_code();
-        const int st = caught != 0 ? caught : asked;
-        detail::merge_release_failure(st);
-        failed.f();
-        if (o.acknowledge && o.acknowledge(st)) ERROR_acknowledge_handled(st);
-        return st;
-    });
+    return detail::run_frame(o, detail::StatusFn::of(before.f), detail::VoidFn::of(failed.f),
+                             detail::StatusFn::of(prologue), detail::StatusFn::of(work));
 }
 
 template <class Before, class Pro, class Work>

@@ -341,6 +341,13 @@ public:
         host::parts::set_work_part(part_);
         make();
     }
+    // A refused joggle gives no body and leaves the plate and the part's
+    // objects as they were.
+    void expect_refused_clean(tag out, std::size_t objects) {
+        EXPECT_EQ(out, NULL_TAG);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_NEAR(volume(body_), 10000, 1e-6);
+    }
     tag body_ = NULL_TAG, top_ = NULL_TAG, face1_ = NULL_TAG, face2_ = NULL_TAG, edge1_ = NULL_TAG, line_ = NULL_TAG;
 };
 
@@ -507,10 +514,8 @@ TEST_F(Joggles, RefusalsReachTheCallersFrame) {
             EXPECT_EQ(KX_ERROR_ask_failure_code(), c.code);
         }
         EXPECT_EQ(ctl::frame_depth(), 0);
-        EXPECT_EQ(out, NULL_TAG);
-        EXPECT_EQ(host::objects::live_objects().size(), objects);
         EXPECT_EQ(host::undo::marks().size(), 0u);
-        EXPECT_NEAR(volume(body_), 10000, 1e-6);
+        expect_refused_clean(out, objects);
     }
 }
 
@@ -728,9 +733,7 @@ TEST_F(Joggles, SlotValuesShapeAndBoundTheJoggle) {
         EXPECT_EQ(ctl::frame_depth(), 0);
         EXPECT_EQ(host::undo::marks().size(), 0u);
         if (row.code != 0) {
-            EXPECT_EQ(out, NULL_TAG);
-            EXPECT_EQ(host::objects::live_objects().size(), objects);
-            EXPECT_NEAR(volume(body_), 10000, 1e-6);
+            expect_refused_clean(out, objects);
             continue;
         }
         EXPECT_EQ(out, body_);
@@ -794,9 +797,7 @@ TEST_F(Joggles, SideAndReferencePointsPlaceTheJoggle) {
         EXPECT_EQ(joggle_status(&j.d, &out), row.code);
         EXPECT_EQ(host::undo::marks().size(), 0u);
         if (row.code != 0) {
-            EXPECT_EQ(out, NULL_TAG);
-            EXPECT_EQ(host::objects::live_objects().size(), objects);
-            EXPECT_NEAR(volume(body_), 10000, 1e-6);
+            expect_refused_clean(out, objects);
             continue;
         }
         EXPECT_NEAR(volume(body_), 50 * (2 * row.flat_before + bends + 2 * row.flat_after), 1e-5);
