@@ -316,11 +316,6 @@ struct VoidFn {
     void operator()() const { call(self); }
 };
 
-// The guard (see kx::guarded) around f.
-void run_guarded(VoidFn f);
-// The frame (see kx::frame) with its steps.
-int run_frame(const Opts& o, StatusFn before, VoidFn failed, StatusFn prologue, StatusFn work);
-
 struct NoPrologue {
     int operator()() const { return 0; }
 };
@@ -351,6 +346,109 @@ detail::OnError<F> on_error(F f) {
 
 // True when the interface may be used (the same answer as KX_is_initialized).
 inline bool session_open() { return detail::g_initialized || detail::session_open_slow(); }
+
+namespace detail {
+
+// Runs f, turning foreign exceptions into host errors.
+template <class F>
+auto run_converting(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const host::HostError&) {
+        throw;
+    } catch (...) {
+        raise_foreign_exception();
+    }
+}
+
+// The boundary guard's logic (see kx::guarded).
+template <class F>
+void guard(F& f) {
+    // Inside the library (a frame within a guarded step ...): the outermost
+    // guard decides.
+    if (g_in_library) return run_converting(f);
+    g_in_library = true;
+    try {
+        run_converting(f);
+        raise_pending_release_failure();
+        g_in_library = false;
+        return;
+    } catch (const host::HostError& e) {
+        merge_release_failure(-1);  // the error in hand is the one passed on
+        g_in_library = false;
+        if (e.for_library_frame()) throw;  // its frame is further out
+        host::stash_for_user_frame(e);
+    }
+    // Outside the catch block: no C++ object of the library is live here.
+    host::deliver_to_user_frame();
+}
+
+// The frame's logic (see kx::frame): the status of the steps.
+template <class Before, class Failed, class Pro, class Work>
+int frame_body(const Opts& o, Before& before, Failed& failed, Pro& prologue, Work& work) {
+    int st = 0;
+    auto step = [&] {
+        // A release failure pending further out stays with the work out there.
+        struct KeepOuter {
+            int saved = std::exchange(g_release_failure, 0);
+            ~KeepOuter() {
+                if (saved != 0) g_release_failure = saved;
+            }
+        } keep_outer;
+        int id = 0;      // handler id of the armed frame, 0 while none
+        int caught = 0;  // the code of the error that consumed our frame
+        auto arm = [&] { id = arm_frame(); };
+        auto cancel = [&] {
+            if (id != 0) cancel_frame(id);
+        };
+        try {
+            st = run_converting([&]() -> int {
+                if (int b = call_status(before); b != 0) return b;
+                if (o.arm && o.arm_first) arm();
+                if (o.check_init && !session_open()) {
+                    cancel();
+                    return o.not_init;
+                }
+                if (int p = call_status(prologue); p != 0) {
+                    cancel();
+                    return p;
+                }
+                if (o.arm && id == 0) arm();
+                const int done = call_status(work);
+                const int merged = merge_release_failure(done);
+                if (done == 0 && merged != 0) {
+                    // A release failed: the call failed, as after a caught error.
+                    failed();
+                    if (o.acknowledge && o.acknowledge(merged)) ERROR_acknowledge_handled(merged);
+                }
+                cancel();
+                return merged;
+            });
+            return;
+        } catch (const host::HostError& e) {
+            if (!consumed_frame(e, id)) throw;
+            caught = e.code();
+        }
+        // The error consumed our frame: its code is the status. The host's
+        // failure code is the same unless a clean-up on the way out (a
+        // release, a roll-back) failed too: that one is noted on the log,
+        // and the error that ended the work stays the status.
+        const int asked = ERROR_ask_failure_code();
+        st = caught != 0 ? caught : asked;
+        merge_release_failure(st);
+        failed();
+        if (o.acknowledge && o.acknowledge(st)) ERROR_acknowledge_handled(st);
+    };
+    guard(step);
+    return st;
+}
+
+// The guard and the frame compiled once (kx_util.cpp), for every export
+// but the hottest queries (kx::inline_frame).
+void run_guarded(VoidFn f);
+int run_frame(const Opts& o, StatusFn before, VoidFn failed, StatusFn prologue, StatusFn work);
+
+}  // namespace detail
 
 // ---- The boundary guard -----------------------------------------------------
 
@@ -421,6 +519,17 @@ template <class Pro, class Work>
 requires std::is_invocable_v<Pro&>
 int frame(Pro&& prologue, Work&& work) {
     return frame(standard, std::forward<Pro>(prologue), std::forward<Work>(work));
+}
+
+// The standard frame compiled into the exported function itself, for the
+// few queries whose whole cost is the frame (the framed-query benchmark
+// measures one): the same logic as kx::frame, without the calls through
+// borrowed callables.
+template <class Pro, class Work>
+int inline_frame(Pro&& prologue, Work&& work) {
+    detail::NoPrologue before;
+    detail::NoStep failed;
+    return detail::frame_body(standard, before, failed, prologue, work);
 }
 
 // ---- A frame around internal code --------------------------------------------

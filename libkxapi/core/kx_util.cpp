@@ -90,98 +90,10 @@ void raise_foreign_exception() {
     ERROR_internal(kModule, kLineForeignException, "Unexpected exception: %s", what);
 }
 
-namespace {
-
-// Runs f, turning foreign exceptions into host errors.
-template <class F>
-auto run_converting(F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const host::HostError&) {
-        throw;
-    } catch (...) {
-        raise_foreign_exception();
-    }
-}
-
-}  // namespace
-
-void run_guarded(VoidFn f) {
-    // Inside the library (a frame within a guarded step ...): the outermost
-    // guard decides.
-    if (g_in_library) return run_converting(f);
-    g_in_library = true;
-    try {
-        run_converting(f);
-        raise_pending_release_failure();
-        g_in_library = false;
-        return;
-    } catch (const host::HostError& e) {
-        merge_release_failure(-1);  // the error in hand is the one passed on
-        g_in_library = false;
-        if (e.for_library_frame()) throw;  // its frame is further out
-        host::stash_for_user_frame(e);
-    }
-    // Outside the catch block: no C++ object of the library is live here.
-    host::deliver_to_user_frame();
-}
+void run_guarded(VoidFn f) { guard(f); }
 
 int run_frame(const Opts& o, StatusFn before, VoidFn failed, StatusFn prologue, StatusFn work) {
-    int st = 0;
-    auto step = [&] {
-        // A release failure pending further out stays with the work out there.
-        struct KeepOuter {
-            int saved = std::exchange(g_release_failure, 0);
-            ~KeepOuter() {
-                if (saved != 0) g_release_failure = saved;
-            }
-        } keep_outer;
-        int id = 0;      // handler id of the armed frame, 0 while none
-        int caught = 0;  // the code of the error that consumed our frame
-        auto arm = [&] { id = arm_frame(); };
-        auto cancel = [&] {
-            if (id != 0) cancel_frame(id);
-        };
-        try {
-            st = run_converting([&]() -> int {
-                if (int b = before(); b != 0) return b;
-                if (o.arm && o.arm_first) arm();
-                if (o.check_init && !session_open()) {
-                    cancel();
-                    return o.not_init;
-                }
-                if (int p = prologue(); p != 0) {
-                    cancel();
-                    return p;
-                }
-                if (o.arm && id == 0) arm();
-                const int done = work();
-                const int merged = merge_release_failure(done);
-                if (done == 0 && merged != 0) {
-                    // A release failed: the call failed, as after a caught error.
-                    failed();
-                    if (o.acknowledge && o.acknowledge(merged)) ERROR_acknowledge_handled(merged);
-                }
-                cancel();
-                return merged;
-            });
-            return;
-        } catch (const host::HostError& e) {
-            if (!consumed_frame(e, id)) throw;
-            caught = e.code();
-        }
-        // The error consumed our frame: its code is the status. The host's
-        // failure code is the same unless a clean-up on the way out (a
-        // release, a roll-back) failed too: that one is noted on the log,
-        // and the error that ended the work stays the status.
-        const int asked = ERROR_ask_failure_code();
-        st = caught != 0 ? caught : asked;
-        merge_release_failure(st);
-        failed();
-        if (o.acknowledge && o.acknowledge(st)) ERROR_acknowledge_handled(st);
-    };
-    run_guarded(VoidFn::of(step));
-    return st;
+    return frame_body(o, before, failed, prologue, work);
 }
 
 }  // namespace detail

@@ -254,8 +254,8 @@ int kx::obj::type_and_subtype(tag object, int* type, int* subtype) {
 
 KXAPI int KX_OBJ_ask_type_and_subtype(tag object, int* type, int* subtype) {
     const ho::Object* found = nullptr;
-    return kx::frame([&] { return check_type_query(object, type, subtype, found); },
-                     [&] { return type_of_object(*found, type, subtype); });
+    return kx::inline_frame([&] { return check_type_query(object, type, subtype, found); },
+                            [&] { return type_of_object(*found, type, subtype); });
 }
 
 KXAPI int KX_OBJ_ask_status(tag object) {
