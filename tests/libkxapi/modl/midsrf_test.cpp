@@ -651,13 +651,26 @@ TEST_F(MidsrfL, SpanThatFallsApartGivesASheetOfSeveralFaces) {
 // or to z = 75, 14 past and out of the body (its top at 62). Trimmed, the
 // lid's faces grow out to the cylinder from either side, to the whole
 // square, and the cylinder is cut back to the lid's plane: 2 pi 21.5 x 61.
+// A tube that runs on through the lid to z = 75 holds the cylinder to
+// z = 75 inside it: it stays whole (as the top of a T), and the lid's
+// hole of radius 23 closes in to it.
 TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
-    for (const double top : {62.5, 75.0}) {
-        SCOPED_TRACE(top);
-        const double y = top == 75 ? 200 : 0;  // the second beside the first
+    const double ring = kPi * (23 * 23 - 20 * 20);
+    struct Row {
+        double sheet_top;
+        const char *tube, *hole;  // their heights (the hole from z = -1)
+        int lid_faces;
+        double lid_before, lid_after, kept;
+    } rows[] = {{62.5, "60", "61", 2, 10000 - ring, 10000, 61},
+                {75, "60", "61", 2, 10000 - ring, 10000, 61},
+                {75, "75", "77", 1, 10000 - kPi * 23 * 23, 10000 - kPi * 21.5 * 21.5, 75}};
+    double y = 0;  // each beside the one before
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sheet_top);
+        SCOPED_TRACE(row.tube);
         const tag body = FREC_ask_body(plate_feature(part_, {0, y, 60}, {"100", "100", "2"}));
-        const char* outer[2] = {"46", "60"};
-        const char* inner[2] = {"40", "61"};
+        const char* outer[2] = {"46", row.tube};
+        const char* inner[2] = {"40", row.hole};
         const double axis[6] = {50, y + 50, 0, 0, 0, 1}, below[6] = {50, y + 50, -1, 0, 0, 1};
         unsigned int tube = 0, hole = 0;
         ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, body, FEAT_SIGN_UNITE, &tube), 0);
@@ -665,7 +678,8 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
         const tag lid_top = face_at(body, {0, 0, 1}, 62);
         std::vector<tag> undersides = level_faces(body, 60, -1);
         const tag out_cyl = cylinder_face(body, 23), in_cyl = cylinder_face(body, 20);
-        ASSERT_EQ(undersides.size(), 2u);  // the square outside the tube and the disc inside
+        // The square outside the tube, and the disc inside when it is closed.
+        ASSERT_EQ(undersides.size(), static_cast<std::size_t>(row.lid_faces));
         for (tag f : {lid_top, out_cyl, in_cyl}) ASSERT_NE(f, NULL_TAG);
         double b0[6] = {};
         ZQ_TOPOL_find_box(host::kernel::entity_of(undersides[0]), b0);
@@ -673,7 +687,7 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
         // The cylinder of radius 21.5 from z = 0 to the top, as a sheet.
         const double base[3] = {50, y + 50, 0}, up[3] = {0, 0, 1};
         int solid = 0, cylinder = 0;
-        ZQ_BODY_make_cylinder(base, up, 21.5, top, &solid);
+        ZQ_BODY_make_cylinder(base, up, 21.5, row.sheet_top, &solid);
         for (int f : host::kernel::faces_of(solid)) {
             int type = 0, s = 0;
             double p[3], d[3], r1 = 0, r2 = 0;
@@ -688,16 +702,16 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
         List l1({lid_top}), l2({undersides[0]}), w1({out_cyl}), w2({in_cyl});
         ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, lid_top, undersides[0], l1.list, l2.list, &lid), 0);
         ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, tube_sheet, w1.list, w2.list, &wall), 0);
-        EXPECT_NEAR(area(sheet_of(lid)), 10000 - kPi * (23 * 23 - 20 * 20), 1e-6);
-        EXPECT_EQ(face_count(sheet_of(lid)), 2);
-        EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * top, 1e-6);
+        EXPECT_NEAR(area(sheet_of(lid)), row.lid_before, 1e-6);
+        EXPECT_EQ(face_count(sheet_of(lid)), row.lid_faces);
+        EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * row.sheet_top, 1e-6);
         ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
         const auto check = [&] {
             const tag l = sheet_of(lid), w = sheet_of(wall);
-            EXPECT_NEAR(area(w), 2 * kPi * 21.5 * 61, 1e-5);
-            EXPECT_NEAR(box(w)[5], 61, 1e-6);
+            EXPECT_NEAR(area(w), 2 * kPi * 21.5 * row.kept, 1e-5);
+            EXPECT_NEAR(box(w)[5], row.kept, 1e-6);
             EXPECT_NEAR(box(w)[2], 0, 1e-6);
-            EXPECT_NEAR(area(l), 10000, 1e-5);
+            EXPECT_NEAR(area(l), row.lid_after, 1e-5);
             EXPECT_NEAR(extreme_z(l, -1), 61, 1e-6);
             EXPECT_NEAR(extreme_z(l, 1), 61, 1e-6);
         };
@@ -705,6 +719,7 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
         EXPECT_EQ(marks(), 0);
         ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
         check();
+        y += 200;
     }
 }
 
