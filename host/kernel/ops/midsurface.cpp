@@ -23,6 +23,10 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
@@ -39,6 +43,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <ShapeFix_Face.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -268,6 +273,80 @@ TopoDS_Face fitted_halfway(const Call& call, const TopoDS_Face& f, const Wall& o
     return made.Face();
 }
 
+// The face's own surface over its parameter box: whether the face is
+// trimmed to less than that (its area a little below the box's).
+bool trimmed_within_box(const TopoDS_Face& f) {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    TopLoc_Location at;
+    const Handle(Geom_Surface) s = BRep_Tool::Surface(f, at);
+    BRepBuilderAPI_MakeFace whole(s, u0, u1, v0, v1, kLinear);
+    if (!whole.IsDone()) return false;
+    GProp_GProps box_props, face_props;
+    BRepGProp::SurfaceProperties(whole.Face(), box_props);
+    BRepGProp::SurfaceProperties(f, face_props);
+    return face_props.Mass() < box_props.Mass() * (1 - 1e-9);
+}
+
+// The face's outline carried onto `box`, a face over the parameter box of
+// another surface of the same parameters (a point of the outline goes to
+// the point of the same parameters): the box split by the outline's curves
+// put on that surface, the piece inside the outline kept. Null when the
+// outline does not cut out one piece.
+TopoDS_Face carried_within(const TopoDS_Face& f, const TopoDS_Face& box) {
+    TopLoc_Location at;
+    const Handle(Geom_Surface) onto = BRep_Tool::Surface(box, at);
+    if (!at.IsIdentity()) return {};
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(f, TopAbs_EDGE, edges);
+    BRepAlgoAPI_Splitter split;
+    TopTools_ListOfShape arguments, tools;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge e = TopoDS::Edge(edges(i));
+        if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f)) continue;  // seams lie along the box
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, f, first, last);
+        if (c.IsNull()) return {};
+        BRepBuilderAPI_MakeEdge made(c, onto, first, last);
+        if (!made.IsDone()) return {};
+        TopoDS_Edge carried = made.Edge();
+        // Its curve in space close to the surface: the booleans take it at
+        // the linear tolerance.
+        BRepLib::BuildCurves3d(carried, 1e-10, GeomAbs_C1, 14, 200);
+        tools.Append(carried);
+    }
+    arguments.Append(box);
+    split.SetArguments(arguments);
+    split.SetTools(tools);
+    split.Build();
+    if (!split.IsDone() || split.HasErrors()) return {};
+    // The pieces inside the outline: a point inside each, its parameters
+    // (a period on or back along a periodic one) classified on the face.
+    const double period_u = onto->IsUPeriodic() ? onto->UPeriod() : 0;
+    TopoDS_Face kept;
+    int inside = 0;
+    for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
+        const TopoDS_Face piece = TopoDS::Face(pe.Current());
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(piece, u0, u1, v0, v1);
+        bool found = false, in = false;
+        for (int i = 1; i < 8 && !found; ++i)
+            for (int j = 1; j < 8 && !found; ++j) {
+                const gp_Pnt2d uv(u0 + (u1 - u0) * i / 8, v0 + (v1 - v0) * j / 8);
+                if (BRepClass_FaceClassifier(piece, uv, kLinear).State() != TopAbs_IN) continue;
+                found = true;
+                for (const double by : {0.0, period_u, -period_u})
+                    in = in || BRepClass_FaceClassifier(f, uv.Translated(gp_Vec2d(by, 0)), kLinear).State() == TopAbs_IN;
+            }
+        if (!found || !in) continue;
+        kept = piece;
+        ++inside;
+    }
+    return inside == 1 ? kept : TopoDS_Face();
+}
+
+TopoDS_Shape across_of(const Call& call, const TopoDS_Face& face, double gap);
+
 // The face moved halfway towards the opposite wall.
 TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite) {
     const Wall w = wall_of(f);
@@ -278,7 +357,24 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
         move.SetTranslation(gp_Vec(w.normal) * (-gap / 2));
         return TopoDS::Face(BRepBuilderAPI_Transform(f, move, true).Shape());
     }
-    if (w.free || opposite.free) return fitted_halfway(call, f, opposite);
+    if (w.free || opposite.free) {
+        const TopoDS_Face fitted = fitted_halfway(call, f, opposite);
+        if (!trimmed_within_box(f)) return fitted;
+        // A side trimmed to less than its parameter box (a free-form wall
+        // cut by a slanted plane): the fit, over the whole box, keeps the
+        // part inside what the face sweeps along its normals across the
+        // wall, its own outline carried along its normals.
+        const TopoDS_Shape sweep = across_of(call, f, gap);
+        const TopoDS_Face kept = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+            BRepAlgoAPI_Common c(fitted, sweep);
+            if (!c.IsDone() || c.HasErrors()) return TopoDS_Face();
+            TopoDS_Face one;
+            int n = 0;
+            for (TopExp_Explorer fe(c.Shape(), TopAbs_FACE); fe.More(); fe.Next(), ++n) one = TopoDS::Face(fe.Current());
+            return n == 1 ? one : TopoDS_Face();
+        });
+        return kept.IsNull() ? fitted : kept;
+    }
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
     const TopoDS_Face face = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
@@ -300,7 +396,19 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
         return made.IsDone() ? made.Face() : TopoDS_Face();
     });
     if (face.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the halfway surface cannot be made");
-    if (w.cone) return face;
+    if (w.cone) {
+        // A cone's side trimmed to less than its parameter box (a frustum
+        // cut by a slanted plane): its own outline carried across the
+        // axis onto the halfway cone (the same angle round the axis and
+        // the same height along it: the cones' parameters).
+        if (!trimmed_within_box(f)) return face;
+        const TopoDS_Face carried = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+            // The halfway cone is the face's own (as placed) of another
+            // radius: its parameters are the own cone's.
+            return carried_within(f, face);
+        });
+        return carried.IsNull() ? face : carried;
+    }
     // A cylinder's or sphere's side trimmed to less than its parameter box
     // (a tube cut by a slanted plane): its own outline carried along its
     // normals onto the halfway surface, whose parameters are its own.
@@ -894,7 +1002,84 @@ gp_Pnt point_on(const TopoDS_Shape& piece, bool planar) {
     return near.IsDone() && near.NbSolution() > 0 ? near.PointOnShape2(1) : c;
 }
 
-// The face cut back to the planar neighbours' midsurfaces it runs past:
+// The face (or its pieces) cut back where it runs past the surface of the
+// curved neighbour n: the face split by n's surface (extended past n
+// across the whole face), when the crossing lies within `reach` of n, the
+// pieces that reach at most `reach` from the surface go while another
+// reaches further (a stub), or, given the solid, the pieces that leave it
+// (their point nearest their centre outside) while another stays in it
+// (an overshoot). Answers the pieces kept, or the shape as it was.
+TopoDS_Shape cut_at_surface(const TopoDS_Shape& out, bool planar, const TopoDS_Face& n, double reach,
+                            const TopoDS_Shape& solid) {
+    BRepExtrema_DistShapeShape near(out, n);
+    if (!near.IsDone() || near.Value() > reach) return out;
+    Bnd_Box bounds;
+    BRepBndLib::Add(out, bounds);
+    const TopoDS_Face tool = extended_face(n, std::sqrt(bounds.SquareExtent()) + reach);
+    if (tool.IsNull()) return out;
+    BRepAlgoAPI_Splitter split;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(out);
+    tools.Append(tool);
+    split.SetArguments(arguments);
+    split.SetTools(tools);
+    split.Build();
+    if (!split.IsDone() || split.HasErrors()) return out;
+    GProp_GProps whole;
+    BRepGProp::SurfaceProperties(out, whole);
+    std::vector<TopoDS_Shape> pieces;
+    for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(pe.Current(), g);
+        if (g.Mass() <= 1e-9 * whole.Mass()) return out;  // a sliver: the surface runs along an edge
+        pieces.push_back(pe.Current());
+    }
+    if (pieces.size() < 2) return out;
+    // The neighbour's sheet passes along the crossing.
+    BRepAlgoAPI_Section crossing(out, tool, true);
+    if (!crossing.IsDone() || crossing.HasErrors()) return out;
+    const std::vector<gp_Pnt> along = points_along(crossing.Shape());
+    if (along.empty()) return out;
+    for (const gp_Pnt& p : along) {
+        BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), n);
+        if (!d.IsDone() || d.Value() > reach) return out;
+    }
+    const Handle(Geom_Surface) ts = BRep_Tool::Surface(tool);
+    std::vector<bool> goes(pieces.size(), false);
+    bool stub = false, longer = false;
+    std::vector<bool> short_piece(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        double far = 0;
+        for (const gp_Pnt& p : points_along(pieces[i])) {
+            GeomAPI_ProjectPointOnSurf on(p, ts);
+            far = std::max(far, on.NbPoints() > 0 ? on.LowerDistance() : 2 * reach + 1);
+        }
+        short_piece[i] = far <= reach;
+        (short_piece[i] ? stub : longer) = true;
+    }
+    if (stub && longer) {
+        goes = short_piece;
+    } else if (!solid.IsNull()) {
+        bool leaves = false, stays = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            BRepClass3d_SolidClassifier in(solid, point_on(pieces[i], planar), kLinear);
+            goes[i] = in.State() == TopAbs_OUT;
+            (goes[i] ? leaves : stays) = true;
+        }
+        if (!leaves || !stays) return out;
+    } else {
+        return out;
+    }
+    BRep_Builder b;
+    TopoDS_Compound kept;
+    b.MakeCompound(kept);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!goes[i]) b.Add(kept, pieces[i]);
+    return kept;
+}
+
+// The face cut back to the neighbours' midsurfaces it runs past (curved
+// neighbours by cut_at_surface); to a planar neighbour's:
 // where a neighbour's plane crosses it and the neighbour's sheet passes
 // along the crossing (within reach of it), the side that reaches at most
 // `reach` beyond the plane (a stub, while the other side reaches further)
@@ -912,7 +1097,11 @@ TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& 
     for (const TopoDS_Shape& other : others)
         for (TopExp_Explorer oe(other, TopAbs_FACE); oe.More(); oe.Next()) {
             const Wall n = wall_of(TopoDS::Face(oe.Current()));
-            if (!n.plane || (w.plane && w.normal.IsParallel(n.normal, kAngular))) continue;
+            if (!n.plane) {
+                out = cut_at_surface(out, w.plane, TopoDS::Face(oe.Current()), reach, solid);
+                continue;
+            }
+            if (w.plane && w.normal.IsParallel(n.normal, kAngular)) continue;
             // How far the face reaches to each side of the neighbour's plane.
             auto [lo, hi] = reach_across(out, w.plane, n.pln, n.normal);
             if (!(lo < -crossing_tolerance && hi > crossing_tolerance)) continue;

@@ -26,9 +26,13 @@
  * radii in one plane across the axis) about the same axis or centre, over
  * the same parameter span (a cone: the same axial span; a cylinder's or
  * sphere's face trimmed to less than its parameter box, as a tube cut by a
- * slanted plane, keeps its own outline, carried along its normals); a free-form face
- * as a B-surface fitted through the points halfway between 15 x 15 points
- * of the face and their nearest points on the opposite face. The sheet
+ * slanted plane, keeps its own outline, carried along its normals; a
+ * cone's, carried across the axis to the points of the same parameters);
+ * a free-form face as a B-surface fitted through the points halfway
+ * between 15 x 15 points of the face's parameter box and their nearest
+ * points on the opposite face (a face trimmed to less than its box: the
+ * part inside what the face sweeps along its normals across the wall,
+ * its own outline carried along its normals). The sheet
  * keeps only the part across from the opposite faces (the first and those
  * of the others that bound the wall with the first face): the part inside
  * the solids they sweep along their normals to the first side (a plane's
@@ -72,8 +76,14 @@
  * Curved sheets are cut back as planar ones are, by the planes of their
  * planar neighbours (any plane that crosses them; how far they reach past
  * it measured by their tight box, the crossing sampled along its curves,
- * an overshoot judged at the point of the piece nearest its centre). No
- * sheet is cut back by a curved neighbour. */
+ * an overshoot judged at the point of the piece nearest its centre).
+ * Any sheet is cut back by its curved neighbours too: split by the
+ * neighbour's surface (extended across the whole sheet) where the crossing
+ * lies within `reach` of the neighbour's sheet, the pieces that reach at
+ * most `reach` from the surface go while another reaches further (a stub),
+ * or, given the body, the pieces whose point nearest their centre lies
+ * outside it while another's lies in it (an overshoot, as where a plate's
+ * sheet runs on into a tube's hollow). */
 #ifndef HOST_KERNEL_OPS_MIDSURFACE_H
 #define HOST_KERNEL_OPS_MIDSURFACE_H
 

@@ -225,6 +225,89 @@ TEST_F(Midsrf, ConeSphereAndFreeFormWallsGiveTheirHalfwaySheets) {
     }
 }
 
+// Walls of a cone and of a free-form face cut by a slanted plane: each
+// side's own outline is carried onto the halfway sheet, which keeps the
+// part across from both sides (at each place the lower of the two cuts).
+// The frustum of the test above cut by z = 20 + x / 4: at the angle a round
+// the axis (c = cos a) the outside (r = 30 - z/3) ends at (20 + 30c/4) /
+// (1 + c/12), the inside (26 - z/3) at (20 + 26c/4) / (1 + c/12); over the
+// lower one t the middle cone (28 - z/3, its slant sqrt 10 / 3 per unit of
+// height) spans sqrt 10 / 3 (28 t - t^2 / 6) per unit of angle. The arch
+// (radii 60 and 56, 60 degrees, y 1000..1040) cut by the upright plane
+// y = 1020 + x / 2: at the angle p from its crown the outside ends at
+// y = 1020 + 30 sin p, the inside at 1020 + 28 sin p; the middle arch of
+// 58 spans 58 (20 pi / 3 - 2 (1 - cos 30 degrees)).
+TEST_F(Midsrf, TrimmedConeAndFreeFormSidesKeepTheirOwnOutline) {
+    const auto solid = [&](const char* kind, std::vector<const char*> sizes, std::vector<double> numbers,
+                           tag target, int sign) {
+        unsigned int f = 0;
+        EXPECT_EQ(FEAT_create(part_, kind, static_cast<int>(sizes.size()), sizes.data(),
+                              static_cast<int>(numbers.size()), numbers.data(), 0, nullptr, target, sign, &f),
+                  0);
+        return FREC_ask_body(f);
+    };
+    // Everything beyond the plane through the point with the normal: the
+    // flat end of a wide cylinder standing on it.
+    const auto cut_by_plane = [&](tag body, std::array<double, 3> at, std::array<double, 3> normal) {
+        solid("CYLINDER", {"400", "200"}, {at[0], at[1], at[2], normal[0], normal[1], normal[2]}, body,
+              FEAT_SIGN_SUBTRACT);
+    };
+    double cone_area = 0;
+    const int steps = 2000;  // Simpson's rule round the axis (the integrand has a kink at c = 0 only)
+    for (int i = 0; i <= steps; ++i) {
+        const double a = 2 * kPi * i / steps, c = std::cos(a);
+        const double t = (20 + std::min(30 * c, 26 * c) / 4) / (1 + c / 12);
+        const double weight = (i == 0 || i == steps) ? 1 : (i % 2 ? 4 : 2);
+        cone_area += weight * std::sqrt(10.0) / 3 * (28 * t - t * t / 6);
+    }
+    cone_area *= 2 * kPi / steps / 3;
+    struct Row {
+        const char* name;
+        std::function<tag()> make;
+        double area, whole, tolerance;  // the sheet's, and that of the uncut wall's
+    } rows[] = {
+        {"cone",
+         [&] {
+             const tag body = solid("CONE", {"60", "40", "30"}, {0, 0, 0, 0, 0, 1}, NULL_TAG, FEAT_SIGN_NEW);
+             solid("CONE", {"54", "30", "36"}, {0, 0, -3, 0, 0, 1}, body, FEAT_SIGN_SUBTRACT);
+             cut_by_plane(body, {0, 0, 20}, {-1, 0, 4});
+             return body;
+         },
+         cone_area, kPi * (28 + 18) * 10 * std::sqrt(10.0), 1e-3},
+        {"free-form",
+         [&] {
+             std::vector<double> cloud;
+             for (int i = 0; i <= 12; ++i)
+                 for (int j = 0; j <= 4; ++j) {
+                     const double x = -30 + 5.0 * i;
+                     cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
+                 }
+             double directions[6] = {1, 0, 0, 0, 1, 0};
+             tag arch = NULL_TAG, thick = NULL_TAG;
+             EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
+                                                      reinterpret_cast<double(*)[3]>(cloud.data()), directions,
+                                                      nullptr, 3, 3, 4, 1, 0, nullptr, nullptr, nullptr, &arch),
+                       0);
+             EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
+             const tag body = FREC_ask_body(thick);
+             cut_by_plane(body, {0, 1020, 0}, {-1, 2, 0});
+             return body;
+         },
+         58 * (20 * kPi / 3 - 2 * (1 - std::cos(kPi / 6))), 58 * (kPi / 3) * 40, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tag body = row.make();
+        tag mid = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+        const std::vector<tag> pairs = pairs_of(mid);
+        ASSERT_EQ(pairs.size(), 1u);
+        const tag sheet = ask(pairs[0]).midsurface;
+        EXPECT_NEAR(area(sheet), row.area, row.tolerance) << "the uncut wall's: " << row.whole;
+    }
+}
+
 TEST_F(Midsrf, DefinedAndSelectedPairsAskBackTheirFacesAndLists) {
     const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, 200}, {"100", "50", "6"}));
     const tag top = face_of(plate, 0, 0, 1), bottom = face_of(plate, 0, 0, -1);
@@ -714,6 +797,75 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
             EXPECT_NEAR(area(l), row.lid_after, 1e-5);
             EXPECT_NEAR(extreme_z(l, -1), 61, 1e-6);
             EXPECT_NEAR(extreme_z(l, 1), 61, 1e-6);
+        };
+        check();
+        EXPECT_EQ(marks(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        check();
+        y += 200;
+    }
+}
+
+// A tube of radii 20 and 23 (z 0..40, about x = y = 50) with a rib
+// 2 thick (z 19..21, y 45..55) out to x = 100. The rib's midsurface is a
+// plane sheet of one's own (z = 20, y 45..55) from x = 70.5, a stub up to
+// 1 past the tube's (the cylinder of 21.5) within the reach of 3, or from
+// x = 60, 11.5 past it into the tube's hollow. Trimmed, the sheet is cut
+// back where the cylinder crosses it: the part beyond x = 100 - the arc,
+// 500 - (5 sqrt(21.5^2 - 25) + 21.5^2 asin(5 / 21.5)). A rib that runs on
+// inside the tube from x = 55 holds the sheet: it stays whole.
+TEST_F(MidsrfL, TrimmingCutsBackASheetThatRunsPastACurvedNeighbour) {
+    const double arc = 5 * std::sqrt(21.5 * 21.5 - 25) + 21.5 * 21.5 * std::asin(5 / 21.5);
+    struct Row {
+        double from, rib_from;  // where the sheet and the rib start
+        double kept;
+    } rows[] = {{70.5, 70, 500 - arc}, {60, 70, 500 - arc}, {60, 55, 400}};
+    double y = 0;  // each beside the one before
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.from);
+        SCOPED_TRACE(row.rib_from);
+        const char* outer[2] = {"46", "40"};
+        const char* inner[2] = {"40", "42"};
+        const double axis[6] = {50, y + 50, 0, 0, 0, 1}, below[6] = {50, y + 50, -1, 0, 0, 1};
+        unsigned int tube = 0, hole = 0;
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &tube), 0);
+        const tag body = FREC_ask_body(tube);
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, below, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+        const std::string length = std::to_string(100 - row.rib_from);
+        plate_feature(part_, {row.rib_from, y + 45, 19}, {length.c_str(), "10", "2"}, body);
+        const std::vector<tag> tops = level_faces(body, 21, 1), bottoms = level_faces(body, 19, -1);
+        const tag out_cyl = cylinder_face(body, 23), in_cyl = cylinder_face(body, 20);
+        ASSERT_FALSE(tops.empty());
+        ASSERT_FALSE(bottoms.empty());
+        for (tag f : {out_cyl, in_cyl}) ASSERT_NE(f, NULL_TAG);
+        // The plane sheet: the top of a block standing under it.
+        const double origin[3] = {row.from, y + 45, 10}, size[3] = {100 - row.from, 10, 10};
+        int block = 0, rib_sheet = 0;
+        ZQ_BODY_make_block(origin, size, &block);
+        for (int f : host::kernel::faces_of(block)) {
+            int type = 0, s = 0;
+            double p[3], d[3], r1 = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &s);
+            if (type == ZQ_SURF_PLANE && std::fabs(p[2] - 20) < 1e-9) ZQ_FACES_make_sheet(1, &f, &rib_sheet);
+        }
+        ZQ_ENTITY_delete(block);
+        ASSERT_NE(rib_sheet, 0);
+        tag mid = NULL_TAG, rib = NULL_TAG, wall = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        List r1({tops[0]}), r2({bottoms[0]}), w1({out_cyl}), w2({in_cyl});
+        ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, host::kernel::object_of(rib_sheet), r1.list, r2.list, &rib), 0);
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, out_cyl, in_cyl, w1.list, w2.list, &wall), 0);
+        EXPECT_NEAR(area(sheet_of(rib)), (100 - row.from) * 10, 1e-6);
+        // The cylinder less where the rib joins the tube's outside: as it was.
+        const double wall_area = area(sheet_of(wall));
+        ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+        const auto check = [&] {
+            const tag r = sheet_of(rib);
+            EXPECT_NEAR(area(r), row.kept, 1e-5);
+            EXPECT_NEAR(area(sheet_of(wall)), wall_area, 1e-5);
+            EXPECT_NEAR(box(r)[3], 100, 1e-6);
+            EXPECT_NEAR(extreme_z(r, 1), 20, 1e-6);
+            EXPECT_NEAR(extreme_z(r, -1), 20, 1e-6);
         };
         check();
         EXPECT_EQ(marks(), 0);
