@@ -11,6 +11,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <Geom_Plane.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepLib.hxx>
@@ -22,7 +23,12 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
@@ -37,6 +43,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <ShapeFix_Face.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -47,6 +54,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Sphere.hxx>
@@ -54,6 +62,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "host/base/hook.h"
@@ -264,6 +273,80 @@ TopoDS_Face fitted_halfway(const Call& call, const TopoDS_Face& f, const Wall& o
     return made.Face();
 }
 
+// The face's own surface over its parameter box: whether the face is
+// trimmed to less than that (its area a little below the box's).
+bool trimmed_within_box(const TopoDS_Face& f) {
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    TopLoc_Location at;
+    const Handle(Geom_Surface) s = BRep_Tool::Surface(f, at);
+    BRepBuilderAPI_MakeFace whole(s, u0, u1, v0, v1, kLinear);
+    if (!whole.IsDone()) return false;
+    GProp_GProps box_props, face_props;
+    BRepGProp::SurfaceProperties(whole.Face(), box_props);
+    BRepGProp::SurfaceProperties(f, face_props);
+    return face_props.Mass() < box_props.Mass() * (1 - 1e-9);
+}
+
+// The face's outline carried onto `box`, a face over the parameter box of
+// another surface of the same parameters (a point of the outline goes to
+// the point of the same parameters): the box split by the outline's curves
+// put on that surface, the piece inside the outline kept. Null when the
+// outline does not cut out one piece.
+TopoDS_Face carried_within(const TopoDS_Face& f, const TopoDS_Face& box) {
+    TopLoc_Location at;
+    const Handle(Geom_Surface) onto = BRep_Tool::Surface(box, at);
+    if (!at.IsIdentity()) return {};
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(f, TopAbs_EDGE, edges);
+    BRepAlgoAPI_Splitter split;
+    TopTools_ListOfShape arguments, tools;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge e = TopoDS::Edge(edges(i));
+        if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f)) continue;  // seams lie along the box
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, f, first, last);
+        if (c.IsNull()) return {};
+        BRepBuilderAPI_MakeEdge made(c, onto, first, last);
+        if (!made.IsDone()) return {};
+        TopoDS_Edge carried = made.Edge();
+        // Its curve in space close to the surface: the booleans take it at
+        // the linear tolerance.
+        BRepLib::BuildCurves3d(carried, 1e-10, GeomAbs_C1, 14, 200);
+        tools.Append(carried);
+    }
+    arguments.Append(box);
+    split.SetArguments(arguments);
+    split.SetTools(tools);
+    split.Build();
+    if (!split.IsDone() || split.HasErrors()) return {};
+    // The pieces inside the outline: a point inside each, its parameters
+    // (a period on or back along a periodic one) classified on the face.
+    const double period_u = onto->IsUPeriodic() ? onto->UPeriod() : 0;
+    TopoDS_Face kept;
+    int inside = 0;
+    for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
+        const TopoDS_Face piece = TopoDS::Face(pe.Current());
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(piece, u0, u1, v0, v1);
+        bool found = false, in = false;
+        for (int i = 1; i < 8 && !found; ++i)
+            for (int j = 1; j < 8 && !found; ++j) {
+                const gp_Pnt2d uv(u0 + (u1 - u0) * i / 8, v0 + (v1 - v0) * j / 8);
+                if (BRepClass_FaceClassifier(piece, uv, kLinear).State() != TopAbs_IN) continue;
+                found = true;
+                for (const double by : {0.0, period_u, -period_u})
+                    in = in || BRepClass_FaceClassifier(f, uv.Translated(gp_Vec2d(by, 0)), kLinear).State() == TopAbs_IN;
+            }
+        if (!found || !in) continue;
+        kept = piece;
+        ++inside;
+    }
+    return inside == 1 ? kept : TopoDS_Face();
+}
+
+TopoDS_Shape across_of(const Call& call, const TopoDS_Face& face, double gap);
+
 // The face moved halfway towards the opposite wall.
 TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite) {
     const Wall w = wall_of(f);
@@ -274,7 +357,24 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
         move.SetTranslation(gp_Vec(w.normal) * (-gap / 2));
         return TopoDS::Face(BRepBuilderAPI_Transform(f, move, true).Shape());
     }
-    if (w.free || opposite.free) return fitted_halfway(call, f, opposite);
+    if (w.free || opposite.free) {
+        const TopoDS_Face fitted = fitted_halfway(call, f, opposite);
+        if (!trimmed_within_box(f)) return fitted;
+        // A side trimmed to less than its parameter box (a free-form wall
+        // cut by a slanted plane): the fit, over the whole box, keeps the
+        // part inside what the face sweeps along its normals across the
+        // wall, its own outline carried along its normals.
+        const TopoDS_Shape sweep = across_of(call, f, gap);
+        const TopoDS_Face kept = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+            BRepAlgoAPI_Common c(fitted, sweep);
+            if (!c.IsDone() || c.HasErrors()) return TopoDS_Face();
+            TopoDS_Face one;
+            int n = 0;
+            for (TopExp_Explorer fe(c.Shape(), TopAbs_FACE); fe.More(); fe.Next(), ++n) one = TopoDS::Face(fe.Current());
+            return n == 1 ? one : TopoDS_Face();
+        });
+        return kept.IsNull() ? fitted : kept;
+    }
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     BRepTools::UVBounds(f, u0, u1, v0, v1);
     const TopoDS_Face face = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
@@ -296,6 +396,46 @@ TopoDS_Face halfway(const Call& call, const TopoDS_Face& f, const Wall& opposite
         return made.IsDone() ? made.Face() : TopoDS_Face();
     });
     if (face.IsNull()) call.fail(KERNEL_ERR_NOT_DONE, "the halfway surface cannot be made");
+    if (w.cone) {
+        // A cone's side trimmed to less than its parameter box (a frustum
+        // cut by a slanted plane): its own outline carried across the
+        // axis onto the halfway cone (the same angle round the axis and
+        // the same height along it: the cones' parameters).
+        if (!trimmed_within_box(f)) return face;
+        const TopoDS_Face carried = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+            // The halfway cone is the face's own (as placed) of another
+            // radius: its parameters are the own cone's.
+            return carried_within(f, face);
+        });
+        return carried.IsNull() ? face : carried;
+    }
+    // A cylinder's or sphere's side trimmed to less than its parameter box
+    // (a tube cut by a slanted plane): its own outline carried along its
+    // normals onto the halfway surface, whose parameters are its own.
+    GProp_GProps box_props, face_props;
+    BRepGProp::SurfaceProperties(face, box_props);
+    BRepGProp::SurfaceProperties(f, face_props);
+    const double ratio = w.cylinder ? (w.cyl.Radius() + opposite.cyl.Radius()) / 2 / w.cyl.Radius()
+                                    : std::pow((w.sph.Radius() + opposite.sph.Radius()) / 2 / w.sph.Radius(), 2);
+    if (std::fabs(face_props.Mass() * ratio - box_props.Mass()) <= 1e-9 * box_props.Mass()) return face;
+    const double radius = w.cylinder ? (w.cyl.Radius() + opposite.cyl.Radius()) / 2
+                                     : (w.sph.Radius() + opposite.sph.Radius()) / 2;
+    for (const double by : {-gap / 2, gap / 2}) {
+        const TopoDS_Face traced = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Face {
+            BRepOffset_MakeSimpleOffset made(TopoDS::Face(BRepBuilderAPI_Copy(f).Shape()), by);
+            made.Perform();
+            if (!made.IsDone()) return TopoDS_Face();
+            TopExp_Explorer fe(made.GetResultShape(), TopAbs_FACE);
+            if (!fe.More()) return TopoDS_Face();
+            const BRepAdaptor_Surface on(TopoDS::Face(fe.Current()), false);
+            const bool fits = (w.cylinder && on.GetType() == GeomAbs_Cylinder &&
+                               std::fabs(on.Cylinder().Radius() - radius) <= kLinear) ||
+                              (w.sphere && on.GetType() == GeomAbs_Sphere &&
+                               std::fabs(on.Sphere().Radius() - radius) <= kLinear);
+            return fits ? TopoDS::Face(fe.Current()) : TopoDS_Face();
+        });
+        if (!traced.IsNull()) return traced;
+    }
     return face;
 }
 
@@ -305,9 +445,17 @@ TopoDS_Shape across_of(const Call& call, const TopoDS_Face& face, double gap) {
     // A copy: the boolean below must leave the body's own edges as they are.
     const TopoDS_Face opposite = TopoDS::Face(BRepBuilderAPI_Copy(face).Shape());
     const std::vector<Sample> inside = samples_of(opposite, 5);
-    for (const double value : {-gap, gap}) {
+    const Wall w = wall_of(opposite);
+    // A plane's is first tried as the prism behind it, whose sides keep the
+    // face's own curves (lines, circles) exactly; then the simple offsets.
+    for (const int way : {0, -1, 1}) {
+        if (way == 0 && !w.plane) continue;
         const TopoDS_Shape solid = hd::guarded(call, KERNEL_ERR_NOT_DONE, [&]() -> TopoDS_Shape {
-            BRepOffset_MakeSimpleOffset made(opposite, value);
+            if (way == 0) {
+                BRepPrimAPI_MakePrism made(opposite, gp_Vec(w.normal) * -gap);
+                return made.IsDone() ? made.Shape() : TopoDS_Shape();
+            }
+            BRepOffset_MakeSimpleOffset made(opposite, way * gap);
             made.SetBuildSolidFlag(true);
             made.Perform();
             return made.IsDone() ? made.GetResultShape() : TopoDS_Shape();
@@ -374,12 +522,40 @@ bool lie_across(const Call& call, const TopoDS_Face& a, const Wall& b, double ga
     return g.Mass() > kLinear;
 }
 
+// The faces as a sheet: one shell of each set of faces joined along
+// edges; several shells (a span that falls apart into pieces) in a
+// compound.
 TopoDS_Shape shell_of(const TopoDS_Shape& faces) {
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(faces, TopAbs_FACE, all);
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edges;
+    TopExp::MapShapesAndAncestors(faces, TopAbs_EDGE, TopAbs_FACE, faces_of_edges);
+    std::vector<int> piece(all.Extent() + 1, 0);
+    int pieces = 0;
+    for (int i = 1; i <= all.Extent(); ++i) {
+        if (piece[i]) continue;
+        piece[i] = ++pieces;
+        std::vector<int> open{i};
+        while (!open.empty()) {
+            const int f = open.back();
+            open.pop_back();
+            for (TopExp_Explorer e(all(f), TopAbs_EDGE); e.More(); e.Next())
+                for (const TopoDS_Shape& g : faces_of_edges.FindFromKey(e.Current()))
+                    if (const int j = all.FindIndex(g); j && !piece[j]) {
+                        piece[j] = pieces;
+                        open.push_back(j);
+                    }
+        }
+    }
     BRep_Builder b;
-    TopoDS_Shell shell;
-    b.MakeShell(shell);
-    for (TopExp_Explorer e(faces, TopAbs_FACE); e.More(); e.Next()) b.Add(shell, e.Current());
-    return shell;
+    std::vector<TopoDS_Shell> shells(std::max(pieces, 1));
+    for (TopoDS_Shell& shell : shells) b.MakeShell(shell);
+    for (int i = 1; i <= all.Extent(); ++i) b.Add(shells[piece[i] - 1], all(i));
+    if (pieces <= 1) return shells[0];
+    TopoDS_Compound sheet;
+    b.MakeCompound(sheet);
+    for (const TopoDS_Shell& shell : shells) b.Add(sheet, shell);
+    return sheet;
 }
 
 gp_Pnt centre_of(const TopoDS_Shape& s) {
@@ -496,6 +672,93 @@ TopoDS_Face extended_face(const TopoDS_Face& face, double by) {
     return made.IsDone() ? made.Face() : TopoDS_Face();
 }
 
+// The strip beyond a boundary curve of a curved face that runs along
+// neither parameter: the curve carried along the parameter it runs across
+// (it runs along the other one way, as one over the other; else null),
+// `length` far, away from the face: the quads of the surface between the
+// curve and the curve moved along that parameter, one for each half of
+// the curve (so that a closed curve round a periodic surface makes two
+// quads that each stay within a period). A B-surface is extended past its
+// end on that side.
+TopoDS_Shape strip_across(const TopoDS_Face& face, const Handle(Geom2d_Curve)& c, double f, double l,
+                          Handle(Geom_Surface) s, double length) {
+    constexpr int kSteps = 32;
+    std::vector<gp_Pnt2d> uv;
+    for (int i = 0; i <= kSteps; ++i) uv.push_back(c->Value(f + (l - f) * i / kSteps));
+    const gp_Pnt2d pm = c->Value((f + l) / 2);
+    double lo_u = 1e300, hi_u = -1e300, lo_v = 1e300, hi_v = -1e300;
+    for (const gp_Pnt2d& p : uv) {
+        lo_u = std::min(lo_u, p.X()), hi_u = std::max(hi_u, p.X());
+        lo_v = std::min(lo_v, p.Y()), hi_v = std::max(hi_v, p.Y());
+    }
+    auto [su, sv] = scales_of(s, pm.X(), pm.Y());
+    const bool along_u = (hi_u - lo_u) * su >= (hi_v - lo_v) * sv;  // carried along v
+    // One way along the parameter it runs along.
+    const auto runs = [&](const gp_Pnt2d& p) { return along_u ? p.X() : p.Y(); };
+    const double way = runs(uv.back()) - runs(uv.front());
+    for (int i = 1; i <= kSteps; ++i)
+        if ((runs(uv[i]) - runs(uv[i - 1])) * way <= 0) return {};
+    // The side away from the face.
+    const double scale = along_u ? sv : su;
+    const gp_Vec2d unit = along_u ? gp_Vec2d(0, 1) : gp_Vec2d(1, 0);
+    BRepClass_FaceClassifier inside(face, pm.Translated(unit * (1e-4 * length / scale)), kLinear);
+    const double side = inside.State() == TopAbs_IN ? -1 : 1;
+    if (auto b = Handle(Geom_BSplineSurface)::DownCast(s)) {
+        Handle(Geom_BoundedSurface) ext = Handle(Geom_BoundedSurface)::DownCast(b->Copy());
+        GeomLib::ExtendSurfByLength(ext, length, 1, !along_u, side > 0);
+        if (ext->Value(pm.X(), pm.Y()).Distance(s->Value(pm.X(), pm.Y())) > kLinear) return {};
+        s = ext;
+        std::tie(su, sv) = scales_of(s, pm.X(), pm.Y());
+    }
+    double d = length / (along_u ? sv : su);
+    // Within the surface's bounds across a direction that is not periodic.
+    double bu0 = 0, bu1 = 0, bv0 = 0, bv1 = 0;
+    s->Bounds(bu0, bu1, bv0, bv1);
+    if (along_u && !s->IsVPeriodic()) d = std::min(d, side > 0 ? bv1 - hi_v : lo_v - bv0);
+    if (!along_u && !s->IsUPeriodic()) d = std::min(d, side > 0 ? bu1 - hi_u : lo_u - bu0);
+    if (d <= kLinear) return {};
+    const gp_Vec2d shift = unit * (side * d);
+    BRep_Builder builder;
+    TopoDS_Compound strip;
+    builder.MakeCompound(strip);
+    const double m = (f + l) / 2;
+    for (const auto& [a, b] : {std::pair{f, m}, std::pair{m, l}}) {
+        const gp_Pnt2d pa = c->Value(a), pb = c->Value(b);
+        const gp_Pnt2d qa = pa.Translated(shift), qb = pb.Translated(shift);
+        const Handle(Geom2d_Curve) moved = Handle(Geom2d_Curve)::DownCast(c->Translated(shift));
+        const TopoDS_Vertex va = BRepBuilderAPI_MakeVertex(s->Value(pa.X(), pa.Y())).Vertex();
+        const TopoDS_Vertex vb = BRepBuilderAPI_MakeVertex(s->Value(pb.X(), pb.Y())).Vertex();
+        const TopoDS_Vertex wa = BRepBuilderAPI_MakeVertex(s->Value(qa.X(), qa.Y())).Vertex();
+        const TopoDS_Vertex wb = BRepBuilderAPI_MakeVertex(s->Value(qb.X(), qb.Y())).Vertex();
+        const auto line = [&](const gp_Pnt2d& p, const gp_Pnt2d& q, const TopoDS_Vertex& vp, const TopoDS_Vertex& vq) {
+            const Handle(Geom2d_Line) g = new Geom2d_Line(p, gp_Dir2d(gp_Vec2d(p, q)));
+            return BRepBuilderAPI_MakeEdge(g, s, vp, vq, 0, p.Distance(q));
+        };
+        BRepBuilderAPI_MakeEdge near_edge(c, s, va, vb, a, b), far_edge(moved, s, wa, wb, a, b);
+        BRepBuilderAPI_MakeEdge up_b = line(pb, qb, vb, wb), up_a = line(pa, qa, va, wa);
+        if (!near_edge.IsDone() || !far_edge.IsDone() || !up_a.IsDone() || !up_b.IsDone()) return {};
+        for (const TopoDS_Edge& edge : {near_edge.Edge(), far_edge.Edge(), up_a.Edge(), up_b.Edge()})
+            BRepLib::BuildCurves3d(edge);
+        // Round the quad a -> b -> b' -> a', counter-clockwise in the
+        // parameters (the face's inside on the left).
+        const bool counter = gp_Vec2d(pa, pb).Crossed(shift) > 0;
+        BRepBuilderAPI_MakeWire wire;
+        wire.Add(near_edge.Edge());
+        wire.Add(up_b.Edge());
+        wire.Add(TopoDS::Edge(far_edge.Edge().Reversed()));
+        wire.Add(TopoDS::Edge(up_a.Edge().Reversed()));
+        if (!wire.IsDone()) return {};
+        TopoDS_Wire round = wire.Wire();
+        if (!counter) round.Reverse();
+        BRepBuilderAPI_MakeFace made(s, round, true);
+        if (!made.IsDone()) return {};
+        TopoDS_Face quad = made.Face();
+        BRepLib::BuildCurves3d(quad);
+        builder.Add(strip, quad);
+    }
+    return strip;
+}
+
 // The strip of the face's surface beyond its boundary edge, `length` wide:
 // on a plane, the edge (any curve) carried out across the plane by its
 // offset (a closed edge: the ring between it and its offset); on a curved
@@ -532,7 +795,18 @@ TopoDS_Shape strip_beyond(const TopoDS_Face& face, const TopoDS_Edge& e, double 
         if (p0.Distance(p1) < kLinear) {
             // A closed edge: the ring between the two loops.
             const TopoDS_Face a = BRepBuilderAPI_MakeFace(pln, BRepBuilderAPI_MakeWire(inner).Wire(), true).Face();
-            const TopoDS_Face b = BRepBuilderAPI_MakeFace(pln, BRepBuilderAPI_MakeWire(outer).Wire(), true).Face();
+            // The offset of a curve whose ends meet at a corner (a
+            // B-spline not smooth where it closes) leaves a gap: a line
+            // closes it.
+            BRepBuilderAPI_MakeWire loop(outer);
+            TopoDS_Vertex o0, o1;
+            TopExp::Vertices(outer, o0, o1);
+            if (!o0.IsSame(o1) && BRep_Tool::Pnt(o0).Distance(BRep_Tool::Pnt(o1)) > kLinear) {
+                BRepBuilderAPI_MakeEdge closing(o1, o0);
+                if (closing.IsDone()) loop.Add(closing.Edge());
+            }
+            if (!loop.IsDone()) return {};
+            const TopoDS_Face b = BRepBuilderAPI_MakeFace(pln, loop.Wire(), true).Face();
             GProp_GProps ga, gb;
             BRepGProp::SurfaceProperties(a, ga);
             BRepGProp::SurfaceProperties(b, gb);
@@ -555,7 +829,8 @@ TopoDS_Shape strip_beyond(const TopoDS_Face& face, const TopoDS_Edge& e, double 
     const double eps = 1e-9 * std::max(1.0, std::fabs(p0.X()) + std::fabs(p0.Y()));
     const bool u_iso = std::fabs(p0.X() - p1.X()) < eps && std::fabs(pm.X() - p0.X()) < eps;
     const bool v_iso = std::fabs(p0.Y() - p1.Y()) < eps && std::fabs(pm.Y() - p0.Y()) < eps;
-    if (u_iso == v_iso) return {};
+    if (u_iso && v_iso) return {};
+    if (!u_iso && !v_iso) return strip_across(face, c, f, l, s, length);
     if (auto b = Handle(Geom_BSplineSurface)::DownCast(s)) {
         // Carried on over the B-surface extended along that end; its own
         // parameters keep their points.
@@ -630,15 +905,27 @@ TopoDS_Shape curved_growth(const TopoDS_Face& face, const TopoDS_Edge& e, const 
             split.SetTools(tools);
             split.Build();
             if (!split.IsDone() || split.HasErrors()) continue;
-            const TopoDS_Vertex mid = BRepBuilderAPI_MakeVertex(points[2]).Vertex();
-            int pieces = 0;
-            TopoDS_Shape held;
+            // The pieces that hold the edge (a strip of several quads: one
+            // piece of each).
+            int pieces = 0, holding = 0;
+            BRep_Builder builder;
+            TopoDS_Compound held;
+            builder.MakeCompound(held);
             for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
                 ++pieces;
-                BRepExtrema_DistShapeShape d(pe.Current(), mid);
-                if (d.IsDone() && d.Value() <= 1e-6) held = pe.Current();
+                for (int k = 1; k <= 3; ++k) {
+                    BRepExtrema_DistShapeShape d(pe.Current(), BRepBuilderAPI_MakeVertex(points[k]).Vertex());
+                    if (d.IsDone() && d.Value() <= 1e-6) {
+                        builder.Add(held, pe.Current());
+                        ++holding;
+                        break;
+                    }
+                }
             }
-            if (pieces < 2 || held.IsNull()) continue;  // the strip never reaches the neighbour
+            int quads = 0;
+            for (TopExp_Explorer qe(strip, TopAbs_FACE); qe.More(); qe.Next()) ++quads;
+            // Each quad of the strip reaches the neighbour: some of it lies past.
+            if (holding == 0 || pieces - holding < quads) continue;
             BRepExtrema_DistShapeShape near(held, n);
             if (!near.IsDone() || near.Value() > reach) continue;
             GProp_GProps g;
@@ -669,36 +956,168 @@ std::vector<TopoDS_Shape> curved_growth_of(const TopoDS_Shape& sheet, const Topo
     return out;
 }
 
-// The planar face cut back to the neighbours' midsurfaces it runs past:
+// How far the face reaches to either side of the plane (its signed
+// distances along the plane's normal, lowest and highest): a planar face
+// by its vertices, a curved one by its tight box in the plane's frame.
+std::pair<double, double> reach_across(const TopoDS_Shape& face, bool planar, const gp_Pln& pln, const gp_Dir& normal) {
+    double lo = 0, hi = 0;
+    if (planar) {
+        for (TopExp_Explorer ve(face, TopAbs_VERTEX); ve.More(); ve.Next()) {
+            const double d = gp_Vec(pln.Location(), BRep_Tool::Pnt(TopoDS::Vertex(ve.Current()))).Dot(gp_Vec(normal));
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        return {lo, hi};
+    }
+    // Brought into a frame whose z runs along the normal from the plane.
+    gp_Trsf to;
+    to.SetTransformation(gp_Ax3(pln.Location(), normal));
+    Bnd_Box bounds;
+    BRepBndLib::AddOptimal(BRepBuilderAPI_Transform(face, to, true).Shape(), bounds, false, false);
+    if (bounds.IsVoid()) return {0, 0};
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    bounds.Get(x0, y0, z0, x1, y1, z1);
+    return {std::min(z0, 0.0), std::max(z1, 0.0)};
+}
+
+// Points along the edges of the shape (each edge's ends and three between).
+std::vector<gp_Pnt> points_along(const TopoDS_Shape& s) {
+    std::vector<gp_Pnt> out;
+    for (TopExp_Explorer ee(s, TopAbs_EDGE); ee.More(); ee.Next()) {
+        const TopoDS_Edge e = TopoDS::Edge(ee.Current());
+        if (BRep_Tool::Degenerated(e)) continue;
+        const std::vector<gp_Pnt> p = points_of(e);
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+// A point of the piece of sheet: on a planar piece its centre, on a
+// curved one (whose centre may lie off it, on a tube's axis) the point of
+// the piece nearest its centre.
+gp_Pnt point_on(const TopoDS_Shape& piece, bool planar) {
+    const gp_Pnt c = centre_of(piece);
+    if (planar) return c;
+    BRepExtrema_DistShapeShape near(BRepBuilderAPI_MakeVertex(c).Vertex(), piece);
+    return near.IsDone() && near.NbSolution() > 0 ? near.PointOnShape2(1) : c;
+}
+
+// The face (or its pieces) cut back where it runs past the surface of the
+// curved neighbour n: the face split by n's surface (extended past n
+// across the whole face), when the crossing lies within `reach` of n, the
+// pieces that reach at most `reach` from the surface go while another
+// reaches further (a stub), or, given the solid, the pieces that leave it
+// (their point nearest their centre outside) while another stays in it
+// (an overshoot). Answers the pieces kept, or the shape as it was.
+TopoDS_Shape cut_at_surface(const TopoDS_Shape& out, bool planar, const TopoDS_Face& n, double reach,
+                            const TopoDS_Shape& solid) {
+    BRepExtrema_DistShapeShape near(out, n);
+    if (!near.IsDone() || near.Value() > reach) return out;
+    Bnd_Box bounds;
+    BRepBndLib::Add(out, bounds);
+    const TopoDS_Face tool = extended_face(n, std::sqrt(bounds.SquareExtent()) + reach);
+    if (tool.IsNull()) return out;
+    BRepAlgoAPI_Splitter split;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(out);
+    tools.Append(tool);
+    split.SetArguments(arguments);
+    split.SetTools(tools);
+    split.Build();
+    if (!split.IsDone() || split.HasErrors()) return out;
+    GProp_GProps whole;
+    BRepGProp::SurfaceProperties(out, whole);
+    std::vector<TopoDS_Shape> pieces;
+    for (TopExp_Explorer pe(split.Shape(), TopAbs_FACE); pe.More(); pe.Next()) {
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(pe.Current(), g);
+        if (g.Mass() <= 1e-9 * whole.Mass()) return out;  // a sliver: the surface runs along an edge
+        pieces.push_back(pe.Current());
+    }
+    if (pieces.size() < 2) return out;
+    // The neighbour's sheet passes along the crossing.
+    BRepAlgoAPI_Section crossing(out, tool, true);
+    if (!crossing.IsDone() || crossing.HasErrors()) return out;
+    const std::vector<gp_Pnt> along = points_along(crossing.Shape());
+    if (along.empty()) return out;
+    for (const gp_Pnt& p : along) {
+        BRepExtrema_DistShapeShape d(BRepBuilderAPI_MakeVertex(p).Vertex(), n);
+        if (!d.IsDone() || d.Value() > reach) return out;
+    }
+    const Handle(Geom_Surface) ts = BRep_Tool::Surface(tool);
+    std::vector<bool> goes(pieces.size(), false);
+    bool stub = false, longer = false;
+    std::vector<bool> short_piece(pieces.size(), false);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        double far = 0;
+        for (const gp_Pnt& p : points_along(pieces[i])) {
+            GeomAPI_ProjectPointOnSurf on(p, ts);
+            far = std::max(far, on.NbPoints() > 0 ? on.LowerDistance() : 2 * reach + 1);
+        }
+        short_piece[i] = far <= reach;
+        (short_piece[i] ? stub : longer) = true;
+    }
+    if (stub && longer) {
+        goes = short_piece;
+    } else if (!solid.IsNull()) {
+        bool leaves = false, stays = false;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            BRepClass3d_SolidClassifier in(solid, point_on(pieces[i], planar), kLinear);
+            goes[i] = in.State() == TopAbs_OUT;
+            (goes[i] ? leaves : stays) = true;
+        }
+        if (!leaves || !stays) return out;
+    } else {
+        return out;
+    }
+    BRep_Builder b;
+    TopoDS_Compound kept;
+    b.MakeCompound(kept);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!goes[i]) b.Add(kept, pieces[i]);
+    return kept;
+}
+
+// The face cut back to the neighbours' midsurfaces it runs past (curved
+// neighbours by cut_at_surface); to a planar neighbour's:
 // where a neighbour's plane crosses it and the neighbour's sheet passes
-// along the crossing (its ends within reach of it), the side that reaches
-// at most `reach` beyond the plane (a stub, while the other side reaches
-// further) goes. Answers the face's pieces, or the face as it was.
+// along the crossing (within reach of it), the side that reaches at most
+// `reach` beyond the plane (a stub, while the other side reaches further)
+// goes. A planar face is cut by the planes it is not parallel to; a curved
+// face (cylinder, cone, sphere, B-surface) by any plane, its crossing
+// sampled along its curves. Answers the face's pieces, or the face as it
+// was.
 TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& others, double reach,
                       const TopoDS_Shape& solid) {
     TopoDS_Shape out = face;
     const Wall w = wall_of(face);
-    if (!w.plane) return out;
+    // A curved face's box is tight to a little more than the linear
+    // tolerance: a sheet grown onto the plane does not cross it.
+    const double crossing_tolerance = w.plane ? kLinear : 1e-6;
     for (const TopoDS_Shape& other : others)
         for (TopExp_Explorer oe(other, TopAbs_FACE); oe.More(); oe.Next()) {
             const Wall n = wall_of(TopoDS::Face(oe.Current()));
-            if (!n.plane || w.normal.IsParallel(n.normal, kAngular)) continue;
-            // How far the face reaches to each side of the neighbour's plane.
-            double lo = 0, hi = 0;
-            for (TopExp_Explorer ve(out, TopAbs_VERTEX); ve.More(); ve.Next()) {
-                const double d =
-                    gp_Vec(n.pln.Location(), BRep_Tool::Pnt(TopoDS::Vertex(ve.Current()))).Dot(gp_Vec(n.normal));
-                lo = std::min(lo, d);
-                hi = std::max(hi, d);
+            if (!n.plane) {
+                out = cut_at_surface(out, w.plane, TopoDS::Face(oe.Current()), reach, solid);
+                continue;
             }
-            if (!(lo < -kLinear && hi > kLinear)) continue;
+            if (w.plane && w.normal.IsParallel(n.normal, kAngular)) continue;
+            // How far the face reaches to each side of the neighbour's plane.
+            auto [lo, hi] = reach_across(out, w.plane, n.pln, n.normal);
+            if (!(lo < -crossing_tolerance && hi > crossing_tolerance)) continue;
             bool ahead = hi <= reach && -lo > reach, behind = -lo <= reach && hi > reach;
             if (!ahead && !behind && solid.IsNull()) continue;
             BRepAlgoAPI_Section crossing(out, n.pln, true);
             if (!crossing.IsDone() || crossing.HasErrors()) continue;
+            std::vector<gp_Pnt> along;
+            if (w.plane)
+                for (TopExp_Explorer ve(crossing.Shape(), TopAbs_VERTEX); ve.More(); ve.Next())
+                    along.push_back(BRep_Tool::Pnt(TopoDS::Vertex(ve.Current())));
+            else
+                along = points_along(crossing.Shape());
             bool passes = false;
-            for (TopExp_Explorer ve(crossing.Shape(), TopAbs_VERTEX); ve.More(); ve.Next()) {
-                BRepExtrema_DistShapeShape near(ve.Current(), oe.Current());
+            for (const gp_Pnt& p : along) {
+                BRepExtrema_DistShapeShape near(BRepBuilderAPI_MakeVertex(p).Vertex(), oe.Current());
                 passes = near.IsDone() && near.Value() <= reach;
                 if (!passes) break;
             }
@@ -723,7 +1142,7 @@ TopoDS_Shape cut_back(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& 
                 const auto leaves = [&](const gp_Dir& towards) {
                     BRepAlgoAPI_Common part(out, box_towards(towards));
                     if (!part.IsDone() || part.HasErrors()) return false;
-                    BRepClass3d_SolidClassifier in(solid, centre_of(part.Shape()), kLinear);
+                    BRepClass3d_SolidClassifier in(solid, point_on(part.Shape(), w.plane), kLinear);
                     return in.State() == TopAbs_OUT;
                 };
                 const bool out_ahead = leaves(n.normal), out_behind = leaves(n.normal.Reversed());

@@ -24,15 +24,23 @@
  * towards the first opposite face: a plane by half the gap along its normal; a
  * cylinder, cone or sphere to the mean of the two radii (cones: the
  * radii in one plane across the axis) about the same axis or centre, over
- * the same parameter span (a cone: the same axial span); a free-form face
- * as a B-surface fitted through the points halfway between 15 x 15 points
- * of the face and their nearest points on the opposite face. The sheet
+ * the same parameter span (a cone: the same axial span; a cylinder's or
+ * sphere's face trimmed to less than its parameter box, as a tube cut by a
+ * slanted plane, keeps its own outline, carried along its normals; a
+ * cone's, carried across the axis to the points of the same parameters);
+ * a free-form face as a B-surface fitted through the points halfway
+ * between 15 x 15 points of the face's parameter box and their nearest
+ * points on the opposite face (a face trimmed to less than its box: the
+ * part inside what the face sweeps along its normals across the wall,
+ * its own outline carried along its normals). The sheet
  * keeps only the part across from the opposite faces (the first and those
  * of the others that bound the wall with the first face): the part inside
- * the solids they sweep along their normals to the first side (their
- * simple offsets by the thickness; for cones, the part on their own
+ * the solids they sweep along their normals to the first side (a plane's
+ * prism, other faces' simple offsets by the thickness; for cones, the part on their own
  * halfway faces), so that sides of different spans give the span they
- * share. Sides that share none raise KERNEL_ERR_DEGENERATE. A face that is not opposite the other (ZQ_FACES_opposite) raises
+ * share. A span that falls apart (one side whole, the other in pieces
+ * apart) gives a sheet body of one shell for each piece, in a compound.
+ * Sides that share none raise KERNEL_ERR_DEGENERATE. A face that is not opposite the other (ZQ_FACES_opposite) raises
  * KERNEL_ERR_WRONG_ENTITY.
  *
  * ZQ_SHEETS_meet (n, sheets, reach, body, made out): each planar sheet grown up
@@ -59,9 +67,23 @@
  * B-surface extended past its ends): a planar sheet's edge of any curve by
  * its offset across the plane (a closed edge by the ring between the two),
  * a cylinder's, cone's, sphere's or B-surface's edge that runs along one of
- * its parameters along the other; the nearest neighbour met, whose sheet
- * lies within `reach` of the piece added. Other edges of curved sheets do
- * not grow, and curved sheets are not cut back. */
+ * its parameters along the other, and an edge that runs along neither (an
+ * ellipse where a slanted plane cut a tube) along the parameter it runs
+ * across, when it runs one way along the other (in two halves, each
+ * within a period); the nearest neighbour met, whose sheet lies within
+ * `reach` of the piece added. Curved edges that double back along both
+ * parameters do not grow.
+ * Curved sheets are cut back as planar ones are, by the planes of their
+ * planar neighbours (any plane that crosses them; how far they reach past
+ * it measured by their tight box, the crossing sampled along its curves,
+ * an overshoot judged at the point of the piece nearest its centre).
+ * Any sheet is cut back by its curved neighbours too: split by the
+ * neighbour's surface (extended across the whole sheet) where the crossing
+ * lies within `reach` of the neighbour's sheet, the pieces that reach at
+ * most `reach` from the surface go while another reaches further (a stub),
+ * or, given the body, the pieces whose point nearest their centre lies
+ * outside it while another's lies in it (an overshoot, as where a plate's
+ * sheet runs on into a tube's hollow). */
 #ifndef HOST_KERNEL_OPS_MIDSURFACE_H
 #define HOST_KERNEL_OPS_MIDSURFACE_H
 

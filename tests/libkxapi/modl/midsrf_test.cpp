@@ -225,6 +225,89 @@ TEST_F(Midsrf, ConeSphereAndFreeFormWallsGiveTheirHalfwaySheets) {
     }
 }
 
+// Walls of a cone and of a free-form face cut by a slanted plane: each
+// side's own outline is carried onto the halfway sheet, which keeps the
+// part across from both sides (at each place the lower of the two cuts).
+// The frustum of the test above cut by z = 20 + x / 4: at the angle a round
+// the axis (c = cos a) the outside (r = 30 - z/3) ends at (20 + 30c/4) /
+// (1 + c/12), the inside (26 - z/3) at (20 + 26c/4) / (1 + c/12); over the
+// lower one t the middle cone (28 - z/3, its slant sqrt 10 / 3 per unit of
+// height) spans sqrt 10 / 3 (28 t - t^2 / 6) per unit of angle. The arch
+// (radii 60 and 56, 60 degrees, y 1000..1040) cut by the upright plane
+// y = 1020 + x / 2: at the angle p from its crown the outside ends at
+// y = 1020 + 30 sin p, the inside at 1020 + 28 sin p; the middle arch of
+// 58 spans 58 (20 pi / 3 - 2 (1 - cos 30 degrees)).
+TEST_F(Midsrf, TrimmedConeAndFreeFormSidesKeepTheirOwnOutline) {
+    const auto solid = [&](const char* kind, std::vector<const char*> sizes, std::vector<double> numbers,
+                           tag target, int sign) {
+        unsigned int f = 0;
+        EXPECT_EQ(FEAT_create(part_, kind, static_cast<int>(sizes.size()), sizes.data(),
+                              static_cast<int>(numbers.size()), numbers.data(), 0, nullptr, target, sign, &f),
+                  0);
+        return FREC_ask_body(f);
+    };
+    // Everything beyond the plane through the point with the normal: the
+    // flat end of a wide cylinder standing on it.
+    const auto cut_by_plane = [&](tag body, std::array<double, 3> at, std::array<double, 3> normal) {
+        solid("CYLINDER", {"400", "200"}, {at[0], at[1], at[2], normal[0], normal[1], normal[2]}, body,
+              FEAT_SIGN_SUBTRACT);
+    };
+    double cone_area = 0;
+    const int steps = 2000;  // Simpson's rule round the axis (the integrand has a kink at c = 0 only)
+    for (int i = 0; i <= steps; ++i) {
+        const double a = 2 * kPi * i / steps, c = std::cos(a);
+        const double t = (20 + std::min(30 * c, 26 * c) / 4) / (1 + c / 12);
+        const double weight = (i == 0 || i == steps) ? 1 : (i % 2 ? 4 : 2);
+        cone_area += weight * std::sqrt(10.0) / 3 * (28 * t - t * t / 6);
+    }
+    cone_area *= 2 * kPi / steps / 3;
+    struct Row {
+        const char* name;
+        std::function<tag()> make;
+        double area, whole, tolerance;  // the sheet's, and that of the uncut wall's
+    } rows[] = {
+        {"cone",
+         [&] {
+             const tag body = solid("CONE", {"60", "40", "30"}, {0, 0, 0, 0, 0, 1}, NULL_TAG, FEAT_SIGN_NEW);
+             solid("CONE", {"54", "30", "36"}, {0, 0, -3, 0, 0, 1}, body, FEAT_SIGN_SUBTRACT);
+             cut_by_plane(body, {0, 0, 20}, {-1, 0, 4});
+             return body;
+         },
+         cone_area, kPi * (28 + 18) * 10 * std::sqrt(10.0), 1e-3},
+        {"free-form",
+         [&] {
+             std::vector<double> cloud;
+             for (int i = 0; i <= 12; ++i)
+                 for (int j = 0; j <= 4; ++j) {
+                     const double x = -30 + 5.0 * i;
+                     cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
+                 }
+             double directions[6] = {1, 0, 0, 0, 1, 0};
+             tag arch = NULL_TAG, thick = NULL_TAG;
+             EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
+                                                      reinterpret_cast<double(*)[3]>(cloud.data()), directions,
+                                                      nullptr, 3, 3, 4, 1, 0, nullptr, nullptr, nullptr, &arch),
+                       0);
+             EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
+             const tag body = FREC_ask_body(thick);
+             cut_by_plane(body, {0, 1020, 0}, {-1, 2, 0});
+             return body;
+         },
+         58 * (20 * kPi / 3 - 2 * (1 - std::cos(kPi / 6))), 58 * (kPi / 3) * 40, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const tag body = row.make();
+        tag mid = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        ASSERT_EQ(KX_MODL_auto_midsrf_feature(mid), 0);
+        const std::vector<tag> pairs = pairs_of(mid);
+        ASSERT_EQ(pairs.size(), 1u);
+        const tag sheet = ask(pairs[0]).midsurface;
+        EXPECT_NEAR(area(sheet), row.area, row.tolerance) << "the uncut wall's: " << row.whole;
+    }
+}
+
 TEST_F(Midsrf, DefinedAndSelectedPairsAskBackTheirFacesAndLists) {
     const tag plate = FREC_ask_body(plate_feature(part_, {0, 0, 200}, {"100", "50", "6"}));
     const tag top = face_of(plate, 0, 0, 1), bottom = face_of(plate, 0, 0, -1);
@@ -545,6 +628,299 @@ TEST_F(MidsrfL, TrimmingCarriesABSurfaceOnAlongItself) {
     EXPECT_NEAR(area(sheet_of(arm)), 49.0 * 50, 1e-6);
     ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
     EXPECT_NEAR(area(sheet_of(web)) / before, 61.0 / 60, 1e-9);
+}
+
+// The planar faces of the body with the outward normal +z or -z at the
+// height z.
+std::vector<tag> level_faces(tag body, double z, double sense) {
+    std::vector<tag> out;
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, s = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &s);
+        if (type == ZQ_SURF_PLANE && std::fabs(p[2] - z) < 1e-9 && s * d[2] * sense > 0.999)
+            out.push_back(host::kernel::object_of(f));
+    }
+    return out;
+}
+// The body's cylindrical face of the radius.
+tag cylinder_face(tag body, double radius) {
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        int type = 0, s = 0;
+        double p[3], d[3], r1 = 0, r2 = 0;
+        ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &s);
+        if (type == ZQ_SURF_CYLINDER && std::fabs(r1 - radius) < 1e-9) return host::kernel::object_of(f);
+    }
+    return NULL_TAG;
+}
+int face_count(tag body) { return static_cast<int>(host::kernel::faces_of(host::kernel::entity_of(body)).size()); }
+// The height of the body's point farthest along +z (up 1) or -z (up -1).
+double extreme_z(tag body, double up) {
+    const double along[3] = {0, 0, up};
+    double p[3] = {};
+    ZQ_ENTITY_ask_extreme(host::kernel::entity_of(body), along, p);
+    return p[2];
+}
+
+// A plate 100 x 50 x 4 with a pocket 12 wide and 1 deep across its top
+// (x 30..42): the top falls into two pieces (x 0..30 and 42..100) over the
+// whole bottom. The midsurface (z = 602) is one sheet of two faces over the
+// pieces, made from the bottom (the second piece found lying across the
+// wall as the first does) or from both pieces: (30 + 58) x 50. The pocket
+// made 20 wide, the update leaves (30 + 50) x 50, and the part file keeps
+// the sheet of two faces.
+TEST_F(MidsrfL, SpanThatFallsApartGivesASheetOfSeveralFaces) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 600}, {"100", "50", "4"}));
+    unsigned int pocket = 0;
+    const char* sizes[3] = {"12", "52", "2"};
+    const double at[3] = {30, -1, 603};
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, sizes, 3, at, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &pocket), 0);
+    std::vector<tag> pieces = level_faces(body, 604, 1);
+    const tag bottom = face_at(body, {0, 0, -1}, -600);
+    ASSERT_EQ(pieces.size(), 2u);
+    ASSERT_NE(bottom, NULL_TAG);
+    double b0[6] = {};
+    ZQ_TOPOL_find_box(host::kernel::entity_of(pieces[0]), b0);
+    if (b0[0] > 1) std::swap(pieces[0], pieces[1]);  // the left piece first
+    const tag left = pieces[0], right = pieces[1];
+    struct Row {
+        const char* name;
+        tag face_1, face_2;
+        std::vector<tag> side_1, side_2;
+    } rows[] = {{"from the whole bottom", bottom, right, {bottom}, {right}},
+                {"from the top's pieces", left, bottom, {left, right}, {bottom}}};
+    std::vector<tag> made;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tag mid = NULL_TAG, pair = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        List one(row.side_1), two(row.side_2);
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, row.face_1, row.face_2, one.list, two.list, &pair), 0);
+        const tag sheet = sheet_of(pair);
+        int kind = 0;
+        ASSERT_EQ(KX_MODL_ask_body_type(sheet, &kind), 0);
+        EXPECT_EQ(kind, ZQ_BODY_SHEET);
+        EXPECT_EQ(face_count(sheet), 2);
+        EXPECT_NEAR(area(sheet), (30.0 + 58) * 50, 1e-6);
+        const std::array<double, 6> b = box(sheet);
+        EXPECT_NEAR(b[2], 602, 1e-6);
+        EXPECT_NEAR(b[5], 602, 1e-6);
+        EXPECT_NEAR(b[0], 0, 1e-6);
+        EXPECT_NEAR(b[3], 100, 1e-6);
+        EXPECT_EQ(marks(), 0);
+        made.push_back(pair);
+    }
+    set_formula(pocket, 0, "20");
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    for (tag pair : made) {
+        EXPECT_NEAR(area(sheet_of(pair)), (30.0 + 50) * 50, 1e-6);
+        EXPECT_EQ(face_count(sheet_of(pair)), 2);
+    }
+    const std::map<unsigned int, unsigned int> read = reopen_part(part_, [] {
+        Midsrf::fresh();
+        ASSERT_EQ(KX_initialize(), 0);
+    });
+    const tag sheet = ask(read.at(made[0])).midsurface;
+    EXPECT_NEAR(area(sheet), (30.0 + 50) * 50, 1e-6);
+    EXPECT_EQ(face_count(sheet), 2);
+}
+
+// A tube of radii 20 and 23 (z 0..60, about x = y = 50) under a lid
+// 100 x 100 x 2 (z 60..62): the lid's bottom falls into the disc inside
+// the tube and the square outside it, so the lid's midsurface (z = 61) is
+// the square less the ring of radii 20..23, a sheet of two faces. The
+// tube's is a cylinder of radius 21.5 selected for it that runs to z =
+// 62.5, a stub 1.5 past the lid's within the reach of 3 (the tube's wall),
+// or to z = 75, 14 past and out of the body (its top at 62). Trimmed, the
+// lid's faces grow out to the cylinder from either side, to the whole
+// square, and the cylinder is cut back to the lid's plane: 2 pi 21.5 x 61.
+// A tube that runs on through the lid to z = 75 holds the cylinder to
+// z = 75 inside it: it stays whole (as the top of a T), and the lid's
+// hole of radius 23 closes in to it.
+TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
+    const double ring = kPi * (23 * 23 - 20 * 20);
+    struct Row {
+        double sheet_top;
+        const char *tube, *hole;  // their heights (the hole from z = -1)
+        int lid_faces;
+        double lid_before, lid_after, kept;
+    } rows[] = {{62.5, "60", "61", 2, 10000 - ring, 10000, 61},
+                {75, "60", "61", 2, 10000 - ring, 10000, 61},
+                {75, "75", "77", 1, 10000 - kPi * 23 * 23, 10000 - kPi * 21.5 * 21.5, 75}};
+    double y = 0;  // each beside the one before
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sheet_top);
+        SCOPED_TRACE(row.tube);
+        const tag body = FREC_ask_body(plate_feature(part_, {0, y, 60}, {"100", "100", "2"}));
+        const char* outer[2] = {"46", row.tube};
+        const char* inner[2] = {"40", row.hole};
+        const double axis[6] = {50, y + 50, 0, 0, 0, 1}, below[6] = {50, y + 50, -1, 0, 0, 1};
+        unsigned int tube = 0, hole = 0;
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, body, FEAT_SIGN_UNITE, &tube), 0);
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, below, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+        const tag lid_top = face_at(body, {0, 0, 1}, 62);
+        std::vector<tag> undersides = level_faces(body, 60, -1);
+        const tag out_cyl = cylinder_face(body, 23), in_cyl = cylinder_face(body, 20);
+        // The square outside the tube, and the disc inside when it is closed.
+        ASSERT_EQ(undersides.size(), static_cast<std::size_t>(row.lid_faces));
+        for (tag f : {lid_top, out_cyl, in_cyl}) ASSERT_NE(f, NULL_TAG);
+        double b0[6] = {};
+        ZQ_TOPOL_find_box(host::kernel::entity_of(undersides[0]), b0);
+        if (b0[3] - b0[0] < 99) std::swap(undersides[0], undersides[1]);  // the square's first
+        // The cylinder of radius 21.5 from z = 0 to the top, as a sheet.
+        const double base[3] = {50, y + 50, 0}, up[3] = {0, 0, 1};
+        int solid = 0, cylinder = 0;
+        ZQ_BODY_make_cylinder(base, up, 21.5, row.sheet_top, &solid);
+        for (int f : host::kernel::faces_of(solid)) {
+            int type = 0, s = 0;
+            double p[3], d[3], r1 = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &s);
+            if (type == ZQ_SURF_CYLINDER) ZQ_FACES_make_sheet(1, &f, &cylinder);
+        }
+        ASSERT_NE(cylinder, 0);
+        ZQ_ENTITY_delete(solid);
+        const tag tube_sheet = host::kernel::object_of(cylinder);
+        tag mid = NULL_TAG, lid = NULL_TAG, wall = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        List l1({lid_top}), l2({undersides[0]}), w1({out_cyl}), w2({in_cyl});
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, lid_top, undersides[0], l1.list, l2.list, &lid), 0);
+        ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, tube_sheet, w1.list, w2.list, &wall), 0);
+        EXPECT_NEAR(area(sheet_of(lid)), row.lid_before, 1e-6);
+        EXPECT_EQ(face_count(sheet_of(lid)), row.lid_faces);
+        EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * row.sheet_top, 1e-6);
+        ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+        const auto check = [&] {
+            const tag l = sheet_of(lid), w = sheet_of(wall);
+            EXPECT_NEAR(area(w), 2 * kPi * 21.5 * row.kept, 1e-5);
+            EXPECT_NEAR(box(w)[5], row.kept, 1e-6);
+            EXPECT_NEAR(box(w)[2], 0, 1e-6);
+            EXPECT_NEAR(area(l), row.lid_after, 1e-5);
+            EXPECT_NEAR(extreme_z(l, -1), 61, 1e-6);
+            EXPECT_NEAR(extreme_z(l, 1), 61, 1e-6);
+        };
+        check();
+        EXPECT_EQ(marks(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        check();
+        y += 200;
+    }
+}
+
+// A tube of radii 20 and 23 (z 0..40, about x = y = 50) with a rib
+// 2 thick (z 19..21, y 45..55) out to x = 100. The rib's midsurface is a
+// plane sheet of one's own (z = 20, y 45..55) from x = 70.5, a stub up to
+// 1 past the tube's (the cylinder of 21.5) within the reach of 3, or from
+// x = 60, 11.5 past it into the tube's hollow. Trimmed, the sheet is cut
+// back where the cylinder crosses it: the part beyond x = 100 - the arc,
+// 500 - (5 sqrt(21.5^2 - 25) + 21.5^2 asin(5 / 21.5)). A rib that runs on
+// inside the tube from x = 55 holds the sheet: it stays whole.
+TEST_F(MidsrfL, TrimmingCutsBackASheetThatRunsPastACurvedNeighbour) {
+    const double arc = 5 * std::sqrt(21.5 * 21.5 - 25) + 21.5 * 21.5 * std::asin(5 / 21.5);
+    struct Row {
+        double from, rib_from;  // where the sheet and the rib start
+        double kept;
+    } rows[] = {{70.5, 70, 500 - arc}, {60, 70, 500 - arc}, {60, 55, 400}};
+    double y = 0;  // each beside the one before
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.from);
+        SCOPED_TRACE(row.rib_from);
+        const char* outer[2] = {"46", "40"};
+        const char* inner[2] = {"40", "42"};
+        const double axis[6] = {50, y + 50, 0, 0, 0, 1}, below[6] = {50, y + 50, -1, 0, 0, 1};
+        unsigned int tube = 0, hole = 0;
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, axis, 0, nullptr, 0, FEAT_SIGN_NEW, &tube), 0);
+        const tag body = FREC_ask_body(tube);
+        ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, below, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &hole), 0);
+        const std::string length = std::to_string(100 - row.rib_from);
+        plate_feature(part_, {row.rib_from, y + 45, 19}, {length.c_str(), "10", "2"}, body);
+        const std::vector<tag> tops = level_faces(body, 21, 1), bottoms = level_faces(body, 19, -1);
+        const tag out_cyl = cylinder_face(body, 23), in_cyl = cylinder_face(body, 20);
+        ASSERT_FALSE(tops.empty());
+        ASSERT_FALSE(bottoms.empty());
+        for (tag f : {out_cyl, in_cyl}) ASSERT_NE(f, NULL_TAG);
+        // The plane sheet: the top of a block standing under it.
+        const double origin[3] = {row.from, y + 45, 10}, size[3] = {100 - row.from, 10, 10};
+        int block = 0, rib_sheet = 0;
+        ZQ_BODY_make_block(origin, size, &block);
+        for (int f : host::kernel::faces_of(block)) {
+            int type = 0, s = 0;
+            double p[3], d[3], r1 = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r1, &r2, &s);
+            if (type == ZQ_SURF_PLANE && std::fabs(p[2] - 20) < 1e-9) ZQ_FACES_make_sheet(1, &f, &rib_sheet);
+        }
+        ZQ_ENTITY_delete(block);
+        ASSERT_NE(rib_sheet, 0);
+        tag mid = NULL_TAG, rib = NULL_TAG, wall = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+        List r1({tops[0]}), r2({bottoms[0]}), w1({out_cyl}), w2({in_cyl});
+        ASSERT_EQ(KX_MODL_cre_sel_facepair_feat(mid, host::kernel::object_of(rib_sheet), r1.list, r2.list, &rib), 0);
+        ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, out_cyl, in_cyl, w1.list, w2.list, &wall), 0);
+        EXPECT_NEAR(area(sheet_of(rib)), (100 - row.from) * 10, 1e-6);
+        // The cylinder less where the rib joins the tube's outside: as it was.
+        const double wall_area = area(sheet_of(wall));
+        ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+        const auto check = [&] {
+            const tag r = sheet_of(rib);
+            EXPECT_NEAR(area(r), row.kept, 1e-5);
+            EXPECT_NEAR(area(sheet_of(wall)), wall_area, 1e-5);
+            EXPECT_NEAR(box(r)[3], 100, 1e-6);
+            EXPECT_NEAR(extreme_z(r, 1), 20, 1e-6);
+            EXPECT_NEAR(extreme_z(r, -1), 20, 1e-6);
+        };
+        check();
+        EXPECT_EQ(marks(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        check();
+        y += 200;
+    }
+}
+
+// A tube of radii 20 and 23 leaning 3 in 4 (its axis (0.6, 0, 0.8) through
+// (50, 50, 1)) standing in a floor 100 x 100 x 2, its top square to its
+// axis 40 up the axis from the floor's middle plane. The floor's top cuts
+// the tube's outside in an ellipse, so the tube's midsurface (radius 21.5)
+// ends below in a curve along neither of its parameters: 1.25 + 17.25 cos
+// a up the axis at the angle a round it, 2 pi 21.5 (40 - 1.25) in all. The
+// floor's midsurface (z = 1) is the square less the outside's ellipse of
+// half axes 23 / 0.8 and 23. Trimmed (reach 3), the tube's sheet is carried
+// on along its rulings down to the floor's (z = 1, where 16.125 cos a up
+// the axis): 2 pi 21.5 x 40; the floor's closes in to the ellipse where the
+// cylinder of 21.5 crosses it, of half axes 21.5 / 0.8 and 21.5.
+TEST_F(MidsrfL, TrimmingCarriesATubeOnAcrossItsSlantedEnd) {
+    const tag body = FREC_ask_body(plate_feature(part_, {0, 0, 0}, {"100", "100", "2"}));
+    const char* outer[2] = {"46", "70"};
+    const char* inner[2] = {"40", "80"};
+    const char* below[3] = {"200", "200", "40"};
+    const double outer_axis[6] = {32, 50, -23, 0.6, 0, 0.8}, inner_axis[6] = {29, 50, -27, 0.6, 0, 0.8};
+    const double corner[3] = {-50, -50, -40};
+    unsigned int f = 0;
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, outer, 6, outer_axis, 0, nullptr, body, FEAT_SIGN_UNITE, &f), 0);
+    ASSERT_EQ(FEAT_create(part_, "BLOCK", 3, below, 3, corner, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &f), 0);
+    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, inner, 6, inner_axis, 0, nullptr, body, FEAT_SIGN_SUBTRACT, &f), 0);
+    const tag top = face_at(body, {0, 0, 1}, 2), bottom = face_at(body, {0, 0, -1}, 0);
+    const tag out_cyl = cylinder_face(body, 23), in_cyl = cylinder_face(body, 20);
+    for (tag t : {top, bottom, out_cyl, in_cyl}) ASSERT_NE(t, NULL_TAG);
+    tag mid = NULL_TAG, floor = NULL_TAG, wall = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_midsrf_feature(body, &mid), 0);
+    List f1({top}), f2({bottom}), w1({out_cyl}), w2({in_cyl});
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, top, bottom, f1.list, f2.list, &floor), 0);
+    ASSERT_EQ(KX_MODL_cre_def_facepair_feat(mid, out_cyl, in_cyl, w1.list, w2.list, &wall), 0);
+    EXPECT_NEAR(area(sheet_of(wall)), 2 * kPi * 21.5 * (40 - 1.25), 1e-3);
+    EXPECT_NEAR(area(sheet_of(floor)), 10000 - kPi * 28.75 * 23, 1e-3);
+    EXPECT_NEAR(extreme_z(sheet_of(wall), -1), 2 - 0.9, 1e-6);  // the lowest of 2 + 0.9 cos a
+    ASSERT_EQ(KX_MODL_trim_midsrf_feature(mid), 0);
+    const auto check = [&] {
+        const tag fl = sheet_of(floor), w = sheet_of(wall);
+        EXPECT_NEAR(area(w), 2 * kPi * 21.5 * 40, 1e-3);
+        EXPECT_NEAR(extreme_z(w, -1), 1, 1e-6);
+        EXPECT_NEAR(extreme_z(w, 1), 1 + 40 * 0.8 + 21.5 * 0.6, 1e-6);  // the top's rim
+        EXPECT_NEAR(area(fl), 10000 - kPi * 26.875 * 21.5, 1e-3);
+        EXPECT_NEAR(box(fl)[2], 1, 1e-6);
+    };
+    check();
+    EXPECT_EQ(marks(), 0);
+    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+    check();
 }
 
 TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {
