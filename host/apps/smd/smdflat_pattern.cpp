@@ -425,28 +425,30 @@ namespace hs = host::smdflat;
 extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
     auto call = HOST_ENTRY(layout);
     call.need(layout);
+    // The settings as a part's default preferences give them, asked
+    // before the block is taken (an error of theirs leaves nothing).
+    SMDFLAT_layout_t d{};
+    d.placement = 1;
+    d.lines = SMDFLAT_LINES_ALL;
+    d.layer = SMDUTL_ask_def_fp_layer(0);
+    d.chord_tol = SMDUTL_ask_def_fp_chord_tol(0);
+    d.angle_tol = SMDUTL_ask_def_fp_angle_tol(0);
+    d.auto_update = SMDUTL_ask_def_fp_auto_update(0);
+    d.grid_size = SMDUTL_ask_def_fp_grid_size(0);
+    d.constraint = SMDUTL_ask_def_fp_constraint(0);
+    d.curve_set = SMDUTL_ask_def_fp_curve_set(0);
+    d.formblk_lines = SMDUTL_output_fp_formblk_lines(0);
+    d.use_baf = SMDUTL_ask_fp_use_baf(0);
+    d.mult_fp = SMDUTL_ask_def_fp_mult_fp(0);
     // One block: the record, then its formula and name texts. The lists
     // are the host's own memory, given back with the record.
     void* block = SM_alloc(sizeof(SMDFLAT_layout_t) + SMDFLAT_FORMULA_CHARS + SMDFLAT_NAME_BUFFER);
     auto* l = static_cast<SMDFLAT_layout_t*>(block);
-    *l = SMDFLAT_layout_t{};
-    l->placement = 1;
-    l->lines = SMDFLAT_LINES_ALL;
+    *l = d;
     l->baf = static_cast<char*>(block) + sizeof(SMDFLAT_layout_t);
     std::memset(l->baf, 0, SMDFLAT_FORMULA_CHARS);
     l->name = l->baf + SMDFLAT_FORMULA_CHARS;
     std::memset(l->name, 0, SMDFLAT_NAME_BUFFER);
-    // The other settings as a part's default preferences give them.
-    l->layer = SMDUTL_ask_def_fp_layer(0);
-    l->chord_tol = SMDUTL_ask_def_fp_chord_tol(0);
-    l->angle_tol = SMDUTL_ask_def_fp_angle_tol(0);
-    l->auto_update = SMDUTL_ask_def_fp_auto_update(0);
-    l->grid_size = SMDUTL_ask_def_fp_grid_size(0);
-    l->constraint = SMDUTL_ask_def_fp_constraint(0);
-    l->curve_set = SMDUTL_ask_def_fp_curve_set(0);
-    l->formblk_lines = SMDUTL_output_fp_formblk_lines(0);
-    l->use_baf = SMDUTL_ask_fp_use_baf(0);
-    l->mult_fp = SMDUTL_ask_def_fp_mult_fp(0);
     *layout = l;
 }
 
