@@ -1109,11 +1109,24 @@ enum kx_band {
     X(KX_MODL_ERR_SMSLOT_DEPTH_TYPE, 1935002)   \
     X(KX_MODL_ERR_SMSLOT_DIRECTION, 1935003)    \
     X(KX_MODL_ERR_SMSLOT_ORIGIN, 1935004)
-/* Flat patterns of sheet-metal bodies. */
+/* Flat patterns of sheet-metal bodies: no flat pattern, no bend line, a
+ * placement other than 0; flat-pattern preferences that the flat cannot
+ * follow when it is made or updated (a grid size other than 0, the
+ * bend-allowance formula switched off, a constraint or curve set other than
+ * 0, formblock lines, a second flat pattern of a body while several are not
+ * allowed, a layer outside 1 to 256, a name longer than 30 characters). */
 #define KX_SMD_FLAT_CODES(X)                       \
     X(KX_SMD_ERR_NO_FLAT_PATTERN, 1467001)         \
     X(KX_SMD_ERR_NO_BEND_LINE_DATA, 1467002)       \
-    X(KX_SMD_ERR_BAD_FLAT_PLACEMENT, 1467003)
+    X(KX_SMD_ERR_BAD_FLAT_PLACEMENT, 1467003)      \
+    X(KX_SMD_ERR_FLAT_GRID, 1467004)               \
+    X(KX_SMD_ERR_FLAT_NO_BAF, 1467005)             \
+    X(KX_SMD_ERR_FLAT_CONSTRAINT, 1467006)         \
+    X(KX_SMD_ERR_FLAT_CURVE_SET, 1467007)          \
+    X(KX_SMD_ERR_FLAT_FORMBLK, 1467008)            \
+    X(KX_SMD_ERR_FLAT_ONE_PER_BODY, 1467009)       \
+    X(KX_SMD_ERR_FLAT_LAYER, 1467010)              \
+    X(KX_SMD_ERR_FLAT_NAME, 1467016)
 
 /* Codes of forming tables and bend sequences (host codes, no texts in
  * the interface's tables; the host's message carries the detail). */

@@ -215,7 +215,13 @@ KXAPI int KX_SMD_ask_bend_line_data(tag bend_line, double* radius, double* angle
                                     double* developed, tag* face, tag* flat_pattern);
 /* The flat pattern of the body of `face` (a planar face of a sheet of
  * constant thickness: the stationary face, which stays in place); the two
- * placement arguments must be 0. */
+ * placement arguments must be 0. The work part's flat-pattern preferences
+ * decide its placement, lines, name, layer, tolerances (curved outline
+ * edges as chords) and auto update, which it keeps through its updates;
+ * refused (kx_codes.h, KX_SMD_FLAT_CODES): a grid size or constraint or
+ * curve set other than 0, formblock lines, the bend-allowance formula off,
+ * a layer outside 1 to 256, a name over 30 characters, and a second flat
+ * pattern of a body while several are not allowed. */
 KXAPI int KX_SMD_create_flat_pattern(int placement_a, int placement_b, tag face, tag* flat_pattern);
 KXAPI int KX_SMD_delete_flat_pattern(tag flat_pattern);
 /* Makes the flat pattern *flat_pattern of `object` (its owner or itself)

@@ -246,8 +246,10 @@ KXAPI int KX_SMD_update_flat_pattern(tag object, tag* flat) {
                 const tag kept = table_record(table, SMDFLAT_RECORD_FLAT);
                 const tag owner = table_record(table, SMDFLAT_RECORD_OWNER);
                 if (kept == NULL_TAG || kept != now || (owner != object && kept != object)) continue;
+                // The structure of the flat pattern updated: a body with
+                // several flat patterns would answer its first one's.
                 Layout layout;
-                if (const int s = SMDFLAT_ask_structure(object, layout.p)) return s;
+                if (const int s = SMDFLAT_ask_structure(kept, layout.p)) return s;
                 LM_open_list_for_delete();
                 if (const int s = SMDFLAT_update_flat_pattern(table, &now, 1, layout.p)) return s;
                 layout.free();

@@ -23,31 +23,53 @@
  * layout's global_baf is set.
  *
  * SMDFLAT__initialize_layout / SMDFLAT__free_layout: a working record
- * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula text; its
- * lists are the library's own memory), and its release with its lists.
- * SMDFLAT_load_layout_from_prefs (part, layout): placement and formula from
- * the part's sheet-metal preferences (SMDUTL_ask_def_fp_location, the
- * default formula SMDUTL_ask_def_baf, global_baf from
- * SMDUTL_ask_def_use_global_baf), and the lines the flat is given
- * from its line switches (contour, tangent and centre lines; a flat has no
- * formblock lines to switch). A new layout gives every line.
+ * (SMDFLAT_layout_t), empty (one SM_alloc block with its formula and name
+ * texts; its lists are the library's own memory), and its release with its
+ * lists. A new layout gives every line, no name, and the other settings of
+ * a part's default preferences.
+ * SMDFLAT_load_layout_from_prefs (part, layout): every setting from the
+ * part's sheet-metal preferences: placement (SMDUTL_ask_def_fp_location),
+ * the default formula (SMDUTL_ask_def_baf) and global_baf
+ * (SMDUTL_ask_def_use_global_baf), the lines the flat is given from the
+ * line switches (contour, tangent and centre lines), and the flat-pattern
+ * preferences name, layer, chord and angle tolerances, auto update, grid
+ * size, constraint, curve set, formblock lines, use of the formula and
+ * several flat patterns.
  * SMDFLAT_fill_structure (face, uv, layout): 0 when `face` (an object) is a
  * planar face of a sheet of constant thickness (the stationary face, put
  * in as face entry of kind 0), else the host's code (nothing changed).
  * SMDFLAT_create_flat_pattern (body, a, b, layout, flat): unfolds `body`
  * from the layout's stationary face; a and b place the flat and must be 0
  * (the flat stays where the layout's placement puts it), else
- * SMDFLAT_ERR_BAD_PLACEMENT. *flat the flat sheet body. Answers 0 or the
- * host's code, the model unchanged.
+ * SMDFLAT_ERR_BAD_PLACEMENT. *flat the flat sheet body, named with the
+ * layout's name (none for ""), on the layout's layer with its lines, its
+ * curved outline edges drawn as chords within the layout's tolerances.
+ * Refused, nothing made: a grid size other than 0 (SMDFLAT_ERR_GRID), the
+ * formula switched off (SMDFLAT_ERR_NO_BAF), a constraint or curve set
+ * other than 0 (SMDFLAT_ERR_CONSTRAINT, SMDFLAT_ERR_CURVE_SET), formblock
+ * lines switched on (SMDFLAT_ERR_FORMBLK: the host makes no forming
+ * blocks), a layer outside 1 to 256 (SMDFLAT_ERR_LAYER), a name longer than
+ * an object's (SMDFLAT_ERR_NAME), and, while several flat patterns are not
+ * allowed, a body that has one (SMDFLAT_ERR_ONE_PER_BODY). Answers 0 or
+ * the host's code, the model unchanged.
  * SMDFLAT_ask_structure (object, layout): the layout of the flat pattern
  * of `object` (its flat body or its owner): face entries (0 the stationary
  * face, 1 the flat's face, 2 each bend's face in the owner), added-curve
- * entries (the lines: kind 0 contour, 1 tangent, 2 bend line), placement
- * and formula; SMDFLAT_ERR_NO_FLAT_PATTERN when it has none.
+ * entries (the lines: kind 0 contour, 1 tangent, 2 bend line), placement,
+ * formula, the flat's name, layer, tolerances and auto update (the other
+ * settings as a new layout has them); SMDFLAT_ERR_NO_FLAT_PATTERN when it
+ * has none (an owner with several: the first made).
  * SMDFLAT_update_flat_pattern (owner, flat, flag, layout): makes the flat
  * pattern *flat of `owner` (the owner body or the pattern's flat-pattern
  * table) again from the layout (new flat body and lines
- * in place of the old; *flat the new body). Answers 0 or the host's code.
+ * in place of the old; *flat the new body); an empty formula or name, or
+ * tolerances not above 0, keep the pattern's own (the name: the one the
+ * old flat bears, which the model's update also carries over); refused as
+ * at creation (but for a second pattern of the body). Answers 0 or the
+ * host's code.
+ * A flat pattern made with auto update off is left as it is by the model's
+ * update and by SMDFLAT_update_all (1) until it is updated by this call
+ * (or by SMDFLAT_update_all (0)); one whose owner is gone goes all the same.
  * SMDFLAT_delete_flat_pattern (flat): deletes the flat pattern with its
  * body and lines.
  * ES_has_bend_line_data (object): 1 for a bend line of a flat pattern.
@@ -63,7 +85,15 @@
 #define HOST_SMDFLAT_CODES(X)                                                                   \
     X(SMDFLAT_ERR_NO_FLAT_PATTERN, 1467001, "The object has no flat pattern")                   \
     X(SMDFLAT_ERR_NO_BEND_DATA, 1467002, "The object is no bend line of a flat pattern")        \
-    X(SMDFLAT_ERR_BAD_PLACEMENT, 1467003, "The flat pattern cannot be placed as asked")
+    X(SMDFLAT_ERR_BAD_PLACEMENT, 1467003, "The flat pattern cannot be placed as asked")                 \
+    X(SMDFLAT_ERR_GRID, 1467004, "The flat pattern cannot be laid on a grid: its grid size must be 0")  \
+    X(SMDFLAT_ERR_NO_BAF, 1467005, "The flat pattern develops its bends by a bend-allowance formula only") \
+    X(SMDFLAT_ERR_CONSTRAINT, 1467006, "The flat pattern cannot be constrained: its constraint must be 0") \
+    X(SMDFLAT_ERR_CURVE_SET, 1467007, "The flat pattern has one set of curves: its curve set must be 0")   \
+    X(SMDFLAT_ERR_FORMBLK, 1467008, "The flat pattern cannot carry form-block lines: no forming blocks")   \
+    X(SMDFLAT_ERR_ONE_PER_BODY, 1467009, "The body has a flat pattern and several are not allowed")        \
+    X(SMDFLAT_ERR_LAYER, 1467010, "The flat pattern's layer is not one of 1 to 256")                       \
+    X(SMDFLAT_ERR_NAME, 1467016, "The flat pattern's name is longer than 30 characters")
 
 HOST_CODE_CONSTANTS(HOST_SMDFLAT_CODES);
 
@@ -73,6 +103,8 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 #define SMDFLAT_FORMULA_CHARS       256
+#define SMDFLAT_NAME_CHARS          30  /* the longest name an object takes */
+#define SMDFLAT_NAME_BUFFER         257 /* the layout's name text: a preference's name fits whole */
 
 /* Flat-pattern tables: each flat pattern is kept in a table of the work
  * part (host/store/tables/tables.h) of type SMDFLAT_TABLE, bound to its
@@ -123,6 +155,21 @@ typedef struct SMDFLAT_layout_s {
     int cleared_2;
     int lines;     /* the lines the flat is given: SMDFLAT_LINES_* bits */
     int global_baf; /* 1: the formula for every bend; 0: a bend made by a sheet-metal feature by the feature's own */
+    /* From the part's flat-pattern preferences: */
+    char* name;        /* the flat body's name (SMDFLAT_NAME_BUFFER bytes) */
+    int layer;         /* the layer of the flat body and its lines */
+    double chord_tol;  /* curved outline edges as chords within this of them */
+    double angle_tol;  /* ... turning by at most this (degrees) from chord to chord */
+    int auto_update;   /* 1: brought up to date by the model's update; 0: only when asked */
+    /* Preferences this host refuses unless they hold these values (the
+     * default): grid_size 0, constraint 0, curve_set 0, formblk_lines 0,
+     * use_baf 1; mult_fp 0 refuses a second flat pattern of a body. */
+    double grid_size;
+    int constraint;
+    int curve_set;
+    int formblk_lines;
+    int use_baf;
+    int mult_fp;
 } SMDFLAT_layout_t;
 
 void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout);

@@ -29,6 +29,7 @@
 #include "host/store/attributes/attributes.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_delete.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/row_fields.h"
@@ -57,6 +58,10 @@ struct Pattern {
     int lines = SMDFLAT_LINES_ALL;
     std::string baf;
     int global_baf = 0;  // the formula for every bend, their own ones passed over
+    std::string name;    // the flat body's name ("": none)
+    int layer = 1;       // of the flat body and its lines
+    double chord_tol = 0.01, angle_tol = 0.5;  // curved outline edges as chords
+    int auto_update = 1;  // 0: the model's update leaves it as it is
     std::vector<Bend> bends;
     std::vector<Curve> curves;
     // The owner as the flat was made of it: volume and box.
@@ -202,20 +207,56 @@ std::string formulas_of(const Pattern& p, const std::unordered_map<int, std::str
 }
 std::string formulas_of(const Pattern& p) { return p.global_baf ? std::string() : formulas_of(p, own_formulas(p.owner)); }
 
-// Unfolds the owner from the stationary face into a new pattern (the model
-// holds the new flat body and lines; the registry is not touched).
-Pattern make(unsigned int owner, unsigned int face, int placement, int lines, const std::string& baf, int global_baf) {
+// A pattern's settings (placement, lines, formula, name, layer,
+// tolerances, auto update) from a layout.
+Pattern settings_of(const SMDFLAT_layout_t* layout) {
+    Pattern p;
+    p.placement = layout->placement;
+    p.lines = layout->lines;
+    p.baf = layout->baf;
+    p.global_baf = layout->global_baf != 0;
+    p.name = layout->name;
+    p.layer = layout->layer;
+    p.chord_tol = layout->chord_tol;
+    p.angle_tol = layout->angle_tol;
+    p.auto_update = layout->auto_update != 0;
+    return p;
+}
+
+// Why the layout makes no flat pattern on this host (0: it does).
+int refusal(const SMDFLAT_layout_t* layout) {
+    if (layout->grid_size != 0) return SMDFLAT_ERR_GRID;
+    if (!layout->use_baf) return SMDFLAT_ERR_NO_BAF;
+    if (layout->constraint != 0) return SMDFLAT_ERR_CONSTRAINT;
+    if (layout->curve_set != 0) return SMDFLAT_ERR_CURVE_SET;
+    if (layout->formblk_lines) return SMDFLAT_ERR_FORMBLK;
+    if (layout->layer < 1 || layout->layer > 256) return SMDFLAT_ERR_LAYER;
+    if (std::strlen(layout->name) > SMDFLAT_NAME_CHARS) return SMDFLAT_ERR_NAME;
+    return 0;
+}
+
+// Unfolds the owner from the stationary face into a new pattern with the
+// settings of `with` (the model holds the new flat body and lines; the
+// registry is not touched).
+Pattern make(unsigned int owner, unsigned int face, const Pattern& with) {
     Pattern p;
     p.owner = owner;
     p.face = face;
-    p.placement = placement;
-    p.lines = lines;
-    p.baf = baf;
-    p.global_baf = global_baf != 0;
-    Formula f{host::parts::work_part(), baf, global_baf != 0, {}};
+    p.placement = with.placement;
+    p.lines = with.lines;
+    p.baf = with.baf;
+    p.global_baf = with.global_baf != 0;
+    p.name = with.name;
+    p.layer = with.layer;
+    p.chord_tol = with.chord_tol;
+    p.angle_tol = with.angle_tol;
+    p.auto_update = with.auto_update;
+    const int placement = p.placement, lines = p.lines;
+    Formula f{host::parts::work_part(), p.baf, p.global_baf != 0, {}};
     if (!f.global) f.own = own_formulas(owner);
     ZQ_SHEET_flat_t r{};
-    ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), developed_length, &f, &r);
+    const double tolerances[2] = {p.chord_tol, p.angle_tol};
+    ZQ_FACE_unfold_sheet(host::kernel::entity_of(face), tolerances, developed_length, &f, &r);
     struct Free {
         ZQ_SHEET_flat_t& r;
         ~Free() { ZQ_SHEET_free_flat(&r); }
@@ -252,9 +293,26 @@ Pattern make(unsigned int owner, unsigned int face, int placement, int lines, co
         if (lines & SMDFLAT_LINES_BEND)
             p.curves.push_back({line(part, b.centre), SMDFLAT_CURVE_BEND, static_cast<int>(i)});
     }
+    // Named, and on the layer with its lines.
+    if (!p.name.empty()) {
+        int result = 0;
+        ES_add_entity_name(p.flat, p.name.c_str(), static_cast<int>(p.name.size()), &result);
+    }
+    ES_layer_move_entity(p.flat, p.layer);
+    for (const Curve& c : p.curves) ES_layer_move_entity(c.curve, p.layer);
     fingerprint(owner, p.fingerprint);
     p.formulas = formulas_of(p, f.own);
     return p;
+}
+
+// The name the flat body bears now (the pattern's, unless it was renamed
+// since); the pattern's for a flat that is gone.
+std::string current_name(const Pattern& p) {
+    if (!host::objects::is_alive(p.flat)) return p.name;
+    char buffer[SMDFLAT_NAME_CHARS] = {};
+    int length = 0, named = 0;
+    ES_read_entity_name(p.flat, buffer, &length, &named);
+    return std::string(buffer, static_cast<std::size_t>(named ? length : 0));
 }
 
 void remove_model_of(const Pattern& p) {
@@ -339,6 +397,11 @@ void copy_out(const Pattern& p, SMDFLAT_layout_t* layout) {
     layout->lines = p.lines;
     std::snprintf(layout->baf, SMDFLAT_FORMULA_CHARS, "%s", p.baf.c_str());
     layout->global_baf = p.global_baf;
+    std::snprintf(layout->name, SMDFLAT_NAME_BUFFER, "%s", current_name(p).c_str());
+    layout->layer = p.layer;
+    layout->chord_tol = p.chord_tol;
+    layout->angle_tol = p.angle_tol;
+    layout->auto_update = p.auto_update;
 }
 
 unsigned int stationary_of(const SMDFLAT_layout_t* layout) {
@@ -362,15 +425,30 @@ namespace hs = host::smdflat;
 extern "C" void SMDFLAT__initialize_layout(SMDFLAT_layout_t** layout) {
     auto call = HOST_ENTRY(layout);
     call.need(layout);
-    // One block: the record, then its formula text. The lists are the
-    // host's own memory, given back with the record.
-    void* block = SM_alloc(sizeof(SMDFLAT_layout_t) + SMDFLAT_FORMULA_CHARS);
+    // The settings as a part's default preferences give them, asked
+    // before the block is taken (an error of theirs leaves nothing).
+    SMDFLAT_layout_t d{};
+    d.placement = 1;
+    d.lines = SMDFLAT_LINES_ALL;
+    d.layer = SMDUTL_ask_def_fp_layer(0);
+    d.chord_tol = SMDUTL_ask_def_fp_chord_tol(0);
+    d.angle_tol = SMDUTL_ask_def_fp_angle_tol(0);
+    d.auto_update = SMDUTL_ask_def_fp_auto_update(0);
+    d.grid_size = SMDUTL_ask_def_fp_grid_size(0);
+    d.constraint = SMDUTL_ask_def_fp_constraint(0);
+    d.curve_set = SMDUTL_ask_def_fp_curve_set(0);
+    d.formblk_lines = SMDUTL_output_fp_formblk_lines(0);
+    d.use_baf = SMDUTL_ask_fp_use_baf(0);
+    d.mult_fp = SMDUTL_ask_def_fp_mult_fp(0);
+    // One block: the record, then its formula and name texts. The lists
+    // are the host's own memory, given back with the record.
+    void* block = SM_alloc(sizeof(SMDFLAT_layout_t) + SMDFLAT_FORMULA_CHARS + SMDFLAT_NAME_BUFFER);
     auto* l = static_cast<SMDFLAT_layout_t*>(block);
-    *l = SMDFLAT_layout_t{};
-    l->placement = 1;
-    l->lines = SMDFLAT_LINES_ALL;
+    *l = d;
     l->baf = static_cast<char*>(block) + sizeof(SMDFLAT_layout_t);
     std::memset(l->baf, 0, SMDFLAT_FORMULA_CHARS);
+    l->name = l->baf + SMDFLAT_FORMULA_CHARS;
+    std::memset(l->name, 0, SMDFLAT_NAME_BUFFER);
     *layout = l;
 }
 
@@ -398,6 +476,19 @@ extern "C" void SMDFLAT_load_layout_from_prefs(unsigned int part, SMDFLAT_layout
     layout->lines = (SMDUTL_output_fp_contour_lines(part) ? SMDFLAT_LINES_CONTOUR : 0) |
                     (SMDUTL_out_fp_tangent_lines(part) ? SMDFLAT_LINES_TANGENT : 0) |
                     (SMDUTL_output_fp_center_lines(part) ? SMDFLAT_LINES_BEND : 0);
+    char* name = SMDUTL_ask_def_fp_name(part);
+    std::snprintf(layout->name, SMDFLAT_NAME_BUFFER, "%s", name ? name : "");
+    SM_free(name);
+    layout->layer = SMDUTL_ask_def_fp_layer(part);
+    layout->chord_tol = SMDUTL_ask_def_fp_chord_tol(part);
+    layout->angle_tol = SMDUTL_ask_def_fp_angle_tol(part);
+    layout->auto_update = SMDUTL_ask_def_fp_auto_update(part) ? 1 : 0;
+    layout->grid_size = SMDUTL_ask_def_fp_grid_size(part);
+    layout->constraint = SMDUTL_ask_def_fp_constraint(part);
+    layout->curve_set = SMDUTL_ask_def_fp_curve_set(part);
+    layout->formblk_lines = SMDUTL_output_fp_formblk_lines(part) ? 1 : 0;
+    layout->use_baf = SMDUTL_ask_fp_use_baf(part) ? 1 : 0;
+    layout->mult_fp = SMDUTL_ask_def_fp_mult_fp(part) ? 1 : 0;
 }
 
 extern "C" int SMDFLAT_fill_structure(unsigned int face, const double uv[2], SMDFLAT_layout_t* layout) {
@@ -423,9 +514,13 @@ extern "C" int SMDFLAT_create_flat_pattern(unsigned int body, int a, int b, SMDF
     call.need(flat);
     *flat = 0;
     if (a != 0 || b != 0) return SMDFLAT_ERR_BAD_PLACEMENT;
+    if (const int refused = hs::refusal(layout)) return refused;
+    if (!layout->mult_fp)
+        for (const hs::Pattern& p : hs::patterns().all)
+            if (p.owner == body) return SMDFLAT_ERR_ONE_PER_BODY;
     const unsigned int face = hs::stationary_of(layout);
     return hs::answer([&] {
-        hs::Pattern p = hs::make(body, face, layout->placement, layout->lines, layout->baf, layout->global_baf);
+        hs::Pattern p = hs::make(body, face, hs::settings_of(layout));
         hs::make_table(p);
         *flat = p.flat;
         hs::edit_patterns().all.push_back(std::move(p));
@@ -449,6 +544,7 @@ extern "C" int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* fla
     if (call.status(status)) return status;
     call.need(flat);
     call.need(layout);
+    if (const int refused = hs::refusal(layout)) return refused;
     return hs::answer([&] {
         auto& all = hs::edit_patterns().all;
         // The owner, or the flat-pattern table that keeps the pattern.
@@ -458,8 +554,14 @@ extern "C" int SMDFLAT_update_flat_pattern(unsigned int owner, unsigned int* fla
         if (it == all.end()) call.fail(SMDFLAT_ERR_NO_FLAT_PATTERN, "no flat pattern %u of body %u", *flat, owner);
         owner = it->owner;
         const unsigned int face = hs::stationary_of(layout) ? hs::stationary_of(layout) : it->face;
-        const char* baf = layout->baf[0] ? layout->baf : it->baf.c_str();
-        hs::Pattern made = hs::make(owner, face, layout->placement, layout->lines, baf, layout->global_baf);
+        hs::Pattern with = hs::settings_of(layout);
+        if (with.baf.empty()) with.baf = it->baf;
+        if (with.name.empty()) with.name = hs::current_name(*it);
+        if (!(with.chord_tol > 0) || !(with.angle_tol > 0)) {
+            with.chord_tol = it->chord_tol;
+            with.angle_tol = it->angle_tol;
+        }
+        hs::Pattern made = hs::make(owner, face, with);
         hs::remove_model_of(*it);
         made.table = it->table;
         hs::keep_in_table(made);
@@ -564,7 +666,8 @@ void update_patterns(bool only_out_of_date) {
         fingerprint(p.owner, now);
         bool same = formulas_of(p) == p.formulas;
         for (int k = 0; k < 7; ++k) same = same && std::abs(now[k] - p.fingerprint[k]) < 1e-9;
-        if (!same || !only_out_of_date) todo.push_back(i);
+        // Made with auto update off: left as it is until it is asked for.
+        if ((!same && p.auto_update) || !only_out_of_date) todo.push_back(i);
     }
     for (std::size_t i : todo) {
         const Pattern old = patterns().all[i];
@@ -574,7 +677,9 @@ void update_patterns(bool only_out_of_date) {
             edit_patterns().all[i].owner = 0;
             continue;
         }
-        Pattern made = make(old.owner, old.face, old.placement, old.lines, old.baf, old.global_baf);
+        Pattern with = old;
+        with.name = current_name(old);  // the flat's name goes to the new flat
+        Pattern made = make(old.owner, old.face, with);
         remove_model_of(old);
         made.table = old.table;
         keep_in_table(made);
@@ -592,8 +697,9 @@ void update_patterns(bool only_out_of_date) {
 // the formula, the owner's fingerprint
 // (volume and box), the bends (inner radius, angle, thickness, developed
 // length, face), the lines (line, kind, bend's place) and whether the
-// formula was for every bend (i32 0 or 1), the flat-pattern table and the
-// bends' own formulas as the flat was made with them.
+// formula was for every bend (i32 0 or 1), the flat-pattern table, the
+// bends' own formulas as the flat was made with them, and the flat's name,
+// layer, chord and angle tolerances and auto update (i32 0 or 1).
 namespace host::smdflat {
 namespace {
 namespace pf = host::part_file;
@@ -626,6 +732,11 @@ void write_patterns(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(p->global_baf);
         fl::put_object(row, ctx, ctx.written(p->table) ? p->table : 0);
         row.str(p->formulas);
+        row.str(p->name);
+        row.i32(p->layer);
+        row.f64(p->chord_tol);
+        row.f64(p->angle_tol);
+        row.i32(p->auto_update);
     });
 }
 
@@ -665,8 +776,19 @@ void read_patterns(pf::Reader& in, pf::LoadContext& ctx) {
         if (row.left() >= 4) p.global_baf = row.i32();
         if (row.left() >= 4) p.table = fl::get_object(row, ctx, kWhat);
         if (row.left() >= 4) p.formulas = row.str();
+        // Rows written before the flat's own settings were kept end here:
+        // unnamed, on layer 1, the default tolerances, brought up to date.
+        if (row.left() >= 4) {
+            p.name = row.str();
+            p.layer = row.i32();
+            p.chord_tol = row.f64();
+            p.angle_tol = row.f64();
+            p.auto_update = row.i32();
+        }
         if (p.owner == 0 || p.face == 0 || (p.placement != 0 && p.placement != 1) ||
-            (p.lines & ~SMDFLAT_LINES_ALL) != 0 || (p.global_baf != 0 && p.global_baf != 1))
+            (p.lines & ~SMDFLAT_LINES_ALL) != 0 || (p.global_baf != 0 && p.global_baf != 1) ||
+            p.name.size() > SMDFLAT_NAME_CHARS || p.layer < 1 || p.layer > 256 || !(p.chord_tol > 0) ||
+            !(p.angle_tol > 0) || (p.auto_update != 0 && p.auto_update != 1))
             throw pf::FormatError("a flat pattern's row is not one the host makes");
         read.push_back(std::move(p));
     });

@@ -53,7 +53,7 @@ struct Prefs {
     // flat pattern
     double angle_tol = 0.5;
     double chord_tol = 0.01;
-    double grid_size = 10.0;
+    double grid_size = 0.0;  // no grid: the flat patterns of this host lie on none
     int layer = 1;
     int constraint = 0;
     int location = 0;

@@ -21,6 +21,14 @@
  *   - a flat-pattern location other than 0 and 1, a chord or angle
  *     tolerance not above 0, a grid size below 0.
  * Flags are kept as 0 or 1 (any non-zero value is 1).
+ * The flat-pattern preferences act when a flat pattern is made
+ * (SMDFLAT_load_layout_from_prefs, host/apps/smd/smdflat.h): those this
+ * host cannot act on (a grid size other than 0, constraint or curve set
+ * other than 0, formblock lines, no bend-allowance formula) are kept here
+ * as set and refused there. Defaults: angle tolerance 0.5 (degrees), chord
+ * tolerance 0.01, grid size 0, layer 1, constraint, location and curve set
+ * 0, tangent, centre and contour lines on, formblock lines off, one flat
+ * pattern a body, auto update on, the formula used, name SMDUTL_DEF_FP_NAME.
  *
  * ---- Standards ----
  * The standards are a table of rows (material, thickness, bend radii, bend

@@ -13,6 +13,7 @@
 // (o1 + D d, a, d): Q lies D beyond L1 in P's plane, as the strip leaves
 // it, and its side of the sheet stays on P's side.
 #include <BRepAdaptor_Curve.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -30,6 +31,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstring>
@@ -73,6 +75,30 @@ gp_Pnt on_axis(const gp_Ax1& axis, const gp_Pnt& p) {
 void put(double* out, const gp_Pnt& a, const gp_Pnt& b) {
     const double v[6] = {a.X(), a.Y(), a.Z(), b.X(), b.Y(), b.Z()};
     std::memcpy(out, v, sizeof v);
+}
+
+// The points of a curved edge of the outline whose chords stay within
+// `chord` of it and turn by at most `angle` (radians) from one to the next.
+// An arc is cut evenly: n chords of an arc of radius r through the sweep s
+// with n the least count for which s / n is at most the angle, at most a
+// quarter turn, and at most 2 acos(1 - chord / r) (the chord's height
+// within the chord tolerance). Other curves are cut where their tangent
+// turns or they leave their chords by the tolerances.
+std::vector<gp_Pnt> chords_of(const TopoDS_Edge& e, double chord, double angle) {
+    BRepAdaptor_Curve c(e);
+    const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+    std::vector<gp_Pnt> out;
+    if (c.GetType() == GeomAbs_Circle) {
+        const double r = c.Circle().Radius(), sweep = std::abs(u1 - u0);
+        const double step = std::min({angle, std::numbers::pi / 2, chord < 2 * r ? 2 * std::acos(1 - chord / r) : 4.0});
+        const int n = std::max(1, static_cast<int>(std::ceil(sweep / step - 1e-9)));
+        for (int i = 0; i <= n; ++i) out.push_back(c.Value(u0 + (u1 - u0) * i / n));
+    } else {
+        GCPnts_TangentialDeflection points(c, angle, chord, 2);
+        for (int i = 1; i <= points.NbPoints(); ++i) out.push_back(points.Value(i));
+    }
+    if (e.Orientation() == TopAbs_REVERSED) std::reverse(out.begin(), out.end());
+    return out;
 }
 
 struct Walker {
@@ -223,12 +249,16 @@ double thickness_of(const host::Call& call, const TopoDS_Shape& body, const Topo
 
 }  // namespace
 
-extern "C" void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed, void* context,
-                                     ZQ_SHEET_flat_t* result) {
+extern "C" void ZQ_FACE_unfold_sheet(int face, const double tolerances[2], ZQ_developed_length_fn developed,
+                                     void* context, ZQ_SHEET_flat_t* result) {
     auto call = HOST_ENTRY(face);
+    call.need(tolerances, "the tolerances");
     call.need(developed, "the developed-length routine");
     call.need(result, "the result");
     *result = ZQ_SHEET_flat_t{};
+    const double chord = tolerances[0], angle = tolerances[1] * std::numbers::pi / 180;
+    if (!(chord > 0) || !(angle > 0) || !std::isfinite(chord) || !std::isfinite(angle))
+        call.fail(KERNEL_ERR_BAD_TOLERANCE, "tolerances %g and %g (both above 0)", tolerances[0], tolerances[1]);
     hd::Body owner;
     const TopoDS_Shape shape = hd::shape_of(call, face, nullptr, &owner);
     if (shape.ShapeType() != TopAbs_FACE || !owner) call.fail(KERNEL_ERR_WRONG_ENTITY, "entity %d is no face", face);
@@ -262,7 +292,12 @@ extern "C" void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed,
             fuse.SetFuzzyValue(kOnLine);
             fuse.Build();
             hd::need_done(call, fuse, KERNEL_ERR_NOT_DONE);
+            // The pieces' planes, placed through many bends, agree to
+            // rounding only: one plane within the distances and angles
+            // taken as none.
             ShapeUpgrade_UnifySameDomain unify(fuse.Shape(), true, true, false);
+            unify.SetLinearTolerance(kOnLine);
+            unify.SetAngularTolerance(kParallel);
             unify.Build();
             flat = unify.Shape();
         }
@@ -273,11 +308,21 @@ extern "C" void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed,
         one.Next();
         if (one.More()) call.fail(KERNEL_ERR_NOT_DONE, "the flat's pieces do not make one face");
         for (TopExp_Explorer x(flat, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge e = TopoDS::Edge(x.Current());
+            if (BRep_Tool::Degenerated(e)) continue;
             Line l;
-            if (!straight(TopoDS::Edge(x.Current()), &l)) continue;
             double v[6];
-            put(v, l.a, l.b);
-            outline.insert(outline.end(), v, v + 6);
+            if (straight(e, &l)) {
+                put(v, l.a, l.b);
+                outline.insert(outline.end(), v, v + 6);
+                continue;
+            }
+            const std::vector<gp_Pnt> points = chords_of(e, chord, angle);
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                if (points[i - 1].Distance(points[i]) <= kOnLine) continue;
+                put(v, points[i - 1], points[i]);
+                outline.insert(outline.end(), v, v + 6);
+            }
         }
     });
     hd::need_valid(call, flat);

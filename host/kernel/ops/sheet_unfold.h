@@ -1,6 +1,6 @@
 /* Unfolding a formed sheet-metal body into its flat (sheet_unfold.cpp).
  *
- * ZQ_FACE_unfold_sheet (face, developed, context, result): walks the body
+ * ZQ_FACE_unfold_sheet (face, tolerances, developed, context, result): walks the body
  * of the planar face `face` (the stationary face) across the faces on its
  * side of the sheet: planar faces, and cylindrical bends tangent to the
  * planar faces on both of their straight edges. The sheet's thickness T is
@@ -11,8 +11,13 @@
  * before it, so that the stationary face stays where it is. The result is a
  * new sheet body (in the work part, with its objects) of one planar face in
  * the stationary face's plane, and the lines of the flat: per bend its
- * centre line and its two tangent lines, and the straight edges of the
- * flat's outline. A face that is not planar raises
+ * centre line and its two tangent lines, and the edges of the flat's
+ * outline as lines: a straight edge as itself, a curved one (a hole, a
+ * rounded corner) as chords that keep within tolerances[0] (the chord
+ * tolerance, a length) of it and turn by at most tolerances[1] (the angle
+ * tolerance, degrees) from one to the next (an arc cut evenly, at most a
+ * quarter turn a chord). Tolerances not above 0 raise
+ * KERNEL_ERR_BAD_TOLERANCE. A face that is not planar raises
  * KERNEL_ERR_WRONG_ENTITY; a face with no face behind it (no thickness)
  * KERNEL_ERR_NO_ANSWER; a bend whose thickness differs from T (its radii
  * not T apart) or a developed length that is no size
@@ -41,8 +46,8 @@ typedef struct ZQ_SHEET_bend_s {
 } ZQ_SHEET_bend_t;
 
 /* What the unfolding answers: the flat's sheet body (kernel tag), its
- * bends, and the end points of the straight edges of its outline (six
- * numbers each). The arrays go with ZQ_SHEET_free_flat. */
+ * bends, and the end points of the lines of its outline (six numbers
+ * each). The arrays go with ZQ_SHEET_free_flat. */
 typedef struct ZQ_SHEET_flat_s {
     int sheet;
     int n_bends;
@@ -51,7 +56,8 @@ typedef struct ZQ_SHEET_flat_s {
     double* outline;
 } ZQ_SHEET_flat_t;
 
-void ZQ_FACE_unfold_sheet(int face, ZQ_developed_length_fn developed, void* context, ZQ_SHEET_flat_t* result);
+void ZQ_FACE_unfold_sheet(int face, const double tolerances[2], ZQ_developed_length_fn developed, void* context,
+                          ZQ_SHEET_flat_t* result);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

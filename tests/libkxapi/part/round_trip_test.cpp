@@ -2739,8 +2739,13 @@ void add_more(std::vector<Kind>& k) {
                      kx::smd::set_module_flag(1);
                      const tag body = Model::body_of(m.find("BENT_PLATE"));
                      ASSERT_EQ(KX_SMD_exec_formed(body), 0);
-                     tag flat = NULL_TAG;
-                     ASSERT_EQ(KX_SMD_ask_flat_pattern(body, &flat), 0);
+                     // The body's newest flat pattern answers the ask; this
+                     // one's new flat bears its name.
+                     tag flat = m.find("FLAT_PATTERN");
+                     ASSERT_NE(flat, NULL_TAG);
+                     tag newest = NULL_TAG;
+                     ASSERT_EQ(KX_SMD_ask_flat_pattern(body, &newest), 0);
+                     EXPECT_NE(newest, NULL_TAG);
                      int n = 0;
                      tag* curves = nullptr;
                      ASSERT_EQ(KX_SMD_ask_fp_add_curves(flat, &n, &curves), 0);
@@ -7215,9 +7220,29 @@ void add_flat_table(std::vector<Kind>& k) {
                      SMDUTL_ask_def_baf(part, &was);
                      SMDUTL_set_def_baf(part, "(Radius+Thickness*0.5)*rad(Angle)");
                      SMDUTL_set_use_global_baf(part, 1);
+                     // The plate's second flat pattern, on a layer of its
+                     // own, with tolerances of its own, not brought along
+                     // by the model's update (its name is the test's); the
+                     // part's preferences as they were after.
+                     smd_fp_prefs* was_fp = nullptr;
+                     EXPECT_EQ(KX_SMD_ask_fp_prefs(&was_fp), 0);
+                     smd_fp_prefs fp = *was_fp;
+                     fp.mult_fp = true;
+                     fp.layer = 23;
+                     fp.chord_tol = 0.125;
+                     fp.angle_tol = 2.75;
+                     fp.auto_update = false;
+                     fp.grid_size = 0;
+                     fp.constraint = 0;
+                     fp.curve_set = 0;
+                     fp.formblk_lines = false;
+                     EXPECT_EQ(KX_SMD_set_fp_prefs(&fp), 0);
                      tag flat = NULL_TAG;
                      const tag body = Model::body_of(m.find("BENT_PLATE"));
                      EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, Model::face(body, 0, 0, -1), &flat), 0);
+                     EXPECT_EQ(KX_SMD_set_fp_prefs(was_fp), 0);
+                     KX_free(was_fp->name);
+                     KX_free(was_fp);
                      SMDUTL_set_use_global_baf(part, 0);
                      SMDUTL_set_def_baf(part, was);
                      SM_free(was);
@@ -7236,6 +7261,18 @@ void add_flat_table(std::vector<Kind>& k) {
                          o("owner is the table's body", owner == TBL_ask_table_body(tb) ? 1 : 0);
                      }
                      o("tables", tables);
+                     display_properties d{};
+                     o.code("layer", KX_OBJ_ask_display_properties(t, &d))("layer", d.layer);
+                     SMDFLAT_layout_t* layout = nullptr;
+                     SMDFLAT__initialize_layout(&layout);
+                     o.code("structure", SMDFLAT_ask_structure(t, layout))("chord", layout->chord_tol)(
+                         "angle", layout->angle_tol)("auto update", layout->auto_update);
+                     for (int i = 0; i < layout->n_curves; ++i) {
+                         display_properties line{};
+                         KX_OBJ_ask_display_properties(layout->curves[i].curve, &line);
+                         if (line.layer != 23) o("line off the layer", i);
+                     }
+                     SMDFLAT__free_layout(layout);
                  },
                  [](Model& m, tag t) {
                      kx::smd::set_module_flag(1);

@@ -47,8 +47,10 @@ protected:
                   0);
         plate.top = plate.face_at_z(2);
         ASSERT_NE(plate.top, NULL_TAG);
-        // The part's formula differs from the flanges' own.
+        // The part's formula differs from the flanges' own; the channel may
+        // have several flat patterns.
         SMDUTL_set_def_baf(plate.part, kHalf);
+        SMDUTL_set_def_fp_mult_fp(plate.part, 1);
     }
     void TearDown() override { smdtest::FormingPlate::finish(); }
 

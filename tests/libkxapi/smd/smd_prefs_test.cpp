@@ -211,7 +211,7 @@ std::string read_flat() {
 
 TEST(SmdFpPrefs, WorkBeforeInitialisationAndWithTheModuleOff) {
     fresh();
-    EXPECT_EQ(read_flat(), "0.5 0.01 10 1 0 0 0 1101011 FLAT-PATTERN");
+    EXPECT_EQ(read_flat(), "0.5 0.01 0 1 0 0 0 1101011 FLAT-PATTERN");
     plate();
     Flat f;
     ASSERT_EQ(KX_SMD_set_fp_prefs(&f.p), 0);

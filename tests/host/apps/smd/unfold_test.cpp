@@ -1,7 +1,8 @@
 // Flat patterns of plates bent by the kernel's bend step (no features): L
 // (one bend at x = 80), U (two bends the same way) and Z (two bends opposite ways)
 // at several angles, unfolded with two formulas from every flat portion's
-// top face, against the closed form of the flat.
+// top face, against the closed form of the flat; an L with a hole, whose
+// circle the flat's outline draws as chords within the tolerances.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,6 +143,77 @@ TEST_F(Unfold, FlatsMatchTheClosedForms) {
                     SMDFLAT__free_layout(layout);
                 }
             }
+}
+
+// An L plate with a hole of radius 7 through its first portion: the flat's
+// outline is its four sides and the circle as chords. The circle is cut
+// evenly into n = ceil(2 pi / s) chords, s the least of the angle
+// tolerance, a quarter turn and 2 acos(1 - chord tolerance / 7). Each chord
+// ends on the circle and its middle lies within the chord tolerance of it.
+TEST_F(Unfold, CircleOfTheOutlineAsChordsWithinTheTolerances) {
+    constexpr double kHole = 7;
+    struct Case {
+        double chord, angle;  // tolerances (angle in degrees)
+        int chords;
+    };
+    const auto step = [&](double chord, double angle) {
+        return std::min({angle * kPi / 180, kPi / 2, 2 * std::acos(1 - chord / kHole)});
+    };
+    // The chord tolerance decides, the angle tolerance decides, the quarter
+    // turn decides, a chord tolerance beyond the diameter.
+    const Case cases[] = {{0.012, 30, static_cast<int>(std::ceil(2 * kPi / step(0.012, 30)))},
+                          {0.5, 7, 52},
+                          {3, 120, 4},
+                          {20, 100, 4}};
+    EXPECT_EQ(cases[0].chords, 54);  // 2 acos(1 - 0.012 / 7) = 0.11712 a chord
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chord) + " " + std::to_string(c.angle));
+        const double origin[3] = {0, 0, 0}, size[3] = {kL, kW, kT};
+        int body = 0;
+        ZQ_BODY_make_block(origin, size, &body);
+        const double base[3] = {30, 25, -1}, axis[3] = {0, 0, 1};
+        int drill = 0;
+        ZQ_BODY_make_cylinder(base, axis, kHole, kT + 2, &drill);
+        ZQ_BODY_boolean(body, drill, ZQ_SUBTRACT);
+        const double bend[10] = {kR, 90, 1, developed(0.5, 90), 80, 0, kT, 0, 1, 0};
+        ZQ_BODY_sheet_bend(body, face_at(body, kT, 0, kL), bend);
+        SMDFLAT_layout_t* layout = nullptr;
+        SMDFLAT__initialize_layout(&layout);
+        SMDFLAT_load_layout_from_prefs(part_, layout);
+        layout->chord_tol = c.chord;
+        layout->angle_tol = c.angle;
+        const double uv[2] = {0, 0};
+        const int top = face_at(body, kT, 0, 80 - developed(0.5, 90) / 2);
+        ASSERT_NE(top, 0);
+        ASSERT_EQ(SMDFLAT_fill_structure(host::kernel::object_of(top), uv, layout), 0);
+        unsigned int flat = 0;
+        ASSERT_EQ(SMDFLAT_create_flat_pattern(host::kernel::object_of(body), 0, 0, layout, &flat), 0);
+        ASSERT_EQ(SMDFLAT_ask_structure(flat, layout), 0);
+        EXPECT_EQ(layout->chord_tol, c.chord);
+        EXPECT_EQ(layout->angle_tol, c.angle);
+        int chords = 0, sides = 0;
+        double worst_end = 0, worst_middle = 0;
+        for (int i = 0; i < layout->n_curves; ++i) {
+            if (layout->curves[i].kind != SMDFLAT_CURVE_CONTOUR) continue;
+            double e[6];
+            ES_ask_coordinates_of_line(layout->curves[i].curve, e, e + 3);
+            const auto from_axis = [](double x, double y) { return std::hypot(x - 30, y - 25); };
+            if (from_axis(e[0], e[1]) > kHole + 1 || from_axis(e[3], e[4]) > kHole + 1) {
+                ++sides;
+                continue;
+            }
+            ++chords;
+            worst_end = std::max({worst_end, std::abs(from_axis(e[0], e[1]) - kHole),
+                                  std::abs(from_axis(e[3], e[4]) - kHole)});
+            worst_middle = std::max(worst_middle, kHole - from_axis((e[0] + e[3]) / 2, (e[1] + e[4]) / 2));
+        }
+        EXPECT_EQ(sides, 4);
+        EXPECT_EQ(chords, c.chords);
+        EXPECT_LT(worst_end, 1e-9);
+        EXPECT_LE(worst_middle, std::min(c.chord, kHole) + 1e-12);
+        EXPECT_EQ(SMDFLAT_delete_flat_pattern(flat), 0);
+        SMDFLAT__free_layout(layout);
+    }
 }
 
 }  // namespace
