@@ -349,9 +349,11 @@ inline bool session_open() { return detail::g_initialized || detail::session_ope
 
 namespace detail {
 
-// Runs f, turning foreign exceptions into host errors.
+// Runs f, turning foreign exceptions into host errors. The frame's pieces
+// are always inlined, so that each of its two instantiations (the compiled
+// frame, kx::inline_frame) compiles into one routine.
 template <class F>
-auto run_converting(F&& f) -> decltype(f()) {
+[[gnu::always_inline]] inline auto run_converting(F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const host::HostError&) {
@@ -363,7 +365,7 @@ auto run_converting(F&& f) -> decltype(f()) {
 
 // The boundary guard's logic (see kx::guarded).
 template <class F>
-void guard(F& f) {
+[[gnu::always_inline]] inline void guard(F& f) {
     // Inside the library (a frame within a guarded step ...): the outermost
     // guard decides.
     if (g_in_library) return run_converting(f);
@@ -385,9 +387,9 @@ void guard(F& f) {
 
 // The frame's logic (see kx::frame): the status of the steps.
 template <class Before, class Failed, class Pro, class Work>
-int frame_body(const Opts& o, Before& before, Failed& failed, Pro& prologue, Work& work) {
+[[gnu::always_inline]] inline int frame_body(const Opts& o, Before& before, Failed& failed, Pro& prologue, Work& work) {
     int st = 0;
-    auto step = [&] {
+    auto step = [&]() __attribute__((always_inline)) {
         // A release failure pending further out stays with the work out there.
         struct KeepOuter {
             int saved = std::exchange(g_release_failure, 0);
