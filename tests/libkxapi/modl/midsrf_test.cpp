@@ -369,6 +369,14 @@ TEST_F(Midsrf, DefinedAndSelectedPairsAskBackTheirFacesAndLists) {
 // An L: a 100 x 50 x 2 floor and a 2 x 50 x 60 wall standing on its end.
 class MidsrfL : public Midsrf {
 protected:
+    // The trimmed sheets checked, no undo mark left, and checked again
+    // after the model's update has made them again.
+    static void check_through_update(const std::function<void()>& check) {
+        check();
+        EXPECT_EQ(marks(), 0);
+        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
+        check();
+    }
     void make_l() {
         floor_feature_ = plate_feature(part_, {0, 0, 300}, {"100", "50", "2"});
         l_ = FREC_ask_body(floor_feature_);
@@ -420,11 +428,8 @@ TEST_F(MidsrfL, TrimmingMeetsTheNeighboursAtTheCorner) {
         EXPECT_NEAR(area(f), 99.0 * 50, 1e-6);
         EXPECT_NEAR(area(w), 59.0 * 50, 1e-6);
     };
-    check();
-    EXPECT_EQ(marks(), 0);
     // The update makes them again from the faces and meets them again.
-    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
-    check();
+    check_through_update(check);
 }
 
 // Two plates 1 thick, the upper moved 20 along x, make one body whose top
@@ -798,10 +803,7 @@ TEST_F(MidsrfL, TrimmingCutsBackACurvedSheetThatRunsPast) {
             EXPECT_NEAR(extreme_z(l, -1), 61, 1e-6);
             EXPECT_NEAR(extreme_z(l, 1), 61, 1e-6);
         };
-        check();
-        EXPECT_EQ(marks(), 0);
-        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
-        check();
+        check_through_update(check);
         y += 200;
     }
 }
@@ -867,10 +869,7 @@ TEST_F(MidsrfL, TrimmingCutsBackASheetThatRunsPastACurvedNeighbour) {
             EXPECT_NEAR(extreme_z(r, 1), 20, 1e-6);
             EXPECT_NEAR(extreme_z(r, -1), 20, 1e-6);
         };
-        check();
-        EXPECT_EQ(marks(), 0);
-        ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
-        check();
+        check_through_update(check);
         y += 200;
     }
 }
@@ -917,10 +916,7 @@ TEST_F(MidsrfL, TrimmingCarriesATubeOnAcrossItsSlantedEnd) {
         EXPECT_NEAR(area(fl), 10000 - kPi * 26.875 * 21.5, 1e-3);
         EXPECT_NEAR(box(fl)[2], 1, 1e-6);
     };
-    check();
-    EXPECT_EQ(marks(), 0);
-    ASSERT_EQ(KX_MODL_update(), 0) << FREC_ask_update_failure_message();
-    check();
+    check_through_update(check);
 }
 
 TEST_F(MidsrfL, UndoSaveAndReopenKeepEachFeature) {
