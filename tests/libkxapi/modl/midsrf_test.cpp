@@ -26,6 +26,25 @@ namespace {
 using Midsrf = body_build_test::BodyBuild;
 using form_test::kPi;
 
+// The body of a B-surface fitted to an arch of radius 60 (60 degrees of it,
+// 40 long, at y 1000), thickened 4 inwards.
+tag thick_arch() {
+    std::vector<double> cloud;
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            const double x = -30 + 5.0 * i;
+            cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
+        }
+    double directions[6] = {1, 0, 0, 0, 1, 0};
+    tag arch = NULL_TAG, thick = NULL_TAG;
+    EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
+                                             reinterpret_cast<double(*)[3]>(cloud.data()), directions, nullptr, 3, 3,
+                                             4, 1, 0, nullptr, nullptr, nullptr, &arch),
+              0);
+    EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
+    return FREC_ask_body(thick);
+}
+
 // A tag list of the tags, deleted at the end of the scope.
 struct List {
     tag_list* list = nullptr;
@@ -188,20 +207,7 @@ TEST_F(Midsrf, ConeSphereAndFreeFormWallsGiveTheirHalfwaySheets) {
         // outer arch, 2513, and the inner, 2346, lie far off).
         {"free-form",
          [&] {
-             std::vector<double> cloud;
-             for (int i = 0; i <= 12; ++i)
-                 for (int j = 0; j <= 4; ++j) {
-                     const double x = -30 + 5.0 * i;
-                     cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
-                 }
-             double directions[6] = {1, 0, 0, 0, 1, 0};
-             tag arch = NULL_TAG, thick = NULL_TAG;
-             EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
-                                                      reinterpret_cast<double(*)[3]>(cloud.data()), directions,
-                                                      nullptr, 3, 3, 4, 1, 0, nullptr, nullptr, nullptr, &arch),
-                       0);
-             EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
-             return FREC_ask_body(thick);
+             return thick_arch();
          },
          ZQ_SURF_BSURF, 58 * (kPi / 3) * 40, 58, 0.5},  // the fit of the arch and its box
     };
@@ -276,20 +282,7 @@ TEST_F(Midsrf, TrimmedConeAndFreeFormSidesKeepTheirOwnOutline) {
          cone_area, kPi * (28 + 18) * 10 * std::sqrt(10.0), 1e-3},
         {"free-form",
          [&] {
-             std::vector<double> cloud;
-             for (int i = 0; i <= 12; ++i)
-                 for (int j = 0; j <= 4; ++j) {
-                     const double x = -30 + 5.0 * i;
-                     cloud.insert(cloud.end(), {x, 1000 + 10.0 * j, std::sqrt(3600 - x * x)});
-                 }
-             double directions[6] = {1, 0, 0, 0, 1, 0};
-             tag arch = NULL_TAG, thick = NULL_TAG;
-             EXPECT_EQ(KX_MODL_create_surf_from_cloud(static_cast<int>(cloud.size() / 3),
-                                                      reinterpret_cast<double(*)[3]>(cloud.data()), directions,
-                                                      nullptr, 3, 3, 4, 1, 0, nullptr, nullptr, nullptr, &arch),
-                       0);
-             EXPECT_EQ(KX_MODL_create_thicken_sheet(arch, "0", "-4", 0, &thick), 0);
-             const tag body = FREC_ask_body(thick);
+             const tag body = thick_arch();
              cut_by_plane(body, {0, 1020, 0}, {-1, 2, 0});
              return body;
          },
