@@ -25,9 +25,15 @@ struct JournalOff {
 };
 }  // namespace
 
-std::string model_fingerprint() {
+ModelState model_state() {
     JournalOff quiet;
+    ModelState state;
     std::ostringstream out;
+    // Ends the text so far as a piece, with a part's file bytes or without.
+    auto close_piece = [&](std::string bytes, bool encoded) {
+        state.pieces_.push_back({out.str(), std::move(bytes), encoded});
+        out.str({});
+    };
     out << "objects\n";
     for (unsigned int t : objects::live_objects()) {
         const objects::Object& o = objects::require(t);
@@ -40,25 +46,12 @@ std::string model_fingerprint() {
         if (!s) continue;
         out << p << " units " << s->units << " modified " << s->modified << " load " << s->load_state << " components";
         for (const std::string& c : s->components) out << " \"" << c << '"';
-        // The part file's sections, one a line in hexadecimal, so that a
-        // difference names its section.
         out << '\n';
-        part_file::Image image;
-        if (part_file::unkept_object(p, nullptr) || part_file::decode(part_file::encode(p, nullptr, true), image) != 0) {
+        if (part_file::unkept_object(p, nullptr)) {
             out << "  (not encodable)\n";
             continue;
         }
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const auto& [id, payload] : image.sections) {
-            hex.resize(payload.size() * 2);
-            for (std::size_t i = 0; i < payload.size(); ++i) {
-                const auto b = static_cast<unsigned char>(payload[i]);
-                hex[2 * i] = digits[b >> 4];
-                hex[2 * i + 1] = digits[b & 15];
-            }
-            out << "  " << id << ' ' << hex << '\n';
-        }
+        close_piece(part_file::encode(p, nullptr, true), true);
     }
     out << "wcs " << WCS_ask_tag() << (WCS_is_temporary() ? " temporary" : "") << '\n';
     out << "marks\n";
@@ -66,7 +59,40 @@ std::string model_fingerprint() {
     out << "update log\n";
     for (const edit_log::LogEntry& e : edit_log::update_log())
         out << e.object << ' ' << e.app_data << ' ' << e.kind << ' ' << e.value << '\n';
-    return out.str();
+    close_piece({}, false);
+    return state;
 }
+
+std::string ModelState::describe() const {
+    std::string out;
+    static const char digits[] = "0123456789abcdef";
+    for (const Piece& piece : pieces_) {
+        out += piece.text;
+        if (!piece.encoded) continue;
+        // The part file's sections, one a line in hexadecimal, so that a
+        // difference names its section.
+        part_file::Image image;
+        if (part_file::decode(piece.bytes, image) != 0) {
+            out += "  (not encodable)\n";
+            continue;
+        }
+        for (const auto& [id, payload] : image.sections) {
+            out += "  ";
+            out += id;
+            out += ' ';
+            const std::size_t at = out.size();
+            out.resize(at + payload.size() * 2);
+            for (std::size_t i = 0; i < payload.size(); ++i) {
+                const auto b = static_cast<unsigned char>(payload[i]);
+                out[at + 2 * i] = digits[b >> 4];
+                out[at + 2 * i + 1] = digits[b & 15];
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+std::string model_fingerprint() { return model_state().describe(); }
 
 }  // namespace host::control

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "host/base/hook.h"
 
@@ -25,6 +26,30 @@ const JournalRecord& journal_at(std::size_t i);
 // model. It asks WCS_ask_tag and WCS_is_temporary with the journal off:
 // take it when no raise is scripted for them.
 std::string model_fingerprint();
+
+// The same model compact: each loaded part's content kept as its part file's
+// bytes rather than as text. Two states are equal exactly when their
+// fingerprints are, and describe() answers the fingerprint; taking and
+// comparing states is several times cheaper than fingerprints (a fault
+// simulation compares the model after every failed call).
+class ModelState {
+public:
+    bool operator==(const ModelState& other) const = default;
+    std::string describe() const;
+
+private:
+    friend ModelState model_state();
+    // A stretch of the fingerprint's text, followed by a part's file bytes
+    // when `encoded` (else the text says why there are none).
+    struct Piece {
+        std::string text;
+        std::string bytes;
+        bool encoded = false;
+        bool operator==(const Piece& other) const = default;
+    };
+    std::vector<Piece> pieces_;
+};
+ModelState model_state();
 
 }  // namespace host::control
 

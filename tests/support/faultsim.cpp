@@ -16,6 +16,7 @@
 
 #include <setjmp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,11 +101,16 @@ struct Sim {
     std::size_t runs = 0;
     std::vector<Fault> faults;
     std::string root;  // the runs' directories are made in it
+    // What the runs cost, from their resource use when they were reaped.
+    double run_user = 0, run_system = 0;
+    long run_faults = 0;
+    long steps_after = 0;    // child: steps the story made after the target step; parent: their sum
+    std::size_t runs_going_on = 0;  // runs whose story went on past the target step
     // Child.
     Injection inj;
     long target = -1;  // the step the injected call belongs to, -1 for none
     bool target_ended = false;
-    std::string model_before;
+    ctl::ModelState model_before;
     std::size_t blocks_before = 0;
     int depth_before = 0;
     int failed_status = 0;  // of the step, while its leak check waits for the next one
@@ -244,9 +250,10 @@ void check_step(int status) {
                                  std::strcmp(s.inj.name, "ZQ_MEMORY_free") == 0;
         s.leak_check_due = free_of_one || !is_release(s.inj.name);
         s.kept_blocks = free_of_one ? 1 : 0;
-        const std::string now = ctl::model_fingerprint();
-        if (now != s.model_before)
-            emit("model", "status " + std::to_string(status) + ", " + first_difference(s.model_before, now));
+        const ctl::ModelState now = ctl::model_state();
+        if (!(now == s.model_before))
+            emit("model", "status " + std::to_string(status) + ", " +
+                              first_difference(s.model_before.describe(), now.describe()));
     } else {
         if (!acknowledged()) emit("swallowed", "status 0 after the host raised, the error not acknowledged");
         const long clean = s.steps[static_cast<std::size_t>(s.target)].blocks;
@@ -285,7 +292,7 @@ void check_leak() {
         emit("frame", std::to_string(depth_after - 1) + " frames left armed after the story");
     scan_log();
     if (!s.internal_line.empty()) emit("log", s.internal_line);
-    write_all(s.out_fd, "end\n");
+    write_all(s.out_fd, "after\t" + std::to_string(s.steps_after) + "\nend\n");
     ::_exit(0);
 }
 
@@ -311,6 +318,7 @@ void copy_directory(const std::filesystem::path& from, const std::filesystem::pa
 void become_child(const Injection& in, long target, int out_fd, int err_fd, const std::string& dir) {
     Sim& s = sim();
     s.mode = Mode::child;
+    s.steps_after = 0;
     s.inj = in;
     s.target = target;
     s.out_fd = out_fd;
@@ -396,12 +404,23 @@ void reap_oldest() {
     const std::string said = read_fd(r.out_fd);
     ::close(r.out_fd);
     int status = 0;
-    while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage use {};
+    while (::wait4(r.pid, &status, 0, &use) < 0 && errno == EINTR) {
     }
+    Sim& s = sim();
+    s.run_user += static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
+    s.run_system += static_cast<double>(use.ru_stime.tv_sec) + static_cast<double>(use.ru_stime.tv_usec) / 1e6;
+    s.run_faults += use.ru_minflt;
     std::istringstream lines(said);
     std::string line;
     bool ended = false;
     while (std::getline(lines, line)) {
+        if (line.rfind("after\t", 0) == 0) {
+            const long n = std::strtol(line.c_str() + 6, nullptr, 10);
+            sim().steps_after += n;
+            if (n > 0) ++sim().runs_going_on;
+            continue;
+        }
         if (line == "end") {
             ended = true;
             continue;
@@ -465,7 +484,7 @@ void run_all(const std::vector<Injection>& list, long target) {
     // run inherits it.
     if (target >= 0 && !list.empty()) {
         Sim& s = sim();
-        s.model_before = ctl::model_fingerprint();
+        s.model_before = ctl::model_state();
         s.blocks_before = ctl::live_blocks();
         s.depth_before = ctl::frame_depth();
     }
@@ -579,7 +598,10 @@ extern "C" void faultsim_begin(const char* call) {
             if (static_cast<std::size_t>(step) < s.at_begin.size())
                 run_all(s.at_begin[static_cast<std::size_t>(step)], step);
             break;
-        case Mode::child: check_leak(); break;
+        case Mode::child:
+            check_leak();
+            if (s.target_ended) ++s.steps_after;
+            break;
         default: break;
     }
 }
@@ -654,7 +676,38 @@ private:
 };
 }  // namespace
 
+namespace {
+// Processor seconds (user, system) and page faults of this process so far.
+struct Use {
+    double user = 0, system = 0;
+    long faults = 0;
+};
+Use own_use() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return {static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) / 1e6,
+            static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6, u.ru_minflt};
+}
+
+// One line on standard error of where a simulation's time went: the story's
+// own process (the clean run, the replay and the forks) and the runs.
+void tell_cost(const Sim& s, const Use& start, const Use& after_clean) {
+    const Use end = own_use();
+    char line[600];
+    std::snprintf(line, sizeof line,
+                  "faultsim cost: %s: %zu runs; clean run %.1f s; replay %.1f s user + %.1f s system; "
+                  "runs %.1f s user + %.1f s system, %ld page faults (%.0f a run); "
+                  "%zu runs went on past their step, for %ld steps\n",
+                  s.story.c_str(), s.runs, after_clean.user + after_clean.system - start.user - start.system,
+                  end.user - after_clean.user, end.system - after_clean.system, s.run_user, s.run_system,
+                  s.run_faults, s.runs ? static_cast<double>(s.run_faults) / static_cast<double>(s.runs) : 0.0,
+                  s.runs_going_on, s.steps_after);
+    std::fputs(line, stderr);
+}
+}  // namespace
+
 Report simulate(const Story& story) {
+    const Use start = own_use();
     // The host is reset when the simulation ends, however it ends, so that
     // the last run's model is not held to the end of the process (the leak
     // checker would report its kernel geometry at exit when the story is the
@@ -697,6 +750,7 @@ Report simulate(const Story& story) {
         return report;
     }
     plan(journal);
+    const Use after_clean = own_use();
 
     // The replay, which forks the runs.
     s.mode = Mode::replay;
@@ -718,6 +772,7 @@ Report simulate(const Story& story) {
                          ")";
     report.runs = s.runs;
     report.faults = std::move(s.faults);
+    tell_cost(s, start, after_clean);
     return report;
 }
 

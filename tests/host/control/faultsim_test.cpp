@@ -1,6 +1,7 @@
 // The model fingerprint of the fault simulation: equal for the same model,
 // different after any change a failed call must not leave behind, and
-// taken without a journal record.
+// taken without a journal record; the compact model state compares as the
+// fingerprint does and describes itself as the fingerprint.
 #include "host/control/faultsim.h"
 
 #include <functional>
@@ -36,6 +37,9 @@ TEST_F(ModelFingerprint, SameModelSameTextAndNoJournalRecord) {
     const std::size_t calls = ctl::journal_size();
     const std::string first = ctl::model_fingerprint();
     EXPECT_EQ(ctl::model_fingerprint(), first);
+    const ctl::ModelState state = ctl::model_state();
+    EXPECT_TRUE(ctl::model_state() == state);
+    EXPECT_EQ(state.describe(), first);
     EXPECT_EQ(ctl::journal_size(), calls);
     EXPECT_NE(first.find("\"EDGE\""), std::string::npos);
 }
@@ -67,8 +71,13 @@ TEST_F(ModelFingerprint, EveryKindOfChangeShows) {
         const Model m = make_model();
         host::parts::set_display_part(m.part);
         const std::string before = ctl::model_fingerprint();
+        const ctl::ModelState state_before = ctl::model_state();
         c.change(m);
-        EXPECT_NE(ctl::model_fingerprint(), before);
+        const std::string after = ctl::model_fingerprint();
+        EXPECT_NE(after, before);
+        const ctl::ModelState state_after = ctl::model_state();
+        EXPECT_FALSE(state_after == state_before);
+        EXPECT_EQ(state_after.describe(), after);
     }
 }
 
