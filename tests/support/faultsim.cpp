@@ -382,6 +382,8 @@ void add_fault(const Injection& in, long target, const std::string& check, const
     s.faults.push_back(std::move(f));
 }
 
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
 // A run forked and not yet waited for.
 struct Running {
     pid_t pid;
@@ -408,8 +410,8 @@ void reap_oldest() {
     while (::wait4(r.pid, &status, 0, &use) < 0 && errno == EINTR) {
     }
     Sim& s = sim();
-    s.run_user += static_cast<double>(use.ru_utime.tv_sec) + static_cast<double>(use.ru_utime.tv_usec) / 1e6;
-    s.run_system += static_cast<double>(use.ru_stime.tv_sec) + static_cast<double>(use.ru_stime.tv_usec) / 1e6;
+    s.run_user += seconds(use.ru_utime);
+    s.run_system += seconds(use.ru_stime);
     s.run_faults += use.ru_minflt;
     std::istringstream lines(said);
     std::string line;
@@ -417,8 +419,8 @@ void reap_oldest() {
     while (std::getline(lines, line)) {
         if (line.rfind("after\t", 0) == 0) {
             const long n = std::strtol(line.c_str() + 6, nullptr, 10);
-            sim().steps_after += n;
-            if (n > 0) ++sim().runs_going_on;
+            s.steps_after += n;
+            if (n > 0) ++s.runs_going_on;
             continue;
         }
         if (line == "end") {
@@ -677,16 +679,14 @@ private:
 }  // namespace
 
 namespace {
-// Processor seconds (user, system) and page faults of this process so far.
+// Processor seconds (user, system) of this process so far.
 struct Use {
     double user = 0, system = 0;
-    long faults = 0;
 };
 Use own_use() {
     struct rusage u {};
     ::getrusage(RUSAGE_SELF, &u);
-    return {static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) / 1e6,
-            static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6, u.ru_minflt};
+    return {seconds(u.ru_utime), seconds(u.ru_stime)};
 }
 
 // One line on standard error of where a simulation's time went: the story's
