@@ -3,6 +3,7 @@
 #include "host/base/model.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/base/services/objects.h"
 
@@ -161,6 +162,15 @@ std::uint64_t generation() { return jr().generation; }
 std::size_t records() {
     std::size_t n = 0;
     for (const Segment& g : jr().segments) n += g.records.size();
+    return n;
+}
+
+std::size_t records_since(stamp_t id) {
+    const long i = index_of(id);
+    if (i < 0) return SIZE_MAX;
+    std::size_t n = 0;
+    const auto& s = jr().segments;
+    for (std::size_t k = static_cast<std::size_t>(i); k < s.size(); ++k) n += s[k].records.size();
     return n;
 }
 }  // namespace journal

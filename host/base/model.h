@@ -158,6 +158,11 @@ void drop(stamp_t id);
 std::uint64_t generation();
 // Records held, over all segments (for tests and measurements).
 std::size_t records();
+// Records held by the checkpoint's segment and the later ones: 0 when no
+// component recorded a change since the checkpoint was set (or every such
+// change was rolled back to a later checkpoint); SIZE_MAX when the
+// checkpoint is gone.
+std::size_t records_since(stamp_t id);
 }  // namespace journal
 
 // A checkpoint held as a value: copies share it, and the last copy to go

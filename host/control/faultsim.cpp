@@ -25,14 +25,21 @@ struct JournalOff {
 };
 }  // namespace
 
-ModelState model_state() {
+ModelState ModelState::take(const ModelState* earlier) {
     JournalOff quiet;
     ModelState state;
     std::ostringstream out;
     // Ends the text so far as a piece, with a part's file bytes or without.
-    auto close_piece = [&](std::string bytes, bool encoded) {
-        state.pieces_.push_back({out.str(), std::move(bytes), encoded});
+    auto close_piece = [&](std::string bytes, bool encoded, unsigned int part) {
+        state.pieces_.push_back({out.str(), std::move(bytes), encoded, part});
         out.str({});
+    };
+    // The piece of `earlier` that holds the part's bytes, if any.
+    auto kept = [&](unsigned int part) -> const Piece* {
+        if (!earlier) return nullptr;
+        for (const Piece& piece : earlier->pieces_)
+            if (piece.encoded && piece.part == part) return &piece;
+        return nullptr;
     };
     out << "objects\n";
     for (unsigned int t : objects::live_objects()) {
@@ -47,11 +54,15 @@ ModelState model_state() {
         out << p << " units " << s->units << " modified " << s->modified << " load " << s->load_state << " components";
         for (const std::string& c : s->components) out << " \"" << c << '"';
         out << '\n';
+        if (const Piece* piece = kept(p)) {
+            close_piece(piece->bytes, true, p);
+            continue;
+        }
         if (part_file::unkept_object(p, nullptr)) {
             out << "  (not encodable)\n";
             continue;
         }
-        close_piece(part_file::encode(p, nullptr, true), true);
+        close_piece(part_file::encode(p, nullptr, true), true, p);
     }
     out << "wcs " << WCS_ask_tag() << (WCS_is_temporary() ? " temporary" : "") << '\n';
     out << "marks\n";
@@ -59,9 +70,13 @@ ModelState model_state() {
     out << "update log\n";
     for (const edit_log::LogEntry& e : edit_log::update_log())
         out << e.object << ' ' << e.app_data << ' ' << e.kind << ' ' << e.value << '\n';
-    close_piece({}, false);
+    close_piece({}, false, 0);
     return state;
 }
+
+ModelState model_state() { return ModelState::take(nullptr); }
+
+ModelState model_state_keeping_parts(const ModelState& earlier) { return ModelState::take(&earlier); }
 
 std::string ModelState::describe() const {
     std::string out;

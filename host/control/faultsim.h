@@ -39,17 +39,27 @@ public:
 
 private:
     friend ModelState model_state();
+    friend ModelState model_state_keeping_parts(const ModelState& earlier);
+    // The model's state, the parts' bytes from `earlier` where it holds them.
+    static ModelState take(const ModelState* earlier);
     // A stretch of the fingerprint's text, followed by a part's file bytes
     // when `encoded` (else the text says why there are none).
     struct Piece {
         std::string text;
         std::string bytes;
         bool encoded = false;
+        unsigned int part = 0;  // whose bytes they are
         bool operator==(const Piece& other) const = default;
     };
     std::vector<Piece> pieces_;
 };
 ModelState model_state();
+// The same, each loaded part's file bytes taken from `earlier` (a state of
+// this process) instead of being encoded again: for a model whose journal
+// shows that no component changed since `earlier` was taken, when only the
+// objects, parts, coordinate system, marks and update log need looking at.
+// A part that `earlier` does not hold is encoded.
+ModelState model_state_keeping_parts(const ModelState& earlier);
 
 }  // namespace host::control
 

@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/base/model.h"
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "host/base/services/error.h"
@@ -97,6 +98,13 @@ struct Sim {
     std::size_t next_step = 0;
     long open_step = -1;
     std::size_t blocks_at_begin = 0;
+    // Clean run: a checkpoint of the model's journal at the open step's
+    // begin and the model then, so that a step that changes a part's
+    // content without a record in the journal is found (the runs rely on
+    // the journal to know when the parts need encoding again).
+    host::stamp_t step_mark = 0;
+    ctl::ModelState step_model;
+    std::string unrecorded;  // the first such step
     // Parent.
     std::size_t runs = 0;
     std::vector<Fault> faults;
@@ -106,11 +114,16 @@ struct Sim {
     long run_faults = 0;
     long steps_after = 0;    // child: steps the story made after the target step; parent: their sum
     std::size_t runs_going_on = 0;  // runs whose story went on past the target step
+    bool parts_kept = false;        // child: its model check took the parts' bytes from the boundary
+    std::size_t runs_parts_kept = 0;
     // Child.
     Injection inj;
     long target = -1;  // the step the injected call belongs to, -1 for none
     bool target_ended = false;
     ctl::ModelState model_before;
+    // A checkpoint of the model's journal set where the run was forked: the
+    // components record every change after it.
+    host::stamp_t boundary = 0;
     std::size_t blocks_before = 0;
     int depth_before = 0;
     int failed_status = 0;  // of the step, while its leak check waits for the next one
@@ -118,6 +131,9 @@ struct Sim {
     long kept_blocks = 0;  // blocks a failed release of the step keeps by right
     bool frame_reported = false;
     int out_fd = -1;
+    // FAULTSIM_CHECK_QUIET set: a run whose journal stays quiet encodes the
+    // parts all the same and reports a difference.
+    bool check_quiet = false;
     // The host log keeps only its newest lines: it is read at every step's
     // begin and end, so that an internal error noted early in a long story
     // is not lost. The first such line, and how many lines were read.
@@ -250,7 +266,18 @@ void check_step(int status) {
                                  std::strcmp(s.inj.name, "ZQ_MEMORY_free") == 0;
         s.leak_check_due = free_of_one || !is_release(s.inj.name);
         s.kept_blocks = free_of_one ? 1 : 0;
-        const ctl::ModelState now = ctl::model_state();
+        // The parts' content is encoded again only when a component of the
+        // model recorded a change since the boundary that was not rolled
+        // back: every state a part file holds lives in the journaled
+        // components, so a quiet journal leaves each part's bytes as they
+        // were. The rest of the state (objects, parts' load states, marks
+        // ...) is looked at in every run.
+        const bool quiet = host::journal::records_since(s.boundary) == 0;
+        const ctl::ModelState now = quiet ? ctl::model_state_keeping_parts(s.model_before) : ctl::model_state();
+        s.parts_kept = quiet;
+        if (quiet && s.check_quiet && !(ctl::model_state() == now))
+            emit("model", "status " + std::to_string(status) +
+                              ", a part's content changed while the model's journal recorded nothing");
         if (!(now == s.model_before))
             emit("model", "status " + std::to_string(status) + ", " +
                               first_difference(s.model_before.describe(), now.describe()));
@@ -292,7 +319,8 @@ void check_leak() {
         emit("frame", std::to_string(depth_after - 1) + " frames left armed after the story");
     scan_log();
     if (!s.internal_line.empty()) emit("log", s.internal_line);
-    write_all(s.out_fd, "after\t" + std::to_string(s.steps_after) + "\nend\n");
+    write_all(s.out_fd, "after\t" + std::to_string(s.steps_after) + "\t" + (s.parts_kept ? "kept" : "encoded") +
+                            "\nend\n");
     ::_exit(0);
 }
 
@@ -333,6 +361,7 @@ void become_child(const Injection& in, long target, int out_fd, int err_fd, cons
     std::filesystem::current_path(dir, ec);
     // model_before, blocks_before and depth_before come from the parent,
     // which took them at the boundary the run was forked at.
+    if (target >= 0) s.boundary = host::journal::checkpoint();
     ctl::raise_on(in.name, kInjectedCode, in.nth);
 }
 
@@ -421,6 +450,7 @@ void reap_oldest() {
             const long n = std::strtol(line.c_str() + 6, nullptr, 10);
             s.steps_after += n;
             if (n > 0) ++s.runs_going_on;
+            if (line.find("\tkept") != std::string::npos) ++s.runs_parts_kept;
             continue;
         }
         if (line == "end") {
@@ -595,6 +625,9 @@ extern "C" void faultsim_begin(const char* call) {
         case Mode::record:
             s.steps.push_back({call ? call : "", ctl::journal_size(), 0, false, 0});
             s.blocks_at_begin = ctl::live_blocks();
+            host::journal::drop(s.step_mark);  // of a step that did not come back
+            s.step_model = ctl::model_state();
+            s.step_mark = host::journal::checkpoint();
             break;
         case Mode::replay:
             if (static_cast<std::size_t>(step) < s.at_begin.size())
@@ -621,6 +654,11 @@ extern "C" int faultsim_end(int status) {
             st.end = ctl::journal_size();
             st.ended = true;
             st.blocks = static_cast<long>(ctl::live_blocks()) - static_cast<long>(s.blocks_at_begin);
+            if (s.unrecorded.empty() && host::journal::records_since(s.step_mark) == 0 &&
+                !(ctl::model_state_keeping_parts(s.step_model) == ctl::model_state()))
+                s.unrecorded = st.call;
+            host::journal::drop(s.step_mark);
+            s.step_mark = 0;
             break;
         }
         case Mode::replay:
@@ -697,11 +735,12 @@ void tell_cost(const Sim& s, const Use& start, const Use& after_clean) {
     std::snprintf(line, sizeof line,
                   "faultsim cost: %s: %zu runs; clean run %.1f s; replay %.1f s user + %.1f s system; "
                   "runs %.1f s user + %.1f s system, %ld page faults (%.0f a run); "
-                  "%zu runs went on past their step, for %ld steps\n",
+                  "%zu runs went on past their step, for %ld steps; "
+                  "%zu runs found the model's journal quiet and encoded no part\n",
                   s.story.c_str(), s.runs, after_clean.user + after_clean.system - start.user - start.system,
                   end.user - after_clean.user, end.system - after_clean.system, s.run_user, s.run_system,
                   s.run_faults, s.runs ? static_cast<double>(s.run_faults) / static_cast<double>(s.runs) : 0.0,
-                  s.runs_going_on, s.steps_after);
+                  s.runs_going_on, s.steps_after, s.runs_parts_kept);
     std::fputs(line, stderr);
 }
 }  // namespace
@@ -718,6 +757,7 @@ Report simulate(const Story& story) {
     Sim& s = sim();
     s = Sim{};
     s.story = story.name;
+    s.check_quiet = std::getenv("FAULTSIM_CHECK_QUIET") != nullptr;
     Report report;
     report.story = story.name;
     const std::function<void()> fresh = story.fresh ? story.fresh : std::function<void()>(kxtest::fresh_process);
@@ -736,6 +776,8 @@ Report simulate(const Story& story) {
     forget_log();
     run_under_frame();
     s.mode = Mode::off;
+    host::journal::drop(s.step_mark);
+    s.step_mark = 0;
     std::vector<host::JournalRecord> journal = ctl::journal();
     journal.resize(g_outcome.calls);
     report.host_calls = journal.size();
@@ -747,6 +789,12 @@ Report simulate(const Story& story) {
     }
     if (std::string line = internal_errors(); !line.empty()) {
         report.problem = "the clean run notes an internal error: " + line;
+        return report;
+    }
+    if (!s.unrecorded.empty()) {
+        report.problem = "the step " + s.unrecorded +
+                         " changes a part's content without a record in the model's journal (an undo would not "
+                         "bring it back)";
         return report;
     }
     plan(journal);

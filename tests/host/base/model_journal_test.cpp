@@ -204,6 +204,38 @@ TEST_F(HostJournal, ARollBackTakesTheLaterCheckpointsAway) {
     EXPECT_EQ(ho::live_objects(), (std::vector<unsigned>{part}));
 }
 
+// Records since a checkpoint: its own segment and the later ones, not the
+// earlier; a roll-back to a later checkpoint takes its records back out;
+// a checkpoint that is gone answers SIZE_MAX, never a quiet 0.
+TEST_F(HostJournal, RecordsSinceACheckpointLeaveOutTheEarlierAndKnowAGoneOne) {
+    const unsigned part = ho::create_part("since.prt");
+    std::vector<unsigned> objs;
+    for (int i = 0; i < 5; ++i) objs.push_back(ho::create({OM_CLASS_RM_ENTITY, 2, 0, part}));
+    const host::ModelSnapshot early = host::snapshot_model();
+    weights[objs[0]].grams = 11;  // recorded before the checkpoint
+    const host::stamp_t since = host::journal::checkpoint();
+    EXPECT_EQ(host::journal::records_since(since), 0u);
+    weights[objs[1]].grams = 12;
+    EXPECT_EQ(host::journal::records_since(since), 1u);
+    int st = 0;
+    const unsigned later = UNDO_JQ_set_mark(UNDO_INVISIBLE, "later", &st);
+    weights[objs[2]].grams = 13;
+    ho::set_name(objs[3], "THREE");
+    EXPECT_EQ(host::journal::records_since(since), 3u);
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(later, nullptr), 0);
+    EXPECT_EQ(host::journal::records_since(since), 1u);
+    ASSERT_EQ(UNDO_JQ_delete_mark(later, nullptr), 0);
+    EXPECT_EQ(host::journal::records_since(since), 1u);
+    ASSERT_TRUE(host::journal::rollback(since));
+    EXPECT_EQ(host::journal::records_since(since), 0u);
+    EXPECT_EQ(weights.find(objs[1]), nullptr);  // the row made after the checkpoint goes
+    EXPECT_EQ(weights.find(objs[0])->grams, 11);
+
+    EXPECT_TRUE(host::restore_model(early));
+    EXPECT_EQ(host::journal::records_since(since), SIZE_MAX);
+    EXPECT_EQ(host::journal::records_since(0), SIZE_MAX);
+}
+
 // Lookups by name go through the index: case does not matter, the part
 // does, renames and undos move the entries, dead objects are passed over.
 TEST_F(HostJournal, TheNameIndexFollowsNamesPartsAndUndo) {

@@ -45,25 +45,30 @@ TEST_F(ModelFingerprint, SameModelSameTextAndNoJournalRecord) {
 }
 
 TEST_F(ModelFingerprint, EveryKindOfChangeShows) {
+    // in_parts: the change is in a part's content alone, which a state that
+    // keeps the parts' bytes of an earlier one does not see.
     struct Case {
         const char* what;
         std::function<void(const Model&)> change;
+        bool in_parts;
     };
     const Case cases[] = {
-        {"name", [](const Model& m) { host::objects::set_name(m.line, "OTHER"); }},
+        {"name", [](const Model& m) { host::objects::set_name(m.line, "OTHER"); }, false},
         {"new object",
          [](const Model& m) {
              host::objects::create({OM_CLASS_RM_ENTITY, 2, 0, m.part});
-         }},
-        {"deleted object", [](const Model& m) { host::objects::destroy(m.point); }},
-        {"layer", [](const Model& m) { ES_layer_move_entity(m.line, 77); }},
-        {"blanked", [](const Model& m) { ES_write_blank_status(m.line, 1); }},
+         },
+         false},
+        {"deleted object", [](const Model& m) { host::objects::destroy(m.point); }, false},
+        {"layer", [](const Model& m) { ES_layer_move_entity(m.line, 77); }, true},
+        {"blanked", [](const Model& m) { ES_write_blank_status(m.line, 1); }, true},
         {"undo mark",
          [](const Model&) {
              int status = 0;
              UNDO_JQ_set_mark(UNDO_VISIBLE, "mark", &status);
-         }},
-        {"displayed part", [](const Model&) { host::parts::set_display_part(0); }},
+         },
+         false},
+        {"displayed part", [](const Model&) { host::parts::set_display_part(0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +83,8 @@ TEST_F(ModelFingerprint, EveryKindOfChangeShows) {
         const ctl::ModelState state_after = ctl::model_state();
         EXPECT_FALSE(state_after == state_before);
         EXPECT_EQ(state_after.describe(), after);
+        EXPECT_EQ(ctl::model_state_keeping_parts(state_before) == state_before, c.in_parts);
+        EXPECT_TRUE(ctl::model_state_keeping_parts(state_after) == state_after);
     }
 }
 

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/base/model.h"
 #include "host/control/control.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 #include "host/model/feature/undo.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -250,6 +253,74 @@ TEST(FaultSimulation, EachRunWorksOnItsOwnCopyOfTheStorysFiles) {
     EXPECT_EQ(r.runs, 1u);
     EXPECT_EQ(listed(r.faults), "");
     std::filesystem::remove_all(seed);
+    ctl::reset();
+}
+
+// ---- A part's content: recorded and unrecorded ------------------------------------
+
+// A section of the part file holding two numbers: one kept in a component
+// of the model (its changes recorded in the journal, as every service's
+// state is), one in a plain variable that no journal sees, as a service
+// with state outside the model would keep it. Empty while both are 0, so
+// that the files of the other tests stay as they are.
+struct Recorded {
+    int value = 0;
+};
+int& recorded() { return host::model_state<Recorded>("faultsim test numbers").value; }
+int g_unrecorded = 0;
+void write_numbers(host::part_file::Writer& out, const host::part_file::SaveContext&) {
+    const int r = host::model_value<Recorded>("faultsim test numbers").read().value;
+    if (r == 0 && g_unrecorded == 0) return;
+    out.i32(r);
+    out.i32(g_unrecorded);
+}
+void read_numbers(host::part_file::Reader& in, host::part_file::LoadContext&) {
+    recorded() = in.i32();
+    g_unrecorded = in.i32();
+}
+const bool numbers_registered =
+    (host::part_file::register_section({{'T', 'F', 'S', 'N'}, write_numbers, read_numbers}), true);
+
+// A story with a loaded part whose second step changes the numbers.
+faultsim::Story changing_a_part(const char* name, int (*change)()) {
+    return {name, [name, change] {
+                if (int st = faultsim::step("new part", [] {
+                        return kx::guarded([] { return host::parts::create("faultsim-numbers.prt") ? 0 : 1; });
+                    }))
+                    return st;
+                return faultsim::step(name, change);
+            }};
+}
+
+TEST(FaultSimulation, APartsContentLeftChangedByAFailedCallIsAModelFault) {
+    // The change is in the part's bytes alone (no object, name or load state
+    // changes): a run sees it only by encoding the part again.
+    const faultsim::Report r = faultsim::simulate(changing_a_part("recorded change", [] {
+        return framed([] {
+            recorded() = 7;
+            note();
+        });
+    }));
+    EXPECT_EQ(r.problem, "");
+    std::vector<faultsim::Fault> in_step;
+    for (const faultsim::Fault& f : r.faults)
+        if (f.where == "recorded change") in_step.push_back(f);
+    EXPECT_EQ(listed(in_step), "recorded change: ERROR_note #1 model in recorded change\n") << faultsim::describe(r);
+    ctl::reset();  // the recorded number back to 0 with the model
+}
+
+TEST(FaultSimulation, AStepThatChangesAPartWithoutAJournalRecordIsAProblem) {
+    // The runs take a quiet journal for an unchanged part: a change that the
+    // journal does not see would pass their checks, so the clean run looks
+    // for one at every step.
+    const faultsim::Report r = faultsim::simulate(changing_a_part("unrecorded change", [] {
+        return framed([] { g_unrecorded = 7; });
+    }));
+    EXPECT_NE(r.problem.find("the step unrecorded change changes a part's content without a record"),
+              std::string::npos)
+        << r.problem;
+    EXPECT_EQ(r.runs, 0u);
+    g_unrecorded = 0;
     ctl::reset();
 }
 
