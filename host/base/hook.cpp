@@ -30,13 +30,20 @@ std::unordered_map<std::string, Script>& scripts() {
     static std::unordered_map<std::string, Script> map;
     return map;
 }
+// The watch on the journal.
+std::size_t g_watch_at = 0;
+void (*g_watch_fn)() = nullptr;
+// Counts what the hook must look at beyond the journal: the scripts and
+// the watch.
+void recount() { hook_detail::scripted = static_cast<int>(scripts().size()) + (g_watch_fn ? 1 : 0); }
 Script& script_of(const char* name) {
     auto& map = scripts();
     Script& s = map[name];
-    hook_detail::scripted = static_cast<int>(map.size());
+    recount();
     return s;
 }
 void reset_hook() {
+    hook_detail::unwatch();
     hook_detail::scripts_clear();
     hook_detail::j_size = 0;
     hook_detail::j_on = true;
@@ -62,6 +69,11 @@ void grow() {
 }
 
 const Script* apply(const char* name) {
+    if (g_watch_fn && j_on && j_size == g_watch_at + 1) {
+        void (*fn)() = g_watch_fn;
+        unwatch();
+        fn();
+    }
     auto& map = scripts();
     auto it = map.find(name);
     if (it == map.end()) return nullptr;
@@ -140,11 +152,20 @@ void script_status(const char* name, int status) {
 void script_outputs(const char* name, std::vector<Value> values) { script_of(name).outputs = std::move(values); }
 void script_clear(const char* name) {
     scripts().erase(name);
-    scripted = static_cast<int>(scripts().size());
+    recount();
 }
 void scripts_clear() {
     scripts().clear();
-    scripted = 0;
+    recount();
+}
+void watch(std::size_t at, void (*fn)()) {
+    g_watch_at = at;
+    g_watch_fn = fn;
+    recount();
+}
+void unwatch() {
+    g_watch_fn = nullptr;
+    recount();
 }
 
 }  // namespace hook_detail

@@ -79,9 +79,16 @@ extern std::size_t j_cap;
 // Read by the library's frames too (their fast path skips the error
 // service's routines while neither journal nor scripts watch them).
 HOST_API extern bool j_on;
-HOST_API extern int scripted;           // number of names with a script
+HOST_API extern int scripted;           // number of names with a script, and 1 for a watch
 void grow();                            // makes room for one more record
 const Script* apply(const char* name);  // may raise
+
+// A watch on the journal (host/control/control.h sets it): fn runs when
+// the call that takes journal index `at` enters, after its record and
+// before its script is looked up, so that fn may script that very call.
+// One watch at a time; it ends when it fires (fn may set the next).
+void watch(std::size_t at, void (*fn)());
+void unwatch();
 
 // A test's scripts by routine name (host/control/control.h sets them).
 void script_raise(const char* name, int code, int nth);  // nth 0: every call

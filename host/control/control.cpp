@@ -35,6 +35,8 @@ void return_status(const char* name, int status) { hook_detail::script_status(na
 void give_outputs(const char* name, std::vector<Value> values) { hook_detail::script_outputs(name, std::move(values)); }
 void clear_script(const char* name) { hook_detail::script_clear(name); }
 void clear_scripts() { hook_detail::scripts_clear(); }
+void watch_call(std::size_t at, void (*fn)()) { hook_detail::watch(at, fn); }
+void end_watch() { hook_detail::unwatch(); }
 
 // ---- Journal ----------------------------------------------------------------
 

@@ -54,6 +54,11 @@ void return_status(const char* name, int status);
 void give_outputs(const char* name, std::vector<Value> values);
 void clear_script(const char* name);
 void clear_scripts();
+// fn runs when the host call that takes journal index `at` enters, before
+// its script is applied (fn may script that call): once, unless fn watches
+// again. A reset ends the watch.
+void watch_call(std::size_t at, void (*fn)());
+void end_watch();
 
 // Journal.
 void set_journal(bool on);

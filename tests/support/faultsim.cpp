@@ -2,13 +2,17 @@
 //
 // simulate() runs the story twice in the test process. The clean run
 // records the journal and the steps (where each begins and ends in the
-// journal, and how it changed the live blocks). From them comes the plan:
-// each host call that gets an error is given to the nearest step boundary
-// at or before it (the story's start, a step's begin or a step's end),
-// with its occurrence counted from there. The replay runs the story again
-// and, at each boundary, forks one child per host call planned there; the
-// child scripts the raise, goes on with the story, checks, writes its
-// findings into a pipe and ends with _exit. The parent goes on with the
+// journal, and how it changed the live blocks), and notes at each host
+// call whether a file was open that was not open at the last boundary.
+// From them comes the plan: each host call that gets an error is given to
+// the nearest step boundary at or before it (the story's start, a step's
+// begin or a step's end), with its occurrence counted from there. The
+// replay runs the story again and, at each boundary, takes the state the
+// runs compare with; it forks one child per host call planned there, at
+// the call itself through a watch of the hook (the child scripts that call
+// to raise), or at the boundary where a file was open at the call; the
+// child goes on with the story, checks, writes its findings into a pipe
+// and ends with _exit. The parent goes on with the
 // story while a few children run, and takes their findings in the order of
 // the runs. Each run works in a copy of the replay's directory as it was
 // when the run was forked.
@@ -28,6 +32,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <deque>
+#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -86,7 +92,17 @@ struct Injection {
     std::size_t index = 0;  // of the host call in the clean run's journal
     const char* name = "";
     int occurrence = 0;  // in the story, from 1
-    int nth = 0;         // counted from the boundary where the run forks
+    int nth = 0;         // counted from the boundary
+    // The run is forked at the host call itself, not at the boundary: the
+    // clean run had no file open there that it did not have at the boundary
+    // (a run forked inside the step would share it with the replay).
+    bool at_call = false;
+};
+
+// A run to fork when the replay reaches its host call.
+struct Pending {
+    Injection in;
+    long target;
 };
 
 struct Sim {
@@ -95,6 +111,13 @@ struct Sim {
     std::vector<Step> steps;  // of the clean run
     std::vector<Injection> at_start;
     std::vector<std::vector<Injection>> at_begin, at_end;  // per step
+    // Clean run: the files open at the last boundary, and per host call
+    // whether only those were open.
+    std::vector<int> fds_at_boundary;
+    std::vector<bool> call_shares_no_file;
+    // Replay: the runs of the last boundary forked at their host calls, in
+    // the order of the calls.
+    std::deque<Pending> pending;
     std::size_t next_step = 0;
     long open_step = -1;
     std::size_t blocks_at_begin = 0;
@@ -116,6 +139,7 @@ struct Sim {
     std::size_t runs_going_on = 0;  // runs whose story went on past the target step
     bool parts_kept = false;        // child: its model check took the parts' bytes from the boundary
     std::size_t runs_parts_kept = 0;
+    std::size_t runs_from_boundary = 0;
     // Child.
     Injection inj;
     long target = -1;  // the step the injected call belongs to, -1 for none
@@ -346,6 +370,8 @@ void copy_directory(const std::filesystem::path& from, const std::filesystem::pa
 void become_child(const Injection& in, long target, int out_fd, int err_fd, const std::string& dir) {
     Sim& s = sim();
     s.mode = Mode::child;
+    s.pending.clear();
+    ctl::end_watch();
     s.steps_after = 0;
     s.inj = in;
     s.target = target;
@@ -361,8 +387,11 @@ void become_child(const Injection& in, long target, int out_fd, int err_fd, cons
     std::filesystem::current_path(dir, ec);
     // model_before, blocks_before and depth_before come from the parent,
     // which took them at the boundary the run was forked at.
-    if (target >= 0) s.boundary = host::journal::checkpoint();
-    ctl::raise_on(in.name, kInjectedCode, in.nth);
+    // The step's checkpoint, set by the replay at the boundary.
+    s.boundary = s.step_mark;
+    // Forked at the call itself: this call raises (the hook looks at its
+    // script after the watch that forked the run).
+    ctl::raise_on(in.name, kInjectedCode, in.at_call ? 1 : in.nth);
 }
 
 std::string read_fd(int fd) {
@@ -510,20 +539,95 @@ void run(const Injection& in, long target) {
     while (running().size() >= kParallel) reap_oldest();
 }
 
+// The runs of the last boundary that the replay did not reach: it went
+// another way than the clean run (which the replay's end reports too).
+void forget_pending() {
+    Sim& s = sim();
+    ctl::end_watch();
+    for (const Pending& p : s.pending) {
+        ++s.runs;
+        add_fault(p.in, p.target, "diverged", "the replay did not reach the call as the clean run did");
+    }
+    s.pending.clear();
+}
+
+void at_watched_call();
+
+void watch_next() {
+    Sim& s = sim();
+    if (!s.pending.empty()) ctl::watch_call(s.pending.front().in.index, at_watched_call);
+}
+
+// The replay reached the host call of the next pending run: the run is
+// forked here, and in the child the call raises.
+void at_watched_call() {
+    Sim& s = sim();
+    if (s.mode != Mode::replay || s.pending.empty()) return;
+    const Pending p = s.pending.front();
+    s.pending.pop_front();
+    run(p.in, p.target);
+    if (s.mode == Mode::child) return;
+    watch_next();
+}
+
 void run_all(const std::vector<Injection>& list, long target) {
-    // The state before the target step, taken once for all the runs forked
-    // at this boundary (the model's fingerprint encodes every part): each
-    // run inherits it.
+    Sim& s = sim();
+    forget_pending();
+    // The state before the target step, taken once for all the runs of
+    // this boundary (the model's fingerprint encodes every part): each run
+    // inherits it.
     if (target >= 0 && !list.empty()) {
-        Sim& s = sim();
         s.model_before = ctl::model_state();
         s.blocks_before = ctl::live_blocks();
         s.depth_before = ctl::frame_depth();
     }
+    // At a step's begin, the same checkpoint as the clean run's, after the
+    // state was taken (taking it reads components through accessors that
+    // record): the runs of the step look at the records made after it.
+    if (target >= 0) s.step_mark = host::journal::checkpoint();
+    // A run forked at its host call repeats nothing of the step before the
+    // call; one that would share a file with the replay there is forked
+    // here and goes through the step's start again.
     for (const Injection& in : list) {
+        if (in.at_call) {
+            s.pending.push_back({in, target});
+            continue;
+        }
+        ++s.runs_from_boundary;
         run(in, target);
-        if (sim().mode == Mode::child) return;
+        if (s.mode == Mode::child) return;
     }
+    watch_next();
+}
+
+// ---- Files open in the clean run ---------------------------------------------
+
+// The process's open file descriptors, ascending.
+std::vector<int> open_fds() {
+    std::vector<int> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return out;
+    const int own = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const int fd = std::atoi(e->d_name);
+        if (fd != own) out.push_back(fd);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void note_boundary_files() { sim().fds_at_boundary = open_fds(); }
+
+// Watches every host call of the clean run.
+void note_call_files() {
+    Sim& s = sim();
+    const std::size_t at = ctl::journal_size() - 1;
+    if (s.call_shares_no_file.size() <= at) s.call_shares_no_file.resize(at + 1, false);
+    const std::vector<int> now = open_fds();
+    s.call_shares_no_file[at] = std::includes(s.fds_at_boundary.begin(), s.fds_at_boundary.end(), now.begin(), now.end());
+    ctl::watch_call(at + 1, note_call_files);
 }
 
 // ---- The story under a frame of the caller's own -----------------------------
@@ -551,6 +655,10 @@ void run_under_frame() {
         const int id = ERROR_set_handler(ERROR__default_handler, g_buffer);
         ctl::set_journal(true);
         ctl::clear_journal();
+        if (sim().mode == Mode::record) {
+            note_boundary_files();
+            ctl::watch_call(0, note_call_files);
+        }
         if (sim().mode == Mode::replay) run_all(sim().at_start, -1);
         g_outcome.result = (*g_story)();
         g_outcome.calls = ctl::journal_size();
@@ -596,7 +704,8 @@ void plan(const std::vector<host::JournalRecord>& journal) {
         ++in_story[name];
         ++since_boundary[name];
         if (gets_no_error(journal[k].name)) continue;
-        point->push_back({k, journal[k].name, in_story[name], since_boundary[name]});
+        const bool at_call = k < s.call_shares_no_file.size() && s.call_shares_no_file[k];
+        point->push_back({k, journal[k].name, in_story[name], since_boundary[name], at_call});
     }
 }
 
@@ -628,10 +737,14 @@ extern "C" void faultsim_begin(const char* call) {
             host::journal::drop(s.step_mark);  // of a step that did not come back
             s.step_model = ctl::model_state();
             s.step_mark = host::journal::checkpoint();
+            note_boundary_files();
             break;
         case Mode::replay:
+            host::journal::drop(s.step_mark);
             if (static_cast<std::size_t>(step) < s.at_begin.size())
                 run_all(s.at_begin[static_cast<std::size_t>(step)], step);
+            else
+                s.step_mark = host::journal::checkpoint();
             break;
         case Mode::child:
             check_leak();
@@ -659,9 +772,12 @@ extern "C" int faultsim_end(int status) {
                 s.unrecorded = st.call;
             host::journal::drop(s.step_mark);
             s.step_mark = 0;
+            note_boundary_files();
             break;
         }
         case Mode::replay:
+            host::journal::drop(s.step_mark);
+            s.step_mark = 0;
             if (static_cast<std::size_t>(step) < s.at_end.size()) run_all(s.at_end[static_cast<std::size_t>(step)], -1);
             break;
         case Mode::child:
@@ -736,11 +852,12 @@ void tell_cost(const Sim& s, const Use& start, const Use& after_clean) {
                   "faultsim cost: %s: %zu runs; clean run %.1f s; replay %.1f s user + %.1f s system; "
                   "runs %.1f s user + %.1f s system, %ld page faults (%.0f a run); "
                   "%zu runs went on past their step, for %ld steps; "
-                  "%zu runs found the model's journal quiet and encoded no part\n",
+                  "%zu runs found the model's journal quiet and encoded no part; "
+                  "%zu runs forked at their step's boundary, the others at their call\n",
                   s.story.c_str(), s.runs, after_clean.user + after_clean.system - start.user - start.system,
                   end.user - after_clean.user, end.system - after_clean.system, s.run_user, s.run_system,
                   s.run_faults, s.runs ? static_cast<double>(s.run_faults) / static_cast<double>(s.runs) : 0.0,
-                  s.runs_going_on, s.steps_after, s.runs_parts_kept);
+                  s.runs_going_on, s.steps_after, s.runs_parts_kept, s.runs_from_boundary);
     std::fputs(line, stderr);
 }
 }  // namespace
@@ -776,6 +893,7 @@ Report simulate(const Story& story) {
     forget_log();
     run_under_frame();
     s.mode = Mode::off;
+    ctl::end_watch();
     host::journal::drop(s.step_mark);
     s.step_mark = 0;
     std::vector<host::JournalRecord> journal = ctl::journal();
@@ -809,7 +927,10 @@ Report simulate(const Story& story) {
     forget_log();
     run_under_frame();
     if (s.mode == Mode::child) finish_child(g_outcome.jumped, g_outcome.depth_after);
+    forget_pending();
     s.mode = Mode::off;
+    host::journal::drop(s.step_mark);
+    s.step_mark = 0;
     reap_all();
 
     bool same = g_outcome.calls == journal.size() && s.next_step == s.steps.size();
@@ -819,6 +940,7 @@ Report simulate(const Story& story) {
                          std::to_string(g_outcome.calls) + " host calls against " + std::to_string(journal.size()) +
                          ")";
     report.runs = s.runs;
+    report.runs_from_boundary = s.runs_from_boundary;
     report.faults = std::move(s.faults);
     tell_cost(s, start, after_clean);
     return report;

@@ -32,10 +32,14 @@
 // Host calls outside such steps get the injected error too; there the
 // process checks (frames, log, stopping) apply.
 //
-// Each run is a child process forked at the nearest step boundary before
-// its host call, so a run repeats only the start of one step, and a run
-// that stops its process is a finding rather than the end of the test; a
-// few runs go at the same time, in directories of their own. The
+// Each run is a child process forked at its host call as the replay
+// reaches it, so that a run repeats nothing the replay did before, and a
+// run that stops its process is a finding rather than the end of the test;
+// a few runs go at the same time, in directories of their own. Where the
+// clean run had a file open at the call that it did not have at the
+// nearest step boundary before it, the run is forked at that boundary
+// instead (a process forked inside the step would write through the
+// replay's open file) and goes through the start of the step again. The
 // host calls of the error service's frame bookkeeping (arming, cancelling,
 // asking the failure code, acknowledging) get no error: the real service
 // does not fail there, and the frames are what the checks watch.
@@ -106,6 +110,10 @@ struct Report {
     std::size_t host_calls = 0;  // made by the clean run
     std::size_t steps = 0;       // library calls the story checks
     std::size_t runs = 0;        // one per host call that gets an error
+    // Of the runs, those forked at the boundary before their host call (the
+    // others are forked at the call itself): the clean run had a file open
+    // there that was not open at the boundary.
+    std::size_t runs_from_boundary = 0;
     std::vector<Fault> faults;
     // Not empty when the story itself failed without an injected error, or
     // the replay made other calls than the clean run: no runs are made then.

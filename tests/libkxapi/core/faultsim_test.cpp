@@ -256,6 +256,34 @@ TEST(FaultSimulation, EachRunWorksOnItsOwnCopyOfTheStorysFiles) {
     ctl::reset();
 }
 
+TEST(FaultSimulation, ARunIsForkedAtItsCallUnlessTheStepHoldsAFileOpenThere) {
+    // Three notes, the second while the step holds a file open: its run
+    // goes from the step's boundary, the others' from their call; every
+    // run ends clean.
+    const faultsim::Story story{"open file", [] {
+                                    return faultsim::step("writes", [] {
+                                        return framed([] {
+                                            note();
+                                            {
+                                                std::ofstream out("written.txt");
+                                                out << "before" << std::flush;
+                                                note();
+                                                out << " after";
+                                            }
+                                            note();
+                                        });
+                                    });
+                                }};
+    const faultsim::Report r = faultsim::simulate(story);
+    EXPECT_EQ(r.problem, "");
+    EXPECT_EQ(r.runs, 3u);
+    EXPECT_EQ(r.runs_from_boundary, 1u);
+    EXPECT_EQ(listed(r.faults), "");
+    const faultsim::Report none = faultsim::simulate(story_of("sound", sound));
+    EXPECT_EQ(none.runs_from_boundary, 0u);
+    ctl::reset();
+}
+
 // ---- A part's content: recorded and unrecorded ------------------------------------
 
 // A section of the part file holding two numbers: one kept in a component
