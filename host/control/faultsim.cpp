@@ -47,7 +47,10 @@ ModelState ModelState::take(const ModelState* earlier) {
         out << t << ' ' << o.cls << ' ' << o.type << ' ' << o.subtype << ' ' << o.part << ' ' << o.eid << " \""
             << o.name.str() << "\"\n";
     }
-    out << "parts display " << parts::display_part() << " work " << parts::work_part() << '\n';
+    // The session's save-trueshape switch: not undone, and written into
+    // every part file saved under it.
+    out << "parts display " << parts::display_part() << " work " << parts::work_part() << " save trueshape "
+        << parts::save_trueshape() << '\n';
     for (unsigned int p : parts::loaded_parts()) {
         const parts::PartState* s = parts::state(p);
         if (!s) continue;

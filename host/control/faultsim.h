@@ -19,7 +19,8 @@ const JournalRecord& journal_at(std::size_t i);
 
 // A text that describes the model: every live object (tag, class, type,
 // subtype, part, name, entity id), the loaded parts (units, modified, load
-// state, components), the displayed and work part, each loaded part's
+// state, components), the displayed and work part, the session's
+// save-trueshape switch (part files record it), each loaded part's
 // content as its part file would hold it (attributes, display data, curves,
 // matrices and coordinate systems), the work coordinate system, the undo
 // marks and the update log. Two states with the same text are the same

@@ -123,8 +123,9 @@ struct Sim {
     std::size_t blocks_at_begin = 0;
     // Clean run: a checkpoint of the model's journal at the open step's
     // begin and the model then, so that a step that changes a part's
-    // content without a record in the journal is found (the runs rely on
-    // the journal to know when the parts need encoding again).
+    // content without a record in the journal or a change in the model's
+    // text is found (the runs rely on the two to know when the parts need
+    // encoding again).
     host::stamp_t step_mark = 0;
     ctl::ModelState step_model;
     std::string unrecorded;  // the first such step
@@ -767,9 +768,14 @@ extern "C" int faultsim_end(int status) {
             st.end = ctl::journal_size();
             st.ended = true;
             st.blocks = static_cast<long>(ctl::live_blocks()) - static_cast<long>(s.blocks_at_begin);
-            if (s.unrecorded.empty() && host::journal::records_since(s.step_mark) == 0 &&
-                !(ctl::model_state_keeping_parts(s.step_model) == ctl::model_state()))
-                s.unrecorded = st.call;
+            // A quiet journal with the parts' bytes changed is a fault of the
+            // host unless the model's text changed too (a setting of the
+            // session that part files record): the runs see that change in
+            // the text.
+            if (s.unrecorded.empty() && host::journal::records_since(s.step_mark) == 0) {
+                const ctl::ModelState parts_kept = ctl::model_state_keeping_parts(s.step_model);
+                if (parts_kept == s.step_model && !(parts_kept == ctl::model_state())) s.unrecorded = st.call;
+            }
             host::journal::drop(s.step_mark);
             s.step_mark = 0;
             note_boundary_files();
@@ -887,10 +893,12 @@ Report simulate(const Story& story) {
     s.root = dirs.root();
 
     // The clean run.
-    s.mode = Mode::record;
+    // The fresh state is no part of the story: steps its set-up takes (a
+    // helper that checks its own calls) are not the story's.
     dirs.enter("clean");
     fresh();
     forget_log();
+    s.mode = Mode::record;
     run_under_frame();
     s.mode = Mode::off;
     ctl::end_watch();
@@ -919,12 +927,12 @@ Report simulate(const Story& story) {
     const Use after_clean = own_use();
 
     // The replay, which forks the runs.
-    s.mode = Mode::replay;
     s.next_step = 0;
     s.open_step = -1;
     dirs.enter("replay");
     fresh();
     forget_log();
+    s.mode = Mode::replay;
     run_under_frame();
     if (s.mode == Mode::child) finish_child(g_outcome.jumped, g_outcome.depth_after);
     forget_pending();

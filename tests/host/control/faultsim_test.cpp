@@ -69,6 +69,8 @@ TEST_F(ModelFingerprint, EveryKindOfChangeShows) {
          },
          false},
         {"displayed part", [](const Model&) { host::parts::set_display_part(0); }, false},
+        // A setting of the session that part files record: in the text too.
+        {"save trueshape", [](const Model&) { host::parts::set_save_trueshape(true); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
