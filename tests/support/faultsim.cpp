@@ -774,7 +774,9 @@ extern "C" int faultsim_end(int status) {
             // the text.
             if (s.unrecorded.empty() && host::journal::records_since(s.step_mark) == 0) {
                 const ctl::ModelState parts_kept = ctl::model_state_keeping_parts(s.step_model);
-                if (parts_kept == s.step_model && !(parts_kept == ctl::model_state())) s.unrecorded = st.call;
+                const ctl::ModelState now = ctl::model_state();
+                if (parts_kept == s.step_model && !(parts_kept == now))
+                    s.unrecorded = st.call + " (" + first_difference(parts_kept.describe(), now.describe()) + ")";
             }
             host::journal::drop(s.step_mark);
             s.step_mark = 0;

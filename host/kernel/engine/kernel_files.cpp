@@ -56,12 +56,23 @@ int write_file(const host::Call& call, const std::vector<unsigned int>& objects,
     BRep_Builder builder;
     TopoDS_Compound all;
     builder.MakeCompound(all);
+    // Adding a shape to the compound marks the body's own shape as held by
+    // another (its free flag, which part files keep with the shape): the
+    // compound is only written, so every body gets its flag back, however
+    // this ends. Writing a file leaves the model as it was.
+    struct FreeFlags {
+        std::vector<std::pair<TopoDS_Shape, bool>> kept;
+        ~FreeFlags() {
+            for (auto& [shape, free] : kept) shape.Free(free);
+        }
+    } flags;
     int n = 0;
     for (unsigned int object : objects) {
         const int body = PX_ask_ptag_of_jq_eid(object);
         const hd::Body b = body > 0 ? hd::find_body(body) : nullptr;
         if (!b) return KERNEL_ERR_WRONG_ENTITY;
         if (filter != 0 && hd::body_type(b->shape) != filter) continue;
+        flags.kept.emplace_back(b->shape, b->shape.Free());
         builder.Add(all, b->shape);
         ++n;
     }

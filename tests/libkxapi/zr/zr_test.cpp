@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
@@ -118,7 +119,11 @@ TEST_F(KernelLevel, ExportedBodiesComeBackAsNewBodiesWithTheirFacesAndVolume) {
     const unsigned int plain = block("10", "10", "10", 200);
     const std::string name = file("two.kxk");
     tag_list* out = list_of({holed, plain});
+    // Writing the file leaves the model as it was, the bodies' kernel
+    // state (kept in the part file) included.
+    const host::control::ModelState before = host::control::model_state();
     ASSERT_EQ(KX_ZR_export_data(out, name.c_str()), 0);
+    EXPECT_TRUE(host::control::model_state() == before);
     KX_MODL_delete_list(&out);
     std::ifstream in(name);
     std::string header;
