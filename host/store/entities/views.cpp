@@ -36,6 +36,8 @@ struct Drawings {
     tag_t current = 0;
 };
 Drawings& drawings() { return model_state<Drawings>("drawings"); }
+// Reads without a record in the journal (drawings() is for changing).
+const Drawings& drawings_read() { return model_value<Drawings>("drawings").read(); }
 
 Log& lg() { return service_state<Log>("views log"); }
 const bool registered = (view_table(), drawings(), lg(), true);
@@ -48,12 +50,13 @@ const objects::Object& of_type(const char* fn, tag_t t, int type) {
     return *o;
 }
 tag_t current() {
-    tag_t c = drawings().current;
+    tag_t c = drawings_read().current;
     return objects::is_alive(c) ? c : 0;
 }
 std::array<int, 8> record_of(tag_t view) {
     const objects::Object& o = *objects::find(view);
-    const View& v = view_table()[view];
+    const View* found = view_table().find(view);
+    const View v = found ? *found : View{};
     return {static_cast<int>(view), static_cast<int>(v.drawing), o.subtype, v.style, 0, 0, 0, 0};
 }
 void loop_members(const Call& call, tag_t holder, int type, ES_member_fn routine, void* data) {

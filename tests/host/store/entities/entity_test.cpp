@@ -85,6 +85,21 @@ TEST_F(Entity, DeleteListLogsUntilTheUpdate) {
     EXPECT_EQ(he::deleted_by_update(), (std::vector<unsigned int>{body.body, drawing}));
 }
 
+// Asking for the current drawing and walking the views are queries: after
+// a checkpoint they leave no record in the model's journal.
+TEST_F(Entity, DrawingQueriesRecordNothing) {
+    const unsigned int drawing = hv::make_drawing(part, true);
+    hv::make_view(drawing, 1);
+    const host::stamp_t mark = host::journal::checkpoint();
+    EXPECT_EQ(DWG_ask_current_drawing(), drawing);
+    int views = 0;
+    DSS_VIEW_for_all_views(
+        0, [](unsigned int, void* n, const int*) -> unsigned char { return ++*static_cast<int*>(n), 1; }, &views);
+    EXPECT_EQ(views, 1);
+    EXPECT_EQ(host::journal::records_since(mark), 0u);
+    host::journal::drop(mark);
+}
+
 TEST_F(Entity, AbortedListDeletesNothing) {
     const unsigned int line = make(3);
     LM_open_list_for_delete();
