@@ -128,7 +128,7 @@ struct Sim {
     // encoding again).
     host::stamp_t step_mark = 0;
     ctl::ModelState step_model;
-    std::string unrecorded;  // the first such step
+    std::pair<std::string, std::string> unrecorded;  // the first such step and what changed
     // Parent.
     std::size_t runs = 0;
     std::vector<Fault> faults;
@@ -772,11 +772,11 @@ extern "C" int faultsim_end(int status) {
             // host unless the model's text changed too (a setting of the
             // session that part files record): the runs see that change in
             // the text.
-            if (s.unrecorded.empty() && host::journal::records_since(s.step_mark) == 0) {
+            if (s.unrecorded.first.empty() && host::journal::records_since(s.step_mark) == 0) {
                 const ctl::ModelState parts_kept = ctl::model_state_keeping_parts(s.step_model);
                 const ctl::ModelState now = ctl::model_state();
                 if (parts_kept == s.step_model && !(parts_kept == now))
-                    s.unrecorded = st.call + " (" + first_difference(parts_kept.describe(), now.describe()) + ")";
+                    s.unrecorded = {st.call, first_difference(parts_kept.describe(), now.describe())};
             }
             host::journal::drop(s.step_mark);
             s.step_mark = 0;
@@ -919,10 +919,10 @@ Report simulate(const Story& story) {
         report.problem = "the clean run notes an internal error: " + line;
         return report;
     }
-    if (!s.unrecorded.empty()) {
-        report.problem = "the step " + s.unrecorded +
+    if (!s.unrecorded.first.empty()) {
+        report.problem = "the step " + s.unrecorded.first +
                          " changes a part's content without a record in the model's journal (an undo would not "
-                         "bring it back)";
+                         "bring it back): " + s.unrecorded.second;
         return report;
     }
     plan(journal);
