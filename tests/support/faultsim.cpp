@@ -146,9 +146,6 @@ struct Sim {
     long target = -1;  // the step the injected call belongs to, -1 for none
     bool target_ended = false;
     ctl::ModelState model_before;
-    // A checkpoint of the model's journal set where the run was forked: the
-    // components record every change after it.
-    host::stamp_t boundary = 0;
     std::size_t blocks_before = 0;
     int depth_before = 0;
     int failed_status = 0;  // of the step, while its leak check waits for the next one
@@ -297,7 +294,7 @@ void check_step(int status) {
         // components, so a quiet journal leaves each part's bytes as they
         // were. The rest of the state (objects, parts' load states, marks
         // ...) is looked at in every run.
-        const bool quiet = host::journal::records_since(s.boundary) == 0;
+        const bool quiet = host::journal::records_since(s.step_mark) == 0;
         const ctl::ModelState now = quiet ? ctl::model_state_keeping_parts(s.model_before) : ctl::model_state();
         s.parts_kept = quiet;
         if (quiet && s.check_quiet && !(ctl::model_state() == now))
@@ -388,8 +385,8 @@ void become_child(const Injection& in, long target, int out_fd, int err_fd, cons
     std::filesystem::current_path(dir, ec);
     // model_before, blocks_before and depth_before come from the parent,
     // which took them at the boundary the run was forked at.
-    // The step's checkpoint, set by the replay at the boundary.
-    s.boundary = s.step_mark;
+    // step_mark, inherited, is the checkpoint the replay set at the
+    // boundary: the components record every change after it.
     // Forked at the call itself: this call raises (the hook looks at its
     // script after the watch that forked the run).
     ctl::raise_on(in.name, kInjectedCode, in.at_call ? 1 : in.nth);
@@ -621,6 +618,12 @@ std::vector<int> open_fds() {
 
 void note_boundary_files() { sim().fds_at_boundary = open_fds(); }
 
+// Drops the step's checkpoint of the model's journal, if one is set.
+void drop_step_mark(Sim& s) {
+    host::journal::drop(s.step_mark);
+    s.step_mark = 0;
+}
+
 // Watches every host call of the clean run.
 void note_call_files() {
     Sim& s = sim();
@@ -778,14 +781,12 @@ extern "C" int faultsim_end(int status) {
                 if (parts_kept == s.step_model && !(parts_kept == now))
                     s.unrecorded = {st.call, first_difference(parts_kept.describe(), now.describe())};
             }
-            host::journal::drop(s.step_mark);
-            s.step_mark = 0;
+            drop_step_mark(s);
             note_boundary_files();
             break;
         }
         case Mode::replay:
-            host::journal::drop(s.step_mark);
-            s.step_mark = 0;
+            drop_step_mark(s);
             if (static_cast<std::size_t>(step) < s.at_end.size()) run_all(s.at_end[static_cast<std::size_t>(step)], -1);
             break;
         case Mode::child:
@@ -904,8 +905,7 @@ Report simulate(const Story& story) {
     run_under_frame();
     s.mode = Mode::off;
     ctl::end_watch();
-    host::journal::drop(s.step_mark);
-    s.step_mark = 0;
+    drop_step_mark(s);
     std::vector<host::JournalRecord> journal = ctl::journal();
     journal.resize(g_outcome.calls);
     report.host_calls = journal.size();
@@ -939,8 +939,7 @@ Report simulate(const Story& story) {
     if (s.mode == Mode::child) finish_child(g_outcome.jumped, g_outcome.depth_after);
     forget_pending();
     s.mode = Mode::off;
-    host::journal::drop(s.step_mark);
-    s.step_mark = 0;
+    drop_step_mark(s);
     reap_all();
 
     bool same = g_outcome.calls == journal.size() && s.next_step == s.steps.size();
