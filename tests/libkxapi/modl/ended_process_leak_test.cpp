@@ -32,8 +32,6 @@
 #include "tests/libkxapi/modl/ff_fixture.h"
 #include "tests/libkxapi/modl/sheet_fixture.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr const char* kRowVariable = "KX_ENDED_PROCESS_ROW";

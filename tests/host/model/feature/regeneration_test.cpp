@@ -7,6 +7,7 @@
 
 #include "host/model/feature/undo.h"
 #include "host/base/services/error.h"
+#include "host/control/faultsim.h"
 #include "feature_model_test.h"
 
 namespace {
@@ -352,11 +353,6 @@ TEST_F(Regeneration, ParameterObjectsHaveAClassOfTheTreeAndNamedAttributes) {
     EXPECT_EQ(FREC_ask_parms_of_frec(host::feature::create(part_, "NOTE")), nullptr);
 }
 
-}  // namespace
-
-#include "host/control/faultsim.h"
-
-namespace {
 
 // An edit and an update, with a host error raised at each host call they
 // make in turn: every run ends with the error's code or with the update
