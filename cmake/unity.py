@@ -12,7 +12,8 @@ and the includes inside the namespaces find their guards set.
 
 Compiling test sources together this way saves the headers, the template
 instances and the inline functions that each source would otherwise compile
-(and instrument) again on its own: about half of the tests' compile time.
+(and instrument) again on its own: about two fifths of the tests' compile
+time.
 
 The macros a source defines are undefined after it, so that none reaches the
 sources after it. A source whose opening lines are not all of its includes
