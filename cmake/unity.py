@@ -50,10 +50,17 @@ def prologue_end(lines):
 def hoisted(source, lines, end):
     out = []
     here = os.path.dirname(source)
+    continued = False
     for line in lines[:end]:
         stripped = line.strip()
+        # The lines a backslash continues belong to the directive above.
+        keep, continued = continued, continued and line.rstrip().endswith('\\')
+        if keep:
+            out.append(line)
+            continue
         if not stripped.startswith('#'):
             continue
+        continued = line.rstrip().endswith('\\')
         if stripped.startswith('#include "'):
             name = stripped[len('#include "'):].split('"', 1)[0]
             beside = os.path.join(here, name)
