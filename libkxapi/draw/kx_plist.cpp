@@ -10,6 +10,7 @@
 #include "libkxapi/draw/kx_draw_common.h"
 
 #include "host/apps/partslist/partslist.h"
+#include "host/base/services/objects.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
 #include "host/store/entities/occurrences.h"
@@ -67,6 +68,8 @@ int set_in_sort(tag list, bool allowed, void (*replace)(Sort&, int), int value) 
 extern "C" {
 
 KXAPI tag KX_PLIST_ask_tag(void) {
+    // Without a session there is no work part to ask: no list.
+    if (!kx::session_open()) return NULL_TAG;
     return kx::guarded([&] {
         const tag t = pl001();
         return t != NULL_TAG ? t : static_cast<tag>(pl002());
@@ -132,7 +135,11 @@ KXAPI int KX_PLIST_set_fit_char_sizes(tag list, int height_mode, int width_mode,
         status = KX_ERR_BAD_PARAM_4;
     if ((width_mode % 2 != 0 && !in_unit(width_factor)) || !std::isfinite(width_factor)) return KX_ERR_BAD_PARAM_5;
     if (status != 0) return status;
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
     return kx::guarded([&] {
+        // A tag that names no parts list is refused as a null list is: the
+        // host would raise with no frame of ours to take it.
+        if (!is_list(list)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
         es4827_(&list, &height_mode, &width_mode, &height_factor, &width_factor);
         return 0;
     });
@@ -230,6 +237,7 @@ KXAPI int KX_PLIST_remove_entity(tag list, int count, const tag* objects) {
     (void)list;
     if (count < 0) return KX_ERR_BAD_PARAM_2;
     if (count > 0 && !objects) return KX_ERR_BAD_PARAM_3;
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
     return kx::guarded([&] {
         // A frozen row ends the removals with 1, those before it made; a
         // host error takes them all back.
@@ -237,6 +245,9 @@ KXAPI int KX_PLIST_remove_entity(tag list, int count, const tag* objects) {
         kx::edit_with_tail([&] {
             for (int i = 0; i < count; ++i) {
                 tag t = objects[i];
+                // A tag that names no object is in no list: nothing to
+                // remove (as adding skips what cannot be listed).
+                if (t == NULL_TAG || TAG_ask_pointer_of_tag(t) == nullptr) continue;
                 if (PLIST_ask_row_frozen(t)) {
                     result = KX_PLIST_INVALID;
                     break;
@@ -251,7 +262,9 @@ KXAPI int KX_PLIST_remove_entity(tag list, int count, const tag* objects) {
 }
 
 KXAPI int KX_PLIST_list(tag list) {
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
     return kx::guarded([&] {
+        if (!is_list(list)) return KX_PLIST_INVALID;
         int device = BASE_LISTWIN_open_device();
         const int mode = 1;
         pl050a(&list, &mode, &device);
@@ -261,7 +274,9 @@ KXAPI int KX_PLIST_list(tag list) {
 
 KXAPI int KX_PLIST_create_note(tag list, const double* position, tag* note) {
     if (!note) return KX_ERR_BAD_PARAM_3;
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
     return kx::guarded([&] {
+        if (!is_list(list)) return KX_PLIST_INVALID;
         es4805_(&list, note);
         const int option = 0;
         int status = 0;
@@ -277,8 +292,10 @@ KXAPI int KX_PLIST_create_note(tag list, const double* position, tag* note) {
 }
 
 KXAPI tag KX_PLIST_ask_tag_of_note(tag list) {
+    if (!kx::session_open()) return NULL_TAG;
     return kx::guarded([&] {
         tag note = NULL_TAG;
+        if (!is_list(list)) return note;
         es4805_(&list, &note);
         return note;
     });
