@@ -405,7 +405,12 @@ KXAPI int KX_ASSEM_set_work_occurrence(tag part_occurrence) {
 
 KXAPI logical KX_ASSEM_part_is_descendant(tag ancestor, tag part) {
     logical out = 0;
-    kx::guarded([&] { out = ka::part_is_descendant(ancestor, part) ? 1 : 0; });
+    // Without a session, or for a tag that names no part, nothing descends:
+    // the host would raise with no frame of ours to take it.
+    if (!kx::session_open()) return out;
+    kx::guarded([&] {
+        if (is_part(ancestor) && is_part(part)) out = ka::part_is_descendant(ancestor, part) ? 1 : 0;
+    });
     return out;
 }
 

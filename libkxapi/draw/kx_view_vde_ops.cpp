@@ -296,7 +296,16 @@ int ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records) {
 // ---- Views as a whole ---------------------------------------------------------
 
 KXAPI int KX_VIEW_delete(tag view, int* reason) {
+    // Refusals are written to the reason too: callers read it. Without a
+    // session, or for a tag that names no view, the host would raise with
+    // no frame of ours to take it.
+    auto refuse = [&](int code) {
+        if (reason) *reason = code;
+        return code;
+    };
+    if (!kx::session_open()) return refuse(KX_ERR_NOT_INITIALIZED);
     return kx::guarded([&]() -> int {
+        if (!is_view(view)) return refuse(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         const int type = view_type(view);
         if (special_type(type)) {
             const int st = kd::delete_drawing_member_view(view, type);
