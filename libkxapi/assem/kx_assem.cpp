@@ -231,12 +231,16 @@ KXAPI int KX_ASSEM_create_component_part(tag assembly, const char* file_name, co
     // The file the host wrote, while a later step may still fail: the
     // failure takes the component part back, and the file with it.
     std::string written;
+    // The instance output is the eleventh argument, past the numbered
+    // parameter codes: a null one only declines the instance's tag.
+    tag made_instance = NULL_TAG;
+    if (!instance) instance = &made_instance;
     const int st = kx::frame(
         kx::standard, kx::before_check([&] {
             kx::clear(instance);
             return 0;
         }),
-        [&] { return kx::check({{origin, 7}, {orientation, 8}, {instance, 11}}); },
+        [&] { return kx::check({{origin, 7}, {orientation, 8}}); },
         edited([&] {
             PART_ensure_occ_data_loaded(assembly);
             return kx::with_decoded_name(file_name, [&](const char* decoded) {

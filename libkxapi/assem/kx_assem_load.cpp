@@ -51,23 +51,26 @@ int decode(const char* name, kx::host_ptr<char>& decoded) {
 extern "C" {
 
 KXAPI int KX_ASSEM_ask_assem_options(KX_ASSEM_options_t* options) {
-    return kx::frame(kx::bare, [&] {
+    return kx::frame(kx::bare, [&] { return kx::check({{options, 1}}); }, [&] {
         return ASSY_ask_assy_options(reinterpret_cast<ASSY_assy_options_t*>(options));
     });
 }
 
 KXAPI int KX_ASSEM_set_assem_options(const KX_ASSEM_options_t* options) {
-    return kx::frame(kx::bare, [&] {
+    return kx::frame(kx::bare, [&] { return kx::check({{options, 1}}); }, [&] {
         return ASSY_set_assy_options(reinterpret_cast<const ASSY_assy_options_t*>(options));
     });
 }
 
 KXAPI int KX_ASSEM_ask_search_directories(int* count, char*** directories, logical** subdirectories) {
-    return kx::frame(kx::no_frame, [&] { return ASSY_ask_search_directories(count, directories, subdirectories); });
+    return kx::frame(
+        kx::no_frame, [&] { return kx::check({{count, 1}, {directories, 2}, {subdirectories, 3}}); },
+        [&] { return ASSY_ask_search_directories(count, directories, subdirectories); });
 }
 
 KXAPI int KX_ASSEM_set_search_directories(int count, const char* const* directories, const logical* subdirectories) {
-    return kx::frame(kx::no_frame, [&] {
+    return kx::frame(
+        kx::no_frame, [&] { return kx::check({{count >= 0, 1}, {count == 0 || directories != nullptr, 2}}); }, [&] {
         const int code = ASSY_set_search_directories(count, directories, subdirectories);
         return code == SPATH_ERR_NO_DIRECTORY ? 1 : code == SPATH_ERR_NAME_TOO_LONG ? 2 : code;
     });

@@ -61,7 +61,11 @@ int host_list(tag** out, Ask ask) {
     int n = 0;
     unsigned int* list = nullptr;
     ask(&n, &list);
-    *out = list;
+    // A null output declines the array: the count is still the answer.
+    if (out)
+        *out = list;
+    else
+        SM_free(list);
     return n;
 }
 

@@ -261,7 +261,7 @@ KXAPI int KX_CLONE_perform_clone(clone_naming_failures* failures) { return perfo
 KXAPI int KX_CLONE_set_logfile(const char* log_file) { return set_logfile(log_file); }
 
 KXAPI int KX_CLONE_ask_logfile(char** log_file) {
-    return kx::frame([&] {
+    return kx::frame([&] { return kx::check({{log_file, 1}}); }, [&] {
         *log_file = g_log_file ? SM_string_copy_persistent(g_log_file) : nullptr;
         return 0;
     });

@@ -106,6 +106,9 @@ KXAPI int KX_ASSEM_clone_execute_log_file(const char* part_name, const char* sec
                                           clone_continue_flags tolerance) {
     return kx::guarded([&] {
         kx::note_retired("KX_ASSEM_clone_execute_log_file");
+        // The assembly's name is needed: the host would raise on null with
+        // no frame of ours to take it.
+        if (!part_name) return static_cast<int>(KX_ERR_BAD_PARAM_1);
         ClonedObject object;
         int st = clone_log_begin(part_name, second_name, tolerance.load_failures_ok, tolerance.modified_ok, object);
         if (st != 0) return st;
@@ -130,6 +133,9 @@ KXAPI int KX_ASSEM_clone_create_log_file(const char* part_name, const char* seco
                                          const clone_nm_copy_entry* nm_copy) {
     return kx::guarded([&] {
         kx::note_retired("KX_ASSEM_clone_create_log_file");
+        // The assembly's name is needed: the host would raise on null with
+        // no frame of ours to take it.
+        if (!part_name) return static_cast<int>(KX_ERR_BAD_PARAM_1);
         ClonedObject object;
         int st = clone_log_begin(part_name, second_name, 1, 1, object);
         static constexpr int kDisposition[] = {1, 0, 2, 3, 4};

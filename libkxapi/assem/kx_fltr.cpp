@@ -12,6 +12,7 @@
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/platform/support/support.h"
 #include "host/store/entities/entity_store.h"
@@ -152,6 +153,19 @@ KXAPI int KX_FLTR_edit_plane_zone(tag zone, const char* name, const double point
                      });
 }
 
+}  // extern "C"
+
+namespace {
+// Under the frame: the part must be a live part (1415011, as a null one
+// is), and no zone of the part may have a name the automatic zones take.
+int part_and_names(tag part, const int counts[3], const char* prefix) {
+    if (!host::objects::is_alive(part) || OM_ask_class(part) != OM_CLASS_PART) return KX_FLTR_ERR_NO_PART;
+    return ZONE_ask_auto_name_clash(part, counts, prefix) ? int(KX_FLTR_ERR_NAME_CLASH) : 0;
+}
+}  // namespace
+
+extern "C" {
+
 KXAPI int KX_FLTR_auto_create_box_zones(tag part, const char* prefix, const int counts[3], logical use_default,
                                         const double corner_1[3], const double corner_2[3], tag** zones,
                                         int* count) {
@@ -162,9 +176,10 @@ KXAPI int KX_FLTR_auto_create_box_zones(tag part, const char* prefix, const int 
             if (part == NULL_TAG) return int(KX_FLTR_ERR_NO_PART);
             if (const int st = kx::check({{prefix, 2}, {counts, 3}, {zones, 7}, {count, 8}})) return st;
             *count = 0;
-            return ZONE_ask_auto_name_clash(part, counts, prefix) ? int(KX_FLTR_ERR_NAME_CLASH) : 0;
+            return 0;
         },
         [&] {
+            if (int st = part_and_names(part, counts, prefix)) return st;
             double c1[3], c2[3];
             const bool given = !use_default;
             if (given) {
@@ -199,12 +214,13 @@ KXAPI int KX_FLTR_auto_create_plane_zones(tag part, const char* prefix, int coun
         [&] {
             if (part == NULL_TAG) return int(KX_FLTR_ERR_NO_PART);
             if (zones) *zones = nullptr;
-            if (const int st = kx::check({{prefix, 2}, {zones, 7}, {made_count, 8}})) return st;
+            if (const int st = kx::check({{prefix, 2}, {count >= 0, 3}, {zones, 7}, {made_count, 8}})) return st;
             *made_count = 0;
-            const int counts[3] = {1, 1, count};
-            return ZONE_ask_auto_name_clash(part, counts, prefix) ? int(KX_FLTR_ERR_NAME_CLASH) : 0;
+            return 0;
         },
         [&] {
+            const int counts[3] = {1, 1, count};
+            if (int st = part_and_names(part, counts, prefix)) return st;
             double p[3], step[3] = {0.0, 0.0, 0.0};
             const bool given = !use_default;
             if (given) {

@@ -102,6 +102,8 @@ extern "C" {
 // ---- session ----
 
 KXAPI int KX_JQMGR_initialize(int argc, char** argv) {
+    // The host reads argc strings from argv.
+    if (int st = kx::check({{argc >= 0, 1}, {argc == 0 || argv != nullptr, 2}})) return st;
     return kx::guarded([&] {
         SM_init_module();
         set_variable_empty("JQII_REPLACE_INIT_APPLICATION");

@@ -133,6 +133,8 @@ KXAPI int uc4524(int channel, const char* text) {
 }
 
 KXAPI int uc4516(int channel, int record, int* length, void* buffer) {
+    // The record's length is read and written: the host raises on null.
+    if (!length) return kx::param(3);
     return kx::guarded([&] {
         int status = 0;
         fm1120_(&channel, &record, length, buffer, &status);

@@ -300,6 +300,8 @@ KXAPI int uc4583(const char* date, const char* time, int jq_time[2]) {
 
 KXAPI int uc4624(int a1, int argc, char** argv) {
     (void)a1;
+    // The host reads argc strings from argv.
+    if (int st = kx::check({{argc >= 0, 2}, {argc == 0 || argv != nullptr, 3}})) return st;
     return kx::guarded([&] {
         SYS_init_basics();
         ARG_init_module(argc, argv);

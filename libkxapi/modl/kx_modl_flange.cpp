@@ -362,6 +362,10 @@ KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_dir
                                 const char* extent_2, const char* value_1, const char* value_2, const char* value_3,
                                 const char* first_side, const char* second_side, int option_1, int option_2,
                                 int option_3, tag* feature) {
+    // The feature output is the sixteenth argument, past the numbered
+    // parameter codes: a null one only declines the feature's tag.
+    tag made = NULL_TAG;
+    if (!feature) feature = &made;
     return km::edit_frame(
         kCreateFrame,
         [&] {
@@ -373,8 +377,7 @@ KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_dir
                               {finite3(third_vector), 3},
                               {fits(extent_1), 6},
                               {fits(extent_2), 7},
-                              {texts, 8},
-                              {feature != nullptr, 16}});
+                              {texts, 8}});
         },
         [&] {
             if (int st = place(face, edge)) return st;

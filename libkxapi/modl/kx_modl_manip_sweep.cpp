@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "host/base/services/objects.h"
+#include "kx_codes.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/modl/kx_modl_edit_frame.h"
@@ -216,7 +218,24 @@ KXAPI int KX_MODL_ask_sweep_of_udf(tag udf, tag* sweep) {
 
 KXAPI void KX_MODL_replace_sweep_strings(tag feature, int which, int n_old, tag* old_objects, int n_new,
                                          tag* new_objects, int update, int* replaced, int* error) {
+    // The host raises on what it cannot take, and this function has no
+    // frame of its own to take it: what it would refuse is refused here,
+    // the code written to the error output (the function answers nothing).
+    int refused = 0;
+    if (!kx::session_open())
+        refused = KX_ERR_NOT_INITIALIZED;
+    else
+        refused = kx::check({{n_old >= 0, 3}, {n_old == 0 || old_objects != nullptr, 4}, {n_new >= 0, 5},
+                             {n_new == 0 || new_objects != nullptr, 6}, {replaced, 8}, {error, 9}});
+    if (refused != 0) {
+        if (error) *error = refused;
+        return;
+    }
     kx::guarded([&] {
+        if (feature == NULL_TAG || TAG_ask_pointer_of_tag(feature) == nullptr) {
+            *error = kx::param(1);
+            return;
+        }
         SWEEP_replace_sweep_strings(feature, which, n_old, old_objects, n_new, new_objects, update, replaced,
                                     error);
     });

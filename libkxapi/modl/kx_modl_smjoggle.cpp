@@ -315,6 +315,12 @@ std::array<std::string, 7> kx::modl::joggle_slots() {
 }
 
 KXAPI int KX_MODL_create_smjoggle(const KX_MODL_smjoggle_data* data, tag* body) {
+    // What the caller got wrong is answered, not raised: only a failure of
+    // the joggle itself goes on to the caller's frame. The body output may
+    // be null.
+    if (body) *body = NULL_TAG;
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
+    if (!data) return KX_ERR_BAD_PARAM_1;
     return kx::guarded([&] {
         const int st = kx::frame(kx::no_check, [&]() -> int {
             reset();

@@ -198,14 +198,18 @@ KXAPI int KX_MODL_create_variable_taper_from_edges(tag direction, const char* an
                                                    int edge_count, tag* edges, int point_count, double* points,
                                                    char** angles, double tolerance_1, double tolerance_2,
                                                    tag* feature) {
+    // The feature output is the eleventh argument, past the numbered
+    // parameter codes: a null one only declines the feature's tag.
+    tag made = NULL_TAG;
+    if (!feature) feature = &made;
     return kx::frame(
         kx::acknowledging,
         [&] {
             kx::clear(feature);
             const bool with_points = edge_count > 0 && point_count > 0;
-            if (int st = kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {edge_count <= 0 || edges != nullptr, 5},
-                                    {!with_points || points != nullptr, 7}, {!with_points || angles != nullptr, 8},
-                                    {feature, 11}}))
+            if (int st = kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {edge_count >= 0, 4},
+                                    {edge_count <= 0 || edges != nullptr, 5}, {point_count >= 0, 6},
+                                    {!with_points || points != nullptr, 7}, {!with_points || angles != nullptr, 8}}))
                 return st;
             if (with_points)
                 for (int i = 0; i < point_count; ++i) {
@@ -235,6 +239,12 @@ KXAPI int KX_MODL_create_variable_taper_from_edges(tag direction, const char* an
 
 KXAPI int KX_MODL_create_taper_from_edges(tag direction, const char* angle, unsigned char flip, int count, tag* edges,
                                           tag* feature) {
+    // Refused here with this function's own positions before the variable
+    // taper, whose positions differ, sees them.
+    if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
+    if (!feature) return kx::param(6);
+    *feature = NULL_TAG;
+    if (count < 0) return kx::param(4);
     return KX_MODL_create_variable_taper_from_edges(direction, angle, flip, count, edges, 0, nullptr, nullptr,
                                                     srfc1_[0], 0.0, feature);
 }

@@ -101,6 +101,11 @@ KXAPI int KX_MODL_ask_out_of_date_features(tag** features, int* count) {
 }
 
 KXAPI int KX_MODL_ask_update_undo_feat(tag* feature, unsigned int* mark) {
-    UPDATE_ask_undo_data(feature, mark);
-    return 0;
+    // Both outputs are written: the host raises on null, and this function
+    // has no frame of its own to take it.
+    if (int st = kx::check({{feature, 1}, {mark, 2}})) return st;
+    return kx::guarded([&] {
+        UPDATE_ask_undo_data(feature, mark);
+        return 0;
+    });
 }

@@ -15,7 +15,7 @@ import re
 import sys
 
 NAME = r"[A-Za-z_][A-Za-z0-9_]*"
-COUNT = re.compile(r"^(n|count|num|n_\w+|num_\w+|\w+_count|number_of_\w+|n[A-Z]\w*)$")
+COUNT = re.compile(r"^(n|argc|count|num|n_\w+|num_\w+|\w+_count|number_of_\w+|n[A-Z]\w*)$")
 INTEGER = re.compile(r"^(const\s+)?(unsigned\s+|signed\s+)?(int|long|short|long\s+long)$")
 
 
