@@ -188,16 +188,15 @@ std::string tail_of(int fd) {
     return out;
 }
 
-// Runs the cases [first, end) in workers forked from this process; the
-// findings by case index.
-std::map<std::size_t, std::string> run_in_workers(std::vector<Case>& cases, std::size_t first, std::size_t end) {
+// Runs the cases in workers forked from this process; the findings by case
+// index.
+std::map<std::size_t, std::string> run_in_workers(std::vector<Case>& mine) {
     std::map<std::size_t, std::string> findings;
-    std::vector<Case> mine(cases.begin() + static_cast<long>(first), cases.begin() + static_cast<long>(end));
     std::size_t next = 0;
     while (next < mine.size()) {
         int fds[2];
         if (::pipe(fds) != 0) {
-            findings[first + next] = "no pipe for a worker";
+            findings[next] = "no pipe for a worker";
             break;
         }
         char err_name[] = "/tmp/kx-sweep-stderr-XXXXXX";
@@ -227,11 +226,11 @@ std::map<std::size_t, std::string> run_in_workers(std::vector<Case>& cases, std:
                 ended = false;
             } else {
                 ended = true;
-                if (line[0] == 'F') findings[first + static_cast<std::size_t>(k)] = line.substr(line.find(' ', 2) + 1);
+                if (line[0] == 'F') findings[static_cast<std::size_t>(k)] = line.substr(line.find(' ', 2) + 1);
             }
         }
         if (pid < 0) {
-            findings[first + next] = "fork failed";
+            findings[next] = "fork failed";
             ++next;
         } else if (begun >= 0 && !ended) {
             std::string what = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM
@@ -239,7 +238,7 @@ std::map<std::size_t, std::string> run_in_workers(std::vector<Case>& cases, std:
                                : WIFSIGNALED(status) ? "stopped the process (signal " + std::to_string(WTERMSIG(status)) + ")"
                                                      : "stopped the process (exit " + std::to_string(WEXITSTATUS(status)) + ")";
             if (err >= 0) what += tail_of(err);
-            findings[first + static_cast<std::size_t>(begun)] = what;
+            findings[static_cast<std::size_t>(begun)] = what;
             next = static_cast<std::size_t>(begun) + 1;
         } else {
             next = begun >= 0 ? static_cast<std::size_t>(begun) + 1 : mine.size();
@@ -296,7 +295,7 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     // Before initialisation: the process as it is when it has just loaded.
     std::vector<Case> early = cases_of(GetParam(), 0);
     std::erase_if(early, [](const Case& c) { return !c.before_init; });
-    std::map<std::size_t, std::string> findings = run_in_workers(early, 0, early.size());
+    std::map<std::size_t, std::string> findings = run_in_workers(early);
 
     // After: a part holding a block, whose body is the good tag of every
     // call, and a tag that named an object once (a point made and deleted).
@@ -315,7 +314,7 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     std::vector<Case> cases = cases_of(GetParam(), dead);
     std::erase_if(cases, [](const Case& c) { return c.before_init; });
     for (Case& c : cases) c.args.good_tag = body;
-    const auto late = run_in_workers(cases, 0, cases.size());
+    const auto late = run_in_workers(cases);
     cases.insert(cases.begin(), early.begin(), early.end());
     for (const auto& [k, what] : late) findings[early.size() + k] = what;
 
