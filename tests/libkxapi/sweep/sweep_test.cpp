@@ -11,8 +11,14 @@
 //
 // A case that is the caller's own fault (a null the function documents as
 // allowed, a value rather than a status) is listed in callers_own.txt
-// beside this file, with the reason.
+// beside this file, with the reason; a function or case written with '*'
+// lists every case it matches (a family whose contract is the same).
+//
+// KX_SWEEP_FUNCTION=<name> runs the cases of that one function only and
+// reports all its findings, listed or not: what a fault looks like before
+// it is mended or listed.
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,13 +69,20 @@ struct BadTag {
     unsigned int value;
 };
 
-std::vector<Case> cases_of(const std::string& header, unsigned int dead) {
+// The one function KX_SWEEP_FUNCTION names, or null for all of them.
+const char* only_function() {
+    const char* only = std::getenv("KX_SWEEP_FUNCTION");
+    return only != nullptr && *only != '\0' ? only : nullptr;
+}
+
+std::vector<Case> cases_of(const std::string& header, unsigned int dead, const char* only = nullptr) {
     const BadTag bad_tags[] = {{"tag0", 0u}, {"tag-1", 0xffffffffu}, {"tagmax", 0x7fffffffu}, {"dead", dead}};
     std::vector<Case> out;
     const auto& table = sweep::exports();
     for (std::size_t r = 0; r < table.size(); ++r) {
         const sweep::Export& e = table[r];
         if (header != e.header) continue;
+        if (only != nullptr && std::strcmp(only, e.name) != 0) continue;
         out.push_back({r, "before_init", true, {}});
         for (std::size_t i = 0; i < e.caller.arity; ++i) {
             const std::string at = ":" + std::to_string(i + 1);
@@ -96,9 +109,12 @@ std::vector<Case> cases_of(const std::string& header, unsigned int dead) {
     return out;
 }
 
-// The cases listed in a file beside this one: "<function> <case> <reason>".
-std::set<std::pair<std::string, std::string>> listed_in(const char* file) {
-    std::set<std::pair<std::string, std::string>> out;
+// The cases listed in a file beside this one: "<function> <case> <reason>",
+// either of the first two a pattern when it holds '*'.
+using Listed = std::set<std::pair<std::string, std::string>>;
+
+Listed listed_in(const char* file) {
+    Listed out;
     std::ifstream in(std::string(KX_TEST_DATA_DIR) + "/" + file);
     std::string line;
     while (std::getline(in, line)) {
@@ -108,6 +124,28 @@ std::set<std::pair<std::string, std::string>> listed_in(const char* file) {
         words >> function >> which;
         if (!function.empty() && !which.empty()) out.insert({function, which});
     }
+    return out;
+}
+
+bool is_pattern(const std::pair<std::string, std::string>& entry) {
+    return entry.first.find('*') != std::string::npos || entry.second.find('*') != std::string::npos;
+}
+
+bool matches(const std::pair<std::string, std::string>& entry, const std::string& function,
+             const std::string& which) {
+    if (!is_pattern(entry)) return entry.first == function && entry.second == which;
+    return ::fnmatch(entry.first.c_str(), function.c_str(), 0) == 0 &&
+           ::fnmatch(entry.second.c_str(), which.c_str(), 0) == 0;
+}
+
+// The entries of `listed` that list a case: the exact one, or the patterns
+// that match it.
+std::vector<const std::pair<std::string, std::string>*> listing(const Listed& listed, const std::string& function,
+                                                                const std::string& which) {
+    std::vector<const std::pair<std::string, std::string>*> out;
+    if (const auto exact = listed.find({function, which}); exact != listed.end()) out.push_back(&*exact);
+    for (const auto& entry : listed)
+        if (is_pattern(entry) && matches(entry, function, which)) out.push_back(&entry);
     return out;
 }
 
@@ -282,18 +320,21 @@ TEST(SweepTable, EveryRowGivesARoleToEachArgument) {
 }
 
 TEST(SweepTable, EveryListedCaseIsACaseOfTheSweep) {
-    std::set<std::pair<std::string, std::string>> all;
+    std::vector<std::pair<std::string, std::string>> all;
     for (const std::string& h : headers())
-        for (const Case& c : cases_of(h, 0)) all.insert({sweep::exports()[c.row].name, c.name});
+        for (const Case& c : cases_of(h, 0)) all.emplace_back(sweep::exports()[c.row].name, c.name);
     for (const char* file : {"callers_own.txt", "to_mend.txt"})
         for (const auto& entry : listed_in(file))
-            EXPECT_TRUE(all.count(entry)) << file << ": " << entry.first << " " << entry.second << " is no case";
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                    [&](const auto& c) { return matches(entry, c.first, c.second); }))
+                << file << ": " << entry.first << " " << entry.second << " is no case";
 }
 
 TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     const auto& table = sweep::exports();
     // Before initialisation: the process as it is when it has just loaded.
-    std::vector<Case> early = cases_of(GetParam(), 0);
+    const char* only = only_function();
+    std::vector<Case> early = cases_of(GetParam(), 0, only);
     std::erase_if(early, [](const Case& c) { return !c.before_init; });
     std::map<std::size_t, std::string> findings = run_in_workers(early);
 
@@ -311,7 +352,7 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     tag dead = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_point(at, &dead), 0);
     ASSERT_EQ(KX_OBJ_delete_object(dead), 0);
-    std::vector<Case> cases = cases_of(GetParam(), dead);
+    std::vector<Case> cases = cases_of(GetParam(), dead, only);
     std::erase_if(cases, [](const Case& c) { return c.before_init; });
     for (Case& c : cases) c.args.good_tag = body;
     const auto late = run_in_workers(cases);
@@ -320,24 +361,32 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
 
     // callers_own.txt: what the function's own contract leaves to the
     // caller; to_mend.txt: faults found and not mended yet. A listed case
-    // that refuses cleanly now leaves its list.
-    auto listed = listed_in("callers_own.txt");
+    // that refuses cleanly now leaves its list; a pattern, once no case it
+    // lists here has a finding.
+    Listed listed = listed_in("callers_own.txt");
     listed.merge(listed_in("to_mend.txt"));
+    if (only != nullptr) listed.clear();
     std::string unexpected, stale;
     std::size_t known = 0;
+    std::map<const std::pair<std::string, std::string>*, bool> pattern_found;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
         const char* name = table[c.row].name;
-        const bool is_listed = listed.count({name, c.name}) > 0;
-        const auto found = findings.find(k);
-        if (found == findings.end()) {
-            if (is_listed) stale += std::string(name) + " " + c.name + "\n";
-        } else if (is_listed) {
+        const auto entries = listing(listed, name, c.name);
+        const bool found = findings.count(k) > 0;
+        for (const auto* entry : entries)
+            if (is_pattern(*entry)) pattern_found[entry] |= found;
+        if (!found) {
+            for (const auto* entry : entries)
+                if (!is_pattern(*entry)) stale += std::string(name) + " " + c.name + "\n";
+        } else if (!entries.empty()) {
             ++known;
         } else {
-            unexpected += std::string(name) + " " + c.name + ": " + found->second + "\n";
+            unexpected += std::string(name) + " " + c.name + ": " + findings[k] + "\n";
         }
     }
+    for (const auto& [entry, found] : pattern_found)
+        if (!found) stale += entry->first + " " + entry->second + " (no case it lists here has a finding)\n";
     EXPECT_TRUE(unexpected.empty()) << cases.size() << " calls, " << findings.size() << " findings (" << known
                                     << " listed):\n"
                                     << unexpected;
