@@ -42,6 +42,7 @@
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "host/base/services/error.h"
+#include "tests/support/fd_text.h"
 #include "tests/support/fresh_process.h"
 
 namespace faultsim {
@@ -189,15 +190,6 @@ void forget_log() {
 
 // ---- Findings of a child ---------------------------------------------------
 
-void write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 std::string one_line(std::string text, std::size_t max = 160) {
     for (char& c : text)
         if (c == '\n' || c == '\t' || c == '\r') c = ' ';
@@ -206,7 +198,7 @@ std::string one_line(std::string text, std::size_t max = 160) {
 }
 
 void emit(const char* check, const std::string& detail) {
-    write_all(sim().out_fd, std::string(check) + '\t' + one_line(detail, 400) + '\n');
+    kxtest::write_all(sim().out_fd, std::string(check) + '\t' + one_line(detail, 400) + '\n');
 }
 
 // The library function a step's call text names (the first KX_ word), or
@@ -341,7 +333,7 @@ void check_leak() {
         emit("frame", std::to_string(depth_after - 1) + " frames left armed after the story");
     scan_log();
     if (!s.internal_line.empty()) emit("log", s.internal_line);
-    write_all(s.out_fd, "after\t" + std::to_string(s.steps_after) + "\t" + (s.parts_kept ? "kept" : "encoded") +
+    kxtest::write_all(s.out_fd, "after\t" + std::to_string(s.steps_after) + "\t" + (s.parts_kept ? "kept" : "encoded") +
                             "\nend\n");
     ::_exit(0);
 }
@@ -392,18 +384,6 @@ void become_child(const Injection& in, long target, int out_fd, int err_fd, cons
     ctl::raise_on(in.name, kInjectedCode, in.at_call ? 1 : in.nth);
 }
 
-std::string read_fd(int fd) {
-    std::string out;
-    char buf[4096];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-}
-
 // The line of a stopped child's standard error that says why it stopped.
 std::string why_stopped(int status, int err_fd) {
     std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
@@ -413,7 +393,7 @@ std::string why_stopped(int status, int err_fd) {
     std::string err;
     if (err_fd >= 0) {
         ::lseek(err_fd, 0, SEEK_SET);
-        err = read_fd(err_fd);
+        err = kxtest::read_all(err_fd);
     }
     std::istringstream lines(err);
     std::string line, first;
@@ -459,7 +439,7 @@ std::vector<Running>& running() {
 void reap_oldest() {
     Running r = running().front();
     running().erase(running().begin());
-    const std::string said = read_fd(r.out_fd);
+    const std::string said = kxtest::read_all(r.out_fd);
     ::close(r.out_fd);
     int status = 0;
     struct rusage use {};

@@ -46,6 +46,7 @@
 #include "kx_obj.h"
 #include "kx_part.h"
 #include "tests/libkxapi/sweep/sweep.h"
+#include "tests/support/fd_text.h"
 #include "tests/support/fresh_process.h"
 
 namespace {
@@ -149,18 +150,6 @@ std::vector<const std::pair<std::string, std::string>*> listing(const Listed& li
     return out;
 }
 
-void write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
 // What the worker compares a call with: the state before it.
 struct Before {
     ctl::ModelState model;
@@ -178,7 +167,7 @@ Before now() { return {ctl::model_state(), ctl::live_blocks(), ctl::frame_depth(
     for (std::size_t k = first; k < cases.size(); ++k) {
         Case& c = cases[k];
         const sweep::Export& e = table[c.row];
-        write_all(out, "B " + std::to_string(k) + "\n");
+        kxtest::write_all(out, "B " + std::to_string(k) + "\n");
         ::alarm(kCallSeconds);
         const sweep::Answer answer = e.caller.call(c.args, e.roles);
         ::alarm(0);
@@ -192,31 +181,19 @@ Before now() { return {ctl::model_state(), ctl::live_blocks(), ctl::frame_depth(
                     " host blocks;";
         if (after.depth != before.depth) what += " left an error frame;";
         if (what.empty()) {
-            write_all(out, "R " + std::to_string(k) + "\n");
+            kxtest::write_all(out, "R " + std::to_string(k) + "\n");
             continue;
         }
-        write_all(out, "F " + std::to_string(k) + what + "\n");
+        kxtest::write_all(out, "F " + std::to_string(k) + what + "\n");
         ::_exit(0);
     }
     ::_exit(0);
 }
 
-std::string read_all(int fd) {
-    std::string text;
-    char buf[4096];
-    while (true) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 // The last lines a worker wrote on its standard error.
 std::string tail_of(int fd) {
     ::lseek(fd, 0, SEEK_SET);
-    std::string text = read_all(fd);
+    std::string text = kxtest::read_all(fd);
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -250,7 +227,7 @@ std::map<std::size_t, std::string> run_in_workers(std::vector<Case>& mine) {
             worker(mine, next, fds[1]);
         }
         ::close(fds[1]);
-        const std::string report = pid > 0 ? read_all(fds[0]) : std::string();
+        const std::string report = pid > 0 ? kxtest::read_all(fds[0]) : std::string();
         ::close(fds[0]);
         int status = 0;
         if (pid > 0) ::waitpid(pid, &status, 0);
