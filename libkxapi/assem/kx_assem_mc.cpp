@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kModule = "kx_assem_mc";
 
-bool record_fits(const KX_ASSEM_mc_data_t* r) {
+bool record_fits(const KX_ASSEM_mc_data* r) {
     return r->num_constraints >= 0 && r->num_constraints <= KX_ASSEM_MC_MAX_CONSTRAINTS;
 }
 
@@ -73,7 +73,7 @@ void path_of(tag part_occ, ASSY_ipath_t& out) {
 char* text_copy(logical given, const char* text) { return given && text ? SM_string_copy(text) : nullptr; }
 
 // The caller's record in host form (the host record made first).
-void mc_data_to_host(const KX_ASSEM_mc_data_t& in, HostMc& host) {
+void mc_data_to_host(const KX_ASSEM_mc_data& in, HostMc& host) {
     assy_mc_t& out = *host.init();
     out.mated_instance = in.mated_instance;
     out.text_given = in.mc_text_given ? 1 : 0;
@@ -82,7 +82,7 @@ void mc_data_to_host(const KX_ASSEM_mc_data_t& in, HostMc& host) {
     out.suppressed = in.suppressed ? 1 : 0;
     out.spare[0] = out.spare[1] = out.spare[2] = 0;
     for (int i = 0; i < in.num_constraints; ++i) {
-        const KX_ASSEM_mc_constraint_t& c = in.constraints[i];
+        const KX_ASSEM_mc_constraint& c = in.constraints[i];
         ASSY_mc_constraint_t& h = out.constraints[i];
         h.word_1 = c.constraint_word_1;
         h.word_2 = c.constraint_word_2;
@@ -143,8 +143,8 @@ private:
 
 // The host record in the caller's form: the host's questions first, the
 // texts last, so that a failure leaves the caller's record untouched.
-void mc_data_from_host(const assy_mc_t& in, KX_ASSEM_mc_data_t& out) {
-    KX_ASSEM_mc_data_t r{};
+void mc_data_from_host(const assy_mc_t& in, KX_ASSEM_mc_data& out) {
+    KX_ASSEM_mc_data r{};
     std::memcpy(&r, &out, sizeof r);
     r.mated_instance = in.mated_instance;
     r.mc_text_given = in.text_given != 0;
@@ -153,7 +153,7 @@ void mc_data_from_host(const assy_mc_t& in, KX_ASSEM_mc_data_t& out) {
     const int n = std::clamp(in.num_constraints, 0, KX_ASSEM_MC_MAX_CONSTRAINTS);
     for (int i = 0; i < n; ++i) {
         const ASSY_mc_constraint_t& h = in.constraints[i];
-        KX_ASSEM_mc_constraint_t& c = r.constraints[i];
+        KX_ASSEM_mc_constraint& c = r.constraints[i];
         c.constraint_word_1 = h.word_1;
         c.constraint_word_2 = h.word_2;
         c.mate_type = h.mate_type;
@@ -199,14 +199,14 @@ tag instance_of(tag component) {
     return component;
 }
 
-int check_mc(const KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* detail) {
+int check_mc(const KX_ASSEM_mc_data* mc_data, int* structure_status, int* detail) {
     HostMc host;
     mc_data_to_host(*mc_data, host);
     *structure_status = ASSY_validate_mc_structure(host.get(), detail);
     return 0;
 }
 
-int solve_mc(const KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solve_data_t* solve_data,
+int solve_mc(const KX_ASSEM_mc_data* mc_data, int* solve_result, KX_ASSEM_mc_solve_data* solve_data,
              double transform[16]) {
     HostMc host;
     mc_data_to_host(*mc_data, host);
@@ -218,7 +218,7 @@ int solve_mc(const KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_s
     if (found && block) {
         kx::host_ptr<ASSY_mc_solution_t> hold(block);
         std::copy(block->transform, block->transform + 16, transform);
-        static_assert(sizeof(KX_ASSEM_mc_solve_data_t) == sizeof(ASSY_mc_solve_data_t));
+        static_assert(sizeof(KX_ASSEM_mc_solve_data) == sizeof(ASSY_mc_solve_data_t));
         std::memcpy(solve_data, &block->data, sizeof *solve_data);
     } else {
         static const double unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -236,7 +236,7 @@ int solve_mc(const KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_s
     return 0;
 }
 
-int frame_solve(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solve_data_t* solve_data,
+int frame_solve(KX_ASSEM_mc_data* mc_data, int* solve_result, KX_ASSEM_mc_solve_data* solve_data,
                 double transform[16]) {
     if (mc_data->suppressed) {
         *solve_result = 0;
@@ -245,7 +245,7 @@ int frame_solve(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solv
     return kx::frame(kx::no_check, [&] { return solve_mc(mc_data, solve_result, solve_data, transform); });
 }
 
-int frame_check(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* detail) {
+int frame_check(KX_ASSEM_mc_data* mc_data, int* structure_status, int* detail) {
     return kx::frame(kx::no_check, [&] { return check_mc(mc_data, structure_status, detail); });
 }
 
@@ -267,7 +267,7 @@ private:
 
 // Converts the record, finds or makes the instance's condition and stores
 // the record in it; suppress: made suppressed first.
-int store(KX_ASSEM_mc_data_t* mc_data, bool suppress) {
+int store(KX_ASSEM_mc_data* mc_data, bool suppress) {
     HostMc host;
     mc_data_to_host(*mc_data, host);
     unsigned int mc = OCC_ask_mc_of_instance(mc_data->mated_instance);
@@ -288,7 +288,7 @@ int store(KX_ASSEM_mc_data_t* mc_data, bool suppress) {
 
 extern "C" {
 
-KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSEM_mc_data_t* mc_data) {
+KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSEM_mc_data* mc_data) {
     return kx::frame(
         kx::no_check, [&] { return kx::check({{has_mc, 2}, {mc_data, 3}}); },
         [&] {
@@ -304,7 +304,7 @@ KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSE
         });
 }
 
-KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* detail) {
+KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data* mc_data, int* structure_status, int* detail) {
     return kx::guarded([&] {
         if (const int st = kx::check({{mc_data, 1}, {structure_status, 2}, {detail, 3}})) return st;
         if (!record_fits(mc_data)) return kx::param(1);
@@ -312,7 +312,7 @@ KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data_t* mc_data, int* structur
     });
 }
 
-KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solve_data_t* solve_data,
+KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data* mc_data, int* solve_result, KX_ASSEM_mc_solve_data* solve_data,
                             double transform[16]) {
     return kx::guarded([&] {
         if (const int st = kx::check({{mc_data, 1}, {solve_result, 2}, {solve_data, 3}, {transform, 4}})) return st;
@@ -321,7 +321,7 @@ KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_A
     });
 }
 
-KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* solve_result) {
+KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data* mc_data, int* structure_status, int* solve_result) {
     return kx::guarded([&] {
         if (const int st = kx::check({{mc_data, 1}, {structure_status, 2}, {solve_result, 3}})) return st;
         if (!record_fits(mc_data)) return kx::param(1);
@@ -333,7 +333,7 @@ KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_sta
                 int st = frame_check(mc_data, structure_status, &detail);
                 *solve_result = 1;
                 if (st != 0 || *structure_status != 0) return st;
-                KX_ASSEM_mc_solve_data_t data{};
+                KX_ASSEM_mc_solve_data data{};
                 double transform[16];
                 st = frame_solve(mc_data, solve_result, &data, transform);
                 if (st != 0 || *solve_result != 0) return st;
@@ -343,7 +343,7 @@ KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_sta
     });
 }
 
-KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data_t* mc_data, int* structure_status) {
+KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data* mc_data, int* structure_status) {
     return kx::guarded([&] {
         if (const int st = kx::check({{mc_data, 1}, {structure_status, 2}})) return st;
         if (!record_fits(mc_data)) return kx::param(1);

@@ -120,6 +120,9 @@ KXAPI tag KX_ASSEM_find_occurrence(tag part_occurrence, tag object) {
 
 KXAPI int KX_ASSEM_ask_occs_of_entity(tag object, tag** occurrences) {
     return kx::guarded([&] {
+        // No array to hand the occurrences in: none are asked for (the host
+        // would make the tree to find them).
+        if (!occurrences) return 0;
         return host_list(occurrences, [&](int* n, unsigned int** l) { OCC_ask_occurrences_of_entity(object, n, l); });
     });
 }
@@ -173,9 +176,11 @@ KXAPI void KX_ASSEM_ensure_child_loaded(tag instance, load_status* status) {
 KXAPI int KX_ASSEM_ask_occs_of_part(tag parent_part, tag part, tag** part_occs) {
     return kx::guarded([&] {
         if (part_occs) *part_occs = nullptr;
-        if (!part_occs || part == NULL_TAG) return 0;
+        if (!part_occs || !is_part(part)) return 0;
         const tag parent = parent_part != NULL_TAG ? parent_part : CONTEXT_ask_root_part();
-        if (parent == NULL_TAG) return 0;
+        // Only a part or a part occurrence holds occurrences: anything else
+        // has none, and the tree is not made to find that out.
+        if (!is_part(parent) && !is_part_occ(parent)) return 0;
         return host_list(part_occs,
                          [&](int* n, unsigned int** l) { OCC_ask_occs_of_part_in_assy(parent, part, n, l); });
     });
@@ -236,6 +241,10 @@ KXAPI tag KX_ASSEM_ask_inst_of_part_occ(tag part_occ) {
 KXAPI tag KX_ASSEM_ask_part_occ_of_inst(tag parent_part_occ, tag instance) {
     tag answer = NULL_TAG;
     kx::frame(kx::no_check, [&] {
+        // The instance first: a call that fails leaves the tree as it was
+        // (the root occurrence is made only for an instance to look up).
+        if (!is_instance(instance))
+            ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS, "instance is not an instance tag");
         tag parent = parent_part_occ;
         if (parent == NULL_TAG) {
             const tag root = CONTEXT_ask_root_part();
@@ -244,8 +253,6 @@ KXAPI tag KX_ASSEM_ask_part_occ_of_inst(tag parent_part_occ, tag instance) {
         if (!is_part_occ(parent))
             ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS,
                         "parent_part_occ is not a part occurrence");
-        if (!is_instance(instance))
-            ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS, "instance is not an instance tag");
         unsigned int occ = 0;
         ASSY_ask_part_occ_inst(parent, instance, &occ);
         answer = occ;
@@ -263,6 +270,10 @@ KXAPI tag KX_ASSEM_ask_instance_of_name(tag parent_part, const char* instance_na
     kx::frame(kx::no_check, [&] {
         if (parent_part == NULL_TAG)
             ERROR_raise("kx_assem_nav", __LINE__, KX_ERR_BAD_PARAM_1, "Parent part is null tag");
+        // No name, or a parent that holds no instances: no instance, and
+        // the host is not asked (it would make the tree for a part
+        // occurrence it does not know).
+        if (!instance_name || !*instance_name || !(is_part(parent_part) || is_part_occ(parent_part))) return 0;
         char* name = kx::assem::instance_name_to_host(instance_name);
         tag found = NULL_TAG;
         try {
@@ -283,7 +294,11 @@ KXAPI int KX_ASSEM_count_ents_in_part_occ(tag part_occ) {
 }
 
 KXAPI tag KX_ASSEM_cycle_ents_in_part_occ(tag part_occ, tag object) {
-    return kx::guarded([&] { return static_cast<tag>(OCC_cycle_ents_in_part_occ(part_occ, object)); });
+    return kx::guarded([&]() -> tag {
+        // Anything but a part occurrence has no objects to cycle over.
+        if (!is_part_occ(part_occ)) return NULL_TAG;
+        return static_cast<tag>(OCC_cycle_ents_in_part_occ(part_occ, object));
+    });
 }
 
 KXAPI int KX_ASSEM_ask_transform_of_occ(tag occurrence, double transform[16]) {
@@ -365,6 +380,7 @@ KXAPI int KX_ASSEM_get_occ_in_work_occ(tag occurrence, tag* work_occurrence) {
         },
         [&] {
             if (occurrence == NULL_TAG) return 0;
+            if (!host::objects::is_alive(occurrence)) return int{HOST_ERR_DEAD_TAG};
             unsigned int out = 0;
             const int st = ASSY_get_occ_in_work_occ(occurrence, &out);
             *work_occurrence = out;
@@ -379,7 +395,9 @@ KXAPI int KX_ASSEM_occ_is_in_work_part(tag occurrence, logical* is_in_work_part)
             return kx::check({{is_in_work_part, 2}});
         },
         [&] {
-            if (occurrence != NULL_TAG) *is_in_work_part = OCC_is_in_work_part(occurrence) ? 1 : 0;
+            if (occurrence == NULL_TAG) return 0;
+            if (!host::objects::is_alive(occurrence)) return int{HOST_ERR_DEAD_TAG};
+            *is_in_work_part = OCC_is_in_work_part(occurrence) ? 1 : 0;
             return 0;
         });
 }

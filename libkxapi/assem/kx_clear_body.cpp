@@ -103,7 +103,7 @@ int rule_mask_arg(int mask) { return mask == (mask & 15) ? 0 : KX_CLEAR_ERR_BAD_
 int mode_arg(int mode) {
     return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 11 ? 0 : KX_CLEAR_ERR_BAD_MODE;
 }
-int preferences_arg(const KX_CLEAR_preferences_t& p) {
+int preferences_arg(const KX_CLEAR_preferences& p) {
     if (p.flags != (p.flags & 187)) return KX_CLEAR_ERR_BAD_FLAGS;
     if (p.layer < 1 || p.layer > 256) return KX_CLEAR_ERR_BAD_LAYER;
     for (int c : {p.color_1, p.color_2, p.color_3})
@@ -316,7 +316,7 @@ int set_analysis_mode(const Engine& e, tag dataset, int mode) {
 }
 
 int ask_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_p_t preferences) {
-    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_preferences p{};
     int mode = 0, save = 0, sixth = 0;
     e.ask_preferences(dataset, &p.flags, &mode);
     e.ask_save_interf_options(dataset, &save, &p.layer, &p.color_1, &p.color_2, &p.color_3, &sixth);
@@ -327,7 +327,7 @@ int ask_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_p_t prefe
 
 // Both settings or neither: a host error while setting the flags takes
 // the save-interference options back with the rest of the edit.
-int set_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences_t p) {
+int set_preferences(const Engine& e, tag dataset, KX_CLEAR_preferences p) {
     return kx::edit_with_tail([&] {
         int save = 0, layer = 0, c1 = 0, c2 = 0, c3 = 0, sixth = 0;
         e.ask_save_interf_options(dataset, &save, &layer, &c1, &c2, &c3, &sixth);
@@ -395,7 +395,7 @@ int ask_interf_data(const Engine& e, tag dataset, tag object_1, tag object_2, KX
         data->interf_number = 0;
         return 0;
     }
-    KX_CLEAR_interf_data_t d = *data;
+    KX_CLEAR_interf_data d = *data;
     unsigned int a = 0, b = 0;
     int flag = 0;
     const int st = e.ask_interf_data(dataset, handle, &a, &b, &d.interf_type, &flag, &d.interf_count,

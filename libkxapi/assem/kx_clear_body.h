@@ -66,7 +66,7 @@ int objects_arg(int type, int count, const tag* objects);
 int zone_arg(tag zone);
 int rule_mask_arg(int mask);
 int mode_arg(int mode);
-int preferences_arg(const KX_CLEAR_preferences_t& preferences);
+int preferences_arg(const KX_CLEAR_preferences& preferences);
 template <class T>
 int out_arg(T* pointer) {
     return pointer ? 0 : KX_CLEAR_ERR_NULL_ARGUMENT;

@@ -97,7 +97,7 @@
       (tag dataset, KX_CLEAR_preferences_p_t preferences), (dataset, preferences),                                    \
       (dataset_arg(dataset), out_arg(preferences)))                                                                   \
     X(set_preferences, set_preferences, set_preferences, 0, kNoExtra,                                                 \
-      (tag dataset, KX_CLEAR_preferences_t preferences), (dataset, preferences),                                      \
+      (tag dataset, KX_CLEAR_preferences preferences), (dataset, preferences),                                      \
       (dataset_arg(dataset), preferences_arg(preferences)))                                                           \
     X(do_clearance_analysis, do_clearance_analysis, do_clearance_analysis, 1, kExtraSecond, (tag dataset),           \
       (dataset), (dataset_arg(dataset)))                                                                              \

@@ -337,7 +337,9 @@ KXAPI int KX_CLONE_terminate(void) {
 
 KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, const char* log_file,
                                    const clone_defaults* defaults) {
-    return kx::frame([&] {
+    // Without the names or the defaults record there is nothing to clone,
+    // log or set the operation up with: refused before an operation is made.
+    return kx::frame([&] { return kx::check({{assembly, 2}, {log_file, 3}, {defaults, 4}}); }, [&] {
         if (int st = initialise(operation_class); st != 0) return st;
         if (int st = set_def_action(defaults->default_action); st != 0) return st;
         if (int st = set_def_naming(defaults->default_naming); st != 0) return st;
@@ -356,7 +358,9 @@ KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, co
 }
 
 KXAPI int KX_CLONE_execute_log_file(int operation_class, const char* log_file, clone_continue_flags flags) {
-    return kx::frame([&] {
+    // Without a log file there is nothing to run: refused before an
+    // operation is made.
+    return kx::frame([&] { return kx::check({{log_file, 2}}); }, [&] {
         if (int st = initialise(operation_class); st != 0) return st;
         clone_naming_failures failures{};
         clone_log_file_failure log_failure{};

@@ -123,7 +123,15 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
         unsigned int op = 0;                                                                   \
         return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] { return host(op, value); }); \
     }
-#define KX_CLONE_OP_TEXT KX_CLONE_OP_STATUS
+// A null is no text: refused (an empty text clears the setting).
+#define KX_CLONE_OP_TEXT(name, host, type)                                                     \
+    KXAPI int name(type value) {                                                               \
+        unsigned int op = 0;                                                                   \
+        return kx::frame(kx::arm_first, [&] {                                                  \
+            if (int st = need_operation(op); st != 0) return st;                               \
+            return kx::check({{value, 1}});                                                    \
+        }, [&] { return host(op, value); });                                                   \
+    }
 #define KX_CLONE_OP_VOID(name, host, type)                           \
     KXAPI int name(type value) {                                     \
         unsigned int op = 0;                                         \
@@ -135,7 +143,10 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_OP_ASK(name, host, type)                            \
     KXAPI int name(type* out) {                                      \
         unsigned int op = 0;                                         \
-        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] {   \
+        return kx::frame(kx::arm_first, [&] {                        \
+            if (int st = need_operation(op); st != 0) return st;     \
+            return kx::check({{out, 1}});                            \
+        }, [&] {                                                     \
             *out = static_cast<type>(host(op));                      \
             return 0;                                                \
         });                                                          \
@@ -143,7 +154,10 @@ clone_nm_copy_entry* list_for_caller(int n, char** names, unsigned char* flags) 
 #define KX_CLONE_OP_ASKTEXT(name, host, type)                        \
     KXAPI int name(type* out) {                                      \
         unsigned int op = 0;                                         \
-        return kx::frame(kx::arm_first, [&] { return need_operation(op); }, [&] {   \
+        return kx::frame(kx::arm_first, [&] {                        \
+            if (int st = need_operation(op); st != 0) return st;     \
+            return kx::check({{out, 1}});                            \
+        }, [&] {                                                     \
             *out = copy_for_caller(host(op));                        \
             return 0;                                                \
         });                                                          \
@@ -195,7 +209,11 @@ KXAPI int KX_CLONE_set_family_treatment(int treatment) {
 
 KXAPI int KX_CLONE_ask_family_treatment(int* treatment) {
     unsigned int op = 0;
-    return kx::frame(kx::arm_first, [&] { return need_operation(op); },
+    return kx::frame(kx::arm_first,
+                     [&] {
+                         if (int st = need_operation(op); st != 0) return st;
+                         return kx::check({{treatment, 1}});
+                     },
                      [&] {
                          *treatment = ASSY_clone_ask_family_treatment();
                          return 0;
@@ -212,7 +230,11 @@ KXAPI int KX_CLONE_ask_def_nm_copy(clone_nm_copy_entry** list) {
     return kx::frame(kx::arm_first, kx::on_error([&] {
                          drop_list(made);
                          if (list) *list = nullptr;
-                     }), [&] { return need_operation(op); },
+                     }),
+                     [&] {
+                         if (int st = need_operation(op); st != 0) return st;
+                         return kx::check({{list, 1}});
+                     },
                      [&] {
                          *list = nullptr;
                          int n = 0;

@@ -63,9 +63,11 @@ void convert_states(PX_BREP_state_t* raw, int* count, brep_state** states) {
 // cleared, and gives back what the host's routine had made when it raised
 // (the call's memory). count_param: the count's place in the argument list
 // (the count is required). cleared: clears the query's other outputs when
-// the call fails.
+// the call fails. refused: the code of an argument found bad before the
+// call (a negative count), answered after the session check.
 template <class Host, class Cleared = kx::detail::NoStep>
-int with_states(int count_param, int* count, brep_state** states, Host&& host, Cleared cleared = {}) {
+int with_states(int count_param, int* count, brep_state** states, Host&& host, Cleared cleared = {},
+                int refused = 0) {
     kx::FailureMemory memory;
     return kx::frame(
         kx::standard, kx::on_error([&] {
@@ -74,9 +76,9 @@ int with_states(int count_param, int* count, brep_state** states, Host&& host, C
             cleared();
         }),
         [&] {
-            if (!count) return kx::param(count_param);
             clear_states(count, states);
-            return 0;
+            if (refused != 0) return refused;
+            return count ? 0 : kx::param(count_param);
         },
         [&] {
             memory.set();
@@ -118,7 +120,7 @@ KXAPI int KX_BREP_ask_geometry(int n, const int entities[], int as_spline, int* 
             if (geometry) *geometry = reinterpret_cast<brep_geometry*>(records);
             return st;
         },
-        [&] { kx::clear(n_geometry, geometry); });
+        [&] { kx::clear(n_geometry, geometry); }, n < 0 ? kx::param(1) : 0);
 }
 
 // Every record's spline form and then the array are given back, each
@@ -135,7 +137,11 @@ KXAPI int KX_BREP_free_geometry_data(int n, brep_geometry* geometry) {
 }
 
 KXAPI int KX_BREP_release_topology(int n, const int bodies[]) {
-    return kx::frame([&] { return PX_BREP_release_topology(n, bodies); });
+    return kx::frame(
+        [&] {
+            return kx::check({{n >= 0, 1}});
+        },
+        [&] { return PX_BREP_release_topology(n, bodies); });
 }
 
 KXAPI int KX_BREP_ask_topology_source(int entity, int* step) {

@@ -129,6 +129,7 @@ KXAPI int uc4514(int channel, char* line) {
 }
 
 KXAPI int uc4524(int channel, const char* text) {
+    if (!text) return kx::param(2);  // no line to write
     return kx::guarded([&] { return kx::uc_file_code(CFI_write_line(channel, text)); });
 }
 
@@ -251,6 +252,7 @@ KXAPI int uc4563(const char* directory) {
 KXAPI int uc4565(int kind, char* directory) {
     kx::cfi::HostStrings held;
     return kx::cfi::strings_frame(kx::standard, held, [&] {
+        if (!directory) return kx::param(2);
         kx::uc_empty(directory);
         const int code = CFI_get_default_directory(kind, &held.s[0]);
         if (code == 0) kx::uc_copy_out(directory, held.s[0], KX_CFI_FSPEC_BUFSIZE);

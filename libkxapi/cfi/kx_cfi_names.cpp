@@ -261,16 +261,20 @@ KXAPI int uc4596(int kind, int* value) {
 }
 
 KXAPI int uc4901(char* text) {
-    return kx::frame([&] {
-        CFI_version_t version{};
-        nat004_(&version);
-        const int n = version.length < 0 ? 0 : version.length > 136 ? 136 : version.length;
-        char chars[137];
-        std::memcpy(chars, version.text, static_cast<std::size_t>(n));
-        chars[n] = '\0';
-        kx::uc_copy_out(text, chars, KX_CFI_VERSION_BUFSIZE);
-        return 0;
-    });
+    return kx::frame(
+        [&] {
+            return kx::check({{text, 1}});
+        },
+        [&] {
+            CFI_version_t version{};
+            nat004_(&version);
+            const int n = version.length < 0 ? 0 : version.length > 136 ? 136 : version.length;
+            char chars[137];
+            std::memcpy(chars, version.text, static_cast<std::size_t>(n));
+            chars[n] = '\0';
+            kx::uc_copy_out(text, chars, KX_CFI_VERSION_BUFSIZE);
+            return 0;
+        });
 }
 
 KXAPI int uc4623(const char* fspec, char* text) {
@@ -286,7 +290,7 @@ KXAPI int uc4623(const char* fspec, char* text) {
 KXAPI int uc4582(const int jq_time[2], char* date, char* time) {
     kx::cfi::HostStrings held;
     return kx::cfi::strings_frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, held, [&] {
-        if (!jq_time) return kx::param(1);
+        if (int st = kx::check({{jq_time, 1}, {date, 2}, {time, 3}})) return st;
         CLOCK_jq_comp_to_string(jq_time[0], jq_time[1], &held.s[0], &held.s[1]);
         kx::uc_copy_out(date, held.s[0], KX_CFI_DATE_BUFSIZE);
         kx::uc_copy_out(time, held.s[1], KX_CFI_DATE_BUFSIZE);
@@ -312,7 +316,7 @@ KXAPI int uc4624(int a1, int argc, char** argv) {
 
 KXAPI int uc4620(const char* name, char* value) {
     return kx::guarded([&] {
-        if (!name) return kx::param(1);
+        if (int st = kx::check({{name, 1}, {value, 2}})) return st;
         int answer = 2;
         const char* given = ARG_get_switch(name, min_abbreviation(name), &answer);
         if (answer == 0) {
@@ -324,6 +328,8 @@ KXAPI int uc4620(const char* name, char* value) {
 }
 
 KXAPI int uc4621(char* argument) {
+    // A refused call does not advance the counter.
+    if (!argument) return kx::param(1);
     return kx::guarded([&] {
         const char* given = ARG_get_argument(++g_argument);
         if (!given) {

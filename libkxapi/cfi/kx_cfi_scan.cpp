@@ -243,7 +243,9 @@ KXAPI int uc4609(void) { return kxcom_hdr_rec.mod_second; }
 KXAPI int uc4602(int* value) {
     return kx::guarded([&] {
         int fields = 0;
-        if (header_fields(&fields) >= 0 && (fields & CFI_HEADER_INT) && value) *value = kxcom_hdr_rec.header_int;
+        if (header_fields(&fields) < 0 || !(fields & CFI_HEADER_INT)) return 0;
+        if (!value) return kx::param(1);
+        *value = kxcom_hdr_rec.header_int;
         return 0;
     });
 }
@@ -277,9 +279,10 @@ KXAPI int uc4603(char* owner) {
 }
 
 KXAPI int uc4606(double* accessed, double* changed, double* status_changed) {
-    if (accessed) *accessed = kxcom_hdr_rec.times[0];
-    if (changed) *changed = kxcom_hdr_rec.times[1];
-    if (status_changed) *status_changed = kxcom_hdr_rec.times[2];
+    if (int st = kx::check({{accessed, 1}, {changed, 2}, {status_changed, 3}})) return st;
+    *accessed = kxcom_hdr_rec.times[0];
+    *changed = kxcom_hdr_rec.times[1];
+    *status_changed = kxcom_hdr_rec.times[2];
     return 0;
 }
 

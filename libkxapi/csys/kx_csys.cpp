@@ -118,7 +118,13 @@ KXAPI int KX_CSYS_ask_matrix_values(tag matrix, double values[9]) {
 }
 
 KXAPI int KX_CSYS_ask_matrix_of_object(tag object, tag* matrix) {
-    return kx::frame([&] { kx::clear(matrix); }, [&] { return kx::csys::ask_matrix_of_object(object, matrix); });
+    // A matrix may be made for the caller: it needs somewhere to go.
+    return kx::frame(
+        [&] {
+            kx::clear(matrix);
+            return kx::check({{matrix, 2}});
+        },
+        [&] { return kx::csys::ask_matrix_of_object(object, matrix); });
 }
 
 KXAPI int KX_CSYS_edit_matrix_of_object(tag object, tag matrix) {

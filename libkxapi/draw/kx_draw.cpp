@@ -83,7 +83,7 @@ int caller_width(int host) {
 }
 
 int lookup_status(const char* name, int context, tag* found) {
-    KX_counted_name_t counted{};
+    counted_name counted{};
     const std::size_t n = strnlen(name, KX_COUNTED_NAME_ROOM);
     counted.count = static_cast<int>(n);
     std::memcpy(counted.text, name, n);
@@ -150,7 +150,7 @@ bool is_member_view(tag view) { return kd::is_type(view, HOST_TYPE_VIEW) && VIEW
 
 }  // namespace
 
-KXAPI int KX_DRAW_create_drawing(const char* name, const KX_DRAW_drawing_info_t* info, tag* drawing) {
+KXAPI int KX_DRAW_create_drawing(const char* name, const drawing_info_record* info, tag* drawing) {
     return kx::frame([&] {
         if (kd::design_in_context())
             kd::fail(KX_DRAW_ERR_DRAWING_NOT_ALLOWED_IF, "Cannot create drawing if design in context.");
@@ -493,7 +493,7 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status) {
     });
 }
 
-KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
+KXAPI int KX_DRAW_ask_plotter_data(tag drawing, plot_data_record* data) {
     return kx::frame(
         [&] {
             return kx::check({{data, 2}});
@@ -520,7 +520,7 @@ KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
         });
 }
 
-KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data) {
+KXAPI int KX_DRAW_set_plotter_data(tag drawing, plot_data_record* data) {
     return kx::frame(
         [&] {
             return kx::check({{data, 2}});

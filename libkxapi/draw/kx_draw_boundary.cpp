@@ -94,23 +94,23 @@ public:
     ~Records() { give_back(std::exchange(n_, 0), std::exchange(p_, nullptr)); }
     // Records handed over already, taken back from the caller's outputs by a
     // call that failed after all (a release on the way out failed).
-    static void take_back(int* count, KX_DRAW_boundary_curve_t** curves) {
+    static void take_back(int* count, KX_DRAW_boundary_curve** curves) {
         if (count && curves) give_back(std::exchange(*count, 0), std::exchange(*curves, nullptr), true);
     }
     // n records with no points yet.
-    KX_DRAW_boundary_curve_t* make(int n) {
-        p_ = kx::alloc_array<KX_DRAW_boundary_curve_t>(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) p_[i] = KX_DRAW_boundary_curve_t{};
+    KX_DRAW_boundary_curve* make(int n) {
+        p_ = kx::alloc_array<KX_DRAW_boundary_curve>(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) p_[i] = KX_DRAW_boundary_curve{};
         n_ = n;
         return p_;
     }
-    void hand_over(int* count, KX_DRAW_boundary_curve_t** curves) {
+    void hand_over(int* count, KX_DRAW_boundary_curve** curves) {
         *count = std::exchange(n_, 0);
         *curves = std::exchange(p_, nullptr);
     }
 
 private:
-    static void give_back(int n, KX_DRAW_boundary_curve_t* p, bool after_error = false) {
+    static void give_back(int n, KX_DRAW_boundary_curve* p, bool after_error = false) {
         if (!p) return;
         for (int i = 0; i < n; ++i)
             if (unsigned int* points = std::exchange(p[i].points, nullptr))
@@ -118,7 +118,7 @@ private:
         kx::release([p] { SM_free(p); }, after_error);
     }
 
-    KX_DRAW_boundary_curve_t* p_ = nullptr;
+    KX_DRAW_boundary_curve* p_ = nullptr;
     int n_ = 0;
 };
 
@@ -132,7 +132,7 @@ void read_curves(tag view, double* tolerance, Records& records) {
     const kx::host_ptr<VIEW_boundary_segment_t> held(segs);
     *tolerance = tol;
     if (n <= 0) return;
-    KX_DRAW_boundary_curve_t* out = records.make(n);
+    KX_DRAW_boundary_curve* out = records.make(n);
     for (int i = 0; i < n; ++i) {
         out[i].curve = segs[i].curve;
         out[i].segment_flag = segs[i].flag != 0 ? 1 : 0;
@@ -192,7 +192,7 @@ KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves) 
 }
 
 KXAPI int KX_DRAW_ask_boundary_curves(tag view, double* tolerance, int* curve_count,
-                                      KX_DRAW_boundary_curve_t** curves) {
+                                      KX_DRAW_boundary_curve** curves) {
     if (curves) *curves = nullptr;
     return kx::frame(kx::standard, kx::on_error([&] { Records::take_back(curve_count, curves); }), kx::detail::NoPrologue{}, [&] {
         common_view_checks(view);
@@ -382,7 +382,7 @@ KXAPI int KX_DRAW_ask_boundary_type(tag view, int* kind) {
     });
 }
 
-KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curves) {
+KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve* curves) {
     return kx::frame([&] {
         if (curve_count < 0) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The input curve_count is negative.");
         if (curves)
@@ -392,7 +392,7 @@ KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curve
     });
 }
 
-KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve_t** curves) {
+KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve** curves) {
     if (curves) *curves = nullptr;
     if (curve_count) *curve_count = 0;
     return kx::frame(kx::standard, kx::on_error([&] { Records::take_back(curve_count, curves); }), kx::detail::NoPrologue{}, [&] {

@@ -55,7 +55,7 @@ struct DeleteLog {
 };
 
 // The checks of the record and the new line (for the view).
-tag make_line(tag view, KX_DRAW_breakout_data_t& data) {
+tag make_line(tag view, breakout_data_record& data) {
     if (data.base_point == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Base point of the breakout is a null tag.");
     if (SO_is_so(data.base_point) == 0) fail(KX_DRAW_ERR_POINT_SMART_POINT, "Base point of the breakout must be a smart point.");
     if (data.num_curves <= 0) fail(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "There are no boundary curves in the breakout.");
@@ -82,7 +82,7 @@ tag make_line(tag view, KX_DRAW_breakout_data_t& data) {
 // neither the line, the direction made for the record nor the view's cut,
 // and the record's direction as it was given. *out is set on success only.
 template <class Place>
-int make_and_place(tag view, KX_DRAW_breakout_data_t& data, tag* out, Place&& place) {
+int make_and_place(tag view, breakout_data_record& data, tag* out, Place&& place) {
     const tag given = data.direction;
     tag made = NULL_TAG;
     const int st = kx::edit_with_tail([&] {
@@ -145,7 +145,7 @@ void curves_of(tag line, std::vector<tag>& curves, std::vector<unsigned char>& f
 
 extern "C" {
 
-KXAPI int KX_DRAW_create_breakout(tag view, KX_DRAW_breakout_data_t* data, tag* line) {
+KXAPI int KX_DRAW_create_breakout(tag view, breakout_data_record* data, tag* line) {
     if (line) *line = NULL_TAG;
     return kx::frame([&] {
         if (!data) return kx::param(2);
@@ -163,12 +163,12 @@ KXAPI int KX_DRAW_create_breakout(tag view, KX_DRAW_breakout_data_t* data, tag* 
     });
 }
 
-KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, KX_DRAW_breakout_data_t* data) {
+KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, breakout_data_record* data) {
     if (view) *view = NULL_TAG;
     return kx::frame([&] {
         if (!view) return kx::param(2);
         if (!data) return kx::param(3);
-        *data = KX_DRAW_breakout_data_t{};
+        *data = breakout_data_record{};
         check_breakout(line);
         const tag v = first_view(line);
         std::vector<tag> curves;
@@ -195,7 +195,7 @@ KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, KX_DRAW_breakout_data_t
     });
 }
 
-KXAPI int KX_DRAW_set_breakout_data(tag line, KX_DRAW_breakout_data_t* data, tag* new_line) {
+KXAPI int KX_DRAW_set_breakout_data(tag line, breakout_data_record* data, tag* new_line) {
     if (new_line) *new_line = NULL_TAG;
     return kx::frame([&] {
         if (!data) return kx::param(2);

@@ -107,7 +107,7 @@ KXAPI int KX_DRAW_ask_break_regions(tag view, int* count, tag** regions) {
 }
 
 KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_count,
-                                      const KX_DRAW_break_region_curve_t* curves, tag* region) {
+                                      const KX_DRAW_break_region_curve* curves, tag* region) {
     if (region) *region = NULL_TAG;
     return kx::frame([&] {
         if (view == NULL_TAG) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is null.");
@@ -157,7 +157,7 @@ KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_coun
     });
 }
 
-KXAPI int KX_DRAW_ask_break_region_data(tag region, KX_DRAW_break_region_data_t* data) {
+KXAPI int KX_DRAW_ask_break_region_data(tag region, KX_DRAW_break_region_data* data) {
     return kx::frame([&] {
         check_break_region(region);
         if (!data) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The data output is a null pointer.");
@@ -169,7 +169,7 @@ KXAPI int KX_DRAW_ask_break_region_data(tag region, KX_DRAW_break_region_data_t*
     });
 }
 
-KXAPI int KX_DRAW_set_break_region_data(tag region, const KX_DRAW_break_region_data_t* data) {
+KXAPI int KX_DRAW_set_break_region_data(tag region, const KX_DRAW_break_region_data* data) {
     return kx::frame([&] {
         check_break_region(region);
         if (!data) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The data is a null pointer.");

@@ -111,7 +111,8 @@ KXAPI int KX_DRAW_is_object_out_of_date(tag object, unsigned char* out_of_date) 
 
 KXAPI int KX_DRAW_ask_suppress_view_updat(unsigned char* flag) {
     return kx::frame([&] {
-        if (flag) *flag = static_cast<unsigned char>(DMV_ask_suppress_view_update());
+        if (!flag) return kx::param(1);
+        *flag = static_cast<unsigned char>(DMV_ask_suppress_view_update());
         return 0;
     });
 }
@@ -144,7 +145,7 @@ KXAPI int KX_DRAW_upd_out_of_date_views(tag drawing) {
     });
 }
 
-KXAPI int KX_DRAW_ask_view_display(tag view, KX_DRAW_view_display_t* d) {
+KXAPI int KX_DRAW_ask_view_display(tag view, view_display_record* d) {
     return kx::frame([&] {
         if (!d) return kx::param(2);
         check_view(view);
@@ -181,13 +182,12 @@ KXAPI int KX_DRAW_ask_view_display(tag view, KX_DRAW_view_display_t* d) {
     });
 }
 
-KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* d) {
+KXAPI int KX_DRAW_set_view_display(tag view, const view_display_record* d) {
     return kx::frame([&] {
         if (!d) return kx::param(2);
         check_view(view);
         // Every field is checked (not stopping at the first); a bad one
-        // answers 1405046 and changes nothing. Virtual intersections and
-        // their gaps are not drawn by the host: only 0 is accepted there.
+        // answers 1405046 and changes nothing.
         bool ok = true;
         auto in = [&](int v, int lo, int hi) { ok = ok && v >= lo && v <= hi; };
         auto size = [&](double v) { ok = ok && std::isfinite(v) && v >= 0; };
@@ -195,9 +195,9 @@ KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* d) {
         in(d->hidden_line_width, -1, 2), in(d->smooth_edges, 0, 1), in(d->visible_lines, 0, 1);
         size(d->view_tolerance), in(d->silhouettes, 0, 1), in(d->uv_hatching, 0, 1);
         in(d->smooth_edge_color, 0, 15), in(d->smooth_edge_font, 0, 7), in(d->smooth_edge_width, -1, 2);
-        in(d->smooth_edge_gaps, 0, 1), size(d->smooth_edge_gap_size), in(d->virtual_intersections, 0, 0);
+        in(d->smooth_edge_gaps, 0, 1), size(d->smooth_edge_gap_size), in(d->virtual_intersections, 0, 1);
         in(d->virtual_isect_color, 0, 15), in(d->virtual_isect_font, 0, 7), in(d->virtual_isect_width, -1, 2);
-        in(d->isect_gaps, 0, 0), size(d->isect_gap_size), in(d->dropped_edge_view, 0, 1);
+        in(d->isect_gaps, 0, 1), size(d->isect_gap_size), in(d->dropped_edge_view, 0, 1);
         in(d->visible_color, 0, 15), in(d->visible_font, 0, 7), in(d->visible_width, -1, 2);
         if (!ok) return static_cast<int>(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
         return kx::edit_with_tail([&] {

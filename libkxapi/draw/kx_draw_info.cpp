@@ -27,7 +27,7 @@ tag drawing_or_current(tag drawing) {
     return d;
 }
 
-bool finite_info(const KX_DRAW_drawing_info_t& info) {
+bool finite_info(const drawing_info_record& info) {
     if (!std::isfinite(info.drawing_scale)) return false;
     if (info.size_state == KX_DRAW_CUSTOM_SIZE)
         return std::isfinite(info.size.custom_size.height) && std::isfinite(info.size.custom_size.width);
@@ -36,7 +36,7 @@ bool finite_info(const KX_DRAW_drawing_info_t& info) {
 
 // The shared body of the two setters; `checked` chooses the host's check of
 // the drawing's present content against the plain check of new values.
-int set_info(tag drawing, const KX_DRAW_drawing_info_t* info, bool checked) {
+int set_info(tag drawing, const drawing_info_record* info, bool checked) {
     return kx::frame(
         [&] {
             return kx::check({{info, 2}});
@@ -105,7 +105,7 @@ int set_info(tag drawing, const KX_DRAW_drawing_info_t* info, bool checked) {
 
 }  // namespace
 
-KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info) {
+KXAPI int KX_DRAW_ask_drawing_info(tag drawing, drawing_info_record* info) {
     return kx::frame(
         [&] {
             return kx::check({{info, 2}});
@@ -120,7 +120,7 @@ KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info) {
             DWG_ask_parms(d, size, scale, &units, &projection, text, &count);
             DWG_ask_scale(d, scale);
             DWG_ask_size(d, size);
-            KX_DRAW_drawing_info_t out{};
+            drawing_info_record out{};
             out.drawing_scale = scale[0] / scale[1];
             out.units = kd::caller_units(units);
             out.projection_angle = kd::caller_projection(projection);
@@ -143,10 +143,10 @@ KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info) {
         });
 }
 
-KXAPI int KX_DRAW_set_drawing_info(tag drawing, const KX_DRAW_drawing_info_t* info) {
+KXAPI int KX_DRAW_set_drawing_info(tag drawing, const drawing_info_record* info) {
     return set_info(drawing, info, true);
 }
 
-KXAPI int KX_DRAW_set_dwg_info_nocheck(tag drawing, const KX_DRAW_drawing_info_t* info) {
+KXAPI int KX_DRAW_set_dwg_info_nocheck(tag drawing, const drawing_info_record* info) {
     return set_info(drawing, info, false);
 }

@@ -62,7 +62,7 @@ void check_not_a_label(tag note) {
         fail_tag(KX_DRAW_ERR_NOTE_SECTION_LINE_SECTION, "Note tag #%u is a section view or section line label.", note);
 }
 
-bool check_label_parms(const KX_DRAW_view_label_parms_t& p) {
+bool check_label_parms(const view_label_parms_record& p) {
     const double tol = EQ_ask_number_tolerance();
     auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
     auto size_ok = [tol](double s) { return std::isfinite(s) && s > tol; };
@@ -78,7 +78,7 @@ void copy_text(char* to, std::size_t room, const char* from) {
     to[n] = '\0';
 }
 
-void label_parms_to_host(const KX_DRAW_view_label_parms_t& in, DMV_label_parms_t& out, char* letter) {
+void label_parms_to_host(const view_label_parms_record& in, DMV_label_parms_t& out, char* letter) {
     out = DMV_label_parms_t{};
     out.sizes[0] = in.first_size, out.sizes[1] = in.second_size, out.sizes[2] = in.third_size;
     out.settings[0] = in.label_kind, out.settings[1] = in.second_setting, out.settings[2] = in.third_setting;
@@ -89,7 +89,7 @@ void label_parms_to_host(const KX_DRAW_view_label_parms_t& in, DMV_label_parms_t
     copy_text(letter, KX_DRAW_LABEL_LETTER_ROOM, in.letter);
 }
 
-void label_parms_from_host(const DMV_label_parms_t& in, const char* letter, KX_DRAW_view_label_parms_t& out) {
+void label_parms_from_host(const DMV_label_parms_t& in, const char* letter, view_label_parms_record& out) {
     out.first_size = in.sizes[0], out.second_size = in.sizes[1], out.third_size = in.sizes[2];
     out.label_kind = in.settings[0], out.second_setting = in.settings[1], out.third_setting = in.settings[2];
     out.fourth_setting = in.settings[3], out.fifth_setting = in.settings[4];
@@ -112,7 +112,7 @@ tag drawing_of_note(tag note) {
 
 extern "C" {
 
-KXAPI int KX_DRAW_ask_view_label_parms(tag label, KX_DRAW_view_label_parms_t* parms) {
+KXAPI int KX_DRAW_ask_view_label_parms(tag label, view_label_parms_record* parms) {
     return kx::frame([&] { return kx::check({{parms, 2}}); },
                      [&] {
                          DMV_label_parms_t host{};
@@ -132,7 +132,7 @@ KXAPI int KX_DRAW_ask_view_label_parms(tag label, KX_DRAW_view_label_parms_t* pa
                      });
 }
 
-KXAPI int KX_DRAW_set_view_label_parms(tag label, const KX_DRAW_view_label_parms_t* parms) {
+KXAPI int KX_DRAW_set_view_label_parms(tag label, const view_label_parms_record* parms) {
     return kx::frame([&] { return kx::check({{parms, 2}}); },
                      [&] {
                          if (!check_label_parms(*parms)) return static_cast<int>(KX_DRAW_ERR_INPUT_PARAMETER_INVALID);
@@ -165,7 +165,7 @@ KXAPI int KX_DRAW_ask_view_label(tag view, tag* label) {
         });
 }
 
-KXAPI int KX_DRAW_create_view_label(tag view, const KX_DRAW_view_label_parms_t* parms, tag* label) {
+KXAPI int KX_DRAW_create_view_label(tag view, const view_label_parms_record* parms, tag* label) {
     return kx::frame(
         [&] {
             kx::clear(label);

@@ -53,7 +53,7 @@ void check_objects(int count, const tag* objects) {
 
 using kx::draw::check_member_view;
 
-void check_parms(const KX_DRAW_render_set_parms_t* p) {
+void check_parms(const KX_DRAW_render_set_parms* p) {
     if (!p) fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Render set parameters are null.");
     auto between = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
     if (!between(p->hidden_line, 0, 1)) fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Invalid hidden line setting.");
@@ -73,7 +73,7 @@ void check_parms(const KX_DRAW_render_set_parms_t* p) {
         fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Invalid visible line width setting.");
 }
 
-void apply_parms(tag set, const KX_DRAW_render_set_parms_t* p) {
+void apply_parms(tag set, const KX_DRAW_render_set_parms* p) {
     RENDER_SET_set_parm(set, RENDER_SET_PARM_HIDDEN_LINE, p->hidden_line == 1 ? 1 : 0);
     RENDER_SET_set_parm(set, RENDER_SET_PARM_EDGE_HIDING_EDGE, p->edge_hiding_edge == 1 ? 1 : 0);
     RENDER_SET_set_parm(set, RENDER_SET_PARM_HIDDEN_COLOR, p->hidden_line_color);
@@ -92,7 +92,7 @@ void need_out(const void* p) {
 
 }  // namespace
 
-KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_parms_t* parms, tag* render_set) {
+KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_parms* parms, tag* render_set) {
     kx::clear(render_set);
     return kx::frame(kx::no_frame, [&] {
         if (!CONTEXT_ask_active_part_exists()) return static_cast<int>(KX_PART_ERR_NOT_LOADED);
@@ -142,7 +142,7 @@ KXAPI int KX_DRAW_ask_render_set_objects(tag render_set, int* count, tag** objec
     });
 }
 
-KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_parms_t* parms) {
+KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_parms* parms) {
     return kx::frame([&] {
         check_set(render_set);
         check_parms(parms);
@@ -153,11 +153,11 @@ KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_
     });
 }
 
-KXAPI int KX_DRAW_ask_render_set_parms(tag render_set, KX_DRAW_render_set_parms_t* parms) {
+KXAPI int KX_DRAW_ask_render_set_parms(tag render_set, KX_DRAW_render_set_parms* parms) {
     return kx::frame([&] {
         check_set(render_set);
         need_out(parms);
-        KX_DRAW_render_set_parms_t p{};
+        KX_DRAW_render_set_parms p{};
         p.hidden_line = RENDER_SET_ask_parm(render_set, RENDER_SET_PARM_HIDDEN_LINE) == 1 ? 1 : 0;
         p.hidden_line_color = RENDER_SET_ask_parm(render_set, RENDER_SET_PARM_HIDDEN_COLOR);
         p.hidden_line_font = RENDER_SET_ask_parm(render_set, RENDER_SET_PARM_HIDDEN_FONT);

@@ -102,7 +102,7 @@ void check_angle(double angle) {
 }
 
 // The caller's position as a point of the line's parent view.
-tag position_to_point(tag line, const KX_DRF_assoc_position_t* p, bool test_parent) {
+tag position_to_point(tag line, const assoc_position_record* p, bool test_parent) {
     if (!p) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segment position is null.");
     if (!std::isfinite(p->dwg_pos[0]) || !std::isfinite(p->dwg_pos[1]))
         fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
@@ -130,7 +130,7 @@ int add_cut(tag line, tag point, double angle, SX_line_data_t& data, tag* segmen
     return 0;
 }
 
-int move_segment(tag segment, const KX_DRF_assoc_position_t* position, const double* angle) {
+int move_segment(tag segment, const assoc_position_record* position, const double* angle) {
     check_segment(segment, "Input is not section line segment.");
     const tag line = es200s_(&segment);
     SX_line_data_t data{};
@@ -155,7 +155,7 @@ int move_segment(tag segment, const KX_DRF_assoc_position_t* position, const dou
 
 // ---- display records ----
 
-void validate(const KX_DRAW_sxline_display_t& d, int value) {
+void validate(const sxline_display_record& d, int value) {
     if (!(d.arrow_size >= kFloor)) fail(KX_DRAW_ERR_INVALID_ARROW_SIZE, "Input arrow size is invalid.");
     if (!(d.arrow_length >= kFloor)) fail(KX_DRAW_ERR_INVALID_ARROW_TOTAL_LENGTH, "Input arrow total arrow length is invalid.");
     if (!(d.arrow_angle >= kFloor)) fail(KX_DRAW_ERR_INVALID_ARROW_INCLUDED_ANGLE, "Input arrow included angle is invalid.");
@@ -176,7 +176,7 @@ void validate(const KX_DRAW_sxline_display_t& d, int value) {
     if (value != 1 && value != 2) fail(KX_DRAW_ERR_INVALID_SECTION_LINE_DISPLAY, "Input sxline display value is invalid.");
 }
 
-void record_to_parms(const KX_DRAW_sxline_display_t& d, int value, SX_sxline_parms_t& p) {
+void record_to_parms(const sxline_display_record& d, int value, SX_sxline_parms_t& p) {
     p.arrow_size = d.arrow_size;
     p.arrow_angle = d.arrow_angle * kDegToRad;
     p.past_part = d.arrow_past_part;
@@ -193,7 +193,7 @@ void record_to_parms(const KX_DRAW_sxline_display_t& d, int value, SX_sxline_par
     }
 }
 
-void parms_to_record(const SX_sxline_parms_t& p, KX_DRAW_sxline_display_t& d, int& value) {
+void parms_to_record(const SX_sxline_parms_t& p, sxline_display_record& d, int& value) {
     d.arrow_size = p.arrow_size;
     d.arrow_angle = p.arrow_angle * kRadToDeg;
     d.arrow_past_part = p.past_part;
@@ -230,7 +230,7 @@ int kind_query(tag line, double* a2, double* a3, tag* a4, tag* a5, int* a6, int*
 
 extern "C" {
 
-KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const KX_DRF_assoc_position_t* position, tag* segment) {
+KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const assoc_position_record* position, tag* segment) {
     return edit(kAddMark, segment, [&]() -> int {
         check_line(line, "Input is not section line segment.");
         if (line_kind(line) == 5) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Use KX_DRAW_add_sxseg to add to an unfolded section line.");
@@ -249,7 +249,7 @@ KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const KX_DRF_ass
     });
 }
 
-KXAPI int KX_DRAW_add_sxseg(tag line, const KX_DRAW_sxseg_t* segment, tag* new_segment) {
+KXAPI int KX_DRAW_add_sxseg(tag line, const sxseg_record* segment, tag* new_segment) {
     return edit(kAddMark, new_segment, [&]() -> int {
         if (!segment) return kx::param(2);
         check_line(line, "Input is not section line segment.");
@@ -282,18 +282,18 @@ KXAPI int KX_DRAW_delete_sxline_sxseg(tag segment) {
     });
 }
 
-KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const KX_DRF_assoc_position_t* position) {
+KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const assoc_position_record* position) {
     return edit(kMoveMark, nullptr, [&] { return move_segment(segment, position, nullptr); });
 }
 
-KXAPI int KX_DRAW_move_sxseg(tag segment, const KX_DRAW_sxseg_t* record) {
+KXAPI int KX_DRAW_move_sxseg(tag segment, const sxseg_record* record) {
     return edit(kMoveMark, nullptr, [&]() -> int {
         if (!record) return kx::param(2);
         return move_segment(segment, record->position, &record->angle);
     });
 }
 
-KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const KX_DRF_assoc_position_t* position) {
+KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const assoc_position_record* position) {
     return edit(kRotationMark, nullptr, [&]() -> int {
         check_line(line, "Input is not section line segment.");
         if (line_kind(line) != 3) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Input section line is not a revolved section line.");
@@ -310,7 +310,7 @@ KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const KX_DRF_assoc_position_t* pos
     });
 }
 
-KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const KX_DRF_hinge_line_t* hinge, logical flip) {
+KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const hinge_line_record* hinge, logical flip) {
     return edit(kHingeMark, nullptr, [&]() -> int {
         if (!hinge) return kx::param(2);
         check_line(line, "Input is not a section line segment.");
@@ -358,7 +358,7 @@ KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const KX_DRF_hinge_line_t* hin
     });
 }
 
-KXAPI int KX_DRAW_ask_sxline_default_prfs(KX_DRAW_sxline_display_t* display, int* value) {
+KXAPI int KX_DRAW_ask_sxline_default_prfs(sxline_display_record* display, int* value) {
     return kx::frame([&]() -> int {
         if (!display) return kx::param(1);
         if (!value) return kx::param(2);
@@ -370,7 +370,7 @@ KXAPI int KX_DRAW_ask_sxline_default_prfs(KX_DRAW_sxline_display_t* display, int
     });
 }
 
-KXAPI int KX_DRAW_set_sxline_default_prfs(const KX_DRAW_sxline_display_t* display, int value) {
+KXAPI int KX_DRAW_set_sxline_default_prfs(const sxline_display_record* display, int value) {
     return edit(kPrefsMark, nullptr, [&]() -> int {
         if (!display) return kx::param(1);
         const unsigned int none = NULL_TAG;
@@ -385,7 +385,7 @@ KXAPI int KX_DRAW_set_sxline_default_prfs(const KX_DRAW_sxline_display_t* displa
     });
 }
 
-KXAPI int KX_DRAW_ask_sxline_display(tag line, KX_DRAW_sxline_display_t* display, int* value) {
+KXAPI int KX_DRAW_ask_sxline_display(tag line, sxline_display_record* display, int* value) {
     return kx::frame([&]() -> int {
         if (!display) return kx::param(2);
         if (!value) return kx::param(3);
@@ -400,7 +400,7 @@ KXAPI int KX_DRAW_ask_sxline_display(tag line, KX_DRAW_sxline_display_t* display
     });
 }
 
-KXAPI int KX_DRAW_edit_sxline_display(tag line, const KX_DRAW_sxline_display_t* display, int value) {
+KXAPI int KX_DRAW_edit_sxline_display(tag line, const sxline_display_record* display, int value) {
     return edit(kDisplayMark, nullptr, [&]() -> int {
         if (!display) return kx::param(2);
         check_line(line, "Input tag is not a section line.");
@@ -456,8 +456,8 @@ KXAPI int KX_DRAW_ask_sxline_type(tag line, int* kind) {
     });
 }
 
-KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, KX_DRAW_sxseg_info_t* info, tag* object,
-                                   KX_DRF_assoc_position_t** position) {
+KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, sxseg_info_record* info, tag* object,
+                                   assoc_position_record** position) {
     if (position) *position = nullptr;
     return kx::frame([&]() -> int {
         if (!info) return kx::param(2);
@@ -465,9 +465,9 @@ KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, KX_DRAW_sxseg_info_t* info, tag*
         if (!position) return kx::param(4);
         if (segment == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section segment tag is a null tag.");
         // The record is the caller's only when the query succeeds.
-        kx::host_ptr<KX_DRF_assoc_position_t> made(
-            static_cast<KX_DRF_assoc_position_t*>(SM_alloc(sizeof(KX_DRF_assoc_position_t))));
-        std::memset(made.get(), 0, sizeof(KX_DRF_assoc_position_t));
+        kx::host_ptr<assoc_position_record> made(
+            static_cast<assoc_position_record*>(SM_alloc(sizeof(assoc_position_record))));
+        std::memset(made.get(), 0, sizeof(assoc_position_record));
         check_segment(segment, "Tag is not a section line segment.");
         int words[4] = {0, 0, 0, 0};
         unsigned int found = NULL_TAG;
@@ -510,7 +510,7 @@ KXAPI int KX_DRAW_ask_unfolded_sxline(tag line, double step[3], double arrow[3],
 }
 
 KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3], tag* parent,
-                                      KX_DRF_assoc_position_t* rotation, tag* view, int* n_leg1, int* count,
+                                      assoc_position_record* rotation, tag* view, int* n_leg1, int* count,
                                       int* leg1_count, int* leg2_count, tag** segments, int** kinds) {
     return kx::frame([&]() -> int {
         if (!step || !arrow || !parent || !rotation || !view || !n_leg1 || !count || !leg1_count || !leg2_count ||

@@ -96,7 +96,7 @@ struct Line {
     std::vector<double> angles;
 };
 
-void add_position(Line& line, tag drawing, tag parent, int kind, const KX_DRF_assoc_position_t* position, bool check) {
+void add_position(Line& line, tag drawing, tag parent, int kind, const assoc_position_record* position, bool check) {
     if (!position) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segment position is null.");
     if (!std::isfinite(position->dwg_pos[0]) || !std::isfinite(position->dwg_pos[1]))
         fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
@@ -134,7 +134,7 @@ int create(tag drawing, double scale, const double step[3], const double arrow[3
     });
 }
 
-int count_cuts(const KX_DRAW_sxseg_t* segments, int from, int to) {
+int count_cuts(const sxseg_record* segments, int from, int to) {
     int cuts = 0;
     for (int i = from; i < to; ++i) cuts += segments[i].kind == KX_DRAW_SXSEG_CUT ? 1 : 0;
     return cuts;
@@ -149,14 +149,14 @@ constexpr const char* kCutArrowBend = "Section line segment must be a cut, arrow
 
 // Segments of a stepped, revolved or pictorial line, kind checked before
 // each position is converted.
-void add_segments(Line& line, tag drawing, tag parent, int n, const KX_DRAW_sxseg_t* segments, bool check) {
+void add_segments(Line& line, tag drawing, tag parent, int n, const sxseg_record* segments, bool check) {
     for (int i = 0; i < n; ++i) {
         check_kind(segments[i].kind, true, kCutArrowBend);
         add_position(line, drawing, parent, segments[i].kind, segments[i].position, check);
     }
 }
 
-void check_cut_limit(const KX_DRAW_sxseg_t* segments, int n) {
+void check_cut_limit(const sxseg_record* segments, int n) {
     if (count_cuts(segments, 0, n) > 49)
         fail(KX_DRAW_ERR_ONLY_49_CUT_SEGMENTS, "Only 49 cut segments allowed in a section line.");
 }
@@ -170,7 +170,7 @@ void check_view_given(tag view) {
 extern "C" {
 
 KXAPI int KX_DRAW_create_simple_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                       tag parent, const KX_DRF_assoc_position_t* cut, const double ref[2],
+                                       tag parent, const assoc_position_record* cut, const double ref[2],
                                        tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, 1, ref, view, 3, 4, 7, 8, [&](Line& line) {
         line.kind = 1;
@@ -180,7 +180,7 @@ KXAPI int KX_DRAW_create_simple_sxview(tag drawing, double scale, const double s
 }
 
 KXAPI int KX_DRAW_create_stepped_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                        tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                        tag parent, int n, const sxseg_record* segments, const double ref[2],
                                         tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 2;
@@ -194,8 +194,8 @@ KXAPI int KX_DRAW_create_stepped_sxview(tag drawing, double scale, const double 
 }
 
 KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                         tag parent, const KX_DRF_assoc_position_t* rotation, int n, int n_leg1,
-                                         const KX_DRAW_sxseg_t* segments, const double ref[2], tag* view) {
+                                         tag parent, const assoc_position_record* rotation, int n, int n_leg1,
+                                         const sxseg_record* segments, const double ref[2], tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 10, 11, [&](Line& line) {
         line.kind = 3;
         if (n < 1 || n > 99) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Too many or too few section segments input.");
@@ -217,7 +217,7 @@ KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double
 }
 
 KXAPI int KX_DRAW_create_half_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                     tag parent, int n, KX_DRF_assoc_position_t* const* positions,
+                                     tag parent, int n, assoc_position_record* const* positions,
                                      const double ref[2], tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 4;
@@ -229,7 +229,7 @@ KXAPI int KX_DRAW_create_half_sxview(tag drawing, double scale, const double ste
 }
 
 KXAPI int KX_DRAW_create_unfolded_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                         tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                         tag parent, int n, const sxseg_record* segments, const double ref[2],
                                          tag* view) {
     return create(drawing, scale, step, arrow, parent, 0, n, ref, view, 3, 4, 8, 9, [&](Line& line) {
         line.kind = 5;
@@ -247,7 +247,7 @@ KXAPI int KX_DRAW_create_unfolded_sxview(tag drawing, double scale, const double
 }
 
 KXAPI int KX_DRAW_create_sxview_from_dmv(tag drawing, tag parent, int line_kind, double scale, const double cut[3],
-                                         const double arrow[3], int n, const KX_DRAW_sxseg_t* segments,
+                                         const double arrow[3], int n, const sxseg_record* segments,
                                          const double ref[2], int pictorial, tag* view) {
     if (line_kind == 3 || line_kind == 5) {
         return kx::frame([&] {
@@ -344,7 +344,7 @@ void check_display_view(tag view) {
 bool logical_value(int v) { return v == 0 || v == 1; }
 }  // namespace
 
-KXAPI int KX_DRAW_ask_sxview_display(tag view, KX_DRAW_sxview_display_t* display) {
+KXAPI int KX_DRAW_ask_sxview_display(tag view, sxview_display_record* display) {
     return kx::frame(kx::no_check, [&] {
         if (!display) return kx::param(2);
         check_display_view(view);
@@ -357,11 +357,11 @@ KXAPI int KX_DRAW_ask_sxview_display(tag view, KX_DRAW_sxview_display_t* display
     });
 }
 
-KXAPI int KX_DRAW_set_sxview_display(tag view, const KX_DRAW_sxview_display_t* display) {
+KXAPI int KX_DRAW_set_sxview_display(tag view, const sxview_display_record* display) {
     return kx::frame(kx::no_check, [&] {
         if (!display) return kx::param(2);
         check_display_view(view);
-        const KX_DRAW_sxview_display_t& d = *display;
+        const sxview_display_record& d = *display;
         bool valid = logical_value(d.sheet_body) && logical_value(d.display_0) && logical_value(d.display_8);
         if (valid && d.display_8 == 1)
             valid = logical_value(d.clocking) && !(d.clocking_tolerance < 0.0) && std::isfinite(d.clocking_tolerance);

@@ -44,12 +44,12 @@ tag resolve(tag note) {
     return note;
 }
 
-bool finite_params(const KX_DRAW_tabular_note_params_t& p) {
+bool finite_params(const KX_DRAW_tabular_note_params& p) {
     return std::isfinite(p.origin[0]) && std::isfinite(p.origin[1]) && std::isfinite(p.origin[2]) &&
            std::isfinite(p.aspect_ratio) && std::isfinite(p.border_width);
 }
 
-TABNOT_params_t to_host(const KX_DRAW_tabular_note_params_t& p) {
+TABNOT_params_t to_host(const KX_DRAW_tabular_note_params& p) {
     if (p.border_type < 1 || p.border_type > 3)
         kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Border type must be 1, 2 or 3.");
     TABNOT_params_t h{};
@@ -76,7 +76,7 @@ char* caller_text(TEXT_p_t text) {
     return kx::dup_string(local.get());
 }
 
-void default_cell(KX_DRAW_tabnot_cell_params_t& cell) {
+void default_cell(KX_DRAW_tabnot_cell_params& cell) {
     cell.text = kx::dup_string("");
     cell.font_name = kx::dup_string(kDefaultFont);
     cell.char_size = kDefaultSize;
@@ -107,7 +107,7 @@ int framed(tag note, const auto& work) {
 
 extern "C" {
 
-KXAPI int KX_DRAW_create_tabular_note(const KX_DRAW_tabular_note_params_t* params, tag* note) {
+KXAPI int KX_DRAW_create_tabular_note(const KX_DRAW_tabular_note_params* params, tag* note) {
     return kx::frame(
         kx::no_check,
         [&] {
@@ -121,8 +121,8 @@ KXAPI int KX_DRAW_create_tabular_note(const KX_DRAW_tabular_note_params_t* param
         });
 }
 
-KXAPI int KX_DRAW_ask_tabular_note_params(tag note, KX_DRAW_tabular_note_params_t* params,
-                                          KX_DRAW_tabular_note_eval_data_t* eval) {
+KXAPI int KX_DRAW_ask_tabular_note_params(tag note, KX_DRAW_tabular_note_params* params,
+                                          KX_DRAW_tabular_note_eval_data* eval) {
     return kx::frame(
         kx::no_check, [&] { return kx::check({{params, 2}, {eval, 3}}); },
         [&] {
@@ -149,7 +149,7 @@ KXAPI int KX_DRAW_ask_tabular_note_params(tag note, KX_DRAW_tabular_note_params_
         });
 }
 
-KXAPI int KX_DRAW_set_tabular_note_params(tag note, const KX_DRAW_tabular_note_params_t* params) {
+KXAPI int KX_DRAW_set_tabular_note_params(tag note, const KX_DRAW_tabular_note_params* params) {
     return kx::frame(
         kx::no_check, [&] { return kx::check({{params, 2}, {params && finite_params(*params), 2}}); },
         [&] {
@@ -160,11 +160,11 @@ KXAPI int KX_DRAW_set_tabular_note_params(tag note, const KX_DRAW_tabular_note_p
         });
 }
 
-KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params_t* params) {
+KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params* params) {
     return kx::frame(
         kx::no_check, [&] { return kx::check({{params, 1}}); },
         [&] {
-            *params = KX_DRAW_tabular_note_params_t{};
+            *params = KX_DRAW_tabular_note_params{};
             const int settings[6] = {-1, -1, -2, -2, -3, -3};
             std::memcpy(params->settings, settings, sizeof settings);
             customer_default("Drafting_tabnoteAspectRatio", CD_TYPE_REAL, &params->aspect_ratio);
@@ -174,8 +174,8 @@ KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params_t* param
         });
 }
 
-KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot_cell_params_t* cell,
-                                   KX_DRAW_tabnot_cell_eval_t* eval) {
+KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot_cell_params* cell,
+                                   KX_DRAW_tabnot_cell_eval* eval) {
     // A failure (a release that fails after the strings are handed out
     // included) takes them back.
     auto take_back = [&] {
@@ -186,8 +186,8 @@ KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot
     return kx::frame(
         kx::no_check, kx::on_error(take_back),
         [&] {
-            if (cell) *cell = KX_DRAW_tabnot_cell_params_t{};
-            if (eval) *eval = KX_DRAW_tabnot_cell_eval_t{};
+            if (cell) *cell = KX_DRAW_tabnot_cell_params{};
+            if (eval) *eval = KX_DRAW_tabnot_cell_eval{};
             return kx::check({{cell, 4}, {eval, 5}});
         },
         [&] {
@@ -225,7 +225,7 @@ KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot
         });
 }
 
-KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW_tabnot_cell_params_t* cell) {
+KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW_tabnot_cell_params* cell) {
     return kx::frame(
         kx::no_check,
         [&] { return kx::check({{cell, 4}, {cell && std::isfinite(cell->char_size), 4}}); },

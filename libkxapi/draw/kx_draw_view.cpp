@@ -74,7 +74,7 @@ void check_point(tag point, const char* missing, const char* not_point, const ch
     if (SO_is_so(point) == 0) kd::fail(KX_DRAW_ERR_POINT_SMART_POINT, not_smart);
 }
 
-int import(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info, tag* new_view, bool checked) {
+int import(tag drawing, tag view, const double ref[2], const view_import_record* info, tag* new_view, bool checked) {
     if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "The view_tag is NULL.");
     if (!kd::is_type(view, HOST_TYPE_VIEW))
         kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "View tag parameter is not a view type.");
@@ -176,7 +176,7 @@ KXAPI int KX_DRAW_add_circ_detail_view(tag drawing, tag parent, tag centre, tag 
     });
 }
 
-KXAPI void KX_DRAW_initialize_view_info(KX_DRAW_view_info_t* info) {
+KXAPI void KX_DRAW_initialize_view_info(view_import_record* info) {
     if (!info) return;
     info->view_status = KX_DRAW_ACTIVE_VIEW;
     info->anchor_point = NULL_TAG;
@@ -186,7 +186,7 @@ KXAPI void KX_DRAW_initialize_view_info(KX_DRAW_view_info_t* info) {
     info->compute_hidden = 1;
 }
 
-KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const view_import_record* info,
                               tag* new_view) {
     return kx::frame([&] {
         kx::clear(new_view);
@@ -196,7 +196,7 @@ KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const 
     });
 }
 
-KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const view_import_record* info,
                                       tag* new_view) {
     kx::clear(new_view);
     return kx::frame([&] {

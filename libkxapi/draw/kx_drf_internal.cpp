@@ -51,7 +51,7 @@ constexpr const char* kViewDependent = "Cannot associate a sectioning object to 
 
 namespace kx::drf {
 
-void check_assoc_position(const KX_DRF_assoc_position_t& p) {
+void check_assoc_position(const assoc_position_record& p) {
     if (p.assoc_type == KX_DRF_DWG_POS) {
         if (!on_current_drawing(p.dwg_pos))
             fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
@@ -87,7 +87,7 @@ void check_assoc_position(const KX_DRF_assoc_position_t& p) {
     }
 }
 
-void check_hinge_line(const KX_DRF_hinge_line_t& h) {
+void check_hinge_line(const hinge_line_record& h) {
     switch (h.hinge_type) {
         case 1: {
             const tag line = h.u.line;
@@ -115,7 +115,7 @@ void check_hinge_line(const KX_DRF_hinge_line_t& h) {
     }
 }
 
-void assoc_position_to_host(tag drawing, tag view, const KX_DRF_assoc_position_t& p, SX_assoc_t& out) {
+void assoc_position_to_host(tag drawing, tag view, const assoc_position_record& p, SX_assoc_t& out) {
     std::memset(&out, 0, sizeof out);
     out.view = view;
     switch (p.assoc_type) {
@@ -139,7 +139,7 @@ void assoc_position_to_host(tag drawing, tag view, const KX_DRF_assoc_position_t
     mapped(drawing, view, p.dwg_pos, out.position);
 }
 
-void hinge_line_to_host(tag drawing, tag view, const KX_DRF_hinge_line_t& h, ANN_assoc_line_t& out) {
+void hinge_line_to_host(tag drawing, tag view, const hinge_line_record& h, ANN_assoc_line_t& out) {
     ANN_ASSOC_init_assoc_line(&out);
     switch (h.hinge_type) {
         case 1:
@@ -162,7 +162,7 @@ void hinge_line_to_host(tag drawing, tag view, const KX_DRF_hinge_line_t& h, ANN
     }
 }
 
-void host_to_assoc_position(tag line, const SX_assoc_t& in, KX_DRF_assoc_position_t& out) {
+void host_to_assoc_position(tag line, const SX_assoc_t& in, assoc_position_record& out) {
     out.object = in.object;
     out.object2 = in.object2;
     out.view = NULL_TAG;
@@ -256,7 +256,7 @@ KXAPI logical KX_DRF__is_valid_arc(tag object, int entity_type) {
 }
 
 KXAPI int KX_DRF__check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int* modifier_out) {
-    return kx::frame(kx::no_check, [&] {
+    return kx::frame(kx::standard, [&] {
         if (!modifier_out) return kx::param(5);
         *modifier_out = kx::drf::check_assoc_modifier(which, entity_type, assoc_type, modifier, *modifier_out);
         return 0;

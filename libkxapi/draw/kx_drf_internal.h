@@ -10,11 +10,11 @@
 
 namespace kx::drf {
 
-void check_assoc_position(const KX_DRF_assoc_position_t& position);
-void check_hinge_line(const KX_DRF_hinge_line_t& hinge);
-void assoc_position_to_host(tag drawing, tag view, const KX_DRF_assoc_position_t& position, SX_assoc_t& out);
-void hinge_line_to_host(tag drawing, tag view, const KX_DRF_hinge_line_t& hinge, ANN_assoc_line_t& out);
-void host_to_assoc_position(tag line, const SX_assoc_t& in, KX_DRF_assoc_position_t& out);
+void check_assoc_position(const assoc_position_record& position);
+void check_hinge_line(const hinge_line_record& hinge);
+void assoc_position_to_host(tag drawing, tag view, const assoc_position_record& position, SX_assoc_t& out);
+void hinge_line_to_host(tag drawing, tag view, const hinge_line_record& hinge, ANN_assoc_line_t& out);
+void host_to_assoc_position(tag line, const SX_assoc_t& in, assoc_position_record& out);
 // The modifier as a percentage along the object (`current` for types
 // without a rule); raises for a bad one.
 int check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int current);

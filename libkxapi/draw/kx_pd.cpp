@@ -61,7 +61,7 @@ bool holdable(tag object) {
 }
 
 // The caller's attributes into the host's: the first failure's code.
-int convert_attributes(const KX_PD_attribute_t* attributes, int count, SMSP_PD_data_t& out) {
+int convert_attributes(const KX_PD_attribute* attributes, int count, SMSP_PD_data_t& out) {
     int n_known = 0;
     TEXT_p_t* known = nullptr;
     SMSP_ATT_ask_product_attributes(&n_known, &known);
@@ -74,7 +74,7 @@ int convert_attributes(const KX_PD_attribute_t* attributes, int count, SMSP_PD_d
     } names{n_known, known};
     std::vector<held_attribute> made;
     for (int i = 0; i < count; ++i) {
-        const KX_PD_attribute_t& a = attributes[i];
+        const KX_PD_attribute& a = attributes[i];
         if (a.type < 0 || a.type > 3) return KX_PD_ERR_BAD_ATTRIBUTE_TYPE;
         if (!a.name) return KX_PD_ERR_ATTRIBUTE_NO_NAME;
         held_text given(TEXT_init_string(a.name));
@@ -91,7 +91,7 @@ int convert_attributes(const KX_PD_attribute_t* attributes, int count, SMSP_PD_d
 
 // The caller's record into the host's, checked in order (creation does not
 // check geometry types, setting does).
-int host_data(const KX_PD_product_definition_data_t& in, bool check_geometry, SMSP_PD_data_t& out) {
+int host_data(const KX_PD_product_definition_data& in, bool check_geometry, SMSP_PD_data_t& out) {
     if (!in.name) return kx::param(1);
     {
         held_text name(TEXT_init_string(in.name));
@@ -129,7 +129,7 @@ char* utf8(TEXT_p_t text) {
     return kx::dup_string(host.get());
 }
 
-void free_values(KX_PD_attribute_t& a) {
+void free_values(KX_PD_attribute& a) {
     for (int i = 0; i < a.value_count; ++i) {
         kx::free_and_clear(a.values[i].label);
         kx::free_and_clear(a.values[i].text_value);
@@ -138,7 +138,7 @@ void free_values(KX_PD_attribute_t& a) {
     a.value_count = 0;
 }
 
-void free_attributes(KX_PD_product_definition_data_t& d) {
+void free_attributes(KX_PD_product_definition_data& d) {
     for (int i = 0; i < d.attribute_count; ++i) {
         free_values(d.attributes[i]);
         kx::free_and_clear(d.attributes[i].label);
@@ -148,7 +148,7 @@ void free_attributes(KX_PD_product_definition_data_t& d) {
     d.attribute_count = 0;
 }
 
-void free_record(KX_PD_product_definition_data_t* d) {
+void free_record(KX_PD_product_definition_data* d) {
     if (!d) return;
     kx::free_and_clear(d->name);
     kx::free_and_clear(d->geometry);
@@ -158,22 +158,22 @@ void free_record(KX_PD_product_definition_data_t* d) {
 
 // The caller's record of a host record; 3235008 when an attribute is of an
 // unknown type (the record then keeps no attributes).
-int caller_record(const SMSP_PD_data_t& host, KX_PD_product_definition_data_t& out) {
+int caller_record(const SMSP_PD_data_t& host, KX_PD_product_definition_data& out) {
     out.name = utf8(host.name);
     out.geometry = kx::copy_array(host.n_geometry, host.geometry);
     out.geometry_count = host.n_geometry;
     if (host.n_attributes <= 0) return 0;
-    out.attributes = kx::alloc_array<KX_PD_attribute_t>(static_cast<std::size_t>(host.n_attributes));
-    std::memset(out.attributes, 0, sizeof(KX_PD_attribute_t) * static_cast<std::size_t>(host.n_attributes));
+    out.attributes = kx::alloc_array<KX_PD_attribute>(static_cast<std::size_t>(host.n_attributes));
+    std::memset(out.attributes, 0, sizeof(KX_PD_attribute) * static_cast<std::size_t>(host.n_attributes));
     for (int i = 0; i < host.n_attributes; ++i) {
         const SMSP_ATT_t& h = *host.attributes[i];
-        KX_PD_attribute_t& a = out.attributes[i];
+        KX_PD_attribute& a = out.attributes[i];
         out.attribute_count = i + 1;
         a.label = utf8(h.label);
         a.name = utf8(h.name);
         if (h.n_values > 0) {
-            a.values = kx::alloc_array<KX_PD_attribute_value_t>(static_cast<std::size_t>(h.n_values));
-            std::memset(a.values, 0, sizeof(KX_PD_attribute_value_t) * static_cast<std::size_t>(h.n_values));
+            a.values = kx::alloc_array<KX_PD_attribute_value>(static_cast<std::size_t>(h.n_values));
+            std::memset(a.values, 0, sizeof(KX_PD_attribute_value) * static_cast<std::size_t>(h.n_values));
         }
         for (int k = 0; k < h.n_values; ++k) {
             const SMSP_ATT_value_t& hv = h.values[k];
@@ -182,7 +182,7 @@ int caller_record(const SMSP_PD_data_t& host, KX_PD_product_definition_data_t& o
                 free_values(a);
                 break;
             }
-            KX_PD_attribute_value_t& v = a.values[k];
+            KX_PD_attribute_value& v = a.values[k];
             a.value_count = k + 1;
             v.type = type;
             v.label = utf8(hv.label);
@@ -224,7 +224,7 @@ extern "C" {
 // The host record of an edit is released inside the undo bracket: a release
 // that fails takes the edit back with it, and the blocks that the failed
 // release still held are given back with the call's memory.
-KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data_t* data, tag* product_definition) {
+KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data* data, tag* product_definition) {
     kx::FailureMemory memory;
     return kx::frame(
         kx::standard, kx::on_error([&] { memory.release(); }),
@@ -244,7 +244,7 @@ KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data_t*
         });
 }
 
-KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_product_definition_data_t** data) {
+KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_product_definition_data** data) {
     // A release of the host record that fails gives back every block of the
     // call, the caller's record with them, and clears the output.
     kx::FailureMemory memory;
@@ -262,15 +262,15 @@ KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_produc
                          memory.set();
                          HostData host;
                          SMSP_PD_ask_data(product_definition, &host.data);
-                         kx::held<KX_PD_product_definition_data_t, free_record> record(
-                             kx::alloc_zeroed<KX_PD_product_definition_data_t>());
+                         kx::held<KX_PD_product_definition_data, free_record> record(
+                             kx::alloc_zeroed<KX_PD_product_definition_data>());
                          const int st = caller_record(host.data, *record.get());
                          *data = record.release();
                          return st;
                      });
 }
 
-KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data_t** data) {
+KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data** data) {
     return kx::frame(kx::no_check, [&] {
         if (!data) return kx::param(1);
         free_record(*data);
@@ -279,7 +279,7 @@ KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data_t** d
     });
 }
 
-KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_product_definition_data_t* data) {
+KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_product_definition_data* data) {
     kx::FailureMemory memory;
     return kx::frame(kx::no_check, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&]() -> int {
         if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
@@ -309,7 +309,9 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                      }),
                      [&] {
                          kx::clear(product_definitions, pd_count);
-                         return kx::check({{count <= 0 || geometry, 1}, {product_definitions, 3}, {pd_count, 4}});
+                         if (int st = kx::check({{count <= 0 || geometry, 1}, {product_definitions, 3}, {pd_count, 4}}))
+                             return st;
+                         return count < 0 ? static_cast<int>(KX_PD_ERR_NEGATIVE_GEOMETRY) : 0;
                      },
                      [&] {
                          for (int i = 0; i < count; ++i)
@@ -336,7 +338,7 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                      });
 }
 
-KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_data_t* data, tag* instance) {
+KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_data* data, tag* instance) {
     return kx::frame(
         [&] {
             kx::clear(instance);
@@ -360,7 +362,7 @@ KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_dat
                 }
             } undo{made};
             for (int i = 0; i < data->leader_count; ++i) {
-                const KX_PD_leader_t& l = data->leaders[i];
+                const KX_PD_leader& l = data->leaders[i];
                 LEADER_spec_t spec{};
                 LEADER_init_default_spec(&spec);
                 LEADER_segment_t segment{};

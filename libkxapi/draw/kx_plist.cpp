@@ -77,14 +77,14 @@ KXAPI tag KX_PLIST_ask_tag(void) {
 }
 
 KXAPI int KX_PLIST_define_field(tag list, int column, const char* title, const char* second, const char* format,
-                                const KX_PLIST_attribute_spec_t* attribute, int value1, int mode, int value2) {
+                                const KX_PLIST_attribute_spec* attribute, int value1, int mode, int value2) {
     return kx::frame([&] { return kx::check({{attribute, 6}}); },
                      [&] {
                          int status = KX_PLIST_OK;
                          if (column < 1 || column > PLIST_MAX_COLUMN || mode < 0 || mode > 2 ||
                              too_long(format, kShort) || too_long(title, kName) || too_long(second, kName))
                              status = KX_PLIST_INVALID_FIELD;
-                         const KX_PLIST_attribute_spec_t& a = *attribute;
+                         const KX_PLIST_attribute_spec& a = *attribute;
                          // The names are measured within their room: no terminator there is too long.
                          if (strnlen(a.first_name, KX_PLIST_NAME_ROOM) > kName ||
                              strnlen(a.second_name, KX_PLIST_NAME_ROOM) > kName || a.kind < 1 || a.kind > 3 ||

@@ -24,7 +24,7 @@ using held_list = kx::held<char, free_list>;
 int queue_status(char c) { return c >= '0' && c <= '4' ? c - '0' : 5; }
 
 // The request's plot, release or delete.
-int run_request(int mode, unsigned int drawing, const KX_PLOT_request_t* request, int* job) {
+int run_request(int mode, unsigned int drawing, const KX_PLOT_request* request, int* job) {
     int unused = 0;
     if (!job) job = &unused;
     switch (request->action) {
@@ -128,7 +128,7 @@ KXAPI int KX_PLOT_add(const char* file_name, const char* destination, int value1
         [&] { return add_file(file_name, destination, value1, value2, option1, option2, job_status); });
 }
 
-KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info_t** queues) {
+KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info** queues) {
     return kx::frame(
         [&] {
             if (!server) return kx::param(1);
@@ -155,10 +155,10 @@ KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info_
             if (!listed) return 0;
             int n = 0;
             for (const char* p = text; *p; ++p) n += *p == '*';
-            auto* out = kx::alloc_array<KX_PLOT_queue_info_t>(static_cast<std::size_t>(n));
-            std::memset(out, 0, sizeof(KX_PLOT_queue_info_t) * static_cast<std::size_t>(n));
+            auto* out = kx::alloc_array<KX_PLOT_queue_info>(static_cast<std::size_t>(n));
+            std::memset(out, 0, sizeof(KX_PLOT_queue_info) * static_cast<std::size_t>(n));
             struct Hold {
-                KX_PLOT_queue_info_t* q;
+                KX_PLOT_queue_info* q;
                 int n;
                 ~Hold() {
                     if (!q) return;
@@ -213,12 +213,12 @@ KXAPI int KX_PLOT_compare_jqhpgl_files(int first, int second, int all, int* diff
                      [&] { return PLOT_compare_jqhpgl_files(first, second, all, differences, equal); });
 }
 
-KXAPI int KX_PLOT_display(const KX_PLOT_request_t* request, int* job) {
+KXAPI int KX_PLOT_display(const KX_PLOT_request* request, int* job) {
     return kx::frame(kx::no_frame, [&] { return kx::check({{request, 1}}); },
                      [&] { return run_request(2, 0, request, job); });
 }
 
-KXAPI int KX_PLOT_drawing(const char* drawing_name, const KX_PLOT_request_t* request, int* job) {
+KXAPI int KX_PLOT_drawing(const char* drawing_name, const KX_PLOT_request* request, int* job) {
     return kx::frame(kx::no_frame, [&] { return kx::check({{drawing_name, 1}, {request, 2}}); },
                      [&] {
                          const std::size_t length = std::strlen(drawing_name);

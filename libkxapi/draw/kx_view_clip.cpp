@@ -32,7 +32,7 @@ struct Curve {
     double point[3] = {0, 0, 0};
     const double* points = nullptr;
     int num_points = 0;
-    KX_VIEW_clip_arc_t arc{};
+    clip_arc_record arc{};
 };
 
 // One piece in the library's own form; a polyline piece owns its points.
@@ -40,7 +40,7 @@ struct Piece {
     int kind = 0;
     double point[3] = {0, 0, 0};
     std::vector<double> points;  // 3 per point
-    KX_VIEW_clip_arc_t arc{};
+    clip_arc_record arc{};
 };
 
 // The host's piece array and the blocks its pieces address, freed on every
@@ -106,7 +106,7 @@ int clip_curve_by_type(void* context, const Curve& c, std::vector<Piece>& pieces
         result = DSS_PRIM_clip_polyline(context, c.num_points - 1, c.points, &h.a, &h.n);
         break;
     case Curve::Arc: {
-        const KX_VIEW_clip_arc_t& a = c.arc;
+        const clip_arc_record& a = c.arc;
         if (!(a.radius > kMinRadius)) fail(KX_VIEW_ERR_ARC_RADIUS_SPECIFIED_TOO, "Arc radius specified too small for clipping");
         if (!(a.end_angle > a.start_angle) || a.start_angle < 0 || a.end_angle < 0 || !std::isfinite(a.end_angle))
             fail(KX_VIEW_ERR_START_ANGLE_LESS_THAN, "Start angle must be less than end angle");
@@ -225,7 +225,7 @@ KXAPI int KX_VIEW_clip_point_to_view(tag view, void* context, const double point
     });
 }
 
-KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const KX_VIEW_clip_arc_t* arc, KX_VIEW_clip_arc_t** pieces,
+KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const clip_arc_record* arc, clip_arc_record** pieces,
                                    int* count, int* result) {
     return kx::guarded([&] {
         if (pieces) *pieces = nullptr;
@@ -240,10 +240,10 @@ KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const KX_VIEW_clip_a
         c.arc = *arc;
         std::vector<Piece> got;
         int r = 0, n = 0;
-        KX_VIEW_clip_arc_t* out = nullptr;
+        clip_arc_record* out = nullptr;
         const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
-            out = hand_over<KX_VIEW_clip_arc_t>(
-                all, DSS_PRIM_PIECE_ARC, n, [](const Piece& p) { return p.arc; }, [](KX_VIEW_clip_arc_t&) {});
+            out = hand_over<clip_arc_record>(
+                all, DSS_PRIM_PIECE_ARC, n, [](const Piece& p) { return p.arc; }, [](clip_arc_record&) {});
         });
         if (st != 0 && out) kx::release([&] { SM_free(out); });  // a later failure: nothing handed out
         if (st != 0 || !out) return st;
@@ -252,8 +252,8 @@ KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const KX_VIEW_clip_a
     });
 }
 
-KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const KX_VIEW_clip_polyline_t* polyline,
-                                        KX_VIEW_clip_polyline_t** pieces, int* count, int* result) {
+KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const clip_polyline_record* polyline,
+                                        clip_polyline_record** pieces, int* count, int* result) {
     return kx::guarded([&] {
         if (pieces) *pieces = nullptr;
         if (count) *count = 0;
@@ -268,18 +268,18 @@ KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const KX_VIEW_c
         c.num_points = polyline->num_points;
         std::vector<Piece> got;
         int r = 0, n = 0;
-        KX_VIEW_clip_polyline_t* out = nullptr;
+        clip_polyline_record* out = nullptr;
         const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
-            out = hand_over<KX_VIEW_clip_polyline_t>(
+            out = hand_over<clip_polyline_record>(
                 all, DSS_PRIM_PIECE_POLYLINE, n,
                 [](const Piece& p) {
-                    KX_VIEW_clip_polyline_t q{};
+                    clip_polyline_record q{};
                     q.num_points = static_cast<int>(p.points.size() / 3);
                     q.points = static_cast<double*>(SM_alloc_persistent(p.points.size() * sizeof(double)));
                     std::copy(p.points.begin(), p.points.end(), q.points);
                     return q;
                 },
-                [](KX_VIEW_clip_polyline_t& q) { kx::release([&] { SM_free(q.points); }); });
+                [](clip_polyline_record& q) { kx::release([&] { SM_free(q.points); }); });
         });
         if (st != 0 && out) {  // a later failure: nothing handed out
             for (int i = 0; i < n; ++i) kx::release([&] { SM_free(out[i].points); });

@@ -68,8 +68,8 @@ struct Found {
 
 // The caller's C-string name as a counted name; false for a null name or
 // one too long for the counted name's room.
-bool counted_of(const char* name, KX_counted_name_t& out) {
-    out = KX_counted_name_t{};
+bool counted_of(const char* name, counted_name& out) {
+    out = counted_name{};
     if (!name) return false;
     const std::size_t n = strnlen(name, kNameRoom);
     if (n >= static_cast<std::size_t>(kNameRoom)) return false;
@@ -81,7 +81,7 @@ bool counted_of(const char* name, KX_counted_name_t& out) {
 // The view of a name through the general lookup (kx0640_'s body).
 Found lookup(const char* name, int context) {
     Found f;
-    KX_counted_name_t counted;
+    counted_name counted;
     if (!counted_of(name, counted)) {
         f.status = kv::kInvalidName;
         return f;
@@ -93,7 +93,7 @@ Found lookup(const char* name, int context) {
 // The view of a name through the view search (ask_view_of_name).
 Found by_name(const char* name, int context) {
     Found f;
-    KX_counted_name_t counted;
+    counted_name counted;
     if (!counted_of(name, counted)) {
         f.status = kv::kInvalidName;
         return f;
@@ -280,7 +280,7 @@ int orientation_by(int method, tag csys, const double vectors[6], double m[9]) {
 // Layer n (1 to 256) of a mask.
 bool layer_bit(const unsigned int* mask, int n) { return mbtts_(reinterpret_cast<const int*>(mask), &n) != 0; }
 
-void write_name(const KX_counted_name_t& n, char* out) {
+void write_name(const counted_name& n, char* out) {
     const int count = n.count < kViewNameMax ? n.count : kViewNameMax;
     std::memcpy(out, n.text, static_cast<std::size_t>(count));
     out[count] = '\0';
@@ -292,9 +292,11 @@ void write_name(const KX_counted_name_t& n, char* out) {
 
 KXAPI int uc6430(const char* view_name, double vector[3], double* scale) {
     return checked([&] {
+        // Outputs are checked before the name: the lookup of the work view
+        // (an empty name) may make the part's standard views.
+        if (!vector || !scale) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!vector || !scale) return kBadValue;
         double origin[3], m[9], s = 1.0;
         if (!f.displayed()) {
             VIEW_ask_origin(f.view, origin);
@@ -361,6 +363,7 @@ KXAPI int uc6431(const char* view_name, const double centre[3], double scale) {
 
 KXAPI int uc6432(const char* view_name, int mode) {
     return checked([&] {
+        if (!view_name) return static_cast<int>(kv::kInvalidName);
         if (mode != 1) {
             const int flag = DSS_ask_suppress_display() == kFullySuppressed ? 0 : 1;
             gt631_(&flag);
@@ -381,9 +384,9 @@ KXAPI int uc6432(const char* view_name, int mode) {
 
 KXAPI int uc6433(const char* view_name, double matrix[9]) {
     return checked([&] {
+        if (!matrix) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!matrix) return kBadValue;
         if (f.displayed()) DSS_VIEW_ask_3x3(f.view, matrix);
         else VIEW_ask_matrix(f.view, matrix);
         return 0;
@@ -414,9 +417,9 @@ KXAPI int uc6434(const char* view_name, int method, tag csys, const double vecto
 
 KXAPI int uc6435(const char* view_name, const double angles[3]) {
     return checked([&] {
+        if (!angles || !finite(angles, 3)) return kBadValue;
         const Found f = by_name(view_name, 1);
         if (f.status) return f.status;
-        if (!angles || !finite(angles, 3)) return kBadValue;
         if (!f.displayed()) return kNotDisplayed;
         return kx::edit_with_tail([&] {
             open_work(f);
@@ -440,9 +443,9 @@ KXAPI int uc6435(const char* view_name, const double angles[3]) {
 
 KXAPI int uc6436(const char* view_name, int states[2], double distances[2]) {
     return checked([&] {
+        if (!states || !distances) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!states || !distances) return kBadValue;
         if (!f.displayed()) {
             int on[2];
             double d[2];
@@ -464,10 +467,10 @@ KXAPI int uc6436(const char* view_name, int states[2], double distances[2]) {
 
 KXAPI int uc6437(const char* view_name, const int requests[2], const double distances[2]) {
     return checked([&] {
+        if (!requests || !distances) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
         if (member(f.view) && DMV_is_view_expanded()) return kExpanded;
-        if (!requests || !distances) return kBadValue;
         for (int i = 0; i < 2; ++i)
             if (requests[i] < 0 || requests[i] > 4) return kBadRequest;
         for (int i = 0; i < 2; ++i)
@@ -533,9 +536,9 @@ KXAPI int uc6439(const char* view_name, int method, double distance, const doubl
 
 KXAPI int uc6440(const char* view_name, int* kind) {
     return kx::guarded([&] {
+        if (!kind) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!kind) return kBadValue;
         *kind = type_of(f.view) == HOST_VIEW_TYPE_MODELLING ? 3 : 2;
         return 0;
     });
@@ -543,9 +546,9 @@ KXAPI int uc6440(const char* view_name, int* kind) {
 
 KXAPI int uc6442(const char* view_name, double point[3], double* scale) {
     return kx::guarded([&] {
+        if (!point || !scale) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!point || !scale) return kBadValue;
         if (DWG_ask_drawing_of_view(f.view) != NULL_TAG) return kWrongKind;
         if (!VIEW_is_parametric(f.view)) {
             point[0] = point[1] = point[2] = 0;
@@ -563,6 +566,7 @@ KXAPI int uc6442(const char* view_name, double point[3], double* scale) {
 
 KXAPI int uc6443(const char* view_name, const double point[3], double scale) {
     return kx::guarded([&] {
+        if (!point) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
         return set_reference(f, point, scale);
@@ -571,9 +575,9 @@ KXAPI int uc6443(const char* view_name, const double point[3], double scale) {
 
 KXAPI int uc6446(const char* view_name, int* flag, int visibility[256]) {
     return kx::guarded([&] {
+        if (!flag || !visibility) return kBadValue;
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        if (!flag || !visibility) return kBadValue;
         unsigned int mask[LAYER_MASK_WORDS];
         int specific = 0;
         if (!f.displayed()) {
@@ -645,7 +649,7 @@ KXAPI int uc6448(char name[31]) {
     return kx::guarded([&] {
         if (!name) return kBadValue;
         const tag work = DSS_VIEW_ask_work_view();
-        KX_counted_name_t n{};
+        counted_name n{};
         kv::name_of(&work, &n);
         write_name(n, name);
         return 0;
@@ -670,15 +674,16 @@ KXAPI int uc6449(const char* view_name) {
 KXAPI int uc6450(const char* view_name, const char* new_name, int option_1, int option_2) {
     return kx::guarded([&] {
         // The target name is checked before anything is copied.
-        if (new_name && strnlen(new_name, kViewNameMax + 1) > static_cast<std::size_t>(kViewNameMax))
+        if (!new_name) return static_cast<int>(kv::kInvalidName);
+        if (strnlen(new_name, kViewNameMax + 1) > static_cast<std::size_t>(kViewNameMax))
             return static_cast<int>(kv::kInvalidName);
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
         if (member(f.view) && DMV_is_view_expanded()) return kSaveExpanded;
         if (!f.displayed()) return kNotDisplayed;
-        std::string target = new_name ? new_name : "";
+        std::string target = new_name;
         if (target.empty()) {
-            KX_counted_name_t own{};
+            counted_name own{};
             kv::name_of(&f.view, &own);
             target.assign(own.text, static_cast<std::size_t>(own.count));
         }
@@ -716,10 +721,10 @@ KXAPI int uc6454(const char* view_name) {
 
 KXAPI int uc6455(const char* view_name, const char* new_name) {
     return kx::guarded([&] {
+        counted_name n;
+        if (!counted_of(new_name, n)) return static_cast<int>(kv::kInvalidName);
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
-        KX_counted_name_t n;
-        if (!counted_of(new_name, n)) return static_cast<int>(kv::kInvalidName);
         return kx::edit_with_tail([&] {
             const int st = kv::rename_checked(f.view, n.count, n.text);
             if (st == 0 && DSS_ask_suppress_display() == kShown && DSS_VIEW_is_displayed(f.view)) {
@@ -735,7 +740,7 @@ KXAPI int uc6456(char name[31], int* active) {
     return kx::guarded([&] {
         if (!name || !active) return kBadValue;
         *active = 0;
-        KX_counted_name_t n;
+        counted_name n;
         if (!counted_of(name, n)) return static_cast<int>(kv::kInvalidName);
         const int kind = KX_VIEW_CONTEXT_VIEWS;
         int status = 0;

@@ -34,7 +34,7 @@ bool at0_flag(int context) {
 }
 
 // The count of a caller's counted name, or -1 when it cannot be one.
-int count_of(const KX_counted_name_t* name) {
+int count_of(const counted_name* name) {
     return name->count < 0 || name->count > KX_COUNTED_NAME_ROOM ? -1 : name->count;
 }
 
@@ -56,7 +56,7 @@ int verify(int level) {
     return level == 3 ? 0 : KX_ERR_BAD_PARAM_1;
 }
 
-void ask_view_of_name(const KX_counted_name_t* name, const int* context, tag* view, int* sequence, int* work,
+void ask_view_of_name(const counted_name* name, const int* context, tag* view, int* sequence, int* work,
                       int* status) {
     *view = NULL_TAG;
     *sequence = 0;
@@ -76,6 +76,10 @@ void ask_view_of_name(const KX_counted_name_t* name, const int* context, tag* vi
         }
         unsigned int v = 0;
         dsp594_(&v);
+        if (v == NULL_TAG) {  // no part shown, so no work view
+            *status = kNoCurrent;
+            return;
+        }
         *view = v;
         dsp593_(sequence);
         *work = 1;
@@ -99,7 +103,7 @@ void ask_view_of_name(const KX_counted_name_t* name, const int* context, tag* vi
     sequence_of_view(view, sequence, work);
 }
 
-void cycle_view_names(const int* kind, KX_counted_name_t* name, int* status) {
+void cycle_view_names(const int* kind, counted_name* name, int* status) {
     *status = kFound;
     unsigned int object = 0;
     if (name->count != 0) {
@@ -118,7 +122,7 @@ void cycle_view_names(const int* kind, KX_counted_name_t* name, int* status) {
     }
 }
 
-void lookup_name(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
+void lookup_name(const counted_name* name, const int* context, tag* object, int* sequence, int* current,
                  int* status) {
     if (!object || !sequence || !current || !status) return;
     *object = NULL_TAG;
@@ -142,7 +146,8 @@ void lookup_name(const KX_counted_name_t* name, const int* context, tag* object,
         *current = 1;
         if (kind == KX_VIEW_CONTEXT_VIEWS) {
             *object = DSS_VIEW_ask_work_view();
-            *sequence = DSS_VIEW_ask_work_vseq();
+            if (*object == NULL_TAG) *status = kNoCurrent;  // no part shown
+            else *sequence = DSS_VIEW_ask_work_vseq();
         } else if (kind == KX_VIEW_CONTEXT_LAYOUTS) {
             *object = DISPLAY_ask_current_layout();
             char text[DWG_NAME_ROOM] = {};
@@ -200,7 +205,7 @@ void sequence_of_view(const tag* view, int* sequence, int* work) {
     *work = *sequence > 0 && *sequence == DSS_VIEW_ask_work_vseq() ? 1 : 0;
 }
 
-void name_of(const tag* object, KX_counted_name_t* name) {
+void name_of(const tag* object, counted_name* name) {
     if (!name) return;
     name->count = 0;
     if (!object || *object == NULL_TAG) return;
@@ -259,7 +264,7 @@ KXAPI int KX_VIEW_ask_work_view(tag* view) {
     });
 }
 
-KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
+KXAPI void kx0640_(const counted_name* name, const int* context, tag* object, int* sequence, int* current,
                    int* status) {
     kx::guarded([&] { kv::lookup_name(name, context, object, sequence, current, status); });
 }
@@ -269,6 +274,6 @@ KXAPI void kx0641_(const tag* view, const int* ignored, int* sequence, int* work
     kx::guarded([&] { kv::sequence_of_view(view, sequence, work); });
 }
 
-KXAPI void kx0642_(const tag* object, KX_counted_name_t* name) {
+KXAPI void kx0642_(const tag* object, counted_name* name) {
     kx::guarded([&] { kv::name_of(object, name); });
 }

@@ -59,7 +59,7 @@ int view_type(tag view) {
 bool special_type(int type) { return (type >= 0 && type <= 6) || type == 10 || type == 12; }
 
 std::string name_of_tag(tag t) {
-    KX_counted_name_t n{};
+    counted_name n{};
     kv::name_of(&t, &n);
     return std::string(n.text, static_cast<std::size_t>(n.count));
 }
@@ -261,7 +261,7 @@ int build_edit_record(const double range[2], int color, int font, int width, ES_
     return 0;
 }
 
-int ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records) {
+int ask_vde_data(tag object, int* count, view_edit_record** records) {
     *count = 0;
     unsigned int* views = nullptr;
     const int n = ES_VDE_get_views(object, 0, &views);
@@ -280,11 +280,11 @@ int ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records) {
         *records = nullptr;
         return 0;
     }
-    auto* out = static_cast<KX_VIEW_vde_data_t*>(SM_alloc(kept.size() * sizeof(KX_VIEW_vde_data_t)));
+    auto* out = static_cast<view_edit_record*>(SM_alloc(kept.size() * sizeof(view_edit_record)));
     for (std::size_t k = 0; k < kept.size(); ++k) {
         std::size_t v = 0;
         while (cumulative[v] < static_cast<int>(k + 1)) ++v;
-        out[k] = KX_VIEW_vde_data_t{views[v], kept[k].start, kept[k].end, kept[k].color, kept[k].font, kept[k].width};
+        out[k] = view_edit_record{views[v], kept[k].start, kept[k].end, kept[k].color, kept[k].font, kept[k].width};
     }
     *records = out;
     *count = static_cast<int>(kept.size());
@@ -331,6 +331,7 @@ KXAPI int KX_VIEW_copy_view(tag view, const char* new_name, tag* new_view) {
         if (!new_view) return kx::param(3);
         *new_view = NULL_TAG;
         if (view == NULL_TAG) view = DSS_VIEW_ask_work_view();
+        if (view == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_NO_WORK_VIEW_FOUND);
         if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         const std::size_t n = new_name ? strnlen(new_name, kMaxName + 1) : 0;
         if (n == 0) return static_cast<int>(KX_VIEW_ERR_NULL_STRING_INVALID_NAME);
@@ -392,6 +393,7 @@ namespace {
 int clip_common(tag& view, const double* bounds) {
     if (int st = kv::verify(2)) return st;
     if (view == NULL_TAG) view = DSS_VIEW_ask_work_view();
+    if (view == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_NO_WORK_VIEW_FOUND);
     if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
     if (!bounds) return kx::param(2);
     return 0;
@@ -445,6 +447,7 @@ KXAPI int KX_VIEW_expand_view(tag view) {
         int sequence = 0;
         if (view == NULL_TAG) {
             view = DSS_VIEW_ask_work_view();
+            if (view == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_SPECIFIED_VIEW_NOT_CURRENT);
             sequence = DSS_VIEW_ask_work_vseq();
         } else {
             sequence = DSS_VIEW_ask_active_vseq_of_tag(view);
@@ -519,14 +522,14 @@ KXAPI int KX_VIEW_map_drawing_to_model(tag view, const double drawing[2], double
 
 // ---- View-dependent edits -----------------------------------------------------
 
-KXAPI int KX_VIEW_ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records) {
+KXAPI int KX_VIEW_ask_vde_data(tag object, int* count, view_edit_record** records) {
     kx::clear(count);
     // A failure after the records were made (a release of the host's own
     // arrays) takes them back: the caller gets none.
     auto take_back = [&] {
         kx::clear(count);
         if (records && *records) {
-            KX_VIEW_vde_data_t* made = *records;
+            view_edit_record* made = *records;
             *records = nullptr;
             kx::release([made] { SM_free(made); }, true);
         }
@@ -713,11 +716,11 @@ KXAPI int uc6408(tag object, int index, char view_name[31], double range[2], int
         if (!view_name || !range || !color || !font || !width)
             return static_cast<int>(KX_VIEW_ERR_PARAMETER_NULL_POINTER);
         int count = 0;
-        KX_VIEW_vde_data_t* records = nullptr;
+        view_edit_record* records = nullptr;
         if (int st = ask_vde_data(object, &count, &records)) return st;
-        kx::host_ptr<KX_VIEW_vde_data_t> hold(records);
+        kx::host_ptr<view_edit_record> hold(records);
         if (index > count) return static_cast<int>(KX_VIEW_ERR_TOO_FEW_VDE_RECORDS);
-        const KX_VIEW_vde_data_t& r = records[index - 1];
+        const view_edit_record& r = records[index - 1];
         range[0] = r.start_parameter, range[1] = r.end_parameter;
         *color = r.color, *font = r.font, *width = r.width;
         const std::string n = name_of_tag(r.view);

@@ -29,7 +29,7 @@ namespace {
 using kx::draw::caller_width;
 using kx::draw::host_width;
 
-using Vis = KX_VIEW_visualization_t;
+using Vis = view_visualization_record;
 
 constexpr double kFogTolerance = 1e-10;
 constexpr int kEdgeHidden = 4, kEdgeHiddenSurface = 6;
@@ -190,12 +190,12 @@ int set_visualization(tag view, const Vis* r) {
 
 // ---- Lights ----
 
-int check_view_light(const KX_VIEW_light_t& r) {
+int check_view_light(const view_light_record& r) {
     if (r.two_sided_light != 0 && r.two_sided_light != 1) return KX_VIEW_ERR_TWO_SIDED_LIGHT_FIELD;
     if (!(r.shininess >= 0 && r.shininess <= 1)) return KX_VIEW_ERR_SHININESS_FIELD_OUT_RANGE;
     if (r.num_lights < 0 || r.num_lights > KX_VIEW_MAX_LIGHTS) return KX_VIEW_ERR_INVALID_LIGHT_COUNT_ENTERED;
     for (int i = 0; i < r.num_lights; ++i) {
-        const KX_VIEW_light_entry_t& l = r.lights[i];
+        const light_entry& l = r.lights[i];
         const std::size_t n = strnlen(l.name, KX_VIEW_LIGHT_NAME_ROOM);
         // An empty name names no light: refused as a bad name.
         if (n == 0 || n >= KX_VIEW_LIGHT_NAME_ROOM) return KX_VIEW_ERR_INVALID_LIGHT_NAME_ENTERED;
@@ -209,15 +209,15 @@ int check_view_light(const KX_VIEW_light_t& r) {
 
 }  // namespace
 
-KXAPI int KX_VIEW_ask_visualization(tag view, KX_VIEW_visualization_t* record) {
+KXAPI int KX_VIEW_ask_visualization(tag view, view_visualization_record* record) {
     return ask_visualization(view, record);
 }
 
-KXAPI int KX_VIEW_set_visualization(tag view, const KX_VIEW_visualization_t* record) {
+KXAPI int KX_VIEW_set_visualization(tag view, const view_visualization_record* record) {
     return set_visualization(view, record);
 }
 
-KXAPI int KX_VIEW_set_view_light(tag view, const KX_VIEW_light_t* record) {
+KXAPI int KX_VIEW_set_view_light(tag view, const view_light_record* record) {
     return kx::frame(kx::standard, [&] {
         if (!record) return kx::param(2);
         if (int st = resolve(view)) return st;
@@ -226,7 +226,7 @@ KXAPI int KX_VIEW_set_view_light(tag view, const KX_VIEW_light_t* record) {
             VIEW_set_hwlit_shininess(view, record->shininess);
             VIEW_set_two_sided_light(view, record->two_sided_light);
             for (int i = 0; i < record->num_lights; ++i) {
-                const KX_VIEW_light_entry_t& e = record->lights[i];
+                const light_entry& e = record->lights[i];
                 HWLIT_light_t h{};
                 const unsigned int found = HWLIT_conv_find_light_by_name(e.name);
                 if (found == 0) HWLIT_conv_light_initialize(e.name, e.type, &h);
@@ -245,7 +245,7 @@ KXAPI int KX_VIEW_set_view_light(tag view, const KX_VIEW_light_t* record) {
     });
 }
 
-KXAPI int KX_VIEW_ask_view_light(tag view, KX_VIEW_light_t* record) {
+KXAPI int KX_VIEW_ask_view_light(tag view, view_light_record* record) {
     return kx::frame(kx::standard, [&] {
         if (!record) return kx::param(2);
         if (int st = resolve(view)) return st;
@@ -260,7 +260,7 @@ KXAPI int KX_VIEW_ask_view_light(tag view, KX_VIEW_light_t* record) {
         for (int i = 0; i < count && i < KX_VIEW_MAX_LIGHTS; ++i) {
             HWLIT_light_t h{};
             ES_read_light_source(lights[i], &h);
-            KX_VIEW_light_entry_t& e = record->lights[i];
+            light_entry& e = record->lights[i];
             std::memset(e.name, 0, sizeof e.name);
             std::memcpy(e.name, h.name, strnlen(h.name, KX_VIEW_LIGHT_NAME_ROOM - 1));
             e.type = h.type;
@@ -279,7 +279,7 @@ namespace {
 int view_of_name(const char* name, tag* view) {
     *view = NULL_TAG;
     if (!name) return kx::view::kInvalidName;
-    KX_counted_name_t counted{};
+    counted_name counted{};
     const std::size_t n = strnlen(name, KX_COUNTED_NAME_ROOM);
     if (n >= KX_COUNTED_NAME_ROOM) return kx::view::kInvalidName;
     counted.count = static_cast<int>(n);

@@ -295,7 +295,7 @@ KXAPI int KX_FACET_create_model(tag part, tag* model) {
         kFacetOpts,
         [&] {
             kx::clear(model);
-            return kx::check({{model, 2}});
+            return kx::check({{part != NULL_TAG, 1}, {model, 2}});
         },
         [&]() -> int {
             facet_parameters p = defaults();
@@ -553,9 +553,12 @@ KXAPI int KX_FACET_ask_models_of_solid(tag solid, int* count, tag** models) {
         kFacetOpts,
         [&] {
             kx::clear(count, models);
-            return kx::check({{count, 2}, {models, 3}});
+            return kx::check({{solid != NULL_TAG, 1}, {count, 2}, {models, 3}});
         },
         [&]() -> int {
+            // A tag of no live object is refused by the host's object store
+            // before anything is asked of the facet module.
+            (void)OM_ask_class(solid);
             int n = 0;
             kx::host_ptr<unsigned int> found;
             unsigned int* raw = nullptr;

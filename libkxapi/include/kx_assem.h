@@ -265,7 +265,7 @@ typedef struct KX_ASSEM_mc_constraint_s {
     unsigned char help_points;
     double from_help_point[3];
     double to_help_point[3];
-} KX_ASSEM_mc_constraint_t;
+} KX_ASSEM_mc_constraint;
 
 /* A mating condition: the instance it places, a text, up to 10
  * constraints and the suppressed flag. Texts handed back are the
@@ -274,10 +274,10 @@ typedef struct KX_ASSEM_mc_data_s {
     tag mated_instance;
     char* mc_text;
     logical mc_text_given;
-    KX_ASSEM_mc_constraint_t constraints[KX_ASSEM_MC_MAX_CONSTRAINTS];
+    KX_ASSEM_mc_constraint constraints[KX_ASSEM_MC_MAX_CONSTRAINTS];
     int num_constraints;
     logical suppressed;
-} KX_ASSEM_mc_data_t;
+} KX_ASSEM_mc_data;
 
 /* The freedoms a solve leaves: a point on the rotation axes, count_1
  * translation directions, count_2 rotation axes. */
@@ -287,7 +287,7 @@ typedef struct KX_ASSEM_mc_solve_data_s {
     double vectors_1[3][3];
     int count_2;
     double vectors_2[3][3];
-} KX_ASSEM_mc_solve_data_t;
+} KX_ASSEM_mc_solve_data;
 
 /* Each refuses a null record or output (the argument's code) and a
  * num_constraints outside 0 to 10 (the record's code) before any host
@@ -295,14 +295,14 @@ typedef struct KX_ASSEM_mc_solve_data_s {
  * above 1e-6 mm), 2 no solution (a kind or geometry not solved, no
  * convergence). Structure status: 0 sound, else the host's reason with
  * the constraint's index in the detail. */
-KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSEM_mc_data_t* mc_data);
-KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* detail);
-KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data_t* mc_data, int* solve_result, KX_ASSEM_mc_solve_data_t* solve_data,
+KXAPI int KX_ASSEM_ask_mc_data_of_compnt(tag component, logical* has_mc, KX_ASSEM_mc_data* mc_data);
+KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data* mc_data, int* structure_status, int* detail);
+KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data* mc_data, int* solve_result, KX_ASSEM_mc_solve_data* solve_data,
                             double transform[16]);
-KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data_t* mc_data, int* structure_status, int* solve_result);
+KXAPI int KX_ASSEM_apply_mc_data(KX_ASSEM_mc_data* mc_data, int* structure_status, int* solve_result);
 /* Stores the condition suppressed; an instance that has a condition keeps
  * that one (made suppressed and given the record), never a second. */
-KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data_t* mc_data, int* structure_status);
+KXAPI int KX_ASSEM_create_suppressed_mc(KX_ASSEM_mc_data* mc_data, int* structure_status);
 KXAPI int KX_ASSEM_suppress_mc(tag component, logical suppress);
 KXAPI int KX_ASSEM_delete_mc(tag component, logical* deleted);
 /* The part occurrences of the components mated to this one, each once

@@ -197,7 +197,7 @@ typedef struct KX_CLEAR_preferences_s {
     int color_1;         /* hard; colours 0 to the colour count minus 1 (else 1185026) */
     int color_2;         /* containment */
     int color_3;         /* hard, new since the previous run */
-} KX_CLEAR_preferences_t, *KX_CLEAR_preferences_p_t;
+} KX_CLEAR_preferences, *KX_CLEAR_preferences_p_t;
 
 /* The results of the last run: 1185027 before any run. Words: 0 objects,
  * 1 pairs, 2 pairs excluded, 3 the run's number, 4 pairs the kernel
@@ -210,7 +210,7 @@ typedef struct KX_CLEAR_preferences_s {
  * with a zone of their own, 24 pairs without any zone. */
 typedef struct KX_CLEAR_results_s {
     int words[25];
-} KX_CLEAR_results_t, *KX_CLEAR_results_p_t;
+} KX_CLEAR_results, *KX_CLEAR_results_p_t;
 
 typedef struct KX_CLEAR_interf_data_s {
     int interf_type;   /* KX_CLEAR_..._INTERFERENCE, KX_CLEAR_TOUCHING, KX_CLEAR_CONTAINMENT */
@@ -221,7 +221,7 @@ typedef struct KX_CLEAR_interf_data_s {
     double point_2[3]; /* a point where they meet, or the nearest point on the second */
     char interf_text[KX_CLEAR_MAX_NAME_CHARS + 1];
     int interf_number; /* its number in the run, from 1 */
-} KX_CLEAR_interf_data_t, *KX_CLEAR_interf_data_p_t;
+} KX_CLEAR_interf_data, *KX_CLEAR_interf_data_p_t;
 
 KXAPI int KX_CLEAR_ask_analysis_mode(tag dataset, int* mode);
 KXAPI int KX_NEWCLEAR_ask_analysis_mode(tag dataset, int* mode);
@@ -237,9 +237,9 @@ KXAPI int KX_NEWCLEAR_ask_preferences(tag dataset, KX_CLEAR_preferences_p_t pref
 KXAPI int KX_OLDCLEAR_ask_preferences(tag dataset, KX_CLEAR_preferences_p_t preferences);
 
 /* Sets the save options and the flags (keeping the mode): both or, on a failure, neither. */
-KXAPI int KX_CLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
-KXAPI int KX_NEWCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
-KXAPI int KX_OLDCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences_t preferences);
+KXAPI int KX_CLEAR_set_preferences(tag dataset, KX_CLEAR_preferences preferences);
+KXAPI int KX_NEWCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences preferences);
+KXAPI int KX_OLDCLEAR_set_preferences(tag dataset, KX_CLEAR_preferences preferences);
 
 /* Runs the analysis: the host's code; a failed run keeps the previous results and interferences. */
 KXAPI int KX_CLEAR_do_clearance_analysis(tag dataset);

@@ -46,7 +46,7 @@ typedef struct KX_DRAW_drawing_info_s {
     double drawing_scale; /* above 0 */
     int units;            /* KX_PART_METRIC 1, KX_PART_ENGLISH 2 */
     int projection_angle; /* 1 or 2 */
-} KX_DRAW_drawing_info_t;
+} drawing_info_record;
 
 #define KX_DRAW_PLOT_NAME 16
 typedef struct KX_DRAW_plot_data_s {
@@ -60,7 +60,7 @@ typedef struct KX_DRAW_plot_data_s {
     int pen_option; /* 0 keep, 1 three pens, 2 fifteen pens */
     int pens[16];   /* 1 to 255 */
     int no_plot_data;
-} KX_DRAW_plot_data_t;
+} plot_data_record;
 
 /* The numbered interface's counted text: a count and the characters,
  * without terminator. */
@@ -68,17 +68,18 @@ typedef struct KX_DRAW_plot_data_s {
 typedef struct KX_counted_name_s {
     int count;
     char text[KX_COUNTED_NAME_ROOM];
-} KX_counted_name_t;
+} counted_name;
 
 /* view_context: the kind in the low 8 bits (0 views, 1 layouts, 2
  * drawings) and the "@0" flag. */
+typedef int view_context;
 #define KX_VIEW_CONTEXT_VIEWS    0
 #define KX_VIEW_CONTEXT_LAYOUTS  1
 #define KX_VIEW_CONTEXT_DRAWINGS 2
 #define KX_VIEW_CONTEXT_AT0      256
 
 /* ---- Drawings ---- */
-KXAPI int KX_DRAW_create_drawing(const char* name, const KX_DRAW_drawing_info_t* info, tag* drawing);
+KXAPI int KX_DRAW_create_drawing(const char* name, const drawing_info_record* info, tag* drawing);
 KXAPI int KX_DRAW_open_drawing(tag drawing);
 KXAPI int KX_DRAW_delete_drawing(tag drawing);
 KXAPI int KX_DRAW_rename_drawing(tag drawing, const char* new_name);
@@ -94,8 +95,8 @@ KXAPI int KX_DRAW_set_drawing_ref_pt(tag drawing, tag view, const double point[2
 KXAPI int KX_DRAW_ask_view_borders(tag view, double borders[4]);
 KXAPI int KX_DRAW_ask_view_status(tag view, int* status);
 KXAPI int KX_DRAW_set_view_status(tag view, int status);
-KXAPI int KX_DRAW_ask_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
-KXAPI int KX_DRAW_set_plotter_data(tag drawing, KX_DRAW_plot_data_t* data);
+KXAPI int KX_DRAW_ask_plotter_data(tag drawing, plot_data_record* data);
+KXAPI int KX_DRAW_set_plotter_data(tag drawing, plot_data_record* data);
 
 /* Component sectioning in a section view. */
 #define KX_DRAW_NOT_SECTIONED      0
@@ -114,20 +115,20 @@ KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch);
 KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subtype);
 
 /* ---- Drawing information ---- */
-KXAPI int KX_DRAW_ask_drawing_info(tag drawing, KX_DRAW_drawing_info_t* info);
+KXAPI int KX_DRAW_ask_drawing_info(tag drawing, drawing_info_record* info);
 /* May answer the warning 1405900 after the change took effect. */
-KXAPI int KX_DRAW_set_drawing_info(tag drawing, const KX_DRAW_drawing_info_t* info);
-KXAPI int KX_DRAW_set_dwg_info_nocheck(tag drawing, const KX_DRAW_drawing_info_t* info);
+KXAPI int KX_DRAW_set_drawing_info(tag drawing, const drawing_info_record* info);
+KXAPI int KX_DRAW_set_dwg_info_nocheck(tag drawing, const drawing_info_record* info);
 
 /* ---- View lookup ---- */
 KXAPI int KX_VIEW__verify(int level);
 KXAPI int KX_VIEW_ask_tag_of_view_name(const char* name, tag* view);
 KXAPI int KX_VIEW__find_view_seq(tag* view, int* sequence);
 KXAPI int KX_VIEW_ask_work_view(tag* view);
-KXAPI void kx0640_(const KX_counted_name_t* name, const int* context, tag* object, int* sequence, int* current,
+KXAPI void kx0640_(const counted_name* name, const view_context* context, tag* object, int* sequence, int* current,
                    int* status);
 KXAPI void kx0641_(const tag* view, const int* ignored, int* sequence, int* work);
-KXAPI void kx0642_(const tag* object, KX_counted_name_t* name);
+KXAPI void kx0642_(const tag* object, counted_name* name);
 
 /* ---- Member views: creation, placing, copies ---- */
 /* The record of an imported view (KX_DRAW_initialize_view_info writes the
@@ -140,17 +141,17 @@ typedef struct KX_DRAW_view_info_s {
     unsigned char other;             /* not read */
     unsigned char inherit_scale;     /* the second option: the scale follows the drawing */
     unsigned char compute_hidden;    /* the third option: hidden lines computed at once */
-} KX_DRAW_view_info_t;
+} view_import_record;
 KXAPI int KX_DRAW_add_orthographic_view(tag drawing, tag parent, int option, const double ref[2], tag* view);
 KXAPI int KX_DRAW_add_auxiliary_view(tag drawing, tag parent, tag hinge, const double ref[2], tag* view);
 KXAPI int KX_DRAW_add_detail_view(tag drawing, tag parent, const double corner1[2], const double corner2[2],
                                   double scale, const double ref[2], tag* view);
 KXAPI int KX_DRAW_add_circ_detail_view(tag drawing, tag parent, tag centre, tag on_circle, double scale,
                                        const double ref[2], tag* view);
-KXAPI void KX_DRAW_initialize_view_info(KX_DRAW_view_info_t* info);
-KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+KXAPI void KX_DRAW_initialize_view_info(view_import_record* info);
+KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const view_import_record* info,
                               tag* new_view);
-KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const KX_DRAW_view_info_t* info,
+KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2], const view_import_record* info,
                                       tag* new_view);
 KXAPI int KX_DRAW_move_view_to_drawing(tag view, tag drawing);
 KXAPI int KX_DRAW_move_view(tag view, const double ref[2]);
@@ -187,14 +188,14 @@ typedef struct KX_DRAW_view_display_s {
     unsigned char interfering_solids;
     unsigned char ref_hidden_lines_only;
     unsigned char edge_hidden_by_self;
-} KX_DRAW_view_display_t;
+} view_display_record;
 KXAPI int KX_DRAW_update_one_view(tag drawing, tag view);
 KXAPI int KX_DRAW_is_object_out_of_date(tag object, unsigned char* out_of_date);
 KXAPI int KX_DRAW_ask_suppress_view_updat(unsigned char* flag);
 KXAPI int KX_DRAW_set_suppress_view_updat(unsigned char flag);
 KXAPI int KX_DRAW_upd_out_of_date_views(tag drawing);
-KXAPI int KX_DRAW_ask_view_display(tag view, KX_DRAW_view_display_t* display);
-KXAPI int KX_DRAW_set_view_display(tag view, const KX_DRAW_view_display_t* display);
+KXAPI int KX_DRAW_ask_view_display(tag view, view_display_record* display);
+KXAPI int KX_DRAW_set_view_display(tag view, const view_display_record* display);
 KXAPI int KX_DRAW_ask_auto_update(tag view, unsigned char* flag);
 KXAPI int KX_DRAW_set_auto_update(tag view, unsigned char flag);
 KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression);

@@ -28,11 +28,11 @@ typedef struct KX_DRAW_boundary_curve_s {
     int point_count; /* defining points: 0 when the boundary is not associative */
     tag* points;
     int segment_value;
-} KX_DRAW_boundary_curve_t;
+} KX_DRAW_boundary_curve;
 
 KXAPI int KX_DRAW_define_view_boundary(tag view, int curve_count, tag** curves);
 KXAPI int KX_DRAW_ask_boundary_curves(tag view, double* tolerance, int* curve_count,
-                                      KX_DRAW_boundary_curve_t** curves);
+                                      KX_DRAW_boundary_curve** curves);
 KXAPI int KX_DRAW_define_view_auto_rect(tag view);
 KXAPI int KX_DRAW_define_view_manual_rect(tag view, double x1, double y1, double x2, double y2);
 KXAPI int KX_DRAW_set_view_anchor(tag view, tag point);
@@ -40,8 +40,8 @@ KXAPI int KX_DRAW_ask_view_anchor(tag view, tag* point);
 KXAPI int KX_DRAW_define_bound_by_objects(tag view, int count, tag* objects);
 KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects);
 KXAPI int KX_DRAW_ask_boundary_type(tag view, int* kind);
-KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve_t* curves);
-KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve_t** curves);
+KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve* curves);
+KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve** curves);
 KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag view);
 
 #ifdef __cplusplus

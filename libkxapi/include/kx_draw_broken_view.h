@@ -14,7 +14,7 @@ typedef struct KX_DRAW_break_region_curve_s {
     tag curve;
     logical first_flag;
     logical second_flag;
-} KX_DRAW_break_region_curve_t;
+} KX_DRAW_break_region_curve;
 
 /* position_kind: 0 stays where it is, 1 right of, 2 left of the view that
  * position_a names (NULL_TAG: the primary view), position_value apart on the
@@ -28,13 +28,13 @@ typedef struct KX_DRAW_break_region_data_s {
     int position_b;
     int position_c;
     int position_d;
-} KX_DRAW_break_region_data_t;
+} KX_DRAW_break_region_data;
 
 KXAPI int KX_DRAW_ask_break_regions(tag view, int* count, tag** regions);
 KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_count,
-                                      const KX_DRAW_break_region_curve_t* curves, tag* region);
-KXAPI int KX_DRAW_ask_break_region_data(tag region, KX_DRAW_break_region_data_t* data);
-KXAPI int KX_DRAW_set_break_region_data(tag region, const KX_DRAW_break_region_data_t* data);
+                                      const KX_DRAW_break_region_curve* curves, tag* region);
+KXAPI int KX_DRAW_ask_break_region_data(tag region, KX_DRAW_break_region_data* data);
+KXAPI int KX_DRAW_set_break_region_data(tag region, const KX_DRAW_break_region_data* data);
 KXAPI int KX_DRAW_remove_break_region(tag region);
 
 #ifdef __cplusplus

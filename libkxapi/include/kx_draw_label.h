@@ -42,17 +42,17 @@ typedef struct KX_DRAW_view_label_parms_s {
     char first_text[KX_DRAW_LABEL_TEXT_ROOM]; /* the prefix before the letter */
     char second_text[KX_DRAW_LABEL_TEXT_ROOM];/* the text before the scale */
     char letter[KX_DRAW_LABEL_LETTER_ROOM];
-} KX_DRAW_view_label_parms_t;
+} view_label_parms_record;
 
 /* label NULL_TAG: the defaults of parms->label_kind and the next letter. */
-KXAPI int KX_DRAW_ask_view_label_parms(tag label, KX_DRAW_view_label_parms_t* parms);
+KXAPI int KX_DRAW_ask_view_label_parms(tag label, view_label_parms_record* parms);
 /* label NULL_TAG: the defaults of the kind, and the letter becomes the
  * letter of the next label; else edits the label. */
-KXAPI int KX_DRAW_set_view_label_parms(tag label, const KX_DRAW_view_label_parms_t* parms);
+KXAPI int KX_DRAW_set_view_label_parms(tag label, const view_label_parms_record* parms);
 KXAPI int KX_DRAW_ask_view_label(tag view, tag* label);
 /* Labels the view with the record's letter (a view that has a label has it
  * edited); the letter of the next interactive label is kept. */
-KXAPI int KX_DRAW_create_view_label(tag view, const KX_DRAW_view_label_parms_t* parms, tag* label);
+KXAPI int KX_DRAW_create_view_label(tag view, const view_label_parms_record* parms, tag* label);
 KXAPI int KX_DRAW_delete_view_label(tag view);
 KXAPI int KX_DRAW_ask_view_of_note(tag note, tag* view);
 /* *notes is the caller's (KX_free). */

@@ -1,6 +1,6 @@
 /* Association positions and section views of drawings.
  *
- * A position (KX_DRF_assoc_position_t) places a section line's segment or
+ * A position (assoc_position_record) places a section line's segment or
  * rotation point: type 1 the end of an object (modifier 1 or 2), 2 the
  * centre of an arc, 4 the intersection of two objects, 5 a drawing
  * position, 10 a smart point. A hinge line is a line object (type 1), two
@@ -35,24 +35,24 @@ typedef struct KX_DRF_assoc_position_s {
     int assoc_modifier;
     tag object2;
     double dwg_pos[2];
-} KX_DRF_assoc_position_t;
+} assoc_position_record;
 
 typedef struct KX_DRF_hinge_line_s {
     int hinge_type; /* 1 line object, 2 two positions, 3 two drawing positions */
     union {
         tag line;
         struct {
-            KX_DRF_assoc_position_t first;
-            KX_DRF_assoc_position_t second;
+            assoc_position_record first;
+            assoc_position_record second;
         } positions;
     } u;
-} KX_DRF_hinge_line_t;
+} hinge_line_record;
 
 typedef struct KX_DRAW_sxseg_s {
     int kind;
-    KX_DRF_assoc_position_t* position;
+    assoc_position_record* position;
     double angle; /* degrees; unfolded lines only */
-} KX_DRAW_sxseg_t;
+} sxseg_record;
 
 typedef struct KX_DRAW_sxview_display_s {
     int sheet_body;
@@ -60,29 +60,29 @@ typedef struct KX_DRAW_sxview_display_s {
     int display_8;
     int clocking;
     double clocking_tolerance;
-} KX_DRAW_sxview_display_t;
+} sxview_display_record;
 
 KXAPI logical KX_DRF__is_valid_arc(tag object, int entity_type);
 KXAPI int KX_DRF__check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int* modifier_out);
 KXAPI int KX_DRF__create_drf_init(int entity_type, int form, double* matrix);
 
 KXAPI int KX_DRAW_create_simple_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                       tag parent, const KX_DRF_assoc_position_t* cut, const double ref[2],
+                                       tag parent, const assoc_position_record* cut, const double ref[2],
                                        tag* view);
 KXAPI int KX_DRAW_create_stepped_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                        tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                        tag parent, int n, const sxseg_record* segments, const double ref[2],
                                         tag* view);
 KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                         tag parent, const KX_DRF_assoc_position_t* rotation, int n, int n_leg1,
-                                         const KX_DRAW_sxseg_t* segments, const double ref[2], tag* view);
+                                         tag parent, const assoc_position_record* rotation, int n, int n_leg1,
+                                         const sxseg_record* segments, const double ref[2], tag* view);
 KXAPI int KX_DRAW_create_half_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                     tag parent, int n, KX_DRF_assoc_position_t* const* positions,
+                                     tag parent, int n, assoc_position_record* const* positions,
                                      const double ref[2], tag* view);
 KXAPI int KX_DRAW_create_unfolded_sxview(tag drawing, double scale, const double step[3], const double arrow[3],
-                                         tag parent, int n, const KX_DRAW_sxseg_t* segments, const double ref[2],
+                                         tag parent, int n, const sxseg_record* segments, const double ref[2],
                                          tag* view);
 KXAPI int KX_DRAW_create_sxview_from_dmv(tag drawing, tag parent, int line_kind, double scale, const double cut[3],
-                                         const double arrow[3], int n, const KX_DRAW_sxseg_t* segments,
+                                         const double arrow[3], int n, const sxseg_record* segments,
                                          const double ref[2], int pictorial, tag* view);
 KXAPI int KX_DRAW_ask_sxline_of_sxview(tag view, tag* line);
 KXAPI int KX_DRAW_ask_sxsolids_of_sxview(tag view, int leg, int* count, tag** solids);
@@ -90,8 +90,8 @@ KXAPI int KX_DRAW_ask_sxedges_of_sxsolid(tag solid, int* count, tag** edges);
 KXAPI int KX_DRAW_ask_curve_of_sxedge(tag edge, tag* curve);
 KXAPI int KX_DRAW_ask_xhatch_of_sxsolid(tag solid, tag* xhatch);
 KXAPI int KX_DRAW_is_sxview(tag view, logical* result);
-KXAPI int KX_DRAW_ask_sxview_display(tag view, KX_DRAW_sxview_display_t* display);
-KXAPI int KX_DRAW_set_sxview_display(tag view, const KX_DRAW_sxview_display_t* display);
+KXAPI int KX_DRAW_ask_sxview_display(tag view, sxview_display_record* display);
+KXAPI int KX_DRAW_set_sxview_display(tag view, const sxview_display_record* display);
 
 /* ---- Section lines: editing, display and queries ----
  * Line kinds: 1 simple, 2 stepped, 3 revolved, 4 half, 5 unfolded (6 a
@@ -105,7 +105,7 @@ typedef struct KX_DRAW_sxline_display_s {
     double arrow_stub_length;
     int arrow_head_type;      /* 1 to 5 */
     int arrow_head_control;   /* 1 to 3 */
-} KX_DRAW_sxline_display_t;
+} sxline_display_record;
 
 typedef struct KX_DRAW_sxseg_info_s {
     int kind;        /* segment kind */
@@ -113,23 +113,23 @@ typedef struct KX_DRAW_sxseg_info_s {
     int leg;         /* 1, or 2 on a revolved line's second leg */
     int line_kind;
     double cut_angle; /* degrees */
-} KX_DRAW_sxseg_info_t;
+} sxseg_info_record;
 
-KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const KX_DRF_assoc_position_t* position, tag* segment);
-KXAPI int KX_DRAW_add_sxseg(tag line, const KX_DRAW_sxseg_t* segment, tag* new_segment);
+KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const assoc_position_record* position, tag* segment);
+KXAPI int KX_DRAW_add_sxseg(tag line, const sxseg_record* segment, tag* new_segment);
 KXAPI int KX_DRAW_delete_sxline_sxseg(tag segment);
-KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const KX_DRF_assoc_position_t* position);
-KXAPI int KX_DRAW_move_sxseg(tag segment, const KX_DRAW_sxseg_t* record);
-KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const KX_DRF_assoc_position_t* position);
-KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const KX_DRF_hinge_line_t* hinge, logical flip);
-KXAPI int KX_DRAW_ask_sxline_default_prfs(KX_DRAW_sxline_display_t* display, int* value);
-KXAPI int KX_DRAW_set_sxline_default_prfs(const KX_DRAW_sxline_display_t* display, int value);
-KXAPI int KX_DRAW_ask_sxline_display(tag line, KX_DRAW_sxline_display_t* display, int* value);
-KXAPI int KX_DRAW_edit_sxline_display(tag line, const KX_DRAW_sxline_display_t* display, int value);
+KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const assoc_position_record* position);
+KXAPI int KX_DRAW_move_sxseg(tag segment, const sxseg_record* record);
+KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const assoc_position_record* position);
+KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const hinge_line_record* hinge, logical flip);
+KXAPI int KX_DRAW_ask_sxline_default_prfs(sxline_display_record* display, int* value);
+KXAPI int KX_DRAW_set_sxline_default_prfs(const sxline_display_record* display, int value);
+KXAPI int KX_DRAW_ask_sxline_display(tag line, sxline_display_record* display, int* value);
+KXAPI int KX_DRAW_edit_sxline_display(tag line, const sxline_display_record* display, int value);
 KXAPI int KX_DRAW_ask_sxline_type(tag line, int* kind);
 /* *position: a new record (KX_free) on success, null otherwise. */
-KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, KX_DRAW_sxseg_info_t* info, tag* object,
-                                   KX_DRF_assoc_position_t** position);
+KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, sxseg_info_record* info, tag* object,
+                                   assoc_position_record** position);
 /* Outputs: step and arrow directions, parent view, section view, segments
  * in leg 1, number of segments, segments and their kinds (KX_free). */
 KXAPI int KX_DRAW_ask_simple_sxline(tag line, double step[3], double arrow[3], tag* parent, tag* view, int* n_leg1,
@@ -143,7 +143,7 @@ KXAPI int KX_DRAW_ask_unfolded_sxline(tag line, double step[3], double arrow[3],
 /* As above with the rotation point after the parent and the numbers of
  * segments in leg 1 and leg 2 after the count. */
 KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3], tag* parent,
-                                      KX_DRF_assoc_position_t* rotation, tag* view, int* n_leg1, int* count,
+                                      assoc_position_record* rotation, tag* view, int* n_leg1, int* count,
                                       int* leg1_count, int* leg2_count, tag** segments, int** kinds);
 /* The line kind first, the pictorial cut and arrow vectors, and whether the
  * line's view is a pictorial section view. */
@@ -164,11 +164,11 @@ typedef struct KX_DRAW_breakout_data_s {
     logical* construction; /* one per curve */
     logical through_model;
     logical hidden_hatching;
-} KX_DRAW_breakout_data_t;
+} breakout_data_record;
 
-KXAPI int KX_DRAW_create_breakout(tag view, KX_DRAW_breakout_data_t* data, tag* line);
-KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, KX_DRAW_breakout_data_t* data);
-KXAPI int KX_DRAW_set_breakout_data(tag line, KX_DRAW_breakout_data_t* data, tag* new_line);
+KXAPI int KX_DRAW_create_breakout(tag view, breakout_data_record* data, tag* line);
+KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, breakout_data_record* data);
+KXAPI int KX_DRAW_set_breakout_data(tag line, breakout_data_record* data, tag* new_line);
 KXAPI int KX_DRAW_remove_breakout(tag line, logical keep_curves);
 
 #ifdef __cplusplus

@@ -29,7 +29,7 @@ typedef struct KX_DRAW_tabular_note_params_s {
     int border_type;     /* 1, 2 or 3 */
     double border_width; /* 0 or more */
     logical flags[7];
-} KX_DRAW_tabular_note_params_t;
+} KX_DRAW_tabular_note_params;
 
 typedef struct KX_DRAW_tabular_note_eval_entry_s {
     int block1[6]; /* row, column, font, size entry, first setting, second setting (host 1 to 3) */
@@ -40,7 +40,7 @@ typedef struct KX_DRAW_tabular_note_eval_data_s {
     int values[4]; /* rows, columns, written cells, mapped fonts */
     int count;
     KX_DRAW_tabular_note_eval_entry_t* entries; /* the caller's (KX_free) */
-} KX_DRAW_tabular_note_eval_data_t;
+} KX_DRAW_tabular_note_eval_data;
 
 typedef struct KX_DRAW_tabnot_cell_params_s {
     char* text;      /* in the locale's code set; read: the caller's (KX_free) */
@@ -50,25 +50,25 @@ typedef struct KX_DRAW_tabnot_cell_params_s {
     int second_setting; /* 4, 5 or 6 (another value is stored as 4) */
     int values[2];
     logical flags[6];
-} KX_DRAW_tabnot_cell_params_t;
+} KX_DRAW_tabnot_cell_params;
 
 typedef struct KX_DRAW_tabnot_cell_eval_s {
     int words[6]; /* row, column, font, size entry, lines, characters */
     char* text;   /* the evaluated text; the caller's (KX_free); null for an empty cell */
     int last;     /* always 0 */
-} KX_DRAW_tabnot_cell_eval_t;
+} KX_DRAW_tabnot_cell_eval;
 
-KXAPI int KX_DRAW_create_tabular_note(const KX_DRAW_tabular_note_params_t* params, tag* note);
-KXAPI int KX_DRAW_ask_tabular_note_params(tag note, KX_DRAW_tabular_note_params_t* params,
-                                          KX_DRAW_tabular_note_eval_data_t* eval);
-KXAPI int KX_DRAW_set_tabular_note_params(tag note, const KX_DRAW_tabular_note_params_t* params);
+KXAPI int KX_DRAW_create_tabular_note(const KX_DRAW_tabular_note_params* params, tag* note);
+KXAPI int KX_DRAW_ask_tabular_note_params(tag note, KX_DRAW_tabular_note_params* params,
+                                          KX_DRAW_tabular_note_eval_data* eval);
+KXAPI int KX_DRAW_set_tabular_note_params(tag note, const KX_DRAW_tabular_note_params* params);
 /* Origin 0, 0, 0, settings -1, -1, -2, -2, -3, -3, the aspect ratio, border
  * type and border width from the customer defaults "Drafting_tabnoteAspectRatio",
  * "Drafting_tabnoteBorderType" and "Drafting_tabnoteBorderWidth" (module 0). */
-KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params_t* params);
-KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot_cell_params_t* cell,
-                                   KX_DRAW_tabnot_cell_eval_t* eval);
-KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW_tabnot_cell_params_t* cell);
+KXAPI int KX_DRAW_ask_tabular_note_defaults(KX_DRAW_tabular_note_params* params);
+KXAPI int KX_DRAW_read_tabnot_cell(tag note, int row, int column, KX_DRAW_tabnot_cell_params* cell,
+                                   KX_DRAW_tabnot_cell_eval* eval);
+KXAPI int KX_DRAW_write_tabnot_cell(tag note, int row, int column, const KX_DRAW_tabnot_cell_params* cell);
 KXAPI int KX_DRAW_delete_tabnot_cell(tag note, int row, int column);
 KXAPI int KX_DRAW_read_tabnot_row_hgt(tag note, int row, double* height);
 KXAPI int KX_DRAW_write_tabnot_row_hgt(tag note, int row, double height);

@@ -260,6 +260,8 @@ typedef struct symb_thread_data_s {
     const char* text_7;
     const char* text_8;
 } symb_thread_data;
+/* The same record under the name its edit goes by. */
+typedef symb_thread_data symb_thread_record;
 
 /* Creates the thread under an undo mark; *feature is NULL_TAG until
  * success. Codes: 1105004 for a null record, a text longer than its slot

@@ -34,17 +34,17 @@ typedef struct KX_MODL_flange_parms_s {
     char* side_1_single;
     char* side_2_single;
     char* attribute_text;
-} KX_MODL_flange_parms;
+} flange_parms;
 
 typedef struct KX_MODL_inset_flange_parms_s {
-    KX_MODL_flange_parms* base_parms;
+    flange_parms* base_parms;
     int inset_setting_1;
     int inset_setting_2;
     int inset_setting_3;
     char* inset_text_1;
     char* inset_text_2;
     char* inset_text_3;
-} KX_MODL_inset_flange_parms;
+} inset_flange_parms;
 
 KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_direction[3],
                                 const double third_vector[3], tag face, tag edge, const char* extent_1,
@@ -52,17 +52,17 @@ KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_dir
                                 const char* first_side, const char* second_side, int option_1, int option_2,
                                 int option_3, tag* feature);
 KXAPI int KX_MODL_create_smd_flange(tag face, tag edge, double* out_1, double* out_2, double* out_3,
-                                    const KX_MODL_flange_parms* parms, tag* body);
-KXAPI int KX_MODL_ask_flange_parms(tag feature, KX_MODL_flange_parms** parms);
-KXAPI int KX_MODL_edit_smd_flange(tag feature, const KX_MODL_flange_parms* parms);
+                                    const flange_parms* parms, tag* body);
+KXAPI int KX_MODL_ask_flange_parms(tag feature, flange_parms** parms);
+KXAPI int KX_MODL_edit_smd_flange(tag feature, const flange_parms* parms);
 KXAPI int KX_MODL_ask_flange_proc_factor(tag feature, double* factor);
 KXAPI int KX_MODL_set_flange_proc_factor(tag feature, double factor);
 
 KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vector[3], const double x_direction[3],
-                                      const double third_vector[3], const KX_MODL_inset_flange_parms* parms,
+                                      const double third_vector[3], const inset_flange_parms* parms,
                                       tag* feature);
-KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms** parms);
-KXAPI int KX_MODL_edit_inset_flange(tag feature, const KX_MODL_inset_flange_parms* parms);
+KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, inset_flange_parms** parms);
+KXAPI int KX_MODL_edit_inset_flange(tag feature, const inset_flange_parms* parms);
 
 /* General flanges: a bend and a web grown from bend edges of a plate. In
  * the law triples the first law is the bend's inner radius, the second its

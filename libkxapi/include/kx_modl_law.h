@@ -16,7 +16,7 @@ KX_BEGIN_DECLS
 typedef struct KX_MODL_law_point_s {
     double position[3];
     char value[KX_MODL_VALUE_TEXT];
-} KX_MODL_law_point;
+} law_point;
 
 /* How a value varies: method 0 constant, 1 linear, 2 cubic (start and end
  * value), 3 linear and 4 cubic through points along the spine, 5 by two
@@ -30,7 +30,7 @@ typedef struct KX_MODL_law_s {
         } values;
         struct {
             int count;
-            KX_MODL_law_point* points;
+            law_point* points;
         } spine_points;
         struct {
             string_list law_curve;
@@ -44,10 +44,10 @@ typedef struct KX_MODL_law_s {
 typedef struct KX_MODL_spine_law_s {
     string_list spine;
     KX_MODL_law law;
-} KX_MODL_spine_law;
+} spine_law;
 
 /* A feature parameter: method 0 an expression text, 1 a law along a spine
- * (law points to a KX_MODL_spine_law), 2 a law without a spine (law points
+ * (law points to a spine_law), 2 a law without a spine (law points
  * to a KX_MODL_law). */
 typedef struct KX_MODL_parm_s {
     int method;

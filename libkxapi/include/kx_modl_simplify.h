@@ -45,31 +45,31 @@ typedef struct KX_MODL_simplify_data_s {
     int n_imprint_features;
     tag* imprint_features;
     tag expression;
-} KX_MODL_simplify_data;
+} simplify_data;
 
 typedef struct KX_MODL_imprint_loop_data_s {
     tag face;
     tag datum;
-} KX_MODL_imprint_loop_data;
+} imprint_loop_data;
 
 typedef struct KX_MODL_imprint_faces_data_s {
     int n_faces;
     tag* faces;
     tag datum;
-} KX_MODL_imprint_faces_data;
+} imprint_faces_data;
 
-KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int* n_faces, tag** faces,
+KXAPI int KX_MODL_create_simplify(simplify_data* data, tag* feature, int* n_faces, tag** faces,
                                   int* n_first, int* n_second);
-KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, int* n_faces, tag** faces);
-KXAPI int KX_MODL_ask_simplify_parms(tag feature, KX_MODL_simplify_data* data);
-KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, tag** removed, int* n_bounding,
+KXAPI int KX_MODL_edit_simplify_parms(tag feature, simplify_data* data, int* n_faces, tag** faces);
+KXAPI int KX_MODL_ask_simplify_parms(tag feature, simplify_data* data);
+KXAPI int KX_MODL_preview_simplify(simplify_data* data, int* n_removed, tag** removed, int* n_bounding,
                                    tag** bounding, int* n_entries, double* volume_before, double* volume_after);
-KXAPI int KX_MODL_create_impr_loop(KX_MODL_imprint_loop_data* data, tag* feature);
-KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* data);
-KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* data);
-KXAPI int KX_MODL_create_impr_faces(KX_MODL_imprint_faces_data* data, tag* feature);
-KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data* data);
-KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data* data);
+KXAPI int KX_MODL_create_impr_loop(imprint_loop_data* data, tag* feature);
+KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, imprint_loop_data* data);
+KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, imprint_loop_data* data);
+KXAPI int KX_MODL_create_impr_faces(imprint_faces_data* data, tag* feature);
+KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, imprint_faces_data* data);
+KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, imprint_faces_data* data);
 KXAPI int KX_MODL_ask_impr_edges(tag feature, int* n_edges, tag** edges);
 
 KX_END_DECLS

@@ -18,11 +18,11 @@ typedef struct KX_MODL_smcutout_data_s {
     char option_flag;      /* non-zero: through every wall behind the face */
     int through_type;      /* 1: up to through_face */
     tag through_face;
-} KX_MODL_smcutout_data;
+} smcutout_data;
 
-KXAPI int KX_MODL_create_smcutout(const KX_MODL_smcutout_data* data, tag* feature);
-KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data);
-KXAPI int KX_MODL_ask_smcutout(tag feature, KX_MODL_smcutout_data* data);
+KXAPI int KX_MODL_create_smcutout(const smcutout_data* data, tag* feature);
+KXAPI int KX_MODL_edit_smcutout(tag feature, const smcutout_data* data);
+KXAPI int KX_MODL_ask_smcutout(tag feature, smcutout_data* data);
 
 KX_END_DECLS
 

@@ -37,14 +37,14 @@ typedef struct KX_MODL_smbracket_side_s {
     double points[2][3];
     tag edge;
     char* value;
-} KX_MODL_smbracket_side;
+} smbracket_side;
 
 typedef struct KX_MODL_smbracket_data_s {
     tag placement;
     tag target;
     char flag_a;
-    KX_MODL_smbracket_side* side1;
-    KX_MODL_smbracket_side* side2;
+    smbracket_side* side1;
+    smbracket_side* side2;
     char* expression_1;
     char* expression_2;
     char* expression_3;
@@ -58,7 +58,7 @@ typedef struct KX_MODL_smbracket_data_s {
     double host_data[6];
     double placement_point[3];
     double target_point[3];
-} KX_MODL_smbracket_data;
+} smbracket_data;
 
 typedef struct KX_MODL_smjoggle_data_s {
     tag base_face;
@@ -81,7 +81,7 @@ typedef struct KX_MODL_smjoggle_data_s {
     char use_second_edge;
     char* expression_d;
     char* expression_g;
-} KX_MODL_smjoggle_data;
+} smjoggle_data;
 
 typedef struct KX_MODL_smrelief_data_s {
     tag base_face;
@@ -92,11 +92,11 @@ typedef struct KX_MODL_smrelief_data_s {
     char* cp2_radius;
     char* offset_radius;
     char* offset_distance;
-} KX_MODL_smrelief_data;
+} smrelief_data;
 
-KXAPI int KX_MODL_create_smbracket(const KX_MODL_smbracket_data* data, tag* feature);
-KXAPI int KX_MODL_create_smjoggle(const KX_MODL_smjoggle_data* data, tag* body);
-KXAPI int KX_MODL_create_smrelief(const KX_MODL_smrelief_data* data);
+KXAPI int KX_MODL_create_smbracket(const smbracket_data* data, tag* feature);
+KXAPI int KX_MODL_create_smjoggle(const smjoggle_data* data, tag* body);
+KXAPI int KX_MODL_create_smrelief(const smrelief_data* data);
 
 KX_END_DECLS
 

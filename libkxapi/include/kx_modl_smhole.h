@@ -40,7 +40,7 @@ typedef struct KX_MODL_smhole_data_s {
     int direction_type;
     double direction[3];
     int depth_type;
-} KX_MODL_smhole_data;
+} smhole_data;
 
 typedef struct KX_MODL_smslot_data_s {
     char expression_1[KX_MODL_SMFORM_TEXT_CHARS];
@@ -59,14 +59,14 @@ typedef struct KX_MODL_smslot_data_s {
     tag length_direction_object;
     double length_direction[3];
     int depth_type;
-} KX_MODL_smslot_data;
+} smslot_data;
 
-KXAPI int KX_MODL_create_smhole(const KX_MODL_smhole_data* data, tag* feature);
-KXAPI int KX_MODL_edit_smhole(tag feature, const KX_MODL_smhole_data* data);
-KXAPI int KX_MODL_ask_smhole(tag feature, KX_MODL_smhole_data* data);
-KXAPI int KX_MODL_create_smslot(const KX_MODL_smslot_data* data, tag* feature);
-KXAPI int KX_MODL_edit_smslot(tag feature, const KX_MODL_smslot_data* data);
-KXAPI int KX_MODL_ask_smslot(tag feature, KX_MODL_smslot_data* data);
+KXAPI int KX_MODL_create_smhole(const smhole_data* data, tag* feature);
+KXAPI int KX_MODL_edit_smhole(tag feature, const smhole_data* data);
+KXAPI int KX_MODL_ask_smhole(tag feature, smhole_data* data);
+KXAPI int KX_MODL_create_smslot(const smslot_data* data, tag* feature);
+KXAPI int KX_MODL_edit_smslot(tag feature, const smslot_data* data);
+KXAPI int KX_MODL_ask_smslot(tag feature, smslot_data* data);
 
 KX_END_DECLS
 

@@ -34,11 +34,11 @@ typedef struct KX_MODL_smpunch_data_s {
     char flag_1;
     char flag_2;
     char use_centroid;
-} KX_MODL_smpunch_data;
+} smpunch_data;
 
-KXAPI int KX_MODL_create_smpunch(const KX_MODL_smpunch_data* data, tag* feature);
-KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature);
-KXAPI int KX_MODL_ask_smpunch(KX_MODL_smpunch_data* data, tag feature);
+KXAPI int KX_MODL_create_smpunch(const smpunch_data* data, tag* feature);
+KXAPI int KX_MODL_edit_smpunch(const smpunch_data* data, tag feature);
+KXAPI int KX_MODL_ask_smpunch(smpunch_data* data, tag feature);
 
 KX_END_DECLS
 

@@ -44,23 +44,23 @@ typedef struct KX_PD_attribute_value_s {
     int integer_value;
     double real_value;
     char* text_value;
-} KX_PD_attribute_value_t;
+} KX_PD_attribute_value;
 
 typedef struct KX_PD_attribute_s {
     int type; /* 0 to 3 */
     char* label;
     char* name;
-    KX_PD_attribute_value_t* values;
+    KX_PD_attribute_value* values;
     int value_count;
-} KX_PD_attribute_t;
+} KX_PD_attribute;
 
 typedef struct KX_PD_product_definition_data_s {
     char* name;
     tag* geometry;
     int geometry_count;
-    KX_PD_attribute_t* attributes;
+    KX_PD_attribute* attributes;
     int attribute_count;
-} KX_PD_product_definition_data_t;
+} KX_PD_product_definition_data;
 
 typedef struct KX_PD_leader_s {
     int reserved1[2];
@@ -69,23 +69,23 @@ typedef struct KX_PD_leader_s {
     double origin_point[3];
     int leader_setting;
     int reserved3;
-} KX_PD_leader_t;
+} KX_PD_leader;
 
 typedef struct KX_PD_instance_data_s {
     int type; /* 0 or 1 */
     int reserved;
     double origin[3];
-    KX_PD_leader_t* leaders;
+    KX_PD_leader* leaders;
     int leader_count;
-} KX_PD_instance_data_t;
+} KX_PD_instance_data;
 
-KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data_t* data, tag* product_definition);
-KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_product_definition_data_t** data);
-KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data_t** data);
-KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_product_definition_data_t* data);
+KXAPI int KX_PD_create_product_definition(const KX_PD_product_definition_data* data, tag* product_definition);
+KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_product_definition_data** data);
+KXAPI int KX_PD_free_product_definition_data(KX_PD_product_definition_data** data);
+KXAPI int KX_PD_set_product_definition_data(tag product_definition, const KX_PD_product_definition_data* data);
 KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int count, tag** product_definitions,
                                                     int* pd_count);
-KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_data_t* data, tag* instance);
+KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_data* data, tag* instance);
 KXAPI int KX_PD_ask_product_definition_from_instance(tag instance, tag* product_definition);
 KXAPI int KX_PD_ask_product_definitions_instances(tag product_definition, tag** instances, int* count);
 KXAPI int KX_PD_is_retained(tag product_definition, logical* retained);

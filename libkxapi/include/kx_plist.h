@@ -33,7 +33,7 @@ typedef struct KX_PLIST_attribute_spec_s {
     int third_value; /* 1 to 4 */
     int fourth_value;
     int fifth_value;
-} KX_PLIST_attribute_spec_t;
+} KX_PLIST_attribute_spec;
 
 /* The host's fit rules (KX_PLIST_set_fit_rules passes them on as given). */
 typedef struct KX_PLIST_fit_rules_s {
@@ -47,7 +47,7 @@ KXAPI tag KX_PLIST_ask_tag(void);
  * (the third at most 50; null is empty); the last failing check wins:
  * 1 (list) over 3 (attribute) over 2 (field). */
 KXAPI int KX_PLIST_define_field(tag list, int column, const char* title, const char* second, const char* format,
-                                const KX_PLIST_attribute_spec_t* attribute, int value1, int mode, int value2);
+                                const KX_PLIST_attribute_spec* attribute, int value1, int mode, int value2);
 /* Not framed: 0, 1 for no parts list, 2 for no field in the column. */
 KXAPI int KX_PLIST_remove_field(tag list, int column);
 /* Not framed: 0, 1 for no parts list or rules out of range. */

@@ -28,7 +28,7 @@ extern "C" {
 typedef struct KX_PLOT_queue_info_s {
     int queue_status; /* 0 to 5 */
     char* queue_name;
-} KX_PLOT_queue_info_t;
+} KX_PLOT_queue_info;
 
 /* The host's plot parameters, then the action. The parameters: the
  * destination queue (a C string of at most 31 characters), the server (31),
@@ -36,14 +36,14 @@ typedef struct KX_PLOT_queue_info_s {
 typedef struct KX_PLOT_request_s {
     char parameters[80];
     int action;
-} KX_PLOT_request_t;
+} KX_PLOT_request;
 
 /* Sends the file (at most 259 characters) to the destination
  * ("server:queue"); values and options are handed to the submission;
  * *job_status holds the last answer of a record's transfer. */
 KXAPI int KX_PLOT_add(const char* file_name, const char* destination, int value1, int value2, int option1,
                       int option2, int* job_status);
-KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info_t** queues);
+KXAPI int KX_PLOT_ask_queues(const char* server, int* count, KX_PLOT_queue_info** queues);
 KXAPI int KX_PLOT_ask_tolerance(double* tolerance);
 KXAPI int KX_PLOT_set_tolerance(double tolerance);
 /* The tolerance of the comparison, in thousandths of a millimetre:
@@ -53,8 +53,8 @@ KXAPI int KX_PLOT_set_jqhpgl_tol(int tolerance, int mode, int absolute);
  * the tolerance set: (first, second, 0 stop at the first difference / 1
  * count them all, out differences, out 1 equal / 0 not). */
 KXAPI int KX_PLOT_compare_jqhpgl_files(int first, int second, int all, int* differences, int* equal);
-KXAPI int KX_PLOT_display(const KX_PLOT_request_t* request, int* job);
-KXAPI int KX_PLOT_drawing(const char* drawing_name, const KX_PLOT_request_t* request, int* job);
+KXAPI int KX_PLOT_display(const KX_PLOT_request* request, int* job);
+KXAPI int KX_PLOT_drawing(const char* drawing_name, const KX_PLOT_request* request, int* job);
 
 #ifdef __cplusplus
 }

@@ -32,20 +32,20 @@ typedef struct KX_VIEW_clip_arc_s {
     double radius;
     double start_angle;
     double end_angle;
-} KX_VIEW_clip_arc_t;
+} clip_arc_record;
 
 typedef struct KX_VIEW_clip_polyline_s {
     double* points; /* num_points x (x, y, z) */
     int num_points;
-} KX_VIEW_clip_polyline_t;
+} clip_polyline_record;
 
 KXAPI int KX_VIEW_begin_view_clipping(tag view, void** context);
 KXAPI int KX_VIEW_end_view_clipping(void* context, tag view);
 KXAPI int KX_VIEW_clip_point_to_view(tag view, void* context, const double point[3], int* result);
-KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const KX_VIEW_clip_arc_t* arc, KX_VIEW_clip_arc_t** pieces,
+KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const clip_arc_record* arc, clip_arc_record** pieces,
                                    int* count, int* result);
-KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const KX_VIEW_clip_polyline_t* polyline,
-                                        KX_VIEW_clip_polyline_t** pieces, int* count, int* result);
+KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const clip_polyline_record* polyline,
+                                        clip_polyline_record** pieces, int* count, int* result);
 
 #ifdef __cplusplus
 }

@@ -43,7 +43,7 @@ typedef struct KX_VIEW_vde_data_s {
     int color;              /* 1 to 216, or -1 */
     int font;               /* 0 to 8 */
     int width;              /* 0 to 3 */
-} KX_VIEW_vde_data_t;
+} view_edit_record;
 
 typedef struct KX_DRAW_render_set_parms_s {
     int hidden_line;            /* 0 or 1 */
@@ -56,7 +56,7 @@ typedef struct KX_DRAW_render_set_parms_s {
     int visible_line_width;     /* -1 to 2 */
     logical referenced_edges_only;
     logical edges_hidden_by_own_body;
-} KX_DRAW_render_set_parms_t;
+} KX_DRAW_render_set_parms;
 
 /* ---- Views as a whole ---- */
 KXAPI int KX_VIEW_delete(tag view, int* reason);
@@ -76,7 +76,7 @@ KXAPI int KX_VIEW_map_model_to_drawing(tag view, const double model[3], double d
 KXAPI int KX_VIEW_map_drawing_to_model(tag view, const double drawing[2], double model[3]);
 
 /* ---- View-dependent edits ---- */
-KXAPI int KX_VIEW_ask_vde_data(tag object, int* count, KX_VIEW_vde_data_t** records);
+KXAPI int KX_VIEW_ask_vde_data(tag object, int* count, view_edit_record** records);
 KXAPI int KX_VIEW_convert_to_model(tag view, tag object);
 KXAPI int KX_VIEW_convert_to_view(tag view, tag object);
 KXAPI int uc6400(const char* view_name, tag object);
@@ -91,11 +91,11 @@ KXAPI int uc6408(tag object, int index, char view_name[31], double range[2], int
 KXAPI int uc6409(tag object, int* dependent, char view_name[31]);
 
 /* ---- Render sets ---- */
-KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_parms_t* parms, tag* render_set);
+KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_parms* parms, tag* render_set);
 KXAPI int KX_DRAW_set_render_set_objects(tag render_set, int count, const tag* objects);
 KXAPI int KX_DRAW_ask_render_set_objects(tag render_set, int* count, tag** objects);
-KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_parms_t* parms);
-KXAPI int KX_DRAW_ask_render_set_parms(tag render_set, KX_DRAW_render_set_parms_t* parms);
+KXAPI int KX_DRAW_set_render_set_parms(tag render_set, const KX_DRAW_render_set_parms* parms);
+KXAPI int KX_DRAW_ask_render_set_parms(tag render_set, KX_DRAW_render_set_parms* parms);
 KXAPI int KX_DRAW_set_render_sets_for_view(tag view, int count, const tag* render_sets);
 KXAPI int KX_DRAW_ask_render_sets_of_view(tag view, int* count, tag** render_sets);
 KXAPI int KX_DRAW_ask_render_sets(int* count, tag** render_sets);

@@ -1,6 +1,6 @@
 /* How a modelling view draws solids, and its lights.
  *
- * KX_VIEW_visualization_t, in the caller's numbering:
+ * view_visualization_record, in the caller's numbering:
  *   display_mode       set: 0 keep, 1 to 4; ask: 1 to 5 (5: a display the
  *                      setter cannot choose);
  *   hidden_edge_mode   set: 0 keep, 1 to 5; ask: 1 to 5;
@@ -17,7 +17,7 @@
  * 1170011, 1170009, 1170051, 1170046, 1170049; a program running inside
  * the host session skips these). A refused call changes nothing.
  *
- * KX_VIEW_light_t: a two-sided flag (0 or 1), a shininess (0 to 1), the
+ * view_light_record: a two-sided flag (0 or 1), a shininess (0 to 1), the
  * number of lights (0 to 8) and up to 8 lights: a name of 1 to 39
  * characters, a type (0 to 4), a mode (types other than 0 and 2: 0 or 1)
  * and six values. Setting creates the lights missing by name, updates the
@@ -45,30 +45,30 @@ typedef struct KX_VIEW_visualization_s {
     int smooth_edge_width;
     int depth_cue;
     double fog_values[6];
-} KX_VIEW_visualization_t;
+} view_visualization_record;
 
 typedef struct KX_VIEW_light_entry_s {
     char name[KX_VIEW_LIGHT_NAME_ROOM];
     int type;
     int mode;
     double values[6];
-} KX_VIEW_light_entry_t;
+} light_entry;
 
 typedef struct KX_VIEW_light_s {
     int two_sided_light;
     double shininess;
     int num_lights;
-    KX_VIEW_light_entry_t lights[KX_VIEW_MAX_LIGHTS];
-} KX_VIEW_light_t;
+    light_entry lights[KX_VIEW_MAX_LIGHTS];
+} view_light_record;
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-KXAPI int KX_VIEW_ask_visualization(tag view, KX_VIEW_visualization_t* record);
-KXAPI int KX_VIEW_set_visualization(tag view, const KX_VIEW_visualization_t* record);
-KXAPI int KX_VIEW_ask_view_light(tag view, KX_VIEW_light_t* record);
-KXAPI int KX_VIEW_set_view_light(tag view, const KX_VIEW_light_t* record);
+KXAPI int KX_VIEW_ask_visualization(tag view, view_visualization_record* record);
+KXAPI int KX_VIEW_set_visualization(tag view, const view_visualization_record* record);
+KXAPI int KX_VIEW_ask_view_light(tag view, view_light_record* record);
+KXAPI int KX_VIEW_set_view_light(tag view, const view_light_record* record);
 
 /* The display of a view by name (numbered interface): style 1 wireframe,
  * 4 shaded, 6 hidden edges; depth cue 1 off, 2 on. uc6444 answers them

@@ -112,5 +112,14 @@
 #include "kx_draw_boundary.h"
 #include "kx_draw_broken_view.h"
 #include "kx_view_clip.h"
+#include "kx_draw_crv_simp.h"
+#include "kx_modl_copy.h"
+#include "kx_modl_cre_sweep.h"
+#include "kx_modl_isotrim.h"
+#include "kx_modl_quilt.h"
+#include "kx_modl_redefine_sheet.h"
+#include "kx_modl_sweep_edit.h"
+#include "kx_modl_udfs.h"
+#include "kx_modl_wrap_geom.h"
 
 #endif

@@ -12,6 +12,7 @@
 #include "host/model/rules/rules.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/base/services/text.h"
 
 namespace {
@@ -337,6 +338,9 @@ KXAPI int KX_KF_ask_morvain_object(tag object, KX_KF_instance_p_t* instance) {
             return instance ? 0 : kBadSecond;
         },
         [&] {
+            // The tag must name an object: one that is gone (or never was)
+            // is refused as the host's tag service refuses it.
+            if (!host::objects::is_alive(object)) return int{HOST_ERR_DEAD_TAG};
             if (KBE_object_t adopted = KLINK_ask_object_to_adopt(object, nullptr, nullptr))
                 *instance = reinterpret_cast<KX_KF_instance_p_t>(KLINK_ask_object_instance(adopted));
             return 0;

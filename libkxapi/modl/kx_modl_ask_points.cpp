@@ -76,8 +76,10 @@ KXAPI int KX_MODL_ask_point_containment(double point[3], tag body, int* containm
         [&] {
             return kx::undo_bracket(1, nullptr, [&] {
                 int type = 0, subtype = 0;
-                if (!km::type_of(body, &type, &subtype) || type != HOST_TYPE_SOLID)
-                    ERROR_raise(kModule, 0, KX_MODL_ERR_NOT_A_BODY, "tag %u is no solid entity", body);
+                // A body, not a face or an edge of one: the kernel is asked
+                // about bodies only.
+                if (!km::type_of(body, &type, &subtype) || type != HOST_TYPE_SOLID || subtype != HOST_SUBTYPE_BODY)
+                    ERROR_raise(kModule, 0, KX_MODL_ERR_NOT_A_BODY, "tag %u is no body", body);
                 if (OCC_is_occurrence(body)) OCC_untransform_point(body, at, at);
                 const KernelPoint p(at);
                 int entity = 0;

@@ -511,8 +511,10 @@ KXAPI int KX_MODL_edit_bead(tag feature, const bead_section* section, const bead
 KXAPI int KX_MODL_free_bead(bead_section* section, bead_faces* placement, bead_secondary* secondary,
                                        bead_plane* plane, KX_MODL_vector* axis, bead_shape* shape) {
     // Giving back the records' memory changes nothing of the model: no
-    // undo mark, which could only fail after the records are gone.
-    return kx::frame(kOpts, [&] {
+    // undo mark, which could only fail after the records are gone. The
+    // placement record, which every query fills, is needed; the others
+    // may be left out as the query allows.
+    return kx::frame(kOpts, [&] { return placement ? 0 : kx::param(2); }, [&] {
         free_records(section, placement, secondary, plane, axis, shape);
         return 0;
     });

@@ -87,6 +87,7 @@ int forming(int count, const tag* features, unsigned char* changed, int mode) {
     return kx::frame(
         kOpts,
         [&] {
+            if (count < 0) return kx::param(1);
             if (count > 0 && !features) return static_cast<int>(KX_MODL_ERR_NULL_FEATURE);
             for (int i = 0; i < count; ++i)
                 if (features[i] == NULL_TAG) return static_cast<int>(KX_MODL_ERR_NULL_FEATURE);

@@ -792,7 +792,7 @@ KXAPI int KX_MODL_ask_bsurf(tag face, bsurface_data* data) {
 
 KXAPI int KX_MODL_free_bsurf_data(bsurface_data* data) {
     return kx::guarded([&] {
-        if (!data) return 0;
+        if (!data) return kx::param(1);
         SM_free(data->knots_u);
         SM_free(data->knots_v);
         SM_free(data->poles);

@@ -1,8 +1,9 @@
 // Positioning constraints: the queries of a feature's constraints and of the
 // geometry of its dimensions in the link face's frame. Each query that
-// takes a feature and a constraint looks the constraint's record up first,
-// then works under a frame and an unnamed undo mark (deleted again): a host
-// error rolls back to it and becomes the status.
+// takes a feature and a constraint checks its outputs, then, under a frame,
+// looks the constraint's record up (a bad tag's error is the status) and
+// works under an unnamed undo mark (deleted again): a host error rolls back
+// to it and becomes the status.
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -40,25 +41,33 @@ bool is_feature(tag feature) {
 // The expression text a query made, held until the query has gone through.
 using Text = kx::host_ptr<char>;
 
-// The common frame of the queries of a feature's constraint. The body may
+// The common frame of the queries of a feature's constraint. `outputs`
+// checks the output arguments before anything is looked up. The body may
 // make the dimension's expression text into `text`: it reaches the caller
 // (through `expression`) only once the query's undo mark is gone, so that
 // a query that fails, also at the mark's deletion, hands out no text.
-template <class Body>
-int constraint_query(tag feature, tag constraint, char** expression, Body&& body) {
-    return kx::guarded([&]() -> int {
-        // The constraint's record first (a tag of no constraint raises).
+template <class Outputs, class Body>
+int constraint_query(tag feature, tag constraint, char** expression, Outputs&& outputs, Body&& body) {
+    return kx::frame(kx::modl::kEditFrame, outputs, [&]() -> int {
+        // The constraint's record first, under the frame: a tag of no
+        // constraint (a dead one, one of another object) raises, and its
+        // code is the answer.
         const char* cls = RPO_ask_constraint_class(constraint);
-        return kx::frame(kx::modl::kEditFrame, [&]() -> int {
-            Text text;
-            const int st = kx::undo_bracket(1, nullptr, [&]() -> int {
-                if (!is_feature(feature)) return KX_MODL_ERR_NOT_A_FEATURE;
-                return body(cls, text);
-            });
-            if (st == 0 && expression) *expression = text.release();
-            return st;
+        Text text;
+        const int st = kx::undo_bracket(1, nullptr, [&]() -> int {
+            if (!is_feature(feature)) return KX_MODL_ERR_NOT_A_FEATURE;
+            return body(cls, text);
         });
+        if (st == 0 && expression) *expression = text.release();
+        return st;
     });
+}
+
+// The outputs of a dimension query: four plane points from argument 4 on,
+// then the expression and the tool and target objects.
+int check_dimension_outputs(double* o1, double* o2, double* o3, double* o4, char** expression, tag* tool,
+                            tag* target) {
+    return kx::check({{o1, 4}, {o2, 5}, {o3, 6}, {o4, 7}, {expression, 8}, {tool, 9}, {target, 10}});
 }
 
 struct Sides {
@@ -107,7 +116,8 @@ enum class Answer { points, angle };
 
 int dimension(tag feature, tag constraint, double o1[2], double o2[2], double o3[2], double o4[2], char** expression,
               tag* tool, tag* target, Answer answer) {
-    return constraint_query(feature, constraint, expression, [&](const char*, Text& text) -> int {
+    const auto outputs = [&] { return check_dimension_outputs(o1, o2, o3, o4, expression, tool, target); };
+    return constraint_query(feature, constraint, expression, outputs, [&](const char*, Text& text) -> int {
         Sides s{};
         const int st = collect(constraint, s);
         if (st == 0) {
@@ -188,9 +198,9 @@ KXAPI int KX_MODL_ask_constraint_type(tag constraint, char** type) {
 }
 
 KXAPI int KX_MODL_ask_link_face_plane(tag feature, tag constraint, double plane[12]) {
-    return constraint_query(feature, constraint, nullptr, [&](const char* cls, Text&) -> int {
+    const auto outputs = [&] { return kx::check({{plane, 3}}); };
+    return constraint_query(feature, constraint, nullptr, outputs, [&](const char* cls, Text&) -> int {
         if (!cls || std::strcmp(cls, RPO_LINK_FACE_CLASS_NAME) != 0) return KX_MODL_ERR_WRONG_KIND;
-        if (!plane) return kx::param(3);
         rpo_ask_face1_csys(constraint, plane);
         return 0;
     });
@@ -227,7 +237,10 @@ KXAPI int KX_MODL_ask_angle_edge(tag feature, tag constraint, int, double target
 KXAPI int KX_MODL_ask_perp_dist(tag feature, tag constraint, int, double segment_start[2],
                                            double segment_end[2], double tool_point[2], double tool_third[2],
                                            char** expression, tag* tool, tag* target) {
-    return constraint_query(feature, constraint, expression, [&](const char*, Text& text) -> int {
+    const auto outputs = [&] {
+        return check_dimension_outputs(segment_start, segment_end, tool_point, tool_third, expression, tool, target);
+    };
+    return constraint_query(feature, constraint, expression, outputs, [&](const char*, Text& text) -> int {
         int kind = 0, flags[2] = {0, 1};
         unsigned int exp = 0, t = 0, o = 0;
         RPO_ask_dimension(constraint, &kind, &exp, &t, &o, flags);
@@ -247,7 +260,11 @@ KXAPI int KX_MODL_ask_perp_dist(tag feature, tag constraint, int, double segment
 
 KXAPI int KX_MODL_ask_para_edge(tag feature, tag constraint, int, double p1[2], double p2[2], double p3[2],
                                            double p4[2], int* flag, char** expression, tag* tool, tag* target) {
-    return constraint_query(feature, constraint, expression, [&](const char*, Text& text) -> int {
+    // The target output, the eleventh argument, shares the tenth's code.
+    const auto outputs = [&] {
+        return kx::check({{p1, 4}, {p2, 5}, {p3, 6}, {p4, 7}, {flag, 8}, {expression, 9}, {tool, 10}, {target, 10}});
+    };
+    return constraint_query(feature, constraint, expression, outputs, [&](const char*, Text& text) -> int {
         Sides s{};
         if (int st = collect(constraint, s)) return st;
         double* target_seg = s.segment[0];

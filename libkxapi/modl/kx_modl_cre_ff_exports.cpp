@@ -188,7 +188,8 @@ KXAPI int KX_MODL_create_ruled1(string_list* sections, string_list* spine, int* 
 
 KXAPI int KX_MODL_assign_string_directions(double points[][3], string_list* strings) {
     return kx::frame(kx::no_check, [&] {
-        if (!strings || strings->count <= 0) return 0;
+        if (!strings) return kx::param(2);
+        if (strings->count <= 0) return 0;
         if (!points || !strings->per_string || !strings->objects || !strings->dir)
             return static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);
         int at = 0;

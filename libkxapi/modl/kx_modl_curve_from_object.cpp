@@ -358,6 +358,7 @@ KXAPI int KX_MODL_create_simplified_curve(int n, tag* curves, double tolerance, 
         kx::no_check,
         [&] {
             kx::clear(count);
+            if (n < 0) return kx::param(1);
             if (n < 1) return 0;
             if (tolerance <= 0) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
             return kx::check({{curves, 2}, {count, 4}, {segments, 5}});

@@ -68,7 +68,7 @@ const char* side_text(const char* const* pair, const char* const* triple, const 
 int texts_needed(int kind) { return kind == 1 || kind == 3 ? 2 : kind == 2 ? 3 : kind == 4 ? 1 : 0; }
 
 // A flange record as the edit and the smd creator read it.
-bool parms_ok(const KX_MODL_flange_parms* p) {
+bool parms_ok(const flange_parms* p) {
     if (!p) return false;
     for (const char* t : {p->value_1, p->value_2, p->value_3})
         if (!given(t)) return false;
@@ -85,9 +85,9 @@ bool parms_ok(const KX_MODL_flange_parms* p) {
 }
 
 // An inset record: its values and kind-1 texts are required.
-bool inset_parms_ok(const KX_MODL_inset_flange_parms* p, bool edit) {
+bool inset_parms_ok(const inset_flange_parms* p, bool edit) {
     if (!p || !p->base_parms) return false;
-    const KX_MODL_flange_parms* b = p->base_parms;
+    const flange_parms* b = p->base_parms;
     for (const char* t : {b->value_1, b->value_2, b->value_3, b->side_1_pair[0], b->side_1_pair[1], b->side_2_pair[0],
                           b->side_2_pair[1]})
         if (!given(t)) return false;
@@ -180,7 +180,7 @@ void take_side(FLANGE_pdata_t& d, int side, int kind, char* const* pair, char* c
 
 // Fills flange data from a record as the edit does (extents evaluated
 // unless `copy_extents`).
-void fill(FLANGE_pdata_t& d, const KX_MODL_flange_parms& p, bool copy_extents) {
+void fill(FLANGE_pdata_t& d, const flange_parms& p, bool copy_extents) {
     put(d.value[0], p.value_1);
     put(d.value[1], p.value_2);
     put(d.value[2], p.value_3);
@@ -203,8 +203,8 @@ void fill(FLANGE_pdata_t& d, const KX_MODL_flange_parms& p, bool copy_extents) {
 }
 
 // The inset record's share of the data.
-void fill_inset(FLANGE_pdata_t& d, const KX_MODL_inset_flange_parms& p, bool evaluate) {
-    const KX_MODL_flange_parms& b = *p.base_parms;
+void fill_inset(FLANGE_pdata_t& d, const inset_flange_parms& p, bool evaluate) {
+    const flange_parms& b = *p.base_parms;
     take_extent(d, 0, b.extent_1, evaluate);
     take_extent(d, 1, b.extent_2, evaluate);
     put(d.value[0], b.value_1);
@@ -290,7 +290,7 @@ std::string extent_text(const FLANGE_pdata_t& d, int i) {
     return formatted(d.extent_value[i]);
 }
 
-void free_parms(KX_MODL_flange_parms* p) {
+void free_parms(flange_parms* p) {
     if (!p) return;
     for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
                     p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
@@ -303,14 +303,14 @@ void free_parms(KX_MODL_flange_parms* p) {
 // A record handed out: freed with its texts when a host error ends the
 // call before it reaches the caller.
 struct Handed {
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     ~Handed() { free_parms(p); }
-    KX_MODL_flange_parms* release() { return std::exchange(p, nullptr); }
+    flange_parms* release() { return std::exchange(p, nullptr); }
 };
 
-KX_MODL_flange_parms* hand_out(const FLANGE_pdata_t& d) {
+flange_parms* hand_out(const FLANGE_pdata_t& d) {
     Handed owned;
-    auto* p = owned.p = kx::alloc_array<KX_MODL_flange_parms>(1);
+    auto* p = owned.p = kx::alloc_array<flange_parms>(1);
     std::memset(p, 0, sizeof *p);
     p->extent_1 = text_block(extent_text(d, 0).c_str());
     p->extent_2 = text_block(extent_text(d, 1).c_str());
@@ -345,7 +345,7 @@ bool is_any_flange(tag feature) {
     return FLANGE_is_a_flange_frec(feature) != 0 || INSTFLNG_is_a_inset_flange_frec(feature) != 0;
 }
 
-int ask_parms(tag feature, KX_MODL_flange_parms** parms) {
+int ask_parms(tag feature, flange_parms** parms) {
     if (!is_any_flange(feature)) return kx::param(1);
     FLANGE_pdata_t d;
     FLANGE_populate_pdata(feature, &d);
@@ -406,7 +406,7 @@ KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_dir
 }
 
 KXAPI int KX_MODL_create_smd_flange(tag face, tag edge, double* out_1, double* out_2, double* out_3,
-                                    const KX_MODL_flange_parms* parms, tag* body) {
+                                    const flange_parms* parms, tag* body) {
     for (double* out : {out_1, out_2, out_3})
         if (out) *out = 0;
     return km::edit_frame(
@@ -430,7 +430,7 @@ KXAPI int KX_MODL_create_smd_flange(tag face, tag edge, double* out_1, double* o
         });
 }
 
-KXAPI int KX_MODL_ask_flange_parms(tag feature, KX_MODL_flange_parms** parms) {
+KXAPI int KX_MODL_ask_flange_parms(tag feature, flange_parms** parms) {
     return kx::frame(
         kOpts,
         [&] {
@@ -440,7 +440,7 @@ KXAPI int KX_MODL_ask_flange_parms(tag feature, KX_MODL_flange_parms** parms) {
         [&] { return ask_parms(feature, parms); });
 }
 
-KXAPI int KX_MODL_edit_smd_flange(tag feature, const KX_MODL_flange_parms* parms) {
+KXAPI int KX_MODL_edit_smd_flange(tag feature, const flange_parms* parms) {
     return km::edit_frame(
         kSmdFrame, [&] { return kx::check({{parms_ok(parms), 2}}); },
         [&] {
@@ -475,7 +475,7 @@ KXAPI int KX_MODL_set_flange_proc_factor(tag feature, double factor) {
 }
 
 KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vector[3], const double x_direction[3],
-                                      const double third_vector[3], const KX_MODL_inset_flange_parms* parms,
+                                      const double third_vector[3], const inset_flange_parms* parms,
                                       tag* feature) {
     return km::edit_frame(
         kSmdFrame,
@@ -501,7 +501,7 @@ KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vec
         });
 }
 
-KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms** parms) {
+KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, inset_flange_parms** parms) {
     return kx::frame(
         kOpts,
         [&] {
@@ -516,7 +516,7 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms
             FLANGE_populate_pdata(feature, &d);
             std::string texts[3];
             for (int i = 0; i < 3; ++i) texts[i] = d.inset_text[i];
-            auto* p = kx::alloc_array<KX_MODL_inset_flange_parms>(1);
+            auto* p = kx::alloc_array<inset_flange_parms>(1);
             std::memset(p, 0, sizeof *p);
             try {
                 p->inset_text_1 = text_block(texts[0].c_str());
@@ -537,7 +537,7 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, KX_MODL_inset_flange_parms
         });
 }
 
-KXAPI int KX_MODL_edit_inset_flange(tag feature, const KX_MODL_inset_flange_parms* parms) {
+KXAPI int KX_MODL_edit_inset_flange(tag feature, const inset_flange_parms* parms) {
     return km::edit_frame(
         kSmdFrame, [&] { return kx::check({{inset_parms_ok(parms, true), 2}}); },
         [&] {

@@ -260,7 +260,7 @@ void string_from_law_curve(int variant, int cm, string_list* strings) {
     else CMP_set_string_from_cm_1(1, &cm, out);
 }
 
-void place_law_points_on_spine(int n, const KX_MODL_law_point* points, tag spine, int* accepted, double** parameters,
+void place_law_points_on_spine(int n, const law_point* points, tag spine, int* accepted, double** parameters,
                                double** positions, double** values, tag** exps) {
     const unsigned int ev = evcrvu(spine);
     double range[2];
@@ -329,8 +329,8 @@ void place_law_points_on_spine(int n, const KX_MODL_law_point* points, tag spine
 }
 
 void law_points_to_caller(int n, const double* positions, const double* values, const tag* exps,
-                          KX_MODL_law_point** points) {
-    auto* out = host_array<KX_MODL_law_point>(n);
+                          law_point** points) {
+    auto* out = host_array<law_point>(n);
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < 3; ++k) out[i].position[k] = positions[3 * i + k];
         format_law_value(values[i], exps[i], out[i].value);
@@ -355,10 +355,10 @@ void create_law_from_parm(const KX_MODL_parm* parm, char* value_text, host_law**
         tag spine = NULL_TAG;
         const KX_MODL_law* in = nullptr;
         if (parm->method == 1) {
-            const auto* spine_law = static_cast<const KX_MODL_spine_law*>(parm->u.law);
-            if (curve_from_string_list(&spine_law->spine, &out->spine, &spine) != 0)
+            const auto* with_spine = static_cast<const spine_law*>(parm->u.law);
+            if (curve_from_string_list(&with_spine->spine, &out->spine, &spine) != 0)
                 ERROR_raise(kModule, __LINE__, kBadLaw, "Bad spine in KX_MODL_parm");
-            in = &spine_law->law;
+            in = &with_spine->law;
         } else {
             in = static_cast<const KX_MODL_law*>(parm->u.law);
         }
@@ -393,7 +393,7 @@ void law_to_parm(int variant, tag exp, const host_law* law, KX_MODL_parm* parm) 
         law_to_caller(variant, *law, false, block);
         return;
     }
-    auto* block = static_cast<KX_MODL_spine_law*>(SM_alloc(sizeof(KX_MODL_spine_law)));
+    auto* block = static_cast<spine_law*>(SM_alloc(sizeof(spine_law)));
     std::memset(block, 0, sizeof(*block));
     parm->method = 1;
     parm->u.law = block;

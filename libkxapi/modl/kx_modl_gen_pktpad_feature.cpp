@@ -338,7 +338,7 @@ void free_law_data(KX_MODL_parm* p) {
     if (!p || (p->method != 1 && p->method != 2) || !p->u.law) return;
     KX_MODL_law* law = nullptr;
     if (p->method == 1) {
-        auto* sl = static_cast<KX_MODL_spine_law*>(p->u.law);
+        auto* sl = static_cast<spine_law*>(p->u.law);
         free_strings(sl->spine);
         law = &sl->law;
     } else {

@@ -360,11 +360,11 @@ KXAPI int KX_MODL_ask_curve_props(tag curve, double parm, double point[3], doubl
         });
 }
 
-// Before initialisation the answer is 0 (not closed), so that no status
-// reads as "closed".
+// No status: 1 closed, 0 otherwise; before initialisation the
+// not-initialised code itself.
 KXAPI int KX_MODL_ask_curve_closed(tag curve) {
     return kx::guarded([&] {
-        if (!kx::session_open()) return 0;
+        if (!kx::session_open()) return kx::kNotInitialized;
         const int cls = es_class(curve);
         if (cls != ES_CLASS_CURVE && cls != ES_CLASS_EDGE) return 0;
         // An edge whose curve the host cannot take is not closed for it.

@@ -111,7 +111,13 @@ int create_law(int type, const char* start, const char* end, const string_list& 
     Record record(type);
     host_law& td = *record.td;
     td.spine = curve_object(spine, td.fine_tolerance);
-    if ((type == 4 || type == 6) && td.spine == 0) return kNoSpine;
+    if (type == 4 || type == 6) {
+        // The spine first: without one the points have nothing to lie on.
+        if (td.spine == 0) return kNoSpine;
+        if (n < 1) return kx::param(6);
+        if (!points) return kx::param(7);
+        if (!values) return kx::param(8);
+    }
     const unsigned int part = CONTEXT_ask_work_part();
     if (type >= 1 && type <= 3) {
         double a = 0, b = 0;
@@ -196,23 +202,25 @@ KXAPI int KX_MODL_create_law(int law_type, const char* start, const char* end, s
         if (!law) return KX_ERR_BAD_PARAM_10;
         *law = nullptr;
         if (law_type < 1 || law_type > 7) return kBadType;
+        // Every other step asks the host, which has no model to work in
+        // before the session is open.
+        if (!kx::session_open()) return kx::kNotInitialized;
         if (law_type <= 3 || law_type == 5) {
             if (!start) return kx::param(2);
             if (law_type != 1 && !end) return kx::param(3);
-        }
-        if (law_type == 4 || law_type == 6) {
-            if (n_points < 1) return kx::param(6);
-            if (!points) return kx::param(7);
-            if (!values) return kx::param(8);
         }
         return create_law(law_type, start, end, spine, law_curve, n_points, points, values, base_object, base_flag,
                           law);
     });
 }
 
+// No answer to give: a handle that the host does not know as a law is
+// refused by the host under a frame of the call's own, the error is
+// acknowledged and the handle left alone.
 KXAPI void KX_MODL_free_law(KX_MODL_law_handle law) {
-    kx::guarded([&] {
+    kx::frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, [&] {
         if (law) MODL_law_pm_free(reinterpret_cast<MODL_law_t*>(law));
+        return 0;
     });
 }
 

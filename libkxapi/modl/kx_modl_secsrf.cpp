@@ -99,7 +99,7 @@ void two_values(const host_law& law, double v[2]) {
 
 // The law's own method: a law with a spine or a law.
 int law_method(const KX_MODL_parm& parm) {
-    if (parm.method == 1) return static_cast<const KX_MODL_spine_law*>(parm.u.law)->law.method;
+    if (parm.method == 1) return static_cast<const spine_law*>(parm.u.law)->law.method;
     return static_cast<const KX_MODL_law*>(parm.u.law)->method;
 }
 

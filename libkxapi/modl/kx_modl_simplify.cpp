@@ -109,7 +109,7 @@ int check_list(int n, const tag* list, bool faces, tag body, const Scope& s,
 
 // Checks a simplify record in the part (or any) for the edited feature (or
 // none); *body the reference body.
-int validate(const KX_MODL_simplify_data& d, Scope s, tag* body) {
+int validate(const simplify_data& d, Scope s, tag* body) {
     if (d.n_first_faces < 1) return KX_MODL_ERR_SIMPLIFY_NO_FIRST_FACE;
     if (!d.first_faces) return s.code;
     if (int st = face_check(d.first_faces[0], s)) return st;
@@ -140,7 +140,7 @@ int validate(const KX_MODL_simplify_data& d, Scope s, tag* body) {
 // imprints; deleted when this goes.
 struct Sets {
     int first_only = 0, in_both = 0, second_only = 0, first_edges = 0, second_edges = 0, imprints = 0;
-    explicit Sets(const KX_MODL_simplify_data& d) {
+    explicit Sets(const simplify_data& d) {
         for (int* s : {&first_only, &in_both, &second_only, &first_edges, &second_edges, &imprints})
             *s = OM_create_set();
         for (int i = 0; i < d.n_first_faces; ++i) OM_add_to_set(first_only, d.first_faces[i]);
@@ -256,7 +256,7 @@ int validate_faces(int n, const tag* faces, tag datum, const Scope& s, bool null
     return datum_check(datum, s);
 }
 
-int validate_loop(const KX_MODL_imprint_loop_data& d, const Scope& s, bool nulls_allowed) {
+int validate_loop(const imprint_loop_data& d, const Scope& s, bool nulls_allowed) {
     if (!(nulls_allowed && d.face == NULL_TAG)) {
         if (int st = face_check(d.face, s)) return st;
         if (s.feature != NULL_TAG && ES_solid_ask_body(d.face) != FREC_ask_body(s.feature))
@@ -308,7 +308,7 @@ int imprint_creator(Data* data, tag* feature, First&& first, Check&& check, Make
 
 }  // namespace
 
-KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int* n_faces, tag** faces, int* n_first,
+KXAPI int KX_MODL_create_simplify(simplify_data* data, tag* feature, int* n_faces, tag** faces, int* n_first,
                                   int* n_second) {
     return kx::frame(
         kx::acknowledging,
@@ -355,7 +355,7 @@ KXAPI int KX_MODL_create_simplify(KX_MODL_simplify_data* data, tag* feature, int
         });
 }
 
-KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, int* n_faces, tag** faces) {
+KXAPI int KX_MODL_edit_simplify_parms(tag feature, simplify_data* data, int* n_faces, tag** faces) {
     return kx::frame(
         kx::acknowledging, kx::on_error([&] { take_back(faces, n_faces); }),
         [&] {
@@ -388,7 +388,7 @@ KXAPI int KX_MODL_edit_simplify_parms(tag feature, KX_MODL_simplify_data* data, 
         });
 }
 
-KXAPI int KX_MODL_ask_simplify_parms(tag feature, KX_MODL_simplify_data* data) {
+KXAPI int KX_MODL_ask_simplify_parms(tag feature, simplify_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); },
         [&] {
@@ -402,7 +402,7 @@ KXAPI int KX_MODL_ask_simplify_parms(tag feature, KX_MODL_simplify_data* data) {
         });
 }
 
-KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, tag** removed, int* n_bounding,
+KXAPI int KX_MODL_preview_simplify(simplify_data* data, int* n_removed, tag** removed, int* n_bounding,
                                    tag** bounding, int* n_entries, double* volume_before, double* volume_after) {
     return kx::frame(
         kx::acknowledging,
@@ -432,7 +432,7 @@ KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, 
                     kx::release([l = *list] { SM_free(l); });
                 }
             } held{&scratch, n_entries};
-            const KX_MODL_simplify_data& d = *data;
+            const simplify_data& d = *data;
             const int failed = SIMPL_get_preview_data_of_parms(
                 d.n_first_faces, d.first_faces, d.n_second_faces, d.second_faces, d.n_third_faces, d.third_faces,
                 d.n_first_edges, d.first_edges, d.n_second_edges, d.second_edges, d.n_imprint_features,
@@ -442,13 +442,13 @@ KXAPI int KX_MODL_preview_simplify(KX_MODL_simplify_data* data, int* n_removed, 
         });
 }
 
-KXAPI int KX_MODL_create_impr_loop(KX_MODL_imprint_loop_data* data, tag* feature) {
+KXAPI int KX_MODL_create_impr_loop(imprint_loop_data* data, tag* feature) {
     return imprint_creator(
         data, feature, [&] { return data->face; }, [&](const Scope& s) { return validate_loop(*data, s, false); },
         [&](unsigned int* made) { return SIMPL_create_imprint_loop_feat(data->face, data->datum, made); });
 }
 
-KXAPI int KX_MODL_create_impr_faces(KX_MODL_imprint_faces_data* data, tag* feature) {
+KXAPI int KX_MODL_create_impr_faces(imprint_faces_data* data, tag* feature) {
     return imprint_creator(
         data, feature, [&] { return data->n_faces > 0 && data->faces ? data->faces[0] : NULL_TAG; },
         [&](const Scope& s) { return validate_faces(data->n_faces, data->faces, data->datum, s, false); },
@@ -457,7 +457,7 @@ KXAPI int KX_MODL_create_impr_faces(KX_MODL_imprint_faces_data* data, tag* featu
         });
 }
 
-KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* data) {
+KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, imprint_loop_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); },
         [&] {
@@ -469,7 +469,7 @@ KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* d
         });
 }
 
-KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data* data) {
+KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, imprint_faces_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); },
         [&] {
@@ -482,7 +482,7 @@ KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data*
         });
 }
 
-KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* data) {
+KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, imprint_loop_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); },
         [&] {
@@ -492,7 +492,7 @@ KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, KX_MODL_imprint_loop_data* da
         });
 }
 
-KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, KX_MODL_imprint_faces_data* data) {
+KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, imprint_faces_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); },
         [&] {

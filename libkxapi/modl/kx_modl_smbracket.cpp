@@ -54,7 +54,7 @@ void reset() {
 }
 
 // The caller's side: its texts and counts as the copy reads them.
-bool side_ok(const KX_MODL_smbracket_side* s) {
+bool side_ok(const smbracket_side* s) {
     switch (s->type) {
         case 0: return s->num_points >= 1 && s->num_points <= 2 && finite3(s->points[0]) &&
                        (s->num_points < 2 || finite3(s->points[1]));
@@ -73,7 +73,7 @@ tag curve_of_edge(tag edge) {
     return curve;
 }
 
-void copy_side(const KX_MODL_smbracket_side& s, bool first) {
+void copy_side(const smbracket_side& s, bool first) {
     double (*points)[3] = first ? g_data.side1_points : g_data.side2_points;
     int& count = first ? g_data.side1_num_points : g_data.side2_num_points;
     unsigned int& edge = first ? g_data.side1_edge : g_data.side2_edge;
@@ -119,7 +119,7 @@ double distance_of_point(const double p[3], tag object) {
     return d;
 }
 
-int checks(const KX_MODL_smbracket_data& in) {
+int checks(const smbracket_data& in) {
     const tag part = CONTEXT_ask_work_part();
     for (const char* text : {g_data.expression_1, g_data.expression_3, g_data.expression_4, g_data.expression_5,
                              g_data.expression_2}) {
@@ -171,7 +171,7 @@ int checks(const KX_MODL_smbracket_data& in) {
 
 }  // namespace
 
-KXAPI int KX_MODL_create_smbracket(const KX_MODL_smbracket_data* data, tag* feature) {
+KXAPI int KX_MODL_create_smbracket(const smbracket_data* data, tag* feature) {
     return km::edit_frame(
         km::EditFrame{.opts = kx::acknowledging, .mark = km::marks::kCreateBracket},
         [&] {
@@ -182,7 +182,7 @@ KXAPI int KX_MODL_create_smbracket(const KX_MODL_smbracket_data* data, tag* feat
                                   data->expression_5, data->expression_6, data->expression_7})
                 if (!text_ok(t)) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
             if (!finite3(data->placement_point) || !finite3(data->target_point)) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
-            for (const KX_MODL_smbracket_side* s : {data->side1, data->side2})
+            for (const smbracket_side* s : {data->side1, data->side2})
                 if (!side_ok(s)) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
             return 0;
         },

@@ -71,7 +71,7 @@ int entity_of(tag object) {
 }
 
 // The caller's record into the host's data (first failure returns).
-int set_up_pdata(const KX_MODL_smcutout_data* in, SMCUTOUT_data_t* d) {
+int set_up_pdata(const smcutout_data* in, SMCUTOUT_data_t* d) {
     kx::RoutineTrace trace(kTrace, "kx_modl__smcutout_set_up_pdata");
     if (!in || !d) return kBadRecord;
     if (in->placement_face == NULL_TAG) return kMissingTag;
@@ -120,7 +120,7 @@ int set_up_pdata(const KX_MODL_smcutout_data* in, SMCUTOUT_data_t* d) {
 
 // The host's data into the caller's record (first failure returns); the
 // curves array is the caller's only when it succeeds.
-int set_up_user_data(const SMCUTOUT_data_t* d, KX_MODL_smcutout_data* out) {
+int set_up_user_data(const SMCUTOUT_data_t* d, smcutout_data* out) {
     kx::RoutineTrace trace(kTrace, "kx_modl__smcutout_set_up_user_data");
     if (!d || !out || d->n_frefs < 1 || !d->frefs || d->frefs[0] == 0) return kBadRecord;
     out->placement_face = FREF_ask_jq_eid_of_fref(d->frefs[0]);
@@ -162,7 +162,7 @@ int traced(const char* function, OnError&& on_error, Pro&& prologue, Work&& work
 
 }  // namespace
 
-KXAPI int KX_MODL_create_smcutout(const KX_MODL_smcutout_data* data, tag* feature) {
+KXAPI int KX_MODL_create_smcutout(const smcutout_data* data, tag* feature) {
     return traced(
         "KX_MODL_create_smcutout",
         [&] { return sf::create_checks(data, feature); },
@@ -183,7 +183,7 @@ KXAPI int KX_MODL_create_smcutout(const KX_MODL_smcutout_data* data, tag* featur
         });
 }
 
-KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data) {
+KXAPI int KX_MODL_edit_smcutout(tag feature, const smcutout_data* data) {
     return traced(
         "KX_MODL_edit_smcutout",
         [&] { return sf::edit_checks(feature, data); },
@@ -201,7 +201,7 @@ KXAPI int KX_MODL_edit_smcutout(tag feature, const KX_MODL_smcutout_data* data) 
         });
 }
 
-KXAPI int KX_MODL_ask_smcutout(tag feature, KX_MODL_smcutout_data* data) {
+KXAPI int KX_MODL_ask_smcutout(tag feature, smcutout_data* data) {
     // Curves handed out are the caller's only on success: a release of the
     // host's data that fails afterwards takes them back.
     const auto forget = [&] { sf::take_back_curves(data); };

@@ -272,36 +272,36 @@ int ask(tag feature, R* out, bool slot) {
 
 extern "C" {
 
-KXAPI int KX_MODL_create_smhole(const KX_MODL_smhole_data* data, tag* feature) {
+KXAPI int KX_MODL_create_smhole(const smhole_data* data, tag* feature) {
     if (feature) *feature = NULL_TAG;
     return km::edit_frame(
         kHoleFrame, [&] { return kx::check({{data, 1}, {feature, 2}}); },
         [&] { return create(*data, false, feature); });
 }
 
-KXAPI int KX_MODL_edit_smhole(tag feature, const KX_MODL_smhole_data* data) {
+KXAPI int KX_MODL_edit_smhole(tag feature, const smhole_data* data) {
     return km::edit_frame(
         kHoleFrame, [&] { return kx::check({{data, 2}}); }, [&] { return edit(feature, *data, false); });
 }
 
-KXAPI int KX_MODL_ask_smhole(tag feature, KX_MODL_smhole_data* data) {
+KXAPI int KX_MODL_ask_smhole(tag feature, smhole_data* data) {
     return kx::frame(
         kx::standard, [&] { return kx::check({{data, 2}}); }, [&] { return ask(feature, data, false); });
 }
 
-KXAPI int KX_MODL_create_smslot(const KX_MODL_smslot_data* data, tag* feature) {
+KXAPI int KX_MODL_create_smslot(const smslot_data* data, tag* feature) {
     if (feature) *feature = NULL_TAG;
     return km::edit_frame(
         kSlotFrame, [&] { return kx::check({{data, 1}, {feature, 2}}); },
         [&] { return create(*data, true, feature); });
 }
 
-KXAPI int KX_MODL_edit_smslot(tag feature, const KX_MODL_smslot_data* data) {
+KXAPI int KX_MODL_edit_smslot(tag feature, const smslot_data* data) {
     return km::edit_frame(
         kSlotFrame, [&] { return kx::check({{data, 2}}); }, [&] { return edit(feature, *data, true); });
 }
 
-KXAPI int KX_MODL_ask_smslot(tag feature, KX_MODL_smslot_data* data) {
+KXAPI int KX_MODL_ask_smslot(tag feature, smslot_data* data) {
     return kx::frame(
         kx::acknowledging, [&] { return kx::check({{data, 2}}); }, [&] { return ask(feature, data, true); });
 }

@@ -276,7 +276,7 @@ void slot_checks() {
 
 // The caller's record into the data: 0, or 875179 for a text that is
 // copied but null or longer than a slot holds (nothing copied then).
-int take(const KX_MODL_smjoggle_data& in) {
+int take(const smjoggle_data& in) {
     const auto fits = [](const char* text) { return text && strnlen(text, SMFEAT_TEXT_CHARS) < SMFEAT_TEXT_CHARS; };
     const bool own = in.keep_defaults == 0, own_f = own && in.use_second_edge == 0;
     if ((in.expression_a && !fits(in.expression_a)) || !fits(in.expression_d) || !fits(in.expression_e) ||
@@ -314,7 +314,7 @@ std::array<std::string, 7> kx::modl::joggle_slots() {
     return out;
 }
 
-KXAPI int KX_MODL_create_smjoggle(const KX_MODL_smjoggle_data* data, tag* body) {
+KXAPI int KX_MODL_create_smjoggle(const smjoggle_data* data, tag* body) {
     // What the caller got wrong is answered, not raised: only a failure of
     // the joggle itself goes on to the caller's frame. The body output may
     // be null.

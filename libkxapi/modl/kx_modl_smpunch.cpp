@@ -48,11 +48,11 @@ struct HostData {
     HostData& operator=(const HostData&) = delete;
 };
 
-const char* text_of(const KX_MODL_smpunch_data& in, int i) {
+const char* text_of(const smpunch_data& in, int i) {
     const char* const texts[5] = {in.expression_1, in.expression_2, in.expression_3, in.expression_4, in.expression_5};
     return texts[i];
 }
-char* text_of(KX_MODL_smpunch_data& out, int i) {
+char* text_of(smpunch_data& out, int i) {
     char* const texts[5] = {out.expression_1, out.expression_2, out.expression_3, out.expression_4, out.expression_5};
     return texts[i];
 }
@@ -60,7 +60,7 @@ char* text_of(KX_MODL_smpunch_data& out, int i) {
 int mode_of(int mode) { return mode >= 0 && mode <= 3 ? mode : 0; }
 
 // The caller's record into the host's data (first failure returns).
-int set_up_pdata(const KX_MODL_smpunch_data* in, SMPUNCH_data_t* d) {
+int set_up_pdata(const smpunch_data* in, SMPUNCH_data_t* d) {
     if (!in || !d) return kBadRecord;
     if (in->placement_face == NULL_TAG) return kMissingTag;
     if (in->num_curves < 1 || !in->curves) return kBadRecord;
@@ -109,7 +109,7 @@ int set_up_pdata(const KX_MODL_smpunch_data* in, SMPUNCH_data_t* d) {
 
 // The host's data into the caller's record; the curves are the caller's
 // only when it succeeds.
-int set_up_user_data(const SMPUNCH_data_t* d, KX_MODL_smpunch_data* out) {
+int set_up_user_data(const SMPUNCH_data_t* d, smpunch_data* out) {
     if (!d || !out || d->n_frefs < 1 || !d->frefs || d->frefs[0] == 0) return kBadRecord;
     out->placement_face = FREF_ask_jq_eid_of_fref(d->frefs[0]);
     out->flag_1 = static_cast<char>(d->flag_1);
@@ -131,7 +131,7 @@ int set_up_user_data(const SMPUNCH_data_t* d, KX_MODL_smpunch_data* out) {
 
 }  // namespace
 
-KXAPI int KX_MODL_create_smpunch(const KX_MODL_smpunch_data* data, tag* feature) {
+KXAPI int KX_MODL_create_smpunch(const smpunch_data* data, tag* feature) {
     return kx::frame(
         [&] { return sf::create_checks(data, feature); },
         [&] {
@@ -147,7 +147,7 @@ KXAPI int KX_MODL_create_smpunch(const KX_MODL_smpunch_data* data, tag* feature)
         });
 }
 
-KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature) {
+KXAPI int KX_MODL_edit_smpunch(const smpunch_data* data, tag feature) {
     return kx::frame(
         [&] { return sf::edit_checks(feature, data); },
         [&] {
@@ -164,7 +164,7 @@ KXAPI int KX_MODL_edit_smpunch(const KX_MODL_smpunch_data* data, tag feature) {
         });
 }
 
-KXAPI int KX_MODL_ask_smpunch(KX_MODL_smpunch_data* data, tag feature) {
+KXAPI int KX_MODL_ask_smpunch(smpunch_data* data, tag feature) {
     // Curves handed out are the caller's only on success: a release of the
     // host's data that fails afterwards takes them back.
     const auto forget = [&] { sf::take_back_curves(data); };

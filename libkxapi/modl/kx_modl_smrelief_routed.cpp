@@ -325,7 +325,7 @@ void kx::modl::check_smrelief_data(SMRELIEF_appl_data_t& data) {
     data = g_data;
 }
 
-KXAPI int KX_MODL_create_smrelief(const KX_MODL_smrelief_data* data) {
+KXAPI int KX_MODL_create_smrelief(const smrelief_data* data) {
     return km::edit_frame(
         km::EditFrame{.opts = kx::acknowledging, .mark = km::marks::kCreateRelief},
         [&] {

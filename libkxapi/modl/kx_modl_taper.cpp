@@ -175,7 +175,7 @@ KXAPI int KX_MODL_create_taper_from_faces(tag point, tag direction, const char* 
         [&] {
             kx::clear(feature);
             return kx::check({{point != NULL_TAG, 1}, {direction != NULL_TAG, 2}, {angle, 3},
-                              {count <= 0 || faces != nullptr, 6}, {feature, 7}});
+                              {count >= 0, 5}, {count <= 0 || faces != nullptr, 6}, {feature, 7}});
         },
         [&] {
             if (count <= 0) return 0;
@@ -255,7 +255,8 @@ KXAPI int KX_MODL_create_true_taper_from_edges(tag direction, const char* angle,
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count <= 0 || edges != nullptr, 5}, {feature, 8}});
+            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count >= 0, 4}, {count <= 0 || edges != nullptr, 5},
+                              {feature, 8}});
         },
         [&] {
             if (count <= 0) return 0;
@@ -273,7 +274,8 @@ KXAPI int KX_MODL_create_taper_split_line(tag split, tag direction, const char* 
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 2}, {angle, 3}, {count <= 0 || edges != nullptr, 6}, {feature, 9}});
+            return kx::check({{direction != NULL_TAG, 2}, {angle, 3}, {count >= 0, 5}, {count <= 0 || edges != nullptr, 6},
+                              {feature, 9}});
         },
         [&] {
             if (count <= 0) return 0;
@@ -292,7 +294,8 @@ KXAPI int KX_MODL_create_taper_from_tangent_faces(tag direction, const char* ang
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count <= 0 || faces != nullptr, 5}, {feature, 6}});
+            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count >= 0, 4}, {count <= 0 || faces != nullptr, 5},
+                              {feature, 6}});
         },
         [&] {
             if (count <= 0) return 0;

@@ -50,7 +50,8 @@ int ask_dir(char** directory, int position, Host host) {
         [&] {
             char buffer[PART_MAX_NAME_CHARS + 1] = {};
             const int st = host(buffer);
-            *directory = kx::dup_string(buffer);
+            // A refused query hands out nothing: the output stays cleared.
+            if (st == 0) *directory = kx::dup_string(buffer);
             return st;
         });
 }
@@ -208,7 +209,9 @@ KXAPI int KX_PART_ask_family_instance(tag part, tag* instance) {
 }
 
 KXAPI int KX_PART_set_fam_inst_save_dir(const char* directory) {
-    return kx::frame([&] { return PART_set_family_inst_save_dir(directory); });
+    // A null is no directory (an empty text clears the setting).
+    return kx::frame([&] { return kx::check({{directory, 1}}); },
+                     [&] { return PART_set_family_inst_save_dir(directory); });
 }
 
 KXAPI int KX_PART_ask_fam_inst_save_dir(char** directory) {

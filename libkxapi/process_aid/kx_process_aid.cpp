@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/model/feature/feature.h"
+#include "host/base/services/objects.h"
 #include "host/apps/modeling/process_aid/process_aid.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_util.h"
@@ -142,6 +143,8 @@ KXAPI int KX_PROCESS_AID_is_datum_object(tag object, int search_links, int* set_
             return kx::check({{object != NULL_TAG, 1}, {set_kind, 3}, {feature, 4}});
         },
         [&] {
+            // A tag of no object is not answered as "no datum".
+            if (!host::objects::is_alive(object)) return int{HOST_ERR_DEAD_TAG};
             int st = WELD_is_object_weld_or_datum(0, object, search_links, feature);
             if (st != 0 || *feature == NULL_TAG) return st;
             // The feature's type name, as the feature type query gives it.

@@ -50,7 +50,7 @@ tag grid(int n) {
 void Run(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const tag ds = grid(n);
-    KX_CLEAR_results_t r{};
+    KX_CLEAR_results r{};
     for (auto _ : state) {
         KX_CLEAR_do_clearance_analysis(ds);
         state.PauseTiming();

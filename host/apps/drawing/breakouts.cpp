@@ -64,7 +64,8 @@ host::TagTable<std::vector<tag_t>> on_view("break-outs of views");
 // The break-out line each boundary curve bounds.
 host::TagTable<tag_t> curve_line("break-out curves");
 
-const OM_class_t kBreakoutClass = objects::register_class("DRAFT_BREAKOUT", OM_CLASS_OBJECT);
+// A break-out line is a model entity: a section line (202) of its own subtype.
+const OM_class_t kBreakoutClass = objects::register_class("DRAFT_BREAKOUT", OM_CLASS_RM_ENTITY);
 const bool breakout_known = (part_rules::register_known_kind(kBreakoutClass, 202, SX_SUBTYPE_BREAKOUT,
                                                              SX_SUBTYPE_BREAKOUT, "BKOT"),
                              true);

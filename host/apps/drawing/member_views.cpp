@@ -230,6 +230,7 @@ RunOptions run_options(tag_t v, const MV& m, std::vector<host::kernel::PlacedBod
     o.kernel.tolerance = m.disp.tolerance > 0 ? m.disp.tolerance : 1e-6;
     o.kernel.hatching = m.disp.uv == 1 ? kHatchLines : 0;
     o.kernel.interfering = m.disp.interfering != 0;
+    o.kernel.virtual_intersections = m.disp.vi == 1;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const RenderStyle rs = render_set_style_for(v, objects_shown[i]);
         if (rs.set != 0) {
@@ -248,7 +249,7 @@ RunOptions run_options(tag_t v, const MV& m, std::vector<host::kernel::PlacedBod
 // The options as numbers: a view whose options now give others than its
 // result was made with is out of date.
 std::vector<int> options_print(const RunOptions& o, const std::vector<host::kernel::PlacedBody>& bodies) {
-    std::vector<int> out{o.kernel.hatching, o.kernel.interfering ? 1 : 0};
+    std::vector<int> out{o.kernel.hatching, o.kernel.interfering ? 1 : 0, o.kernel.virtual_intersections ? 1 : 0};
     for (std::size_t i = 0; i < bodies.size(); ++i)
         out.push_back((bodies[i].edge_hiding_edge ? 1 : 0) | (bodies[i].hidden_by_own_only ? 2 : 0) |
                       (o.referenced_only[i] ? 4 : 0));
@@ -726,7 +727,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             c.source = object("a curve's source");
             c.range[0] = row.f64(), c.range[1] = row.f64();
             c.sil = object("a curve's silhouette");
-            if (c.kind < 0 || c.kind > 3 || c.form < 0 || c.form > 2) throw pf::FormatError("a curve of no known kind");
+            if (c.kind < 0 || c.kind > static_cast<int>(host::kernel::LineKind::virtual_intersection) || c.form < 0 ||
+                c.form > 2)
+                throw pf::FormatError("a curve of no known kind");
             m.curves.push_back(std::move(c));
         }
         read_views.emplace_back(t, std::move(m));
@@ -799,22 +802,30 @@ std::vector<ViewCurve> drawn_curves(unsigned int view) {
         if (kind == host::kernel::LineKind::silhouette && d.sils == 0) continue;
         if (kind == host::kernel::LineKind::smooth && d.keys[7] == 0) continue;
         if (kind == host::kernel::LineKind::hatching && d.uv != 1) continue;
+        const bool virtual_isect = kind == host::kernel::LineKind::virtual_intersection;
+        if (virtual_isect && d.vi != 1) continue;
         ViewCurve v;
         v.index = static_cast<int>(i);
         v.hidden = !c.visible;
         v.kind = kind == host::kernel::LineKind::silhouette ? CurveKind::silhouette
                  : kind == host::kernel::LineKind::smooth   ? CurveKind::smooth
                  : kind == host::kernel::LineKind::hatching ? CurveKind::hatching
+                 : virtual_isect                            ? CurveKind::virtual_intersection
                  : c.visible                                ? CurveKind::visible
                                                             : CurveKind::hidden;
         if (!c.visible) v.style = {d.keys[4], d.keys[5], host_width(d.keys[6])};
         else if (kind == host::kernel::LineKind::smooth) v.style = {d.se_colour, d.se_font, d.se_width};
+        else if (virtual_isect) v.style = {d.vi_colour, d.vi_font, d.vi_width};
         else v.style = {d.vis_colour, d.vis_font, host_width(d.vis_width)};
         std::vector<Pt> pts = c.pts;
         Curve shape = c;
-        // Smooth edges with gaps stop short of their ends.
-        if (kind == host::kernel::LineKind::smooth && d.se_gaps == 1 && d.se_gap > 0) {
-            const double g = d.se_gap / s;
+        // Smooth edges and virtual intersections with gaps stop short of
+        // their ends (a piece too short for both gaps is not drawn).
+        const bool gapped = kind == host::kernel::LineKind::smooth ? d.se_gaps == 1 && d.se_gap > 0
+                            : virtual_isect                         ? d.i_gaps == 1 && d.i_gap > 0
+                                                                    : false;
+        if (gapped) {
+            const double g = (virtual_isect ? d.i_gap : d.se_gap) / s;
             if (c.form == 1 && c.r > 0 && (c.a1 - c.a0) * c.r > 2 * g) {
                 shape.a0 += g / c.r, shape.a1 -= g / c.r;
                 arc_points(shape);
@@ -851,7 +862,8 @@ std::vector<ViewCurve> drawn_curves(unsigned int view) {
             v.length = polyline_length(v.points);
         }
         v.source = c.source;
-        v.source_is_face = kind == host::kernel::LineKind::silhouette || kind == host::kernel::LineKind::hatching;
+        v.source_is_face = kind == host::kernel::LineKind::silhouette || kind == host::kernel::LineKind::hatching ||
+                           virtual_isect;
         v.range = {c.range[0], c.range[1]};
         v.silhouette = c.sil;
         out.push_back(std::move(v));
@@ -1246,14 +1258,13 @@ HDW_INT_SETTING(VIEW_ask_smooth_edge_font, VIEW_set_smooth_edge_font, se_font, 0
 HDW_INT_SETTING(VIEW_ask_smooth_edge_width, VIEW_set_smooth_edge_width, se_width, 0, 3)
 HDW_INT_SETTING(VIEW_ask_smooth_edge_gaps, VIEW_set_smooth_edge_gaps, se_gaps, 0, 1)
 HDW_REAL_SETTING(VIEW_ask_smooth_edge_gap_size, VIEW_set_smooth_edge_gap_size, se_gap)
-// Virtual intersections (the edges a blend took away, drawn where its faces
-// would meet) are not drawn by this host: the switch stays off, and so do
-// the gaps of their lines.
-HDW_INT_SETTING(VIEW_ask_virtual_intersections, VIEW_set_virtual_intersections, vi, 0, 0)
+// Virtual intersections: the edges a blend took away, drawn where its faces
+// would meet; their gaps stop them short of their ends.
+HDW_INT_SETTING(VIEW_ask_virtual_intersections, VIEW_set_virtual_intersections, vi, 0, 1)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_color, VIEW_set_virtual_isect_color, vi_colour, 0, 15)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_font, VIEW_set_virtual_isect_font, vi_font, 0, 7)
 HDW_INT_SETTING(VIEW_ask_virtual_isect_width, VIEW_set_virtual_isect_width, vi_width, 0, 3)
-HDW_INT_SETTING(VIEW_ask_isect_gaps, VIEW_set_isect_gaps, i_gaps, 0, 0)
+HDW_INT_SETTING(VIEW_ask_isect_gaps, VIEW_set_isect_gaps, i_gaps, 0, 1)
 HDW_REAL_SETTING(VIEW_ask_isect_gap_size, VIEW_set_isect_gap_size, i_gap)
 HDW_INT_SETTING(VIEW_ask_dropped_edge_view, VIEW_set_dropped_edge_view, dropped, 0, 1)
 HDW_INT_SETTING(VIEW_ask_visible_color, VIEW_set_visible_color, vis_colour, 0, 15)

@@ -67,9 +67,10 @@
  * objects that a smart object is made from, SO_ask_children). A view whose
  * options now differ from those its result was made with is out of date;
  * DMV_change_cfw_hidden_ln computes it again at once (out of date while
- * updates are suppressed). Virtual intersections and their gaps are not
- * drawn by this host: VIEW_set_virtual_intersections and VIEW_set_isect_gaps
- * take 0 only (else HOST_ERR_BAD_ARGUMENT).
+ * updates are suppressed). Virtual intersections (VIEW_set_virtual_intersections
+ * at 1) draw, for each blend between two faces, the curve where those faces
+ * would meet, in their own colour, font and width; with intersection gaps
+ * (VIEW_set_isect_gaps at 1) they stop the gap size short of their ends.
  *
  * Automatic update (key 3 at 1): the model's update computes the view again
  * when it is out of date (not while updates are suppressed); a failure

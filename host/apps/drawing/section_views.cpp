@@ -79,7 +79,9 @@ host::TagTable<tag_t> owners("section view parts");
 // The section lines drawn in each parent view.
 host::TagTable<std::vector<tag_t>> lines_on("section lines of parent views");
 
-const OM_class_t kSxClass = objects::register_class("DRAFT_SECTION", OM_CLASS_OBJECT);
+// Section lines, segments and solids are model entities (types 202, 200
+// and 198): the entity query answers their types.
+const OM_class_t kSxClass = objects::register_class("DRAFT_SECTION", OM_CLASS_RM_ENTITY);
 const bool sx_known = (part_rules::register_known_kind(kSxClass, SX_TYPE_SOLID, 0, 2, "SXVW"),
                        part_rules::register_known_kind(kSxClass, SX_TYPE_SEGMENT, 0, 0, "SXVW"),
                        part_rules::register_known_kind(kSxClass, SX_TYPE_LINE, 0, 0, "SXVW"), true);

@@ -28,6 +28,7 @@ enum class CurveKind : int {
     silhouette = 2,  // the outline of a curved face (visible or hidden: see `hidden`)
     smooth = 3,      // an edge between tangent faces (visible or hidden)
     hatching = 4,    // a line of constant surface parameter across a face (UV hatching)
+    virtual_intersection = 5,  // where the faces a blend joins would meet (visible or hidden)
 };
 
 struct CurveStyle {

@@ -6,9 +6,11 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <Standard_Failure.hxx>
@@ -21,6 +23,8 @@
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <GeomAPI_IntSS.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <HLRAlgo_EdgeIterator.hxx>
 #include <HLRAlgo_EdgesBlock.hxx>
 #include <HLRAlgo_Projector.hxx>
@@ -194,6 +198,13 @@ struct Maps {
     // The removal splits edges where outlines touch them: a piece keeps its
     // edge's curve, which finds the edge.
     std::unordered_map<const Geom_Curve*, const TopoDS_TShape*> edge_of_curve;
+    // The virtual intersections given to the removal as free edges: the
+    // blend face each comes from and its body.
+    struct Virtual {
+        Source blend;
+        int body = -1;
+    };
+    std::unordered_map<const TopoDS_TShape*, Virtual> virtual_edges;
 };
 
 const Geom_Curve* curve_of(const TopoDS_Shape& edge) {
@@ -218,6 +229,88 @@ ViewLine measured(ViewLine&& l, const TopoDS_Edge& e) {
 const Geom_Surface* surface_of(const TopoDS_Shape& face) {
     TopLoc_Location loc;
     return BRep_Tool::Surface(TopoDS::Face(face), loc).get();
+}
+
+// Whether the two faces meet tangentially along the edge: their outward
+// normals agree at a few points along it.
+bool tangent_join(const TopoDS_Edge& e, const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    const Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(e, f1, a0, a1);
+    const Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(e, f2, b0, b1);
+    if (c1.IsNull() || c2.IsNull()) return false;
+    const BRepAdaptor_Surface s1(f1), s2(f2);
+    for (double k : {0.25, 0.5, 0.75}) {
+        const gp_Pnt2d uv1 = c1->Value(a0 + (a1 - a0) * k), uv2 = c2->Value(b0 + (b1 - b0) * k);
+        BRepLProp_SLProps p1(s1, uv1.X(), uv1.Y(), 1, 1e-9), p2(s2, uv2.X(), uv2.Y(), 1, 1e-9);
+        if (!p1.IsNormalDefined() || !p2.IsNormalDefined()) return false;
+        gp_Dir n1 = p1.Normal(), n2 = p2.Normal();
+        if (f1.Orientation() == TopAbs_REVERSED) n1.Reverse();
+        if (f2.Orientation() == TopAbs_REVERSED) n2.Reverse();
+        if (n1.Angle(n2) > 1e-4) return false;
+    }
+    return true;
+}
+
+// The virtual intersections of a body: for each face joined tangentially
+// to exactly two other faces (a blend between them), the curve where the
+// surfaces of those two meet, bounded by the ends of the two tangent edges
+// projected onto it (of several curves, the one nearest those ends). Faces
+// whose surfaces do not meet (a slot's half cylinder between parallel
+// walls) give none. Each edge comes with its blend face.
+std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> virtual_edges_of(const TopoDS_Shape& body, double tol) {
+    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> out;
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
+    TopExp::MapShapesAndAncestors(body, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(body, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Face& blend = TopoDS::Face(faces(i));
+        std::vector<std::pair<TopoDS_Face, TopoDS_Edge>> joined;
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(blend, TopAbs_EDGE, edges);
+        for (int k = 1; k <= edges.Extent(); ++k) {
+            const TopoDS_Edge& e = TopoDS::Edge(edges(k));
+            const int at = faces_of_edge.FindIndex(e);
+            if (BRep_Tool::Degenerated(e) || at == 0) continue;
+            for (const TopoDS_Shape& f : faces_of_edge(at)) {
+                if (f.IsSame(blend) || !tangent_join(e, blend, TopoDS::Face(f))) continue;
+                const bool known = std::any_of(joined.begin(), joined.end(), [&](const auto& j) { return j.first.IsSame(f); });
+                if (!known) joined.emplace_back(TopoDS::Face(f), e);
+            }
+        }
+        if (joined.size() != 2) continue;
+        GeomAPI_IntSS meet(BRep_Tool::Surface(joined[0].first), BRep_Tool::Surface(joined[1].first), tol);
+        if (!meet.IsDone() || meet.NbLines() == 0) continue;
+        std::vector<gp_Pnt> ends;
+        for (const auto& j : joined) {
+            TopoDS_Vertex v0, v1;
+            TopExp::Vertices(j.second, v0, v1);
+            if (v0.IsNull() || v1.IsNull()) continue;
+            ends.push_back(BRep_Tool::Pnt(v0)), ends.push_back(BRep_Tool::Pnt(v1));
+        }
+        if (ends.size() != 4) continue;
+        Handle(Geom_Curve) best;
+        double lo = 0, hi = 0, nearest = HUGE_VAL;
+        for (int n = 1; n <= meet.NbLines(); ++n) {
+            const Handle(Geom_Curve) g = meet.Line(n);
+            double l = HUGE_VAL, h = -HUGE_VAL, far = 0;
+            bool on = true;
+            for (const gp_Pnt& p : ends) {
+                GeomAPI_ProjectPointOnCurve pr(p, g);
+                if (pr.NbPoints() == 0) {
+                    on = false;
+                    break;
+                }
+                l = std::min(l, pr.LowerDistanceParameter()), h = std::max(h, pr.LowerDistanceParameter());
+                far = std::max(far, pr.LowerDistance());
+            }
+            if (on && far < nearest) best = g, lo = l, hi = h, nearest = far;
+        }
+        if (best.IsNull() || !(hi - lo > tol)) continue;
+        BRepBuilderAPI_MakeEdge made(best, lo, hi);
+        if (made.IsDone()) out.emplace_back(made.Edge(), blend);
+    }
+    return out;
 }
 
 // The visible and hidden pieces of the shape seen along -z.
@@ -287,7 +380,11 @@ Raw run(const TopoDS_Shape& shape, const gp_Dir& x, const gp_Dir& z, const ViewO
                 if (auto it = maps.edge_of_curve.find(g); it != maps.edge_of_curve.end()) ts = it->second;
         const auto own = maps.edges.find(ts);
         const auto fe = face_of_edge.find(ie);
-        if (iso.count(ie)) {
+        if (const auto vi = maps.virtual_edges.find(ts); vi != maps.virtual_edges.end()) {
+            proto.kind = LineKind::virtual_intersection;
+            proto.source = vi->second.blend.object, proto.kernel_source = vi->second.blend.tag;
+            proto.body = vi->second.body;
+        } else if (iso.count(ie)) {
             if (fe == face_of_edge.end()) continue;
             proto.kind = LineKind::hatching;
             face_source(fe->second, proto);
@@ -312,7 +409,7 @@ Raw run(const TopoDS_Shape& shape, const gp_Dir& x, const gp_Dir& z, const ViewO
             ViewLine l = proto;
             l.visible = vis;
             if (!shape_piece(e, opts.tolerance, l)) return;
-            if (l.kind != LineKind::silhouette && l.kind != LineKind::hatching) {
+            if (l.kind == LineKind::sharp || l.kind == LineKind::smooth) {
                 const double p0 = geom.Parameter3d(sta), p1 = geom.Parameter3d(end);
                 l.range = {std::min(p0, p1), std::max(p0, p1)};
             }
@@ -424,6 +521,21 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
         TopoDS_Compound all;
         BRep_Builder builder;
         builder.MakeCompound(all);
+        // The virtual intersections of each body at its place, as free
+        // edges beside the bodies.
+        std::vector<TopoDS_Compound> virtuals(placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            builder.MakeCompound(virtuals[i]);
+            if (!opts.virtual_intersections) continue;
+            for (const auto& [edge, blend] : virtual_edges_of(placed[i], std::max(opts.tolerance, 1e-7))) {
+                Maps::Virtual v;
+                v.body = static_cast<int>(i);
+                if (const auto it = maps.surfaces.find(surface_of(blend)); it != maps.surfaces.end())
+                    v.blend = it->second;
+                maps.virtual_edges.emplace(edge.TShape().get(), v);
+                builder.Add(virtuals[i], edge);
+            }
+        }
         // Interfering solids: the bodies whose boxes meet, in groups, each
         // group fused into one solid; the pieces of their edges keep the
         // edge they come from.
@@ -469,6 +581,8 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
                 }
             builder.Add(all, fuse.Shape());
         }
+        if (opts.virtual_intersections)
+            for (const TopoDS_Compound& v : virtuals) builder.Add(all, v);
         const gp_Dir x(axes[0], axes[1], axes[2]), z(axes[6], axes[7], axes[8]);
         Raw raw = run(all, x, z, opts, maps);
 
@@ -482,7 +596,15 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
                 if (!bodies[i].hidden_by_own_only) continue;
                 ViewOptions alone = opts;
                 alone.interfering = false;
-                own_hidden[i] = run(placed[i], x, z, alone, maps).hidden;
+                TopoDS_Shape seen = placed[i];
+                if (opts.virtual_intersections) {
+                    TopoDS_Compound with;
+                    builder.MakeCompound(with);
+                    builder.Add(with, placed[i]);
+                    builder.Add(with, virtuals[i]);
+                    seen = with;
+                }
+                own_hidden[i] = run(seen, x, z, alone, maps).hidden;
                 own_cover[i].grow = grow, own_cover[i].tolerance = opts.tolerance;
                 for (const ViewLine& l : own_hidden[i]) own_cover[i].add(l, box_of(l));
             }
@@ -493,25 +615,34 @@ std::vector<ViewLine> view_lines(const std::vector<PlacedBody>& bodies, const st
 
         // Every line once: a visible piece on one kept before it, and a
         // hidden piece under a visible one (where its body's edges hide
-        // edges) or under a hidden one kept before, are dropped.
+        // edges) or under a hidden one kept before, are dropped. Virtual
+        // intersections come after the other lines of their kind and are
+        // dropped where they lie on any line; they drop no other line.
         out.reserve(raw.visible.size() + raw.hidden.size());  // the covers point into out
+        auto is_virtual = [](const ViewLine& l) { return l.kind == LineKind::virtual_intersection; };
         Cover shown{grow, opts.tolerance, {}, {}};
-        for (std::size_t k = 0; k < raw.visible.size(); ++k) {
-            ViewLine& l = raw.visible[k];
-            const Box b = box_of(l);
-            if (shown.covers(l, b)) continue;
-            out.push_back(measured(std::move(l), raw.visible_edges[k]));
-            shown.add(out.back(), b);
-        }
+        Cover virtual_kept{grow, opts.tolerance, {}, {}};
+        for (const bool virtual_pass : {false, true})
+            for (std::size_t k = 0; k < raw.visible.size(); ++k) {
+                ViewLine& l = raw.visible[k];
+                if (is_virtual(l) != virtual_pass) continue;
+                const Box b = box_of(l);
+                if (shown.covers(l, b) || (virtual_pass && virtual_kept.covers(l, b))) continue;
+                out.push_back(measured(std::move(l), raw.visible_edges[k]));
+                (virtual_pass ? virtual_kept : shown).add(out.back(), b);
+            }
         Cover hidden_kept{grow, opts.tolerance, {}, {}};
-        for (std::size_t k = 0; k < raw.hidden.size(); ++k) {
-            ViewLine& l = raw.hidden[k];
-            const Box b = box_of(l);
-            const bool hides = l.body < 0 || bodies[l.body].edge_hiding_edge;
-            if ((hides && shown.covers(l, b)) || hidden_kept.covers(l, b) || !kept_alone(l, b)) continue;
-            out.push_back(measured(std::move(l), raw.hidden_edges[k]));
-            hidden_kept.add(out.back(), b);
-        }
+        for (const bool virtual_pass : {false, true})
+            for (std::size_t k = 0; k < raw.hidden.size(); ++k) {
+                ViewLine& l = raw.hidden[k];
+                if (is_virtual(l) != virtual_pass) continue;
+                const Box b = box_of(l);
+                const bool hides = l.body < 0 || bodies[l.body].edge_hiding_edge;
+                if ((hides && shown.covers(l, b)) || hidden_kept.covers(l, b) || !kept_alone(l, b)) continue;
+                if (virtual_pass && virtual_kept.covers(l, b)) continue;
+                out.push_back(measured(std::move(l), raw.hidden_edges[k]));
+                (virtual_pass ? virtual_kept : hidden_kept).add(out.back(), b);
+            }
         return out;
     });
 }

@@ -29,9 +29,10 @@ struct PlacedBody {
     bool hidden_by_own_only = false;
 };
 
-// sharp and smooth edges, outlines of curved faces, and the hatching of
-// faces (lines of constant surface parameter).
-enum class LineKind : int { sharp = 0, silhouette = 1, smooth = 2, hatching = 3 };
+// sharp and smooth edges, outlines of curved faces, the hatching of faces
+// (lines of constant surface parameter), and virtual intersections: where
+// the two faces that a blend joins would meet without the blend.
+enum class LineKind : int { sharp = 0, silhouette = 1, smooth = 2, hatching = 3, virtual_intersection = 4 };
 
 // What a hidden-line run draws besides the sharp edges and outlines.
 struct ViewOptions {
@@ -45,6 +46,12 @@ struct ViewOptions {
     // -1) and the parts of their edges inside another body are not drawn.
     // Off: each body's edges are drawn whole, hidden where another hides.
     bool interfering = false;
+    // Virtual intersections: for each face that meets two other faces
+    // tangentially (a blend between them), the curve where those two faces'
+    // surfaces meet, between the blend's ends; seen like an edge (visible
+    // and hidden pieces), drawn after every other line and dropped where it
+    // lies on one (source: the blend face).
+    bool virtual_intersections = false;
 };
 
 // One piece of a projected curve, in view coordinates: x and y along the
@@ -60,8 +67,9 @@ struct ViewLine {
     double radius = 0, a0 = 0, a1 = 0;
     std::vector<std::array<double, 2>> points;  // also a polyline for arcs
     double length = 0;
-    // The source: the model edge (sharp, smooth) or face (silhouette)
-    // object, 0 when the body has no model objects; its kernel tag.
+    // The source: the model edge (sharp, smooth) or face (silhouette,
+    // hatching, virtual intersection: the blend) object, 0 when the body
+    // has no model objects; its kernel tag.
     unsigned int source = 0;
     int kernel_source = 0;
     // For an edge: the range of the edge's own parameter this piece covers.

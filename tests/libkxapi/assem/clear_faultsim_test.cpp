@@ -185,9 +185,9 @@ int kx_clear_run_story() {
     const tag all[3] = {g_body_1, g_body_2, g_body_3};
     int mode = 0, n = 0;
     logical changed = 0;
-    KX_CLEAR_preferences_t p{};
-    KX_CLEAR_results_t r{};
-    KX_CLEAR_interf_data_t d{};
+    KX_CLEAR_preferences p{};
+    KX_CLEAR_results r{};
+    KX_CLEAR_interf_data d{};
     STEP(KX_CLEAR_create_dataset(g_top, "RUN", &ds));
     STEP(KX_CLEAR_set_obj_list(ds, 1, 2, 3, all));
     STEP(KX_CLEAR_set_analysis_mode(ds, 3));
@@ -214,9 +214,9 @@ int kx_newclear_run_story() {
     const tag all[3] = {g_body_1, g_body_2, g_body_3};
     int mode = 0, n = 0;
     logical changed = 0;
-    KX_CLEAR_preferences_t p{};
-    KX_CLEAR_results_t r{};
-    KX_CLEAR_interf_data_t d{};
+    KX_CLEAR_preferences p{};
+    KX_CLEAR_results r{};
+    KX_CLEAR_interf_data d{};
     STEP(KX_NEWCLEAR_create_dataset(g_top, "RUN1", &ds));
     STEP(KX_NEWCLEAR_set_obj_list(ds, 1, 2, 3, all));
     STEP(KX_NEWCLEAR_set_analysis_mode(ds, 3));
@@ -243,9 +243,9 @@ int kx_oldclear_run_story() {
     const tag all[3] = {g_body_1, g_body_2, g_body_3};
     int mode = 0, n = 0;
     logical changed = 0;
-    KX_CLEAR_preferences_t p{};
-    KX_CLEAR_results_t r{};
-    KX_CLEAR_interf_data_t d{};
+    KX_CLEAR_preferences p{};
+    KX_CLEAR_results r{};
+    KX_CLEAR_interf_data d{};
     STEP(KX_OLDCLEAR_create_dataset(g_top, "RUN2", &ds));
     STEP(KX_OLDCLEAR_set_obj_list(ds, 1, 2, 3, all));
     STEP(KX_OLDCLEAR_set_analysis_mode(ds, 3));

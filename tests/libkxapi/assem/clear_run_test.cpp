@@ -58,13 +58,13 @@ protected:
         ASSERT_EQ(KX_MODL_create_exp_tag(assignment, &e), 0);
         ASSERT_EQ(KX_CLEAR_set_default_clear_zone(ds, e), 0);
     }
-    static KX_CLEAR_interf_data_t data_of(tag ds, tag a, tag b) {
-        KX_CLEAR_interf_data_t d{};
+    static KX_CLEAR_interf_data data_of(tag ds, tag a, tag b) {
+        KX_CLEAR_interf_data d{};
         EXPECT_EQ(KX_CLEAR_ask_interf_data(ds, a, b, &d), 0);
         return d;
     }
     static std::array<int, 25> results(tag ds) {
-        KX_CLEAR_results_t r{};
+        KX_CLEAR_results r{};
         EXPECT_EQ(KX_CLEAR_ask_results(ds, &r), 0);
         std::array<int, 25> out{};
         std::copy(std::begin(r.words), std::end(r.words), out.begin());
@@ -133,7 +133,7 @@ TEST_F(ClearRunTest, TheKindsOfInterferenceInClosedFormAndAsTheKernelAnswers) {
         const tag ds = dataset(shapes_, name.c_str(), {a, b});
         if (c.zone) set_default_zone(ds, c.zone);
         ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
-        KX_CLEAR_interf_data_t d = data_of(ds, a, b);
+        KX_CLEAR_interf_data d = data_of(ds, a, b);
         EXPECT_EQ(d.interf_type, c.kind);
         const auto r = results(ds);
         EXPECT_EQ(r[1], 1);  // one pair
@@ -167,7 +167,7 @@ TEST_F(ClearRunTest, WithSavingOnTheCommonBodyLiesOnTheChosenLayerInItsColour) {
     shapes_part();
     const tag a = block_body({0, 0, 0}, {10, 10, 10}), b = block_body({8, 0, 0}, {10, 10, 10});
     const tag ds = dataset(shapes_, "SAVED", {a, b});
-    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_preferences p{};
     ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &p), 0);
     p.save_interf = 1;
     p.layer = 57;
@@ -176,7 +176,7 @@ TEST_F(ClearRunTest, WithSavingOnTheCommonBodyLiesOnTheChosenLayerInItsColour) {
     p.color_3 = 56;
     ASSERT_EQ(KX_CLEAR_set_preferences(ds, p), 0);
     ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
-    KX_CLEAR_interf_data_t d = data_of(ds, a, b);
+    KX_CLEAR_interf_data d = data_of(ds, a, b);
     ASSERT_EQ(d.interf_type, KX_CLEAR_HARD_INTERFERENCE);
     ASSERT_NE(d.interf_items, 0);
     const tag kept = static_cast<tag>(d.interf_items);
@@ -252,7 +252,7 @@ TEST_F(ClearAssemblyTest, OccurrencesTwoLevelsDownAnswerAtTheirComposedPlaces) {
     ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
     EXPECT_EQ(found(ds), (std::set<int>{9, 105, 205}));
     for (const auto& [a, b] : walk(ds)) {
-        const KX_CLEAR_interf_data_t d = data_of(ds, a, b);
+        const KX_CLEAR_interf_data d = data_of(ds, a, b);
         EXPECT_EQ(d.interf_type, KX_CLEAR_HARD_INTERFERENCE);
         if (std::lround(d.point_1[1]) != 9) continue;
         // MID's cubes: x in [-10, 0], y in [8, 10], z in [50, 60] in TOP.
@@ -349,7 +349,7 @@ TEST_F(ClearAssemblyTest, ARepositionedComponentsPairIsChangedAtTheNextRun) {
     EXPECT_EQ(r[11], 0);  // none new
     EXPECT_EQ(r[12], 1);  // one changed
     // Now 3 x 10 x 10 in common.
-    const KX_CLEAR_interf_data_t d = data_of(ds, cubes.first, cubes.second);
+    const KX_CLEAR_interf_data d = data_of(ds, cubes.first, cubes.second);
     EXPECT_NEAR(d.point_1[0], 8.5, 1e-9);
 }
 
@@ -388,7 +388,7 @@ TEST_F(ClearAssemblyTest, AProgramWalksReadsAnnotatesAndDeletesThePairs) {
     ASSERT_EQ(KX_CLEAR_delete_interf(ds, pairs[1].first, pairs[1].second), 0);
     EXPECT_EQ(walk(ds), (std::vector<std::pair<tag, tag>>{pairs[0], pairs[2]}));
     // A pair that no longer interferes: kind 0, the caller's points and text as they were.
-    KX_CLEAR_interf_data_t d{};
+    KX_CLEAR_interf_data d{};
     d.interf_type = 9;
     d.interf_flag = 1;
     d.interf_count = 9;
@@ -409,7 +409,7 @@ TEST_F(ClearRunTest, ResultsBeforeAnyRunAndARunOverADeletedBody) {
     const tag a = block_body({0, 0, 0}, {10, 10, 10}), b = block_body({8, 0, 0}, {10, 10, 10});
     const tag c = block_body({30, 0, 0}, {10, 10, 10});
     const tag ds = dataset(shapes_, "FAILS", {a, b, c});
-    KX_CLEAR_results_t r{};
+    KX_CLEAR_results r{};
     r.words[3] = 42;
     EXPECT_EQ(KX_CLEAR_ask_results(ds, &r), KX_CLEAR_ERR_NO_RESULTS);
     EXPECT_EQ(r.words[3], 42);  // untouched
@@ -433,21 +433,21 @@ TEST_F(ClearRunTest, ModesPreferencesAndTheirLimits) {
     ASSERT_EQ(KX_CLEAR_ask_analysis_mode(ds, &mode), 0);
     EXPECT_EQ(mode, 1);
     for (int bad : {0, 4, 5, 7, 12}) EXPECT_EQ(KX_CLEAR_set_analysis_mode(ds, bad), KX_CLEAR_ERR_BAD_MODE) << bad;
-    KX_CLEAR_preferences_t p{};
+    KX_CLEAR_preferences p{};
     ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &p), 0);
     p.flags = KX_CLEAR_KEEP_TEXTS | KX_CLEAR_FIRST_ONLY;
     ASSERT_EQ(KX_CLEAR_set_preferences(ds, p), 0);
     ASSERT_EQ(KX_CLEAR_set_analysis_mode(ds, 11), 0);
-    KX_CLEAR_preferences_t q{};
+    KX_CLEAR_preferences q{};
     ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &q), 0);
     EXPECT_EQ(q.flags, KX_CLEAR_KEEP_TEXTS | KX_CLEAR_FIRST_ONLY);  // the mode kept the flags
     const int colours = UICO_ask_color_count();
     struct Bad {
         const char* what;
-        KX_CLEAR_preferences_t p;
+        KX_CLEAR_preferences p;
         int code;
     };
-    const KX_CLEAR_preferences_t ok{0, 1, 256, colours - 1, 0, colours - 1};
+    const KX_CLEAR_preferences ok{0, 1, 256, colours - 1, 0, colours - 1};
     const Bad cases[] = {
         {"the limits", ok, 0},
         {"flags 4", {4, 1, 256, 0, 0, 0}, KX_CLEAR_ERR_BAD_FLAGS},
@@ -459,12 +459,12 @@ TEST_F(ClearRunTest, ModesPreferencesAndTheirLimits) {
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
-        KX_CLEAR_preferences_t before{};
+        KX_CLEAR_preferences before{};
         ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &before), 0);
         EXPECT_EQ(KX_CLEAR_set_preferences(ds, c.p), c.code);
-        KX_CLEAR_preferences_t after{};
+        KX_CLEAR_preferences after{};
         ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &after), 0);
-        const KX_CLEAR_preferences_t& expect = c.code == 0 ? c.p : before;
+        const KX_CLEAR_preferences& expect = c.code == 0 ? c.p : before;
         EXPECT_EQ(after.flags, expect.flags);
         EXPECT_EQ(after.layer, expect.layer);
         EXPECT_EQ(after.color_1, expect.color_1);
@@ -480,14 +480,14 @@ TEST_F(ClearRunTest, AFailedSettingOrRunLeavesNothingHalfDone) {
     shapes_part();
     const tag a = block_body({0, 0, 0}, {10, 10, 10}), b = block_body({8, 0, 0}, {10, 10, 10});
     const tag ds = dataset(shapes_, "HALF", {a, b});
-    KX_CLEAR_preferences_t before{};
+    KX_CLEAR_preferences before{};
     ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &before), 0);
     host::control::raise_on("CLEAR_set_preferences", HOST_ERR_BAD_ARGUMENT, 1);
-    KX_CLEAR_preferences_t p = before;
+    KX_CLEAR_preferences p = before;
     p.layer = 99;
     p.flags = KX_CLEAR_NO_ZONES;
     EXPECT_EQ(KX_CLEAR_set_preferences(ds, p), HOST_ERR_BAD_ARGUMENT);
-    KX_CLEAR_preferences_t after{};
+    KX_CLEAR_preferences after{};
     ASSERT_EQ(KX_CLEAR_ask_preferences(ds, &after), 0);
     EXPECT_EQ(after.layer, before.layer);
     EXPECT_EQ(after.flags, before.flags);
@@ -524,7 +524,7 @@ TEST_F(ClearRunTest, TheExtraArgumentGoesToTheCurrentEngineOnly) {
         host::control::clear_journal();
         int count = 0;
         tag x = NULL_TAG, y = NULL_TAG;
-        KX_CLEAR_interf_data_t d{};
+        KX_CLEAR_interf_data d{};
         ASSERT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
         ASSERT_EQ(KX_CLEAR_count_interferences(ds, &count), 0);
         ASSERT_EQ(KX_CLEAR_ask_next_interf(ds, &x, &y), 0);

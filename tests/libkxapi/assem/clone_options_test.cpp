@@ -80,6 +80,13 @@ TEST_F(CloneOptionsTest, SettingsRoundTripThroughTheHost) {
         ASSERT_NE(out, nullptr) << s.what;
         EXPECT_EQ(std::string(out), value) << s.what;
         KX_free(out);
+        // A null is no text: refused, and the value set stays.
+        EXPECT_EQ(s.set(nullptr), KX_ERR_BAD_PARAM_1) << s.what;
+        EXPECT_EQ(s.ask(nullptr), KX_ERR_BAD_PARAM_1) << s.what;
+        ASSERT_EQ(s.ask(&out), 0) << s.what;
+        ASSERT_NE(out, nullptr) << s.what;
+        EXPECT_EQ(std::string(out), value) << s.what;
+        KX_free(out);
     }
     const PartTextSetting part_texts[] = {
         {"item type", KX_CLONE_set_item_type, KX_CLONE_ask_item_type},
@@ -112,6 +119,10 @@ TEST_F(CloneOptionsTest, SettingsRoundTripThroughTheHost) {
         ASSERT_EQ(s.ask(&out), 0) << s.what;
         EXPECT_EQ(out, s.value) << s.what;
     }
+    // A default asked into no place is refused, not written through.
+    for (int (*ask)(int*) : {KX_CLONE_ask_def_action, KX_CLONE_ask_def_naming, KX_CLONE_ask_def_ci,
+                             KX_CLONE_ask_def_co})
+        EXPECT_EQ(ask(nullptr), KX_ERR_BAD_PARAM_1);
     // Out of range values are refused, not kept.
     EXPECT_EQ(KX_CLONE_set_def_action(5), ASSY_CLONE_ERR_BAD_DISPOSITION);
     EXPECT_EQ(KX_CLONE_set_def_naming(-1), ASSY_CLONE_ERR_BAD_NAMING);

@@ -276,6 +276,36 @@ TEST_F(CloneTest, DryRunNeedsALogAndCopiesNothing) {
     EXPECT_EQ(components_of(path("sub_08.prt")), (std::vector<std::string>{path("pin.prt"), path("block_09.prt")}));
 }
 
+// The log-file name is the interface's own, held apart from the operation:
+// set before any operation exists it is answered back, and the run from a
+// log (which makes its own operation) opens it in its perform step; only
+// terminate clears it.
+TEST_F(CloneTest, ALogFileNameSetWithoutAnOperationIsOpenedByTheRunFromALog) {
+    make_saved_assembly();
+    define_clone();
+    ASSERT_EQ(KX_CLONE_set_dryrun(1), 0);
+    ASSERT_EQ(KX_CLONE_set_logfile(path("clone.log").c_str()), 0);
+    ASSERT_EQ(KX_CLONE_perform_clone(nullptr), 0);
+    ASSERT_EQ(KX_CLONE_terminate(), 0);
+    char* held = reinterpret_cast<char*>(&held);
+    ASSERT_EQ(KX_CLONE_ask_logfile(&held), 0);
+    EXPECT_EQ(held, nullptr);
+    ASSERT_EQ(KX_CLONE_set_logfile(path("again.log").c_str()), 0);
+    ASSERT_EQ(KX_CLONE_ask_logfile(&held), 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::string(held), path("again.log"));
+    KX_free(held);
+    ASSERT_EQ(KX_CLONE_execute_log_file(1, path("clone.log").c_str(), {0, 0}), 0);
+    EXPECT_EQ(components_of(path("top_07.prt")), (std::vector<std::string>{path("sub_08.prt"), path("block_09.prt")}));
+    const std::string again = bytes_of(path("again.log"));
+    EXPECT_EQ(again.rfind("KXCLONE\t1\n", 0), 0u);
+    EXPECT_NE(again.find("NEWNAME\t" + path("sub_08.prt")), std::string::npos);
+    ASSERT_EQ(KX_CLONE_terminate(), 0);
+    held = reinterpret_cast<char*>(&held);
+    ASSERT_EQ(KX_CLONE_ask_logfile(&held), 0);
+    EXPECT_EQ(held, nullptr);
+}
+
 TEST_F(CloneTest, LogThatDoesNotParseNamesItsLineAndClonesNothing) {
     make_saved_assembly();
     std::ofstream(path("bad.log")) << "KXCLONE\t1\nCLASS\t1\nWHAT\tnow\nEND\n";
@@ -346,6 +376,41 @@ TEST_F(CloneTest, CreateLogFileClonesByTheAutoTranslationRoutine) {
     EXPECT_EQ(std::string(held), path("ct.log"));
     KX_free(held);
     EXPECT_EQ(KX_CLONE_initialise(1), 3025004);
+    expect_originals_unchanged();
+}
+
+// Without a defaults record, an assembly or a log file the composites
+// refuse that argument before they make an operation: nothing is defined,
+// held or written, and a call with every argument then runs from the start.
+TEST_F(CloneTest, CreateLogFileWithoutDefaultsIsRefusedBeforeAnything) {
+    make_saved_assembly();
+    originals();
+    const std::string top = path("top.prt"), log = path("n.log");
+    clone_defaults given{ASSY_CLONE_DISP_CLONE, ASSY_CLONE_NAMING_TRANSLATE, nullptr};
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+        int code;
+    } rows[] = {
+        {"no assembly", [&] { return KX_CLONE_create_log_file(1, nullptr, log.c_str(), &given); }, KX_ERR_BAD_PARAM_2},
+        {"no log file", [&] { return KX_CLONE_create_log_file(1, top.c_str(), nullptr, &given); }, KX_ERR_BAD_PARAM_3},
+        {"no defaults", [&] { return KX_CLONE_create_log_file(1, top.c_str(), log.c_str(), nullptr); },
+         KX_ERR_BAD_PARAM_4},
+        {"no log to run", [&] { return KX_CLONE_execute_log_file(1, nullptr, clone_continue_flags{1, 1}); },
+         KX_ERR_BAD_PARAM_2},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.call(), r.code) << r.what;
+        EXPECT_EQ(KX_CLONE_initialise(1), 0) << r.what;  // no operation was made (else 3025004)
+        ASSERT_EQ(KX_CLONE_terminate(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("n.log")));
+    ASSERT_EQ(ASSY_clone_set_auto_trans_fn(prefix_ct), 0);
+    clone_defaults d{ASSY_CLONE_DISP_CLONE, ASSY_CLONE_NAMING_TRANSLATE, nullptr};
+    const int st = KX_CLONE_create_log_file(1, path("top.prt").c_str(), path("n.log").c_str(), &d);
+    ASSY_clone_set_auto_trans_fn(nullptr);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(std::filesystem::exists(path("n.log")));
     expect_originals_unchanged();
 }
 

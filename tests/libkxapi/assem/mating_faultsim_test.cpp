@@ -67,12 +67,12 @@ void model() {
 
 int expect(bool ok) { return ok ? 0 : 1; }
 
-KX_ASSEM_mc_data_t corner() {
-    KX_ASSEM_mc_data_t d{};
+KX_ASSEM_mc_data corner() {
+    KX_ASSEM_mc_data d{};
     d.mated_instance = g_brick_inst;
     d.num_constraints = 3;
     for (int axis = 0; axis < 3; ++axis) {
-        KX_ASSEM_mc_constraint_t& c = d.constraints[axis];
+        KX_ASSEM_mc_constraint& c = d.constraints[axis];
         c.mate_type = MC_MATE;
         c.from_type = MC_GEOM_PLANE;
         c.from_object = g_faces[axis];
@@ -89,14 +89,14 @@ KX_ASSEM_mc_data_t corner() {
 
 int mates() {
     STEP(KX_initialize());
-    KX_ASSEM_mc_data_t d = corner();
+    KX_ASSEM_mc_data d = corner();
     int structure = -1, detail = -1, result = -1;
     if (int st = faultsim::step("KX_ASSEM_check_mc_structure", [&] {
             const int s = KX_ASSEM_check_mc_structure(&d, &structure, &detail);
             return s != 0 ? s : expect(structure == 0);
         }))
         return st;
-    KX_ASSEM_mc_solve_data_t sd{};
+    KX_ASSEM_mc_solve_data sd{};
     double t[16];
     if (int st = faultsim::step("KX_ASSEM_solve_mc", [&] {
             const int s = KX_ASSEM_solve_mc(&d, &result, &sd, t);
@@ -109,7 +109,7 @@ int mates() {
         }))
         return st;
     logical has = false;
-    KX_ASSEM_mc_data_t back{};
+    KX_ASSEM_mc_data back{};
     const int st_read = faultsim::step("KX_ASSEM_ask_mc_data_of_compnt", [&] {
         const int s = KX_ASSEM_ask_mc_data_of_compnt(g_brick_occ, &has, &back);
         return s != 0 ? s : expect(has && back.num_constraints == 3);

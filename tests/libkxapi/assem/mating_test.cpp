@@ -119,9 +119,9 @@ protected:
     }
     static tag cylinder(tag part, double r) { return face(part, {KX_MODL_FACE_CYLINDER, {0, 0, 0}, r, 0, 0}); }
 
-    static KX_ASSEM_mc_constraint_t constraint(int kind, int from_type, tag from, tag from_occ, int to_type, tag to,
+    static KX_ASSEM_mc_constraint constraint(int kind, int from_type, tag from, tag from_occ, int to_type, tag to,
                                                tag to_occ) {
-        KX_ASSEM_mc_constraint_t c{};
+        KX_ASSEM_mc_constraint c{};
         c.mate_type = static_cast<unsigned char>(kind);
         c.from_type = static_cast<unsigned char>(from_type);
         c.from_object = from;
@@ -133,8 +133,8 @@ protected:
     }
 
     // Align the peg's shank with the hole, mate its shoulder on the top.
-    KX_ASSEM_mc_data_t peg_in_hole() {
-        KX_ASSEM_mc_data_t d{};
+    KX_ASSEM_mc_data peg_in_hole() {
+        KX_ASSEM_mc_data d{};
         d.mated_instance = peg_inst_;
         d.constraints[0] = constraint(MC_ALIGN, MC_GEOM_CYLINDER, cylinder(peg_, 5), peg_occ_, MC_GEOM_CYLINDER,
                                       cylinder(hole_, 5), hole_occ_);
@@ -143,12 +143,12 @@ protected:
         d.num_constraints = 2;
         return d;
     }
-    KX_ASSEM_mc_constraint_t brick_to_datum(int kind, int axis, double sign, double at, tag datum) {
+    KX_ASSEM_mc_constraint brick_to_datum(int kind, int axis, double sign, double at, tag datum) {
         return constraint(kind, MC_GEOM_PLANE, plane(brick_, axis, sign, at), brick_occ_, MC_GEOM_DATUM_PLANE, datum,
                           NULL_TAG);
     }
-    KX_ASSEM_mc_data_t brick(std::vector<KX_ASSEM_mc_constraint_t> cs) {
-        KX_ASSEM_mc_data_t d{};
+    KX_ASSEM_mc_data brick(std::vector<KX_ASSEM_mc_constraint> cs) {
+        KX_ASSEM_mc_data d{};
         d.mated_instance = brick_inst_;
         for (std::size_t i = 0; i < cs.size(); ++i) d.constraints[i] = cs[i];
         d.num_constraints = static_cast<int>(cs.size());
@@ -167,7 +167,7 @@ protected:
     static void apply_motion(const double t[16], const double p[3], double out[3]) {
         for (int i = 0; i < 3; ++i) out[i] = t[4 * i] * p[0] + t[4 * i + 1] * p[1] + t[4 * i + 2] * p[2] + t[4 * i + 3];
     }
-    static void free_texts(KX_ASSEM_mc_data_t& d) {
+    static void free_texts(KX_ASSEM_mc_data& d) {
         KX_free(d.mc_text);
         for (int i = 0; i < d.num_constraints; ++i) KX_free(d.constraints[i].constraint_text);
     }
@@ -186,9 +186,9 @@ protected:
 };
 
 TEST_F(MatingTest, PegInHoleSolvesToItsClosedFormPlaceAndMovesWhenApplied) {
-    KX_ASSEM_mc_data_t d = peg_in_hole();
+    KX_ASSEM_mc_data d = peg_in_hole();
     int result = -1;
-    KX_ASSEM_mc_solve_data_t sd{};
+    KX_ASSEM_mc_solve_data sd{};
     double t[16];
     ASSERT_EQ(KX_ASSEM_solve_mc(&d, &result, &sd, t), 0);
     EXPECT_EQ(result, 0);
@@ -209,7 +209,7 @@ TEST_F(MatingTest, PegInHoleSolvesToItsClosedFormPlaceAndMovesWhenApplied) {
 
     // Solving stored nothing; applying stores it and moves the peg.
     logical has = true;
-    KX_ASSEM_mc_data_t back{};
+    KX_ASSEM_mc_data back{};
     ASSERT_EQ(KX_ASSEM_ask_mc_data_of_compnt(peg_occ_, &has, &back), 0);
     EXPECT_FALSE(has);
     int structure = -1;
@@ -257,10 +257,10 @@ TEST_F(MatingOutcomes, BrickCasesGiveTheirOutcomesAndFreedoms) {
     ASSERT_EQ(KX_MODL_create_exp("p1=10"), 0);
     struct Row {
         std::string name;
-        std::vector<KX_ASSEM_mc_constraint_t> cs;
+        std::vector<KX_ASSEM_mc_constraint> cs;
         int result, count_1, count_2;
     };
-    KX_ASSEM_mc_constraint_t distance = brick_to_datum(MC_DISTANCE, 2, -1, 0, dz0());
+    KX_ASSEM_mc_constraint distance = brick_to_datum(MC_DISTANCE, 2, -1, 0, dz0());
     distance.constraint_text = const_cast<char*>("p1 + 2");
     distance.constraint_text_given = true;
     const std::vector<Row> rows = {
@@ -275,9 +275,9 @@ TEST_F(MatingOutcomes, BrickCasesGiveTheirOutcomesAndFreedoms) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        KX_ASSEM_mc_data_t d = brick(r.cs);
+        KX_ASSEM_mc_data d = brick(r.cs);
         int result = -1;
-        KX_ASSEM_mc_solve_data_t sd{};
+        KX_ASSEM_mc_solve_data sd{};
         double t[16];
         ASSERT_EQ(KX_ASSEM_solve_mc(&d, &result, &sd, t), 0);
         EXPECT_EQ(result, r.result);
@@ -296,7 +296,7 @@ TEST_F(MatingOutcomes, BrickCasesGiveTheirOutcomesAndFreedoms) {
         }
     }
     // Applied, the corner puts the brick in the first octant's corner.
-    KX_ASSEM_mc_data_t corner = brick(rows[0].cs);
+    KX_ASSEM_mc_data corner = brick(rows[0].cs);
     int structure = -1, result = -1;
     ASSERT_EQ(KX_ASSEM_apply_mc_data(&corner, &structure, &result), 0);
     EXPECT_EQ(result, 0);
@@ -304,7 +304,7 @@ TEST_F(MatingOutcomes, BrickCasesGiveTheirOutcomesAndFreedoms) {
     body_box(brick_occ_, box);
     expect_box(box, {0, 0, 0, 20, 30, 40});
     // An inconsistent condition is reported, and nothing is stored.
-    KX_ASSEM_mc_data_t thick = brick(rows[1].cs);
+    KX_ASSEM_mc_data thick = brick(rows[1].cs);
     logical deleted = false;
     ASSERT_EQ(KX_ASSEM_delete_mc(brick_occ_, &deleted), 0);
     EXPECT_TRUE(deleted);
@@ -317,32 +317,32 @@ TEST_F(MatingOutcomes, BrickCasesGiveTheirOutcomesAndFreedoms) {
 TEST_F(MatingTest, StructureFaultsNameTheirConstraint) {
     struct Row {
         std::string name;
-        std::function<void(KX_ASSEM_mc_data_t&)> spoil;
+        std::function<void(KX_ASSEM_mc_data&)> spoil;
         int status, detail;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Row> rows = {
-        {"sound", [](KX_ASSEM_mc_data_t&) {}, MC_STRUCT_OK, 0},
-        {"no constraints", [](KX_ASSEM_mc_data_t& d) { d.num_constraints = 0; }, MC_STRUCT_NO_CONSTRAINTS, -1},
-        {"no object", [](KX_ASSEM_mc_data_t& d) { d.constraints[1].to_object = NULL_TAG; }, MC_STRUCT_NO_OBJECT, 1},
+        {"sound", [](KX_ASSEM_mc_data&) {}, MC_STRUCT_OK, 0},
+        {"no constraints", [](KX_ASSEM_mc_data& d) { d.num_constraints = 0; }, MC_STRUCT_NO_CONSTRAINTS, -1},
+        {"no object", [](KX_ASSEM_mc_data& d) { d.constraints[1].to_object = NULL_TAG; }, MC_STRUCT_NO_OBJECT, 1},
         {"from outside the peg",
-         [&](KX_ASSEM_mc_data_t& d) {
+         [&](KX_ASSEM_mc_data& d) {
              d.constraints[1].from_object = plane(hole_, 2, 1, 20);
              d.constraints[1].from_part_occ = hole_occ_;
          },
          MC_STRUCT_FROM_OUTSIDE, 1},
         {"to inside the peg",
-         [&](KX_ASSEM_mc_data_t& d) {
+         [&](KX_ASSEM_mc_data& d) {
              d.constraints[0].to_object = cylinder(peg_, 8);
              d.constraints[0].to_part_occ = peg_occ_;
          },
          MC_STRUCT_TO_INSIDE, 0},
-        {"a face as a point", [](KX_ASSEM_mc_data_t& d) { d.constraints[1].from_type = MC_GEOM_POINT; },
+        {"a face as a point", [](KX_ASSEM_mc_data& d) { d.constraints[1].from_type = MC_GEOM_POINT; },
          MC_STRUCT_BAD_GEOMETRY, 1},
         {"a tangent plane where no help point goes",
-         [](KX_ASSEM_mc_data_t& d) { d.constraints[1].from_type = MC_GEOM_FREE_FORM; }, MC_STRUCT_BAD_GEOMETRY, 1},
+         [](KX_ASSEM_mc_data& d) { d.constraints[1].from_type = MC_GEOM_FREE_FORM; }, MC_STRUCT_BAD_GEOMETRY, 1},
         {"a help point of no value",
-         [&](KX_ASSEM_mc_data_t& d) {
+         [&](KX_ASSEM_mc_data& d) {
              d.constraints[1].mate_type = MC_PARALLEL;
              d.constraints[1].from_type = MC_GEOM_FREE_FORM;
              d.constraints[1].help_points = 1;
@@ -350,17 +350,17 @@ TEST_F(MatingTest, StructureFaultsNameTheirConstraint) {
          },
          MC_STRUCT_BAD_GEOMETRY, 1},
         {"a text that does not evaluate",
-         [](KX_ASSEM_mc_data_t& d) {
+         [](KX_ASSEM_mc_data& d) {
              d.constraints[1].mate_type = MC_DISTANCE;
              d.constraints[1].constraint_text = const_cast<char*>("nosuch + 1");
              d.constraints[1].constraint_text_given = true;
          },
          MC_STRUCT_BAD_GEOMETRY, 1},
-        {"an unknown kind", [](KX_ASSEM_mc_data_t& d) { d.constraints[0].mate_type = 42; }, MC_STRUCT_BAD_GEOMETRY, 0},
+        {"an unknown kind", [](KX_ASSEM_mc_data& d) { d.constraints[0].mate_type = 42; }, MC_STRUCT_BAD_GEOMETRY, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        KX_ASSEM_mc_data_t d = peg_in_hole();
+        KX_ASSEM_mc_data d = peg_in_hole();
         r.spoil(d);
         int status = -7, detail = -7;
         ASSERT_EQ(KX_ASSEM_check_mc_structure(&d, &status, &detail), 0);
@@ -390,20 +390,20 @@ TEST_F(MatingTest, SecondObjectsAndHelpPointsReachTheHostAsTheKindSays) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        KX_ASSEM_mc_constraint_t c = brick_to_datum(r.kind, 0, -1, 0, dx0_);
+        KX_ASSEM_mc_constraint c = brick_to_datum(r.kind, 0, -1, 0, dx0_);
         c.sub_type = static_cast<unsigned char>(r.sub);
         c.second_from_type = MC_GEOM_PLANE;
         c.second_from_object = plane(brick_, 0, 1, 20);
         c.second_from_part_occ = brick_occ_;
         c.second_to_type = MC_GEOM_DATUM_PLANE;
         c.second_to_object = r.kind == MC_CENTRE ? dx30_ : dz0_;
-        KX_ASSEM_mc_data_t d = brick({c});
+        KX_ASSEM_mc_data d = brick({c});
         int structure = -1;
         ASSERT_EQ(KX_ASSEM_create_suppressed_mc(&d, &structure), 0);
         ASSERT_EQ(structure, 0);
         EXPECT_TRUE(d.suppressed);
         logical has = false;
-        KX_ASSEM_mc_data_t back{};
+        KX_ASSEM_mc_data back{};
         ASSERT_EQ(KX_ASSEM_ask_mc_data_of_compnt(brick_inst_, &has, &back), 0);
         ASSERT_TRUE(has);
         EXPECT_TRUE(back.suppressed);
@@ -421,23 +421,23 @@ TEST_F(MatingTest, SecondObjectsAndHelpPointsReachTheHostAsTheKindSays) {
     // pass none.
     struct HelpRow {
         std::string name;
-        KX_ASSEM_mc_constraint_t c;
+        KX_ASSEM_mc_constraint c;
         unsigned char bits;
         bool asked;
     };
-    KX_ASSEM_mc_constraint_t free_form = brick_to_datum(MC_PARALLEL, 0, -1, 0, dx0_);
+    KX_ASSEM_mc_constraint free_form = brick_to_datum(MC_PARALLEL, 0, -1, 0, dx0_);
     free_form.from_type = MC_GEOM_FREE_FORM;
     free_form.from_help_point[0] = free_form.from_help_point[1] = free_form.from_help_point[2] = 7;
-    KX_ASSEM_mc_constraint_t tangent =
+    KX_ASSEM_mc_constraint tangent =
         constraint(MC_TANGENT, MC_GEOM_CYLINDER, cylinder(peg_, 5), peg_occ_, MC_GEOM_PLANE, plane(hole_, 2, 1, 20),
                    hole_occ_);
-    KX_ASSEM_mc_constraint_t mate = brick_to_datum(MC_MATE, 0, -1, 0, dx0_);
+    KX_ASSEM_mc_constraint mate = brick_to_datum(MC_MATE, 0, -1, 0, dx0_);
     mate.help_points = 3;
     const std::vector<HelpRow> helps = {
         {"free-form face", free_form, 1, false}, {"tangent cylinder", tangent, 1, true}, {"mate", mate, 0, false}};
     for (const HelpRow& h : helps) {
         SCOPED_TRACE(h.name);
-        KX_ASSEM_mc_data_t d{};
+        KX_ASSEM_mc_data d{};
         d.mated_instance = h.c.from_part_occ == peg_occ_ ? peg_inst_ : brick_inst_;
         d.constraints[0] = h.c;
         d.num_constraints = 1;
@@ -447,7 +447,7 @@ TEST_F(MatingTest, SecondObjectsAndHelpPointsReachTheHostAsTheKindSays) {
         ASSERT_EQ(structure, 0);
         EXPECT_EQ(host::control::call_count("MC_geom_type_has_help_point") > 0, h.asked);
         logical has = false;
-        KX_ASSEM_mc_data_t back{};
+        KX_ASSEM_mc_data back{};
         ASSERT_EQ(KX_ASSEM_ask_mc_data_of_compnt(d.mated_instance, &has, &back), 0);
         EXPECT_EQ(back.constraints[0].help_points, h.bits);
         if (h.bits & 1) {
@@ -466,9 +466,9 @@ TEST_F(MatingTest, TheHostsOutcomesMapToTheSolveResult) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.outcome);
         host::control::give_outputs("ASSY_process_mating_list", {r.outcome});
-        KX_ASSEM_mc_data_t d = peg_in_hole();
+        KX_ASSEM_mc_data d = peg_in_hole();
         int result = -5;
-        KX_ASSEM_mc_solve_data_t sd{};
+        KX_ASSEM_mc_solve_data sd{};
         sd.count_1 = sd.count_2 = 9;
         double t[16] = {};
         EXPECT_EQ(KX_ASSEM_solve_mc(&d, &result, &sd, t), r.status);
@@ -480,11 +480,11 @@ TEST_F(MatingTest, TheHostsOutcomesMapToTheSolveResult) {
     }
     host::control::clear_scripts();
     // A suppressed record is not solved: result 0, outputs untouched.
-    KX_ASSEM_mc_data_t d = peg_in_hole();
+    KX_ASSEM_mc_data d = peg_in_hole();
     d.suppressed = true;
     host::control::clear_journal();
     int result = -5;
-    KX_ASSEM_mc_solve_data_t sd{};
+    KX_ASSEM_mc_solve_data sd{};
     sd.count_1 = 9;
     double t[16];
     t[0] = 42;
@@ -496,12 +496,12 @@ TEST_F(MatingTest, TheHostsOutcomesMapToTheSolveResult) {
 }
 
 TEST_F(MatingTest, BadArgumentsAreRefusedBeforeAnyHostCall) {
-    KX_ASSEM_mc_data_t d = peg_in_hole();
-    KX_ASSEM_mc_data_t eleven = d, negative = d;
+    KX_ASSEM_mc_data d = peg_in_hole();
+    KX_ASSEM_mc_data eleven = d, negative = d;
     eleven.num_constraints = 11;
     negative.num_constraints = -1;
     int a = 0, b = 0;
-    KX_ASSEM_mc_solve_data_t sd{};
+    KX_ASSEM_mc_solve_data sd{};
     double t[16];
     logical l = false;
     tag* occs = nullptr;
@@ -533,7 +533,7 @@ TEST_F(MatingTest, BadArgumentsAreRefusedBeforeAnyHostCall) {
 }
 
 TEST_F(MatingTest, SuppressDeleteSaveReopenAndUndoKeepTheCondition) {
-    KX_ASSEM_mc_data_t d = peg_in_hole();
+    KX_ASSEM_mc_data d = peg_in_hole();
     d.mc_text = const_cast<char*>("peg seat");
     d.mc_text_given = true;
     d.constraints[1].constraint_text = const_cast<char*>("shoulder");
@@ -545,7 +545,7 @@ TEST_F(MatingTest, SuppressDeleteSaveReopenAndUndoKeepTheCondition) {
     // Suppressed: kept, not solved.
     ASSERT_EQ(KX_ASSEM_suppress_mc(peg_occ_, true), 0);
     logical has = false;
-    KX_ASSEM_mc_data_t back{};
+    KX_ASSEM_mc_data back{};
     ASSERT_EQ(KX_ASSEM_ask_mc_data_of_compnt(peg_inst_, &has, &back), 0);
     EXPECT_TRUE(back.suppressed);
     free_texts(back);
@@ -572,7 +572,7 @@ TEST_F(MatingTest, SuppressDeleteSaveReopenAndUndoKeepTheCondition) {
     back.suppressed = false;
     ASSERT_EQ(KX_ASSEM_check_mc_structure(&back, &status, &detail), 0);
     EXPECT_EQ(status, 0);
-    KX_ASSEM_mc_solve_data_t sd{};
+    KX_ASSEM_mc_solve_data sd{};
     double t[16];
     ASSERT_EQ(KX_ASSEM_solve_mc(&back, &result, &sd, t), 0);
     EXPECT_EQ(result, 0);

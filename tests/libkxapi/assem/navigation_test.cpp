@@ -17,6 +17,7 @@
 #include "host/apps/assembly/old_components.h"
 #include "host/base/services/error.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "kx_part.h"
@@ -426,6 +427,58 @@ TEST_F(NavigationTest, WorkOccurrenceQueries) {
     EXPECT_EQ(in, 1);
     EXPECT_EQ(KX_ASSEM_get_occ_in_work_occ(pin_occ, nullptr), KX_ERR_BAD_PARAM_2);
     EXPECT_EQ(KX_ASSEM_occ_is_in_work_part(pin_occ, nullptr), KX_ERR_BAD_PARAM_2);
+    // A tag of no object is refused as the host refuses it; the output
+    // stays cleared.
+    const tag removed = top_block_;
+    ASSERT_EQ(KX_ASSEM_remove_instance(removed), 0);
+    for (const tag t : {removed, tag{0xffffffffu}, tag{0x7fffffffu}}) {
+        out = 7;
+        in = 7;
+        EXPECT_EQ(KX_ASSEM_get_occ_in_work_occ(t, &out), HOST_ERR_DEAD_TAG) << t;
+        EXPECT_EQ(out, NULL_TAG) << t;
+        EXPECT_EQ(KX_ASSEM_occ_is_in_work_part(t, &in), HOST_ERR_DEAD_TAG) << t;
+        EXPECT_EQ(in, 0) << t;
+    }
+}
+
+// Asking about what holds no occurrences (a body, a tag of no object, no
+// name, no array) answers nothing and does not make the assembly tree.
+TEST_F(NavigationTest, QueriesOfWhatHoldsNoOccurrencesLeaveTheModel) {
+    make_leaves();  // BLOCK and PIN, no tree made yet
+    tag body = NULL_TAG;
+    for (tag t : host::objects::objects_of_part(pin_))
+        if (host::objects::find(t)->cls == OM_CLASS_RM_ENTITY && host::objects::find(t)->type == HOST_TYPE_SOLID)
+            body = t;
+    ASSERT_NE(body, NULL_TAG);
+    const tag gone = 0x7ffffff0u;
+    const auto before = host::control::model_state();
+    struct Row {
+        const char* what;
+        std::function<long long()> ask;
+    } rows[] = {
+        {"occs_of_entity without an array", [&] { return (long long)KX_ASSEM_ask_occs_of_entity(body, nullptr); }},
+        {"occs_of_part of a body", [&] {
+             tag* l = reinterpret_cast<tag*>(&body);
+             const int n = KX_ASSEM_ask_occs_of_part(NULL_TAG, body, &l);
+             return n + (l != nullptr ? 1000LL : 0LL);
+         }},
+        {"occs_of_part under a body", [&] {
+             tag* l = nullptr;
+             return (long long)KX_ASSEM_ask_occs_of_part(body, pin_, &l) + (l != nullptr ? 1000LL : 0LL);
+         }},
+        {"occs_of_part under no object", [&] {
+             tag* l = nullptr;
+             return (long long)KX_ASSEM_ask_occs_of_part(gone, pin_, &l) + (l != nullptr ? 1000LL : 0LL);
+         }},
+        {"part_occ_of_inst of a body", [&] { return (long long)KX_ASSEM_ask_part_occ_of_inst(NULL_TAG, body); }},
+        {"instance_of_name without a name", [&] { return (long long)KX_ASSEM_ask_instance_of_name(pin_, nullptr); }},
+        {"instance_of_name in a body", [&] { return (long long)KX_ASSEM_ask_instance_of_name(body, "PIN"); }},
+        {"cycle_ents_in_part_occ of a body", [&] { return (long long)KX_ASSEM_cycle_ents_in_part_occ(body, gone); }},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.ask(), 0) << r.what;
+        EXPECT_TRUE(host::control::model_state() == before) << r.what;
+    }
 }
 
 // ---- Dead, foreign and null tags in the light queries ----

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/base/services/error.h"
 #include "kx_brep.h"
@@ -365,6 +366,28 @@ TEST_F(BrepStates, ReleaseTopology) {
     const int face[] = {host::kernel::faces_of(bodies[0])[0]};
     EXPECT_EQ(KX_BREP_release_topology(1, face), KERNEL_ERR_WRONG_ENTITY);
     EXPECT_EQ(KX_BREP_release_topology(0, nullptr), 0);
+}
+
+// A negative count is refused with the count's code before the kernel is
+// asked or anything is handed out; a count of 0 is an empty request.
+TEST_F(BrepStates, NegativeCountsAreRefused) {
+    const int bodies[] = {block()};
+    host::control::clear_journal();
+    EXPECT_EQ(KX_BREP_release_topology(-1, bodies), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(host::control::call_count("PX_BREP_release_topology"), 0);
+    int n = 7, ns = 7;
+    brep_geometry* g = reinterpret_cast<brep_geometry*>(&n);
+    brep_state* s = reinterpret_cast<brep_state*>(&n);
+    EXPECT_EQ(KX_BREP_ask_geometry(-1, bodies, 0, &n, &g, &ns, &s), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(host::control::call_count("PX_BREP_ask_geometry"), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(g, nullptr);
+    EXPECT_EQ(ns, 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(KX_BREP_ask_geometry(0, bodies, 0, &n, &g, &ns, &s), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(ns, 0);
+    KX_BREP_free_geometry_data(n, g);
 }
 
 // Healing a sound block with a hole changes nothing of its topology and

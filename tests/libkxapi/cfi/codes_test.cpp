@@ -264,6 +264,44 @@ TEST_F(Codes, SwitchesAreAskedWithTheirCapitalsAsTheShortestAbbreviation) {
     }
 }
 
+// A missing output or text is refused with its place's code before the
+// host is asked, so nothing is read or written for it.
+TEST_F(Codes, MissingBuffersAreRefusedBeforeTheHostIsAsked) {
+    char buf[KX_CFI_FSPEC_BUFSIZE];
+    double d = 0;
+    const int when[2] = {0, 0};
+    struct Row {
+        const char* entry;
+        const char* host;
+        std::function<int()> call;
+        int expected;
+    } rows[] = {
+        {"uc4524 text", "CFI_write_line", [] { return uc4524(1, nullptr); }, 1105005},
+        {"uc4565 directory", "CFI_get_default_directory", [] { return uc4565(0, nullptr); }, 1105005},
+        {"uc4582 date", "CLOCK_jq_comp_to_string", [&] { return uc4582(when, nullptr, buf); }, 1105005},
+        {"uc4582 time", "CLOCK_jq_comp_to_string", [&] { return uc4582(when, buf, nullptr); }, 1105006},
+        {"uc4620 value", "ARG_get_switch", [] { return uc4620("Name", nullptr); }, 1105005},
+        {"uc4621 argument", "ARG_get_argument", [] { return uc4621(nullptr); }, 1105004},
+        {"uc4901 text", "nat004_", [] { return uc4901(nullptr); }, 1105004},
+        {"uc4606 first", "", [&] { return uc4606(nullptr, &d, &d); }, 1105004},
+        {"uc4606 second", "", [&] { return uc4606(&d, nullptr, &d); }, 1105005},
+        {"uc4606 third", "", [&] { return uc4606(&d, &d, nullptr); }, 1105006},
+        {"uc4602 value", "", [] { return uc4602(nullptr); }, 1105004},
+    };
+    for (const Row& r : rows) {
+        hc::clear_journal();
+        EXPECT_EQ(r.call(), r.expected) << r.entry;
+        if (*r.host) EXPECT_EQ(hc::call_count(r.host), 0) << r.entry;
+    }
+    // A refused uc4621 does not use up an argument.
+    const char* argv[] = {"prog", "one"};
+    uc4624(0, 2, const_cast<char**>(argv));
+    EXPECT_EQ(uc4621(nullptr), 1105004);
+    hc::clear_journal();
+    EXPECT_EQ(uc4621(buf), 1);
+    EXPECT_STREQ(buf, "one");
+}
+
 TEST_F(Codes, ArgumentsAreAskedInTurnAnsweredOrNot) {
     const char* argv[] = {"prog", "one", "two"};
     uc4624(0, 3, const_cast<char**>(argv));

@@ -384,6 +384,10 @@ TEST_F(Csys, MatrixOfObjects) {
     out = 9;
     EXPECT_EQ(KX_CSYS_ask_matrix_of_object(555555, &out), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(out, NULL_TAG);
+    // No place for the matrix: refused before the object is looked at.
+    ctl::clear_journal();
+    EXPECT_EQ(KX_CSYS_ask_matrix_of_object(m, nullptr), 1105005);
+    EXPECT_EQ(ctl::call_count("ES_ask_matrix_tag_of_entity"), 0);
 }
 
 constexpr double kHalfPiForTests = 1.5707963267948966;

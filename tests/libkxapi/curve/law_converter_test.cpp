@@ -89,7 +89,7 @@ TEST_F(LawConverterTest, EveryLawMethodRoundTrips) {
     const tag law_curve = line(0, 0, 0, 0, 5, 0);
     const tag base = line(0, 0, 0, 0, 0, 1);
     exp_named("end_b=1");  // method 5 edits it to 9
-    KX_MODL_law_point pts[2] = {{{8, 1, 0}, "7"}, {{2, 1, 0}, "5"}};
+    law_point pts[2] = {{{8, 1, 0}, "7"}, {{2, 1, 0}, "5"}};
     struct Row {
         int parm_method;
         int law_method;
@@ -111,7 +111,7 @@ TEST_F(LawConverterTest, EveryLawMethodRoundTrips) {
             in.u.curve.base_direction = base;
             in.u.curve.base_sense = -1;
         }
-        KX_MODL_spine_law sl{};
+        spine_law sl{};
         KX_MODL_parm parm{};
         parm.method = r.parm_method;
         if (r.parm_method == 1) {
@@ -145,10 +145,10 @@ TEST_F(LawConverterTest, EveryLawMethodRoundTrips) {
         KX_MODL_parm back{};
         ASSERT_EQ(run([&] { law::ask_law_parm_data(NULL_TAG, hl, &back); }), 0);
         ASSERT_EQ(back.method, r.parm_method);
-        const KX_MODL_law* out = r.parm_method == 1 ? &static_cast<KX_MODL_spine_law*>(back.u.law)->law
+        const KX_MODL_law* out = r.parm_method == 1 ? &static_cast<spine_law*>(back.u.law)->law
                                                     : static_cast<KX_MODL_law*>(back.u.law);
         if (r.parm_method == 1) {
-            const string_list& s = static_cast<KX_MODL_spine_law*>(back.u.law)->spine;
+            const string_list& s = static_cast<spine_law*>(back.u.law)->spine;
             ASSERT_EQ(s.count, 1);
             EXPECT_EQ(s.objects[0], spine_curve);
         }
@@ -183,7 +183,7 @@ TEST_F(LawConverterTest, EveryLawMethodRoundTrips) {
         }
         if (r.law_method == 3 || r.law_method == 4) SM_free(out->u.spine_points.points);
         if (r.law_method == 6) KX_MODL_free_string_list(&const_cast<KX_MODL_law*>(out)->u.curve.law_curve);
-        if (r.parm_method == 1) KX_MODL_free_string_list(&static_cast<KX_MODL_spine_law*>(back.u.law)->spine);
+        if (r.parm_method == 1) KX_MODL_free_string_list(&static_cast<spine_law*>(back.u.law)->spine);
         law::free_law_parm_data(&back);
         EXPECT_EQ(back.u.law, nullptr);
         law::free_host_law(hl);
@@ -223,7 +223,7 @@ TEST_F(LawConverterTest, BadLawsAndParametersAreRefused) {
     KX_MODL_law bad_curve{};
     bad_curve.method = 6;
     bad_curve.u.curve.law_curve = strings_of({l, far});  // two curves that do not meet
-    KX_MODL_spine_law bad_spine{};
+    spine_law bad_spine{};
     bad_spine.spine = strings_of({});
     bad_spine.spine.per_string[0] = 0;
     struct Row {
@@ -252,7 +252,7 @@ TEST_F(LawConverterTest, BadLawsAndParametersAreRefused) {
 
 TEST_F(LawConverterTest, ClosedSpineSeamPointsTakeStartThenEnd) {
     const tag circle = arc(0, 0, 10, 0, kTwoPi);
-    KX_MODL_law_point pts[3] = {{{10, 0, 0}, "1"}, {{0, 10, 0}, "2"}, {{10, 0.0001, 0}, "3"}};
+    law_point pts[3] = {{{10, 0, 0}, "1"}, {{0, 10, 0}, "2"}, {{10, 0.0001, 0}, "3"}};
     int n = 0;
     double *par = nullptr, *pos = nullptr, *val = nullptr;
     tag* ex = nullptr;
@@ -265,7 +265,7 @@ TEST_F(LawConverterTest, ClosedSpineSeamPointsTakeStartThenEnd) {
     EXPECT_NEAR(par[2], kTwoPi, 1e-9);
     EXPECT_DOUBLE_EQ(val[2], 3);
     // A point the closest-point routine cannot resolve is dropped.
-    KX_MODL_law_point far_pts[2] = {{{1e6, 0, 0}, "1"}, {{0, 10, 0}, "2"}};
+    law_point far_pts[2] = {{{1e6, 0, 0}, "1"}, {{0, 10, 0}, "2"}};
     ASSERT_EQ(run([&] { law::place_law_points_on_spine(2, far_pts, circle, &n, &par, &pos, &val, &ex); }), 0);
     for (void* b : {static_cast<void*>(par), static_cast<void*>(pos), static_cast<void*>(val), static_cast<void*>(ex)})
         hold(b);

@@ -144,3 +144,25 @@ TEST_F(SimplifiedCurveTest, NothingToDoAndBadTolerance) {
 }
 
 }  // namespace
+
+// A count below 0 is refused with its position's code before the curves or
+// the tolerance are looked at; 0 is taken and does nothing.
+TEST_F(SimplifiedCurveTest, NegativeCountIsRefusedAndZeroDoesNothing) {
+    const tag l = line(0, 0, 0, 1, 0, 0);
+    const int before = curves_in_model();
+    struct Case {
+        int n;
+        double tolerance;
+        int code;
+    } cases[] = {{-1, 1e-6, 1105004}, {-1, 0, 1105004}, {0, 0, 0}, {0, 1e-6, 0}};
+    for (const Case& c : cases) {
+        tag in[1] = {l};
+        tag segs[4] = {};
+        int n = 7;
+        EXPECT_EQ(KX_MODL_create_simplified_curve(c.n, in, c.tolerance, &n, segs), c.code) << c.n;
+        EXPECT_EQ(n, 0) << c.n;
+        EXPECT_EQ(in[0], l) << c.n;
+        EXPECT_EQ(segs[0], NULL_TAG) << c.n;
+    }
+    EXPECT_EQ(curves_in_model(), before);
+}

@@ -56,7 +56,7 @@ int story() {
     tag sheet = NULL_TAG;
     if (int st = draw_story::create_drawing("SHEET1", 4, &sheet)) return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(sheet); })) return st;
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     tag model_top = NULL_TAG, top = NULL_TAG, front = NULL_TAG;
     if (int st = step("KX_VIEW_ask_tag_of_view_name", [&] { return KX_VIEW_ask_tag_of_view_name("TOP", &model_top); }))
@@ -79,18 +79,18 @@ int story() {
     if (int st = step("KX_SO_create_point_3_scalars", [&] { return KX_SO_create_point_3_scalars(part, 0, s, &base); }))
         return st;
     logical construction[4] = {0, 1, 0, 0};
-    KX_DRAW_breakout_data_t data{base, NULL_TAG, 4, curves.data(), construction, 0, 1};
+    breakout_data_record data{base, NULL_TAG, 4, curves.data(), construction, 0, 1};
     tag line = NULL_TAG;
     if (int st = step("KX_DRAW_create_breakout", [&] { return KX_DRAW_create_breakout(front, &data, &line); }))
         return st;
     tag view = NULL_TAG;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     if (int st = step("KX_DRAW_ask_breakout_data", [&] { return KX_DRAW_ask_breakout_data(line, &view, &back); }))
         return st;
     KX_free(back.curves);
     KX_free(back.construction);
     if (int st = loop(front, 20, 80, wider)) return st;
-    KX_DRAW_breakout_data_t next{base, NULL_TAG, 4, wider.data(), construction, 0, 1};
+    breakout_data_record next{base, NULL_TAG, 4, wider.data(), construction, 0, 1};
     tag replaced = NULL_TAG;
     if (int st = step("KX_DRAW_set_breakout_data", [&] { return KX_DRAW_set_breakout_data(line, &next, &replaced); }))
         return st;

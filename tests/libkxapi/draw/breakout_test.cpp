@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double at[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &top), 0);
@@ -90,7 +90,7 @@ protected:
     struct Record {
         std::vector<tag> curves;
         std::vector<logical> construction;
-        KX_DRAW_breakout_data_t data{};
+        breakout_data_record data{};
     };
     Record record(std::vector<tag> curves, std::vector<logical> construction = {}) {
         Record r;
@@ -158,8 +158,8 @@ protected:
         KX_free(solids);
         return a;
     }
-    static KX_DRF_assoc_position_t at(double x, double y) {
-        KX_DRF_assoc_position_t p{};
+    static assoc_position_record at(double x, double y) {
+        assoc_position_record p{};
         p.assoc_type = KX_DRF_DWG_POS;
         p.dwg_pos[0] = x, p.dwg_pos[1] = y;
         return p;
@@ -178,6 +178,11 @@ TEST_F(BreakoutTest, CutToTheAxisShowsTheHoleAndHatchesTheCut) {
     ASSERT_NE(made, NULL_TAG);
     int type = 0, subtype = 0;
     RM_ask_entity_type_and_subtype(made, &type, &subtype);
+    EXPECT_EQ(type, 202);
+    EXPECT_EQ(subtype, 6);
+    // The interface's type query answers the same.
+    type = subtype = -1;
+    EXPECT_EQ(KX_OBJ_ask_type_and_subtype(made, &type, &subtype), 0);
     EXPECT_EQ(type, 202);
     EXPECT_EQ(subtype, 6);
 
@@ -280,7 +285,7 @@ TEST_F(BreakoutTest, CreateFillsTheDirectionAndReadsBack) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i], rows[6 + i], 1e-12);
 
     tag view = NULL_TAG;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_breakout_data(made, &view, &back), 0);
     EXPECT_EQ(view, front);
     EXPECT_EQ(back.base_point, axis_point);
@@ -311,7 +316,7 @@ TEST_F(BreakoutTest, ReplaceDeletesTheOldLineAtTheUpdate) {
     EXPECT_NEAR(hatch_area(front), 800, 1e-6);
     ASSERT_TRUE(alive(old));
     tag view = front;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_breakout_data(old, &view, &back), 0);
     EXPECT_EQ(view, NULL_TAG);
     KX_free(back.curves);
@@ -351,7 +356,7 @@ TEST_F(BreakoutTest, RemoveWithBothFlags) {
     ASSERT_EQ(KX_DRAW_remove_breakout(made, 1), 0);
     expect_whole(front);
     tag view = front;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_breakout_data(made, &view, &back), 0);
     EXPECT_EQ(view, NULL_TAG);
     EXPECT_EQ(back.num_curves, 4);
@@ -365,7 +370,7 @@ TEST_F(BreakoutTest, RemoveWithBothFlags) {
 // Lines that are not break-outs are refused by read, replace and remove,
 // and stay as they were.
 TEST_F(BreakoutTest, OtherObjectsAreRefused) {
-    KX_DRF_assoc_position_t cut{};
+    assoc_position_record cut{};
     cut.assoc_type = KX_DRF_DWG_POS;
     cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {300, 100};
@@ -374,7 +379,7 @@ TEST_F(BreakoutTest, OtherObjectsAreRefused) {
     ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(sxview, &sxline), 0);
     Record r = record(loop(80, 120));
     tag view = NULL_TAG, made = NULL_TAG;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     struct Case {
         tag line;
         int code;
@@ -427,7 +432,7 @@ TEST_F(BreakoutTest, SavedAndReopened) {
     for (double x : {90.0, 110.0}) EXPECT_EQ(at_x(of(again, false), x).size(), 1u) << x;
     EXPECT_TRUE(of(again, true).empty());
     tag view = NULL_TAG;
-    KX_DRAW_breakout_data_t back{};
+    breakout_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_breakout_data(hatches[0].line, &view, &back), 0);
     EXPECT_EQ(view, again);
     ASSERT_EQ(back.num_curves, 4);
@@ -463,12 +468,12 @@ TEST_F(BreakoutTest, SectionViewsTakeBreakoutsInTheirKeptMaterial) {
     for (const Case& c : cases) {
         tag view = NULL_TAG;
         // The top view shows model (x, y) at sheet (50 + x, 175 + y).
-        KX_DRF_assoc_position_t bend = at(100, 185), cut = at(120, 185), left = at(75, 185), right = at(125, 180);
+        assoc_position_record bend = at(100, 185), cut = at(120, 185), left = at(75, 185), right = at(125, 180);
         if (c.kind == half) {
-            KX_DRF_assoc_position_t* positions[2] = {&bend, &cut};
+            assoc_position_record* positions[2] = {&bend, &cut};
             ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1.0, step, arrow, top, 2, positions, ref, &view), 0);
         } else if (c.kind == stepped) {
-            const KX_DRAW_sxseg_t segs[2] = {{2, &left, 0}, {2, &right, 0}};
+            const sxseg_record segs[2] = {{2, &left, 0}, {2, &right, 0}};
             ASSERT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1.0, step, arrow, top, 2, segs, ref, &view), 0);
         } else {
             ASSERT_EQ(KX_DRAW_create_simple_sxview(sheet, 1.0, step, arrow, top, &cut, ref, &view), 0);
@@ -524,8 +529,8 @@ TEST_F(BreakoutTest, SectionViewsTakeBreakoutsInTheirKeptMaterial) {
 // and the host refuses the line; nothing is made.
 TEST_F(BreakoutTest, RevolvedSectionViewsAreRefused) {
     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {300, 60};
-    KX_DRF_assoc_position_t centre = at(100, 200), east = at(110, 200), north = at(100, 210);
-    KX_DRAW_sxseg_t legs[2] = {{2, &east, 0}, {2, &north, 0}};
+    assoc_position_record centre = at(100, 200), east = at(110, 200), north = at(100, 210);
+    sxseg_record legs[2] = {{2, &east, 0}, {2, &north, 0}};
     tag view = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1.0, step, arrow, top, &centre, 2, 1, legs, ref, &view), 0);
     Record r = record(loop_in(view, {30, 25, -10}, {70, 25, 30}));

@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double at[2] = {210, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &top), 0);
@@ -68,9 +68,9 @@ protected:
     }
     // The curves around model x from x0 to x1 (sheet y 185 to 215), closed
     // unless asked.
-    std::vector<KX_DRAW_break_region_curve_t> around(double x0, double x1, bool closed = true) {
+    std::vector<KX_DRAW_break_region_curve> around(double x0, double x1, bool closed = true) {
         const std::vector<Pt> p = {{x0 + 10, 185}, {x1 + 10, 185}, {x1 + 10, 215}, {x0 + 10, 215}};
-        std::vector<KX_DRAW_break_region_curve_t> out;
+        std::vector<KX_DRAW_break_region_curve> out;
         for (std::size_t i = 0; i < (closed ? 4u : 3u); ++i) out.push_back({line(p[i], p[(i + 1) % 4]), 0, 0});
         return out;
     }
@@ -141,7 +141,7 @@ TEST_F(BrokenViewTest, PlacementFollowsAndRefusesCycles) {
     ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, last.data(), &r2), 0);
     auto middle = around(150, 250);
     ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, middle.data(), &r3), 0);
-    KX_DRAW_break_region_data_t d{};
+    KX_DRAW_break_region_data d{};
     ASSERT_EQ(KX_DRAW_ask_break_region_data(r2, &d), 0);
     EXPECT_EQ(d.parent_view, top);
     EXPECT_EQ(d.position_kind, 0);
@@ -161,7 +161,7 @@ TEST_F(BrokenViewTest, PlacementFollowsAndRefusesCycles) {
     ASSERT_EQ(KX_DRAW_set_break_region_data(r2, &d), 0);
     EXPECT_NEAR(left_of(r3), before + 20, 1e-6);
     // A cycle: the last piece against the middle one.
-    KX_DRAW_break_region_data_t cycle = d;
+    KX_DRAW_break_region_data cycle = d;
     cycle.position_a = static_cast<int>(r3);
     EXPECT_NE(KX_DRAW_set_break_region_data(r2, &cycle), 0);
     ASSERT_EQ(KX_DRAW_ask_break_region_data(r2, &d), 0);
@@ -175,7 +175,7 @@ TEST_F(BrokenViewTest, PlacementFollowsAndRefusesCycles) {
     VIEW_ask_break_position(r3, &kind, &gap, &target, &shift, &b, &r1);
     EXPECT_EQ(shift, 250);
     EXPECT_NEAR(ref_of(r3)[1] - ref_of(r2)[1], 2.5, 1e-9);
-    KX_DRAW_break_region_data_t again{};
+    KX_DRAW_break_region_data again{};
     ASSERT_EQ(KX_DRAW_ask_break_region_data(r3, &again), 0);
     EXPECT_EQ(again.position_c, 250);
     EXPECT_EQ(again.position_b, 0);
@@ -214,9 +214,9 @@ TEST_F(BrokenViewTest, FailedCreationChangesNothing) {
     const double ends[6] = {0, 0, 0, 5, 0, 0};
     unsigned int model_line = 0;
     ES_create_line_in_part(part, ends, &model_line);
-    KX_DRAW_break_region_curve_t loose{model_line, 1, 1};
+    KX_DRAW_break_region_curve loose{model_line, 1, 1};
     EXPECT_EQ(KX_DRAW_create_break_region(top, anchor, 1, &loose, &got), KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT);
-    KX_DRAW_break_region_data_t d{};
+    KX_DRAW_break_region_data d{};
     EXPECT_EQ(KX_DRAW_ask_break_region_data(top, &d), KX_DRAW_ERR_INPUT_TAG_NULL);
     EXPECT_EQ(KX_DRAW_ask_break_region_data(NULL_TAG, &d), KX_DRAW_ERR_INPUT_TAG_NULL);
 }
@@ -238,7 +238,7 @@ TEST_F(BrokenViewTest, ReopenAndUndo) {
     EXPECT_EQ(n, 0);
     last = around(300, 410);
     ASSERT_EQ(KX_DRAW_create_break_region(top, anchor, 4, last.data(), &r2), 0);
-    KX_DRAW_break_region_data_t d{};
+    KX_DRAW_break_region_data d{};
     ASSERT_EQ(KX_DRAW_ask_break_region_data(r2, &d), 0);
     d.position_kind = 1, d.position_value = 12.5, d.position_c = 40;
     ASSERT_EQ(KX_DRAW_set_break_region_data(r2, &d), 0);
@@ -256,7 +256,7 @@ TEST_F(BrokenViewTest, ReopenAndUndo) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(regions[0], region);
     KX_free(regions);
-    KX_DRAW_break_region_data_t back{};
+    KX_DRAW_break_region_data back{};
     ASSERT_EQ(KX_DRAW_ask_break_region_data(region, &back), 0);
     EXPECT_EQ(back.parent_view, view);
     EXPECT_EQ(back.position_kind, 1);

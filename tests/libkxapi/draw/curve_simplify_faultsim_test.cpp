@@ -44,7 +44,7 @@ int story() {
     tag edge = NULL_TAG;
     KX_MODL_ask_list_item(edges, 0, &edge);
     KX_MODL_delete_list(&edges);
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -53,7 +53,7 @@ int story() {
     tag d = NULL_TAG;
     if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET1", &info, &d); })) return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     const double place[2] = {100, 200};
     tag top = NULL_TAG, model_top = NULL_TAG;

@@ -62,7 +62,7 @@ protected:
         front = import("FRONT", 100, 80);
     }
     tag import(const char* name, double x, double y) {
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double place[2] = {x, y};
         tag v = NULL_TAG;
@@ -205,7 +205,7 @@ TEST_F(CurveSimplifyTest, SolidEdgeOfTheHoleInTheTopView) {
 // A section edge is simplified in its own section view, whatever view is
 // given: lines on the edge's points.
 TEST_F(CurveSimplifyTest, SectionEdgeInItsOwnView) {
-    KX_DRF_assoc_position_t cut{};
+    assoc_position_record cut{};
     cut.assoc_type = KX_DRF_DWG_POS;
     cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, ref[2] = {300, 100};

@@ -28,7 +28,7 @@ void fresh_with_part() { part = draw_story::fresh_part("draw_story.prt"); }
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -40,7 +40,7 @@ int story() {
     const tag v = host::drawing::make_member_view(d, "PLAN", 1, ref, clip, 1.0, true);
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
     if (int st = step("KX_DRAW_rename_drawing", [&] { return KX_DRAW_rename_drawing(NULL_TAG, "MAIN"); })) return st;
-    KX_DRAW_drawing_info_t wide = info;
+    drawing_info_record wide = info;
     wide.size_state = KX_DRAW_CUSTOM_SIZE;
     wide.size.custom_size.height = 300;
     wide.size.custom_size.width = 420;
@@ -50,14 +50,14 @@ int story() {
             return s == KX_DRAW_ERR_ONE_MORE_VIEWS_HAVE ? 0 : s;
         }))
         return st;
-    KX_DRAW_drawing_info_t back{};
+    drawing_info_record back{};
     if (int st = step("KX_DRAW_ask_drawing_info", [&] { return KX_DRAW_ask_drawing_info(d, &back); })) return st;
     const double to[2] = {150, 120};
     if (int st = step("KX_DRAW_set_drawing_ref_pt", [&] { return KX_DRAW_set_drawing_ref_pt(d, v, to); })) return st;
     if (int st = step("KX_DRAW_set_view_status", [&] { return KX_DRAW_set_view_status(v, 2); })) return st;
     double borders[4];
     if (int st = step("KX_DRAW_ask_view_borders", [&] { return KX_DRAW_ask_view_borders(v, borders); })) return st;
-    KX_DRAW_plot_data_t plot{};
+    plot_data_record plot{};
     std::strcpy(plot.name, "PLOTTER");
     plot.copies = 2;
     if (int st = step("KX_DRAW_set_plotter_data", [&] { return KX_DRAW_set_plotter_data(d, &plot); })) return st;
@@ -80,7 +80,7 @@ int story() {
             return s == KX_DRAW_ERR_ONE_MORE_VIEWS_HAVE ? 0 : s;
         }))
         return st;
-    KX_counted_name_t name{};
+    counted_name name{};
     name.count = 4;
     std::memcpy(name.text, "MAIN", 4);
     const int drawings_kind = KX_VIEW_CONTEXT_DRAWINGS;

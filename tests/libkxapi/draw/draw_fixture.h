@@ -30,8 +30,8 @@ protected:
         host::control::reset();
         host::control::clear_decoders();
     }
-    static KX_DRAW_drawing_info_t coded(int state, int code, int units = 1, double scale = 1.0, int projection = 1) {
-        KX_DRAW_drawing_info_t i{};
+    static drawing_info_record coded(int state, int code, int units = 1, double scale = 1.0, int projection = 1) {
+        drawing_info_record i{};
         i.size_state = state;
         i.size.size_code = code;
         i.drawing_scale = scale;
@@ -39,8 +39,8 @@ protected:
         i.projection_angle = projection;
         return i;
     }
-    static KX_DRAW_drawing_info_t custom(double height, double width, int units = 1, double scale = 1.0) {
-        KX_DRAW_drawing_info_t i{};
+    static drawing_info_record custom(double height, double width, int units = 1, double scale = 1.0) {
+        drawing_info_record i{};
         i.size_state = KX_DRAW_CUSTOM_SIZE;
         i.size.custom_size.height = height;
         i.size.custom_size.width = width;
@@ -50,7 +50,7 @@ protected:
         return i;
     }
     // A drawing made through the interface (metric A3 unless said).
-    tag drawing(const char* name, const KX_DRAW_drawing_info_t& info = coded(0, 4)) {
+    tag drawing(const char* name, const drawing_info_record& info = coded(0, 4)) {
         tag d = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_drawing(name, &info, &d), 0) << name;
         return d;
@@ -64,12 +64,12 @@ protected:
         return host::drawing::make_member_view(d, name, type, ref, clip, scale, assoc);
     }
     static std::string name_of(tag object) {
-        KX_counted_name_t n{};
+        counted_name n{};
         kx0642_(&object, &n);
         return std::string(n.text, static_cast<std::size_t>(n.count));
     }
-    static KX_counted_name_t counted(const std::string& s) {
-        KX_counted_name_t n{};
+    static counted_name counted(const std::string& s) {
+        counted_name n{};
         n.count = static_cast<int>(s.size());
         s.copy(n.text, s.size());
         return n;

@@ -23,7 +23,7 @@ inline tag fresh_part(const char* file) {
 
 // The story's step that makes drawing `name` of the metric size code.
 inline int create_drawing(const char* name, int size_code, tag* drawing) {
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = size_code;
     info.drawing_scale = 1.0;

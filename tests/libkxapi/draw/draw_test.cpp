@@ -50,7 +50,7 @@ TEST_F(DrawTest, CreationTable) {
     struct Case {
         const char* what;
         std::string name;
-        KX_DRAW_drawing_info_t info;
+        drawing_info_record info;
         int status;
         double height, width;
     };
@@ -106,12 +106,12 @@ TEST_F(DrawTest, CreationTable) {
     }
     tag d = NULL_TAG;
     EXPECT_EQ(KX_DRAW_create_drawing("X", nullptr, &d), 1105005);
-    const KX_DRAW_drawing_info_t a3 = coded(0, 3);
+    const drawing_info_record a3 = coded(0, 3);
     EXPECT_EQ(KX_DRAW_create_drawing("X", &a3, nullptr), 1105006);
 }
 
 TEST_F(DrawTest, CreationRefusedInContextAndInExpandedView) {
-    const KX_DRAW_drawing_info_t a3 = coded(0, 3);
+    const drawing_info_record a3 = coded(0, 3);
     tag d = NULL_TAG;
     host::parts::set_view_expanded(true);
     EXPECT_EQ(KX_DRAW_create_drawing("X", &a3, &d), 1405058);
@@ -133,20 +133,20 @@ TEST_F(DrawTest, SheetOpenedRenamedAndFound) {
     const tag sheet = DWG_ask_drawing_view(d);
     EXPECT_EQ(name_of(sheet), "MAIN@0");
 
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     ASSERT_EQ(KX_DRAW_ask_drawing_info(d, &info), 0);
     EXPECT_EQ(info.size_state, KX_DRAW_METRIC_SIZE);
     EXPECT_EQ(info.size.size_code, 4);
     EXPECT_EQ(info.units, 1);
     EXPECT_EQ(info.projection_angle, 1);
-    const KX_DRAW_drawing_info_t wide = custom(300, 420);
+    const drawing_info_record wide = custom(300, 420);
     ASSERT_EQ(KX_DRAW_set_drawing_info(NULL_TAG, &wide), 0);
     ASSERT_EQ(KX_DRAW_ask_drawing_info(NULL_TAG, &info), 0);
     EXPECT_EQ(info.size_state, KX_DRAW_CUSTOM_SIZE);
     EXPECT_DOUBLE_EQ(info.size.custom_size.height, 300);
     EXPECT_DOUBLE_EQ(info.size.custom_size.width, 420);
 
-    const KX_counted_name_t main_name = counted("MAIN");
+    const counted_name main_name = counted("MAIN");
     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
     tag found = NULL_TAG;
     int seq = -1, cur = -1, status = -1;
@@ -162,12 +162,12 @@ TEST_F(DrawTest, SheetOpenedRenamedAndFound) {
     EXPECT_EQ(KX_DRAW_ask_drawing_of_view(sheet, &of), 0);
     EXPECT_EQ(of, d);
 
-    KX_DRAW_plot_data_t plot{};
+    plot_data_record plot{};
     std::strcpy(plot.name, "PLOTTER_A3_LEFT7");
     plot.plot_scale = 0.5;
     plot.copies = 3;
     ASSERT_EQ(KX_DRAW_set_plotter_data(d, &plot), 0);
-    KX_DRAW_plot_data_t back{};
+    plot_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &back), 0);
     EXPECT_STREQ(back.name, "PLOTTER_A3_LEFT7");
     EXPECT_DOUBLE_EQ(back.plot_scale, 0.5);
@@ -179,7 +179,7 @@ TEST_F(DrawTest, InformationRoundTrips) {
     const tag d = drawing("INFO");
     struct Case {
         const char* what;
-        KX_DRAW_drawing_info_t in;
+        drawing_info_record in;
     };
     const Case cases[] = {
         {"metric A1 at 2.5", coded(0, 2, 1, 2.5)},
@@ -189,7 +189,7 @@ TEST_F(DrawTest, InformationRoundTrips) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(KX_DRAW_set_drawing_info(d, &c.in), 0) << c.what;
-        KX_DRAW_drawing_info_t out{};
+        drawing_info_record out{};
         ASSERT_EQ(KX_DRAW_ask_drawing_info(d, &out), 0) << c.what;
         EXPECT_EQ(out.size_state, c.in.size_state) << c.what;
         if (c.in.size_state == KX_DRAW_CUSTOM_SIZE) {
@@ -217,7 +217,7 @@ TEST_F(DrawTest, SetterRefusalsLeaveTheDrawing) {
     member(d, "AUX", 40, 40, 4);
     struct Case {
         const char* what;
-        KX_DRAW_drawing_info_t in;
+        drawing_info_record in;
         int status;
     };
     const Case cases[] = {
@@ -234,7 +234,7 @@ TEST_F(DrawTest, SetterRefusalsLeaveTheDrawing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KX_DRAW_set_drawing_info(d, &c.in), c.status) << c.what;
-        KX_DRAW_drawing_info_t out{};
+        drawing_info_record out{};
         ASSERT_EQ(KX_DRAW_ask_drawing_info(d, &out), 0);
         EXPECT_EQ(out.size_state, KX_DRAW_METRIC_SIZE) << c.what;
         EXPECT_EQ(out.size.size_code, 3) << c.what;
@@ -243,9 +243,9 @@ TEST_F(DrawTest, SetterRefusalsLeaveTheDrawing) {
     }
     // The same projection never looks at the views; the plain check lets a
     // sheet smaller than the view's position through.
-    const KX_DRAW_drawing_info_t same = coded(0, 3, 1, 2.0);
+    const drawing_info_record same = coded(0, 3, 1, 2.0);
     EXPECT_EQ(KX_DRAW_set_drawing_info(d, &same), 0);
-    const KX_DRAW_drawing_info_t small = custom(30, 30, 1, 2.0);
+    const drawing_info_record small = custom(30, 30, 1, 2.0);
     EXPECT_EQ(KX_DRAW_set_dwg_info_nocheck(d, &small), 0);
     EXPECT_EQ(KX_DRAW_set_drawing_info(NULL_TAG, &same), 1405048);
     EXPECT_EQ(KX_DRAW_set_drawing_info(d, nullptr), 1105005);
@@ -255,9 +255,9 @@ TEST_F(DrawTest, AssociativeViewScaleWarnsAfterTheChange) {
     const tag d = drawing("ASSOC");
     const tag v = member(d, "FOLLOW", 100, 100, 1, 1.0, true);
     const int before = host::drawing::display_log().border_unhighlights;
-    const KX_DRAW_drawing_info_t half = coded(0, 4, 1, 0.5);
+    const drawing_info_record half = coded(0, 4, 1, 0.5);
     EXPECT_EQ(KX_DRAW_set_drawing_info(d, &half), 1405900);
-    KX_DRAW_drawing_info_t out{};
+    drawing_info_record out{};
     ASSERT_EQ(KX_DRAW_ask_drawing_info(d, &out), 0);
     EXPECT_DOUBLE_EQ(out.drawing_scale, 0.5);
     EXPECT_EQ(host::drawing::display_log().border_unhighlights, before + 1);
@@ -270,11 +270,11 @@ TEST_F(DrawTest, AssociativeViewScaleWarnsAfterTheChange) {
 
 TEST_F(DrawTest, PlotDataCases) {
     const tag d = drawing("PLOT");
-    KX_DRAW_plot_data_t fresh{};
+    plot_data_record fresh{};
     ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &fresh), 0);
     EXPECT_EQ(fresh.no_plot_data, 1);
     EXPECT_STREQ(fresh.name, "");
-    KX_DRAW_plot_data_t first{};
+    plot_data_record first{};
     std::strcpy(first.name, "PEN");
     first.plot_scale = 2.5;
     first.copies = 4;
@@ -286,16 +286,16 @@ TEST_F(DrawTest, PlotDataCases) {
     ASSERT_EQ(KX_DRAW_set_plotter_data(d, &first), 0);
     struct Case {
         const char* what;
-        void (*edit)(KX_DRAW_plot_data_t&);
+        void (*edit)(plot_data_record&);
         int status;
     };
     const Case cases[] = {
-        {"scale below 0", [](KX_DRAW_plot_data_t& p) { p.plot_scale = -1; }, 1405098},
-        {"copies below 0", [](KX_DRAW_plot_data_t& p) { p.copies = -1; }, 1405099},
-        {"pen option 3", [](KX_DRAW_plot_data_t& p) { p.pen_option = 3; }, 1405100},
-        {"pen 256", [](KX_DRAW_plot_data_t& p) { p.pen_option = 1, p.pens[2] = 256; }, 1405101},
+        {"scale below 0", [](plot_data_record& p) { p.plot_scale = -1; }, 1405098},
+        {"copies below 0", [](plot_data_record& p) { p.copies = -1; }, 1405099},
+        {"pen option 3", [](plot_data_record& p) { p.pen_option = 3; }, 1405100},
+        {"pen 256", [](plot_data_record& p) { p.pen_option = 1, p.pens[2] = 256; }, 1405101},
         {"pen 0 of fifteen",
-         [](KX_DRAW_plot_data_t& p) {
+         [](plot_data_record& p) {
              p.pen_option = 2;
              for (int i = 0; i < 15; ++i) p.pens[i] = i + 1;
              p.pens[14] = 0;
@@ -303,32 +303,32 @@ TEST_F(DrawTest, PlotDataCases) {
          1405101},
     };
     for (const Case& c : cases) {
-        KX_DRAW_plot_data_t p{};
+        plot_data_record p{};
         c.edit(p);
         EXPECT_EQ(KX_DRAW_set_plotter_data(d, &p), c.status) << c.what;
-        KX_DRAW_plot_data_t back{};
+        plot_data_record back{};
         ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &back), 0);
         EXPECT_STREQ(back.name, "PEN") << c.what;
         EXPECT_EQ(back.pens[1], 128) << c.what;
     }
     // Scale 0, copies 0, option 0 and an empty name keep what was there;
     // a longer name is cut to 16 characters in the host and in the record.
-    KX_DRAW_plot_data_t keep{};
+    plot_data_record keep{};
     ASSERT_EQ(KX_DRAW_set_plotter_data(d, &keep), 0);
-    KX_DRAW_plot_data_t back{};
+    plot_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &back), 0);
     EXPECT_STREQ(back.name, "PEN");
     EXPECT_DOUBLE_EQ(back.plot_scale, 2.5);
     EXPECT_EQ(back.copies, 4);
     EXPECT_EQ(back.pen_option, 1);
     EXPECT_DOUBLE_EQ(back.value1, 0);  // passed through as written
-    KX_DRAW_plot_data_t longer{};
+    plot_data_record longer{};
     std::strcpy(longer.name, "ABCDEFGHIJKLMNOPQRS");
     ASSERT_EQ(KX_DRAW_set_plotter_data(d, &longer), 0);
     EXPECT_STREQ(longer.name, "ABCDEFGHIJKLMNOP");
     ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &back), 0);
     EXPECT_STREQ(back.name, "ABCDEFGHIJKLMNOP");
-    KX_DRAW_plot_data_t blanks{};
+    plot_data_record blanks{};
     std::strcpy(blanks.name, "HP 7");
     ASSERT_EQ(KX_DRAW_set_plotter_data(d, &blanks), 0);
     ASSERT_EQ(KX_DRAW_ask_plotter_data(d, &back), 0);
@@ -518,7 +518,7 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     const tag v = member(d, "DETAIL", 12.5, 20.25, 6, 2.0);
     host::drawing::make_annotation(v, 13, 21);
     ASSERT_EQ(KX_DRAW_set_view_status(v, KX_DRAW_REFERENCE_VIEW), 0);
-    KX_DRAW_plot_data_t plot{};
+    plot_data_record plot{};
     std::strcpy(plot.name, "KEPT-PLOT");
     plot.copies = 2;
     plot.pen_option = 1;
@@ -527,13 +527,13 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
     std::filesystem::remove(file);
     ASSERT_NE(read, 0u);
-    const KX_counted_name_t kept = counted("KEPT");
+    const counted_name kept = counted("KEPT");
     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
     tag found = NULL_TAG;
     int seq = 0, cur = 0, status = -1;
     kx0640_(&kept, &drawings, &found, &seq, &cur, &status);
     ASSERT_EQ(status, 0);
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     ASSERT_EQ(KX_DRAW_ask_drawing_info(found, &info), 0);
     EXPECT_EQ(info.size_state, KX_DRAW_ENGLISH_SIZE);
     EXPECT_EQ(info.size.size_code, 8);
@@ -551,7 +551,7 @@ TEST_F(DrawTest, SaveAndReopenFindTheDrawingsAgain) {
     ASSERT_EQ(KX_DRAW_ask_drawing_ref_pt(detail, at), 0);
     EXPECT_DOUBLE_EQ(at[0], 12.5);
     EXPECT_DOUBLE_EQ(at[1], 20.25);
-    KX_DRAW_plot_data_t back{};
+    plot_data_record back{};
     ASSERT_EQ(KX_DRAW_ask_plotter_data(DWG_ask_drawing_of_view(found), &back), 0);
     EXPECT_STREQ(back.name, "KEPT-PLOT");
     EXPECT_EQ(back.pens[2], 5);
@@ -669,6 +669,19 @@ TEST_F(DrawTest, MemberViewDeletionStep) {
     int n = -1;
     ASSERT_EQ(KX_DRAW_ask_num_views(d, &n), 0);
     EXPECT_EQ(n, 0);
+}
+
+// The switch of automatic view update: asked with nowhere to put the
+// answer, the call is refused rather than answered.
+TEST_F(DrawTest, SuppressViewUpdateSwitch) {
+    unsigned char flag = 7;
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(1), 0);
+    ASSERT_EQ(KX_DRAW_ask_suppress_view_updat(&flag), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(KX_DRAW_ask_suppress_view_updat(nullptr), 1105004);
+    ASSERT_EQ(KX_DRAW_set_suppress_view_updat(0), 0);
+    ASSERT_EQ(KX_DRAW_ask_suppress_view_updat(&flag), 0);
+    EXPECT_EQ(flag, 0);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void fresh_with_part() {
 int label_steps(tag d) {
     const double ref[2] = {100, 80}, clip[4] = {-20, 30, -10, 15};
     const tag v = host::drawing::make_member_view(d, "FRONT", 1, ref, clip, 2.0);
-    KX_DRAW_view_label_parms_t p{};
+    view_label_parms_record p{};
     p.label_kind = 1;
     if (int st = step("KX_DRAW_ask_view_label_parms", [&] { return KX_DRAW_ask_view_label_parms(NULL_TAG, &p); }))
         return st;
@@ -74,7 +74,7 @@ int label_steps(tag d) {
 }
 
 int tabnot_steps() {
-    KX_DRAW_tabular_note_params_t p{};
+    KX_DRAW_tabular_note_params p{};
     if (int st = step("KX_DRAW_ask_tabular_note_defaults", [&] { return KX_DRAW_ask_tabular_note_defaults(&p); }))
         return st;
     p.settings[0] = 3, p.settings[1] = 2, p.aspect_ratio = 0.8, p.border_type = 1, p.border_width = 0.3;
@@ -83,18 +83,18 @@ int tabnot_steps() {
     p.border_type = 2;
     if (int st = step("KX_DRAW_set_tabular_note_params", [&] { return KX_DRAW_set_tabular_note_params(t, &p); }))
         return st;
-    KX_DRAW_tabular_note_eval_data_t e{};
+    KX_DRAW_tabular_note_eval_data e{};
     if (int st =
             step("KX_DRAW_ask_tabular_note_params", [&] { return KX_DRAW_ask_tabular_note_params(t, &p, &e); }))
         return st;
     KX_free(e.entries);
-    KX_DRAW_tabnot_cell_params_t c{};
+    KX_DRAW_tabnot_cell_params c{};
     c.text = const_cast<char*>("BOLT");
     c.font_name = const_cast<char*>("Story");
     c.char_size = 0.25, c.first_setting = 2, c.second_setting = 6;
     if (int st = step("KX_DRAW_write_tabnot_cell", [&] { return KX_DRAW_write_tabnot_cell(t, 1, 1, &c); })) return st;
-    KX_DRAW_tabnot_cell_params_t r{};
-    KX_DRAW_tabnot_cell_eval_t ev{};
+    KX_DRAW_tabnot_cell_params r{};
+    KX_DRAW_tabnot_cell_eval ev{};
     if (int st = step("KX_DRAW_read_tabnot_cell", [&] { return KX_DRAW_read_tabnot_cell(t, 1, 1, &r, &ev); }))
         return st;
     KX_free(r.text), KX_free(r.font_name), KX_free(ev.text);
@@ -110,7 +110,7 @@ int tabnot_steps() {
 }
 
 int plist_steps() {
-    KX_PLIST_attribute_spec_t a{};
+    KX_PLIST_attribute_spec a{};
     a.kind = 1, a.third_value = 1;
     std::strcpy(a.first_name, "QTY");
     if (int st = step("KX_PLIST_define_field",

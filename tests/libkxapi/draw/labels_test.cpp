@@ -24,8 +24,8 @@ protected:
         front = member(d, "FRONT", 100, 80, 1, 2.0);
     }
     // A record of kind 1 with values that show which field went where.
-    static KX_DRAW_view_label_parms_t record(const char* letter) {
-        KX_DRAW_view_label_parms_t p{};
+    static view_label_parms_record record(const char* letter) {
+        view_label_parms_record p{};
         p.label_kind = 1, p.second_setting = 2, p.third_setting = 1, p.fourth_setting = 2, p.fifth_setting = 3;
         p.first_size = 4.5, p.second_size = 3.25, p.third_size = 0.75;
         p.first_switch = 1, p.second_switch = 0;
@@ -49,9 +49,9 @@ protected:
 };
 
 TEST_F(LabelTest, DefaultsOfAKindAndTheNextLetter) {
-    KX_DRAW_view_label_parms_t p = record("Q");
+    view_label_parms_record p = record("Q");
     p.label_kind = 0;
-    const KX_DRAW_view_label_parms_t before = p;
+    const view_label_parms_record before = p;
     EXPECT_EQ(KX_DRAW_ask_view_label_parms(NULL_TAG, &p), 1405001);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
     p.label_kind = 2;
@@ -59,10 +59,10 @@ TEST_F(LabelTest, DefaultsOfAKindAndTheNextLetter) {
     EXPECT_STREQ(p.first_text, "SECTION");
     EXPECT_STREQ(p.letter, "A");
 
-    KX_DRAW_view_label_parms_t set = record("K");
+    view_label_parms_record set = record("K");
     set.label_kind = 3;
     ASSERT_EQ(KX_DRAW_set_view_label_parms(NULL_TAG, &set), 0);
-    KX_DRAW_view_label_parms_t back{};
+    view_label_parms_record back{};
     back.label_kind = 3;
     ASSERT_EQ(KX_DRAW_ask_view_label_parms(NULL_TAG, &back), 0);
     EXPECT_EQ(std::memcmp(&back, &set, sizeof set), 0);
@@ -74,35 +74,35 @@ TEST_F(LabelTest, ParameterChecksRefuseWithNothingChanged) {
     const double tol = EQ_ask_number_tolerance();
     struct Case {
         const char* what;
-        void (*edit)(KX_DRAW_view_label_parms_t&, double);
+        void (*edit)(view_label_parms_record&, double);
         int status;
     };
     const Case cases[] = {
-        {"kind 0", [](KX_DRAW_view_label_parms_t& p, double) { p.label_kind = 0; }, 1405001},
-        {"kind 4", [](KX_DRAW_view_label_parms_t& p, double) { p.label_kind = 4; }, 1405001},
-        {"kind 3", [](KX_DRAW_view_label_parms_t& p, double) { p.label_kind = 3; }, 0},
-        {"second 3", [](KX_DRAW_view_label_parms_t& p, double) { p.second_setting = 3; }, 1405001},
-        {"third 0", [](KX_DRAW_view_label_parms_t& p, double) { p.third_setting = 0; }, 1405001},
-        {"fourth 3", [](KX_DRAW_view_label_parms_t& p, double) { p.fourth_setting = 3; }, 1405001},
-        {"fifth 4", [](KX_DRAW_view_label_parms_t& p, double) { p.fifth_setting = 4; }, 1405001},
-        {"fifth 1", [](KX_DRAW_view_label_parms_t& p, double) { p.fifth_setting = 1; }, 0},
-        {"first size at the tolerance", [](KX_DRAW_view_label_parms_t& p, double t) { p.first_size = t; }, 1405001},
-        {"second size above it", [](KX_DRAW_view_label_parms_t& p, double t) { p.second_size = 2 * t; }, 0},
+        {"kind 0", [](view_label_parms_record& p, double) { p.label_kind = 0; }, 1405001},
+        {"kind 4", [](view_label_parms_record& p, double) { p.label_kind = 4; }, 1405001},
+        {"kind 3", [](view_label_parms_record& p, double) { p.label_kind = 3; }, 0},
+        {"second 3", [](view_label_parms_record& p, double) { p.second_setting = 3; }, 1405001},
+        {"third 0", [](view_label_parms_record& p, double) { p.third_setting = 0; }, 1405001},
+        {"fourth 3", [](view_label_parms_record& p, double) { p.fourth_setting = 3; }, 1405001},
+        {"fifth 4", [](view_label_parms_record& p, double) { p.fifth_setting = 4; }, 1405001},
+        {"fifth 1", [](view_label_parms_record& p, double) { p.fifth_setting = 1; }, 0},
+        {"first size at the tolerance", [](view_label_parms_record& p, double t) { p.first_size = t; }, 1405001},
+        {"second size above it", [](view_label_parms_record& p, double t) { p.second_size = 2 * t; }, 0},
         {"third size not a number",
-         [](KX_DRAW_view_label_parms_t& p, double) { p.third_size = std::numeric_limits<double>::quiet_NaN(); },
+         [](view_label_parms_record& p, double) { p.third_size = std::numeric_limits<double>::quiet_NaN(); },
          1405001},
     };
     for (const Case& c : cases) {
-        KX_DRAW_view_label_parms_t p = record("M");
+        view_label_parms_record p = record("M");
         c.edit(p, tol);
-        KX_DRAW_view_label_parms_t kept{};
+        view_label_parms_record kept{};
         kept.label_kind = p.label_kind >= 1 && p.label_kind <= 3 ? p.label_kind : 1;
         ASSERT_EQ(KX_DRAW_ask_view_label_parms(NULL_TAG, &kept), 0);
         EXPECT_EQ(KX_DRAW_set_view_label_parms(NULL_TAG, &p), c.status) << c.what;
         tag label = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_view_label(front, &p, &label), c.status) << c.what;
         if (c.status != 0) {
-            KX_DRAW_view_label_parms_t now{};
+            view_label_parms_record now{};
             now.label_kind = kept.label_kind;
             ASSERT_EQ(KX_DRAW_ask_view_label_parms(NULL_TAG, &now), 0);
             EXPECT_EQ(std::memcmp(&now, &kept, sizeof now), 0) << c.what;
@@ -114,7 +114,7 @@ TEST_F(LabelTest, ParameterChecksRefuseWithNothingChanged) {
 TEST_F(LabelTest, CreatingLabelsTheViewAndKeepsTheInteractiveLetter) {
     DMV_view_label_set_view_letter_parm("C");
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     ASSERT_EQ(KX_DRAW_create_view_label(front, &a, &label), 0);
     ASSERT_NE(label, NULL_TAG);
     // The scale of the view (2) is shown under the letter; the label sits
@@ -130,13 +130,13 @@ TEST_F(LabelTest, CreatingLabelsTheViewAndKeepsTheInteractiveLetter) {
     EXPECT_EQ(view, front);
 
     // A second creation edits the label the view has.
-    KX_DRAW_view_label_parms_t b = record("B1");
+    view_label_parms_record b = record("B1");
     b.first_switch = 0;
     tag again = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_view_label(front, &b, &again), 0);
     EXPECT_EQ(again, label);
     EXPECT_EQ(host::drawing::note_text(label), "VIEW B1");
-    KX_DRAW_view_label_parms_t read{};
+    view_label_parms_record read{};
     ASSERT_EQ(KX_DRAW_ask_view_label_parms(label, &read), 0);
     EXPECT_EQ(std::memcmp(&read, &b, sizeof b), 0);
 
@@ -151,9 +151,9 @@ TEST_F(LabelTest, CreatingLabelsTheViewAndKeepsTheInteractiveLetter) {
 
 TEST_F(LabelTest, EditingOneLabelRoundTripsBothRecordOrders) {
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     ASSERT_EQ(KX_DRAW_create_view_label(front, &a, &label), 0);
-    KX_DRAW_view_label_parms_t p{};
+    view_label_parms_record p{};
     p.label_kind = 2, p.second_setting = 1, p.third_setting = 2, p.fourth_setting = 1, p.fifth_setting = 2;
     p.first_size = 6.125, p.second_size = 0.5, p.third_size = 2.75;
     p.first_switch = 7, p.second_switch = 1;  // a switch is 0 or 1 whatever the byte
@@ -161,7 +161,7 @@ TEST_F(LabelTest, EditingOneLabelRoundTripsBothRecordOrders) {
     std::strcpy(p.second_text, "Échelle");
     std::strcpy(p.letter, "ZZ");
     ASSERT_EQ(KX_DRAW_set_view_label_parms(label, &p), 0);
-    KX_DRAW_view_label_parms_t back{};
+    view_label_parms_record back{};
     ASSERT_EQ(KX_DRAW_ask_view_label_parms(label, &back), 0);
     p.first_switch = 1;
     EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
@@ -180,7 +180,7 @@ TEST_F(LabelTest, EditingOneLabelRoundTripsBothRecordOrders) {
 TEST_F(LabelTest, LabelTagsThatAreNoLabels) {
     const tag plain = host::drawing::make_note(DWG_ask_drawing_view(d), "plain", 20, 20);
     const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
-    KX_DRAW_view_label_parms_t p = record("A");
+    view_label_parms_record p = record("A");
     EXPECT_EQ(KX_DRAW_ask_view_label_parms(NULL_TAG + 0, nullptr), 1105005);
     EXPECT_EQ(KX_DRAW_ask_view_label_parms(plain, &p), KX_DRAW_ERR_NOT_VIEW_LABEL);
     EXPECT_EQ(KX_DRAW_ask_view_label_parms(line, &p), KX_DRAW_ERR_NOT_VIEW_LABEL);
@@ -195,7 +195,7 @@ TEST_F(LabelTest, LabelTagsThatAreNoLabels) {
 TEST_F(LabelTest, DeletingTheLabelOfAViewOnTheCurrentDrawing) {
     EXPECT_EQ(KX_DRAW_delete_view_label(front), 0);  // none is no error
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     ASSERT_EQ(KX_DRAW_create_view_label(front, &a, &label), 0);
     const tag other = drawing("OTHER");
     const tag away = member(other, "AWAY", 50, 50);
@@ -216,7 +216,7 @@ TEST_F(LabelTest, AttachingAndDetachingNotes) {
     const tag elsewhere = host::drawing::make_note(DWG_ask_drawing_view(other), "there", 10, 10);
     ASSERT_EQ(KX_DRAW_open_drawing(d), 0);
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     ASSERT_EQ(KX_DRAW_create_view_label(front, &a, &label), 0);
     const tag section_label = host::drawing::make_note(sheet, "A-A", 30, 30);
     host::drawing::mark_note_label(section_label, 1);
@@ -262,7 +262,7 @@ TEST_F(LabelTest, NotesOfAViewMoveWithIt) {
     const tag second = host::drawing::make_note(sheet, "second", 60, 35);
     const tag left = host::drawing::make_note(sheet, "left", 7, 9);
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     ASSERT_EQ(KX_DRAW_create_view_label(front, &a, &label), 0);
     for (tag n : {kept, second, left}) ASSERT_EQ(KX_DRAW_attach_note_to_view(n, front), 0);
     ASSERT_EQ(KX_DRAW_detach_note_from_view(left), 0);
@@ -292,7 +292,7 @@ TEST_F(LabelTest, TheLetterParameterIsPutBackWhenAddingFails) {
     DMV_view_label_set_view_letter_parm("G");
     host::control::raise_on("DMV_view_label_add_label_from_parms", HOST_ERR_BAD_ARGUMENT, 1);
     tag label = NULL_TAG;
-    const KX_DRAW_view_label_parms_t a = record("A");
+    const view_label_parms_record a = record("A");
     EXPECT_EQ(KX_DRAW_create_view_label(front, &a, &label), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(label, NULL_TAG);
     EXPECT_EQ(next_letter(), "G");

@@ -83,7 +83,7 @@ int story() {
     const tag centre = point_at(50, 25, 20), rim = point_at(62, 25, 20);
     tag exp = NULL_TAG;
     KX_MODL_create_exp_tag("s=1.5", &exp);
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -95,7 +95,7 @@ int story() {
     if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET2", &info, &other); }))
         return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(sheet); })) return st;
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     const double at_top[2] = {100, 200}, below[2] = {100, 100}, beside[2] = {220, 100}, away[2] = {300, 200};
     tag top = NULL_TAG, front = NULL_TAG, right = NULL_TAG, aux = NULL_TAG, detail = NULL_TAG, circ = NULL_TAG;
@@ -140,7 +140,7 @@ int story() {
     if (int st = step("KX_DRAW_move_view_to_drawing", [&] { return KX_DRAW_move_view_to_drawing(copy, other); }))
         return st;
     // Display, automatic update and the update of out-of-date views.
-    KX_DRAW_view_display_t d{};
+    view_display_record d{};
     if (int st = step("KX_DRAW_ask_view_display", [&] { return KX_DRAW_ask_view_display(front, &d); })) return st;
     d.hidden_line_color = 11, d.view_tolerance = 1e-5, d.uv_hatching = 1, d.interfering_solids = 1;
     if (int st = step("KX_DRAW_set_view_display", [&] { return KX_DRAW_set_view_display(front, &d); })) return st;
@@ -176,7 +176,7 @@ int story() {
         return st;
     // Section-view objects (of a simple section cut through the top view at
     // the hole's centre) and silhouettes.
-    KX_DRF_assoc_position_t cut{};
+    assoc_position_record cut{};
     cut.assoc_type = KX_DRF_DWG_POS;
     cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
     const double cut_step[3] = {1, 0, 0}, cut_arrow[3] = {0, 1, 0}, cut_at[2] = {300, 100};

@@ -17,6 +17,7 @@
 #include "kx_codes.h"
 #include "kx_draw_sx.h"
 #include "kx_modl.h"
+#include "kx_modl_blend.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
 #include "kx_modl_face_data.h"
@@ -48,7 +49,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double at[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &top), 0);
@@ -208,7 +209,7 @@ TEST_F(MemberViewTest, OutOfDateAfterAnEditAndAfterUndo) {
 // field round-trips; widths -1 map to host 0 and back; a bad field changes
 // nothing.
 TEST_F(MemberViewTest, DisplayRecord) {
-    KX_DRAW_view_display_t d{};
+    view_display_record d{};
     ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
     EXPECT_EQ(d.hidden_line, 1);
     d.hidden_line = 0;
@@ -220,10 +221,10 @@ TEST_F(MemberViewTest, DisplayRecord) {
     ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
     EXPECT_TRUE(of(front, CurveKind::silhouette, true).empty());
     EXPECT_EQ(VIEW_ask_smooth_edge_width(front), 0);
-    KX_DRAW_view_display_t back{};
+    view_display_record back{};
     ASSERT_EQ(KX_DRAW_ask_view_display(front, &back), 0);
     EXPECT_EQ(std::memcmp(&back, &d, sizeof d), 0);
-    KX_DRAW_view_display_t bad = d;
+    view_display_record bad = d;
     bad.visible_width = 3;
     bad.hidden_line = 1;
     EXPECT_EQ(KX_DRAW_set_view_display(front, &bad), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
@@ -252,7 +253,7 @@ TEST_F(MemberViewTest, ScaleLimitsAndCornerChecks) {
     EXPECT_EQ(KX_DRAW_add_detail_view(sheet, top, c1, near, 2, ref, &v), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
     const double nan_ref[2] = {std::nan(""), 10};
     EXPECT_EQ(KX_DRAW_add_orthographic_view(sheet, top, 0, nan_ref, &v), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
-    KX_DRAW_view_info_t info;
+    view_import_record info;
     KX_DRAW_initialize_view_info(&info);
     info.view_scale = 1e-10;
     EXPECT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "FRONT"), ref, &info, &v),
@@ -264,7 +265,7 @@ TEST_F(MemberViewTest, ScaleLimitsAndCornerChecks) {
 // and without the check 731009 comes back as it is.
 TEST_F(MemberViewTest, ImportAnswers) {
     const tag right = VIEW_ask_tag_of_view_name(part, "RIGHT");
-    KX_DRAW_view_info_t info;
+    view_import_record info;
     KX_DRAW_initialize_view_info(&info);
     const double ref[2] = {300, 100};
     struct Case {
@@ -390,7 +391,7 @@ TEST_F(MemberViewTest, AngleAndSectionLines) {
     for (const ViewCurve& c : of(front, CurveKind::silhouette, true))
         EXPECT_NEAR(c.points.front()[1], c.points.back()[1], 1e-9);
     // A section view cut along the top view's y = 25 (the hole's centre).
-    KX_DRF_assoc_position_t cut{};
+    assoc_position_record cut{};
     cut.assoc_type = KX_DRF_DWG_POS;
     cut.dwg_pos[0] = 100, cut.dwg_pos[1] = 200;
     const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, place[2] = {300, 100};
@@ -437,7 +438,7 @@ TEST_F(MemberViewTest, SmoothEdgesAndTheirSwitch) {
     };
     ASSERT_EQ(at_179().size(), 1u);
     EXPECT_NEAR(at_179()[0].length, 100, 1e-6);
-    KX_DRAW_view_display_t d{};
+    view_display_record d{};
     ASSERT_EQ(KX_DRAW_ask_view_display(top, &d), 0);
     d.smooth_edge_gaps = 1;
     d.smooth_edge_gap_size = 2.5;
@@ -500,7 +501,7 @@ namespace {
 // edges only, just the rim that a smart scalar (its length) is made from
 // is left.
 TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
-    KX_DRAW_render_set_parms_t p{};
+    KX_DRAW_render_set_parms p{};
     p.hidden_line = 1, p.hidden_line_font = 2, p.hidden_line_width = -1, p.edge_hiding_edge = 0;
     p.visible_line_font = 1, p.visible_line_width = -1;
     tag set = NULL_TAG;
@@ -538,7 +539,7 @@ TEST_F(MemberViewTest, RenderSetEdgesHidingEdgesAndReferencedOnly) {
     EXPECT_EQ(circles[0].source, rim);
     // The view's own switch does the same for bodies in no render set.
     ASSERT_EQ(KX_DRAW_set_render_sets_for_view(top, 0, nullptr), 0);
-    KX_DRAW_view_display_t d{};
+    view_display_record d{};
     ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
     d.ref_hidden_lines_only = 1;
     ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
@@ -568,7 +569,7 @@ TEST_F(MemberViewTest, InterferingSolidsAndHiddenByOwnBody) {
         return out;
     };
     auto set_display = [&](unsigned char interfering, unsigned char own) {
-        KX_DRAW_view_display_t d{};
+        view_display_record d{};
         ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
         d.interfering_solids = interfering, d.edge_hidden_by_self = own;
         ASSERT_EQ(KX_DRAW_set_view_display(front, &d), 0);
@@ -603,11 +604,10 @@ TEST_F(MemberViewTest, InterferingSolidsAndHiddenByOwnBody) {
 }
 
 // UV hatching draws lines of constant surface parameter across the faces,
-// and is gone with its switch. Virtual intersections and their gaps are not
-// drawn by the host: their switches are refused (nothing changed), and 0
-// is taken.
-TEST_F(MemberViewTest, HatchingAndRefusedVirtualIntersections) {
-    KX_DRAW_view_display_t d{};
+// and is gone with its switch. The switches of virtual intersections and
+// their gaps take 0 and 1; any other value is refused (nothing changed).
+TEST_F(MemberViewTest, HatchingAndTheRangeOfTheVirtualIntersectionSwitches) {
+    view_display_record d{};
     ASSERT_EQ(KX_DRAW_ask_view_display(front, &d), 0);
     EXPECT_TRUE(of(front, CurveKind::hatching, false).empty());
     d.uv_hatching = 1;
@@ -623,22 +623,115 @@ TEST_F(MemberViewTest, HatchingAndRefusedVirtualIntersections) {
     EXPECT_TRUE(of(front, CurveKind::hatching, false).empty());
     struct Refused {
         const char* name;
-        int KX_DRAW_view_display_t::*field;
+        int view_display_record::*field;
     };
-    const Refused refused[] = {{"virtual intersections", &KX_DRAW_view_display_t::virtual_intersections},
-                               {"intersection gaps", &KX_DRAW_view_display_t::isect_gaps}};
-    for (const Refused& r : refused) {
+    const Refused switches[] = {{"virtual intersections", &view_display_record::virtual_intersections},
+                                {"intersection gaps", &view_display_record::isect_gaps}};
+    for (const Refused& r : switches) {
         SCOPED_TRACE(r.name);
-        KX_DRAW_view_display_t bad = d;
-        bad.*r.field = 1;
-        bad.hidden_line = 0;
-        EXPECT_EQ(KX_DRAW_set_view_display(front, &bad), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
-        KX_DRAW_view_display_t back{};
-        ASSERT_EQ(KX_DRAW_ask_view_display(front, &back), 0);
-        EXPECT_EQ(back.hidden_line, 1);
-        EXPECT_EQ(back.*r.field, 0);
+        for (int bad_value : {-1, 2}) {
+            view_display_record bad = d;
+            bad.*r.field = bad_value;
+            bad.hidden_line = 0;
+            EXPECT_EQ(KX_DRAW_set_view_display(front, &bad), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
+            view_display_record back{};
+            ASSERT_EQ(KX_DRAW_ask_view_display(front, &back), 0);
+            EXPECT_EQ(back.hidden_line, 1);
+            EXPECT_EQ(back.*r.field, 0);
+        }
+        for (int good_value : {1, 0}) {
+            view_display_record good = d;
+            good.*r.field = good_value;
+            ASSERT_EQ(KX_DRAW_set_view_display(front, &good), 0);
+            view_display_record back{};
+            ASSERT_EQ(KX_DRAW_ask_view_display(front, &back), 0);
+            EXPECT_EQ(back.*r.field, good_value);
+        }
     }
-    EXPECT_EQ(host::control::raised_code([&] { VIEW_set_virtual_intersections(front, 1); }).value_or(0), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(host::control::raised_code([&] { VIEW_set_virtual_intersections(front, 2); }).value_or(0), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(host::control::raised_code([&] { VIEW_set_isect_gaps(front, 2); }).value_or(0), HOST_ERR_BAD_ARGUMENT);
+}
+
+// Virtual intersections: the top front edge blended (radius 5), an
+// isometric view draws the edge the blend took away, (x, 0, 20) for x from
+// 0 to 100: 100 * sqrt(2/3) long on the sheet, visible, in its own style,
+// from the blend face; the other lines stay as they were. Intersection
+// gaps shorten it by the gap at each end; switched off it is gone.
+TEST_F(MemberViewTest, VirtualIntersectionOfABlendedEdgeInAnIsometricView) {
+    const double on_edge[3] = {30, 0, 20};
+    tag edge = NULL_TAG;
+    for (int e : host::kernel::edges_of(ES_solid_ask_fermalith_tag(body))) {
+        double t = 0, dist = 0;
+        ZQ_EDGE_ask_closest_parameter(e, on_edge, &t, &dist);
+        if (dist < 1e-9) edge = host::kernel::object_of(e);
+    }
+    ASSERT_NE(edge, NULL_TAG);
+    tag_list* list = nullptr;
+    KX_MODL_create_list(&list);
+    KX_MODL_put_list_item(list, edge);
+    tag blend = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_blend("5", list, 0, 0, 0, 0.01, &blend), 0);
+    KX_MODL_delete_list(&list);
+    view_import_record info;
+    KX_DRAW_initialize_view_info(&info);
+    const double at[2] = {300, 100};
+    tag iso = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TFR-ISO"), at, &info, &iso), 0);
+    const auto others = [&](tag view) {
+        std::vector<int> counts;
+        for (CurveKind k : {CurveKind::visible, CurveKind::hidden, CurveKind::silhouette, CurveKind::smooth})
+            for (bool hidden : {false, true}) counts.push_back(static_cast<int>(of(view, k, hidden).size()));
+        return counts;
+    };
+    const std::vector<int> before = others(iso);
+    EXPECT_TRUE(of(iso, CurveKind::virtual_intersection, false).empty());
+
+    view_display_record d{};
+    ASSERT_EQ(KX_DRAW_ask_view_display(iso, &d), 0);
+    d.virtual_intersections = 1;
+    d.virtual_isect_color = 5, d.virtual_isect_font = 2, d.virtual_isect_width = 1;
+    ASSERT_EQ(KX_DRAW_set_view_display(iso, &d), 0);
+    const double whole = 100 * std::sqrt(2.0 / 3.0);
+    auto lines = of(iso, CurveKind::virtual_intersection, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].length, whole, 1e-6);
+    EXPECT_TRUE(of(iso, CurveKind::virtual_intersection, true).empty());
+    EXPECT_EQ(lines[0].style.colour, 5);
+    EXPECT_EQ(lines[0].style.font, 2);
+    EXPECT_EQ(lines[0].style.width, 3);  // the caller's width 1 in the host's numbering
+    EXPECT_TRUE(lines[0].source_is_face);
+    int type = 0, sense = 0;
+    double p[3], dir[3], box[6], r = 0, r2 = 0;
+    ASSERT_EQ(KX_MODL_ask_face_data(lines[0].source, &type, p, dir, box, &r, &r2, &sense), 0);
+    EXPECT_EQ(type, KX_MODL_FACE_CYLINDER);
+    EXPECT_NEAR(r, 5, 1e-9);
+    EXPECT_EQ(others(iso), before);
+
+    d.isect_gaps = 1, d.isect_gap_size = 2.5;
+    ASSERT_EQ(KX_DRAW_set_view_display(iso, &d), 0);
+    lines = of(iso, CurveKind::virtual_intersection, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].length, whole - 2 * 2.5, 1e-6);
+
+    // Saved and reopened, the view keeps the line and is up to date.
+    const std::string name = name_of(iso);
+    const unsigned int read = kxtest::reopen_part(part, "drawings.prt", [] { fresh(); });
+    std::filesystem::remove("drawings.prt");
+    ASSERT_NE(read, 0u);
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name(name.c_str(), &iso), 0);
+    unsigned char stale = 9;
+    ASSERT_EQ(KX_DRAW_is_object_out_of_date(iso, &stale), 0);
+    EXPECT_EQ(stale, 0);
+    lines = of(iso, CurveKind::virtual_intersection, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].length, whole - 2 * 2.5, 1e-6);
+
+    ASSERT_EQ(KX_DRAW_ask_view_display(iso, &d), 0);
+    EXPECT_EQ(d.virtual_intersections, 1);
+    d.virtual_intersections = 0;
+    ASSERT_EQ(KX_DRAW_set_view_display(iso, &d), 0);
+    EXPECT_TRUE(of(iso, CurveKind::virtual_intersection, false).empty());
+    EXPECT_EQ(others(iso), before);
 }
 
 // Automatic update: at the model's update the view with it on is computed
@@ -714,7 +807,7 @@ namespace {
 TEST_F(MemberViewTest, ImportFailingInTheMassPropertiesLeavesTheDrawing) {
     int before = 0;
     rm503_(&sheet, &before);
-    KX_DRAW_view_info_t info;
+    view_import_record info;
     KX_DRAW_initialize_view_info(&info);
     const double at[2] = {220, 100};
     const tag model_right = VIEW_ask_tag_of_view_name(part, "RIGHT");

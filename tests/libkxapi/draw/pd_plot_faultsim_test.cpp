@@ -91,7 +91,7 @@ int add_plot() {
 }
 
 int plot_drawing() {
-    KX_PLOT_request_t r{};
+    KX_PLOT_request r{};
     std::snprintf(r.parameters, 32, "SRV:VEC");
     std::snprintf(r.parameters + 64, 16, "STORY");
     int job = 0;
@@ -100,16 +100,16 @@ int plot_drawing() {
 
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
-    KX_PD_attribute_t attributes[2]{};
+    KX_PD_attribute attributes[2]{};
     attributes[0].name = const_cast<char*>("material");
     attributes[1].name = const_cast<char*>("Quantity");
     attributes[1].type = 1;
     tag geometry[2] = {line, arc};
-    KX_PD_product_definition_data_t data{const_cast<char*>("BRACKET"), geometry, 2, attributes, 2};
+    KX_PD_product_definition_data data{const_cast<char*>("BRACKET"), geometry, 2, attributes, 2};
     tag pd = NULL_TAG;
     if (int st = step("KX_PD_create_product_definition", [&] { return KX_PD_create_product_definition(&data, &pd); }))
         return st;
-    KX_PD_product_definition_data_t* read = nullptr;
+    KX_PD_product_definition_data* read = nullptr;
     if (int st = step("KX_PD_ask_product_definition_data", [&] { return KX_PD_ask_product_definition_data(pd, &read); }))
         return st;
     if (int st = step("KX_PD_free_product_definition_data", [&] { return KX_PD_free_product_definition_data(&read); }))
@@ -124,11 +124,11 @@ int story() {
                       [&] { return KX_PD_ask_product_definitions_of_geometry(geometry, 1, &found, &n); }))
         return st;
     KX_free(found);
-    KX_PD_leader_t leaders[2]{};
+    KX_PD_leader leaders[2]{};
     leaders[0].end_point[0] = 12.5;
     leaders[1].end_point[1] = -4.25;
     leaders[1].leader_setting = 2;
-    KX_PD_instance_data_t inst{};
+    KX_PD_instance_data inst{};
     inst.type = 1;
     inst.origin[0] = 70;
     inst.leaders = leaders;
@@ -150,7 +150,7 @@ int story() {
     if (int st = step("KX_PLOT_set_tolerance", [] { return KX_PLOT_set_tolerance(0.05); })) return st;
     double tolerance = 0;
     if (int st = step("KX_PLOT_ask_tolerance", [&] { return KX_PLOT_ask_tolerance(&tolerance); })) return st;
-    KX_PLOT_queue_info_t* queues = nullptr;
+    KX_PLOT_queue_info* queues = nullptr;
     if (int st = step("KX_PLOT_ask_queues", [&] { return KX_PLOT_ask_queues("SRV", &n, &queues); })) return st;
     for (int i = 0; i < n; ++i) KX_free(queues[i].queue_name);
     KX_free(queues);

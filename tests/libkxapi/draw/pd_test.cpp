@@ -46,15 +46,15 @@ protected:
         ASSERT_NE(hole_face, NULL_TAG);
         ASSERT_NE(plane_face, NULL_TAG);
     }
-    static KX_PD_attribute_t attribute(const char* name, int type = 0) {
-        KX_PD_attribute_t a{};
+    static KX_PD_attribute attribute(const char* name, int type = 0) {
+        KX_PD_attribute a{};
         a.type = type;
         a.name = const_cast<char*>(name);
         return a;
     }
-    static KX_PD_product_definition_data_t data(const char* name, std::vector<tag>& geometry,
-                                                std::vector<KX_PD_attribute_t>& attributes) {
-        KX_PD_product_definition_data_t d{};
+    static KX_PD_product_definition_data data(const char* name, std::vector<tag>& geometry,
+                                                std::vector<KX_PD_attribute>& attributes) {
+        KX_PD_product_definition_data d{};
         d.name = const_cast<char*>(name);
         d.geometry = geometry.data();
         d.geometry_count = static_cast<int>(geometry.size());
@@ -62,7 +62,7 @@ protected:
         d.attribute_count = static_cast<int>(attributes.size());
         return d;
     }
-    tag create(const char* name, std::vector<tag> geometry, std::vector<KX_PD_attribute_t> attributes = {
+    tag create(const char* name, std::vector<tag> geometry, std::vector<KX_PD_attribute> attributes = {
                                                                attribute("material")}) {
         auto d = data(name, geometry, attributes);
         tag pd = NULL_TAG;
@@ -85,7 +85,7 @@ TEST_F(PdTest, HoleFaceDefinitionReadSetFindAndInstance) {
     const tag pd = create("HOLE_12", {hole_face}, {attribute("Material", 0), attribute("quantity", 1)});
     ASSERT_NE(pd, NULL_TAG);
 
-    KX_PD_product_definition_data_t* read = nullptr;
+    KX_PD_product_definition_data* read = nullptr;
     ASSERT_EQ(KX_PD_ask_product_definition_data(pd, &read), 0);
     EXPECT_STREQ(read->name, "HOLE_12");
     ASSERT_EQ(read->geometry_count, 1);
@@ -105,7 +105,7 @@ TEST_F(PdTest, HoleFaceDefinitionReadSetFindAndInstance) {
 
     // Setting: another name, both faces, one attribute.
     std::vector<tag> both = {hole_face, plane_face};
-    std::vector<KX_PD_attribute_t> mass = {attribute("mAsS", 2)};
+    std::vector<KX_PD_attribute> mass = {attribute("mAsS", 2)};
     auto d = data("HOLE_AND_TOP", both, mass);
     ASSERT_EQ(KX_PD_set_product_definition_data(pd, &d), 0);
     ASSERT_EQ(KX_PD_ask_product_definition_data(pd, &read), 0);
@@ -121,12 +121,12 @@ TEST_F(PdTest, HoleFaceDefinitionReadSetFindAndInstance) {
     EXPECT_EQ(tags(found, n), std::vector<tag>{pd});
 
     // The instance at (60, 50, 20) with a leader to the rim point (21, 12, 20).
-    KX_PD_leader_t leader{};
+    KX_PD_leader leader{};
     const double origin[3] = {60, 50, 20}, rim[3] = {21, 12, 20};
     std::memcpy(leader.origin_point, origin, sizeof origin);
     std::memcpy(leader.end_point, rim, sizeof rim);
     leader.leader_setting = 3;
-    KX_PD_instance_data_t inst{};
+    KX_PD_instance_data inst{};
     inst.type = 1;
     std::memcpy(inst.origin, origin, sizeof origin);
     inst.leaders = &leader;
@@ -171,7 +171,7 @@ TEST_F(PdTest, ValidationCodes) {
         const char* name;
         std::vector<tag> geometry;
         int geometry_count;  // -1: the vector's size
-        std::vector<KX_PD_attribute_t> attributes;
+        std::vector<KX_PD_attribute> attributes;
         int create_code;
         int set_code;
     };
@@ -193,7 +193,7 @@ TEST_F(PdTest, ValidationCodes) {
     };
     for (const Case& c : cases) {
         std::vector<tag> g = c.geometry;
-        std::vector<KX_PD_attribute_t> a = c.attributes;
+        std::vector<KX_PD_attribute> a = c.attributes;
         auto d = data(c.name, g, a);
         if (c.geometry_count != -1) d.geometry_count = c.geometry_count;
         tag made = NULL_TAG;
@@ -203,14 +203,14 @@ TEST_F(PdTest, ValidationCodes) {
     }
     // The refused settings left the definition as created (the last
     // accepted one renamed it).
-    KX_PD_product_definition_data_t* read = nullptr;
+    KX_PD_product_definition_data* read = nullptr;
     ASSERT_EQ(KX_PD_ask_product_definition_data(pd, &read), 0);
     EXPECT_STREQ(read->name, "A");
     EXPECT_EQ(read->attributes[0].type, 2);
     KX_PD_free_product_definition_data(&read);
 
     // Not a definition, not an instance, bad instance type.
-    KX_PD_instance_data_t inst{};
+    KX_PD_instance_data inst{};
     tag out = 77;
     EXPECT_EQ(KX_PD_ask_product_definition_data(body, &read), 3235010);
     EXPECT_EQ(read, nullptr);
@@ -229,6 +229,14 @@ TEST_F(PdTest, ValidationCodes) {
     EXPECT_EQ(KX_PD_is_retained(hole_face, &r), 3235010);
     EXPECT_EQ(KX_PD_ask_product_definitions_of_geometry(&line, 1, &list, &n), 3235016);
     EXPECT_EQ(list, nullptr);
+    // A negative count is refused before any tag is read; 0 finds nothing.
+    n = 5;
+    EXPECT_EQ(KX_PD_ask_product_definitions_of_geometry(nullptr, -1, &list, &n), 3235015);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(KX_PD_ask_product_definitions_of_geometry(nullptr, 0, &list, &n), 0);
+    EXPECT_EQ(n, 0);
+    KX_free(list);
 
     // Null outputs and records give their argument's code.
     EXPECT_EQ(KX_PD_create_product_definition(nullptr, &out), 1105004);
@@ -263,7 +271,7 @@ TEST_F(PdTest, ReadingUnknownHostTypes) {
     make_holed_block();
     const tag pd = create("OLD", {hole_face}, {attribute("TOLERANCE", 3), attribute("FINISH")});
     host::product_defs::set_stored_type(pd, 0, 1, 9);
-    KX_PD_product_definition_data_t* read = nullptr;
+    KX_PD_product_definition_data* read = nullptr;
     ASSERT_EQ(KX_PD_ask_product_definition_data(pd, &read), 0);
     ASSERT_EQ(read->attribute_count, 2);
     EXPECT_EQ(read->attributes[0].value_count, 0);
@@ -286,7 +294,7 @@ TEST_F(PdTest, Latin1NameReadsBackAsUtf8) {
     host::text::set_codeset(TEXT_CODESET_LATIN1);
     const char latin1[] = "M\xC5SS_\xD8";  // MÅSS_Ø
     const tag pd = create(latin1, {});
-    KX_PD_product_definition_data_t* read = nullptr;
+    KX_PD_product_definition_data* read = nullptr;
     ASSERT_EQ(KX_PD_ask_product_definition_data(pd, &read), 0);
     EXPECT_STREQ(read->name, "M\xC3\x85SS_\xC3\x98");
     EXPECT_EQ(std::strlen(read->name), std::strlen(latin1) + 2);
@@ -299,10 +307,10 @@ TEST_F(PdTest, FailedLeaderLeavesNoInstance) {
     make_holed_block();
     const tag pd = create("LEADERS", {hole_face});
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    KX_PD_leader_t leaders[2]{};
+    KX_PD_leader leaders[2]{};
     leaders[0].end_point[0] = 21;
     leaders[1].end_point[1] = nan;
-    KX_PD_instance_data_t inst{};
+    KX_PD_instance_data inst{};
     inst.leaders = leaders;
     inst.leader_count = 2;
     tag out = NULL_TAG;

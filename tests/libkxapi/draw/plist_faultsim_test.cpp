@@ -81,7 +81,7 @@ int remove_entity() {
 int story() {
     if (int st = step("KX_initialize", [] { return KX_initialize(); })) return st;
     if (int st = step("KX_PLIST_ask_tag", [] { return handled(ask_tag); })) return st;
-    KX_PLIST_attribute_spec_t a{};
+    KX_PLIST_attribute_spec a{};
     a.kind = 1, a.third_value = 1;
     std::strcpy(a.first_name, "PART_NAME");
     if (int st = step("KX_PLIST_define_field",

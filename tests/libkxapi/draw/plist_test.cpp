@@ -21,8 +21,8 @@
 
 namespace {
 
-KX_PLIST_attribute_spec_t spec(int kind, const char* name) {
-    KX_PLIST_attribute_spec_t a{};
+KX_PLIST_attribute_spec spec(int kind, const char* name) {
+    KX_PLIST_attribute_spec a{};
     a.kind = kind;
     std::strcpy(a.first_name, name);
     a.third_value = 2;
@@ -52,7 +52,7 @@ protected:
         ATTR_assign(p, "MATERIAL", v);
     }
     void define_columns() {
-        const KX_PLIST_attribute_spec_t item = spec(1, "CALLOUT"), name = spec(1, "PART_NAME"),
+        const KX_PLIST_attribute_spec item = spec(1, "CALLOUT"), name = spec(1, "PART_NAME"),
                                         qty = spec(1, "QTY"), mat = spec(2, "MATERIAL");
         ASSERT_EQ(KX_PLIST_define_field(list, 1, "ITEM", nullptr, "%d", &item, 0, 0, 0), 0);
         ASSERT_EQ(KX_PLIST_define_field(list, 2, "PART", nullptr, nullptr, &name, 0, 1, 0), 0);
@@ -115,18 +115,18 @@ TEST_F(PlistTest, RowsGroupThePartsSortFreezeAndList) {
 TEST_F(PlistTest, FieldChecksLastFailureWins) {
     const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
     const std::string t132(132, 't'), t133(133, 't'), f50(50, 'f'), f51(51, 'f');
-    KX_PLIST_attribute_spec_t good = spec(2, "MATERIAL"), bad_kind = spec(4, "MATERIAL"), bad_third = good;
+    KX_PLIST_attribute_spec good = spec(2, "MATERIAL"), bad_kind = spec(4, "MATERIAL"), bad_third = good;
     bad_third.third_value = 5;
-    KX_PLIST_attribute_spec_t unterminated = good;
+    KX_PLIST_attribute_spec unterminated = good;
     std::memset(unterminated.second_name, 'n', sizeof unterminated.second_name);
-    KX_PLIST_attribute_spec_t longest = good;
+    KX_PLIST_attribute_spec longest = good;
     std::memset(longest.first_name, 'n', 132);
     struct Case {
         const char* what;
         tag list;
         int column, mode;
         const char *title, *format;
-        const KX_PLIST_attribute_spec_t* attribute;
+        const KX_PLIST_attribute_spec* attribute;
         int status;
     } cases[] = {
         {"column 15 of a line", line, 15, 0, "A", nullptr, &good, 1},
@@ -380,7 +380,7 @@ TEST_F(PlistTest, FitRulesAndSizesFitTheCells) {
     v.type = ATTR_STRING;
     v.value.string = const_cast<char*>("HEX BOLT M8 X 40 ZINC");
     ATTR_assign(bolt, "DESCRIPTION", v);
-    const KX_PLIST_attribute_spec_t description = spec(2, "DESCRIPTION");
+    const KX_PLIST_attribute_spec description = spec(2, "DESCRIPTION");
     ASSERT_EQ(KX_PLIST_define_field(list, 1, "DESC", nullptr, nullptr, &description, 0, 0, 0), 0);
     const tag one[] = {bolt1};
     ASSERT_EQ(KX_PLIST_add_entities(list, 1, one), 0);
@@ -421,7 +421,7 @@ TEST_F(PlistTest, FitRulesAndSizesFitTheCells) {
     }
     // A wrapped cell makes its row as tall; the other cells stay blank below
     // (padded to the column of 9 with a space beside "|").
-    const KX_PLIST_attribute_spec_t qty = spec(1, "QTY");
+    const KX_PLIST_attribute_spec qty = spec(1, "QTY");
     ASSERT_EQ(KX_PLIST_define_field(list, 2, "QTY", nullptr, nullptr, &qty, 0, 0, 0), 0);
     const KX_PLIST_fit_rules_t wrap{1, 1};
     ASSERT_EQ(KX_PLIST_set_fit_rules(list, &wrap), 0);

@@ -79,8 +79,8 @@ protected:
             if (e.is_regular_file() && e.path().filename() != "jobs.log") out.push_back(e.path());
         return out;
     }
-    static KX_PLOT_request_t request(const std::string& destination, const std::string& job, int action = 0) {
-        KX_PLOT_request_t r{};
+    static KX_PLOT_request request(const std::string& destination, const std::string& job, int action = 0) {
+        KX_PLOT_request r{};
         std::snprintf(r.parameters, 32, "%s", destination.c_str());
         std::snprintf(r.parameters + 64, 16, "%s", job.c_str());
         r.action = action;
@@ -100,7 +100,7 @@ TEST_F(PlotTest, QueueLists) {
     SM_free(list);
 
     int count = -1;
-    KX_PLOT_queue_info_t* queues = nullptr;
+    KX_PLOT_queue_info* queues = nullptr;
     ASSERT_EQ(KX_PLOT_ask_queues("THREE", &count, &queues), 0);
     ASSERT_EQ(count, 3);
     const int statuses[3] = {0, 3, 5};
@@ -112,7 +112,7 @@ TEST_F(PlotTest, QueueLists) {
     }
     KX_free(queues);
 
-    KX_PLOT_queue_info_t* kept = reinterpret_cast<KX_PLOT_queue_info_t*>(&count);
+    KX_PLOT_queue_info* kept = reinterpret_cast<KX_PLOT_queue_info*>(&count);
     struct Case {
         const char* server;
         int code;
@@ -284,7 +284,7 @@ TEST_F(PlotTest, WritersPdfSvgAndHpgl) {
 TEST_F(PlotTest, DrawingPlottedReleasedAndDeleted) {
     drawing("SHEET_A3");
     int job = 0;
-    KX_PLOT_request_t r = request("PLOTTERS:LASER", "FIRST");
+    KX_PLOT_request r = request("PLOTTERS:LASER", "FIRST");
     ASSERT_EQ(KX_PLOT_drawing("sheet_a3", &r, &job), 0);
     EXPECT_GT(job, 0);
     EXPECT_TRUE(fs::exists(root / "PLOTTERS" / "LASER" / ".held" / "FIRST.pdf"));
@@ -315,7 +315,7 @@ TEST_F(PlotTest, DrawingPlottedReleasedAndDeleted) {
 // the host does.
 TEST_F(PlotTest, DisplayPlotAndDelete) {
     int job = 0;
-    KX_PLOT_request_t r = request("PLOTTERS:PEN", "SCREEN");
+    KX_PLOT_request r = request("PLOTTERS:PEN", "SCREEN");
     ASSERT_EQ(KX_PLOT_display(&r, &job), 0);
     const std::string hpgl = slurp(root / "PLOTTERS" / "PEN" / ".held" / "SCREEN.hpgl");
     EXPECT_NE(hpgl.find("PU0.000,0.000;PD297.000,0.000,297.000,210.000,0.000,210.000,0.000,0.000;"),
@@ -343,7 +343,7 @@ TEST_F(PlotTest, DrawingPlotsItsMemberViewsNotesAndTables) {
     ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "22", up, &hole), 0);
     const tag sheet = drawing("HOLED");
     ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-    KX_DRAW_view_info_t info;
+    view_import_record info;
     KX_DRAW_initialize_view_info(&info);
     const double at[2] = {200, 150};
     tag front = NULL_TAG;
@@ -352,7 +352,7 @@ TEST_F(PlotTest, DrawingPlotsItsMemberViewsNotesAndTables) {
     // keeps the font library's caches for the process): the border, the
     // view's boundary and the view's six lines; the two hidden lines dashed.
     int job = 0;
-    KX_PLOT_request_t r = request("PLOTTERS:VECTOR", "HOLED");
+    KX_PLOT_request r = request("PLOTTERS:VECTOR", "HOLED");
     ASSERT_EQ(KX_PLOT_drawing("HOLED", &r, &job), 0);
     const std::string svg = slurp(root / "PLOTTERS" / "VECTOR" / ".held" / "HOLED.svg");
     EXPECT_EQ(count_of(svg, "<path"), 2 + 6);

@@ -29,8 +29,8 @@ void fresh_with_part() {
     host::drawing::modelling_layout(part);
 }
 
-KX_DRF_assoc_position_t at(double x, double y) {
-    KX_DRF_assoc_position_t p{};
+assoc_position_record at(double x, double y) {
+    assoc_position_record p{};
     p.assoc_type = KX_DRF_DWG_POS;
     p.dwg_pos[0] = x, p.dwg_pos[1] = y;
     return p;
@@ -73,8 +73,8 @@ int walk_kind_queries(tag d, tag top, tag line) {
     }
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, ref[2] = {300, 250};
     // Stepped: two cuts with a bend between.
-    KX_DRF_assoc_position_t sp[3] = {at(80, 200), at(95, 195), at(110, 190)};
-    KX_DRAW_sxseg_t stepped[3] = {{2, &sp[0], 0}, {3, &sp[1], 0}, {2, &sp[2], 0}};
+    assoc_position_record sp[3] = {at(80, 200), at(95, 195), at(110, 190)};
+    sxseg_record stepped[3] = {{2, &sp[0], 0}, {3, &sp[1], 0}, {2, &sp[2], 0}};
     tag view = NULL_TAG, l = NULL_TAG;
     if (int st = step("KX_DRAW_create_stepped_sxview",
                       [&] { return KX_DRAW_create_stepped_sxview(d, 1.0, x, y, top, 3, stepped, ref, &view); }))
@@ -89,8 +89,8 @@ int walk_kind_queries(tag d, tag top, tag line) {
             return st;
     }
     // Half: bend at the centre, cut to the right.
-    KX_DRF_assoc_position_t bend = at(100, 200), cut = at(115, 200);
-    KX_DRF_assoc_position_t* half[2] = {&bend, &cut};
+    assoc_position_record bend = at(100, 200), cut = at(115, 200);
+    assoc_position_record* half[2] = {&bend, &cut};
     if (int st = step("KX_DRAW_create_half_sxview",
                       [&] { return KX_DRAW_create_half_sxview(d, 1.0, x, y, top, 2, half, ref, &view); }))
         return st;
@@ -104,8 +104,8 @@ int walk_kind_queries(tag d, tag top, tag line) {
             return st;
     }
     // Unfolded: one cut at 30 degrees, an arrow.
-    KX_DRF_assoc_position_t up[2] = {at(90, 200), at(120, 200)};
-    KX_DRAW_sxseg_t unfolded[2] = {{2, &up[0], 30}, {1, &up[1], 0}};
+    assoc_position_record up[2] = {at(90, 200), at(120, 200)};
+    sxseg_record unfolded[2] = {{2, &up[0], 30}, {1, &up[1], 0}};
     if (int st = step("KX_DRAW_create_unfolded_sxview",
                       [&] { return KX_DRAW_create_unfolded_sxview(d, 1.0, x, y, top, 2, unfolded, ref, &view); }))
         return st;
@@ -119,21 +119,21 @@ int walk_kind_queries(tag d, tag top, tag line) {
             return st;
     }
     // Revolved about (90, 200): leg 1 to the left, leg 2 up.
-    KX_DRF_assoc_position_t rot = at(90, 200), rp[2] = {at(80, 200), at(90, 210)};
-    KX_DRAW_sxseg_t revolved[2] = {{2, &rp[0], 0}, {2, &rp[1], 0}};
+    assoc_position_record rot = at(90, 200), rp[2] = {at(80, 200), at(90, 210)};
+    sxseg_record revolved[2] = {{2, &rp[0], 0}, {2, &rp[1], 0}};
     if (int st = step("KX_DRAW_create_revolved_sxview", [&] {
             return KX_DRAW_create_revolved_sxview(d, 1.0, x, y, top, &rot, 2, 1, revolved, ref, &view);
         }))
         return st;
     if (int st = step("KX_DRAW_ask_sxline_of_sxview", [&] { return KX_DRAW_ask_sxline_of_sxview(view, &l); })) return st;
-    KX_DRF_assoc_position_t more = at(75, 200);
-    KX_DRAW_sxseg_t record{2, &more, 0};
+    assoc_position_record more = at(75, 200);
+    sxseg_record record{2, &more, 0};
     tag added = NULL_TAG;
     if (int st = step("KX_DRAW_add_sxseg", [&] { return KX_DRAW_add_sxseg(l, &record, &added); })) return st;
-    const KX_DRF_assoc_position_t moved = at(95, 200);
+    const assoc_position_record moved = at(95, 200);
     if (int st = step("KX_DRAW_move_sxline_rotpt", [&] { return KX_DRAW_move_sxline_rotpt(l, &moved); })) return st;
     LineAnswer a;
-    KX_DRF_assoc_position_t where{};
+    assoc_position_record where{};
     int leg1 = 0, leg2 = 0;
     return step("KX_DRAW_ask_revolved_sxline", [&] {
         return KX_DRAW_ask_revolved_sxline(l, a.step, a.arrow, &a.parent, &where, &a.view, &a.n_leg1, &a.count, &leg1,
@@ -150,7 +150,7 @@ int story() {
     tag block = NULL_TAG;
     if (int st = step("KX_MODL_create_block", [&] { return KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block); }))
         return st;
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -159,7 +159,7 @@ int story() {
     tag d = NULL_TAG;
     if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET1", &info, &d); })) return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     const double place[2] = {100, 200}, ref[2] = {300, 100};
     tag top = NULL_TAG, model_top = NULL_TAG;
@@ -168,7 +168,7 @@ int story() {
     if (int st = step("KX_DRAW_import_view", [&] { return KX_DRAW_import_view(d, model_top, place, &vi, &top); }))
         return st;
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    const KX_DRF_assoc_position_t centre = at(100, 200), lower = at(100, 195), right = at(115, 192);
+    const assoc_position_record centre = at(100, 200), lower = at(100, 195), right = at(115, 192);
     tag view = NULL_TAG, line = NULL_TAG;
     if (int st = step("KX_DRAW_create_simple_sxview",
                       [&] { return KX_DRAW_create_simple_sxview(d, 1.0, x, y, top, &centre, ref, &view); }))
@@ -179,19 +179,19 @@ int story() {
     if (int st = step("KX_DRAW_add_sxline_sxseg", [&] { return KX_DRAW_add_sxline_sxseg(line, 2, 1, &right, &added); }))
         return st;
     if (int st = step("KX_DRAW_move_sxline_sxseg", [&] { return KX_DRAW_move_sxline_sxseg(added, &lower); })) return st;
-    KX_DRF_assoc_position_t again = right;
-    KX_DRAW_sxseg_t record{2, &again, 0};
+    assoc_position_record again = right;
+    sxseg_record record{2, &again, 0};
     if (int st = step("KX_DRAW_move_sxseg", [&] { return KX_DRAW_move_sxseg(added, &record); })) return st;
-    KX_DRAW_sxseg_info_t seg{};
+    sxseg_info_record seg{};
     tag object = NULL_TAG;
-    KX_DRF_assoc_position_t* where = nullptr;
+    assoc_position_record* where = nullptr;
     if (int st = step("KX_DRAW_ask_sxline_sxseg", [&] { return KX_DRAW_ask_sxline_sxseg(added, &seg, &object, &where); }))
         return st;
     KX_free(where);
     if (int st = step("KX_DRAW_delete_sxline_sxseg", [&] { return KX_DRAW_delete_sxline_sxseg(added); })) return st;
     int kind = 0;
     if (int st = step("KX_DRAW_ask_sxline_type", [&] { return KX_DRAW_ask_sxline_type(line, &kind); })) return st;
-    KX_DRAW_sxline_display_t disp{};
+    sxline_display_record disp{};
     int value = 0;
     if (int st = step("KX_DRAW_ask_sxline_display", [&] { return KX_DRAW_ask_sxline_display(line, &disp, &value); }))
         return st;
@@ -203,7 +203,7 @@ int story() {
     if (int st = step("KX_DRAW_ask_sxline_default_prfs", [&] { return KX_DRAW_ask_sxline_default_prfs(&disp, &value); }))
         return st;
     if (int st = walk_kind_queries(d, top, line)) return st;
-    KX_DRF_hinge_line_t hinge{};
+    hinge_line_record hinge{};
     hinge.hinge_type = 3;
     hinge.u.positions.first = at(90, 185);
     hinge.u.positions.second = at(90, 215);

@@ -25,8 +25,8 @@
 
 namespace {
 
-KX_DRF_assoc_position_t at(double x, double y) {
-    KX_DRF_assoc_position_t p{};
+assoc_position_record at(double x, double y) {
+    assoc_position_record p{};
     p.assoc_type = KX_DRF_DWG_POS;
     p.dwg_pos[0] = x, p.dwg_pos[1] = y;
     return p;
@@ -46,18 +46,18 @@ protected:
         ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double place[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), place, &info, &top), 0);
-        const KX_DRF_assoc_position_t cut = at(100, 200);
+        const assoc_position_record cut = at(100, 200);
         ASSERT_EQ(KX_DRAW_create_simple_sxview(sheet, 1.0, kX, kY, top, &cut, ref, &view), 0);
         ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(view, &line), 0);
     }
     // A stepped line: cut, bend, cut (sheet x 80, 110, 130).
     tag stepped_line(tag* out_view = nullptr) {
-        KX_DRF_assoc_position_t p[3] = {at(80, 200), at(110, 195), at(130, 185)};
-        KX_DRAW_sxseg_t segs[3] = {{2, &p[0], 0}, {3, &p[1], 0}, {2, &p[2], 0}};
+        assoc_position_record p[3] = {at(80, 200), at(110, 195), at(130, 185)};
+        sxseg_record segs[3] = {{2, &p[0], 0}, {3, &p[1], 0}, {2, &p[2], 0}};
         tag v = NULL_TAG, l = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1.0, kX, kY, top, 3, segs, ref, &v), 0);
         EXPECT_EQ(KX_DRAW_ask_sxline_of_sxview(v, &l), 0);
@@ -136,9 +136,9 @@ TEST_F(SectionLineTest, LineAndSegmentQueries) {
     EXPECT_EQ(KX_DRAW_ask_stepped_sxline(line, s, a, &parent, &v, &leg1, &n, &segs, &kinds), 1405002);
     EXPECT_EQ(n, 1);
 
-    KX_DRAW_sxseg_info_t info{};
+    sxseg_info_record info{};
     tag object = 7;
-    KX_DRF_assoc_position_t* where = nullptr;
+    assoc_position_record* where = nullptr;
     ASSERT_EQ(KX_DRAW_ask_sxline_sxseg(seg, &info, &object, &where), 0);
     ASSERT_NE(where, nullptr);
     EXPECT_EQ(info.kind, 2);
@@ -151,10 +151,10 @@ TEST_F(SectionLineTest, LineAndSegmentQueries) {
     KX_free(where);
 
     // A failed query leaves the position output null, never a freed block.
-    where = reinterpret_cast<KX_DRF_assoc_position_t*>(&info);
+    where = reinterpret_cast<assoc_position_record*>(&info);
     EXPECT_EQ(KX_DRAW_ask_sxline_sxseg(line, &info, &object, &where), 1405014);
     EXPECT_EQ(where, nullptr);
-    where = reinterpret_cast<KX_DRF_assoc_position_t*>(&info);
+    where = reinterpret_cast<assoc_position_record*>(&info);
     EXPECT_EQ(KX_DRAW_ask_sxline_sxseg(NULL_TAG, &info, &object, &where), 1405045);
     EXPECT_EQ(where, nullptr);
 
@@ -196,8 +196,8 @@ TEST_F(SectionLineTest, KindFollowsSegmentCount) {
     EXPECT_EQ(n, 3);
     KX_free(segs), KX_free(kinds);
     // Kind 1 with 5 segments: a simple line with arrows and a bend.
-    KX_DRF_assoc_position_t p[5] = {at(60, 200), at(80, 200), at(110, 195), at(130, 185), at(145, 185)};
-    KX_DRAW_sxseg_t segs5[5] = {{1, &p[0], 0}, {2, &p[1], 0}, {3, &p[2], 0}, {2, &p[3], 0}, {1, &p[4], 0}};
+    assoc_position_record p[5] = {at(60, 200), at(80, 200), at(110, 195), at(130, 185), at(145, 185)};
+    sxseg_record segs5[5] = {{1, &p[0], 0}, {2, &p[1], 0}, {3, &p[2], 0}, {2, &p[3], 0}, {1, &p[4], 0}};
     tag v5 = NULL_TAG, l5 = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_sxview_from_dmv(sheet, top, 1, 1.0, kX, kY, 5, segs5, ref, 0, &v5), 0);
     ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(v5, &l5), 0);
@@ -216,15 +216,15 @@ TEST_F(SectionLineTest, MoveTheCutAndUndo) {
     EXPECT_EQ(edges(view), 8);
     const int marks_before = marks();
     host::control::clear_journal();
-    const KX_DRF_assoc_position_t to = at(100, 185);
+    const assoc_position_record to = at(100, 185);
     ASSERT_EQ(KX_DRAW_move_sxline_sxseg(seg, &to), 0);
     EXPECT_EQ(last_mark_name(), "JQ Open Move section line segment");
     EXPECT_EQ(marks(), marks_before);
     EXPECT_NEAR(area(view), 2000, 1e-6);
     EXPECT_EQ(edges(view), 4);
-    KX_DRAW_sxseg_info_t info{};
+    sxseg_info_record info{};
     tag object = NULL_TAG;
-    KX_DRF_assoc_position_t* where = nullptr;
+    assoc_position_record* where = nullptr;
     ASSERT_EQ(KX_DRAW_ask_sxline_sxseg(seg, &info, &object, &where), 0);
     EXPECT_EQ(where->assoc_type, KX_DRF_SMART_POINT);
     EXPECT_NEAR(where->dwg_pos[1], 185, 1e-9);
@@ -237,7 +237,7 @@ TEST_F(SectionLineTest, MoveTheCutAndUndo) {
 // A second cut makes the line stepped (kind 2); deleting it makes it
 // simple again with its section as before.
 TEST_F(SectionLineTest, AddAndDeleteACut) {
-    const KX_DRF_assoc_position_t second = at(110, 185);
+    const assoc_position_record second = at(110, 185);
     tag made = 99;
     host::control::clear_journal();
     ASSERT_EQ(KX_DRAW_add_sxline_sxseg(line, 2, 0, &second, &made), 0);
@@ -281,7 +281,7 @@ TEST_F(SectionLineTest, EditorsTable) {
         const char* name;
         int which;  // segment index, -1 the line
         int op;     // 0 move position, 1 move record, 2 add, 3 add record
-        KX_DRF_assoc_position_t where;
+        assoc_position_record where;
         int kind;
         int status;
         double area;
@@ -304,8 +304,8 @@ TEST_F(SectionLineTest, EditorsTable) {
         SCOPED_TRACE(c.name);
         const int marks_before = marks();
         host::control::clear_journal();
-        KX_DRF_assoc_position_t p = c.where;
-        KX_DRAW_sxseg_t record{c.kind, &p, 0};
+        assoc_position_record p = c.where;
+        sxseg_record record{c.kind, &p, 0};
         const tag target = c.which >= 0 ? segs[static_cast<std::size_t>(c.which)] : c.which == -1 ? sl : NULL_TAG;
         tag made = NULL_TAG;
         int st = -1;
@@ -328,7 +328,7 @@ TEST_F(SectionLineTest, EditorsTable) {
 // Display records: validation bounds, the stored words, round trips and
 // the redisplay mode of each change.
 TEST_F(SectionLineTest, DisplayRecords) {
-    KX_DRAW_sxline_display_t d{};
+    sxline_display_record d{};
     int value = 0;
     ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &d, &value), 0);
     EXPECT_EQ(value, 1);
@@ -349,7 +349,7 @@ TEST_F(SectionLineTest, DisplayRecords) {
     EXPECT_EQ(p.control_second, 1);
     EXPECT_EQ(p.head_style, 2);
     EXPECT_EQ(p.arrow_angle, 27.5 * 0.01745329251994328);
-    KX_DRAW_sxline_display_t back{};
+    sxline_display_record back{};
     ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &back, &value), 0);
     EXPECT_EQ(value, 2);
     EXPECT_EQ(back.arrow_head_type, 5);
@@ -378,17 +378,17 @@ TEST_F(SectionLineTest, DisplayRecords) {
     // Validation, each field at its floor and below it, and non-finite.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Bad {
-        double KX_DRAW_sxline_display_t::*field;
+        double sxline_display_record::*field;
         int code;
     };
-    const Bad fields[] = {{&KX_DRAW_sxline_display_t::arrow_size, 1405027},
-                          {&KX_DRAW_sxline_display_t::arrow_length, 1405028},
-                          {&KX_DRAW_sxline_display_t::arrow_angle, 1405029},
-                          {&KX_DRAW_sxline_display_t::arrow_past_part, 1405030},
-                          {&KX_DRAW_sxline_display_t::arrow_stub_length, 1405031}};
+    const Bad fields[] = {{&sxline_display_record::arrow_size, 1405027},
+                          {&sxline_display_record::arrow_length, 1405028},
+                          {&sxline_display_record::arrow_angle, 1405029},
+                          {&sxline_display_record::arrow_past_part, 1405030},
+                          {&sxline_display_record::arrow_stub_length, 1405031}};
     const int marks_before = marks();
     for (const Bad& b : fields) {
-        KX_DRAW_sxline_display_t t = d;
+        sxline_display_record t = d;
         t.*b.field = -0.5e-10;
         EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &t, 2), 0);
         t.*b.field = -2e-10;
@@ -398,7 +398,7 @@ TEST_F(SectionLineTest, DisplayRecords) {
         t.*b.field = std::numeric_limits<double>::infinity();
         EXPECT_EQ(KX_DRAW_set_sxline_default_prfs(&t, 2), b.code);
     }
-    KX_DRAW_sxline_display_t t = d;
+    sxline_display_record t = d;
     t.arrow_head_type = 6;
     EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &t, 1), 1405032);  // also with value 1
     t = d, t.arrow_head_control = 0;
@@ -410,7 +410,7 @@ TEST_F(SectionLineTest, DisplayRecords) {
 // The defaults: set, read back, with the colour and font of the common
 // block; under their mark; a line made afterwards takes them.
 TEST_F(SectionLineTest, Defaults) {
-    KX_DRAW_sxline_display_t d{};
+    sxline_display_record d{};
     d.arrow_size = 3.75, d.arrow_length = 9.5, d.arrow_angle = 22.5, d.arrow_past_part = 1.25,
     d.arrow_stub_length = 2.5, d.arrow_head_type = 3, d.arrow_head_control = 3;
     sxline_[37] = 4;
@@ -418,7 +418,7 @@ TEST_F(SectionLineTest, Defaults) {
     ASSERT_EQ(KX_DRAW_set_sxline_default_prfs(&d, 2), 0);
     EXPECT_EQ(last_mark_name(), "JQ Open Set section line preferences");
     sxline_[37] = 6;
-    KX_DRAW_sxline_display_t back{};
+    sxline_display_record back{};
     int value = 0;
     ASSERT_EQ(KX_DRAW_ask_sxline_default_prfs(&back, &value), 0);
     EXPECT_EQ(value, 2);
@@ -438,7 +438,7 @@ TEST_F(SectionLineTest, Defaults) {
 // The hinge: coincident ends are refused; a vertical hinge turns the cut
 // through the hole's centre (x = 50): faces y 0 to 15 and 35 to 50.
 TEST_F(SectionLineTest, RedefineHinge) {
-    KX_DRF_hinge_line_t h{};
+    hinge_line_record h{};
     h.hinge_type = 3;
     h.u.positions.first = at(80, 180);
     h.u.positions.second = at(80, 180);
@@ -498,21 +498,21 @@ TEST_F(SectionLineTest, DisplayEditDashesTheViewLabel) {
     for (const Step& st : steps) {
         SCOPED_TRACE(st.name);
         if (st.undash_first) DMV_view_label_edit_parms(label, &parms, base.c_str());
-        KX_DRAW_sxline_display_t disp{2.5, 7.25, 35, 1.75, 3.5, st.head, 2};
+        sxline_display_record disp{2.5, 7.25, 35, 1.75, 3.5, st.head, 2};
         ASSERT_EQ(KX_DRAW_edit_sxline_display(line, &disp, st.value), 0);
         EXPECT_EQ(shown(), st.letter);
     }
     // A letter of 15 characters cannot be dashed within 29.
     const std::string lengthy = "ABCDEFGHIJKLMNO";
     DMV_view_label_edit_parms(label, &parms, lengthy.c_str());
-    KX_DRAW_sxline_display_t before{};
+    sxline_display_record before{};
     int value = 0;
     ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &before, &value), 0);
     const int marks_before = marks();
-    KX_DRAW_sxline_display_t disp{2.5, 7.25, 35, 1.75, 3.5, 4, 2};
+    sxline_display_record disp{2.5, 7.25, 35, 1.75, 3.5, 4, 2};
     EXPECT_NE(KX_DRAW_edit_sxline_display(line, &disp, 2), 0);
     EXPECT_EQ(marks(), marks_before);
-    KX_DRAW_sxline_display_t after{};
+    sxline_display_record after{};
     ASSERT_EQ(KX_DRAW_ask_sxline_display(line, &after, &value), 0);
     EXPECT_EQ(after.arrow_head_type, before.arrow_head_type);
     EXPECT_EQ(shown(), lengthy);
@@ -523,20 +523,20 @@ TEST_F(SectionLineTest, DisplayEditDashesTheViewLabel) {
 // long; the leg rules of an added cut; the rotation point of a line that
 // is not revolved is refused.
 TEST_F(SectionLineTest, RevolvedLine) {
-    KX_DRF_assoc_position_t rot = at(70, 200), p[2] = {at(60, 200), at(70, 215)};
-    KX_DRAW_sxseg_t segs[2] = {{2, &p[0], 0}, {2, &p[1], 0}};
+    assoc_position_record rot = at(70, 200), p[2] = {at(60, 200), at(70, 215)};
+    sxseg_record segs[2] = {{2, &p[0], 0}, {2, &p[1], 0}};
     tag rv = NULL_TAG, rl = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1.0, kX, kY, top, &rot, 2, 1, segs, ref, &rv), 0);
     ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(rv, &rl), 0);
     EXPECT_NEAR(area(rv), 400, 1e-6);
-    const KX_DRF_assoc_position_t moved = at(80, 200);
+    const assoc_position_record moved = at(80, 200);
     EXPECT_EQ(KX_DRAW_move_sxline_rotpt(line, &moved), 1405002);
     host::control::clear_journal();
     ASSERT_EQ(KX_DRAW_move_sxline_rotpt(rl, &moved), 0);
     EXPECT_EQ(last_mark_name(), "JQ Open Move section line rotation point");
     EXPECT_NEAR(area(rv), 600, 1e-6);
     // Two legs: leg 0 or 3 refused; leg 2 takes the cut.
-    const KX_DRF_assoc_position_t more = at(70, 220);
+    const assoc_position_record more = at(70, 220);
     tag made = NULL_TAG;
     EXPECT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 3, &more, &made), 1405004);
     EXPECT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 0, &more, &made), 1405004);
@@ -544,7 +544,7 @@ TEST_F(SectionLineTest, RevolvedLine) {
     ASSERT_EQ(KX_DRAW_add_sxline_sxseg(rl, 2, 2, &more, &made), 0);
     double s[3], a[3];
     tag parent = NULL_TAG, v = NULL_TAG;
-    KX_DRF_assoc_position_t r{};
+    assoc_position_record r{};
     int leg1 = 0, n = 0, f4 = 0, f5 = 0;
     tag* all = nullptr;
     int* kinds = nullptr;
@@ -565,8 +565,8 @@ TEST_F(SectionLineTest, RevolvedLine) {
 // moved out of the parent's box is refused with 730029; its segments are
 // neither added to nor deleted.
 TEST_F(SectionLineTest, HalfLine) {
-    KX_DRF_assoc_position_t bend = at(100, 200), cut = at(120, 200);
-    KX_DRF_assoc_position_t* positions[2] = {&bend, &cut};
+    assoc_position_record bend = at(100, 200), cut = at(120, 200);
+    assoc_position_record* positions[2] = {&bend, &cut};
     tag hv = NULL_TAG, hl = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1.0, kX, kY, top, 2, positions, ref, &hv), 0);
     ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(hv, &hl), 0);
@@ -584,14 +584,14 @@ TEST_F(SectionLineTest, HalfLine) {
     KX_free(segs), KX_free(kinds);
     const double before = area(hv);
     const int marks_before = marks();
-    const KX_DRF_assoc_position_t far = at(400, 200);
+    const assoc_position_record far = at(400, 200);
     EXPECT_EQ(KX_DRAW_move_sxline_sxseg(cut_seg, &far), 730029);
     EXPECT_EQ(KX_DRAW_delete_sxline_sxseg(bend_seg), 1405013);
     tag made = NULL_TAG;
     EXPECT_EQ(KX_DRAW_add_sxline_sxseg(hl, 2, 1, &far, &made), 1405006);
     EXPECT_EQ(marks(), marks_before);
     EXPECT_NEAR(area(hv), before, 1e-9);
-    const KX_DRF_assoc_position_t near = at(125, 200);
+    const assoc_position_record near = at(125, 200);
     EXPECT_EQ(KX_DRAW_move_sxline_sxseg(cut_seg, &near), 0);
 }
 

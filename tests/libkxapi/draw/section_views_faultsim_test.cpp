@@ -31,8 +31,8 @@ void fresh_with_part() {
     host::drawing::modelling_layout(part);
 }
 
-KX_DRF_assoc_position_t at(double x, double y) {
-    KX_DRF_assoc_position_t p{};
+assoc_position_record at(double x, double y) {
+    assoc_position_record p{};
     p.assoc_type = KX_DRF_DWG_POS;
     p.dwg_pos[0] = x, p.dwg_pos[1] = y;
     return p;
@@ -46,7 +46,7 @@ int story() {
     tag block = NULL_TAG;
     if (int st = step("KX_MODL_create_block", [&] { return KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block); }))
         return st;
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -55,7 +55,7 @@ int story() {
     tag d = NULL_TAG;
     if (int st = step("KX_DRAW_create_drawing", [&] { return KX_DRAW_create_drawing("SHEET1", &info, &d); })) return st;
     if (int st = step("KX_DRAW_open_drawing", [&] { return KX_DRAW_open_drawing(d); })) return st;
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     const double place[2] = {100, 200}, ref[2] = {300, 100};
     tag top = NULL_TAG, model_top = NULL_TAG;
@@ -64,30 +64,30 @@ int story() {
     if (int st = step("KX_DRAW_import_view", [&] { return KX_DRAW_import_view(d, model_top, place, &vi, &top); }))
         return st;
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
-    KX_DRF_assoc_position_t centre = at(100, 200), left = at(85, 200), right = at(115, 195), east = at(110, 200),
+    assoc_position_record centre = at(100, 200), left = at(85, 200), right = at(115, 195), east = at(110, 200),
                             north = at(100, 210);
     tag view = NULL_TAG;
     if (int st = step("KX_DRAW_create_simple_sxview",
                       [&] { return KX_DRAW_create_simple_sxview(d, 1.0, x, y, top, &centre, ref, &view); }))
         return st;
-    KX_DRAW_sxseg_t stepped[2] = {{2, &left, 0}, {2, &right, 0}};
+    sxseg_record stepped[2] = {{2, &left, 0}, {2, &right, 0}};
     if (int st = step("KX_DRAW_create_stepped_sxview",
                       [&] { return KX_DRAW_create_stepped_sxview(d, 1.0, x, y, top, 2, stepped, ref, &view); }))
         return st;
-    KX_DRF_assoc_position_t* half[2] = {&centre, &east};
+    assoc_position_record* half[2] = {&centre, &east};
     if (int st = step("KX_DRAW_create_half_sxview",
                       [&] { return KX_DRAW_create_half_sxview(d, 1.0, x, y, top, 2, half, ref, &view); }))
         return st;
-    KX_DRAW_sxseg_t legs[2] = {{2, &east, 0}, {2, &north, 0}};
+    sxseg_record legs[2] = {{2, &east, 0}, {2, &north, 0}};
     if (int st = step("KX_DRAW_create_revolved_sxview", [&] {
             return KX_DRAW_create_revolved_sxview(d, 1.0, x, y, top, &centre, 2, 1, legs, ref, &view);
         }))
         return st;
-    KX_DRAW_sxseg_t unfolded[2] = {{2, &left, 0}, {2, &centre, 90}};
+    sxseg_record unfolded[2] = {{2, &left, 0}, {2, &centre, 90}};
     if (int st = step("KX_DRAW_create_unfolded_sxview",
                       [&] { return KX_DRAW_create_unfolded_sxview(d, 1.0, x, y, top, 2, unfolded, ref, &view); }))
         return st;
-    KX_DRAW_sxseg_t one[1] = {{2, &centre, 0}};
+    sxseg_record one[1] = {{2, &centre, 0}};
     if (int st = step("KX_DRAW_create_sxview_from_dmv", [&] {
             return KX_DRAW_create_sxview_from_dmv(d, top, 1, 1.0, x, y, 1, one, ref, 0, &view);
         }))
@@ -116,7 +116,7 @@ int story() {
         return st;
     logical is = 0;
     if (int st = step("KX_DRAW_is_sxview", [&] { return KX_DRAW_is_sxview(view, &is); })) return st;
-    KX_DRAW_sxview_display_t disp{};
+    sxview_display_record disp{};
     if (int st = step("KX_DRAW_ask_sxview_display", [&] { return KX_DRAW_ask_sxview_display(view, &disp); }))
         return st;
     disp.sheet_body = 1;

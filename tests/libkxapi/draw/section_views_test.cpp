@@ -25,6 +25,7 @@
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
 #include "kx_modl_exp.h"
+#include "kx_obj.h"
 #include "kx_undo.h"
 
 namespace hp = host::plot;
@@ -33,8 +34,8 @@ namespace {
 
 using Pt = std::array<double, 2>;
 
-KX_DRF_assoc_position_t at(double x, double y) {
-    KX_DRF_assoc_position_t p{};
+assoc_position_record at(double x, double y) {
+    assoc_position_record p{};
     p.assoc_type = KX_DRF_DWG_POS;
     p.dwg_pos[0] = x, p.dwg_pos[1] = y;
     return p;
@@ -63,12 +64,12 @@ protected:
     void open_sheet() {
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double place[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), place, &info, &top), 0);
     }
-    int simple(const KX_DRF_assoc_position_t& cut, tag* view, const double step[3] = nullptr) {
+    int simple(const assoc_position_record& cut, tag* view, const double step[3] = nullptr) {
         static const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
         return KX_DRAW_create_simple_sxview(sheet, 1.0, step ? step : x, y, top, &cut, ref, view);
     }
@@ -234,6 +235,59 @@ TEST_F(SectionViewTest, QueriesOfSolidsEdgesAndCrosshatch) {
 
 // A stepped line: y = 25 left of the step, y = 10 right of it; the step is
 // half way between the cuts (x = 50), or at a bend segment between them.
+// The interface's type query answers the section line, its segments, the
+// section solid, its edges and its crosshatch with their entity types, as
+// the host's entity query does.
+TEST_F(SectionViewTest, TypeQueryAnswersEachSectionObject) {
+    tag view = NULL_TAG;
+    ASSERT_EQ(simple(at(100, 200), &view), 0);
+    tag line = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_ask_sxline_of_sxview(view, &line), 0);
+    double step[3], arrow[3];
+    tag parent = NULL_TAG, of_line = NULL_TAG;
+    int n_leg1 = 0, count = 0;
+    tag* segments = nullptr;
+    int* kinds = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_simple_sxline(line, step, arrow, &parent, &of_line, &n_leg1, &count, &segments, &kinds), 0);
+    ASSERT_GE(count, 1);
+    const tag segment = segments[0];
+    KX_free(segments);
+    KX_free(kinds);
+    int n = 0;
+    tag* solids = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_sxsolids_of_sxview(view, 7, &n, &solids), 0);
+    ASSERT_EQ(n, 1);
+    const tag solid = solids[0];
+    KX_free(solids);
+    int ne = 0;
+    tag* edges = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_sxedges_of_sxsolid(solid, &ne, &edges), 0);
+    ASSERT_GE(ne, 1);
+    const tag edge = edges[0];
+    KX_free(edges);
+    tag hatch = NULL_TAG;
+    ASSERT_EQ(KX_DRAW_ask_xhatch_of_sxsolid(solid, &hatch), 0);
+    const struct {
+        const char* what;
+        tag object;
+        int type, subtype;
+    } rows[] = {
+        {"section line", line, 202, 0},     {"segment", segment, 200, 0},
+        {"section solid", solid, 198, 0},   {"edge of the solid", edge, 198, SX_SUBTYPE_EDGE},
+        {"crosshatch", hatch, 198, SX_SUBTYPE_HATCH},
+    };
+    for (const auto& r : rows) {
+        int type = -1, subtype = -1;
+        EXPECT_EQ(KX_OBJ_ask_type_and_subtype(r.object, &type, &subtype), 0) << r.what;
+        EXPECT_EQ(type, r.type) << r.what;
+        EXPECT_EQ(subtype, r.subtype) << r.what;
+        int host_type = 0, host_subtype = 0;
+        RM_ask_entity_type_and_subtype(r.object, &host_type, &host_subtype);
+        EXPECT_EQ(type, host_type) << r.what;
+        EXPECT_EQ(subtype, host_subtype) << r.what;
+    }
+}
+
 TEST_F(SectionViewTest, SteppedSections) {
     struct Case {
         const char* name;
@@ -250,9 +304,9 @@ TEST_F(SectionViewTest, SteppedSections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<KX_DRF_assoc_position_t> positions;
+        std::vector<assoc_position_record> positions;
         for (const auto& s : c.segments) positions.push_back(at(s.second[0], s.second[1]));
-        std::vector<KX_DRAW_sxseg_t> segs;
+        std::vector<sxseg_record> segs;
         for (std::size_t i = 0; i < c.segments.size(); ++i) segs.push_back({c.segments[i].first, &positions[i], 0});
         const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
         tag view = NULL_TAG;
@@ -332,7 +386,7 @@ TEST_F(SectionViewTest, CommonChecksInOrder) {
         // Accepted at the limit.
         {"step 1.00000000005", sheet, top, 1, {1.00000000005, 0, 0}, y, {300, 100}, 0},
     };
-    const KX_DRF_assoc_position_t cut = at(100, 200);
+    const assoc_position_record cut = at(100, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = views_on(sheet);
@@ -365,10 +419,10 @@ TEST_F(SectionViewTest, SegmentRulesOfEachCreator) {
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     // Positions along y = 25 of the top view (sheet y 200), 1 apart from
     // model x 1 on, off the hole where told.
-    std::vector<KX_DRF_assoc_position_t> positions;
+    std::vector<assoc_position_record> positions;
     for (int i = 0; i < 100; ++i) positions.push_back(at(51 + i * 0.39, 200));
     auto segments = [&](int n, int cuts, int kind_other = KX_DRAW_SXSEG_ARROW) {
-        std::vector<KX_DRAW_sxseg_t> s;
+        std::vector<sxseg_record> s;
         for (int i = 0; i < n; ++i) s.push_back({i < cuts ? KX_DRAW_SXSEG_CUT : kind_other, &positions[i], 0});
         return s;
     };
@@ -408,7 +462,7 @@ TEST_F(SectionViewTest, SegmentRulesOfEachCreator) {
         EXPECT_EQ(views_on(sheet), before);
     }
     // Revolved: leg-1 counts and the cuts of each leg.
-    KX_DRF_assoc_position_t centre = at(100, 200);
+    assoc_position_record centre = at(100, 200);
     struct Revolved {
         const char* name;
         int n, leg1;
@@ -422,14 +476,14 @@ TEST_F(SectionViewTest, SegmentRulesOfEachCreator) {
     };
     for (const Revolved& r : revolved) {
         SCOPED_TRACE(r.name);
-        std::vector<KX_DRAW_sxseg_t> s;
+        std::vector<sxseg_record> s;
         for (int i = 0; i < r.n; ++i) s.push_back({r.kinds[i], &positions[i], 0});
         tag view = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1, x, y, top, &centre, r.n, r.leg1, s.data(), ref, &view),
                   r.status);
     }
     // Half: 2 or 3 positions.
-    KX_DRF_assoc_position_t* p4[4] = {&positions[0], &positions[1], &positions[2], &positions[3]};
+    assoc_position_record* p4[4] = {&positions[0], &positions[1], &positions[2], &positions[3]};
     for (int n : {1, 4}) {
         tag view = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_half_sxview(sheet, 1, x, y, top, n, p4, ref, &view), 1405020) << n;
@@ -456,11 +510,11 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
     ASSERT_EQ(KX_SO_create_point_3_scalars(point, 0, scalars, &smart), 0);
     struct Case {
         const char* name;
-        KX_DRF_assoc_position_t p;
+        assoc_position_record p;
         int status;
     };
     auto typed = [](int type, tag object, int modifier = 0, tag object2 = NULL_TAG, Pt pos = {0, 0}) {
-        KX_DRF_assoc_position_t p{};
+        assoc_position_record p{};
         p.assoc_type = type, p.object = object, p.assoc_modifier = modifier, p.object2 = object2;
         p.dwg_pos[0] = pos[0], p.dwg_pos[1] = pos[1];
         return p;
@@ -502,6 +556,12 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
     EXPECT_EQ(KX_DRF__is_valid_arc(point, 5), 1);
     EXPECT_EQ(KX_DRF__is_valid_arc(point, 2), 0);
     EXPECT_EQ(KX_DRF__is_valid_arc(body, 70), 0);
+    // The modifier check needs the session; the arc test does not.
+    kx_reset_session_for_tests();
+    int out = -7;
+    EXPECT_EQ(KX_DRF__check_assoc_modifier(1, 0, 1, 2, &out), 1105000);
+    EXPECT_EQ(out, -7);
+    EXPECT_EQ(KX_DRF__is_valid_arc(point, 5), 1);
 }
 
 // The display record reads and writes; a bad record answers 1405046 and
@@ -509,11 +569,11 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
 TEST_F(SectionViewTest, DisplayRecord) {
     tag view = NULL_TAG;
     ASSERT_EQ(simple(at(100, 200), &view), 0);
-    KX_DRAW_sxview_display_t d{};
+    sxview_display_record d{};
     ASSERT_EQ(KX_DRAW_ask_sxview_display(view, &d), 0);
     EXPECT_EQ(d.sheet_body, 0);
     EXPECT_EQ(d.display_8, 0);
-    const KX_DRAW_sxview_display_t set{1, 1, 1, 1, 0.25};
+    const sxview_display_record set{1, 1, 1, 1, 0.25};
     ASSERT_EQ(KX_DRAW_set_sxview_display(view, &set), 0);
     ASSERT_EQ(KX_DRAW_ask_sxview_display(view, &d), 0);
     EXPECT_EQ(d.sheet_body, 1);
@@ -521,7 +581,7 @@ TEST_F(SectionViewTest, DisplayRecord) {
     EXPECT_EQ(d.display_8, 1);
     EXPECT_EQ(d.clocking, 1);
     EXPECT_EQ(d.clocking_tolerance, 0.25);
-    const KX_DRAW_sxview_display_t bad[] = {
+    const sxview_display_record bad[] = {
         {2, 0, 0, 0, 0}, {0, 0, 0, 0, -1.0}, {0, 0, 1, 2, 0}, {0, 0, 1, 0, -0.5}, {0, -1, 0, 0, 0},
     };
     const int status[] = {1405046, 0, 1405046, 1405046, 1405046};
@@ -587,7 +647,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_cylinder(0, NULL_TAG, origin, "36", "25", up, &cylinder), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double place[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), place, &info, &top), 0);
@@ -609,8 +669,8 @@ protected:
 TEST_F(CylinderSectionTest, HalfRevolvedAndUnfolded) {
     // Half: bend at the centre, cut beyond the right side, arrow beyond
     // the left: the right half of the plane through the axis.
-    KX_DRF_assoc_position_t bend = at(100, 200), cut = at(120, 200), arrow = at(80, 200);
-    KX_DRF_assoc_position_t* half[3] = {&bend, &cut, &arrow};
+    assoc_position_record bend = at(100, 200), cut = at(120, 200), arrow = at(80, 200);
+    assoc_position_record* half[3] = {&bend, &cut, &arrow};
     tag view = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_half_sxview(sheet, 1, x, y, top, 3, half, ref, &view), 0);
     EXPECT_NEAR(area(view, 1), 450, 1e-6);
@@ -620,8 +680,8 @@ TEST_F(CylinderSectionTest, HalfRevolvedAndUnfolded) {
 
     // Revolved about the centre: leg 1 towards +X, leg 2 towards +Y, each a
     // half plane; leg 2's face is turned into leg 1's plane.
-    KX_DRF_assoc_position_t centre = at(100, 200), east = at(110, 200), north = at(100, 210);
-    KX_DRAW_sxseg_t legs[2] = {{2, &east, 0}, {2, &north, 0}};
+    assoc_position_record centre = at(100, 200), east = at(110, 200), north = at(100, 210);
+    sxseg_record legs[2] = {{2, &east, 0}, {2, &north, 0}};
     ASSERT_EQ(KX_DRAW_create_revolved_sxview(sheet, 1, x, y, top, &centre, 2, 1, legs, ref, &view), 0);
     EXPECT_NEAR(area(view, 1), 450, 1e-6);
     EXPECT_NEAR(area(view, 2), 450, 1e-6);
@@ -635,8 +695,8 @@ TEST_F(CylinderSectionTest, HalfRevolvedAndUnfolded) {
 
     // Unfolded: from 25 left of the centre along +X up to the centre, then
     // from the centre along +Y (90 degrees): two half planes side by side.
-    KX_DRF_assoc_position_t left = at(75, 200);
-    KX_DRAW_sxseg_t unfolded[2] = {{2, &left, 0}, {2, &centre, 90}};
+    assoc_position_record left = at(75, 200);
+    sxseg_record unfolded[2] = {{2, &left, 0}, {2, &centre, 90}};
     ASSERT_EQ(KX_DRAW_create_unfolded_sxview(sheet, 1, x, y, top, 2, unfolded, ref, &view), 0);
     EXPECT_NEAR(area(view, 1), 900, 1e-6);
     const auto h = host::drawing::view_hatches(view);

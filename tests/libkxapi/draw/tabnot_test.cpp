@@ -27,8 +27,8 @@ protected:
         host::text::set_codeset(TEXT_CODESET_UTF8);
         DrawTest::TearDown();
     }
-    static KX_DRAW_tabular_note_params_t params(int rows, int columns) {
-        KX_DRAW_tabular_note_params_t p{};
+    static KX_DRAW_tabular_note_params params(int rows, int columns) {
+        KX_DRAW_tabular_note_params p{};
         p.origin[0] = 40, p.origin[1] = 250, p.origin[2] = 0;
         const int s[6] = {rows, columns, -2, -2, -3, -3};
         std::memcpy(p.settings, s, sizeof s);
@@ -39,14 +39,14 @@ protected:
         return p;
     }
     static tag make(int rows, int columns) {
-        const KX_DRAW_tabular_note_params_t p = params(rows, columns);
+        const KX_DRAW_tabular_note_params p = params(rows, columns);
         tag t = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_tabular_note(&p, &t), 0);
         return t;
     }
-    static KX_DRAW_tabnot_cell_params_t cell(const char* text, const char* font, double size, int first = 2,
+    static KX_DRAW_tabnot_cell_params cell(const char* text, const char* font, double size, int first = 2,
                                              int second = 5) {
-        KX_DRAW_tabnot_cell_params_t c{};
+        KX_DRAW_tabnot_cell_params c{};
         c.text = const_cast<char*>(text);
         c.font_name = const_cast<char*>(font);
         c.char_size = size;
@@ -62,8 +62,8 @@ protected:
         bool eval_null;
         double size;
         int first, second;
-        KX_DRAW_tabnot_cell_params_t raw;
-        KX_DRAW_tabnot_cell_eval_t eval;
+        KX_DRAW_tabnot_cell_params raw;
+        KX_DRAW_tabnot_cell_eval eval;
     };
     Read read(int row, int column) const {
         Read r{};
@@ -81,9 +81,9 @@ protected:
 };
 
 TEST_F(TabnotTest, CellsWrittenWithFontsAndSizesReadBack) {
-    KX_DRAW_tabnot_cell_params_t a = cell("BOLT M8", "Helvetica", 0.25);
+    KX_DRAW_tabnot_cell_params a = cell("BOLT M8", "Helvetica", 0.25);
     ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 0, 1, &a), 0);
-    KX_DRAW_tabnot_cell_params_t b = cell("Ø 12 – ü", nullptr, 0.5, 3, 6);
+    KX_DRAW_tabnot_cell_params b = cell("Ø 12 – ü", nullptr, 0.5, 3, 6);
     ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 2, 0, &b), 0);
 
     const Read r = read(0, 1);
@@ -143,13 +143,13 @@ TEST_F(TabnotTest, CellAddressesOutsideTheNote) {
         int row, column, status;
     } cases[] = {{3, 0, 1405081}, {0, 2, 1405081}, {-1, 0, 1405081}, {2, 1, 0}};
     for (const auto& c : cases) {
-        KX_DRAW_tabnot_cell_params_t out{};
-        KX_DRAW_tabnot_cell_eval_t eval{};
+        KX_DRAW_tabnot_cell_params out{};
+        KX_DRAW_tabnot_cell_eval eval{};
         out.char_size = 9;
         EXPECT_EQ(KX_DRAW_read_tabnot_cell(note, c.row, c.column, &out, &eval), c.status) << c.row << c.column;
         if (c.status != 0) EXPECT_EQ(out.char_size, 0.0);  // cleared first
         KX_free(out.text), KX_free(out.font_name), KX_free(eval.text);
-        KX_DRAW_tabnot_cell_params_t in = cell("x", nullptr, 0.2);
+        KX_DRAW_tabnot_cell_params in = cell("x", nullptr, 0.2);
         EXPECT_EQ(KX_DRAW_write_tabnot_cell(note, c.row, c.column, &in), c.status) << c.row << c.column;
     }
 }
@@ -159,7 +159,7 @@ TEST_F(TabnotTest, SettingsOutsideTheirRangesAreStoredAsTheFirst) {
         int first, second, read_first, read_second;
     } cases[] = {{7, 4, 1, 4}, {3, 6, 3, 6}, {0, 3, 1, 4}, {1, 7, 1, 4}};
     for (const auto& c : cases) {
-        KX_DRAW_tabnot_cell_params_t in = cell("v", "", 0.2, c.first, c.second);
+        KX_DRAW_tabnot_cell_params in = cell("v", "", 0.2, c.first, c.second);
         ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 1, 0, &in), 0);
         const Read r = read(1, 0);
         EXPECT_EQ(r.first, c.read_first) << c.first;
@@ -174,32 +174,32 @@ TEST_F(TabnotTest, FullFontAndSizeMaps) {
     const tag table = JQFONT_ask_fte_tag_of_part(part);
     for (int i = 0; i < TABNOT_FONT_MAP_SIZE; ++i) {
         const std::string font = "font" + std::to_string(i);
-        KX_DRAW_tabnot_cell_params_t in = cell("f", font.c_str(), 0.2);
+        KX_DRAW_tabnot_cell_params in = cell("f", font.c_str(), 0.2);
         ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, i % 3, 0, &in), 0) << i;
     }
     const int fonts = host::tabnot::font_count(table);
-    KX_DRAW_tabnot_cell_params_t extra = cell("lost", "Courier", 0.2);
+    KX_DRAW_tabnot_cell_params extra = cell("lost", "Courier", 0.2);
     EXPECT_EQ(KX_DRAW_write_tabnot_cell(note, 0, 1, &extra), 1405082);
     EXPECT_EQ(read(0, 1).font, "Blockfont");
     EXPECT_EQ(host::tabnot::font_count(table), fonts + 1);
     // A font already mapped still writes.
-    KX_DRAW_tabnot_cell_params_t mapped = cell("kept", "font3", 0.2);
+    KX_DRAW_tabnot_cell_params mapped = cell("kept", "font3", 0.2);
     EXPECT_EQ(KX_DRAW_write_tabnot_cell(note, 0, 1, &mapped), 0);
 
     const tag sizes = make(2, 2);
     for (int i = 0; i < TABNOT_SIZE_MAP_SIZE; ++i) {
-        KX_DRAW_tabnot_cell_params_t in = cell("s", nullptr, 0.1 + 0.05 * i);
+        KX_DRAW_tabnot_cell_params in = cell("s", nullptr, 0.1 + 0.05 * i);
         ASSERT_EQ(KX_DRAW_write_tabnot_cell(sizes, 0, 0, &in), 0) << i;
     }
-    KX_DRAW_tabnot_cell_params_t more = cell("s", nullptr, 2.5);
+    KX_DRAW_tabnot_cell_params more = cell("s", nullptr, 2.5);
     EXPECT_EQ(KX_DRAW_write_tabnot_cell(sizes, 1, 1, &more), 1405083);
-    KX_DRAW_tabnot_cell_params_t same = cell("s", nullptr, 0.1 + 0.05 * 3);
+    KX_DRAW_tabnot_cell_params same = cell("s", nullptr, 0.1 + 0.05 * 3);
     EXPECT_EQ(KX_DRAW_write_tabnot_cell(sizes, 1, 1, &same), 0);
 }
 
 TEST_F(TabnotTest, RowHeightsAndColumnWidths) {
     ASSERT_EQ(KX_DRAW_write_tabnot_row_hgt(note, 1, 2.75), 0);
-    KX_DRAW_tabnot_cell_params_t in = cell("h", nullptr, 0.3);
+    KX_DRAW_tabnot_cell_params in = cell("h", nullptr, 0.3);
     ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 1, 0, &in), 0);
     double h = 0;
     ASSERT_EQ(KX_DRAW_read_tabnot_row_hgt(note, 1, &h), 0);
@@ -221,9 +221,9 @@ TEST_F(TabnotTest, RowHeightsAndColumnWidths) {
 
 TEST_F(TabnotTest, TagsThatAreNoTabularNotes) {
     const tag line = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part});
-    KX_DRAW_tabular_note_params_t p{};
-    KX_DRAW_tabular_note_eval_data_t e{};
-    KX_DRAW_tabnot_cell_params_t c = cell("x", nullptr, 0.2);
+    KX_DRAW_tabular_note_params p{};
+    KX_DRAW_tabular_note_eval_data e{};
+    KX_DRAW_tabnot_cell_params c = cell("x", nullptr, 0.2);
     double v = 0;
     for (const auto& [t, status] : {std::pair{NULL_TAG, 1405045}, std::pair{line, 1405001}}) {
         EXPECT_EQ(KX_DRAW_ask_tabular_note_params(t, &p, &e), status);
@@ -237,12 +237,12 @@ TEST_F(TabnotTest, TagsThatAreNoTabularNotes) {
 }
 
 TEST_F(TabnotTest, ParametersRoundTripAndBorderTypesAreChecked) {
-    KX_DRAW_tabular_note_params_t p{};
-    KX_DRAW_tabular_note_eval_data_t e{};
-    KX_DRAW_tabnot_cell_params_t in = cell("A", "Helvetica", 0.25);
+    KX_DRAW_tabular_note_params p{};
+    KX_DRAW_tabular_note_eval_data e{};
+    KX_DRAW_tabnot_cell_params in = cell("A", "Helvetica", 0.25);
     ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 1, 1, &in), 0);
     ASSERT_EQ(KX_DRAW_ask_tabular_note_params(note, &p, &e), 0);
-    const KX_DRAW_tabular_note_params_t made = params(3, 2);
+    const KX_DRAW_tabular_note_params made = params(3, 2);
     EXPECT_EQ(std::memcmp(p.origin, made.origin, sizeof p.origin), 0);
     EXPECT_EQ(std::memcmp(p.settings, made.settings, sizeof p.settings), 0);
     EXPECT_EQ(p.aspect_ratio, 0.8);
@@ -265,14 +265,14 @@ TEST_F(TabnotTest, ParametersRoundTripAndBorderTypesAreChecked) {
     EXPECT_EQ(host.values[1], 0.4);
 
     for (const auto& [border, status] : {std::pair{0, 1405046}, std::pair{4, 1405046}, std::pair{3, 0}}) {
-        KX_DRAW_tabular_note_params_t q = params(4, 3);
+        KX_DRAW_tabular_note_params q = params(4, 3);
         q.border_type = border;
         tag t = NULL_TAG;
         EXPECT_EQ(KX_DRAW_create_tabular_note(&q, &t), status) << border;
         EXPECT_EQ(t == NULL_TAG, status != 0);
         EXPECT_EQ(KX_DRAW_set_tabular_note_params(note, &q), status) << border;
     }
-    KX_DRAW_tabular_note_params_t bad = params(3, 2);
+    KX_DRAW_tabular_note_params bad = params(3, 2);
     bad.origin[1] = std::numeric_limits<double>::infinity();
     tag t = NULL_TAG;
     EXPECT_EQ(KX_DRAW_create_tabular_note(&bad, &t), 1105004);
@@ -281,7 +281,7 @@ TEST_F(TabnotTest, ParametersRoundTripAndBorderTypesAreChecked) {
 }
 
 TEST_F(TabnotTest, DefaultsCarryTheCustomerDefaults) {
-    KX_DRAW_tabular_note_params_t p{};
+    KX_DRAW_tabular_note_params p{};
     p.origin[0] = 5;
     p.flags[2] = 1;
     ASSERT_EQ(KX_DRAW_ask_tabular_note_defaults(&p), 0);
@@ -333,7 +333,7 @@ TEST(CustomerDefaults, RealsAndIntegersAreWrittenAtTheValuesAddress) {
 
 TEST_F(TabnotTest, TextsGoOutInTheLocalesCodeSet) {
     host::text::set_codeset(TEXT_CODESET_LATIN1);
-    KX_DRAW_tabnot_cell_params_t in = cell("caf\xe9", nullptr, 0.2);  // Latin-1 é
+    KX_DRAW_tabnot_cell_params in = cell("caf\xe9", nullptr, 0.2);  // Latin-1 é
     ASSERT_EQ(KX_DRAW_write_tabnot_cell(note, 0, 0, &in), 0);
     const Read r = read(0, 0);
     EXPECT_EQ(r.text, "caf\xe9");

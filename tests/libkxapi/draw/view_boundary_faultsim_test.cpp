@@ -61,7 +61,7 @@ tag smart_point(const double c[3]) {
 struct Setting {
     tag body = NULL_TAG, top = NULL_TAG, front = NULL_TAG;
     std::array<tag, 4> chain{};
-    std::array<KX_DRAW_break_region_curve_t, 4> right{};
+    std::array<KX_DRAW_break_region_curve, 4> right{};
     tag moved_to = NULL_TAG, anchor = NULL_TAG;
 } setting;
 
@@ -76,7 +76,7 @@ void fresh_with_part() {
     KX_MODL_ask_feat_body(block, &setting.body);
     double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
     KX_MODL_create_cylinder(2, setting.body, origin, "22", "20", up, &cut);
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -85,7 +85,7 @@ void fresh_with_part() {
     tag sheet = NULL_TAG;
     KX_DRAW_create_drawing("SHEET1", &info, &sheet);
     KX_DRAW_open_drawing(sheet);
-    KX_DRAW_view_info_t vi;
+    view_import_record vi;
     KX_DRAW_initialize_view_info(&vi);
     tag model_top = NULL_TAG;
     KX_VIEW_ask_tag_of_view_name("TOP", &model_top);
@@ -95,10 +95,10 @@ void fresh_with_part() {
     const tag front = setting.front;
     setting.chain = {line_in(front, {40, 80}, {100, 80}), line_in(front, {100, 80}, {100, 120}),
                      line_in(front, {100, 120}, {40, 120}), line_in(front, {40, 120}, {40, 80})};
-    setting.right = {KX_DRAW_break_region_curve_t{line_in(front, {100, 80}, {160, 80}), 0, 0},
-                     KX_DRAW_break_region_curve_t{line_in(front, {160, 80}, {160, 120}), 1, 1},
-                     KX_DRAW_break_region_curve_t{line_in(front, {160, 120}, {100, 120}), 0, 1},
-                     KX_DRAW_break_region_curve_t{line_in(front, {100, 120}, {100, 80}), 0, 0}};
+    setting.right = {KX_DRAW_break_region_curve{line_in(front, {100, 80}, {160, 80}), 0, 0},
+                     KX_DRAW_break_region_curve{line_in(front, {160, 80}, {160, 120}), 1, 1},
+                     KX_DRAW_break_region_curve{line_in(front, {160, 120}, {100, 120}), 0, 1},
+                     KX_DRAW_break_region_curve{line_in(front, {100, 120}, {100, 80}), 0, 0}};
     // The chain's corner at (100, 80) goes to (90, 80).
     double r[9];
     VIEW_ask_orientation(front, r);
@@ -123,7 +123,7 @@ int story() {
         return st;
     double tol = 0;
     int n = 0;
-    KX_DRAW_boundary_curve_t* curves = nullptr;
+    KX_DRAW_boundary_curve* curves = nullptr;
     if (int st = step("KX_DRAW_ask_boundary_curves",
                       [&] { return KX_DRAW_ask_boundary_curves(front, &tol, &n, &curves); }))
         return st;
@@ -164,7 +164,7 @@ int story() {
             return 0;
         }))
         return st;
-    KX_DRAW_break_region_data_t data{};
+    KX_DRAW_break_region_data data{};
     if (int st = step("KX_DRAW_ask_break_region_data", [&] { return KX_DRAW_ask_break_region_data(region, &data); }))
         return st;
     data.position_kind = 1, data.position_value = 15;

@@ -49,7 +49,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole), 0);
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double at[2] = {100, 200};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &top), 0);
@@ -203,7 +203,7 @@ TEST_F(ViewBoundaryTest, CurveChainClipsAndOpenChainIsRefused) {
     EXPECT_EQ(kind, KX_DRAW_BOUNDARY_BREAK_DETAIL);
     double tol = -1;
     int n = 0;
-    KX_DRAW_boundary_curve_t* curves = nullptr;
+    KX_DRAW_boundary_curve* curves = nullptr;
     ASSERT_EQ(KX_DRAW_ask_boundary_curves(front, &tol, &n, &curves), 0);
     ASSERT_EQ(n, 4);
     EXPECT_GT(tol, 0);
@@ -217,7 +217,7 @@ TEST_F(ViewBoundaryTest, CurveChainClipsAndOpenChainIsRefused) {
     ASSERT_EQ(KX_DRAW_free_boundary(n, curves), 0);
     // Another view without a chain: no curves, the tolerance untouched.
     tol = -1;
-    curves = reinterpret_cast<KX_DRAW_boundary_curve_t*>(&tol);
+    curves = reinterpret_cast<KX_DRAW_boundary_curve*>(&tol);
     ASSERT_EQ(KX_DRAW_ask_boundary_curves(top, &tol, &n, &curves), 0);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(curves, nullptr);
@@ -400,7 +400,7 @@ TEST_F(ViewBoundaryTest, ReopenAndUndo) {
     EXPECT_EQ(kind, KX_DRAW_BOUNDARY_BREAK_DETAIL);
     double tol = 0;
     int n = 0;
-    KX_DRAW_boundary_curve_t* curves = nullptr;
+    KX_DRAW_boundary_curve* curves = nullptr;
     ASSERT_EQ(KX_DRAW_ask_boundary_curves(again, &tol, &n, &curves), 0);
     EXPECT_EQ(n, 4);
     ASSERT_EQ(KX_DRAW_free_boundary(n, curves), 0);
@@ -415,7 +415,7 @@ TEST_F(ViewBoundaryTest, AssociativeChainAndPointEdits) {
     auto closed = chain(front, left_half(), true);
     tag* list = closed.data();
     int n = 0;
-    KX_DRAW_boundary_curve_t* curves = nullptr;
+    KX_DRAW_boundary_curve* curves = nullptr;
     EXPECT_EQ(KX_DRAW_set_boundary_assoc(front, &n, &curves), KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(curves, nullptr);

@@ -24,7 +24,7 @@ tag part = NULL_TAG, view = NULL_TAG;
 // The part and a view bounded by 0..100 x 0..50, made before the steps.
 void fresh_with_part() {
     part = draw_story::fresh_part("view_clip_story.prt");
-    KX_DRAW_drawing_info_t info{};
+    drawing_info_record info{};
     info.size_state = KX_DRAW_METRIC_SIZE;
     info.size.size_code = 4;
     info.drawing_scale = 1.0;
@@ -48,16 +48,16 @@ int story() {
     int result = 0;
     int st = step("KX_VIEW_clip_point_to_view",
                   [&] { return KX_VIEW_clip_point_to_view(view, ctx, point, &result); });
-    KX_VIEW_clip_arc_t circle{{100, 25, 0}, 10, 0, 6.283185307179586};
-    KX_VIEW_clip_arc_t* arcs = nullptr;
+    clip_arc_record circle{{100, 25, 0}, 10, 0, 6.283185307179586};
+    clip_arc_record* arcs = nullptr;
     int n = 0;
     if (st == 0)
         st = step("KX_VIEW_clip_arc_to_view",
                   [&] { return KX_VIEW_clip_arc_to_view(view, ctx, &circle, &arcs, &n, &result); });
     KX_free(arcs);
     double pts[6] = {-10, 25, 0, 110, 25, 4};
-    KX_VIEW_clip_polyline_t line{pts, 2};
-    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    clip_polyline_record line{pts, 2};
+    clip_polyline_record* pieces = nullptr;
     n = 0;
     if (st == 0)
         st = step("KX_VIEW_clip_polyline_to_view",

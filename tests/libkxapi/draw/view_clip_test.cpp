@@ -44,8 +44,8 @@ protected:
 
 TEST_F(ViewClipTest, PolylineAcrossTheViewComesBackAsOnePieceInsideIt) {
     double pts[6] = {-10, 25, 0, 110, 25, 4};
-    KX_VIEW_clip_polyline_t line{pts, 2};
-    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    clip_polyline_record line{pts, 2};
+    clip_polyline_record* pieces = nullptr;
     int n = -1, result = -1;
     ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
@@ -65,8 +65,8 @@ TEST_F(ViewClipTest, PolylineAcrossTheViewComesBackAsOnePieceInsideIt) {
 TEST_F(ViewClipTest, PolylineLeavingAndEnteringGivesTwoPiecesJoinedAtInnerVertices) {
     // In at (20, 10), out over the top, back in, ending inside at (90, 40).
     double pts[15] = {20, 10, 0, 40, 30, 0, 50, 70, 0, 60, 30, 0, 90, 40, 0};
-    KX_VIEW_clip_polyline_t line{pts, 5};
-    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    clip_polyline_record line{pts, 5};
+    clip_polyline_record* pieces = nullptr;
     int n = 0, result = 0;
     ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
@@ -88,8 +88,8 @@ TEST_F(ViewClipTest, WholeCurvesInsideOrOutsideAnswerOneOrZeroWithoutPieces) {
     } cases[] = {{{10, 10, 0, 90, 40, 0}, 1}, {{0, 0, 0, 100, 50, 0}, 1}, {{-5, 60, 0, 120, 60, 0}, 0},
                  {{101, -1, 0, 130, 20, 0}, 0}};
     for (Case& c : cases) {
-        KX_VIEW_clip_polyline_t line{c.pts, 2};
-        KX_VIEW_clip_polyline_t* pieces = reinterpret_cast<KX_VIEW_clip_polyline_t*>(&c);
+        clip_polyline_record line{c.pts, 2};
+        clip_polyline_record* pieces = reinterpret_cast<clip_polyline_record*>(&c);
         int n = 7, result = 7;
         ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line, &pieces, &n, &result), 0);
         EXPECT_EQ(result, 0) << "a whole curve comes back as no pieces and result 0";
@@ -102,8 +102,8 @@ TEST_F(ViewClipTest, WholeCurvesInsideOrOutsideAnswerOneOrZeroWithoutPieces) {
 }
 
 TEST_F(ViewClipTest, FullCircleOnTheRightEdgeKeepsItsLeftHalf) {
-    KX_VIEW_clip_arc_t circle{{100, 25, 0}, 10, 0, 2 * kPi};
-    KX_VIEW_clip_arc_t* pieces = nullptr;
+    clip_arc_record circle{{100, 25, 0}, 10, 0, 2 * kPi};
+    clip_arc_record* pieces = nullptr;
     int n = 0, result = 0;
     ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
@@ -116,8 +116,8 @@ TEST_F(ViewClipTest, FullCircleOnTheRightEdgeKeepsItsLeftHalf) {
 }
 
 TEST_F(ViewClipTest, CircleOnTheLeftEdgeJoinsAcrossAngleZero) {
-    KX_VIEW_clip_arc_t circle{{0, 25, 0}, 10, 0, 2 * kPi};
-    KX_VIEW_clip_arc_t* pieces = nullptr;
+    clip_arc_record circle{{0, 25, 0}, 10, 0, 2 * kPi};
+    clip_arc_record* pieces = nullptr;
     int n = 0, result = 0;
     ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
     ASSERT_EQ(n, 1);
@@ -128,7 +128,7 @@ TEST_F(ViewClipTest, CircleOnTheLeftEdgeJoinsAcrossAngleZero) {
 
 TEST_F(ViewClipTest, ArgumentsAtTheirBounds) {
     struct Case {
-        KX_VIEW_clip_arc_t arc;
+        clip_arc_record arc;
         int code;
     } arcs[] = {{{{50, 25, 0}, 0.005, 0, 1}, KX_VIEW_ERR_ARC_RADIUS_SPECIFIED_TOO},
                 {{{50, 25, 0}, 0.0051, 0, 1}, 0},
@@ -138,7 +138,7 @@ TEST_F(ViewClipTest, ArgumentsAtTheirBounds) {
                 {{{1.5e8, 25, 0}, 5, 0, 1}, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING},
                 {{{NAN, 25, 0}, 5, 0, 1}, KX_VIEW_ERR_INCORRECT_POINT_SPECIFIED_CLIPPING}};
     for (const Case& c : arcs) {
-        KX_VIEW_clip_arc_t* pieces = nullptr;
+        clip_arc_record* pieces = nullptr;
         int n = 0, result = 9;
         EXPECT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &c.arc, &pieces, &n, &result), c.code)
             << c.arc.radius << " " << c.arc.start_angle << ".." << c.arc.end_angle;
@@ -152,9 +152,9 @@ TEST_F(ViewClipTest, ArgumentsAtTheirBounds) {
         EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, points[i], &result), codes[i]) << i;
     }
     double one[3] = {1, 1, 0};
-    KX_VIEW_clip_polyline_t lines[] = {{one, 1}, {nullptr, 3}, {one, -2}};
+    clip_polyline_record lines[] = {{one, 1}, {nullptr, 3}, {one, -2}};
     for (const auto& l : lines) {
-        KX_VIEW_clip_polyline_t* pieces = nullptr;
+        clip_polyline_record* pieces = nullptr;
         int n = 0, result = 0;
         EXPECT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &l, &pieces, &n, &result),
                   KX_VIEW_ERR_INCORRECT_POLYLINE_DEFINITION_SPECIFIED);
@@ -172,8 +172,8 @@ TEST_F(ViewClipTest, HostAnswersAreReportedAsTheyStandBelowOneThousand) {
     EXPECT_EQ(result, 7);
     // An arc the host answers 1 for: no pieces, count 0, result 0.
     host::control::return_status("DSS_PRIM_clip_arc", 1);
-    KX_VIEW_clip_arc_t circle{{100, 25, 0}, 10, 0, 2 * kPi};
-    KX_VIEW_clip_arc_t* pieces = nullptr;
+    clip_arc_record circle{{100, 25, 0}, 10, 0, 2 * kPi};
+    clip_arc_record* pieces = nullptr;
     int n = 3;
     EXPECT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &pieces, &n, &result), 0);
     EXPECT_EQ(n, 0);
@@ -240,7 +240,7 @@ protected:
         ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
         const tag sheet = drawing("CHAIN");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         const double at[2] = {150, 150};
         ASSERT_EQ(KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &info, &view), 0);
@@ -294,8 +294,8 @@ TEST_F(ChainClipTest, TriangleCutsPolylinesAndPointsByItsSides) {
     EXPECT_EQ(point_result(40, 30), 1);  // on the long side
     // Across the triangle at height 10: in at x 0, out at the long side.
     double across[6] = {-10, 10, 0, 90, 10, 0};
-    KX_VIEW_clip_polyline_t line_across{across, 2};
-    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    clip_polyline_record line_across{across, 2};
+    clip_polyline_record* pieces = nullptr;
     int n = 0, result = 0;
     ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line_across, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
@@ -310,7 +310,7 @@ TEST_F(ChainClipTest, TriangleCutsPolylinesAndPointsByItsSides) {
     // Along the bottom and up through the long side: the piece keeps its
     // inner vertex and ends on the side at height 60 (1 - 70 / 80) = 7.5.
     double bend[9] = {10, 5, 1, 70, 5, 2, 70, 30, 3};
-    KX_VIEW_clip_polyline_t bent{bend, 3};
+    clip_polyline_record bent{bend, 3};
     ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &bent, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
     ASSERT_EQ(n, 1);
@@ -320,8 +320,8 @@ TEST_F(ChainClipTest, TriangleCutsPolylinesAndPointsByItsSides) {
     KX_free(pieces[0].points);
     KX_free(pieces);
     // A circle on the left side keeps its right half, joined across angle 0.
-    KX_VIEW_clip_arc_t circle{{0, 20, 0}, 10, 0, 2 * kPi};
-    KX_VIEW_clip_arc_t* arcs = nullptr;
+    clip_arc_record circle{{0, 20, 0}, 10, 0, 2 * kPi};
+    clip_arc_record* arcs = nullptr;
     ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &arcs, &n, &result), 0);
     ASSERT_EQ(result, 2);
     ASSERT_EQ(n, 1);
@@ -338,8 +338,8 @@ TEST_F(ChainClipTest, HalfDiscCutsAtItsArc) {
     EXPECT_EQ(point_result(22, 12), 1);
     EXPECT_EQ(point_result(21, 30), 0);  // inside the box, outside the arc
     double across[6] = {10, 20, 0, 90, 20, 0};
-    KX_VIEW_clip_polyline_t line_across{across, 2};
-    KX_VIEW_clip_polyline_t* pieces = nullptr;
+    clip_polyline_record line_across{across, 2};
+    clip_polyline_record* pieces = nullptr;
     int n = 0, result = 0;
     ASSERT_EQ(KX_VIEW_clip_polyline_to_view(view, ctx, &line_across, &pieces, &n, &result), 0);
     ASSERT_EQ(result, 2);
@@ -352,8 +352,8 @@ TEST_F(ChainClipTest, HalfDiscCutsAtItsArc) {
     KX_free(pieces);
     // A circle of radius 10 about (50, 40) meets the arc where the chord's
     // distance from its centre is 5/3: its lower part stays.
-    KX_VIEW_clip_arc_t circle{{50, 40, 0}, 10, 0, 2 * kPi};
-    KX_VIEW_clip_arc_t* arcs = nullptr;
+    clip_arc_record circle{{50, 40, 0}, 10, 0, 2 * kPi};
+    clip_arc_record* arcs = nullptr;
     ASSERT_EQ(KX_VIEW_clip_arc_to_view(view, ctx, &circle, &arcs, &n, &result), 0);
     ASSERT_EQ(result, 2);
     ASSERT_EQ(n, 1);

@@ -16,7 +16,7 @@ struct Lookup {
     int sequence = -1, current = -1, status = -1;
 };
 
-Lookup look(const KX_counted_name_t& name, int context) {
+Lookup look(const counted_name& name, int context) {
     Lookup l;
     kx0640_(&name, &context, &l.object, &l.sequence, &l.current, &l.status);
     return l;
@@ -109,7 +109,7 @@ TEST_F(DrawTest, NumberedLookupStatusesPerKind) {
         {"bad @ suffix", "PLAN@X", -2, 0, 2},
     };
     for (const Case& c : cases) {
-        KX_counted_name_t n = counted(c.name);
+        counted_name n = counted(c.name);
         if (c.count != -2) n.count = c.count;
         const Lookup l = look(n, c.context);
         EXPECT_EQ(l.status, c.status) << c.what;
@@ -173,7 +173,7 @@ TEST_F(DrawTest, NameOfTagsAndCycles) {
     ES_add_entity_name(hidden, "$WORK", 5, &result);
     ASSERT_EQ(result, 0);
     std::vector<std::string> views;
-    KX_counted_name_t n{};
+    counted_name n{};
     const int kind = 0;
     int status = -1;
     for (int guard = 0; guard < 20; ++guard) {

@@ -52,14 +52,14 @@ int story() {
     double distance = 0;
     if (int st = step("uc6438", [&] { return uc6438("TOP", &flag, &distance); })) return st;
     if (int st = step("uc6439", [] { return uc6439("TOP", 1, 0, nullptr); })) return st;
-    KX_VIEW_visualization_t v{};
+    view_visualization_record v{};
     if (int st = step("KX_VIEW_ask_visualization", [&] { return KX_VIEW_ask_visualization(NULL_TAG, &v); }))
         return st;
     v.display_mode = 3, v.hidden_edge_mode = 4, v.silhouettes = 1, v.depth_cue = 2;
     v.fog_values[3] = 20;
     if (int st = step("KX_VIEW_set_visualization", [&] { return KX_VIEW_set_visualization(NULL_TAG, &v); }))
         return st;
-    KX_VIEW_light_t l{};
+    view_light_record l{};
     l.shininess = 0.4;
     l.num_lights = 2;
     std::strcpy(l.lights[0].name, "SUN");

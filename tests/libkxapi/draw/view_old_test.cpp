@@ -557,9 +557,9 @@ TEST_F(ViewOldTest, SaveAndReopenKeepParametersVisualizationAndLights) {
     set[0] = set[255] = 1;
     ASSERT_EQ(uc6447("TOP", 2, set.data()), 0);
     ASSERT_EQ(uc6443("TOP", std::vector<double>{1, 2, 3}.data(), 0.5), 0);
-    KX_VIEW_visualization_t v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
+    view_visualization_record v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
     ASSERT_EQ(KX_VIEW_set_visualization(view("TOP"), &v), 0);
-    KX_VIEW_light_t l{};
+    view_light_record l{};
     l.shininess = 0.3;
     l.two_sided_light = 1;
     l.num_lights = 2;
@@ -602,7 +602,7 @@ TEST_F(ViewOldTest, SaveAndReopenKeepParametersVisualizationAndLights) {
     VIEW_ask_reference_point(top, ref);
     expect_near(M(ref, ref + 3), {1, 2, 3}, "reference point");
     EXPECT_DOUBLE_EQ(VIEW_ask_drawing_scale(top), 0.5);
-    KX_VIEW_visualization_t back{};
+    view_visualization_record back{};
     ASSERT_EQ(KX_VIEW_ask_visualization(top, &back), 0);
     EXPECT_EQ(back.display_mode, 3);
     EXPECT_EQ(back.hidden_edge_mode, 2);
@@ -610,7 +610,7 @@ TEST_F(ViewOldTest, SaveAndReopenKeepParametersVisualizationAndLights) {
     EXPECT_EQ(back.smooth_edge_color, 17);
     EXPECT_EQ(back.depth_cue, 3);
     EXPECT_DOUBLE_EQ(back.fog_values[5], 55);
-    KX_VIEW_light_t lights{};
+    view_light_record lights{};
     ASSERT_EQ(KX_VIEW_ask_view_light(top, &lights), 0);
     EXPECT_EQ(lights.two_sided_light, 1);
     EXPECT_DOUBLE_EQ(lights.shininess, 0.3);
@@ -629,6 +629,41 @@ TEST_F(ViewOldTest, NotInitialised) {
     int kind = 0;
     EXPECT_EQ(uc6440("TOP", &kind), 0);  // no check in the second half of the family
     EXPECT_EQ(kind, 3);
+}
+
+// A missing output or new name is refused before the view name is looked
+// up: an unknown name would answer 1 after the lookup.
+TEST_F(ViewOldTest, MissingArgumentsAreRefusedBeforeTheName) {
+    double v[3], m[9], d[2] = {0, 0}, s = 0;
+    int states[2] = {0, 0}, requests[2] = {0, 0}, kind = 0, flag = 0, visibility[256] = {};
+    struct Row {
+        const char* what;
+        int got;
+        int want;
+    };
+    const Row rows[] = {
+        {"uc6430 vector", uc6430("NOSUCH", nullptr, &s), 31},
+        {"uc6430 scale", uc6430("NOSUCH", v, nullptr), 31},
+        {"uc6432 name", uc6432(nullptr, 0), 2},
+        {"uc6433 matrix", uc6433("NOSUCH", nullptr), 31},
+        {"uc6435 angles", uc6435("NOSUCH", nullptr), 31},
+        {"uc6436 states", uc6436("NOSUCH", nullptr, d), 31},
+        {"uc6436 distances", uc6436("NOSUCH", states, nullptr), 31},
+        {"uc6437 requests", uc6437("NOSUCH", nullptr, d), 31},
+        {"uc6437 distances", uc6437("NOSUCH", requests, nullptr), 31},
+        {"uc6440 kind", uc6440("NOSUCH", nullptr), 31},
+        {"uc6442 point", uc6442("NOSUCH", nullptr, &s), 31},
+        {"uc6443 point", uc6443("NOSUCH", nullptr, 1.0), 31},
+        {"uc6446 flag", uc6446("NOSUCH", nullptr, visibility), 31},
+        {"uc6446 visibility", uc6446("NOSUCH", &flag, nullptr), 31},
+        {"uc6450 new name", uc6450("NOSUCH", nullptr, 1, 1), 2},
+        {"uc6455 new name", uc6455("NOSUCH", nullptr), 2},
+        // The other side: with every argument there the name decides.
+        {"uc6433 unknown", uc6433("NOSUCH", m), 1},
+        {"uc6440 unknown", uc6440("NOSUCH", &kind), 1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
+    EXPECT_EQ(name_of(view("TOP")), "TOP");  // nothing renamed or saved
 }
 
 }  // namespace

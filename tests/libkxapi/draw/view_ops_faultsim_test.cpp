@@ -53,7 +53,7 @@ int story() {
     const double range[2] = {0.2, 0.7};
     if (int st = step("uc6406", [&] { return uc6406("FRONT@3", bottom, range, -1, 2, -1); })) return st;
     int count = 0;
-    KX_VIEW_vde_data_t* records = nullptr;
+    view_edit_record* records = nullptr;
     if (int st = step("KX_VIEW_ask_vde_data", [&] { return KX_VIEW_ask_vde_data(bottom, &count, &records); }))
         return st;
     KX_free(records);
@@ -72,7 +72,7 @@ int story() {
     if (int st = step("uc6404", [&] { return uc6404("FRONT@3"); })) return st;
     if (int st = step("uc6403", [&] { return uc6403("FRONT@3", bottom); })) return st;
     if (int st = step("uc6405", [&] { return uc6405("FRONT@3"); })) return st;
-    KX_DRAW_render_set_parms_t p{};
+    KX_DRAW_render_set_parms p{};
     p.hidden_line = 0, p.hidden_line_font = 2, p.hidden_line_width = -1, p.edge_hiding_edge = 1;
     p.visible_line_font = 1, p.visible_line_width = -1;
     tag set = NULL_TAG;

@@ -57,7 +57,7 @@ protected:
         find_block_objects();
         sheet = drawing("SHEET1");
         ASSERT_EQ(KX_DRAW_open_drawing(sheet), 0);
-        KX_DRAW_view_info_t info;
+        view_import_record info;
         KX_DRAW_initialize_view_info(&info);
         info.view_scale = 0.5;
         const double above[2] = {200, 250}, at[2] = {200, 150};
@@ -114,8 +114,8 @@ protected:
         return out;
     }
     tag line() { return host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_LINE, 0, part}); }
-    static KX_DRAW_render_set_parms_t parms() {
-        KX_DRAW_render_set_parms_t p{};
+    static KX_DRAW_render_set_parms parms() {
+        KX_DRAW_render_set_parms p{};
         p.hidden_line = 1, p.hidden_line_color = 0, p.hidden_line_font = 2, p.hidden_line_width = -1;
         p.edge_hiding_edge = 1, p.visible_line_color = 0, p.visible_line_font = 1, p.visible_line_width = -1;
         return p;
@@ -248,7 +248,7 @@ TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
     EXPECT_EQ(pieces[2].style.font, 1);
     // Read back.
     int count = -1;
-    KX_VIEW_vde_data_t* records = nullptr;
+    view_edit_record* records = nullptr;
     ASSERT_EQ(KX_VIEW_ask_vde_data(block.bottom, &count, &records), 0);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(records[0].view, front);
@@ -357,7 +357,7 @@ TEST_F(ViewOpsTest, RangedEditTable) {
     const double whole[2] = {0, 1};
     ASSERT_EQ(uc6406("FRONT@1", block.right, whole, -1, 1, -1), 0);
     int count = 0;
-    KX_VIEW_vde_data_t* records = nullptr;
+    view_edit_record* records = nullptr;
     ASSERT_EQ(KX_VIEW_ask_vde_data(block.right, &count, &records), 0);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(records[0].width, -1);
@@ -372,7 +372,7 @@ TEST_F(ViewOpsTest, EditsOfTwoViewsReadBackInViewOrder) {
     ASSERT_EQ(uc6406("FRONT@1", block.bottom, b, 6, 5, 0), 0);
     ASSERT_EQ(uc6406("SIDE@4", block.bottom, c, 7, 2, 2), 0);
     int count = 0;
-    KX_VIEW_vde_data_t* records = nullptr;
+    view_edit_record* records = nullptr;
     ASSERT_EQ(KX_VIEW_ask_vde_data(block.bottom, &count, &records), 0);
     ASSERT_EQ(count, 3);
     EXPECT_EQ(records[0].view, side);
@@ -436,7 +436,7 @@ TEST_F(ViewOpsTest, ViewDependencyBackAndForth) {
 // ---- Render sets ------------------------------------------------------------------
 
 TEST_F(ViewOpsTest, RenderSetTakesOutAndRestylesHiddenLines) {
-    KX_DRAW_render_set_parms_t p = parms();
+    KX_DRAW_render_set_parms p = parms();
     p.hidden_line = 0;
     tag set = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_render_set("HOLED", &p, &set), 0);
@@ -474,7 +474,7 @@ TEST_F(ViewOpsTest, RenderSetTakesOutAndRestylesHiddenLines) {
 
 TEST_F(ViewOpsTest, RenderSetChecksInOrder) {
     const std::string thirty(30, 'R'), thirty_one(31, 'R');
-    KX_DRAW_render_set_parms_t p = parms();
+    KX_DRAW_render_set_parms p = parms();
     tag set = NULL_TAG;
     EXPECT_EQ(KX_DRAW_create_render_set(thirty.c_str(), &p, &set), 0);
     EXPECT_NE(set, NULL_TAG);
@@ -484,23 +484,23 @@ TEST_F(ViewOpsTest, RenderSetChecksInOrder) {
     EXPECT_EQ(KX_DRAW_create_render_set("BAD NAME", &p, &set), 1405046);
     struct Case {
         const char* what;
-        int KX_DRAW_render_set_parms_t::*field;
+        int KX_DRAW_render_set_parms::*field;
         int value;
         int status;
     } cases[] = {
-        {"hidden width -1", &KX_DRAW_render_set_parms_t::hidden_line_width, -1, 0},
-        {"hidden width -2", &KX_DRAW_render_set_parms_t::hidden_line_width, -2, 1405046},
-        {"visible width 2", &KX_DRAW_render_set_parms_t::visible_line_width, 2, 0},
-        {"visible width 3", &KX_DRAW_render_set_parms_t::visible_line_width, 3, 1405046},
-        {"hidden line 2", &KX_DRAW_render_set_parms_t::hidden_line, 2, 1405046},
-        {"hidden colour 15", &KX_DRAW_render_set_parms_t::hidden_line_color, 15, 0},
-        {"hidden colour 16", &KX_DRAW_render_set_parms_t::hidden_line_color, 16, 1405046},
-        {"visible font 8", &KX_DRAW_render_set_parms_t::visible_line_font, 8, 1405046},
+        {"hidden width -1", &KX_DRAW_render_set_parms::hidden_line_width, -1, 0},
+        {"hidden width -2", &KX_DRAW_render_set_parms::hidden_line_width, -2, 1405046},
+        {"visible width 2", &KX_DRAW_render_set_parms::visible_line_width, 2, 0},
+        {"visible width 3", &KX_DRAW_render_set_parms::visible_line_width, 3, 1405046},
+        {"hidden line 2", &KX_DRAW_render_set_parms::hidden_line, 2, 1405046},
+        {"hidden colour 15", &KX_DRAW_render_set_parms::hidden_line_color, 15, 0},
+        {"hidden colour 16", &KX_DRAW_render_set_parms::hidden_line_color, 16, 1405046},
+        {"visible font 8", &KX_DRAW_render_set_parms::visible_line_font, 8, 1405046},
     };
     int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KX_DRAW_render_set_parms_t q = parms();
+        KX_DRAW_render_set_parms q = parms();
         q.*c.field = c.value;
         const std::string name = "CASE" + std::to_string(made++);
         EXPECT_EQ(KX_DRAW_create_render_set(name.c_str(), &q, &set), c.status);
@@ -510,10 +510,10 @@ TEST_F(ViewOpsTest, RenderSetChecksInOrder) {
         }
     }
     // Read back.
-    KX_DRAW_render_set_parms_t q = parms();
+    KX_DRAW_render_set_parms q = parms();
     q.referenced_edges_only = true;
     ASSERT_EQ(KX_DRAW_create_render_set("BACK", &q, &set), 0);
-    KX_DRAW_render_set_parms_t r{};
+    KX_DRAW_render_set_parms r{};
     ASSERT_EQ(KX_DRAW_ask_render_set_parms(set, &r), 0);
     EXPECT_EQ(r.hidden_line, 1);
     EXPECT_TRUE(r.referenced_edges_only);
@@ -698,7 +698,7 @@ TEST_F(ViewOpsTest, UndoTakesEditsAndSetsBack) {
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "edits", &mark), 0);
     ASSERT_EQ(uc6400("FRONT@1", block.top), 0);
-    KX_DRAW_render_set_parms_t p = parms();
+    KX_DRAW_render_set_parms p = parms();
     p.hidden_line = 0;
     tag set = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_render_set("HOLED", &p, &set), 0);
@@ -723,7 +723,7 @@ TEST_F(ViewOpsTest, SaveAndReopenKeepEditsAndSets) {
     tag l = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_line(&coords, &l), 0);
     ASSERT_EQ(uc6402("FRONT@1", l), 0);
-    KX_DRAW_render_set_parms_t p = parms();
+    KX_DRAW_render_set_parms p = parms();
     p.hidden_line_color = 5;
     tag set = NULL_TAG;
     ASSERT_EQ(KX_DRAW_create_render_set("HOLED", &p, &set), 0);
@@ -752,7 +752,7 @@ TEST_F(ViewOpsTest, SaveAndReopenKeepEditsAndSets) {
     tag* sets = nullptr;
     ASSERT_EQ(KX_DRAW_ask_render_sets_of_view(view, &n, &sets), 0);
     ASSERT_EQ(n, 1);
-    KX_DRAW_render_set_parms_t back{};
+    KX_DRAW_render_set_parms back{};
     ASSERT_EQ(KX_DRAW_ask_render_set_parms(sets[0], &back), 0);
     EXPECT_EQ(back.hidden_line_color, 5);
     KX_free(sets);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-using Vis = KX_VIEW_visualization_t;
+using Vis = view_visualization_record;
 
 class ViewVisTest : public DrawTest {
 protected:
@@ -49,8 +49,8 @@ protected:
         int changed = 0;
         VIEW_set_true_surf_display(top, edge, surface, &fog, 0, 0, 0, width, 0, hidden, &changed);
     }
-    static KX_VIEW_light_entry_t light(const std::string& name, int type, int mode, double v0 = 0.25) {
-        KX_VIEW_light_entry_t e{};
+    static light_entry light(const std::string& name, int type, int mode, double v0 = 0.25) {
+        light_entry e{};
         std::strncpy(e.name, name.c_str(), sizeof e.name - 1);
         e.type = type;
         e.mode = mode;
@@ -293,25 +293,25 @@ TEST_F(ViewVisTest, ViewRefusals) {
 TEST_F(ViewVisTest, LightTableChecks) {
     struct Case {
         const char* what;
-        void (*edit)(KX_VIEW_light_t&);
+        void (*edit)(view_light_record&);
         int status;
     } cases[] = {
-        {"two-sided 2", [](KX_VIEW_light_t& r) { r.two_sided_light = 2; }, 1170020},
-        {"shininess 1.5", [](KX_VIEW_light_t& r) { r.shininess = 1.5; }, 1170021},
-        {"shininess -0.1", [](KX_VIEW_light_t& r) { r.shininess = -0.1; }, 1170021},
-        {"nine lights", [](KX_VIEW_light_t& r) { r.num_lights = 9; }, 1170024},
-        {"a 40-character name", [](KX_VIEW_light_t& r) { std::memset(r.lights[1].name, 'L', 40); }, 1170022},
-        {"an empty name", [](KX_VIEW_light_t& r) { r.lights[1].name[0] = '\0'; }, 1170022},
-        {"type 5", [](KX_VIEW_light_t& r) { r.lights[0].type = 5; }, 1170023},
-        {"type 1, mode 2", [](KX_VIEW_light_t& r) { r.lights[0].type = 1, r.lights[0].mode = 2; }, 1170025},
-        {"type 2, mode 2", [](KX_VIEW_light_t& r) { r.lights[0].type = 2, r.lights[0].mode = 2; }, 0},
-        {"a 39-character name", [](KX_VIEW_light_t& r) {
+        {"two-sided 2", [](view_light_record& r) { r.two_sided_light = 2; }, 1170020},
+        {"shininess 1.5", [](view_light_record& r) { r.shininess = 1.5; }, 1170021},
+        {"shininess -0.1", [](view_light_record& r) { r.shininess = -0.1; }, 1170021},
+        {"nine lights", [](view_light_record& r) { r.num_lights = 9; }, 1170024},
+        {"a 40-character name", [](view_light_record& r) { std::memset(r.lights[1].name, 'L', 40); }, 1170022},
+        {"an empty name", [](view_light_record& r) { r.lights[1].name[0] = '\0'; }, 1170022},
+        {"type 5", [](view_light_record& r) { r.lights[0].type = 5; }, 1170023},
+        {"type 1, mode 2", [](view_light_record& r) { r.lights[0].type = 1, r.lights[0].mode = 2; }, 1170025},
+        {"type 2, mode 2", [](view_light_record& r) { r.lights[0].type = 2, r.lights[0].mode = 2; }, 0},
+        {"a 39-character name", [](view_light_record& r) {
              std::memset(r.lights[1].name, 'L', 39);
              r.lights[1].name[39] = '\0';
          }, 0},
     };
     for (const Case& c : cases) {
-        KX_VIEW_light_t r{};
+        view_light_record r{};
         r.shininess = 0.75;
         r.num_lights = 2;
         r.lights[0] = light("KEY", 1, 1);
@@ -322,13 +322,13 @@ TEST_F(ViewVisTest, LightTableChecks) {
 }
 
 TEST_F(ViewVisTest, EightNamedLightsLinkAndReadBack) {
-    KX_VIEW_light_t r{};
+    view_light_record r{};
     r.two_sided_light = 1;
     r.shininess = 0.3;
     r.num_lights = 8;
     for (int i = 0; i < 8; ++i) r.lights[i] = light("LIGHT_" + std::to_string(i), i % 5, i % 2, 0.5 * i);
     ASSERT_EQ(KX_VIEW_set_view_light(top, &r), 0);
-    KX_VIEW_light_t back{};
+    view_light_record back{};
     ASSERT_EQ(KX_VIEW_ask_view_light(top, &back), 0);
     EXPECT_EQ(back.two_sided_light, 1);
     EXPECT_DOUBLE_EQ(back.shininess, 0.3);
@@ -341,7 +341,7 @@ TEST_F(ViewVisTest, EightNamedLightsLinkAndReadBack) {
     }
     // Again with two of them: the named light is updated, not made twice,
     // and the view links only these.
-    KX_VIEW_light_t again{};
+    view_light_record again{};
     again.shininess = 0.9;
     again.num_lights = 2;
     again.lights[0] = light("LIGHT_3", 3, 0, 9);
@@ -363,7 +363,7 @@ TEST_F(ViewVisTest, TenLinkedLightsReportTheirCountAndFillEight) {
         HWLIT_conv_light_initialize(("L" + std::to_string(i)).c_str(), 2, &h);
         ES_link_light_source(top, ES_create_light_source(&h));
     }
-    KX_VIEW_light_t back{};
+    view_light_record back{};
     back.lights[7].type = -5;
     ASSERT_EQ(KX_VIEW_ask_view_light(top, &back), 0);
     EXPECT_EQ(back.num_lights, 10);
@@ -423,7 +423,7 @@ TEST_F(ViewVisTest, UndoTakesSettingsAndLightsBack) {
     r.display_mode = 2;
     r.silhouettes = 1;
     ASSERT_EQ(KX_VIEW_set_visualization(top, &r), 0);
-    KX_VIEW_light_t l{};
+    view_light_record l{};
     l.shininess = 0.2;
     l.num_lights = 1;
     l.lights[0] = light("SUN", 1, 1);
@@ -436,7 +436,7 @@ TEST_F(ViewVisTest, UndoTakesSettingsAndLightsBack) {
     VIEW_ask_solid_display_params(top, &p);
     EXPECT_EQ(p.silhouettes, 0);
     EXPECT_EQ(HWLIT_conv_find_light_by_name("SUN"), 0u);
-    KX_VIEW_light_t back{};
+    view_light_record back{};
     ASSERT_EQ(KX_VIEW_ask_view_light(top, &back), 0);
     EXPECT_EQ(back.num_lights, 0);
     EXPECT_DOUBLE_EQ(back.shininess, 0.5);

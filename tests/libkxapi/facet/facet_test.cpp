@@ -309,6 +309,8 @@ TEST_F(TetraTest, RefusalsAsTheirCodes) {
     int hints[3] = {0, 0, 0};
     int facet = 7, out = 0, other = 0;
     char flag = 0;
+    tag* models = nullptr;
+    tag made = NULL_TAG;
     line_data l{{0, 0, 0}, {1, 0, 0}};
     tag line = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_line(&l, &line), 0);
@@ -332,9 +334,14 @@ TEST_F(TetraTest, RefusalsAsTheirCodes) {
         {"a line as the model", [&] { return KX_FACET_is_model_convex(line, &flag); }, 1165001},
         {"a dead tag as the model", [&] { return KX_FACET_is_model_convex(999999, &flag); }, 1165001},
         {"a line as the solid face", [&] { return KX_FACET_ask_face_id_of_solid_face(model, line, &out); }, 1165031},
+        {"a null solid", [&] { return KX_FACET_ask_models_of_solid(NULL_TAG, &out, &models); }, 1105004},
+        {"a dead tag as the solid", [&] { return KX_FACET_ask_models_of_solid(999999, &out, &models); }, 670003},
+        {"a null part", [&] { return KX_FACET_create_model(NULL_TAG, &made); }, 1105004},
     };
     for (const Case& c : cases) EXPECT_EQ(c.call(), c.code) << c.what;
     EXPECT_EQ(facet, -1);  // the degenerate facet was refused first
+    EXPECT_EQ(models, nullptr);
+    EXPECT_EQ(made, NULL_TAG);  // no model was made in no part
 }
 
 TEST_F(TetraTest, AnOccurrenceIsAskedButNotEdited) {

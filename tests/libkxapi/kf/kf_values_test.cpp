@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "host/base/services/error.h"
 #include "host/control/control.h"
 #include "host/store/parts/parts.h"
 #include "host/kernel/engine/kernel.h"
@@ -257,6 +258,12 @@ TEST_F(KfValues, AdoptedBodiesRoundTrip) {
     v = reinterpret_cast<knowledge_value_p_t>(1);
     EXPECT_EQ(KX_KF_make_tag(object, &v), 1105004);
     EXPECT_EQ(v, nullptr);
+    // Nor has it an instance: the tag is refused, the output left cleared.
+    for (const tag t : {object, NULL_TAG, tag{0xffffffffu}}) {
+        inst = reinterpret_cast<KX_KF_instance_p_t>(1);
+        EXPECT_EQ(KX_KF_ask_morvain_object(t, &inst), HOST_ERR_DEAD_TAG) << t;
+        EXPECT_EQ(inst, nullptr) << t;
+    }
 }
 
 TEST_F(KfValues, ListsAreWalkedWithPopPushCountAndItems) {

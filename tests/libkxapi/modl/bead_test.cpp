@@ -1097,6 +1097,27 @@ TEST_F(Bead, DamagedBeadRowsAreRefused) {
     kxtest::expect_damaged_rows_refused(part_, damages);
 }
 
+// The placement record, which every query fills, must be given to the
+// free: without it nothing is given back and the records stay as they were.
+// Records that a query may leave out may be left out of the free too.
+TEST_F(Bead, FreeNeedsThePlacementRecord) {
+    Request r;
+    r.set(across(15), top(15));
+    tag bead = NULL_TAG;
+    ASSERT_EQ(r.create(&bead), 0);
+    Answer a;
+    ASSERT_EQ(a.ask(bead), 0);
+    ASSERT_NE(a.section.curves, nullptr);
+    ASSERT_NE(a.placement.faces, nullptr);
+    const std::size_t blocks = host::control::live_blocks();
+    EXPECT_EQ(KX_MODL_free_bead(&a.section, nullptr, &a.secondary, &a.plane, &a.axis, &a.shape), 1105005);
+    EXPECT_EQ(host::control::live_blocks(), blocks);
+    EXPECT_NE(a.section.curves, nullptr);
+    EXPECT_EQ(KX_MODL_free_bead(nullptr, &a.placement, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(a.placement.faces, nullptr);
+    EXPECT_LT(host::control::live_blocks(), blocks);
+}
+
 TEST_F(Bead, NotInitialised) {
     kxtest::fresh_process();
     Request r;

@@ -106,8 +106,8 @@ int law_curve_story() {
     FAULTSIM_STEP(KX_CURVE_create_line(&spine_line, &spine));
     FAULTSIM_STEP(KX_CURVE_create_line(&curve_line, &curve));
     FAULTSIM_STEP(KX_CURVE_create_line(&base_line, &base));
-    KX_MODL_law_point points[2] = {{{210, 0, 0}, "1.5"}, {{290, 0, 0}, "2.5"}};
-    KX_MODL_spine_law along{};
+    law_point points[2] = {{{210, 0, 0}, "1.5"}, {{290, 0, 0}, "2.5"}};
+    spine_law along{};
     tag spine_objects[1] = {spine};
     int per_string[1] = {1}, dir[1] = {1};
     along.spine = {1, per_string, dir, spine_objects};

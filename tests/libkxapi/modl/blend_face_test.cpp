@@ -410,12 +410,12 @@ TEST_F(FaceBlendLaw, LawThroughPointsAlongTheSpine) {
         line_data spine_line{{0, -5, -5}, {100, -5, -5}};
         tag spine = NULL_TAG;
         ASSERT_EQ(KX_CURVE_create_line(&spine_line, &spine), 0);
-        KX_MODL_law_point points[3] = {};
+        law_point points[3] = {};
         for (int i = 0; i < 3; ++i) {
             points[i].position[0] = 100 * at[i];
             std::snprintf(points[i].value, sizeof points[i].value, "%g", value[i]);
         }
-        KX_MODL_spine_law law{};
+        spine_law law{};
         KX_MODL_create_string_list(1, 1, &law.spine);
         law.spine.per_string[0] = 1;
         law.spine.dir[0] = 1;
@@ -574,14 +574,14 @@ TEST_F(FaceBlendLaw, NewLawsItCannotFollow) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        KX_MODL_law_point points[2] = {};
+        law_point points[2] = {};
         for (int i = 0; i < 2; ++i) {
             points[i].position[0] = row.x[i];
             if (row.value[i]) std::strcpy(points[i].value, row.value[i]);
         }
         tag spine_objects[1] = {spine}, curve_objects[1] = {line};
         int per_string[1] = {1}, dir[1] = {1};
-        KX_MODL_spine_law along{};
+        spine_law along{};
         along.spine = {1, per_string, dir, spine_objects};
         along.law.method = 3;
         along.law.u.spine_points.count = 2;
@@ -610,10 +610,10 @@ TEST_F(FaceBlendLaw, TwoPointsAtOnePlaceLeaveTheLater) {
     line_data spine_line{{0, -5, -5}, {100, -5, -5}};
     tag spine = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_line(&spine_line, &spine), 0);
-    KX_MODL_law_point points[2] = {{{30, 0, 0}, "2"}, {{30, 0, 0}, "3.5"}};
+    law_point points[2] = {{{30, 0, 0}, "2"}, {{30, 0, 0}, "3.5"}};
     tag spine_objects[1] = {spine};
     int per_string[1] = {1}, dir[1] = {1};
-    KX_MODL_spine_law along{};
+    spine_law along{};
     along.spine = {1, per_string, dir, spine_objects};
     along.law.method = 3;
     along.law.u.spine_points.count = 2;

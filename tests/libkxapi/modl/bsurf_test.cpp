@@ -691,6 +691,8 @@ TEST_F(BSurf, AskGivesBackExactlyWhatWasGiven) {
     bsurface_data empty{2, 3, 2, 2, 1, nullptr, nullptr, nullptr};
     EXPECT_EQ(KX_MODL_free_bsurf_data(&empty), 0);
     EXPECT_EQ(empty.num_poles_v, 3);
+    // No record at all is refused with the code of its position.
+    EXPECT_EQ(KX_MODL_free_bsurf_data(nullptr), 1105004);
     EXPECT_EQ(empty.is_rational, 1);
 
     // Refusals: a dead tag leaves the record; a plane is no B-surface.

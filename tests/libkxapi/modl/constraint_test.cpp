@@ -11,7 +11,10 @@
 #include <filesystem>
 
 #include "host/model/feature/positioning.h"
+#include "kx_curve.h"
 #include "kx_modl_constraint.h"
+#include "kx_obj.h"
+#include "libkxapi/core/frame.h"
 #include "tests/libkxapi/modl/form_fixture.h"
 #include "tests/support/part_files.h"
 
@@ -339,6 +342,121 @@ TEST_F(Constraints, Refusals) {
     EXPECT_EQ(KX_MODL_ask_constraint_type(plain, &type), KX_MODL_ERR_NO_CONSTRAINT_RECORD);
     EXPECT_EQ(type, nullptr);
     EXPECT_EQ(marks(), 0);
+}
+
+// One output argument of a query, of whichever type its position has.
+struct Slot {
+    double d[12];
+    int i;
+    char* s;
+    tag t;
+    bool operator==(const Slot&) const = default;
+};
+constexpr Slot kUntouched{{7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, 7, nullptr, 7};
+template <class T>
+T* pick(Slot* const* a, int n) {
+    if (!a[n]) return nullptr;
+    if constexpr (std::is_same_v<T, double>) return a[n]->d;
+    else if constexpr (std::is_same_v<T, int>) return &a[n]->i;
+    else if constexpr (std::is_same_v<T, char*>) return &a[n]->s;
+    else return &a[n]->t;
+}
+
+// The bad arguments of the constraint queries: a null output gives its
+// position's code (the eleventh shares the tenth's) before the constraint
+// is looked up; a tag of no constraint gives the host's code for it, a
+// tag of no feature 875233. Every output, the marks, the error frames and
+// the host's blocks stay as they were.
+TEST_F(Constraints, BadArgumentsAreRefusedWithTheirCodes) {
+    const tag h = dimension(RPO_DIM_HORIZONTAL, top_edge(1, 0), NULL_TAG, "30");
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_ask_constraints(hole_, &list), 0);
+    tag link = NULL_TAG;
+    KX_MODL_ask_list_item(list, 0, &link);
+    KX_MODL_delete_list(&list);
+    double where[] = {1, 2, 3};
+    tag dead = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_point(where, &dead), 0);
+    ASSERT_EQ(KX_OBJ_delete_object(dead), 0);
+
+    using Call = int (*)(tag, tag, Slot* const*);
+    struct Query {
+        const char* name;
+        tag constraint;
+        int first, last;  // the output arguments
+        Call call;
+    };
+    const Query queries[] = {
+        {"link_face_plane", link, 3, 3,
+         [](tag f, tag c, Slot* const* a) { return KX_MODL_ask_link_face_plane(f, c, pick<double>(a, 3)); }},
+        {"horz_dime", h, 4, 10,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_horz_dime(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                          pick<double>(a, 7), pick<char*>(a, 8), pick<tag>(a, 9), pick<tag>(a, 10));
+         }},
+        {"vert_dime", h, 4, 10,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_vert_dime(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                          pick<double>(a, 7), pick<char*>(a, 8), pick<tag>(a, 9), pick<tag>(a, 10));
+         }},
+        {"para_dist", h, 4, 10,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_para_dist(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                          pick<double>(a, 7), pick<char*>(a, 8), pick<tag>(a, 9), pick<tag>(a, 10));
+         }},
+        {"angle_edge", h, 4, 10,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_angle_edge(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                           pick<double>(a, 7), pick<char*>(a, 8), pick<tag>(a, 9), pick<tag>(a, 10));
+         }},
+        {"perp_dist", h, 4, 10,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_perp_dist(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                          pick<double>(a, 7), pick<char*>(a, 8), pick<tag>(a, 9), pick<tag>(a, 10));
+         }},
+        {"para_edge", h, 4, 11,
+         [](tag f, tag c, Slot* const* a) {
+             return KX_MODL_ask_para_edge(f, c, 0, pick<double>(a, 4), pick<double>(a, 5), pick<double>(a, 6),
+                                          pick<double>(a, 7), pick<int>(a, 8), pick<char*>(a, 9), pick<tag>(a, 10),
+                                          pick<tag>(a, 11));
+         }},
+    };
+    struct Bad {
+        const char* what;
+        tag feature;
+        tag constraint;
+        int null_at;  // 0: none
+        int code;        // 0: the null's position code
+    };
+    for (const Query& q : queries) {
+        std::vector<Bad> cases = {
+            {"constraint 0", hole_, NULL_TAG, 0, HOST_ERR_DEAD_TAG},
+            {"dead constraint", hole_, dead, 0, HOST_ERR_DEAD_TAG},
+            {"constraint -1", hole_, 0xffffffffu, 0, HOST_ERR_DEAD_TAG},
+            {"body as constraint", hole_, body_, 0, HOST_ERR_WRONG_CLASS},
+            {"body as feature", body_, q.constraint, 0, KX_MODL_ERR_NOT_A_FEATURE},
+            {"feature 0", NULL_TAG, q.constraint, 0, KX_MODL_ERR_NOT_A_FEATURE},
+            // The outputs are checked first of all.
+            {"null output, dead constraint", hole_, dead, q.last, 0},
+        };
+        for (int n = q.first; n <= q.last; ++n) cases.push_back({"null output", hole_, q.constraint, n, 0});
+        for (const Bad& b : cases) {
+            SCOPED_TRACE(std::string(q.name) + ": " + b.what + " " + std::to_string(b.null_at));
+            Slot slots[12];
+            Slot* args[12] = {};
+            for (int n = q.first; n <= q.last; ++n) {
+                slots[n] = kUntouched;
+                if (n != b.null_at) args[n] = &slots[n];
+            }
+            const std::size_t blocks = host::control::live_blocks();
+            const int code = b.code != 0 ? b.code : kx::param(std::min(b.null_at, 10));
+            EXPECT_EQ(q.call(b.feature, b.constraint, args), code);
+            for (int n = q.first; n <= q.last; ++n) EXPECT_TRUE(slots[n] == kUntouched) << "argument " << n;
+            EXPECT_EQ(marks(), 0);
+            EXPECT_EQ(host::control::frame_depth(), 0);
+            EXPECT_EQ(host::control::live_blocks(), blocks);
+        }
+    }
 }
 
 // A part with a rectangular pocket and a dimensioned hole, saved and opened

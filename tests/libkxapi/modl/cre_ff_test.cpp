@@ -382,6 +382,8 @@ TEST_F(FreeformCreation, StringDirectionsOnCurvesAndEdges) {
     EXPECT_EQ(s.dir[1], -1);
     Strings none(std::initializer_list<std::vector<tag>>{});
     EXPECT_EQ(KX_MODL_assign_string_directions(nullptr, &none), 0);
+    // No record at all is refused with the code of its position.
+    EXPECT_EQ(KX_MODL_assign_string_directions(points, nullptr), 1105005);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ void model() {
     g_front = p.front;
 }
 
-void free_parms(KX_MODL_flange_parms* p) {
+void free_parms(flange_parms* p) {
     for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
                     p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
                     p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
@@ -43,7 +43,7 @@ int story() {
     const double up[3] = {0, 0, 1}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     tag flange = NULL_TAG;
     STEP(KX_MODL_create_flange(up, x, y, g_top, g_back, "60", nullptr, "20", "90", "3", "5", "5", 1, 2, 3, &flange));
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     STEP(KX_MODL_ask_flange_parms(flange, &p));
     std::string thirty = "30";
     char* old = std::exchange(p->value_1, thirty.data());
@@ -57,15 +57,15 @@ int story() {
     STEP(KX_MODL_update());
     // An inset flange on the front edge.
     std::string t20 = "20", t90 = "90", t3 = "3", t0 = "0", t4 = "4";
-    KX_MODL_flange_parms base{};
+    flange_parms base{};
     base.value_1 = t20.data();
     base.value_2 = t90.data();
     base.value_3 = t3.data();
     base.side_1_pair[0] = base.side_1_pair[1] = base.side_2_pair[0] = base.side_2_pair[1] = t0.data();
-    KX_MODL_inset_flange_parms ip{&base, 1, 2, 3, t4.data(), nullptr, nullptr};
+    inset_flange_parms ip{&base, 1, 2, 3, t4.data(), nullptr, nullptr};
     tag inset = NULL_TAG;
     STEP(KX_MODL_create_inset_flange(g_top, g_front, up, x, y, &ip, &inset));
-    KX_MODL_inset_flange_parms* got = nullptr;
+    inset_flange_parms* got = nullptr;
     STEP(KX_MODL_ask_inset_flange_parms(inset, &got));
     KX_free(got->inset_text_1);
     got->inset_text_1 = t3.data();
@@ -82,7 +82,7 @@ int story() {
 // The sheet-metal creator on a plate of its own.
 int smd_story() {
     std::string t20 = "20", t90 = "90", t3 = "3", t0 = "0";
-    KX_MODL_flange_parms parms{};
+    flange_parms parms{};
     parms.value_1 = t20.data();
     parms.value_2 = t90.data();
     parms.value_3 = t3.data();

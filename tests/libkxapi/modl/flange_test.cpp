@@ -127,7 +127,7 @@ public:
 // A flange record with every text set: kind-1 texts "0", the others given.
 struct Record {
     std::string texts[21];
-    KX_MODL_flange_parms p{};
+    flange_parms p{};
     Record() {
         const char* init[] = {"20", "90", "3", "0", "0", "0", "0", "1", "2", "3", "4", "5", "6", "7", "8"};
         for (int i = 0; i < 15; ++i) texts[i] = init[i];
@@ -150,7 +150,7 @@ struct Record {
     }
 };
 
-void free_parms(KX_MODL_flange_parms* p) {
+void free_parms(flange_parms* p) {
     for (char* t : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
                     p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
                     p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
@@ -213,7 +213,7 @@ TEST_F(Flange, ExtentsAndSidesSetTheWidth) {
 TEST_F(Flange, AskedEditedAndUpdatedTheWebGrows) {
     tag feature = NULL_TAG;
     ASSERT_EQ(create(&feature), 0);
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
     EXPECT_STREQ(p->value_1, "20");
     EXPECT_STREQ(p->value_2, "90");
@@ -248,7 +248,7 @@ TEST_F(Flange, SwappedRecordPassedBackLeavesTheSides) {
     for (tag f : host::feature::features_of_part(part_))
         if (FLANGE_is_a_flange_frec(f)) flanges.push_back(f);
     ASSERT_EQ(flanges.size(), 1u);
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     ASSERT_EQ(KX_MODL_ask_flange_parms(flanges[0], &p), 0);
     EXPECT_EQ(p->sides_swapped, 1);
     EXPECT_STREQ(p->side_1_pair[0], "4");
@@ -289,7 +289,7 @@ TEST_F(Flange, SideKindsTakeTheirOwnTexts) {
         ASSERT_EQ(KX_MODL_update(), 0);
         const double bend = kPi / 4 * ((kR + kT) * (kR + kT) - kR * kR) + kL * kT;
         EXPECT_NEAR(volume(), kPlate + bend * (100 - 2 - row.setback), 1e-6);
-        KX_MODL_flange_parms* p = nullptr;
+        flange_parms* p = nullptr;
         ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
         EXPECT_EQ(p->side_1_kind, row.kind);
         EXPECT_EQ(p->side_2_kind, 1);
@@ -384,7 +384,7 @@ TEST_F(Flange, PositioningRoutineDecides) {
 TEST_F(Flange, InsetFlangeCutsThePlateBack) {
     Record r;
     std::string five = "5";
-    KX_MODL_inset_flange_parms ip{};
+    inset_flange_parms ip{};
     ip.base_parms = &r.p;
     ip.inset_text_1 = five.data();
     ip.inset_setting_1 = 7;
@@ -394,13 +394,13 @@ TEST_F(Flange, InsetFlangeCutsThePlateBack) {
     ASSERT_EQ(KX_MODL_create_inset_flange(top_, edge_, v1, x, v3, &ip, &feature), 0);
     EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
     EXPECT_EQ(INSTFLNG_is_a_inset_flange_frec(feature), 1);
-    KX_MODL_inset_flange_parms* got = nullptr;
+    inset_flange_parms* got = nullptr;
     ASSERT_EQ(KX_MODL_ask_inset_flange_parms(feature, &got), 0);
     EXPECT_STREQ(got->inset_text_1, "5");
     EXPECT_STREQ(got->inset_text_2, "0.0");  // a null text keeps the host's
     EXPECT_EQ(got->inset_setting_1, 7);
     EXPECT_STREQ(got->base_parms->value_1, "20");
-    KX_MODL_flange_parms* plain = nullptr;
+    flange_parms* plain = nullptr;
     ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &plain), 0);
     free_parms(plain);
     std::string eight = "8";
@@ -423,7 +423,7 @@ TEST_F(Flange, InsetFlangeCutsThePlateBack) {
 TEST_F(Flange, InsetFlangePastedOntoAnotherPlate) {
     Record r;
     std::string five = "5";
-    KX_MODL_inset_flange_parms ip{};
+    inset_flange_parms ip{};
     ip.base_parms = &r.p;
     ip.inset_text_1 = five.data();
     ip.inset_setting_1 = 7;
@@ -465,7 +465,7 @@ TEST_F(Flange, InsetFlangePastedOntoAnotherPlate) {
     EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
     std::swap(body_, second);
 
-    KX_MODL_inset_flange_parms* got = nullptr;
+    inset_flange_parms* got = nullptr;
     ASSERT_EQ(KX_MODL_ask_inset_flange_parms(copy, &got), 0);
     EXPECT_STREQ(got->inset_text_1, "5");
     EXPECT_EQ(got->inset_setting_1, 7);
@@ -488,14 +488,14 @@ TEST_F(Flange, InsetFlangePastedOntoAnotherPlate) {
 TEST_F(Flange, InsetAndPlainFlangesRefuseEachOthersInsetCalls) {
     tag feature = NULL_TAG;
     ASSERT_EQ(create(&feature), 0);
-    KX_MODL_inset_flange_parms* got = reinterpret_cast<KX_MODL_inset_flange_parms*>(1);
+    inset_flange_parms* got = reinterpret_cast<inset_flange_parms*>(1);
     EXPECT_EQ(KX_MODL_ask_inset_flange_parms(feature, &got), 1105004);
     EXPECT_EQ(got, nullptr);
     Record r;
     std::string t = "1";
-    KX_MODL_inset_flange_parms ip{&r.p, 0, 0, 0, t.data(), t.data(), t.data()};
+    inset_flange_parms ip{&r.p, 0, 0, 0, t.data(), t.data(), t.data()};
     EXPECT_EQ(KX_MODL_edit_inset_flange(feature, &ip), 1105004);
-    KX_MODL_flange_parms* p = reinterpret_cast<KX_MODL_flange_parms*>(1);
+    flange_parms* p = reinterpret_cast<flange_parms*>(1);
     EXPECT_EQ(KX_MODL_ask_flange_parms(body_, &p), 1105004);
     EXPECT_EQ(p, nullptr);
 }
@@ -762,7 +762,7 @@ TEST_F(Flange, ExtentsReadBackFromTheirReferenceEdges) {
         if (row.ref != Ref::None) ASSERT_EQ(FLANGE_set_extent_edge(feature, 0, other.edge), 0);
         if (row.ref == Ref::Dead) ASSERT_EQ(KX_OBJ_delete_object(other.body), 0);
         if (row.edited) {
-            KX_MODL_flange_parms* p = nullptr;
+            flange_parms* p = nullptr;
             ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
             std::string text = row.edited;
             char* old = std::exchange(p->extent_1, text.data());
@@ -775,7 +775,7 @@ TEST_F(Flange, ExtentsReadBackFromTheirReferenceEdges) {
             ASSERT_EQ(KX_MODL_edit_smd_flange(feature, &r.p), 0);
         }
         ASSERT_EQ(KX_MODL_update(), 0);
-        KX_MODL_flange_parms* p = nullptr;
+        flange_parms* p = nullptr;
         ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
         EXPECT_STREQ(p->extent_1, row.asked);
         EXPECT_STREQ(p->extent_2, "0");
@@ -801,7 +801,7 @@ TEST_F(Flange, ExtentReferenceIsCheckedUndoneAndSaved) {
     EXPECT_EQ(FLANGE_set_extent_edge(feature, 0, other.body), 875288);
     EXPECT_EQ(host::control::model_fingerprint(), before);
     const auto asked = [&](tag f) {
-        KX_MODL_flange_parms* p = nullptr;
+        flange_parms* p = nullptr;
         EXPECT_EQ(KX_MODL_ask_flange_parms(f, &p), 0);
         std::pair<std::string, std::string> out{p ? p->extent_1 : "", p ? p->extent_2 : ""};
         if (p) free_parms(p);
@@ -843,7 +843,7 @@ TEST_F(Flange, UndoSaveAndReopenGiveThemBack) {
     feature = read.at(feature);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume(), made, 1e-6);
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     ASSERT_EQ(KX_MODL_ask_flange_parms(feature, &p), 0);
     EXPECT_STREQ(p->extent_1, "60");
     double f = 0;
@@ -941,7 +941,7 @@ TEST_F(Flange, PastedOntoAnotherPlateItIsAFlangeOfItsOwn) {
     std::swap(body_, second);
     EXPECT_NEAR(volume(), first, 1e-6);
     std::swap(body_, second);
-    KX_MODL_flange_parms* p = nullptr;
+    flange_parms* p = nullptr;
     ASSERT_EQ(KX_MODL_ask_flange_parms(copy, &p), 0);
     EXPECT_STREQ(p->value_1, "20");
     EXPECT_EQ(p->option_1 * 100 + p->option_2 * 10 + p->option_3, 123);

@@ -301,9 +301,11 @@ TEST_F(Geometry, ClosureAndPeriodicity) {
     const int b = block({0, 0, 0}, {1, 1, 1});
     EXPECT_EQ(KX_MODL_ask_curve_periodicity(body_object(b), &p), -1);
 
-    // Before initialisation a closed curve answers 0, never the code.
+    // Before initialisation the answer is the not-initialised code, for a
+    // closed curve as for an open one.
     kx_reset_session_for_tests();
-    EXPECT_EQ(KX_MODL_ask_curve_closed(round), 0);
+    EXPECT_EQ(KX_MODL_ask_curve_closed(round), 1105000);
+    EXPECT_EQ(KX_MODL_ask_curve_closed(l), 1105000);
 }
 
 TEST_F(Geometry, VectorAnglesAndMaximumCurvature) {
@@ -973,6 +975,17 @@ TEST_F(Geometry, PointContainmentInABlockAndItsOccurrence) {
     double p[3] = {1, 1, 1};
     EXPECT_EQ(KX_MODL_ask_point_containment(p, line(0, 0, 0, 1, 0, 0), &c), 875032);
     EXPECT_EQ(c, 0);
+    // A face or an edge of the body is no body: refused before the kernel
+    // is asked, with nothing left behind.
+    host::control::clear_journal();
+    for (const tag part_of_body :
+         {host::kernel::object_of(host::kernel::faces_of(b)[0]), host::kernel::object_of(host::kernel::edges_of(b)[0])}) {
+        c = 9;
+        EXPECT_EQ(KX_MODL_ask_point_containment(p, part_of_body, &c), 875032);
+        EXPECT_EQ(c, 0);
+    }
+    EXPECT_EQ(host::control::call_count("KI_encont"), 0);
+    EXPECT_EQ(host::control::call_count("PX_point_create"), 0);
     host::control::return_status("KI_encont", 5);
     EXPECT_EQ(KX_MODL_ask_point_containment(p, body, &c), 875030);
     host::control::clear_scripts();

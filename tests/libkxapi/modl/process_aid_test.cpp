@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/base/services/error.h"
 #include "host/control/control.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
@@ -205,6 +206,13 @@ TEST_F(ProcessAid, NullArgumentsAreRefusedByPosition) {
     EXPECT_EQ(KX_PROCESS_AID_is_datum_object(datum_, 0, nullptr, &t), 1105006);
     EXPECT_EQ(KX_PROCESS_AID_is_datum_object(datum_, 0, &kind, nullptr), 1105007);
     EXPECT_EQ(host::control::call_count("PROCESS_AID__ask_feat_type_of_set"), 0);
+    // A tag of no object is not answered as "no datum".
+    for (const tag gone : {tag{0x7fffffffu}, tag{0xffffffffu}}) {
+        host::control::clear_journal();
+        t = 5;
+        EXPECT_EQ(KX_PROCESS_AID_is_datum_object(gone, 0, &kind, &t), HOST_ERR_DEAD_TAG) << gone;
+        EXPECT_EQ(host::control::call_count("WELD_is_object_weld_or_datum"), 0) << gone;
+    }
 }
 
 TEST_F(ProcessAid, HostErrorInTheKindQueryBecomesTheStatus) {

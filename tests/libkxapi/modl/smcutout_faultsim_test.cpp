@@ -56,7 +56,7 @@ void model() {
 }
 
 int story() {
-    KX_MODL_smcutout_data d{};
+    smcutout_data d{};
     d.placement_face = g_top;
     d.num_curves = 4;
     d.curves = g_curves.data();
@@ -64,14 +64,14 @@ int story() {
     d.direction_object = g_along;
     tag cutout = NULL_TAG;
     STEP(KX_MODL_create_smcutout(&d, &cutout));
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     STEP(KX_MODL_ask_smcutout(cutout, &got));
     got.through_type = 1;
     got.through_face = g_bottom;
     const int edited = faultsim::step("KX_MODL_edit_smcutout", [&] { return KX_MODL_edit_smcutout(cutout, &got); });
     KX_free(got.curves);
     if (edited) return edited;
-    KX_MODL_smcutout_data again{};
+    smcutout_data again{};
     STEP(KX_MODL_ask_smcutout(cutout, &again));
     KX_free(again.curves);
     // One made up to the through face at once.

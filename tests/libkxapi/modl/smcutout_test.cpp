@@ -80,8 +80,8 @@ protected:
         ZQ_BODY_ask_containment(host::kernel::entity_of(body_), p, &where);
         return where == ZQ_INSIDE;
     }
-    KX_MODL_smcutout_data record(std::vector<tag>& curves) const {
-        KX_MODL_smcutout_data d{};
+    smcutout_data record(std::vector<tag>& curves) const {
+        smcutout_data d{};
         d.placement_face = top_;
         d.num_curves = static_cast<int>(curves.size());
         d.curves = curves.data();
@@ -94,14 +94,14 @@ protected:
 
 TEST_F(SmCutout, RectangleRemovesItsAreaTimesTheThicknessAndAsksBack) {
     std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
     ASSERT_NE(feature, NULL_TAG);
     EXPECT_NEAR(volume(), kPlate - 1200, 1e-6);
     EXPECT_FALSE(solid_at(39.5, 29.5, 1));
     EXPECT_TRUE(solid_at(40.5, 20, 1));
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     got.direction_object = 77;  // the caller's, left as it is for type 0
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
     EXPECT_EQ(got.placement_face, top_);
@@ -120,17 +120,17 @@ TEST_F(SmCutout, RectangleRemovesItsAreaTimesTheThicknessAndAsksBack) {
 // keeps the flag as 0 or 1.
 TEST_F(SmCutout, EditUpdatesAtOnceAndTheFlagComesBackAsOne) {
     std::vector<tag> c = rectangle(10, 10, 40, 30, 7);
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
     EXPECT_NEAR(volume(), kPlate - 1200, 1e-6);
     std::vector<tag> smaller = rectangle(60, 5, 85, 17, 2);
-    KX_MODL_smcutout_data e = record(smaller);
+    smcutout_data e = record(smaller);
     e.option_flag = 5;
     ASSERT_EQ(KX_MODL_edit_smcutout(feature, &e), 0);
     EXPECT_NEAR(volume(), kPlate - 25 * 12 * 2, 1e-6);
     EXPECT_TRUE(solid_at(20, 20, 1));
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
     EXPECT_EQ(got.option_flag, 0);  // 5 is kept as given, only 1 reads back as 1
     EXPECT_EQ(got.num_curves, 4);
@@ -138,7 +138,7 @@ TEST_F(SmCutout, EditUpdatesAtOnceAndTheFlagComesBackAsOne) {
     got.option_flag = 1;
     ASSERT_EQ(KX_MODL_edit_smcutout(feature, &got), 0);
     KX_free(got.curves);
-    KX_MODL_smcutout_data again{};
+    smcutout_data again{};
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &again), 0);
     EXPECT_EQ(again.option_flag, 1);
     KX_free(again.curves);
@@ -169,7 +169,7 @@ TEST_F(SmCutout, DirectionObjectsSetTheWayThroughTheSheet) {
         }
         ASSERT_NE(along, NULL_TAG);
         std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-        KX_MODL_smcutout_data d = record(c);
+        smcutout_data d = record(c);
         d.direction_type = 2;
         d.direction_object = along;
         tag feature = NULL_TAG;
@@ -178,7 +178,7 @@ TEST_F(SmCutout, DirectionObjectsSetTheWayThroughTheSheet) {
         // Near the bottom the slanted cut has moved 1.35 toward -x.
         EXPECT_EQ(solid_at(39.5, 20, 0.2), k.slanted);
         EXPECT_EQ(solid_at(9.0, 20, 0.2), !k.slanted);
-        KX_MODL_smcutout_data got{};
+        smcutout_data got{};
         ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
         EXPECT_EQ(got.direction_type, 2);
         ASSERT_NE(got.direction_object, NULL_TAG);
@@ -217,7 +217,7 @@ TEST_F(SmCutout, ThroughFaceAndThroughAllReachTheLowerPlate) {
         ASSERT_NE(upper, NULL_TAG);
         const double before = volume();
         std::vector<tag> c = rectangle(10, 10, 40, 30, 12);
-        KX_MODL_smcutout_data d = record(c);
+        smcutout_data d = record(c);
         d.placement_face = upper;
         d.through_type = k.through_type;
         d.through_face = k.through_type == 1 ? bottom : NULL_TAG;
@@ -226,7 +226,7 @@ TEST_F(SmCutout, ThroughFaceAndThroughAllReachTheLowerPlate) {
         ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
         EXPECT_NEAR(before - volume(), k.removed, 1e-6);
         EXPECT_EQ(solid_at(20, 20, 1), k.removed < 2000);
-        KX_MODL_smcutout_data got{};
+        smcutout_data got{};
         ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
         EXPECT_EQ(got.through_type, k.through_type);
         EXPECT_EQ(got.through_face, d.through_face);
@@ -246,25 +246,25 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
     const tag along_face = line(0, 0, 2, 10, 0, 2);
     struct Case {
         const char* name;
-        void (*edit)(KX_MODL_smcutout_data&, std::vector<tag>*, tag);
+        void (*edit)(smcutout_data&, std::vector<tag>*, tag);
         int code;
         bool host_called;
     };
     const Case cases[] = {
-        {"no placement", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.placement_face = NULL_TAG; }, 875123, false},
-        {"no curves", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.num_curves = 0; }, 875179, false},
-        {"null curves", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.curves = nullptr; }, 875179, false},
-        {"placement no face", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.placement_face = d.curves[0]; }, 875233, false},
-        {"through face missing", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.through_type = 1; }, 875123, false},
-        {"null curve", [](KX_MODL_smcutout_data& d, std::vector<tag>* v, tag) { d.curves = v[1].data(); }, 875123, false},
-        {"vector type", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 1; }, 875179, false},
-        {"type 3", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 3; }, 875179, false},
-        {"no direction object", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 2; }, 875123, false},
-        {"open curves", [](KX_MODL_smcutout_data& d, std::vector<tag>* v, tag) {
+        {"no placement", [](smcutout_data& d, std::vector<tag>*, tag) { d.placement_face = NULL_TAG; }, 875123, false},
+        {"no curves", [](smcutout_data& d, std::vector<tag>*, tag) { d.num_curves = 0; }, 875179, false},
+        {"null curves", [](smcutout_data& d, std::vector<tag>*, tag) { d.curves = nullptr; }, 875179, false},
+        {"placement no face", [](smcutout_data& d, std::vector<tag>*, tag) { d.placement_face = d.curves[0]; }, 875233, false},
+        {"through face missing", [](smcutout_data& d, std::vector<tag>*, tag) { d.through_type = 1; }, 875123, false},
+        {"null curve", [](smcutout_data& d, std::vector<tag>* v, tag) { d.curves = v[1].data(); }, 875123, false},
+        {"vector type", [](smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 1; }, 875179, false},
+        {"type 3", [](smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 3; }, 875179, false},
+        {"no direction object", [](smcutout_data& d, std::vector<tag>*, tag) { d.direction_type = 2; }, 875123, false},
+        {"open curves", [](smcutout_data& d, std::vector<tag>* v, tag) {
              d.curves = v[0].data();
              d.num_curves = 3;
          }, 875179, true},
-        {"along the face", [](KX_MODL_smcutout_data& d, std::vector<tag>*, tag l) {
+        {"along the face", [](smcutout_data& d, std::vector<tag>*, tag l) {
              d.direction_type = 2;
              d.direction_object = l;
          }, 875179, true},
@@ -272,7 +272,7 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
     std::vector<tag> lists[2] = {open, with_null};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        KX_MODL_smcutout_data d = record(c);
+        smcutout_data d = record(c);
         k.edit(d, lists, along_face);
         ctl::clear_journal();
         ctl::set_journal(true);
@@ -285,7 +285,7 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
         EXPECT_NEAR(volume(), kPlate, 1e-6);
     }
     tag feature = NULL_TAG;
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     EXPECT_EQ(KX_MODL_create_smcutout(nullptr, &feature), 875179);
     EXPECT_EQ(KX_MODL_create_smcutout(&d, nullptr), 875179);
     EXPECT_EQ(KX_MODL_edit_smcutout(NULL_TAG, nullptr), 875123);
@@ -297,7 +297,7 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
     unsigned int* features = nullptr;
     FREC_ask_body_features(body_, &n, &features);
     ASSERT_GT(n, 0);
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     got.curves = c.data();
     EXPECT_EQ(KX_MODL_ask_smcutout(features[0], &got), FEAT_ERR_NOT_A_FEATURE);
     EXPECT_EQ(got.curves, nullptr);
@@ -316,7 +316,7 @@ TEST_F(SmCutout, BadRecordsAreRefusedWithTheModelAsItWas) {
 // as it was before the call.
 TEST_F(SmCutout, HostFailureAfterAChangeRollsTheModelBack) {
     std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     d.through_type = 1;
     d.through_face = face_at(2, 0);
     ctl::return_status("SMCUTOUT_create_through", 670534);
@@ -333,11 +333,11 @@ TEST_F(SmCutout, HostFailureAfterAChangeRollsTheModelBack) {
     d.through_type = 0;
     ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
     std::vector<tag> other = rectangle(60, 5, 85, 17, 2);
-    KX_MODL_smcutout_data e = record(other);
+    smcutout_data e = record(other);
     ctl::raise_on("UPDATE_do_update", 670099);
     EXPECT_EQ(KX_MODL_edit_smcutout(feature, &e), 670099);
     ctl::clear_scripts();
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
     EXPECT_EQ(got.curves[0], c[0]);
     KX_free(got.curves);
@@ -362,7 +362,7 @@ protected:
 // host raised, or it succeeded.
 TEST_F(SmCutoutTrace, ExitLinesAndIndentationOnEveryReturn) {
     std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     tag feature = NULL_TAG;
     const std::vector<std::string> export_only = {"      Entering KX_MODL_create_smcutout: ",
                                                   "      Leaving  KX_MODL_create_smcutout: default exit"};
@@ -379,7 +379,7 @@ TEST_F(SmCutoutTrace, ExitLinesAndIndentationOnEveryReturn) {
                           Case{"host raises", 670099, &with_conversion}, Case{"made", 0, &with_conversion}}) {
         SCOPED_TRACE(k.name);
         ctl::clear_log();
-        KX_MODL_smcutout_data r = d;
+        smcutout_data r = d;
         if (std::string(k.name) == "no curves") r.num_curves = 0;
         if (std::string(k.name) == "host raises") ctl::raise_on("SMCUTOUT_construct", 670099);
         EXPECT_EQ(KX_MODL_create_smcutout(std::string(k.name) == "null record" ? nullptr : &r, &feature), k.code);
@@ -388,7 +388,7 @@ TEST_F(SmCutoutTrace, ExitLinesAndIndentationOnEveryReturn) {
         EXPECT_EQ(DEBUG_indentation, 6);
     }
     ctl::clear_log();
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
     KX_free(got.curves);
     const std::vector<std::string> asked = {
@@ -403,7 +403,7 @@ TEST_F(SmCutoutTrace, ExitLinesAndIndentationOnEveryReturn) {
 // ask answers as before and an edit there cuts the new outline.
 TEST_F(SmCutout, UndoSaveAndReopenKeepIt) {
     std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-    KX_MODL_smcutout_data d = record(c);
+    smcutout_data d = record(c);
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
     tag feature = NULL_TAG;
@@ -419,14 +419,14 @@ TEST_F(SmCutout, UndoSaveAndReopenKeepIt) {
     feature = read.at(feature);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume(), kPlate - 1200, 1e-6);
-    KX_MODL_smcutout_data got{};
+    smcutout_data got{};
     ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
     EXPECT_EQ(got.placement_face, read.at(top_));
     ASSERT_EQ(got.num_curves, 4);
     EXPECT_EQ(got.curves[0], read.at(c[0]));
     KX_free(got.curves);
     std::vector<tag> other = rectangle(60, 5, 85, 17, 2);
-    KX_MODL_smcutout_data e = record(other);
+    smcutout_data e = record(other);
     e.placement_face = read.at(top_);
     ASSERT_EQ(KX_MODL_edit_smcutout(feature, &e), 0);
     EXPECT_NEAR(volume(), kPlate - 600, 1e-6);
@@ -443,14 +443,14 @@ TEST_F(SmCutout, EditUpToTheBottomFace) {
         SCOPED_TRACE(slanted ? "slanted" : "straight");
         SetUp();
         std::vector<tag> c = rectangle(10, 10, 40, 30, 2);
-        KX_MODL_smcutout_data d = record(c);
+        smcutout_data d = record(c);
         if (slanted) {
             d.direction_type = 2;
             d.direction_object = line(0, 0, 0, 3, 0, 4);
         }
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_smcutout(&d, &feature), 0);
-        KX_MODL_smcutout_data got{};
+        smcutout_data got{};
         ASSERT_EQ(KX_MODL_ask_smcutout(feature, &got), 0);
         got.through_type = 1;
         got.through_face = face_at(2, 0);

@@ -67,11 +67,11 @@ void bracket_model() {
 
 int bracket_story() {
     std::string texts[9] = {"2", "3", "20", "30", "0.001", "7", "8", "10", "20"};
-    KX_MODL_smbracket_side s1{}, s2{};
+    smbracket_side s1{}, s2{};
     s1.type = s2.type = 2;
     s1.value = texts[7].data();
     s2.value = texts[8].data();
-    KX_MODL_smbracket_data d{};
+    smbracket_data d{};
     d.placement = g_top;
     d.target = g_plane;
     d.side1 = &s1;
@@ -115,7 +115,7 @@ void relief_model() {
 
 int relief_story() {
     std::string r1 = "1.5", r2 = "2.5", ro = "4", d = "4";
-    KX_MODL_smrelief_data r{};
+    smrelief_data r{};
     r.base_face = g_top;
     r.cp1_edges[0] = g_edges[0];
     r.cp1_edges[1] = g_edges[1];
@@ -155,7 +155,7 @@ volatile int g_handler = -1;
 // to the caller's frame once the model is back at its mark): 0, or the code
 // that reached the frame. Nothing here has a destructor: the jump lands in
 // it.
-int joggle_in_frame(KX_MODL_smjoggle_data* d, tag* out) {
+int joggle_in_frame(smjoggle_data* d, tag* out) {
     if (setjmp(g_jump) == 0) {
         g_handler = KX_ERROR_set_handler(g_jump);
         if (g_handler == -1) return -1;
@@ -169,8 +169,8 @@ int joggle_in_frame(KX_MODL_smjoggle_data* d, tag* out) {
 
 int joggle_story() {
     static char a[] = "4", b[] = "1.5", c[] = "2.5", d_[] = "2", e[] = "0.7", f[] = "0.9", g[] = " ";
-    static KX_MODL_smjoggle_data d;
-    d = KX_MODL_smjoggle_data{};
+    static smjoggle_data d;
+    d = smjoggle_data{};
     d.base_face = g_top;
     d.face1 = g_face1;
     d.face2 = g_face2;

@@ -124,9 +124,9 @@ public:
 // datum plane x = 50: thickness 2, inner radius 3, legs 20 and 30 from the
 // bend, from 10 before the placement point's foot to 20 after it.
 struct Bracket {
-    KX_MODL_smbracket_side s1{}, s2{};
+    smbracket_side s1{}, s2{};
     std::string texts[9] = {"2", "3", "20", "30", "0.001", "7", "8", "10", "20"};
-    KX_MODL_smbracket_data d{};
+    smbracket_data d{};
     Bracket(tag placement, tag target) {
         s1.type = s2.type = 2;
         s1.value = texts[7].data();
@@ -300,7 +300,7 @@ TEST_F(SheetFeatures, BracketCreatorFailureRollsBack) {
 struct Joggle {
     // D the plate's thickness; G blank: the bends take the smallest turn.
     std::string texts[7] = {"4", "1.5", "2.5", "2", "0.7", "0.9", " "};
-    KX_MODL_smjoggle_data d{};
+    smjoggle_data d{};
     Joggle(tag top, tag face1, tag face2, tag edge1, tag line) {
         d.base_face = top;
         d.face1 = face1;
@@ -563,8 +563,8 @@ TEST_F(Joggles, SlotsTakeTheUnitDefaults) {
 
 // The joggle under a frame of the caller's own: 0 when it was made, else
 // the code its failure raised to that frame.
-int joggle_status(const KX_MODL_smjoggle_data* d, tag* out) {
-    static const KX_MODL_smjoggle_data* held;
+int joggle_status(const smjoggle_data* d, tag* out) {
+    static const smjoggle_data* held;
     static tag* held_out;
     held = d;
     held_out = out;
@@ -912,9 +912,9 @@ public:
         ASSERT_EQ(KX_MODL_set_flange_proc_factor(f2_, on ? 0 : 1), 0);
         ASSERT_EQ(KX_MODL_update(), 0);
     }
-    KX_MODL_smrelief_data data(const char* r1 = "1.5", const char* r2 = "2.5", const char* ro = "4",
+    smrelief_data data(const char* r1 = "1.5", const char* r2 = "2.5", const char* ro = "4",
                                const char* d = "4") {
-        KX_MODL_smrelief_data r{};
+        smrelief_data r{};
         r.base_face = top_;
         r.cp1_edges[0] = e1_[0];
         r.cp1_edges[1] = e1_[1];
@@ -953,7 +953,7 @@ TEST_F(Reliefs, CutsTheOutlineWhileTheFlangesLieFlat) {
     const std::vector<double> box_before = box(body_);
     ctl::set_journal(true);
     ctl::clear_journal();
-    KX_MODL_smrelief_data r = data();
+    smrelief_data r = data();
     ASSERT_EQ(KX_MODL_create_smrelief(&r), 0);
     // Unform, checks, create, form, in this order.
     const long unform = ctl::index_of("SMRELIEF__unform_all"), check = ctl::index_of("PX_face_ask_type"),
@@ -990,7 +990,7 @@ TEST_F(Reliefs, CutsTheOutlineWhileTheFlangesLieFlat) {
 TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
     struct Case {
         const char* what;
-        std::function<void(KX_MODL_smrelief_data&)> spoil;
+        std::function<void(smrelief_data&)> spoil;
         int code;
         const char* text;
     };
@@ -1041,7 +1041,7 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KX_MODL_smrelief_data r = data();
+        smrelief_data r = data();
         c.spoil(r);
         const double before = volume(body_);
         const std::size_t objects = host::objects::live_objects().size();
@@ -1064,7 +1064,7 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
         EXPECT_EQ(text, m + c.text);
     }
     // The offset radius equal to the distance passes (the main case).
-    KX_MODL_smrelief_data ok = data("1.5", "2.5", "4", "4");
+    smrelief_data ok = data("1.5", "2.5", "4", "4");
     EXPECT_EQ(KX_MODL_create_smrelief(&ok), 0);
     EXPECT_EQ(KX_MODL_create_smrelief(nullptr), 1105004);
 }
@@ -1081,7 +1081,7 @@ TEST_F(Reliefs, OnFormedFlangesTheFlatFlangesEdgesAreRefusedCleanly) {
     flat(false);
     ASSERT_NEAR(volume(body_), formed_, 1e-9);
     const std::vector<double> box_formed = box(body_);
-    KX_MODL_smrelief_data r = data();
+    smrelief_data r = data();
     const std::size_t objects = host::objects::live_objects().size();
     EXPECT_EQ(KX_MODL_create_smrelief(&r), 875031);
     EXPECT_NEAR(volume(body_), formed_, 1e-9);
@@ -1116,7 +1116,7 @@ TEST_F(Reliefs, FailureWhileFormingAgainRollsBack) {
     const double before = volume(body_);
     const std::size_t objects = host::objects::live_objects().size();
     ctl::raise_on("SMRELIEF__form_all", 670099, 2);
-    KX_MODL_smrelief_data r = data();
+    smrelief_data r = data();
     EXPECT_EQ(KX_MODL_create_smrelief(&r), 670099);
     ctl::clear_scripts();
     ctl::return_status("SMRELIEF__form_all", 3090001);

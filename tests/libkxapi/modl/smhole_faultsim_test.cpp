@@ -51,7 +51,7 @@ void text(char (&slot)[KX_MODL_SMFORM_TEXT_CHARS], const char* t) {
 }
 
 int hole_story() {
-    KX_MODL_smhole_data h{};
+    smhole_data h{};
     text(h.expression_1, "10");
     text(h.edge1_distance, "15");
     text(h.edge2_distance, "10");
@@ -64,7 +64,7 @@ int hole_story() {
     h.direction[2] = -3;
     tag hole = NULL_TAG;
     STEP(KX_MODL_create_smhole(&h, &hole));
-    KX_MODL_smhole_data got{};
+    smhole_data got{};
     STEP(KX_MODL_ask_smhole(hole, &got));
     text(got.expression_1, "12");
     STEP(KX_MODL_edit_smhole(hole, &got));
@@ -75,7 +75,7 @@ int slot_story() {
     line_data l{{40, 25, 2}, {43, 25, -2}};
     tag line = NULL_TAG;
     STEP(KX_CURVE_create_line(&l, &line));
-    KX_MODL_smslot_data s{};
+    smslot_data s{};
     text(s.expression_1, "8");
     text(s.expression_2, "30");
     text(s.expression_3, "1.5");
@@ -89,7 +89,7 @@ int slot_story() {
     s.direction_object = line;
     tag slot = NULL_TAG;
     STEP(KX_MODL_create_smslot(&s, &slot));
-    KX_MODL_smslot_data got{};
+    smslot_data got{};
     STEP(KX_MODL_ask_smslot(slot, &got));
     text(got.expression_2, "20");
     got.depth_type = 0;

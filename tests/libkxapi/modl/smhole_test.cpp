@@ -97,8 +97,8 @@ public:
 
     // A hole of diameter 10, 15 from the left edge and 10 from the front
     // edge, through.
-    KX_MODL_smhole_data hole() const {
-        KX_MODL_smhole_data h{};
+    smhole_data hole() const {
+        smhole_data h{};
         text(h.expression_1, "10");
         text(h.edge1_distance, "15");
         text(h.edge2_distance, "10");
@@ -110,8 +110,8 @@ public:
     }
     // A slot 8 wide and 30 long centred 40 from the left and 25 from the
     // front edge, through, its length along Y.
-    KX_MODL_smslot_data slot() const {
-        KX_MODL_smslot_data s{};
+    smslot_data slot() const {
+        smslot_data s{};
         text(s.expression_1, "8");
         text(s.expression_2, "30");
         text(s.edge1_distance, "40");
@@ -129,7 +129,7 @@ public:
 };
 
 TEST_F(SmForm, HoleThroughTakesItsDiskWhereTheEdgesPlaceIt) {
-    const KX_MODL_smhole_data h = hole();
+    const smhole_data h = hole();
     tag f = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smhole(&h, &f), 0);
     ASSERT_NE(f, NULL_TAG);
@@ -145,7 +145,7 @@ TEST_F(SmForm, HoleThroughTakesItsDiskWhereTheEdgesPlaceIt) {
 // Hole to a depth with a drill point: the cylinder of depth 0.5 and a cone
 // of height r / tan(A / 2) for the full tip angle A = 160.
 TEST_F(SmForm, HoleToDepthEndsInItsDrillPoint) {
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     h.depth_type = 0;
     text(h.expression_2, "0.5");
     text(h.expression_3, "160");
@@ -178,7 +178,7 @@ TEST_F(SmForm, SlotTakesItsStadiumAlongItsLengthDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        KX_MODL_smslot_data s = slot();
+        smslot_data s = slot();
         s.depth_type = c.depth_type;
         text(s.expression_3, c.depth);
         s.length_direction_type = c.length_type;
@@ -196,7 +196,7 @@ TEST_F(SmForm, SlotTakesItsStadiumAlongItsLengthDirection) {
         EXPECT_FALSE(solid_at(40 - 13 * ux, 25 - 13 * uy, 1.9));
         EXPECT_TRUE(solid_at(40 - 13 * uy, 25 + 13 * ux, 1.9));
         EXPECT_TRUE(solid_at(40 + 16 * ux, 25 + 16 * uy, 1.9));
-        KX_MODL_smslot_data got{};
+        smslot_data got{};
         ASSERT_EQ(KX_MODL_ask_smslot(f, &got), 0);
         EXPECT_EQ(got.length_direction_type, c.length_type);
         // Along an object the form's own direction object comes back, and
@@ -229,7 +229,7 @@ TEST_F(SmForm, HoleUpToThroughFaceStopsThere) {
         if (std::abs(b[2]) < 1e-9 && std::abs(b[5]) < 1e-9) plate_bottom = host::kernel::object_of(f);
     }
     ASSERT_NE(plate_bottom, NULL_TAG);
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     h.depth_type = 1;
     h.through_face = plate_bottom;
     tag f = NULL_TAG;
@@ -237,7 +237,7 @@ TEST_F(SmForm, HoleUpToThroughFaceStopsThere) {
     EXPECT_NEAR(before - volume(), 50 * kPi, 1e-6);
     EXPECT_FALSE(solid_at(15, 10, 0.1));
     EXPECT_TRUE(solid_at(15, 10, -0.1));
-    KX_MODL_smhole_data got{};
+    smhole_data got{};
     ASSERT_EQ(KX_MODL_ask_smhole(f, &got), 0);
     EXPECT_EQ(got.through_face, plate_bottom);
     EXPECT_EQ(got.depth_type, 1);
@@ -249,7 +249,7 @@ TEST_F(SmForm, HoleAlongDirectionObjectPointsWhereGiven) {
     line_data l{{15, 10, 2}, {18, 10, -2}};
     tag line = NULL_TAG;
     ASSERT_EQ(KX_CURVE_create_line(&l, &line), 0);
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     h.direction_type = 2;
     h.direction_object = line;
     tag f = NULL_TAG;
@@ -263,7 +263,7 @@ TEST_F(SmForm, HoleAlongDirectionObjectPointsWhereGiven) {
 
     // Asked back: the vector, and the direction object it keeps; an edit
     // with the record as asked makes the same hole.
-    KX_MODL_smhole_data got{};
+    smhole_data got{};
     ASSERT_EQ(KX_MODL_ask_smhole(f, &got), 0);
     EXPECT_EQ(got.direction_type, 2);
     EXPECT_NE(got.direction_object, NULL_TAG);
@@ -274,12 +274,12 @@ TEST_F(SmForm, HoleAlongDirectionObjectPointsWhereGiven) {
 }
 
 TEST_F(SmForm, AskGivesBackEveryFieldAndAnEditMovesTheBodyAtOnce) {
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     h.direction_type = 1;
     h.direction[2] = -2.5;
     tag f = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smhole(&h, &f), 0);
-    KX_MODL_smhole_data got{};
+    smhole_data got{};
     ASSERT_EQ(KX_MODL_ask_smhole(f, &got), 0);
     EXPECT_STREQ(got.expression_1, "10");
     EXPECT_STREQ(got.expression_2, "0.0");  // unused by a hole through
@@ -306,12 +306,12 @@ TEST_F(SmForm, AskGivesBackEveryFieldAndAnEditMovesTheBodyAtOnce) {
     EXPECT_NEAR(p[1], 10, 1e-9);
 
     // The slot alike, its length direction included.
-    KX_MODL_smslot_data s = slot();
+    smslot_data s = slot();
     s.length_direction_type = 1;
     s.length_direction[0] = 2;
     tag g = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smslot(&s, &g), 0);
-    KX_MODL_smslot_data sg{};
+    smslot_data sg{};
     ASSERT_EQ(KX_MODL_ask_smslot(g, &sg), 0);
     EXPECT_STREQ(sg.expression_2, "30");
     EXPECT_STREQ(sg.expression_3, "0.0");
@@ -331,7 +331,7 @@ TEST_F(SmForm, AskGivesBackEveryFieldAndAnEditMovesTheBodyAtOnce) {
 TEST_F(SmForm, FailuresAfterTheHostChangedTheModelRollBack) {
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     tag f = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smhole(&h, &f), 0);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
@@ -346,7 +346,7 @@ TEST_F(SmForm, FailuresAfterTheHostChangedTheModelRollBack) {
     EXPECT_TRUE(host::control::acknowledged_codes().empty());
     host::control::clear_scripts();
 
-    KX_MODL_smslot_data s = slot();
+    smslot_data s = slot();
     tag g = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smslot(&s, &g), 0);
     const double made = volume();
@@ -355,7 +355,7 @@ TEST_F(SmForm, FailuresAfterTheHostChangedTheModelRollBack) {
     EXPECT_EQ(KX_MODL_edit_smslot(g, &s), 670124);
     host::control::clear_scripts();
     EXPECT_NEAR(volume(), made, 1e-9);
-    KX_MODL_smslot_data sg{};
+    smslot_data sg{};
     ASSERT_EQ(KX_MODL_ask_smslot(g, &sg), 0);
     EXPECT_STREQ(sg.expression_1, "8");
     const std::vector<int> acknowledged = host::control::acknowledged_codes();
@@ -370,55 +370,55 @@ TEST_F(SmForm, RefusalsComeBeforeAnyChange) {
     ASSERT_EQ(KX_CURVE_create_line(&l, &line), 0);
     struct Case {
         const char* name;
-        void (*change)(KX_MODL_smhole_data&, const SmForm&);
+        void (*change)(smhole_data&, const SmForm&);
         int code;
     } cases[] = {
-        {"expression that does not read", [](KX_MODL_smhole_data& h, const SmForm&) { text(h.expression_1, "10+"); },
+        {"expression that does not read", [](smhole_data& h, const SmForm&) { text(h.expression_1, "10+"); },
          1050006},
         {"distance without its end",
-         [](KX_MODL_smhole_data& h, const SmForm&) { std::memset(h.edge2_distance, '7', sizeof h.edge2_distance); },
+         [](smhole_data& h, const SmForm&) { std::memset(h.edge2_distance, '7', sizeof h.edge2_distance); },
          1050006},
-        {"depth 1 without through face", [](KX_MODL_smhole_data& h, const SmForm&) { h.depth_type = 1; }, 875123},
+        {"depth 1 without through face", [](smhole_data& h, const SmForm&) { h.depth_type = 1; }, 875123},
         {"through face that is an edge",
-         [](KX_MODL_smhole_data& h, const SmForm& t) {
+         [](smhole_data& h, const SmForm& t) {
              h.depth_type = 1;
              h.through_face = t.left_;
          },
          875233},
         {"depth type 3, unread depth texts bad",
-         [](KX_MODL_smhole_data& h, const SmForm&) {
+         [](smhole_data& h, const SmForm&) {
              h.depth_type = 3;
              text(h.expression_2, "(");
          },
          1900002},
         {"depth 0 with a bad tip angle",
-         [](KX_MODL_smhole_data& h, const SmForm&) {
+         [](smhole_data& h, const SmForm&) {
              h.depth_type = 0;
              text(h.expression_2, "1");
              text(h.expression_3, "*");
          },
          1050006},
         {"direction type 5 before the entities",
-         [](KX_MODL_smhole_data& h, const SmForm&) {
+         [](smhole_data& h, const SmForm&) {
              h.direction_type = 5;
              h.placement_face = NULL_TAG;
          },
          1900003},
-        {"zero direction", [](KX_MODL_smhole_data& h, const SmForm&) { h.direction_type = 1; }, 1900003},
+        {"zero direction", [](smhole_data& h, const SmForm&) { h.direction_type = 1; }, 1900003},
         {"direction not finite",
-         [](KX_MODL_smhole_data& h, const SmForm&) {
+         [](smhole_data& h, const SmForm&) {
              h.direction_type = 1;
              h.direction[2] = NAN;
          },
          1900003},
-        {"no direction object", [](KX_MODL_smhole_data& h, const SmForm&) { h.direction_type = 2; }, 875123},
-        {"no placement face", [](KX_MODL_smhole_data& h, const SmForm&) { h.placement_face = NULL_TAG; }, 875233},
-        {"edge that is a face", [](KX_MODL_smhole_data& h, const SmForm& t) { h.edge1 = t.bottom_; }, 875233},
-        {"parallel edges", [](KX_MODL_smhole_data& h, const SmForm& t) { h.edge1 = t.back_; }, 1900004},
-        {"origin off the face", [](KX_MODL_smhole_data& h, const SmForm&) { text(h.edge1_distance, "100.5"); },
+        {"no direction object", [](smhole_data& h, const SmForm&) { h.direction_type = 2; }, 875123},
+        {"no placement face", [](smhole_data& h, const SmForm&) { h.placement_face = NULL_TAG; }, 875233},
+        {"edge that is a face", [](smhole_data& h, const SmForm& t) { h.edge1 = t.bottom_; }, 875233},
+        {"parallel edges", [](smhole_data& h, const SmForm& t) { h.edge1 = t.back_; }, 1900004},
+        {"origin off the face", [](smhole_data& h, const SmForm&) { text(h.edge1_distance, "100.5"); },
          1900004},
         {"direction out of the plate",
-         [](KX_MODL_smhole_data& h, const SmForm&) {
+         [](smhole_data& h, const SmForm&) {
              h.direction_type = 1;
              h.direction[2] = 1;
          },
@@ -426,7 +426,7 @@ TEST_F(SmForm, RefusalsComeBeforeAnyChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KX_MODL_smhole_data h = hole();
+        smhole_data h = hole();
         c.change(h, *this);
         host::control::clear_journal();
         tag f = 77;
@@ -437,7 +437,7 @@ TEST_F(SmForm, RefusalsComeBeforeAnyChange) {
     }
     // The origin at the limit: 100 from the left lies on the plate's edge
     // (a notch); 100.5 (above) is off the face.
-    KX_MODL_smhole_data h = hole();
+    smhole_data h = hole();
     text(h.edge1_distance, "100");
     tag f = NULL_TAG;
     EXPECT_EQ(KX_MODL_create_smhole(&h, &f), 0);
@@ -447,34 +447,34 @@ TEST_F(SmForm, RefusalsComeBeforeAnyChange) {
 TEST_F(SmForm, SlotRefusalsUseTheSlotsCodes) {
     struct Case {
         const char* name;
-        void (*change)(KX_MODL_smslot_data&);
+        void (*change)(smslot_data&);
         int code;
     } cases[] = {
-        {"length that does not read", [](KX_MODL_smslot_data& s) { text(s.expression_2, "3 0"); }, 1050006},
-        {"depth 0 does not read expression 3", [](KX_MODL_smslot_data& s) { text(s.expression_3, "("); }, 0},
+        {"length that does not read", [](smslot_data& s) { text(s.expression_2, "3 0"); }, 1050006},
+        {"depth 0 does not read expression 3", [](smslot_data& s) { text(s.expression_3, "("); }, 0},
         {"depth 2 reads expression 3",
-         [](KX_MODL_smslot_data& s) {
+         [](smslot_data& s) {
              s.depth_type = 2;
              text(s.expression_3, "(");
          },
          1050006},
-        {"depth type 3", [](KX_MODL_smslot_data& s) { s.depth_type = 3; }, 1935002},
-        {"direction type 5", [](KX_MODL_smslot_data& s) { s.direction_type = 5; }, 1935003},
-        {"length direction type 5", [](KX_MODL_smslot_data& s) { s.length_direction_type = 5; }, 1935003},
+        {"depth type 3", [](smslot_data& s) { s.depth_type = 3; }, 1935002},
+        {"direction type 5", [](smslot_data& s) { s.direction_type = 5; }, 1935003},
+        {"length direction type 5", [](smslot_data& s) { s.length_direction_type = 5; }, 1935003},
         {"length direction along the direction",
-         [](KX_MODL_smslot_data& s) {
+         [](smslot_data& s) {
              s.length_direction_type = 1;
              s.length_direction[2] = -4;
          },
          SMDF_ERR_LENGTH_DIRECTION},
-        {"origin off the face", [](KX_MODL_smslot_data& s) { text(s.edge2_distance, "-1"); }, 1935004},
+        {"origin off the face", [](smslot_data& s) { text(s.edge2_distance, "-1"); }, 1935004},
         // The length at the limit: a slot must be longer than wide.
-        {"length equal to the width", [](KX_MODL_smslot_data& s) { text(s.expression_2, "8"); }, SMDF_ERR_BAD_SIZE},
+        {"length equal to the width", [](smslot_data& s) { text(s.expression_2, "8"); }, SMDF_ERR_BAD_SIZE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        KX_MODL_smslot_data s = slot();
+        smslot_data s = slot();
         c.change(s);
         tag f = 77;
         EXPECT_EQ(KX_MODL_create_smslot(&s, &f), c.code);
@@ -485,7 +485,7 @@ TEST_F(SmForm, SlotRefusalsUseTheSlotsCodes) {
         }
     }
     // Slightly longer than wide is a slot.
-    KX_MODL_smslot_data s = slot();
+    smslot_data s = slot();
     text(s.expression_2, "8.5");
     tag f = NULL_TAG;
     EXPECT_EQ(KX_MODL_create_smslot(&s, &f), 0);
@@ -493,8 +493,8 @@ TEST_F(SmForm, SlotRefusalsUseTheSlotsCodes) {
 }
 
 TEST_F(SmForm, ArgumentsAndFeaturesAreChecked) {
-    const KX_MODL_smhole_data h = hole();
-    const KX_MODL_smslot_data s = slot();
+    const smhole_data h = hole();
+    const smslot_data s = slot();
     tag f = 77;
     EXPECT_EQ(KX_MODL_create_smhole(nullptr, &f), 1105004);
     EXPECT_EQ(f, NULL_TAG);
@@ -505,8 +505,8 @@ TEST_F(SmForm, ArgumentsAndFeaturesAreChecked) {
     EXPECT_EQ(KX_MODL_edit_smslot(block_, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_ask_smhole(block_, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_ask_smslot(block_, nullptr), 1105005);
-    KX_MODL_smhole_data hg{};
-    KX_MODL_smslot_data sg{};
+    smhole_data hg{};
+    smslot_data sg{};
     EXPECT_EQ(KX_MODL_ask_smhole(NULL_TAG, &hg), 875253);
     EXPECT_EQ(KX_MODL_edit_smslot(NULL_TAG, &s), 875253);
     EXPECT_EQ(KX_MODL_ask_smhole(block_, &hg), 1900001);
@@ -527,14 +527,14 @@ namespace {
 
 // Saved and read back, a hole answers as made.
 TEST_F(SmForm, SavedAndReadBackAHoleAnswersAsMade) {
-    const KX_MODL_smhole_data h = hole();
+    const smhole_data h = hole();
     tag f = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smhole(&h, &f), 0);
     const auto map = reopen_part(part_, [] { kxtest::fresh_process(); });
     for (const std::string& line : host::control::log_lines()) ADD_FAILURE() << line;
     const tag g = map.at(f);
     body_ = FREC_ask_body(g);
-    KX_MODL_smhole_data got{};
+    smhole_data got{};
     ASSERT_EQ(KX_MODL_ask_smhole(g, &got), 0);
     EXPECT_STREQ(got.expression_1, "10");
     EXPECT_STREQ(got.edge1_distance, "15");

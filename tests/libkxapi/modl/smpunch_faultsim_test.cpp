@@ -50,7 +50,7 @@ void model() {
 }
 
 int story() {
-    KX_MODL_smpunch_data d{};
+    smpunch_data d{};
     d.placement_face = g_top;
     d.num_curves = 4;
     d.curves = g_square.data();
@@ -62,13 +62,13 @@ int story() {
     std::strcpy(d.expression_5, "0");
     tag punch = NULL_TAG;
     STEP(KX_MODL_create_smpunch(&d, &punch));
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     STEP(KX_MODL_ask_smpunch(&got, punch));
     std::strcpy(got.expression_1, "8");
     const int edited = faultsim::step("KX_MODL_edit_smpunch", [&] { return KX_MODL_edit_smpunch(&got, punch); });
     KX_free(got.curves);
     if (edited) return edited;
-    KX_MODL_smpunch_data again{};
+    smpunch_data again{};
     STEP(KX_MODL_ask_smpunch(&again, punch));
     KX_free(again.curves);
     return 0;

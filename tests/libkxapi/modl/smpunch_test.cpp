@@ -79,8 +79,8 @@ protected:
         ZQ_BODY_ask_containment(host::kernel::entity_of(body_), p, &where);
         return where == ZQ_INSIDE;
     }
-    KX_MODL_smpunch_data record(const char* depth = "5", const char* angle = "0") {
-        KX_MODL_smpunch_data d{};
+    smpunch_data record(const char* depth = "5", const char* angle = "0") {
+        smpunch_data d{};
         d.placement_face = top_;
         d.center_point = centre_;
         d.num_curves = 4;
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(SmPunch, SquarePressedFiveDeepAddsItsWalls) {
     EXPECT_NEAR(upright(20, 5), 720, 1e-12);
-    KX_MODL_smpunch_data d = record();
+    smpunch_data d = record();
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
     ASSERT_NE(feature, NULL_TAG);
@@ -109,7 +109,7 @@ TEST_F(SmPunch, SquarePressedFiveDeepAddsItsWalls) {
     EXPECT_FALSE(solid_at(30, 25, -2.5));  // the hollow above it
     EXPECT_TRUE(solid_at(21, 25, -2));   // the wall
     EXPECT_FALSE(solid_at(30, 25, 1));   // the plate gone inside
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
     EXPECT_EQ(got.placement_face, top_);
     EXPECT_EQ(got.center_point, centre_);
@@ -152,7 +152,7 @@ TEST_F(SmPunch, ModesAndFlagsShapeTheCup) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
-        KX_MODL_smpunch_data d = record(k.depth, k.angle);
+        smpunch_data d = record(k.depth, k.angle);
         d.punch_mode_1 = k.mode_1;
         d.punch_mode_2 = k.mode_2;
         d.flag_1 = k.raised;
@@ -164,7 +164,7 @@ TEST_F(SmPunch, ModesAndFlagsShapeTheCup) {
         }
         EXPECT_TRUE(solid_at(k.solid[0], k.solid[1], k.solid[2]));
         EXPECT_FALSE(solid_at(k.hollow[0], k.hollow[1], k.hollow[2]));
-        KX_MODL_smpunch_data got{};
+        smpunch_data got{};
         ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
         EXPECT_EQ(got.punch_mode_1, k.mode_1 > 3 ? 0 : k.mode_1);
         EXPECT_EQ(got.flag_1, k.raised);
@@ -176,7 +176,7 @@ TEST_F(SmPunch, ModesAndFlagsShapeTheCup) {
     // (2 T / cos 30 narrower, 5 deep); in the plate the hollow from side
     // 20 - 2 T / cos 30 at the top face down 2.
     SetUp();
-    KX_MODL_smpunch_data d = record("7", "30");
+    smpunch_data d = record("7", "30");
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
     const double inner = 20 - 2 * kT / c;
@@ -193,7 +193,7 @@ TEST_F(SmPunch, RaisedWithSlopedSidesAddsItsFrustumShell) {
         const double s1 = s0 - 2 * h * t;
         return h / 3 * (s0 * s0 + s1 * s1 + s0 * s1);
     };
-    KX_MODL_smpunch_data d = record("6", "25");
+    smpunch_data d = record("6", "25");
     d.flag_1 = 1;
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
@@ -209,7 +209,7 @@ TEST_F(SmPunch, RaisedWithSlopedSidesAddsItsFrustumShell) {
 // Flags of 2 are taken as 0, a centroid flag of 2 as 1: the centroid of
 // the square (30, 25) centres it, and the ask answers the point made.
 TEST_F(SmPunch, FlagsAndCentroidAreNormalised) {
-    KX_MODL_smpunch_data d = record();
+    smpunch_data d = record();
     d.flag_1 = 2;
     d.flag_2 = 2;
     d.use_centroid = 2;
@@ -217,7 +217,7 @@ TEST_F(SmPunch, FlagsAndCentroidAreNormalised) {
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
     EXPECT_NEAR(volume(), kPlate + 720, 1e-6);
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
     EXPECT_EQ(got.flag_1, 0);
     EXPECT_EQ(got.flag_2, 0);
@@ -231,10 +231,10 @@ TEST_F(SmPunch, FlagsAndCentroidAreNormalised) {
 }
 
 TEST_F(SmPunch, EditUpdatesAtOnceAndUndoSaveReopenKeepIt) {
-    KX_MODL_smpunch_data d = record();
+    smpunch_data d = record();
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
     std::strcpy(got.expression_1, "8");
     ASSERT_EQ(KX_MODL_edit_smpunch(&got, feature), 0);
@@ -242,7 +242,7 @@ TEST_F(SmPunch, EditUpdatesAtOnceAndUndoSaveReopenKeepIt) {
     EXPECT_NEAR(volume(), kPlate + upright(20, 8), 1e-6);
     KX_UNDO_mark_id_t mark = 0;
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
-    KX_MODL_smpunch_data e = record("3");
+    smpunch_data e = record("3");
     ASSERT_EQ(KX_MODL_edit_smpunch(&e, feature), 0);
     EXPECT_NEAR(volume(), kPlate + upright(20, 3), 1e-6);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
@@ -256,7 +256,7 @@ TEST_F(SmPunch, EditUpdatesAtOnceAndUndoSaveReopenKeepIt) {
     feature = read.at(feature);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_NEAR(volume(), kPlate + upright(20, 8), 1e-6);
-    KX_MODL_smpunch_data back{};
+    smpunch_data back{};
     ASSERT_EQ(KX_MODL_ask_smpunch(&back, feature), 0);
     EXPECT_STREQ(back.expression_1, "8");
     EXPECT_EQ(back.placement_face, read.at(top));
@@ -290,7 +290,7 @@ TEST_F(SmPunch, DeleteAndSuppressTakeTheCupWithThePunch) {
         SM_free(all);
         return kinds;
     };
-    KX_MODL_smpunch_data d = record("6");
+    smpunch_data d = record("6");
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
     const double punched = kPlate + upright(20, 6);
@@ -323,7 +323,7 @@ TEST_F(SmPunch, DeleteAndSuppressTakeTheCupWithThePunch) {
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_NEAR(volume(), punched, 1e-6);
     EXPECT_EQ(features().size(), 3u);
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     ASSERT_EQ(KX_MODL_ask_smpunch(&got, feature), 0);
     EXPECT_STREQ(got.expression_1, "6");
     std::strcpy(got.expression_1, "4");
@@ -349,32 +349,32 @@ TEST_F(SmPunch, BadRecordsAndHostFailuresLeaveThePlate) {
     std::vector<tag> with_null = {square_[0], NULL_TAG, square_[2], square_[3]};
     struct Case {
         const char* name;
-        void (*edit)(KX_MODL_smpunch_data&, tag*);
+        void (*edit)(smpunch_data&, tag*);
         int code;
     };
     const Case cases[] = {
-        {"no placement", [](KX_MODL_smpunch_data& d, tag*) { d.placement_face = NULL_TAG; }, 875123},
-        {"no curves", [](KX_MODL_smpunch_data& d, tag*) { d.num_curves = 0; }, 875179},
-        {"null curves", [](KX_MODL_smpunch_data& d, tag*) { d.curves = nullptr; }, 875179},
-        {"placement no face", [](KX_MODL_smpunch_data& d, tag*) { d.placement_face = d.curves[0]; }, 875233},
-        {"text without end", [](KX_MODL_smpunch_data& d, tag*) { std::memset(d.expression_3, '1', sizeof d.expression_3); }, 875179},
-        {"null curve", [](KX_MODL_smpunch_data& d, tag* n) { d.curves = n; }, 875123},
-        {"vector type", [](KX_MODL_smpunch_data& d, tag*) { d.direction_type = 1; }, 875179},
-        {"radius", [](KX_MODL_smpunch_data& d, tag*) { std::strcpy(d.expression_4, "1.5"); }, 875179},
-        {"mode 2", [](KX_MODL_smpunch_data& d, tag*) { d.punch_mode_1 = 2; }, 875179},
-        {"no depth", [](KX_MODL_smpunch_data& d, tag*) { std::strcpy(d.expression_1, "0"); }, 875179},
-        {"open curves", [](KX_MODL_smpunch_data& d, tag*) { d.num_curves = 3; }, 875179},
+        {"no placement", [](smpunch_data& d, tag*) { d.placement_face = NULL_TAG; }, 875123},
+        {"no curves", [](smpunch_data& d, tag*) { d.num_curves = 0; }, 875179},
+        {"null curves", [](smpunch_data& d, tag*) { d.curves = nullptr; }, 875179},
+        {"placement no face", [](smpunch_data& d, tag*) { d.placement_face = d.curves[0]; }, 875233},
+        {"text without end", [](smpunch_data& d, tag*) { std::memset(d.expression_3, '1', sizeof d.expression_3); }, 875179},
+        {"null curve", [](smpunch_data& d, tag* n) { d.curves = n; }, 875123},
+        {"vector type", [](smpunch_data& d, tag*) { d.direction_type = 1; }, 875179},
+        {"radius", [](smpunch_data& d, tag*) { std::strcpy(d.expression_4, "1.5"); }, 875179},
+        {"mode 2", [](smpunch_data& d, tag*) { d.punch_mode_1 = 2; }, 875179},
+        {"no depth", [](smpunch_data& d, tag*) { std::strcpy(d.expression_1, "0"); }, 875179},
+        {"open curves", [](smpunch_data& d, tag*) { d.num_curves = 3; }, 875179},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        KX_MODL_smpunch_data d = record();
+        smpunch_data d = record();
         k.edit(d, with_null.data());
         tag feature = 99;
         EXPECT_EQ(KX_MODL_create_smpunch(&d, &feature), k.code);
         EXPECT_EQ(feature, NULL_TAG);
         EXPECT_NEAR(volume(), kPlate, 1e-6);
     }
-    KX_MODL_smpunch_data d = record();
+    smpunch_data d = record();
     tag feature = NULL_TAG;
     EXPECT_EQ(KX_MODL_create_smpunch(nullptr, &feature), 875179);
     EXPECT_EQ(KX_MODL_create_smpunch(&d, nullptr), 875179);
@@ -388,12 +388,12 @@ TEST_F(SmPunch, BadRecordsAndHostFailuresLeaveThePlate) {
     EXPECT_EQ(KX_MODL_create_smpunch(&d, &feature), 670534);
     ctl::clear_scripts();
     ASSERT_EQ(KX_MODL_create_smpunch(&d, &feature), 0);
-    KX_MODL_smpunch_data e = record("9");
+    smpunch_data e = record("9");
     ctl::raise_on("UPDATE_do_update", 670099);
     EXPECT_EQ(KX_MODL_edit_smpunch(&e, feature), 670099);
     ctl::clear_scripts();
     EXPECT_NEAR(volume(), kPlate + 720, 1e-6);
-    KX_MODL_smpunch_data got{};
+    smpunch_data got{};
     got.curves = square_.data();
     ctl::raise_on("ES_ask_coordinates_of_point", 670099);
     e.direction_type = 1;

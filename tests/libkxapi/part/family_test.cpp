@@ -232,6 +232,12 @@ TEST_F(FamilyTest, InstancesGoToTheirSaveDirectory) {
     EXPECT_EQ(KX_PART_set_family_save_dir(NULL_TAG, "x"), PART_ERR_NO_FAMILY);
     asked = reinterpret_cast<char*>(&m8);
     EXPECT_EQ(KX_PART_ask_family_save_dir(NULL_TAG, &asked), PART_ERR_NO_FAMILY);
+    EXPECT_EQ(asked, nullptr);  // a refused query hands out no copy
+    KX_free(asked);
+    // A null is no directory: refused, and the setting stays.
+    EXPECT_EQ(KX_PART_set_fam_inst_save_dir(nullptr), KX_ERR_BAD_PARAM_1);
+    ASSERT_EQ(KX_PART_ask_fam_inst_save_dir(&asked), 0);
+    EXPECT_EQ(std::string(asked), path("inst"));
     KX_free(asked);
     EXPECT_EQ(KX_PART_ask_family_save_dir(family, nullptr), KX_ERR_BAD_PARAM_2);
 }

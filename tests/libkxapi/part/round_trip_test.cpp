@@ -1473,8 +1473,8 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                  [](Model& m) {
                      const tag box = Model::body_of(m.find("FACE_BLEND_BOX"));
                      const tag spine = Model::line("FACE_BLEND_SPINE", 1700, -4, -4, 1800, -4, -4);
-                     KX_MODL_law_point points[3] = {{{1700, 0, 0}, "2"}, {{1740, 0, 0}, "5"}, {{1800, 0, 0}, "3"}};
-                     KX_MODL_spine_law law{};
+                     law_point points[3] = {{{1700, 0, 0}, "2"}, {{1740, 0, 0}, "5"}, {{1800, 0, 0}, "3"}};
+                     spine_law law{};
                      tag objects[1] = {spine};
                      int per_string[1] = {1}, dir[1] = {1};
                      law.spine = {1, per_string, dir, objects};
@@ -1498,7 +1498,7 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      face_blend_data d{};
                      o.code("record", KX_MODL_ask_blend_face_data(t, &d, nullptr));
                      if (d.laws && d.laws[0] && d.laws[0]->method == 1) {
-                         auto* law = static_cast<KX_MODL_spine_law*>(d.laws[0]->u.law);
+                         auto* law = static_cast<spine_law*>(d.laws[0]->u.law);
                          o("law", law->law.method)("points", law->law.u.spine_points.count)(
                              "spine objects", law->spine.count == 1 ? law->spine.per_string[0] : 0);
                          KX_free(law->law.u.spine_points.points);
@@ -4407,7 +4407,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_flange_parms* p = nullptr;
+                     flange_parms* p = nullptr;
                      o.code("ask", KX_MODL_ask_flange_parms(t, &p));
                      if (p) {
                          o.text("texts", std::string(p->extent_1) + " " + p->extent_2 + " " + p->value_1 + " " +
@@ -4501,11 +4501,11 @@ void add_sweeps(std::vector<Kind>& k) {
                      const tag plane = n > 0 ? objects[0] : NULL_TAG;
                      KX_free(objects);
                      std::string t[9] = {"2", "3", "20", "30", "0.001", "0", "0", "10", "20"};
-                     KX_MODL_smbracket_side s1{}, s2{};
+                     smbracket_side s1{}, s2{};
                      s1.type = s2.type = 2;
                      s1.value = t[7].data();
                      s2.value = t[8].data();
-                     KX_MODL_smbracket_data d{};
+                     smbracket_data d{};
                      d.placement = Model::face(Model::body_of(block), 0, 0, 1);
                      d.target = plane;
                      d.side1 = &s1;
@@ -4536,7 +4536,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
                      const tag body = Model::body_of(block);
                      std::string t[7] = {"4", "1.5", "2.5", "2", "0.7", "0.9", " "};
-                     KX_MODL_smjoggle_data d{};
+                     smjoggle_data d{};
                      d.base_face = Model::face(body, 0, 0, 1);
                      d.face1 = Model::face(body, -1, 0, 0);
                      d.face2 = Model::face(body, 1, 0, 0);
@@ -4602,7 +4602,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      const double d = (3 + 2 * 0.44) * kPi / 2;
                      const double c1[3] = {20490, -(d + 20), 2}, c2[3] = {20500 + d + 20, 12, 2};
                      std::string radii[4] = {"1.5", "2.5", "4", "4"};
-                     KX_MODL_smrelief_data r{};
+                     smrelief_data r{};
                      r.base_face = top;
                      r.cp1_edges[0] = Model::edge(body, a1, b1);
                      r.cp1_edges[1] = Model::edge(body, b1, c1);
@@ -4701,7 +4701,7 @@ void add_sweeps(std::vector<Kind>& k) {
     };
     k.push_back({"SM_HOLE",
                  [](Model&) {
-                     KX_MODL_smhole_data h{};
+                     smhole_data h{};
                      sm_plate(5200, &h.placement_face, &h.edge1, &h.edge2);
                      sm_text(h.expression_1, "10");
                      sm_text(h.edge1_distance, "15");
@@ -4713,7 +4713,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_smhole_data h{};
+                     smhole_data h{};
                      o.code("ask", KX_MODL_ask_smhole(t, &h));
                      o.text("texts", std::string(h.expression_1) + " " + h.expression_2 + " " + h.expression_3 + " " +
                                          h.edge1_distance + " " + h.edge2_distance);
@@ -4723,14 +4723,14 @@ void add_sweeps(std::vector<Kind>& k) {
                  },
                  [](Model&, tag t) {
                      // Diameter 10 to 12 through the 2 thick plate: pi (36 - 25) 2.
-                     KX_MODL_smhole_data h{};
+                     smhole_data h{};
                      ASSERT_EQ(KX_MODL_ask_smhole(t, &h), 0);
                      sm_text(h.expression_1, "12");
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smhole(t, &h), 0); }), -22 * kPi, 1e-6);
                  }});
     k.push_back({"SM_SLOT",
                  [](Model&) {
-                     KX_MODL_smslot_data s{};
+                     smslot_data s{};
                      sm_plate(5300, &s.placement_face, &s.edge1, &s.edge2);
                      sm_text(s.expression_1, "8");
                      sm_text(s.expression_2, "30");
@@ -4744,7 +4744,7 @@ void add_sweeps(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_smslot_data s{};
+                     smslot_data s{};
                      o.code("ask", KX_MODL_ask_smslot(t, &s));
                      o.text("texts", std::string(s.expression_1) + " " + s.expression_2 + " " + s.expression_3 + " " +
                                          s.edge1_distance + " " + s.edge2_distance);
@@ -4754,7 +4754,7 @@ void add_sweeps(std::vector<Kind>& k) {
                  },
                  [](Model&, tag t) {
                      // Length 30 to 20, 8 wide, 1.5 deep: 1.5 (30 - 20) 8 left uncut.
-                     KX_MODL_smslot_data s{};
+                     smslot_data s{};
                      ASSERT_EQ(KX_MODL_ask_smslot(t, &s), 0);
                      sm_text(s.expression_2, "20");
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smslot(t, &s), 0); }), 1.5 * 80, 1e-3);
@@ -4858,24 +4858,24 @@ void add_sweeps(std::vector<Kind>& k) {
     k.push_back({"PRODUCT_DEF",
                  [](Model&) {
                      const tag line = Model::line("PD_LINE", 0, 0, 0, 40, 0, 0);
-                     KX_PD_attribute_t a[2]{};
+                     KX_PD_attribute a[2]{};
                      a[0].name = const_cast<char*>("material");
                      a[1].name = const_cast<char*>("QUANTITY");
                      tag g[1] = {line};
-                     KX_PD_product_definition_data_t d{const_cast<char*>("PD_SAVED"), g, 1, a, 2};
+                     KX_PD_product_definition_data d{const_cast<char*>("PD_SAVED"), g, 1, a, 2};
                      tag pd = NULL_TAG;
                      EXPECT_EQ(KX_PD_create_product_definition(&d, &pd), 0);
-                     KX_PD_leader_t l{};
+                     KX_PD_leader l{};
                      l.end_point[0] = 17.5;
                      l.origin_point[1] = 30;
                      l.leader_setting = 2;
-                     KX_PD_instance_data_t i{1, 0, {5, 30, 0}, &l, 1};
+                     KX_PD_instance_data i{1, 0, {5, 30, 0}, &l, 1};
                      tag inst = NULL_TAG;
                      EXPECT_EQ(KX_PD_create_instance(pd, &i, &inst), 0);
                      return pd;
                  },
                  [](Out& o, tag t) {
-                     KX_PD_product_definition_data_t* d = nullptr;
+                     KX_PD_product_definition_data* d = nullptr;
                      o.code("ask", KX_PD_ask_product_definition_data(t, &d));
                      if (!d) return;
                      o.text("name", d->name)("geometry", d->geometry_count)("attributes", d->attribute_count);
@@ -5260,7 +5260,7 @@ void add_face_edits(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_MODL_create_cylinder(2, body, at, "40", "20", up, &hole), 0);
                      tag cylinder = face_of_type(body, KX_MODL_FACE_CYLINDER);
                      tag front = Model::face(body, 0, -1, 0);
-                     KX_MODL_simplify_data d{1, &cylinder, 0, nullptr, 1, &front, 0, nullptr, 0, nullptr, 0, nullptr,
+                     simplify_data d{1, &cylinder, 0, nullptr, 1, &front, 0, nullptr, 0, nullptr, 0, nullptr,
                                              NULL_TAG};
                      int n = 0, first = 0, second = 0;
                      EXPECT_EQ(KX_MODL_create_simplify(&d, &t, &n, &faces, &first, &second), 0);
@@ -5268,7 +5268,7 @@ void add_face_edits(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_simplify_data d{};
+                     simplify_data d{};
                      o.code("ask", KX_MODL_ask_simplify_parms(t, &d))("first", d.n_first_faces)("second", d.n_second_faces)
                          ("third", d.n_third_faces)("edges", d.n_first_edges + d.n_second_edges)
                          ("imprints", d.n_imprint_features)("kept face", d.n_third_faces == 1 && d.third_faces[0] != NULL_TAG ? 1 : 0)
@@ -5297,8 +5297,8 @@ void add_face_edits(std::vector<Kind>& k) {
         tag* edges = nullptr;
         o.code("edges", KX_MODL_ask_impr_edges(t, &n, &edges))("count", n);
         KX_free(edges);
-        KX_MODL_imprint_loop_data l{};
-        KX_MODL_imprint_faces_data f{};
+        imprint_loop_data l{};
+        imprint_faces_data f{};
         if (KX_MODL_ask_impr_loop_parms(t, &l) == 0) {
             o("face", l.face != NULL_TAG ? 1 : 0)("datum", l.datum != NULL_TAG ? 1 : 0);
         } else {
@@ -5319,10 +5319,10 @@ void add_face_edits(std::vector<Kind>& k) {
         KX_free(objects);
         tag faces[2] = {Model::face(body, 0, 0, 1), Model::face(body, 0, 0, -1)};
         if (both) {
-            KX_MODL_imprint_faces_data d{2, faces, datum};
+            imprint_faces_data d{2, faces, datum};
             EXPECT_EQ(KX_MODL_create_impr_faces(&d, &t), 0);
         } else {
-            KX_MODL_imprint_loop_data d{faces[0], datum};
+            imprint_loop_data d{faces[0], datum};
             EXPECT_EQ(KX_MODL_create_impr_loop(&d, &t), 0);
         }
         return t;
@@ -5440,7 +5440,7 @@ std::pair<tag, tag> plate_top_edge(tag body, double y) {
 // The texts of a flange 20 long bending 90 degrees about a radius of 3.
 struct PasteFlangeTexts {
     std::string t[15] = {"20", "90", "3", "0", "0", "0", "0", "1", "2", "3", "4", "5", "6", "7", "8"};
-    KX_MODL_flange_parms p{};
+    flange_parms p{};
     PasteFlangeTexts() {
         p.value_1 = t[0].data();
         p.value_2 = t[1].data();
@@ -5459,7 +5459,7 @@ struct PasteFlangeTexts {
     }
 };
 
-void free_flange_texts(KX_MODL_flange_parms* p) {
+void free_flange_texts(flange_parms* p) {
     for (char* c : {p->extent_1, p->extent_2, p->value_1, p->value_2, p->value_3, p->side_1_pair[0], p->side_1_pair[1],
                     p->side_2_pair[0], p->side_2_pair[1], p->side_1_triple[0], p->side_1_triple[1],
                     p->side_1_triple[2], p->side_2_triple[0], p->side_2_triple[1], p->side_2_triple[2],
@@ -5520,7 +5520,7 @@ void add_pasted_copies(std::vector<Kind>& k) {
                      return paste_alone(flange, [&](tag r) { return r == old_top ? new_top : new_edge; });
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_flange_parms* p = nullptr;
+                     flange_parms* p = nullptr;
                      o.code("ask", KX_MODL_ask_flange_parms(t, &p));
                      if (p) {
                          o.text("texts", std::string(p->value_1) + " " + p->value_2 + " " + p->value_3)(
@@ -5532,7 +5532,7 @@ void add_pasted_copies(std::vector<Kind>& k) {
                  },
                  [](Model&, tag t) {
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 + kPastedFlange, 1e-6);
-                     KX_MODL_flange_parms* p = nullptr;
+                     flange_parms* p = nullptr;
                      ASSERT_EQ(KX_MODL_ask_flange_parms(t, &p), 0);
                      std::string thirty = "30";
                      char* was = std::exchange(p->value_1, thirty.data());
@@ -5550,7 +5550,7 @@ void add_pasted_copies(std::vector<Kind>& k) {
                      const auto [top2, edge2] = plate_top_edge(second, -9550);
                      PasteFlangeTexts texts;
                      std::string five = "5";
-                     KX_MODL_inset_flange_parms ip{};
+                     inset_flange_parms ip{};
                      ip.base_parms = &texts.p;
                      ip.inset_text_1 = five.data();
                      ip.inset_setting_1 = 7;
@@ -5561,7 +5561,7 @@ void add_pasted_copies(std::vector<Kind>& k) {
                      return paste_alone(flange, [&](tag r) { return r == old_top ? new_top : new_edge; });
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_inset_flange_parms* p = nullptr;
+                     inset_flange_parms* p = nullptr;
                      o.code("ask", KX_MODL_ask_inset_flange_parms(t, &p));
                      if (p) {
                          o.text("inset", std::string(p->inset_text_1) + " " + p->inset_text_2 + " " + p->inset_text_3)(
@@ -5576,7 +5576,7 @@ void add_pasted_copies(std::vector<Kind>& k) {
                  },
                  [](Model&, tag t) {
                      EXPECT_NEAR(volume_of(Model::body_of(t)), 10000 - 1000 + kPastedFlange, 1e-6);
-                     KX_MODL_inset_flange_parms* p = nullptr;
+                     inset_flange_parms* p = nullptr;
                      ASSERT_EQ(KX_MODL_ask_inset_flange_parms(t, &p), 0);
                      std::string eight = "8";
                      char* was = std::exchange(p->inset_text_1, eight.data());
@@ -5770,7 +5770,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                  [](Model&) {
                      tag top = plate_top(3700);
                      std::vector<tag> c = Model::rectangle("SMCUT", 10, 3710, 40, 3730, 2);
-                     KX_MODL_smcutout_data d{};
+                     smcutout_data d{};
                      d.placement_face = top;
                      d.num_curves = 4;
                      d.curves = c.data();
@@ -5780,7 +5780,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_smcutout_data d{};
+                     smcutout_data d{};
                      o.code("ask", KX_MODL_ask_smcutout(t, &d)).text("curves", labels(d.curves, d.num_curves))(
                          "direction", d.direction_type)("through", d.through_type)("flag", d.option_flag);
                      KX_free(d.curves);
@@ -5802,7 +5802,7 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                  [](Model&) {
                      tag top = plate_top(3800);
                      std::vector<tag> c = Model::rectangle("SMPUNCH", 20, 3815, 40, 3835, 2);
-                     KX_MODL_smpunch_data d{};
+                     smpunch_data d{};
                      d.placement_face = top;
                      d.num_curves = 4;
                      d.curves = c.data();
@@ -5815,14 +5815,14 @@ void add_sheet_metal_cuts(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_MODL_smpunch_data d{};
+                     smpunch_data d{};
                      o.code("ask", KX_MODL_ask_smpunch(&d, t)).text("curves", labels(d.curves, d.num_curves))
                          .text("depth", d.expression_1)("centroid", d.use_centroid);
                      KX_free(d.curves);
                      o("volume", volume_of(Model::body_of(t)));
                  },
                  [](Model&, tag t) {
-                     KX_MODL_smpunch_data d{};
+                     smpunch_data d{};
                      ASSERT_EQ(KX_MODL_ask_smpunch(&d, t), 0);
                      std::strcpy(d.expression_1, "8");
                      EXPECT_NEAR(volume_change(t, [&] { ASSERT_EQ(KX_MODL_edit_smpunch(&d, t), 0); }), 4 * 2 * 3 * 18,
@@ -6042,12 +6042,12 @@ void add_mating_condition(std::vector<Kind>& k) {
                      }
                      const double at[3] = {0, 0, -4}, up[3] = {0, 0, 1};
                      const tag datum = host::profiles::create_direction_object(m.part, HOST_TYPE_DATUM_PLANE, at, up);
-                     KX_ASSEM_mc_data_t d{};
+                     KX_ASSEM_mc_data d{};
                      d.mated_instance = inst;
                      d.mc_text = const_cast<char*>("seat");
                      d.mc_text_given = true;
                      d.num_constraints = 1;
-                     KX_ASSEM_mc_constraint_t& c = d.constraints[0];
+                     KX_ASSEM_mc_constraint& c = d.constraints[0];
                      c.mate_type = 0;
                      c.from_type = 3;
                      c.from_object = bottom;
@@ -6158,7 +6158,7 @@ void add_clearance_run(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_CLEAR_create_dataset(m.part, "Round trip run", &ds), 0);
                      const tag both[2] = {a, b};
                      EXPECT_EQ(KX_CLEAR_set_obj_list(ds, 1, 2, 2, both), 0);
-                     const KX_CLEAR_preferences_t p{KX_CLEAR_KEEP_TEXTS | KX_CLEAR_WITHIN_LIST_2, 0, 77, 5, 6, 7};
+                     const KX_CLEAR_preferences p{KX_CLEAR_KEEP_TEXTS | KX_CLEAR_WITHIN_LIST_2, 0, 77, 5, 6, 7};
                      EXPECT_EQ(KX_CLEAR_set_preferences(ds, p), 0);
                      EXPECT_EQ(KX_CLEAR_set_analysis_mode(ds, 3), 0);
                      EXPECT_EQ(KX_CLEAR_do_clearance_analysis(ds), 0);
@@ -6166,19 +6166,19 @@ void add_clearance_run(std::vector<Kind>& k) {
                      return ds;
                  },
                  [](Out& o, tag t) {
-                     KX_CLEAR_preferences_t p{};
+                     KX_CLEAR_preferences p{};
                      int mode = 0, count = 0;
                      o.code("preferences", KX_CLEAR_ask_preferences(t, &p))("flags", p.flags)("layer", p.layer);
                      o("colours", p.color_1 * 10000 + p.color_2 * 100 + p.color_3);
                      o.code("mode", KX_CLEAR_ask_analysis_mode(t, &mode))("mode", mode);
-                     KX_CLEAR_results_t r{};
+                     KX_CLEAR_results r{};
                      o.code("results", KX_CLEAR_ask_results(t, &r));
                      for (int w : r.words) o("word", w);
                      o.code("count", KX_CLEAR_count_interferences(t, &count))("count", count);
                      tag a = NULL_TAG, b = NULL_TAG;
                      o.code("next", KX_CLEAR_ask_next_interf(t, &a, &b));
                      o.text("first", label(a)).text("second", label(b));
-                     KX_CLEAR_interf_data_t d{};
+                     KX_CLEAR_interf_data d{};
                      o.code("data", KX_CLEAR_ask_interf_data(t, a, b, &d))("type", d.interf_type)("count", d.interf_count);
                      o("x", d.point_1[0])("y", d.point_1[1])("z", d.point_1[2])("number", d.interf_number);
                      o.text("text", d.interf_text);
@@ -6191,7 +6191,7 @@ void add_clearance_run(std::vector<Kind>& k) {
 // places its views on it).
 namespace {
 tag rt_drawing() {
-    KX_counted_name_t name{};
+    counted_name name{};
     name.count = 10;
     std::memcpy(name.text, "RT_DRAWING", 10);
     const int drawings = KX_VIEW_CONTEXT_DRAWINGS;
@@ -6297,7 +6297,7 @@ void add_explosion_and_sequence(std::vector<Kind>& k) {
                  }});
     k.push_back({"RT_DRAWING",
                  [](Model&) {
-                     KX_DRAW_drawing_info_t info{};
+                     drawing_info_record info{};
                      info.size_state = KX_DRAW_ENGLISH_SIZE;
                      info.size.size_code = 6;
                      info.drawing_scale = 0.375;
@@ -6305,18 +6305,18 @@ void add_explosion_and_sequence(std::vector<Kind>& k) {
                      info.projection_angle = 2;
                      tag d = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_drawing("RT_DRAWING", &info, &d), 0);
-                     KX_DRAW_plot_data_t plot{};
+                     plot_data_record plot{};
                      std::strcpy(plot.name, "RT_PLOTTER");
                      plot.copies = 3;
                      EXPECT_EQ(KX_DRAW_set_plotter_data(d, &plot), 0);
                      return d;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_drawing_info_t info{};
+                     drawing_info_record info{};
                      o.code("info", KX_DRAW_ask_drawing_info(t, &info));
                      o("state", info.size_state)("code", info.size.size_code)("scale", info.drawing_scale)(
                          "units", info.units)("projection", info.projection_angle);
-                     KX_DRAW_plot_data_t plot{};
+                     plot_data_record plot{};
                      o.code("plot", KX_DRAW_ask_plotter_data(t, &plot)).text("plotter", plot.name)("copies", plot.copies);
                      tag sheet = NULL_TAG;
                      o.code("sheet", KX_VIEW_ask_tag_of_view_name("RT_DRAWING@0", &sheet));
@@ -6614,7 +6614,7 @@ namespace {
 void add_labels_tables_plists(std::vector<Kind>& k) {
     k.push_back({"RT_VIEW_LABEL",
                  [](Model& m) {
-                     KX_DRAW_drawing_info_t info{};
+                     drawing_info_record info{};
                      info.size_state = KX_DRAW_METRIC_SIZE;
                      info.size.size_code = 3;
                      info.drawing_scale = 1.0;
@@ -6625,7 +6625,7 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      const double ref[2] = {120, 90}, clip[4] = {-30, 30, -12, 18};
                      const tag v = host::drawing::make_member_view(d, "RT_LABELLED", 1, ref, clip, 1.5);
-                     KX_DRAW_view_label_parms_t p{};
+                     view_label_parms_record p{};
                      p.label_kind = 2, p.second_setting = 2, p.third_setting = 1, p.fourth_setting = 2;
                      p.fifth_setting = 3, p.first_size = 4.25, p.second_size = 1.5, p.third_size = 0.625;
                      p.first_switch = 1;
@@ -6640,7 +6640,7 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                      return label;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_view_label_parms_t p{};
+                     view_label_parms_record p{};
                      o.code("parms", KX_DRAW_ask_view_label_parms(t, &p));
                      o("kind", p.label_kind)("fifth", p.fifth_setting)("first size", p.first_size)(
                          "third size", p.third_size)("switch", p.first_switch);
@@ -6659,14 +6659,14 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                  }});
     k.push_back({"RT_TABNOT",
                  [](Model&) {
-                     KX_DRAW_tabular_note_params_t p{};
+                     KX_DRAW_tabular_note_params p{};
                      p.origin[0] = 15, p.origin[1] = 260;
                      const int s[6] = {3, 2, -2, -2, -3, -3};
                      std::memcpy(p.settings, s, sizeof s);
                      p.aspect_ratio = 0.85, p.border_type = 3, p.border_width = 0.25;
                      tag t = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_tabular_note(&p, &t), 0);
-                     KX_DRAW_tabnot_cell_params_t c{};
+                     KX_DRAW_tabnot_cell_params c{};
                      c.text = const_cast<char*>("BOLT M8 x 40");
                      c.font_name = const_cast<char*>("RT_FONT");
                      c.char_size = 0.3, c.first_setting = 3, c.second_setting = 5, c.values[1] = 12;
@@ -6678,14 +6678,14 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
                      return t;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_tabular_note_params_t p{};
-                     KX_DRAW_tabular_note_eval_data_t e{};
+                     KX_DRAW_tabular_note_params p{};
+                     KX_DRAW_tabular_note_eval_data e{};
                      o.code("params", KX_DRAW_ask_tabular_note_params(t, &p, &e));
                      o("origin", p.origin, 3)("aspect", p.aspect_ratio)("border", p.border_type)("cells", e.count);
                      KX_free(e.entries);
                      for (const auto& [row, column] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{0, 1}}) {
-                         KX_DRAW_tabnot_cell_params_t c{};
-                         KX_DRAW_tabnot_cell_eval_t ev{};
+                         KX_DRAW_tabnot_cell_params c{};
+                         KX_DRAW_tabnot_cell_eval ev{};
                          o.code("cell", KX_DRAW_read_tabnot_cell(t, row, column, &c, &ev));
                          o.text("text", c.text ? c.text : "").text("font", c.font_name ? c.font_name : "");
                          o("size", c.char_size)("first", c.first_setting)("second", c.second_setting)("lines", ev.words[4]);
@@ -6700,7 +6700,7 @@ void add_labels_tables_plists(std::vector<Kind>& k) {
     k.push_back({"RT_PARTS_LIST",
                  [](Model&) {
                      const tag list = KX_PLIST_ask_tag();
-                     KX_PLIST_attribute_spec_t a{};
+                     KX_PLIST_attribute_spec a{};
                      a.kind = 1, a.third_value = 1;
                      std::strcpy(a.first_name, "PART_NAME");
                      EXPECT_EQ(KX_PLIST_define_field(list, 2, "PART", nullptr, nullptr, &a, 0, 0, 0), 0);
@@ -6832,14 +6832,14 @@ void add_render_set(std::vector<Kind>& k) {
     k.push_back({"RT_RENDER_SET",
                  [](Model& m) {
                      tag body = Model::body_of(ruled_box(m, "RSET_BOX", 9400, 0, 0, 9450, 30, 10));
-                     KX_DRAW_render_set_parms_t p{1, 5, 3, 2, 0, 11, 4, -1, true, false};
+                     KX_DRAW_render_set_parms p{1, 5, 3, 2, 0, 11, 4, -1, true, false};
                      tag set = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_render_set("RT_RENDER_SET", &p, &set), 0);
                      EXPECT_EQ(KX_DRAW_set_render_set_objects(set, 1, &body), 0);
                      return set;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_render_set_parms_t p{};
+                     KX_DRAW_render_set_parms p{};
                      o.code("parms", KX_DRAW_ask_render_set_parms(t, &p));
                      o("hidden", p.hidden_line)("hidden colour", p.hidden_line_color)("hidden font", p.hidden_line_font)(
                          "hidden width", p.hidden_line_width)("edge hiding", p.edge_hiding_edge);
@@ -6865,14 +6865,14 @@ void add_member_views(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
-                     KX_DRAW_view_info_t info;
+                     view_import_record info;
                      KX_DRAW_initialize_view_info(&info);
                      info.view_scale = 0.625;
                      info.compute_hidden = 0;
                      const double ref[2] = {1.5, 1.25};
                      tag v = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &info, &v), 0);
-                     KX_DRAW_view_display_t disp{};
+                     view_display_record disp{};
                      EXPECT_EQ(KX_DRAW_ask_view_display(v, &disp), 0);
                      disp.hidden_line_color = 9, disp.hidden_line_font = 3, disp.smooth_edge_gap_size = 1.5;
                      disp.smooth_edge_width = -1, disp.edge_hidden_by_self = 1;
@@ -6882,7 +6882,7 @@ void add_member_views(std::vector<Kind>& k) {
                      return v;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_view_display_t disp{};
+                     view_display_record disp{};
                      o.code("display", KX_DRAW_ask_view_display(t, &disp));
                      o("hidden", disp.hidden_line)("colour", disp.hidden_line_color)("font", disp.hidden_line_font)(
                          "gap", disp.smooth_edge_gap_size)("smooth width", disp.smooth_edge_width)(
@@ -6930,9 +6930,9 @@ void add_old_view(std::vector<Kind>& k) {
                      layers[0] = layers[255] = 1;
                      EXPECT_EQ(uc6447("RT_OLD_VIEW", 2, layers.data()), 0);
                      EXPECT_EQ(uc6443("RT_OLD_VIEW", ref, 0.5), 0);
-                     KX_VIEW_visualization_t v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
+                     view_visualization_record v{3, 2, 1, 2, 17, 3, 0, 3, {0.2, 0.3, 0.4, 10, 90, 55}};
                      EXPECT_EQ(KX_VIEW_set_visualization(view, &v), 0);
-                     KX_VIEW_light_t l{};
+                     view_light_record l{};
                      l.two_sided_light = 1;
                      l.shininess = 0.3;
                      l.num_lights = 2;
@@ -6958,12 +6958,12 @@ void add_old_view(std::vector<Kind>& k) {
                      std::vector<int> layers(256, -1);
                      o.code("layers", uc6446(name.c_str(), &flag, layers.data()))("flag", flag);
                      o("layer 1", layers[0])("layer 2", layers[1])("layer 256", layers[255]);
-                     KX_VIEW_visualization_t v{};
+                     view_visualization_record v{};
                      o.code("visualization", KX_VIEW_ask_visualization(t, &v));
                      o("display", v.display_mode)("hidden", v.hidden_edge_mode)("silhouettes", v.silhouettes);
                      o("smooth", v.smooth_edges)("colour", v.smooth_edge_color)("font", v.smooth_edge_font);
                      o("width", v.smooth_edge_width)("cue", v.depth_cue)("fog", v.fog_values, 6);
-                     KX_VIEW_light_t l{};
+                     view_light_record l{};
                      o.code("lights", KX_VIEW_ask_view_light(t, &l))("two-sided", l.two_sided_light);
                      o("shininess", l.shininess)("count", l.num_lights);
                      for (int i = 0; i < l.num_lights && i < 2; ++i) {
@@ -6979,7 +6979,7 @@ void add_curve_group(std::vector<Kind>& k) {
     k.push_back({"RT_CURVE_GROUP_LINE",
                  [](Model& m) {
                      const tag box = Model::body_of(ruled_box(m, "CRVG_BOX", 9600, 0, 0, 9650, 30, 10));
-                     KX_DRAW_drawing_info_t info{};
+                     drawing_info_record info{};
                      info.size_state = KX_DRAW_METRIC_SIZE;
                      info.size.size_code = 4;
                      info.drawing_scale = 1.0;
@@ -6990,7 +6990,7 @@ void add_curve_group(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG, v = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
-                     KX_DRAW_view_info_t vi;
+                     view_import_record vi;
                      KX_DRAW_initialize_view_info(&vi);
                      const double ref[2] = {200, 150};
                      EXPECT_EQ(KX_DRAW_import_view(d, top, ref, &vi, &v), 0);
@@ -7016,7 +7016,7 @@ void add_curve_group(std::vector<Kind>& k) {
                      o("from", a, 3)("to", b, 3);
                      unsigned int own = 0;
                      es0152_(&t, &own);
-                     KX_counted_name_t name{};
+                     counted_name name{};
                      tag view = own;
                      kx0642_(&view, &name);
                      o.text("view", std::string(name.text, static_cast<std::size_t>(name.count)));
@@ -7066,7 +7066,7 @@ void add_view_boundary(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
-                     KX_DRAW_view_info_t info;
+                     view_import_record info;
                      KX_DRAW_initialize_view_info(&info);
                      const double ref[2] = {3, 2};
                      tag v = NULL_TAG;
@@ -7158,14 +7158,14 @@ void add_section_view(std::vector<Kind>& k) {
                  [](Model&) {
                      tag parent = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &parent), 0);
-                     KX_DRF_assoc_position_t cut{};
+                     assoc_position_record cut{};
                      cut.assoc_type = KX_DRF_DWG_POS;
                      cut.dwg_pos[0] = 1.5, cut.dwg_pos[1] = 1.25;
                      const tag d = rt_drawing();
                      const double step[3] = {1, 0, 0}, arrow[3] = {0, 1, 0}, ref[2] = {3, 1.25};
                      tag v = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_simple_sxview(d, 0.5, step, arrow, parent, &cut, ref, &v), 0);
-                     KX_DRAW_sxview_display_t disp{1, 0, 1, 1, 0.125};
+                     sxview_display_record disp{1, 0, 1, 1, 0.125};
                      EXPECT_EQ(KX_DRAW_set_sxview_display(v, &disp), 0);
                      return v;
                  },
@@ -7174,7 +7174,7 @@ void add_section_view(std::vector<Kind>& k) {
                      o.code("is", KX_DRAW_is_sxview(t, &is))("section", is);
                      tag line = NULL_TAG;
                      o.code("line", KX_DRAW_ask_sxline_of_sxview(t, &line));
-                     KX_DRAW_sxview_display_t disp{};
+                     sxview_display_record disp{};
                      o.code("display", KX_DRAW_ask_sxview_display(t, &disp))("sheet body", disp.sheet_body)(
                          "value 8", disp.display_8)("clocking", disp.clocking)("tolerance", disp.clocking_tolerance);
                      int n = 0;
@@ -7417,11 +7417,11 @@ tag broken_view_of_rt_drawing() {
     return found;
 }
 // The four lines of the view around the sheet box x0..x1, y0..y1.
-std::vector<KX_DRAW_break_region_curve_t> break_box(tag part, tag view, double x0, double x1, double y0, double y1) {
+std::vector<KX_DRAW_break_region_curve> break_box(tag part, tag view, double x0, double x1, double y0, double y1) {
     double r[9];
     VIEW_ask_orientation(view, r);
     const std::array<std::array<double, 2>, 4> p = {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
-    std::vector<KX_DRAW_break_region_curve_t> out;
+    std::vector<KX_DRAW_break_region_curve> out;
     for (std::size_t i = 0; i < 4; ++i) {
         double ends[6];
         int at = 0;
@@ -7443,7 +7443,7 @@ void add_broken_view(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRAW_open_drawing(d), 0);
                      tag top = NULL_TAG;
                      EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
-                     KX_DRAW_view_info_t info;
+                     view_import_record info;
                      KX_DRAW_initialize_view_info(&info);
                      info.view_scale = 0.05;
                      const double ref[2] = {8, 6};
@@ -7460,7 +7460,7 @@ void add_broken_view(std::vector<Kind>& k) {
                      tag r2 = NULL_TAG, r3 = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_break_region(v, anchor, 4, second.data(), &r2), 0);
                      EXPECT_EQ(KX_DRAW_create_break_region(v, anchor, 4, third.data(), &r3), 0);
-                     KX_DRAW_break_region_data_t data{};
+                     KX_DRAW_break_region_data data{};
                      EXPECT_EQ(KX_DRAW_ask_break_region_data(r2, &data), 0);
                      data.position_kind = 1, data.position_value = 0.25;
                      EXPECT_EQ(KX_DRAW_set_break_region_data(r2, &data), 0);
@@ -7477,7 +7477,7 @@ void add_broken_view(std::vector<Kind>& k) {
                      tag* regions = nullptr;
                      o.code("regions", KX_DRAW_ask_break_regions(t, &n, &regions)).text("regions", labels(regions, n));
                      for (int i = 0; i < n; ++i) {
-                         KX_DRAW_break_region_data_t data{};
+                         KX_DRAW_break_region_data data{};
                          o.code("data", KX_DRAW_ask_break_region_data(regions[i], &data))
                              .text("primary", label(data.parent_view))("kind", data.position_kind)(
                                  "gap", data.position_value)
@@ -7525,14 +7525,14 @@ void add_breakout(std::vector<Kind>& k) {
                      tag base = NULL_TAG;
                      EXPECT_EQ(KX_SO_create_point_3_scalars(m.part, 0, s, &base), 0);
                      logical construction[4] = {0, 1, 0, 0};
-                     KX_DRAW_breakout_data_t data{base, NULL_TAG, 4, curves.data(), construction, 0, 1};
+                     breakout_data_record data{base, NULL_TAG, 4, curves.data(), construction, 0, 1};
                      tag line = NULL_TAG;
                      EXPECT_EQ(KX_DRAW_create_breakout(view, &data, &line), 0);
                      return line;
                  },
                  [](Out& o, tag t) {
                      tag view = NULL_TAG;
-                     KX_DRAW_breakout_data_t data{};
+                     breakout_data_record data{};
                      o.code("data", KX_DRAW_ask_breakout_data(t, &view, &data));
                      o.text("view", label(view))("curves", data.num_curves)("through", data.through_model)(
                          "hatching", data.hidden_hatching)("base", data.base_point != NULL_TAG ? 1 : 0)(
@@ -7572,9 +7572,9 @@ void add_section_line_display(std::vector<Kind>& k) {
     k.push_back({"RT_SECTION_LINE_DISPLAY",
                  [](Model&) {
                      const tag line = rt_section_line();
-                     KX_DRAW_sxline_display_t disp{0.35, 0.9, 27.5, 0.15, 0.45, 4, 3};
+                     sxline_display_record disp{0.35, 0.9, 27.5, 0.15, 0.45, 4, 3};
                      EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &disp, 2), 0);
-                     KX_DRF_hinge_line_t hinge{};
+                     hinge_line_record hinge{};
                      hinge.hinge_type = 3;
                      hinge.u.positions.first.assoc_type = KX_DRF_DWG_POS;
                      hinge.u.positions.first.dwg_pos[0] = 1.1, hinge.u.positions.first.dwg_pos[1] = 1.25;
@@ -7584,7 +7584,7 @@ void add_section_line_display(std::vector<Kind>& k) {
                      return line;
                  },
                  [](Out& o, tag t) {
-                     KX_DRAW_sxline_display_t disp{};
+                     sxline_display_record disp{};
                      int value = 0;
                      o.code("display", KX_DRAW_ask_sxline_display(t, &disp, &value))("value", value);
                      const double sizes[5] = {disp.arrow_size, disp.arrow_length, disp.arrow_angle,

@@ -40,6 +40,7 @@
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "kx_core.h"
+#include "kx_draw.h"
 #include "kx_curve.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
@@ -300,11 +301,10 @@ TEST(SweepTable, EveryListedCaseIsACaseOfTheSweep) {
     std::vector<std::pair<std::string, std::string>> all;
     for (const std::string& h : headers())
         for (const Case& c : cases_of(h, 0)) all.emplace_back(sweep::exports()[c.row].name, c.name);
-    for (const char* file : {"callers_own.txt", "to_mend.txt"})
-        for (const auto& entry : listed_in(file))
-            EXPECT_TRUE(std::any_of(all.begin(), all.end(),
-                                    [&](const auto& c) { return matches(entry, c.first, c.second); }))
-                << file << ": " << entry.first << " " << entry.second << " is no case";
+    for (const auto& entry : listed_in("callers_own.txt"))
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                                [&](const auto& c) { return matches(entry, c.first, c.second); }))
+            << entry.first << " " << entry.second << " is no case";
 }
 
 TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
@@ -320,6 +320,11 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     ASSERT_EQ(KX_initialize(), 0);
     tag part = NULL_TAG;
     ASSERT_EQ(KX_PART_new("sweep.prt", KX_PART_METRIC, &part), 0);
+    // The part as a session shows it, with its standard views and layout:
+    // the display makes them when it is first asked for the work view.
+    tag work_view = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_work_view(&work_view), 0);
+    ASSERT_NE(work_view, NULL_TAG);
     double corner[3] = {10, 20, 5};
     const char* edges[3] = {"40", "25", "12.5"};
     tag block = NULL_TAG, body = NULL_TAG;
@@ -337,11 +342,9 @@ TEST_P(Sweep, EveryExportRefusesEachBadArgument) {
     for (const auto& [k, what] : late) findings[early.size() + k] = what;
 
     // callers_own.txt: what the function's own contract leaves to the
-    // caller; to_mend.txt: faults found and not mended yet. A listed case
-    // that refuses cleanly now leaves its list; a pattern, once no case it
-    // lists here has a finding.
+    // caller. A listed case that refuses cleanly now leaves the list; a
+    // pattern, once no case it lists here has a finding.
     Listed listed = listed_in("callers_own.txt");
-    listed.merge(listed_in("to_mend.txt"));
     if (only != nullptr) listed.clear();
     std::string unexpected, stale;
     std::size_t known = 0;

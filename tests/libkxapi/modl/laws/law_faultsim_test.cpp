@@ -101,8 +101,8 @@ int story() {
     p.method = 2;
     p.u.law = &cubic;
     STEP(KX_MODL_evaluate_parm(&p, 0.3, &v));
-    KX_MODL_law_point at[3] = {{{20, 3, 0}, "4"}, {{70, -2, 0}, "9"}, {{100, 0, 0}, "1"}};
-    KX_MODL_spine_law sl{};
+    law_point at[3] = {{{20, 3, 0}, "4"}, {{70, -2, 0}, "9"}, {{100, 0, 0}, "1"}};
+    spine_law sl{};
     sl.spine = spine.list;
     sl.law.method = 4;
     sl.law.u.spine_points.count = 3;

@@ -147,10 +147,10 @@ private:
         if (kind == 4 || kind == 6) {
             auto& pts = points.emplace_back();
             for (int i = 0; i < 3; ++i) {
-                pts[i] = KX_MODL_law_point{{kXs[i], 30, 20}, ""};
+                pts[i] = law_point{{kXs[i], 30, 20}, ""};
                 std::snprintf(pts[i].value, sizeof pts[i].value, "%g", kValues[i]);
             }
-            KX_MODL_spine_law& sl = spine_laws.emplace_back();
+            spine_law& sl = spine_laws.emplace_back();
             sl.spine = *along_x(30, 20);
             sl.law.method = kind == 4 ? 3 : 4;
             sl.law.u.spine_points.count = 3;
@@ -175,9 +175,9 @@ private:
         return &p;
     }
     std::vector<KX_MODL_parm> parms;
-    std::vector<KX_MODL_spine_law> spine_laws;
+    std::vector<spine_law> spine_laws;
     std::vector<KX_MODL_law> laws;
-    std::vector<std::array<KX_MODL_law_point, 3>> points;
+    std::vector<std::array<law_point, 3>> points;
 };
 
 // Each kind in a part of its own: a kind whose law comes back wrong is

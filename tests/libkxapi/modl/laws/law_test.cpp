@@ -108,9 +108,9 @@ TEST_F(Laws, LawsOfTwoValuesFollowTheirFormulas) {
 
 TEST_F(Laws, ALawThroughPointsOnASpinePassesThroughEach) {
     const string_list spine = strings_of(line(0, 0, 0, 100, 0, 0));
-    KX_MODL_law_point points[3] = {{{20, 3, 0}, "4"}, {{70, -2, 0}, "9"}, {{100, 0, 0}, "1"}};
+    law_point points[3] = {{{20, 3, 0}, "4"}, {{70, -2, 0}, "9"}, {{100, 0, 0}, "1"}};
     for (int method : {3, 4}) {
-        KX_MODL_spine_law sl{};
+        spine_law sl{};
         sl.spine = spine;
         sl.law.method = method;
         sl.law.u.spine_points.count = 3;
@@ -267,6 +267,9 @@ TEST_F(Laws, CreationRefusesWithItsOwnResults) {
         {0, "1", "1", none, none, 0, nullptr, nullptr, 1},
         {8, "1", "1", none, none, 0, nullptr, nullptr, 1},
         {4, nullptr, nullptr, none, none, 1, points, values, 2},
+        // No spine and no points: the spine is missed first.
+        {4, nullptr, nullptr, none, none, 0, nullptr, nullptr, 2},
+        {6, nullptr, nullptr, broken, none, -1, nullptr, nullptr, 2},
         {6, nullptr, nullptr, broken, none, 1, points, values, 2},
         {4, nullptr, nullptr, spine, none, 0, points, values, 1105014},
         {6, nullptr, nullptr, spine, none, 1, nullptr, values, 1105015},
@@ -302,6 +305,49 @@ TEST_F(Laws, CreationChecksNoSession) {
     EXPECT_EQ(KX_MODL_create_law(8, "1", "1", none, none, 0, nullptr, nullptr, NULL_TAG, 0, &law), 1);
     EXPECT_EQ(law, nullptr);
     KX_MODL_free_law(nullptr);
+}
+
+// Out of a session a law that the host would have to make is refused with
+// the not-initialised code, before any host call, and nothing is left.
+TEST_F(Laws, CreationOutOfASessionIsRefusedBeforeTheHost) {
+    fresh();
+    const string_list none{};
+    const double points[3] = {10, 0, 0};
+    const double values[1] = {1};
+    struct Row {
+        int type;
+        const char* start;
+        const char* end;
+        int n;
+    } rows[] = {{1, "1", nullptr, 0}, {2, "1", "2", 0}, {5, "a", "b", 0}, {4, nullptr, nullptr, 1}, {7, nullptr, nullptr, 0}};
+    hc::set_journal(true);
+    const std::size_t blocks = hc::live_blocks();
+    for (const Row& r : rows) {
+        hc::clear_journal();
+        KX_MODL_law_handle law = reinterpret_cast<KX_MODL_law_handle>(1);
+        EXPECT_EQ(KX_MODL_create_law(r.type, r.start, r.end, none, none, r.n, points, values, NULL_TAG, 0, &law),
+                  1105000)
+            << r.type;
+        EXPECT_EQ(law, nullptr) << r.type;
+        for (const char* call : {"MODL_law_new_td", "CMP_validate_strings", "EXP_ask_value_of_exp_str",
+                                 "EXP_ask_exp_of_var", "MODL_law_create"})
+            EXPECT_EQ(hc::call_count(call), 0) << r.type << " " << call;
+    }
+    EXPECT_EQ(hc::live_blocks(), blocks);
+    EXPECT_EQ(hc::frame_depth(), 0);
+    EXPECT_EQ(MODL_law_count(), laws_before);
+}
+
+// A handle that names no law is refused by the host and left alone: the
+// call comes back, in a session or out of one, with no frame left.
+TEST_F(Laws, FreeingWhatIsNoLawComesBack) {
+    double not_a_law[4] = {};
+    for (bool open : {true, false}) {
+        if (!open) fresh();
+        KX_MODL_free_law(reinterpret_cast<KX_MODL_law_handle>(not_a_law));
+        EXPECT_EQ(hc::frame_depth(), 0) << open;
+        EXPECT_EQ(MODL_law_count(), laws_before) << open;
+    }
 }
 
 // A law record whose giving back fails at one of its blocks still gives

@@ -64,7 +64,7 @@ struct Strings {
 int story() {
     // Evaluation: a law of formulas along a spine, and an expression.
     Strings spine(g_spine);
-    KX_MODL_spine_law sl{};
+    spine_law sl{};
     sl.spine = spine.list;
     sl.law.method = 2;
     std::strcpy(sl.law.u.values.start_value, "2*1");

@@ -92,7 +92,7 @@ public:
         for (KX_MODL_parm** p : {&r.rho.law, &r.radius.law, &r.angle.law}) {
             if (!*p) continue;
             if ((*p)->method == 1) {
-                auto* sl = static_cast<KX_MODL_spine_law*>((*p)->u.law);
+                auto* sl = static_cast<spine_law*>((*p)->u.law);
                 KX_MODL_free_string_list(&sl->spine);
                 if (sl->law.method == 3 || sl->law.method == 4) KX_free(sl->law.u.spine_points.points);
             } else if ((*p)->method == 2) {

@@ -65,7 +65,7 @@ namespace {
 struct SpineLaw {
     tag curve[1];
     int per[1] = {1}, dir[1] = {1};
-    KX_MODL_spine_law law{};
+    spine_law law{};
     KX_MODL_parm parm{};
     SpineLaw(tag spine, const char* a, const char* b) : curve{spine} {
         law.spine = string_list{1, per, dir, curve};

@@ -62,14 +62,14 @@ public:
     // Points on the spine line (y -20) at x 0, 25 and 100 of 2, 10 and 4
     // degrees (method 3), or on a curve from (x0, y0) to (x1, y1) of 3 at
     // its start and 9 at its end.
-    KX_MODL_spine_law on_spine(tag spine, std::vector<std::array<double, 3>> at, std::vector<const char*> values) {
+    spine_law on_spine(tag spine, std::vector<std::array<double, 3>> at, std::vector<const char*> values) {
         auto& pts = points.emplace_back();
         for (std::size_t i = 0; i < at.size(); ++i) {
-            KX_MODL_law_point p{{at[i][0], at[i][1], at[i][2]}, ""};
+            law_point p{{at[i][0], at[i][1], at[i][2]}, ""};
             std::snprintf(p.value, sizeof p.value, "%s", values[i]);
             pts.push_back(p);
         }
-        KX_MODL_spine_law sl{};
+        spine_law sl{};
         sl.spine = one_string(spine);
         sl.law.method = 3;
         sl.law.u.spine_points.count = static_cast<int>(pts.size());
@@ -103,8 +103,8 @@ public:
     bool pad = false;
     tag axis = NULL_TAG, law_line = NULL_TAG, spine_line = NULL_TAG;
     std::vector<KX_MODL_law> laws;
-    std::vector<KX_MODL_spine_law> spine_laws;
-    std::vector<std::vector<KX_MODL_law_point>> points;
+    std::vector<spine_law> spine_laws;
+    std::vector<std::vector<law_point>> points;
     std::vector<KX_MODL_parm> parms;
     std::vector<std::array<tag, 1>> strings;
     std::vector<std::array<int, 2>> string_flags;  // objects in the string, direction
@@ -153,7 +153,7 @@ TEST_P(SideLawKinds, CutOrAddTheSameAtTheUpdateAndAfterReopening) {
                 if (c.max_degrees == 9) {
                     spine_laws.push_back(on_spine(curve, {{s[0], s[1], s[2]}, {e[0], e[1], e[2]}}, {"3", "9"}));
                 } else {
-                    KX_MODL_spine_law sl{};
+                    spine_law sl{};
                     sl.spine = one_string(curve);
                     sl.law = by_law_curve();
                     spine_laws.push_back(sl);

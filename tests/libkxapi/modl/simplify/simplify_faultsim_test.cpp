@@ -19,7 +19,7 @@ kxtest::SimplifyModel g;
 
 void model() { g = kxtest::make_simplify_model("simplify_story.prt", 2); }
 
-void free_lists(KX_MODL_simplify_data& d) {
+void free_lists(simplify_data& d) {
     for (tag* a : {d.first_faces, d.second_faces, d.third_faces, d.first_edges, d.second_edges, d.imprint_features})
         KX_free(a);
 }
@@ -28,7 +28,7 @@ int story() {
     // The simplify first: the kernel's removal makes the split faces of
     // a body one face again, so imprints come after it.
     std::vector<tag> first = {g.holes[0]}, kept = {g.front};
-    KX_MODL_simplify_data d{1, first.data(), 0, nullptr, 1, kept.data(), 0, nullptr, 0, nullptr, 0, nullptr, NULL_TAG};
+    simplify_data d{1, first.data(), 0, nullptr, 1, kept.data(), 0, nullptr, 0, nullptr, 0, nullptr, NULL_TAG};
     int n_removed = 0, n_bounding = 0, entries = 0;
     tag *removed = nullptr, *bounding = nullptr;
     double before = 0, after = 0;
@@ -39,31 +39,31 @@ int story() {
     int n = 0, n_first = 0, n_second = 0;
     STEP(KX_MODL_create_simplify(&d, &feature, &n, &faces, &n_first, &n_second));
     KX_free(faces);
-    KX_MODL_simplify_data asked{};
+    simplify_data asked{};
     STEP(KX_MODL_ask_simplify_parms(feature, &asked));
     free_lists(asked);
     std::vector<tag> other = {g.holes[1]};
-    KX_MODL_simplify_data e{1, other.data(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, NULL_TAG};
+    simplify_data e{1, other.data(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, NULL_TAG};
     STEP(KX_MODL_edit_simplify_parms(feature, &e, &n, &faces));
     KX_free(faces);
-    KX_MODL_imprint_loop_data loop_data{g.front, g.datum};
+    imprint_loop_data loop_data{g.front, g.datum};
     tag loop = NULL_TAG;
     STEP(KX_MODL_create_impr_loop(&loop_data, &loop));
-    KX_MODL_imprint_loop_data asked_loop{};
+    imprint_loop_data asked_loop{};
     STEP(KX_MODL_ask_impr_loop_parms(loop, &asked_loop));
     int n_edges = 0;
     tag* edges = nullptr;
     STEP(KX_MODL_ask_impr_edges(loop, &n_edges, &edges));
     KX_free(edges);
-    KX_MODL_imprint_loop_data keep{NULL_TAG, NULL_TAG};
+    imprint_loop_data keep{NULL_TAG, NULL_TAG};
     STEP(KX_MODL_edit_impr_loop_parms(loop, &keep));
-    KX_MODL_imprint_faces_data faces_data{1, &g.back, g.datum};
+    imprint_faces_data faces_data{1, &g.back, g.datum};
     tag faces_feature = NULL_TAG;
     STEP(KX_MODL_create_impr_faces(&faces_data, &faces_feature));
-    KX_MODL_imprint_faces_data asked_faces{};
+    imprint_faces_data asked_faces{};
     STEP(KX_MODL_ask_impr_faces_parms(faces_feature, &asked_faces));
     KX_free(asked_faces.faces);
-    KX_MODL_imprint_faces_data keep_faces{0, nullptr, NULL_TAG};
+    imprint_faces_data keep_faces{0, nullptr, NULL_TAG};
     STEP(KX_MODL_edit_impr_faces_parms(faces_feature, &keep_faces));
     return faultsim::step("KX_MODL_update", [] { return KX_MODL_update(); });
 }

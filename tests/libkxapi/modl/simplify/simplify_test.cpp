@@ -38,7 +38,7 @@ const double kHole = kPi * 10 * 10 * 20;
 struct Lists {
     std::vector<tag> first, second, third, first_edges, second_edges, imprints;
     tag expression = NULL_TAG;
-    KX_MODL_simplify_data data() {
+    simplify_data data() {
         return {static_cast<int>(first.size()), first.data(), static_cast<int>(second.size()), second.data(),
                 static_cast<int>(third.size()), third.data(), static_cast<int>(first_edges.size()),
                 first_edges.data(), static_cast<int>(second_edges.size()), second_edges.data(),
@@ -59,7 +59,7 @@ int features_of(unsigned int part) {
 tag take_first_hole_off(const SimplifyModel& m, int expected = 0) {
     Lists l;
     l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), expected);
@@ -72,7 +72,7 @@ tag take_first_hole_off(const SimplifyModel& m, int expected = 0) {
 struct Row {
     const char* what;
     std::function<void(const SimplifyModel&, Lists&)> lists;
-    std::function<void(KX_MODL_simplify_data&)> record;
+    std::function<void(simplify_data&)> record;
     int expected;
 };
 
@@ -81,7 +81,7 @@ struct Row {
 // host is asked and with every output cleared.
 TEST(SimplifyValidation, EachRuleRefusesBeforeAnyChange) {
     const auto same = [](const SimplifyModel&, Lists&) {};
-    const auto as_is = [](KX_MODL_simplify_data&) {};
+    const auto as_is = [](simplify_data&) {};
     const Row rows[] = {
         {"no first face", same, [](auto& d) { d.n_first_faces = 0; }, 875299},
         {"no first face and a negative count after", same,
@@ -133,7 +133,7 @@ TEST(SimplifyValidation, EachRuleRefusesBeforeAnyChange) {
         Lists l;
         l.first = {m.holes[0]};
         row.lists(m, l);
-        KX_MODL_simplify_data d = l.data();
+        simplify_data d = l.data();
         row.record(d);
         const int before = features_of(m.part);
         hc::set_journal(true);
@@ -164,7 +164,7 @@ TEST(SimplifyValidation, ObjectsMadeAfterTheEditedFeatureAreRefused) {
     ASSERT_NE(feature, NULL_TAG);
     tag* faces = nullptr;
     int n = 0;
-    KX_MODL_imprint_loop_data loop{m.top, m.datum};
+    imprint_loop_data loop{m.top, m.datum};
     tag imprint = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&loop, &imprint), 0);
     int n_edges = 0;
@@ -185,7 +185,7 @@ TEST(SimplifyValidation, ObjectsMadeAfterTheEditedFeatureAreRefused) {
     late_edge.first = {m.top};
     late_edge.first_edges = {split};
     for (Lists* lists : {&late_imprint, &late_edge}) {
-        KX_MODL_simplify_data e = lists->data();
+        simplify_data e = lists->data();
         n = 5;
         EXPECT_EQ(KX_MODL_edit_simplify_parms(feature, &e, &n, &faces), 875304);
         EXPECT_EQ(n, 0);
@@ -193,7 +193,7 @@ TEST(SimplifyValidation, ObjectsMadeAfterTheEditedFeatureAreRefused) {
     // Another body's face refers to another body than the feature's.
     Lists other;
     other.first = {m.other_top};
-    KX_MODL_simplify_data o = other.data();
+    simplify_data o = other.data();
     EXPECT_EQ(KX_MODL_edit_simplify_parms(feature, &o, &n, &faces), 875300);
     // A feature of another kind is no simplify feature.
     EXPECT_EQ(KX_MODL_edit_simplify_parms(imprint, &o, &n, &faces), 1105004);
@@ -208,7 +208,7 @@ TEST(SimplifyBlock, HoleTakenOffLeavesTheSolidBlock) {
     Lists l;
     l.first = {hole};
     l.third = {m.front};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
@@ -222,7 +222,7 @@ TEST(SimplifyBlock, HoleTakenOffLeavesTheSolidBlock) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     // Asked back: the face taken off is listed with the kept face.
-    KX_MODL_simplify_data asked{};
+    simplify_data asked{};
     ASSERT_EQ(KX_MODL_ask_simplify_parms(feature, &asked), 0);
     ASSERT_EQ(asked.n_first_faces, 1);
     EXPECT_EQ(asked.first_faces[0], hole);
@@ -245,7 +245,7 @@ TEST(SimplifyBlock, FaceInBothListsGoesAndAnEditTakesAnotherHole) {
     Lists l;
     l.first = {m.holes[0]};
     l.second = {m.holes[0], m.top};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     hc::set_journal(true);
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
@@ -256,7 +256,7 @@ TEST(SimplifyBlock, FaceInBothListsGoesAndAnEditTakesAnotherHole) {
     EXPECT_EQ(hc::call_count("OM_remove_from_set"), 1);
     Lists e;
     e.first = {m.holes[1]};
-    KX_MODL_simplify_data ed = e.data();
+    simplify_data ed = e.data();
     ASSERT_EQ(KX_MODL_edit_simplify_parms(feature, &ed, &n, &faces), 0);
     KX_free(faces);
     EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
@@ -272,7 +272,7 @@ TEST(SimplifyBlock, PreviewNamesTheFaceAndLeavesTheModel) {
     const int features = features_of(m.part);
     Lists l;
     l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     int n_removed = 0, n_bounding = 0, entries = 0;
     tag *removed = nullptr, *bounding = nullptr;
     double before = 0, after = 0;
@@ -304,7 +304,7 @@ TEST(SimplifyHostAnswers, AreMappedAndFailuresLeaveNothing) {
         hc::return_status("SIMPL_do_create_simpl_feature", host_code);
         Lists l;
         l.first = {m.holes[0]};
-        KX_MODL_simplify_data d = l.data();
+        simplify_data d = l.data();
         tag feature = NULL_TAG, *faces = nullptr;
         int n = 0, first = 0, second = 0;
         EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), expected);
@@ -336,7 +336,7 @@ TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
     SimplifyModel m = kxtest::make_simplify_model("outputs.prt", 1);
     Lists l;
     l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = 9, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     EXPECT_EQ(KX_MODL_create_simplify(nullptr, &feature, &n, &faces, &first, &second), 1105004);
@@ -350,7 +350,7 @@ TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
     double v0 = 0;
     EXPECT_EQ(KX_MODL_preview_simplify(&d, &r, &removed, &b, &bounding, &e, &v0, nullptr), 1105016);
     EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, nullptr), 1105005);
-    KX_MODL_simplify_data asked{};
+    simplify_data asked{};
     EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, &asked), 1105004);
     KX_terminate();
     feature = 9;
@@ -360,7 +360,7 @@ TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
 
 TEST(ImprintLoop, SplitsTheTopAlongThePlane) {
     SimplifyModel m = kxtest::make_simplify_model("loop.prt", 0);
-    KX_MODL_imprint_loop_data d{m.top, m.datum};
+    imprint_loop_data d{m.top, m.datum};
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&d, &feature), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
@@ -377,7 +377,7 @@ TEST(ImprintLoop, SplitsTheTopAlongThePlane) {
     EXPECT_NEAR(box[0], 25, 1e-6);
     EXPECT_NEAR(box[3], 25, 1e-6);
     KX_free(edges);
-    KX_MODL_imprint_loop_data asked{};
+    imprint_loop_data asked{};
     ASSERT_EQ(KX_MODL_ask_impr_loop_parms(feature, &asked), 0);
     EXPECT_EQ(asked.face, m.top);
     EXPECT_EQ(asked.datum, m.datum);
@@ -389,7 +389,7 @@ TEST(ImprintLoop, SplitsTheTopAlongThePlane) {
 TEST(ImprintFaces, SplitsTopAndBottom) {
     SimplifyModel m = kxtest::make_simplify_model("faces.prt", 0);
     std::vector<tag> faces = {m.top, m.bottom};
-    KX_MODL_imprint_faces_data d{2, faces.data(), m.datum};
+    imprint_faces_data d{2, faces.data(), m.datum};
     tag feature = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_faces(&d, &feature), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 8);
@@ -399,7 +399,7 @@ TEST(ImprintFaces, SplitsTopAndBottom) {
     ASSERT_EQ(KX_MODL_ask_impr_edges(feature, &n, &edges), 0);
     EXPECT_EQ(n, 2);
     KX_free(edges);
-    KX_MODL_imprint_faces_data asked{};
+    imprint_faces_data asked{};
     ASSERT_EQ(KX_MODL_ask_impr_faces_parms(feature, &asked), 0);
     ASSERT_EQ(asked.n_faces, 2);
     EXPECT_EQ(asked.faces[0], m.top);
@@ -407,10 +407,10 @@ TEST(ImprintFaces, SplitsTopAndBottom) {
     EXPECT_EQ(asked.datum, m.datum);
     KX_free(asked.faces);
     // An imprint of the faces kind is no loop, and the other way round.
-    KX_MODL_imprint_loop_data loop{};
+    imprint_loop_data loop{};
     EXPECT_EQ(KX_MODL_ask_impr_loop_parms(feature, &loop), 1105004);
     // Edited to the top face alone: the next update splits it only.
-    KX_MODL_imprint_faces_data top{1, &m.top, NULL_TAG};
+    imprint_faces_data top{1, &m.top, NULL_TAG};
     ASSERT_EQ(KX_MODL_edit_impr_faces_parms(feature, &top), 0);
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
@@ -422,15 +422,15 @@ TEST(ImprintFaces, SplitsTopAndBottom) {
 TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     SimplifyModel m = kxtest::make_simplify_model("imprint_checks.prt", 0);
     tag loop = NULL_TAG, faces_feature = NULL_TAG;
-    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    imprint_loop_data ld{m.top, m.datum};
     ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
     std::vector<tag> two = {m.bottom};
-    KX_MODL_imprint_faces_data fd{1, two.data(), m.datum};
+    imprint_faces_data fd{1, two.data(), m.datum};
     ASSERT_EQ(KX_MODL_create_impr_faces(&fd, &faces_feature), 0);
     const int faces = kxtest::simplify_face_count(m.body);
     struct LoopRow {
         const char* what;
-        KX_MODL_imprint_loop_data data;
+        imprint_loop_data data;
         int create, edit;
     };
     const LoopRow loops[] = {
@@ -442,7 +442,7 @@ TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     };
     for (const LoopRow& row : loops) {
         SCOPED_TRACE(row.what);
-        KX_MODL_imprint_loop_data d = row.data;
+        imprint_loop_data d = row.data;
         tag made = 5;
         const int st = KX_MODL_create_impr_loop(&d, &made);
         if (row.create == 0) {
@@ -457,7 +457,7 @@ TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     std::vector<tag> repeated = {m.front, m.front}, mixed = {m.front, m.other_top};
     struct FacesRow {
         const char* what;
-        KX_MODL_imprint_faces_data data;
+        imprint_faces_data data;
         int create, edit;
     };
     const FacesRow rows[] = {
@@ -468,14 +468,14 @@ TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     };
     for (const FacesRow& row : rows) {
         SCOPED_TRACE(row.what);
-        KX_MODL_imprint_faces_data d = row.data;
+        imprint_faces_data d = row.data;
         tag made = 5;
         EXPECT_EQ(KX_MODL_create_impr_faces(&d, &made), row.create);
         EXPECT_EQ(made, NULL_TAG);
         EXPECT_EQ(KX_MODL_edit_impr_faces_parms(faces_feature, &d), row.edit);
     }
     // Edits that passed with nulls kept the features' faces and datums.
-    KX_MODL_imprint_loop_data asked{};
+    imprint_loop_data asked{};
     ASSERT_EQ(KX_MODL_ask_impr_loop_parms(loop, &asked), 0);
     EXPECT_EQ(asked.face, m.top);
     EXPECT_EQ(asked.datum, m.datum);
@@ -496,16 +496,16 @@ TEST(SimplifyUndo, EachFeatureGoesWithItsMark) {
     ASSERT_EQ(KX_UNDO_set_mark(1, "before", &mark), 0);
     const tag feature = take_first_hole_off(m);
     ASSERT_NE(feature, NULL_TAG);
-    KX_MODL_imprint_loop_data ld{m.top, m.datum};
+    imprint_loop_data ld{m.top, m.datum};
     tag loop = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), 7);
     EXPECT_NEAR(kxtest::simplify_volume(m.body), kBlock - kHole, 1e-3);
-    KX_MODL_simplify_data asked{};
+    simplify_data asked{};
     EXPECT_EQ(KX_MODL_ask_simplify_parms(feature, &asked), 1105004);
-    KX_MODL_imprint_loop_data la{};
+    imprint_loop_data la{};
     EXPECT_EQ(KX_MODL_ask_impr_loop_parms(loop, &la), 1105004);
 }
 
@@ -582,7 +582,7 @@ TEST(SimplifyBlock, EarlierImprintKeepsItsEdgesAndFaces) {
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "imprint named" : "imprint not named");
         SimplifyModel m = kxtest::make_simplify_model("named_imprint.prt", 2);
-        KX_MODL_imprint_loop_data ld{m.top, m.datum};
+        imprint_loop_data ld{m.top, m.datum};
         tag loop = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_impr_loop(&ld, &loop), 0);
         tag* split = nullptr;
@@ -597,7 +597,7 @@ TEST(SimplifyBlock, EarlierImprintKeepsItsEdgesAndFaces) {
         Lists l;
         l.first = {m.holes[0]};
         if (named) l.imprints = {loop};
-        KX_MODL_simplify_data d = l.data();
+        simplify_data d = l.data();
         tag feature = NULL_TAG, *faces = nullptr;
         int n = 0, first = 0, second = 0;
         ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
@@ -644,7 +644,7 @@ TEST(ImprintLoop, FollowsItsDatumPlaneThroughUndoAndTheFile) {
     ASSERT_EQ(KX_SO_create_dirr_doubles(m.part, 0, x_axis, &along), 0);
     ASSERT_EQ(KX_MODL_create_point_dirr_dplane(point_at(25, 7, 3), along, &datum), 0);
     const tag datum_feature = MODL_ask_feature_of_rm_entity(datum);
-    KX_MODL_imprint_loop_data d{m.top, datum};
+    imprint_loop_data d{m.top, datum};
     tag loop = NULL_TAG;
     ASSERT_EQ(KX_MODL_create_impr_loop(&d, &loop), 0);
     int n_parents = 0, n_children = 0;
@@ -699,14 +699,14 @@ TEST(SimplifyBlock, FacesTakenOffStayAliveThroughTheFile) {
     const tag hole = m.holes[0];
     Lists l;
     l.first = {hole};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
     KX_free(faces);
     ASSERT_EQ(kxtest::simplify_face_count(m.body), 6);
     const auto taken_off = [](tag simplify) {
-        KX_MODL_simplify_data asked{};
+        simplify_data asked{};
         EXPECT_EQ(KX_MODL_ask_simplify_parms(simplify, &asked), 0);
         std::vector<tag> out(asked.first_faces, asked.first_faces + asked.n_first_faces);
         for (tag* a : {asked.first_faces, asked.second_faces, asked.third_faces, asked.first_edges,
@@ -770,7 +770,7 @@ TEST(SimplifyBlock, DeletedSimplifyLetsItsFacesDieWithTheirHole) {
     ASSERT_NE(cylinder, NULL_TAG);
     Lists l;
     l.first = {hole};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);
@@ -800,7 +800,7 @@ TEST(SimplifyBlock, SpoiltKeptFacesMakeTheFileCorrupt) {
     SimplifyModel m = kxtest::make_simplify_model("kept_faces.prt", 1);
     Lists l;
     l.first = {m.holes[0]};
-    KX_MODL_simplify_data d = l.data();
+    simplify_data d = l.data();
     tag feature = NULL_TAG, *faces = nullptr;
     int n = 0, first = 0, second = 0;
     ASSERT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 0);

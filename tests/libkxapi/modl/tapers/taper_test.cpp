@@ -457,8 +457,51 @@ TEST_F(Taper, CountsOfZeroCreateNothing) {
     EXPECT_EQ(KX_MODL_create_taper_from_edges(up_, "5", 1, 0, nullptr, &feature), 0);
     EXPECT_EQ(feature, NULL_TAG);
     feature = 9;
-    EXPECT_EQ(KX_MODL_create_taper_from_tangent_faces(up_, "5", 1, -1, nullptr, &feature), 0);
+    EXPECT_EQ(KX_MODL_create_taper_from_tangent_faces(up_, "5", 1, 0, nullptr, &feature), 0);
     EXPECT_EQ(feature, NULL_TAG);
+}
+
+// A count below 0 is refused with its position's code before the array
+// (a good one here) is read; 0 is taken and creates nothing.
+TEST_F(Taper, NegativeCountsAreRefusedBeforeTheArrayIsRead) {
+    std::vector<tag> edges = bottom_edges();
+    std::vector<tag> faces = sides();
+    double at[3] = {0, 0, 0};
+    tag point = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_point(at, &point), 0);
+    const double before = volume();
+    host::control::set_journal(true);
+    struct Row {
+        const char* what;
+        int code;
+        std::function<int(int, tag*)> call;
+    };
+    const std::vector<Row> rows = {
+        {"from faces", 1105013,
+         [&](int n, tag* f) { return KX_MODL_create_taper_from_faces(point, up_, "5", 1, n, faces.data(), f); }},
+        {"tangent faces", 1105007,
+         [&](int n, tag* f) { return KX_MODL_create_taper_from_tangent_faces(up_, "5", 1, n, faces.data(), f); }},
+        {"split line", 1105013,
+         [&](int n, tag* f) {
+             return KX_MODL_create_taper_split_line(NULL_TAG, up_, "5", 1, n, edges.data(), 0.001, 0, f);
+         }},
+        {"true taper", 1105007,
+         [&](int n, tag* f) { return KX_MODL_create_true_taper_from_edges(up_, "5", 1, n, edges.data(), 0.001, 0, f); }},
+        {"from edges", 1105007,
+         [&](int n, tag* f) { return KX_MODL_create_taper_from_edges(up_, "5", 1, n, edges.data(), f); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        host::control::clear_journal();
+        tag feature = 9;
+        EXPECT_EQ(r.call(-1, &feature), r.code);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(host::control::call_count("UNDO_JQ_set_mark"), 0);
+        feature = 9;
+        EXPECT_EQ(r.call(0, &feature), 0);
+        EXPECT_EQ(feature, NULL_TAG);
+        EXPECT_EQ(volume(), before);
+    }
 }
 
 TEST_F(Taper, BadInputGivesItsCodeAndLeavesTheBody) {
