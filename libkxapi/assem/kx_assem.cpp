@@ -141,7 +141,7 @@ void take_status(const PART_load_status_t& host, load_status* status) {
     status->statuses = host.statuses;
 }
 
-bool is_part(tag t) { return host::objects::is_alive(t) && OM_ask_class(t) == OM_CLASS_PART; }
+using kx::assem::is_part;
 
 // The work part and work occurrence checks raise these; the frame
 // acknowledges them so that the host does not report them again.

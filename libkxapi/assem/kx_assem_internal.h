@@ -28,6 +28,10 @@ bool part_is_descendant(tag ancestor, tag part);
 // finite or its magnitude is below 1e-10.
 int normalise_transform(double transform[16]);
 
+// Whether the tag names a live part (not an occurrence or any other
+// object).
+bool is_part(tag t);
+
 }  // namespace kx::assem
 
 #endif

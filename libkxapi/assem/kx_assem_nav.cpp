@@ -38,12 +38,14 @@ int normalise_transform(double transform[16]) {
     return 0;
 }
 
+bool is_part(tag t) { return t != NULL_TAG && host::objects::is_alive(t) && OM_ask_class(t) == OM_CLASS_PART; }
+
 }  // namespace kx::assem
 
 namespace {
 
 bool alive(tag t) { return t != NULL_TAG && host::objects::is_alive(t); }
-bool is_part(tag t) { return alive(t) && OM_ask_class(t) == OM_CLASS_PART; }
+using kx::assem::is_part;
 bool is_occurrence(tag t) { return alive(t) && OCC_is_occurrence(t); }
 bool is_part_occ(tag t) { return alive(t) && OCC_is_part_occurrence(t); }
 bool is_instance(tag t) { return alive(t) && OCC_ask_parent_of_instance(t) != 0; }

@@ -17,6 +17,7 @@
 #include "host/platform/support/support.h"
 #include "host/store/entities/entity_store.h"
 #include "kx_codes.h"
+#include "libkxapi/assem/kx_assem_internal.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
@@ -159,7 +160,7 @@ namespace {
 // Under the frame: the part must be a live part (1415011, as a null one
 // is), and no zone of the part may have a name the automatic zones take.
 int part_and_names(tag part, const int counts[3], const char* prefix) {
-    if (!host::objects::is_alive(part) || OM_ask_class(part) != OM_CLASS_PART) return KX_FLTR_ERR_NO_PART;
+    if (!kx::assem::is_part(part)) return KX_FLTR_ERR_NO_PART;
     return ZONE_ask_auto_name_clash(part, counts, prefix) ? int(KX_FLTR_ERR_NAME_CLASH) : 0;
 }
 }  // namespace
