@@ -158,7 +158,10 @@ KXAPI int KX_DIE_ask_binder_wrap(tag feature, binder_wrap_data* data) {
                              out.name = kx::dup_string(r->name);
                              out.first_value = r->first_value;
                              out.second_value = r->second_value;
-                             out.flag = r->flag;
+                             // The flag is not read back: a read always
+                             // answers 0, and an edit takes the flag it is
+                             // given.
+                             out.flag = 0;
                              if (r->sheet != NULL_TAG) {
                                  out.input_type = 4;
                              } else if (r->object_count != 0) {

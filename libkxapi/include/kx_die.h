@@ -16,7 +16,9 @@
  *
  * The name holds up to 255 characters. A read (KX_DIE_ask_binder_wrap)
  * gives the caller a new name, a new object array (type 2) or new string
- * arrays (type 3), and the flag; KX_DIE_free_binder_wrap frees them.
+ * arrays (type 3); KX_DIE_free_binder_wrap frees them. The wrap keeps its
+ * flag, but a read always answers flag 0: set the flag again before an
+ * edit with a record that was read, or the normal follows flag 0.
  *
  * Creation and editing set an undo mark and roll the model back to it on
  * any failure. Status codes: 1105000 not initialised; 1105012 no active

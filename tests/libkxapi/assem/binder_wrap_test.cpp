@@ -217,9 +217,10 @@ TEST_F(BinderWrapTest, AnUpdateFollowsTheChain) {
     EXPECT_EQ(DIE_BNDWRP_is_a_bndwrp_frec(feature), 1);
 }
 
-// The read record equals the given one, the flag included; an edit with
-// it keeps the wrap as it is (the normal stays reversed); an edit with
-// another extension changes the sheet.
+// The read record equals the given one but for the flag, which a read
+// always answers 0; an edit with the record as read applies that 0 (the
+// normal turns back), one with the flag set again keeps the wrap as it was,
+// and one with another extension changes the sheet.
 TEST_F(BinderWrapTest, TheReadRecordEqualsTheGivenOneAndAnEditKeepsIt) {
     std::vector<tag> lines = chain({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
     int per = 0, dir = 0;
@@ -235,13 +236,17 @@ TEST_F(BinderWrapTest, TheReadRecordEqualsTheGivenOneAndAnEditKeepsIt) {
     EXPECT_NE(r.name, d.name);
     EXPECT_EQ(r.first_value, 10);
     EXPECT_EQ(r.second_value, 0.25);
-    EXPECT_EQ(r.flag, 1);
+    EXPECT_EQ(r.flag, 0) << "a read does not answer the stored flag";
     ASSERT_EQ(r.input.chain.count, 1);
     ASSERT_EQ(r.input.chain.per_string[0], 4);
     EXPECT_EQ(r.input.chain.dir[0], 1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r.input.chain.objects[i], lines[static_cast<std::size_t>(i)]);
+    EXPECT_NEAR(normal_of(sheet_of(feature))[2], -1, 1e-9) << "the read leaves the wrap's flag as it was";
     ASSERT_EQ(KX_DIE_edit_binder_wrap(feature, &r), 0);
-    EXPECT_NEAR(normal_of(sheet_of(feature))[2], -1, 1e-9) << "the flag kept through the round trip";
+    EXPECT_NEAR(normal_of(sheet_of(feature))[2], 1, 1e-9) << "an edit applies the flag it is given";
+    r.flag = 1;
+    ASSERT_EQ(KX_DIE_edit_binder_wrap(feature, &r), 0);
+    EXPECT_NEAR(normal_of(sheet_of(feature))[2], -1, 1e-9);
     EXPECT_NEAR(area_of(sheet_of(feature)), 8400, 8.4e-3);
     r.first_value = 5;
     ASSERT_EQ(KX_DIE_edit_binder_wrap(feature, &r), 0);
@@ -408,7 +413,8 @@ TEST_F(BinderWrapTest, SaveReopenAndUndoKeepTheWrap) {
     binder_wrap_data r{};
     ASSERT_EQ(KX_DIE_ask_binder_wrap(wraps[0], &r), 0);
     EXPECT_EQ(std::string(r.name), "SAVED");
-    EXPECT_EQ(r.flag, 1);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_NEAR(normal_of(sheet_of(wraps[0]))[2], -1, 1e-9) << "the flag is saved with the wrap";
     EXPECT_EQ(r.first_value, 10);
     ASSERT_EQ(r.input_type, 3);
     EXPECT_EQ(r.input.chain.per_string[0], 4);

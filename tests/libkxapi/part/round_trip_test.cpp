@@ -6419,7 +6419,19 @@ void add_die_design(std::vector<Kind>& k) {
                      }
                      KX_DIE_free_binder_wrap(&d);
                      const host::feature::Record* r = host::feature::find(t);
-                     if (r && !r->results.empty()) o("area", area_of(r->results[0]));
+                     if (r && !r->results.empty()) {
+                         o("area", area_of(r->results[0]));
+                         // A read answers flag 0: the flag shows in the
+                         // sheet's normal, which it reverses.
+                         const std::vector<int> faces =
+                             host::kernel::faces_of(host::kernel::entity_of(r->results[0]));
+                         if (faces.size() == 1) {
+                             int type = 0, sense = 0;
+                             double point[3], direction[3], radius = 0, radius2 = 0;
+                             ZQ_FACE_ask_data(faces[0], &type, point, direction, &radius, &radius2, &sense);
+                             o("normal z", direction[2] * sense);
+                         }
+                     }
                  },
                  nullptr,
                  {},
