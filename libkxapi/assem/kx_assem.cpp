@@ -152,11 +152,14 @@ bool acknowledged_work_code(int code) {
 
 int substitute(tag* component, const char* file, const char* new_name, const char* refset_name, int option,
                bool alternate, load_status* status) {
+    // The load report is cleared before anything, the session check
+    // included: a refused call hands back no entries.
     return kx::frame(
-        [&] {
+        kx::standard, kx::before_check([&] {
             clear_status(status);
-            return kx::check({{component != nullptr && *component != NULL_TAG, 1}});
-        },
+            return 0;
+        }),
+        [&] { return kx::check({{component != nullptr && *component != NULL_TAG, 1}}); },
         edited([&] {
             const std::string set = refset_for_host(refset_name, 0);
             return kx::with_decoded_name(file, [&](const char* decoded) {
@@ -409,9 +412,9 @@ KXAPI int KX_ASSEM_set_work_occurrence(tag part_occurrence) {
 
 KXAPI logical KX_ASSEM_part_is_descendant(tag ancestor, tag part) {
     logical out = 0;
-    // Without a session, or for a tag that names no part, nothing descends:
-    // the host would raise with no frame of ours to take it.
-    if (!kx::session_open()) return out;
+    // No session check: the host's tree answers as it stands. For a tag
+    // that names no part nothing descends: the host would raise with no
+    // frame of ours to take it.
     kx::guarded([&] {
         if (is_part(ancestor) && is_part(part)) out = ka::part_is_descendant(ancestor, part) ? 1 : 0;
     });

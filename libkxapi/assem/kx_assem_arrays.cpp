@@ -70,9 +70,10 @@ KXAPI int KX_ASSEM_create_mc_array(const KX_ASSEM_mc_array_data* data, tag* arra
 }
 
 KXAPI int KX_ASSEM_ask_mc_array_data(tag array, KX_ASSEM_mc_array_data* data, tag** instances) {
-    return kx::frame([&] { return kx::check({{data, 2}, {instances, 3}}); },
-                     [&] {
+    // The class of the array is checked before the outputs are looked at.
+    return kx::frame([&] {
                          if (const int st = check_array(array, ASSY_MC_ARRAY)) return st;
+                         if (const int st = kx::check({{data, 2}, {instances, 3}})) return st;
                          KX_ASSEM_mc_array_data d{};
                          unsigned int templ = 0, component = 0;
                          const int st = OCC_ask_data_of_mc_array(array, &d.array_word_1, &templ, &component,
@@ -113,9 +114,10 @@ KXAPI int KX_ASSEM_create_iset_array(const KX_ASSEM_iset_array_data* data, tag* 
 }
 
 KXAPI int KX_ASSEM_ask_iset_array_data(tag array, KX_ASSEM_iset_array_data* data, tag** instances) {
-    return kx::frame([&] { return kx::check({{data, 2}, {instances, 3}}); },
-                     [&] {
+    // The class of the array is checked before the outputs are looked at.
+    return kx::frame([&] {
                          if (const int st = check_array(array, ASSY_ISET_ARRAY)) return st;
+                         if (const int st = kx::check({{data, 2}, {instances, 3}})) return st;
                          KX_ASSEM_iset_array_data d{};
                          unsigned int templ = 0;
                          const int st =
@@ -136,15 +138,17 @@ KXAPI int KX_ASSEM_ask_type_of_array(tag array, int* type) {
     return kx::frame(
         [&] {
             kx::clear(type);
-            return kx::check({{type, 2}});
+            return 0;
         },
         [&] {
             if (const int st = check_array(array)) return st;
-            switch (OCC_ask_array_kind(array)) {
-                case ASSY_ISET_ARRAY: *type = 2; return 0;
-                case ASSY_MC_ARRAY: *type = 1; return 0;
-                default: *type = 0; return static_cast<int>(KX_ASSEM_ERR_ARRAY_KIND);
-            }
+            // An array of the other classes is refused before a missing
+            // output; only the two kinds have a type to write.
+            const int kind = OCC_ask_array_kind(array);
+            if (kind != ASSY_ISET_ARRAY && kind != ASSY_MC_ARRAY) return static_cast<int>(KX_ASSEM_ERR_ARRAY_KIND);
+            if (!type) return kx::param(2);
+            *type = kind == ASSY_ISET_ARRAY ? 2 : 1;
+            return 0;
         });
 }
 

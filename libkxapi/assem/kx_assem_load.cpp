@@ -200,10 +200,9 @@ KXAPI int KX_PART_open_component_as(tag component, const char* part_file, const 
         kx::standard, kx::on_error([&] { caught = true; }),
         [&] {
             if (!new_part) return static_cast<int>(KX_ERR_BAD_PARAM_4);
-            if (!status) return static_cast<int>(KX_ERR_BAD_PARAM_5);
             // Cleared before anything: a refusal hands back no entries.
             *new_part = NULL_TAG;
-            *status = load_status{0, 0, nullptr, nullptr};
+            if (status) *status = load_status{0, 0, nullptr, nullptr};
             return 0;
         },
         [&] {
@@ -231,6 +230,9 @@ KXAPI int KX_PART_open_component_as(tag component, const char* part_file, const 
                     if (code == 0 && std::strcmp(recorded.get() ? recorded.get() : "", carried.get() ? carried.get() : "") != 0)
                         return 2;
                 }
+                // The report is needed only by the load: the refusals above
+                // come first.
+                if (!status) return static_cast<int>(KX_ERR_BAD_PARAM_5);
                 PART_load_part_as(OCC_ask_prototype_of_occ(component), old_name.get(), new_name.get(),
                                   reinterpret_cast<PART_load_status_t*>(status));
                 if (status->failed == 0) {

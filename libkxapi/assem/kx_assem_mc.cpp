@@ -315,7 +315,14 @@ KXAPI int KX_ASSEM_check_mc_structure(KX_ASSEM_mc_data* mc_data, int* structure_
 KXAPI int KX_ASSEM_solve_mc(KX_ASSEM_mc_data* mc_data, int* solve_result, KX_ASSEM_mc_solve_data* solve_data,
                             double transform[16]) {
     return kx::guarded([&] {
-        if (const int st = kx::check({{mc_data, 1}, {solve_result, 2}, {solve_data, 3}, {transform, 4}})) return st;
+        if (const int st = kx::check({{mc_data, 1}, {solve_result, 2}})) return st;
+        // A suppressed condition is answered solved before the rest of the
+        // record or the other outputs are looked at.
+        if (mc_data->suppressed) {
+            *solve_result = 0;
+            return 0;
+        }
+        if (const int st = kx::check({{solve_data, 3}, {transform, 4}})) return st;
         if (!record_fits(mc_data)) return kx::param(1);
         return frame_solve(mc_data, solve_result, solve_data, transform);
     });

@@ -74,16 +74,20 @@ int host_list(tag** out, Ask ask) {
 // The process-wide position of the cycle over an old-style component.
 int g_cycle_index = 0;
 
+bool is_old_component(tag t) { return alive(t) && entity_type(t) == HOST_TYPE_COMPONENT; }
+
+// The number of objects of a component: 1105004 for a tag that is neither
+// a part occurrence nor an old-style component, before the count is
+// looked at; 1105005 for a null count.
 int count_objs(tag component, int* count) {
-    if (is_part_occ(component)) {
+    const bool occ = is_part_occ(component);
+    if (!occ && !is_old_component(component)) return KX_ERR_BAD_PARAM_1;
+    if (!count) return KX_ERR_BAD_PARAM_2;
+    if (occ)
         *count = OCC_count_ents_in_part_occ(component);
-        return 0;
-    }
-    if (alive(component) && entity_type(component) == HOST_TYPE_COMPONENT) {
+    else
         es6310_(&component, count);
-        return 0;
-    }
-    return KX_ERR_BAD_PARAM_1;
+    return 0;
 }
 
 }  // namespace
@@ -243,18 +247,19 @@ KXAPI tag KX_ASSEM_ask_inst_of_part_occ(tag part_occ) {
 KXAPI tag KX_ASSEM_ask_part_occ_of_inst(tag parent_part_occ, tag instance) {
     tag answer = NULL_TAG;
     kx::frame(kx::no_check, [&] {
-        // The instance first: a call that fails leaves the tree as it was
-        // (the root occurrence is made only for an instance to look up).
-        if (!is_instance(instance))
-            ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS, "instance is not an instance tag");
-        tag parent = parent_part_occ;
-        if (parent == NULL_TAG) {
-            const tag root = CONTEXT_ask_root_part();
-            parent = root != NULL_TAG ? PART_ask_occ_part_of_part(root) : NULL_TAG;
-        }
-        if (!is_part_occ(parent))
+        // The parent first, then the instance. A null parent stands for the
+        // root occurrence of the displayed part, which is made only once the
+        // instance has passed: a call that fails leaves the tree as it was.
+        const auto not_parent = [] {
             ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS,
                         "parent_part_occ is not a part occurrence");
+        };
+        const tag root = parent_part_occ == NULL_TAG ? CONTEXT_ask_root_part() : NULL_TAG;
+        if (parent_part_occ == NULL_TAG ? root == NULL_TAG : !is_part_occ(parent_part_occ)) not_parent();
+        if (!is_instance(instance))
+            ERROR_raise("kx_assem_nav", __LINE__, KX_MODL_ERR_CONSTRAINT_CLASS, "instance is not an instance tag");
+        const tag parent = parent_part_occ != NULL_TAG ? parent_part_occ : PART_ask_occ_part_of_part(root);
+        if (!is_part_occ(parent)) not_parent();
         unsigned int occ = 0;
         ASSY_ask_part_occ_inst(parent, instance, &occ);
         answer = occ;
@@ -305,11 +310,13 @@ KXAPI tag KX_ASSEM_cycle_ents_in_part_occ(tag part_occ, tag object) {
 
 KXAPI int KX_ASSEM_ask_transform_of_occ(tag occurrence, double transform[16]) {
     const int st = kx::frame(
-        kx::no_check, [&] { return kx::check({{transform, 2}}); },
+        kx::no_check,
         [&] {
             if (!alive(occurrence)) return 1;
             const bool lw = OCC_is_lw_occurrence(occurrence) != 0;
             if (!lw && !OCC_is_occurrence(occurrence)) return 1;
+            // Only an occurrence has a transform to write.
+            if (!transform) return static_cast<int>(KX_ERR_BAD_PARAM_2);
             const int host_st = !lw && OCC_is_part_occurrence(occurrence)
                                     ? OCC_ask_transform_of_part_occ(occurrence, transform)
                                     : OCC_ask_transform_of_occurrence(occurrence, transform);
@@ -325,19 +332,21 @@ KXAPI int KX_ASSEM_ask_parent_component(tag object, tag* component) {
             if (component) *component = NULL_TAG;
             return 0;
         }),
-        [&] { return kx::check({{component, 2}}); },
+        [] { return 0; },
         [&] {
-            if (is_occurrence(object)) {
+            // The object's kind first; the output is needed only for one
+            // that has a parent to answer.
+            const bool occ = is_occurrence(object);
+            if (!occ && !is_old_component(object)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!component) return static_cast<int>(KX_ERR_BAD_PARAM_2);
+            if (occ) {
                 *component = OCC_ask_part_occurrence(object);
                 return 0;
             }
-            if (alive(object) && entity_type(object) == HOST_TYPE_COMPONENT) {
-                int has = 0;
-                es6312_(&object, &has);
-                if (has) es6313_(&object, component);
-                return 0;
-            }
-            return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            int has = 0;
+            es6312_(&object, &has);
+            if (has) es6313_(&object, component);
+            return 0;
         });
 }
 
@@ -347,18 +356,20 @@ KXAPI int KX_ASSEM_count_objs_in_comp(tag component, int* count) {
             if (count) *count = 0;
             return 0;
         }),
-        [&] { return kx::check({{count, 2}}); }, [&] { return count_objs(component, count); });
+        [] { return 0; }, [&] { return count_objs(component, count); });
 }
 
 KXAPI int KX_ASSEM_cycle_objs_in_comp(tag component, tag* object) {
-    return kx::frame([&] { return kx::check({{object, 2}}); },
-                     [&] {
-                         if (is_part_occ(component)) {
+    return kx::frame([&] {
+                         // The component's kind first; the object in hand
+                         // is read only for one that has objects.
+                         const bool occ = is_part_occ(component);
+                         if (!occ && !is_old_component(component)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+                         if (!object) return static_cast<int>(KX_ERR_BAD_PARAM_2);
+                         if (occ) {
                              *object = OCC_cycle_ents_in_part_occ(component, *object);
                              return 0;
                          }
-                         if (!alive(component) || entity_type(component) != HOST_TYPE_COMPONENT)
-                             return static_cast<int>(KX_ERR_BAD_PARAM_1);
                          if (*object == NULL_TAG) g_cycle_index = 1;
                          int count = 0;
                          if (const int st = count_objs(component, &count); st != 0) return st;

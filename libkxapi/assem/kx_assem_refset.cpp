@@ -163,17 +163,20 @@ KXAPI int KX_ASSEM_create_ref_set(const char* name, const double origin[3], cons
     return kx::frame(
         [&] {
             kx::clear(refset);
-            if (!name || !*name) return kx::param(2);
-            if (count < 0 || (count > 0 && !members)) return kx::param(4);
-            return kx::check({{origin, 2}, {orientation, 3}, {refset, 6}});
+            return kx::check({{name, 1}});
         },
         edited([&] {
             // The whole name goes to the host, which refuses one over 30
-            // characters before it makes anything.
+            // characters (or an empty one) before it makes anything.
             const std::string uc = upper(name);
             const tag work = CONTEXT_ask_work_part();
             if (OCC_find_ref_set_by_name(work, uc.c_str()) != NULL_TAG)
                 return static_cast<int>(KX_ASSEM_ERR_REF_SET_EXISTS);
+            // A set of that name is known to be new before the rest is
+            // looked at.
+            if (const int st = kx::check({{origin, 2}, {orientation, 3}, {count >= 0, 5},
+                                          {count == 0 || members != nullptr, 4}, {refset, 6}}))
+                return st;
             unsigned int matrix = NULL_TAG;
             v1099_(orientation, &matrix);
             ES_create_reference_set(work, uc.c_str(), matrix, origin, 0, refset);
@@ -342,15 +345,17 @@ KXAPI int KX_ASSEM_set_ref_set_by_cset(tag cset, const char* refset_name) {
 // ---- Component sets ----
 
 KXAPI int KX_ASSEM_create_cset(tag part, const char* name, tag* cset) {
-    return kx::frame(kx::standard, kx::before_check([&] {
+    // The session first, then the output is cleared; the part and the
+    // name are refused before a missing output.
+    return kx::frame([&] {
                          kx::clear(cset);
                          return 0;
-                     }),
-                     [&] { return kx::check({{cset, 3}}); },
+                     },
                      edited([&] {
                          if (part == NULL_TAG) refuse(__LINE__, kNullGiven, "KX_ASSEM_create_cset given NULL part");
                          if (!name || !*name)
                              refuse(__LINE__, KX_ERR_BAD_PARAM_2, "KX_ASSEM_create_cset given NULL name");
+                         if (!cset) return kx::param(3);
                          return CSET_create_component_set(part, name, cset);
                      }));
 }
@@ -394,14 +399,14 @@ KXAPI int KX_ASSEM_apply_to_cset_members(tag cset, int (*routine)(tag member, vo
 }
 
 KXAPI int KX_ASSEM_ask_all_comp_cset(tag part, tag* cset) {
-    return kx::frame(kx::standard, kx::before_check([&] {
+    return kx::frame([&] {
                          kx::clear(cset);
                          return 0;
-                     }),
-                     [&] { return kx::check({{cset, 2}}); },
+                     },
                      edited([&] {
                          if (part == NULL_TAG)
                              refuse(__LINE__, kNullGiven, "KX_ASSEM_ask_all_comp_cset given NULL component set");
+                         if (!cset) return kx::param(2);
                          *cset = CSET_establish_all_comps_set(part);
                          return 0;
                      }));
@@ -411,13 +416,14 @@ KXAPI int KX_ASSEM_is_member_of_cset(tag cset, tag component, logical* is_member
     return kx::frame(kx::no_check,
                      [&] {
                          kx::clear(is_member);
-                         return kx::check({{is_member, 3}});
+                         return 0;
                      },
                      [&] {
                          if (cset == NULL_TAG)
                              refuse(__LINE__, kNullGiven, "KX_ASSEM_is_member_of_cset given NULL component set");
                          if (component == NULL_TAG)
                              refuse(__LINE__, kNullGiven, "KX_ASSEM_is_member_of_cset given NULL component");
+                         if (!is_member) return kx::param(3);
                          *is_member = CSET_is_member_of_set(cset, component) ? 1 : 0;
                          return 0;
                      });
@@ -476,10 +482,11 @@ KXAPI int KX_ASSEM_ask_suppress_state(tag instance, logical* is_suppressed) {
     return kx::frame(kx::no_check,
                      [&] {
                          kx::clear(is_suppressed);
-                         return kx::check({{is_suppressed, 2}});
+                         return 0;
                      },
                      [&] {
                          if (int st = check_instance_tag(instance)) return st;
+                         if (!is_suppressed) return kx::param(2);
                          *is_suppressed = OCC_is_instance_suppressed(instance) ? 1 : 0;
                          return 0;
                      });
@@ -503,10 +510,11 @@ KXAPI int KX_ASSEM_ask_suppression_exp(tag instance, tag* expression) {
     return kx::frame(kx::no_check,
                      [&] {
                          kx::clear(expression);
-                         return kx::check({{expression, 2}});
+                         return 0;
                      },
                      [&] {
                          if (int st = check_instance_tag(instance)) return st;
+                         if (!expression) return kx::param(2);
                          *expression = OCC_ask_instance_supp_exp(instance);
                          return 0;
                      });

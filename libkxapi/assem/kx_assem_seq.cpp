@@ -80,12 +80,12 @@ int mark(tag sequence, tag part_occurrence, int ignored, int on) {
 }
 
 int is_marked(tag sequence, tag part_occurrence, int ignored, logical* answer) {
-    return kx::frame([&] { return kx::check({{answer, 3}}); },
-                     [&] {
-                         if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
-                         *answer = SEQ_sequence_is_marked(sequence, part_occurrence, ignored) ? 1 : 0;
-                         return 0;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+        if (int st = kx::check({{answer, 3}})) return st;
+        *answer = SEQ_sequence_is_marked(sequence, part_occurrence, ignored) ? 1 : 0;
+        return 0;
+    });
 }
 
 }  // namespace
@@ -127,10 +127,11 @@ KXAPI int KX_ASSEM_ask_unprocessed_partoccs(tag sequence, int* count, tag** part
     return kx::frame(
         [&] {
             kx::clear(count, part_occurrences);
-            return kx::check({{count, 2}, {part_occurrences, 3}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{count, 2}, {part_occurrences, 3}})) return st;
             SEQ_sequence_ask_unprocessed(sequence, count, part_occurrences);
             return 0;
         });
@@ -143,12 +144,13 @@ KXAPI int KX_ASSEM_create_step(tag sequence, tag part_occurrence, int step_type,
     return kx::frame(
         [&] {
             kx::clear(step);
-            return kx::check({{step, 10}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
             if (PART_ask_part_of_object(part_occurrence) != PART_ask_part_of_object(sequence))
                 return int{KX_SEQ_ERR_OTHER_PART};
+            if (int st = kx::check({{step, 10}})) return st;
             const int data[5] = {data_1, data_2, data_3, data_4, data_5};
             tag made = NULL_TAG;
             const int st = with_update([&] {
@@ -162,11 +164,11 @@ KXAPI int KX_ASSEM_create_step(tag sequence, tag part_occurrence, int step_type,
 }
 
 KXAPI int KX_ASSEM_ask_step_type(tag step, int* step_type) {
-    return kx::frame([&] { return kx::check({{step_type, 2}}); },
-                     [&] {
-                         if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
-                         return step_type_from_host(SEQ_step_ask_type(step), step_type) ? 0 : kUnknownStepType;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
+        if (int st = kx::check({{step_type, 2}})) return st;
+        return step_type_from_host(SEQ_step_ask_type(step), step_type) ? 0 : kUnknownStepType;
+    });
 }
 
 KXAPI int KX_ASSEM_set_time_of_step(tag step, double time) {
@@ -182,10 +184,11 @@ KXAPI int KX_ASSEM_ask_time_of_step(tag step, double* time) {
     return kx::frame(
         [&] {
             if (time) *time = 0.0;
-            return kx::check({{time, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
+            if (int st = kx::check({{time, 2}})) return st;
             *time = SEQ_step_ask_time(step);
             return 0;
         });
@@ -195,10 +198,11 @@ KXAPI int KX_ASSEM_ask_time_of_sequence(tag sequence, double* time) {
     return kx::frame(
         [&] {
             if (time) *time = 0.0;
-            return kx::check({{time, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{time, 2}})) return st;
             *time = SEQ_sequence_ask_time(sequence);
             return 0;
         });
@@ -217,10 +221,11 @@ KXAPI int KX_ASSEM_ask_cost_of_step(tag step, double* cost) {
     return kx::frame(
         [&] {
             if (cost) *cost = 0.0;
-            return kx::check({{cost, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
+            if (int st = kx::check({{cost, 2}})) return st;
             *cost = SEQ_step_ask_cost(step);
             return 0;
         });
@@ -230,10 +235,11 @@ KXAPI int KX_ASSEM_ask_cost_of_sequence(tag sequence, double* cost) {
     return kx::frame(
         [&] {
             if (cost) *cost = 0.0;
-            return kx::check({{cost, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{cost, 2}})) return st;
             *cost = SEQ_sequence_ask_cost(sequence);
             return 0;
         });
@@ -250,10 +256,11 @@ KXAPI int KX_ASSEM_ask_steps(tag sequence, int* count, tag** steps) {
         }),
         [&] {
             kx::clear(count, steps);
-            return kx::check({{count, 2}, {steps, 3}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{count, 2}, {steps, 3}})) return st;
             int n = 0;
             unsigned int* list = nullptr;
             SEQ_sequence_ask_steps(sequence, &n, &list);
@@ -287,10 +294,11 @@ KXAPI int KX_ASSEM_ask_step_number(tag step, int* number) {
     return kx::frame(
         [&] {
             kx::clear(number);
-            return kx::check({{number, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
+            if (int st = kx::check({{number, 2}})) return st;
             *number = SEQ_step_ask_number(step);
             return 0;
         });
@@ -320,47 +328,48 @@ KXAPI int KX_ASSEM_ask_sequence_name(tag sequence, char** name) {
     return kx::frame(
         [&] {
             kx::clear(name);
-            return kx::check({{name, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{name, 2}})) return st;
             *name = caller_copy(SEQ_sequence_ask_name(sequence));
             return 0;
         });
 }
 
 KXAPI int KX_ASSEM_set_sequence_name(tag sequence, const char* name) {
-    return kx::frame([&] { return kx::check({{name, 2}}); },
-                     [&] {
-                         if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
-                         if (std::strcmp(SEQ_sequence_ask_name(sequence), name) == 0) return 0;
-                         if (!SEQ_is_sequence_name_unique(PART_ask_part_of_object(sequence), name))
-                             return int{KX_SEQ_ERR_NAME_IN_USE};
-                         SEQ_sequence_set_name(sequence, name);
-                         return 0;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+        if (int st = kx::check({{name, 2}})) return st;
+        if (std::strcmp(SEQ_sequence_ask_name(sequence), name) == 0) return 0;
+        if (!SEQ_is_sequence_name_unique(PART_ask_part_of_object(sequence), name)) return int{KX_SEQ_ERR_NAME_IN_USE};
+        SEQ_sequence_set_name(sequence, name);
+        return 0;
+    });
 }
 
 KXAPI int KX_ASSEM_ask_sequence_description(tag sequence, char** description) {
     return kx::frame(
         [&] {
             kx::clear(description);
-            return kx::check({{description, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{description, 2}})) return st;
             *description = caller_copy(SEQ_sequence_ask_description(sequence));
             return 0;
         });
 }
 
 KXAPI int KX_ASSEM_set_sequence_description(tag sequence, const char* description) {
-    return kx::frame([&] { return kx::check({{description, 2}}); },
-                     [&] {
-                         if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
-                         SEQ_sequence_set_description(sequence, description);
-                         return 0;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+        if (int st = kx::check({{description, 2}})) return st;
+        SEQ_sequence_set_description(sequence, description);
+        return 0;
+    });
 }
 
 KXAPI int KX_ASSEM_set_step_increment(tag sequence, int increment) {
@@ -374,12 +383,12 @@ KXAPI int KX_ASSEM_set_step_increment(tag sequence, int increment) {
 }
 
 KXAPI int KX_ASSEM_ask_step_increment(tag sequence, int* increment) {
-    return kx::frame([&] { return kx::check({{increment, 2}}); },
-                     [&] {
-                         if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
-                         *increment = SEQ_sequence_ask_increment(sequence);
-                         return 0;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+        if (int st = kx::check({{increment, 2}})) return st;
+        *increment = SEQ_sequence_ask_increment(sequence);
+        return 0;
+    });
 }
 
 KXAPI int KX_ASSEM_preassemble_partocc(tag sequence, tag part_occurrence) {
@@ -398,38 +407,40 @@ KXAPI int KX_ASSEM_is_ignored(tag sequence, tag part_occurrence, logical* ignore
 }
 
 KXAPI int KX_ASSEM_ask_steps_of_part_occ(tag sequence, tag part_occurrence, int* count, tag** steps) {
-    return kx::frame(kx::standard, kx::before_check([&] {
-                         kx::clear(count, steps);
-                         return 0;
-                     }),
-                     [&] { return kx::check({{count, 3}, {steps, 4}}); },
-                     [&] {
-                         if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
-                         const unsigned char types[2] = {0, 1};
-                         int n = 0;
-                         unsigned int* raw = nullptr;
-                         SEQ_ask_steps_of_component(sequence, part_occurrence, 2, types, &n, &raw);
-                         // The host's list goes back on every way out, also
-                         // when the caller's array cannot be had.
-                         kx::held<unsigned int, free_host_list> list(raw);
-                         if (n > 0) {
-                             tag* out = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag)));
-                             std::copy(list.get(), list.get() + n, out);
-                             *steps = out;
-                         }
-                         list.reset();
-                         *count = n;
-                         return 0;
-                     });
+    return kx::frame(
+        kx::standard, kx::before_check([&] {
+            kx::clear(count, steps);
+            return 0;
+        }),
+        [] { return 0; },
+        [&] {
+            if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{count, 3}, {steps, 4}})) return st;
+            const unsigned char types[2] = {0, 1};
+            int n = 0;
+            unsigned int* raw = nullptr;
+            SEQ_ask_steps_of_component(sequence, part_occurrence, 2, types, &n, &raw);
+            // The host's list goes back on every way out, also
+            // when the caller's array cannot be had.
+            kx::held<unsigned int, free_host_list> list(raw);
+            if (n > 0) {
+                tag* out = static_cast<tag*>(SM_alloc(static_cast<std::size_t>(n) * sizeof(tag)));
+                std::copy(list.get(), list.get() + n, out);
+                *steps = out;
+            }
+            list.reset();
+            *count = n;
+            return 0;
+        });
 }
 
 KXAPI int KX_ASSEM_ask_part_occurrence_of_step(tag step, tag* part_occurrence, tag explosion) {
-    return kx::frame([&] { return kx::check({{part_occurrence, 2}}); },
-                     [&] {
-                         if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
-                         *part_occurrence = SEQ_step_ask_part_occ(step, explosion);
-                         return 0;
-                     });
+    return kx::frame([&] {
+        if (!is_assembly_step(step)) return int{KX_SEQ_ERR_NOT_A_STEP};
+        if (int st = kx::check({{part_occurrence, 2}})) return st;
+        *part_occurrence = SEQ_step_ask_part_occ(step, explosion);
+        return 0;
+    });
 }
 
 KXAPI int KX_ASSEM_playback_sequence(tag sequence, int mode) {
@@ -455,10 +466,11 @@ KXAPI int KX_ASSEM_ask_current_step(tag sequence, tag* step) {
     return kx::frame(
         [&] {
             kx::clear(step);
-            return kx::check({{step, 2}});
+            return 0;
         },
         [&] {
             if (!is_assembly_sequence(sequence)) return int{KX_SEQ_ERR_NOT_A_SEQUENCE};
+            if (int st = kx::check({{step, 2}})) return st;
             const int index = SEQ_sequence_ask_current_index(sequence);
             *step = index == -1 ? NULL_TAG : SEQ_sequence_ask_step_at(sequence, index);
             return 0;

@@ -338,48 +338,61 @@ KXAPI int KX_CLONE_terminate(void) {
 KXAPI int KX_CLONE_create_log_file(int operation_class, const char* assembly, const char* log_file,
                                    const clone_defaults* defaults) {
     // Without the names or the defaults record there is nothing to clone,
-    // log or set the operation up with: refused before an operation is made.
-    return kx::frame([&] { return kx::check({{assembly, 2}, {log_file, 3}, {defaults, 4}}); }, [&] {
-        if (int st = initialise(operation_class); st != 0) return st;
-        if (int st = set_def_action(defaults->default_action); st != 0) return st;
-        if (int st = set_def_naming(defaults->default_naming); st != 0) return st;
-        if (defaults->nm_copy) (void)set_def_nm_copy(defaults->nm_copy);
-        load_status status{};
-        const int added = add_assembly(assembly, &status);
-        free_load_status(status);
-        if (added != 0) return added;
-        if (int st = set_logfile(log_file); st != 0) return st;
-        clone_naming_failures failures{};
-        ASSY_clone_init_naming_failures(host_of(&failures));
-        const int st = perform(&failures);
-        free_failures(failures);
-        return st;
-    });
+    // log or set the operation up with: refused before an operation is made,
+    // but only after the refusal of the first step (an operation exists).
+    return kx::frame(
+        kx::arm_first,
+        [&] {
+            if (ASSY__clone_ask_clone_object() != 0) return kOperationExists;
+            return kx::check({{assembly, 2}, {log_file, 3}, {defaults, 4}});
+        },
+        [&] {
+            if (int st = initialise(operation_class); st != 0) return st;
+            if (int st = set_def_action(defaults->default_action); st != 0) return st;
+            if (int st = set_def_naming(defaults->default_naming); st != 0) return st;
+            if (defaults->nm_copy) (void)set_def_nm_copy(defaults->nm_copy);
+            load_status status{};
+            const int added = add_assembly(assembly, &status);
+            free_load_status(status);
+            if (added != 0) return added;
+            if (int st = set_logfile(log_file); st != 0) return st;
+            clone_naming_failures failures{};
+            ASSY_clone_init_naming_failures(host_of(&failures));
+            const int st = perform(&failures);
+            free_failures(failures);
+            return st;
+        });
 }
 
 KXAPI int KX_CLONE_execute_log_file(int operation_class, const char* log_file, clone_continue_flags flags) {
     // Without a log file there is nothing to run: refused before an
-    // operation is made.
-    return kx::frame([&] { return kx::check({{log_file, 2}}); }, [&] {
-        if (int st = initialise(operation_class); st != 0) return st;
-        clone_naming_failures failures{};
-        clone_log_file_failure log_failure{};
-        ASSY_clone_init_naming_failures(host_of(&failures));
-        ASSY_clone_init_log_f_failure(reinterpret_cast<ASSY_clone_log_failure_t*>(&log_failure));
-        load_status status{};
-        const int s = load_logfile(log_file, &failures, &log_failure, &status);
-        free_failures(failures);
-        free_load_status(status);
-        SM_free(log_failure.text);
-        SM_free(log_failure.message);
-        const bool go = s == 0 || ((s == ASSY_CLONE_ERR_LOAD_FAILURES || s == 641037) && flags.load_failures_ok) ||
-                        (s == ASSY_CLONE_ERR_MODIFIED && flags.modified_ok);
-        if (!go) return s;
-        ASSY_clone_init_naming_failures(host_of(&failures));
-        const int st = perform(&failures);
-        free_failures(failures);
-        return st;
-    });
+    // operation is made, after the refusal of the first step.
+    return kx::frame(
+        kx::arm_first,
+        [&] {
+            if (ASSY__clone_ask_clone_object() != 0) return kOperationExists;
+            return kx::check({{log_file, 2}});
+        },
+        [&] {
+            if (int st = initialise(operation_class); st != 0) return st;
+            clone_naming_failures failures{};
+            clone_log_file_failure log_failure{};
+            ASSY_clone_init_naming_failures(host_of(&failures));
+            ASSY_clone_init_log_f_failure(reinterpret_cast<ASSY_clone_log_failure_t*>(&log_failure));
+            load_status status{};
+            const int s = load_logfile(log_file, &failures, &log_failure, &status);
+            free_failures(failures);
+            free_load_status(status);
+            SM_free(log_failure.text);
+            SM_free(log_failure.message);
+            const bool go = s == 0 || ((s == ASSY_CLONE_ERR_LOAD_FAILURES || s == 641037) && flags.load_failures_ok) ||
+                            (s == ASSY_CLONE_ERR_MODIFIED && flags.modified_ok);
+            if (!go) return s;
+            ASSY_clone_init_naming_failures(host_of(&failures));
+            const int st = perform(&failures);
+            free_failures(failures);
+            return st;
+        });
 }
 
 }  // extern "C"

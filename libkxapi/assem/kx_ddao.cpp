@@ -196,12 +196,17 @@ KXAPI int KX_DDAO_edit(design_data_parms* parms, tag ddao) {
             if (!to_host(parms, *host.r)) return KX_DDAO_ERR_NOT_EDITED;
             if (!TAG_ask_pointer_of_tag(ddao)) return KX_DDAO_ERR_NOT_EDITED;
             const DDAO_record_t& h = *host.r;
-            // Values the object would refuse change nothing.
-            if (!DDAO_can_take(ddao, &h)) return KX_DDAO_ERR_NOT_EDITED;
             before.take(ddao);
             changing = true;
+            // A refused subject is answered first, with nothing changed.
             if (h.subject != 0 && h.subject != before.subject) {
                 if (!DDAO_take_subject(ddao, h.subject)) return KX_DDAO_ERR_SUBJECT_REFUSED;
+            }
+            // Values the object would refuse change nothing: a subject just
+            // taken goes back.
+            if (!DDAO_can_take(ddao, &h)) {
+                if (DDAO_ask_subject(ddao) != before.subject) DDAO_take_subject(ddao, before.subject);
+                return KX_DDAO_ERR_NOT_EDITED;
             }
             DDAO_set_value(ddao, h.value);
             DDAO_set_host_word(ddao, h.host_word);

@@ -115,11 +115,13 @@ KXAPI int KX_FAM_check_attribute_status(tag attribute) {
 }
 
 KXAPI int KX_FAM_ask_attribute_data(tag attribute, KX_FAM_attribute_data_p_t data) {
-    return kx::frame(kx::standard, init_first(data, FAM_init_attr_data), [&] { return kx::check({{data, 2}}); },
-                     [&] {
-                         if (!is_of_class(attribute, FAM_ATTR_CLASS_NAME)) return static_cast<int>(KX_FAM_ERR_NOT_ATTRIBUTE);
-                         return FAM_ask_convrtd_data_of_attr(attribute, host_of(data));
-                     });
+    return kx::frame(
+        kx::standard, init_first(data, FAM_init_attr_data), [] { return 0; },
+        [&] {
+            if (!is_of_class(attribute, FAM_ATTR_CLASS_NAME)) return static_cast<int>(KX_FAM_ERR_NOT_ATTRIBUTE);
+            if (int st = kx::check({{data, 2}})) return st;
+            return FAM_ask_convrtd_data_of_attr(attribute, host_of(data));
+        });
 }
 
 KXAPI int KX_FAM_free_attribute_data(KX_FAM_attribute_data_p_t data) { return free_record(data, FAM_free_attr_data); }
@@ -152,11 +154,13 @@ KXAPI int KX_FAM_check_family_status(tag family) {
 }
 
 KXAPI int KX_FAM_ask_family_data(tag family, KX_FAM_family_data_p_t data) {
-    return kx::frame(kx::standard, init_first(data, FAM_init_family_data), [&] { return kx::check({{data, 2}}); },
-                     [&] {
-                         if (!is_of_class(family, FAM_FAMILY_CLASS_NAME)) return static_cast<int>(KX_FAM_ERR_NOT_FAMILY);
-                         return FAM_ask_data_of_family(family, host_of(data));
-                     });
+    return kx::frame(
+        kx::standard, init_first(data, FAM_init_family_data), [] { return 0; },
+        [&] {
+            if (!is_of_class(family, FAM_FAMILY_CLASS_NAME)) return static_cast<int>(KX_FAM_ERR_NOT_FAMILY);
+            if (int st = kx::check({{data, 2}})) return st;
+            return FAM_ask_data_of_family(family, host_of(data));
+        });
 }
 
 KXAPI int KX_FAM_free_family_data(KX_FAM_family_data_p_t data) { return free_record(data, FAM_free_family_data); }
@@ -217,18 +221,19 @@ KXAPI int KX_FAM_create_instance(tag family, int member, tag* instance) {
 }
 
 KXAPI int KX_FAM_ask_instance_data(tag instance, tag* family, int* member) {
-    return kx::frame(kx::standard, kx::before_check([&] {
-                         if (family) *family = NULL_TAG;
-                         if (member) *member = -1;
-                         return 0;
-                     }),
-                     [&] { return kx::check({{family, 2}, {member, 3}}); },
-                     [&] {
-                         if (!is_of_class(instance, FAM_INSTANCE_CLASS_NAME))
-                             return static_cast<int>(KX_FAM_ERR_NOT_INSTANCE);
-                         FAM_ask_data_of_instance(instance, family, member);
-                         return 0;
-                     });
+    return kx::frame(
+        kx::standard, kx::before_check([&] {
+            if (family) *family = NULL_TAG;
+            if (member) *member = -1;
+            return 0;
+        }),
+        [] { return 0; },
+        [&] {
+            if (!is_of_class(instance, FAM_INSTANCE_CLASS_NAME)) return static_cast<int>(KX_FAM_ERR_NOT_INSTANCE);
+            if (int st = kx::check({{family, 2}, {member, 3}})) return st;
+            FAM_ask_data_of_instance(instance, family, member);
+            return 0;
+        });
 }
 
 KXAPI int KX_FAM_delete_instance(tag instance) {

@@ -175,12 +175,13 @@ KXAPI int KX_FLTR_auto_create_box_zones(tag part, const char* prefix, const int 
         [&] {
             if (zones) *zones = nullptr;
             if (part == NULL_TAG) return int(KX_FLTR_ERR_NO_PART);
-            if (const int st = kx::check({{prefix, 2}, {counts, 3}, {zones, 7}, {count, 8}})) return st;
-            *count = 0;
-            return 0;
+            return kx::check({{prefix, 2}, {counts, 3}});
         },
         [&] {
+            // The outputs are looked at only once the names are known free.
             if (int st = part_and_names(part, counts, prefix)) return st;
+            if (const int st = kx::check({{zones, 7}, {count, 8}})) return st;
+            *count = 0;
             double c1[3], c2[3];
             const bool given = !use_default;
             if (given) {
@@ -215,13 +216,15 @@ KXAPI int KX_FLTR_auto_create_plane_zones(tag part, const char* prefix, int coun
         [&] {
             if (part == NULL_TAG) return int(KX_FLTR_ERR_NO_PART);
             if (zones) *zones = nullptr;
-            if (const int st = kx::check({{prefix, 2}, {count >= 0, 3}, {zones, 7}, {made_count, 8}})) return st;
-            *made_count = 0;
-            return 0;
+            return kx::check({{prefix, 2}});
         },
         [&] {
+            // The count and the outputs are looked at only once the names
+            // are known free.
             const int counts[3] = {1, 1, count};
             if (int st = part_and_names(part, counts, prefix)) return st;
+            if (const int st = kx::check({{count >= 0, 3}, {zones, 7}, {made_count, 8}})) return st;
+            *made_count = 0;
             double p[3], step[3] = {0.0, 0.0, 0.0};
             const bool given = !use_default;
             if (given) {

@@ -102,8 +102,6 @@ extern "C" {
 // ---- session ----
 
 KXAPI int KX_JQMGR_initialize(int argc, char** argv) {
-    // The host reads argc strings from argv.
-    if (int st = kx::check({{argc >= 0, 1}, {argc == 0 || argv != nullptr, 2}})) return st;
     return kx::guarded([&] {
         SM_init_module();
         set_variable_empty("JQII_REPLACE_INIT_APPLICATION");
@@ -111,6 +109,10 @@ KXAPI int KX_JQMGR_initialize(int argc, char** argv) {
         const int status = KX_initialize();
         if (status != 0) return status;
         if (runs_inside_host()) return 0;
+        // Only the manager's start reads the arguments: the host reads argc
+        // strings from argv. Refused like a failed start, with the
+        // interface's nesting counted.
+        if (int st = kx::check({{argc >= 0, 1}, {argc == 0 || argv != nullptr, 2}})) return st;
         ARG_init_module(argc, argv);
         JQMGR__set_required();
         JQMGR__set_interactive_status(0);

@@ -9,13 +9,13 @@
 namespace kx {
 
 // Writes the type of `feature` (`type_of` gives 0 for an object of another
-// family) to `type`: parameter 2 without a place to write it, parameter 1
-// for an object of another family.
+// family) to `type`: parameter 1 for an object of another family, then
+// parameter 2 without a place to write it.
 template <class TypeOf>
 int ask_feature_type(tag feature, int* type, TypeOf&& type_of) {
-    if (!type) return param(2);
     const int kind = type_of(feature);
     if (kind == 0) return param(1);
+    if (!type) return param(2);
     *type = kind;
     return 0;
 }

@@ -158,8 +158,6 @@ KXAPI int KX_DRAW_create_drawing(const char* name, const drawing_info_record* in
             kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot create drawing while work in member view.");
         if (!name || !*name) kd::fail(KX_DRAW_ERR_DRAWING_NAME_INVALID, "Drawing name is not given.");
         kx::clear(drawing);
-        if (!info) return kx::param(2);
-        if (!drawing) return kx::param(3);
         check_name_length(name, "Drawing name is not given.");
         const int lookup = kd::lookup_status(name, KX_VIEW_CONTEXT_DRAWINGS, nullptr);
         if (lookup != kNameFree) {
@@ -169,6 +167,10 @@ KXAPI int KX_DRAW_create_drawing(const char* name, const drawing_info_record* in
         }
         if (kd::lookup_status(name, KX_VIEW_CONTEXT_VIEWS, nullptr) == kx::view::kFound)
             kd::fail(KX_DRAW_ERR_VIEW_ALREADY_EXISTS_NAME, "A view already exists with that name.");
+        // The record and the output are first needed here: the name's
+        // refusals come before them.
+        if (!info) return kx::param(2);
+        if (!drawing) return kx::param(3);
         if (info->units != 1 && info->units != 2)
             kd::fail(KX_DRAW_ERR_INVALID_DRAWING_UNITS_USE, "Invalid units, use Metric or English.");
         if (info->projection_angle != 1 && info->projection_angle != 2)
@@ -240,8 +242,6 @@ KXAPI int KX_DRAW_delete_drawing(tag drawing) {
 KXAPI int KX_DRAW_rename_drawing(tag drawing, const char* new_name) {
     return kx::frame([&] {
         const tag d = drawing_or_current(drawing, "There is no current drawing");
-        if (!kd::is_type(d, HOST_TYPE_DRAWING))
-            kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input drawing tag is not a drawing.");
         check_name_length(new_name, "New drawing name is not given.");
         const int lookup = kd::lookup_status(new_name, KX_VIEW_CONTEXT_DRAWINGS, nullptr);
         if (lookup == kNameRefused) kd::fail(KX_DRAW_ERR_DRAWING_NAME_INVALID, "New drawing name is invalid.");
@@ -249,6 +249,9 @@ KXAPI int KX_DRAW_rename_drawing(tag drawing, const char* new_name) {
             kd::fail(KX_DRAW_ERR_DRAWING_ALREADY_EXISTS_NAME, "A drawing already exists with that name.");
         if (kd::lookup_status(new_name, KX_VIEW_CONTEXT_VIEWS, nullptr) == kx::view::kFound)
             kd::fail(KX_DRAW_ERR_VIEW_ALREADY_EXISTS_NAME, "A view already exists with that name.");
+        // Only a drawing is renamed (and its sheet view with it).
+        if (!kd::is_type(d, HOST_TYPE_DRAWING))
+            kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input drawing tag is not a drawing.");
         return kx::edit_with_tail([&] {
             int result = 0;
             ES_add_entity_name(d, new_name, static_cast<int>(std::strlen(new_name)), &result);
@@ -288,12 +291,13 @@ int ask_views(tag drawing, int* count, tag** views) {
     return kx::frame(
         [&] {
             kx::clear(count, views);
-            return kx::check({{count, 2}});
+            return 0;
         },
         [&] {
             const tag d = drawing_or_current(drawing, "No drawing was input and there is no current drawing");
             if (!kd::is_type(d, HOST_TYPE_DRAWING))
                 kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
+            if (!count) return kx::param(2);
             const std::vector<tag> all = member_views(d);
             *count = static_cast<int>(all.size());
             if (views) *views = copy_tags(all);
@@ -310,17 +314,18 @@ KXAPI int KX_DRAW_ask_drawing_of_view(tag view, tag* drawing) {
     return kx::frame(
         [&] {
             kx::clear(drawing);
-            return kx::check({{drawing, 2}});
+            return 0;
         },
         [&] {
             if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_VIEW_DOES_NOT_EXIST, "No view tag was input.");
-            if (!kd::is_type(view, HOST_TYPE_VIEW))
-                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "Input tag is not a view.");
-            const bool member = VIEW_is_drafting_member(view) != 0;
+            // An object that is no view is neither a member view nor a
+            // sheet: the same refusal, without asking the view service.
+            const bool member = kd::is_type(view, HOST_TYPE_VIEW) && VIEW_is_drafting_member(view) != 0;
             int type = 0;
-            if (!member) VIEW_ask_type(view, &type);
+            if (!member && kd::is_type(view, HOST_TYPE_VIEW)) VIEW_ask_type(view, &type);
             if (!member && type != HOST_VIEW_TYPE_SHEET)
                 kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view or drawing sheet");
+            if (!drawing) return kx::param(2);
             *drawing = member ? DMV_ask_drawing_of_view(view) : DWG_ask_drawing_of_view(view);
             return 0;
         });
@@ -376,11 +381,12 @@ KXAPI int KX_DRAW_ask_drawing_ref_pt(tag view, double point[2]) {
     return kx::frame(
         [&] {
             if (point) point[0] = point[1] = 0;
-            return kx::check({{point, 2}});
+            return 0;
         },
         [&] {
             const tag v = view_or_work(view);
             if (!is_member_view(v)) kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View must be a member view.");
+            if (!point) return kx::param(2);
             DMV_ask_drawing_reference_pt(v, point);
             return 0;
         });
@@ -388,9 +394,6 @@ KXAPI int KX_DRAW_ask_drawing_ref_pt(tag view, double point[2]) {
 
 KXAPI int KX_DRAW_set_drawing_ref_pt(tag drawing, tag view, const double point[2]) {
     return kx::frame(
-        [&] {
-            return kx::check({{point, 3}});
-        },
         [&] {
             const tag d = drawing != NULL_TAG ? drawing : kd::current_drawing();
             const tag v = view_or_work(view);
@@ -405,6 +408,7 @@ KXAPI int KX_DRAW_set_drawing_ref_pt(tag drawing, tag view, const double point[2
                 kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot set drawing reference pt while work in member view.");
             if (DMV_ask_drawing_of_view(v) != d)
                 kd::fail(KX_DRAW_ERR_VIEW_NOT_LOCATED_DRAWING, "View is not located on the drawing.");
+            if (!point) return kx::param(3);
             if (!DWG_is_point_on_dwg(d, point))
                 kd::fail(KX_DRAW_ERR_VIEW_POSITION_NOT_LOCATED, "View position is not located on the drawing.");
             return kx::edit_with_tail([&] {
@@ -426,12 +430,13 @@ KXAPI int KX_DRAW_ask_view_borders(tag view, double borders[4]) {
     return kx::frame(
         [&] {
             if (borders) std::fill(borders, borders + 4, 0.0);
-            return kx::check({{borders, 2}});
+            return 0;
         },
         [&] {
             const tag v = view_or_work(view);
             if (!kd::is_type(v, HOST_TYPE_VIEW) || DMV_ask_drawing_of_view(v) == NULL_TAG)
                 kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "The view is not a member view.");
+            if (!borders) return kx::param(2);
             double clip[4] = {0, 0, 0, 0};
             VIEW_ask_xy_clip(v, clip);
             double low[3] = {clip[0], clip[2], 0}, high[3] = {clip[1], clip[3], 0};
@@ -446,12 +451,13 @@ KXAPI int KX_DRAW_ask_view_status(tag view, int* status) {
     return kx::frame(
         [&] {
             kx::clear(status);
-            return kx::check({{status, 2}});
+            return 0;
         },
         [&] {
             const tag v = view_or_work(view);
             if (!kd::is_type(v, HOST_TYPE_VIEW) || DMV_ask_drawing_of_view(v) == NULL_TAG)
                 kd::fail(KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW, "View is not a member view.");
+            if (!status) return kx::param(2);
             *status = VIEW_ask_member_view_state(v) + 1;
             return 0;
         });
@@ -496,10 +502,8 @@ KXAPI int KX_DRAW_set_view_status(tag view, int status) {
 KXAPI int KX_DRAW_ask_plotter_data(tag drawing, plot_data_record* data) {
     return kx::frame(
         [&] {
-            return kx::check({{data, 2}});
-        },
-        [&] {
             const tag d = drawing_or_current(drawing, "There is no current drawing.");
+            if (!data) return kx::param(2);
             if (!kd::is_type(d, HOST_TYPE_DRAWING))
                 kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
             DWG_plot_data_t host{};
@@ -523,18 +527,17 @@ KXAPI int KX_DRAW_ask_plotter_data(tag drawing, plot_data_record* data) {
 KXAPI int KX_DRAW_set_plotter_data(tag drawing, plot_data_record* data) {
     return kx::frame(
         [&] {
-            return kx::check({{data, 2}});
-        },
-        [&] {
             const tag d = drawing_or_current(drawing, "There is no current drawing.");
-            if (!kd::is_type(d, HOST_TYPE_DRAWING))
-                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
+            if (!data) return kx::param(2);
             if (data->plot_scale < 0 || !std::isfinite(data->plot_scale))
                 kd::fail(KX_DRAW_ERR_INVALID_PLOT_SCALE, "Plot scale must be greater than zero.");
             if (data->copies < 0)
                 kd::fail(KX_DRAW_ERR_INVALID_NUMBER_COPIES, "The number of copies must be greater than zero.");
             if (data->pen_option < 0 || data->pen_option > 2)
                 kd::fail(KX_DRAW_ERR_INVALID_PEN_OPTION, "Invalid pen assignment option.");
+            // The present data is read from a drawing only.
+            if (!kd::is_type(d, HOST_TYPE_DRAWING))
+                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
             const int pens = data->pen_option == 1 ? 3 : data->pen_option == 2 ? 15 : 0;
             for (int i = 0; i < pens; ++i)
                 if (data->pens[i] < 1 || data->pens[i] > 255)
@@ -568,11 +571,9 @@ KXAPI int KX_DRAW_set_plotter_data(tag drawing, plot_data_record* data) {
 KXAPI int KX_DRAW_ask_comp_section_in_view(tag component, tag section_view, int* property) {
     return kx::frame(
         [&] {
-            return kx::check({{property, 3}});
-        },
-        [&] {
             if (component == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Component tag must be input.");
             if (section_view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section view tag must be input.");
+            if (!property) return kx::param(3);
             if (VIEW_sxcomp_found(component, 1, section_view)) *property = KX_DRAW_SECTIONED;
             else if (VIEW_sxcomp_found(component, 0, section_view)) *property = KX_DRAW_NOT_SECTIONED;
             else *property = KX_DRAW_NOT_VIEW_SPECIFIED;
@@ -605,8 +606,9 @@ KXAPI int KX_DRAW_set_comp_section_in_view(tag component, tag section_view, int 
 }
 
 namespace {
-// The thread functions check the view before the frame: 1405045 for none,
-// 1405026 (returned) for a tag that is no view.
+// The thread functions check the view after the initialisation check and
+// before the error frame is armed: 1405045 for none, 1405026 (returned) for
+// a tag that is no view.
 int thread_view_check(tag view) {
     if (view == NULL_TAG) return KX_DRAW_ERR_INPUT_TAG_NULL;
     return kx::guarded(
@@ -616,8 +618,8 @@ int thread_view_check(tag view) {
 
 KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method) {
     return kx::frame(
-        kx::standard, kx::before_check([&] { return thread_view_check(view); }),
         [&] {
+            if (const int st = thread_view_check(view)) return st;
             return kx::check({{method, 2}});
         },
         [&] {
@@ -628,7 +630,7 @@ KXAPI int KX_DRAW_ask_view_thd_meth(tag view, int* method) {
 
 KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method) {
     return kx::frame(
-        kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; },
+        [&] { return thread_view_check(view); },
         [&] {
             VIEW_set_thread_method(view, method);
             return 0;
@@ -637,8 +639,8 @@ KXAPI int KX_DRAW_set_view_thd_meth(tag view, int method) {
 
 KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch) {
     return kx::frame(
-        kx::standard, kx::before_check([&] { return thread_view_check(view); }),
         [&] {
+            if (const int st = thread_view_check(view)) return st;
             return kx::check({{pitch, 2}});
         },
         [&] {
@@ -649,7 +651,7 @@ KXAPI int KX_DRAW_ask_view_thd_app_pitch(tag view, double* pitch) {
 
 KXAPI int KX_DRAW_set_view_thd_app_pitch(tag view, double pitch) {
     return kx::frame(
-        kx::standard, kx::before_check([&] { return thread_view_check(view); }), [] { return 0; },
+        [&] { return thread_view_check(view); },
         [&] {
             VIEW_set_thread_min_pitch(view, pitch);
             return 0;
@@ -660,10 +662,11 @@ KXAPI int KX_DRAW_ask_group_of_curve(tag curve, tag* group, int* type, int* subt
     return kx::frame(
         [&] {
             kx::clear(group, type, subtype);
-            return kx::check({{group, 2}, {type, 3}, {subtype, 4}});
+            return 0;
         },
         [&] {
             if (curve == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input curve tag is a null tag.");
+            if (const int bad = kx::check({{group, 2}, {type, 3}, {subtype, 4}})) return bad;
             unsigned int g = 0;
             CRVGRP_ask_group_of_curve(curve, &g, type, subtype);
             *group = g;

@@ -356,9 +356,9 @@ KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects) {
     };
     return kx::frame(kx::standard, kx::on_error(take_back), kx::detail::NoPrologue{}, [&] {
         common_view_checks(view);
-        if (!count || !objects) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_OBJECTS)
             raise(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "Boundary type is not Bound by Objects.");
+        if (!count || !objects) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         unsigned int* list = nullptr;
         int n = 0;
         VIEW_ask_included_objects(view, &n, &list);
@@ -373,10 +373,10 @@ KXAPI int KX_DRAW_ask_bound_by_objects(tag view, int* count, tag** objects) {
 KXAPI int KX_DRAW_ask_boundary_type(tag view, int* kind) {
     return kx::frame([&] {
         common_view_checks(view);
-        if (!kind) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Boundary type output is a null pointer.");
         const int host = DMV_ask_boundary_type(view);
         if (host < DMV_BOUNDARY_CHAIN || host > DMV_BOUNDARY_OBJECTS)
             raise(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "Unexpected boundary type defined on input view.");
+        if (!kind) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Boundary type output is a null pointer.");
         *kind = host + 1;
         return 0;
     });
@@ -393,17 +393,17 @@ KXAPI int KX_DRAW_free_boundary(int curve_count, KX_DRAW_boundary_curve* curves)
 }
 
 KXAPI int KX_DRAW_set_boundary_assoc(tag view, int* curve_count, KX_DRAW_boundary_curve** curves) {
-    if (curves) *curves = nullptr;
-    if (curve_count) *curve_count = 0;
     return kx::frame(kx::standard, kx::on_error([&] { Records::take_back(curve_count, curves); }), kx::detail::NoPrologue{}, [&] {
+        // The outputs are cleared once the session is known to be open.
+        kx::clear(curve_count, curves);
         common_view_checks(view);
-        if (!curve_count || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         if (DMV_ask_boundary_type(view) != DMV_BOUNDARY_CHAIN)
             raise_tag(KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID, "View tag #%d is not a break line/detail boundary type.",
                       view);
         const tag anchor = VIEW_ask_anchor_point(view);
         if (anchor != NULL_TAG && SO_is_so(anchor) == 0)
             raise(KX_DRAW_ERR_POINT_SMART_POINT, "Anchor point must be a smart point.");
+        if (!curve_count || !curves) raise(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "An output is a null pointer.");
         VIEW_boundary_segment_t* segs = nullptr;
         int n = 0;
         double tol = 0;

@@ -148,8 +148,6 @@ extern "C" {
 KXAPI int KX_DRAW_create_breakout(tag view, breakout_data_record* data, tag* line) {
     if (line) *line = NULL_TAG;
     return kx::frame([&] {
-        if (!data) return kx::param(2);
-        if (!line) return kx::param(3);
         if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is null.");
         if (VIEW_ask_member_view_state(view) != 0)
             fail(KX_DRAW_ERR_VIEW_NOT_ACTIVE_VIEW, "Cannot create breakout if view is not active.");
@@ -159,6 +157,8 @@ KXAPI int KX_DRAW_create_breakout(tag view, breakout_data_record* data, tag* lin
             if (kind == 3 || kind == 5)
                 fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Cannot create breakout on revolved or unfolded section views.");
         }
+        if (!data) return kx::param(2);
+        if (!line) return kx::param(3);
         return make_and_place(view, *data, line, [&](tag made) { SX_add_breakout_to_view(made, view); });
     });
 }
@@ -198,11 +198,11 @@ KXAPI int KX_DRAW_ask_breakout_data(tag line, tag* view, breakout_data_record* d
 KXAPI int KX_DRAW_set_breakout_data(tag line, breakout_data_record* data, tag* new_line) {
     if (new_line) *new_line = NULL_TAG;
     return kx::frame([&] {
-        if (!data) return kx::param(2);
-        if (!new_line) return kx::param(3);
         check_breakout(line);
         const tag view = first_view(line);
         if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION, "Input tag is not a breakout section.");
+        if (!data) return kx::param(2);
+        if (!new_line) return kx::param(3);
         return make_and_place(view, *data, new_line, [&](tag made) {
             int flag = 1;
             const int type = record_type();

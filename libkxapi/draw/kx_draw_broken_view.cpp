@@ -117,11 +117,12 @@ KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_coun
             raise(KX_DRAW_ERR_POINT_SMART_POINT, "Anchor point of the break region must be a smart point.");
         if (curve_count <= 0 || !curves)
             raise(KX_DRAW_ERR_CURVES_DO_NOT_FORM, "There are no boundary curves in the break region.");
-        if (!region) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The region output is a null pointer.");
         for (int i = 0; i < curve_count; ++i)
             if (curves[i].curve == NULL_TAG || TAG_ask_pointer_of_tag(curves[i].curve) == nullptr ||
                 ES_VDG_is_dependent_in_view(curves[i].curve, view) == 0)
                 raise(KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT, "Break region curves must be view dependent.");
+        // Nowhere to put the region: refused once the curves have passed.
+        if (!region) raise(KX_DRAW_ERR_INPUT_TAG_NULL, "The region output is a null pointer.");
         std::vector<tag> tags;
         std::vector<unsigned char> first, second;
         for (int i = 0; i < curve_count; ++i) {

@@ -52,8 +52,6 @@ KXAPI int KX_DRAW_create_simplified_curve(tag master, tag view, logical option, 
         kx::no_check,
         [&] {
             kx::clear(count, curves);
-            if (!count) return kx::param(4);
-            if (!curves) return kx::param(5);
             return 0;
         },
         [&] {
@@ -62,6 +60,8 @@ KXAPI int KX_DRAW_create_simplified_curve(tag master, tag view, logical option, 
             tag in = view;
             if (check_master(master)) check_drawing_member_view(view);
             else in = ES_VDG_ask_first_view(master);
+            if (!count) return kx::param(4);
+            if (!curves) return kx::param(5);
             const unsigned int masters[1] = {master};
             const int result = CRVGRP_simplify_curves(in, option != 0 ? 1 : 0, 1, masters, count, curves);
             DSS_REGEN_regen_object(master);
@@ -76,15 +76,14 @@ KXAPI int KX_DRAW_ask_simplified_curve(tag master, tag* view, tag* group, logica
         kx::no_check,
         [&] {
             kx::clear(group, option, count, curves);
-            if (!view) return kx::param(2);
-            if (!group) return kx::param(3);
-            if (!option) return kx::param(4);
-            if (!count) return kx::param(5);
-            if (!curves) return kx::param(6);
             return 0;
         },
         [&] {
-            if (check_master(master) && *view != NULL_TAG) check_drawing_member_view(*view);
+            const bool solid_edge = check_master(master);
+            // The view argument is read in and written back.
+            if (!view) return kx::param(2);
+            if (solid_edge && *view != NULL_TAG) check_drawing_member_view(*view);
+            if (const int bad = kx::check({{group, 3}, {option, 4}, {count, 5}, {curves, 6}})) return bad;
             int held = 0;
             CRVGRP_simplified_ask_info(master, view, group, &held, count, curves);
             *option = held != 0 ? 1 : 0;

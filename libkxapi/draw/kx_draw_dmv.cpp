@@ -99,8 +99,9 @@ KXAPI int KX_DRAW_update_one_view(tag drawing, tag view) {
 KXAPI int KX_DRAW_is_object_out_of_date(tag object, unsigned char* out_of_date) {
     return kx::frame([&] {
         kx::clear(out_of_date);
-        if (!out_of_date) return kx::param(2);
         if (object == NULL_TAG) return kNullObject;
+        if (!kd::is_type(object, HOST_TYPE_VIEW) && !kd::is_type(object, HOST_TYPE_DRAWING)) return kNotViewOrDrawing;
+        if (!out_of_date) return kx::param(2);
         if (kd::is_type(object, HOST_TYPE_VIEW)) *out_of_date = DMV_is_view_out_of_date(object) != 0 ? 1 : 0;
         else if (kd::is_type(object, HOST_TYPE_DRAWING))
             *out_of_date = DWG_is_drawing_out_of_date(object) != 0 ? 1 : 0;
@@ -147,8 +148,8 @@ KXAPI int KX_DRAW_upd_out_of_date_views(tag drawing) {
 
 KXAPI int KX_DRAW_ask_view_display(tag view, view_display_record* d) {
     return kx::frame([&] {
-        if (!d) return kx::param(2);
         check_view(view);
+        if (!d) return kx::param(2);
         int keys[8] = {};
         for (int k = 0; k < 8; ++k) VWDISP_read(view, k, &keys[k]);
         d->hidden_line = keys[1];
@@ -184,8 +185,8 @@ KXAPI int KX_DRAW_ask_view_display(tag view, view_display_record* d) {
 
 KXAPI int KX_DRAW_set_view_display(tag view, const view_display_record* d) {
     return kx::frame([&] {
-        if (!d) return kx::param(2);
         check_view(view);
+        if (!d) return kx::param(2);
         // Every field is checked (not stopping at the first); a bad one
         // answers 1405046 and changes nothing.
         bool ok = true;
@@ -248,8 +249,8 @@ KXAPI int KX_DRAW_set_view_display(tag view, const view_display_record* d) {
 KXAPI int KX_DRAW_ask_auto_update(tag view, unsigned char* flag) {
     return kx::frame([&] {
         kx::clear(flag);
-        if (!flag) return kx::param(2);
         check_view(view);
+        if (!flag) return kx::param(2);
         int key = 0;
         VWDISP_read(view, 3, &key);
         *flag = key == 1 ? 1 : 0;
@@ -314,9 +315,9 @@ KXAPI int KX_DRAW_set_view_parm_scale(tag view, tag expression) {
 KXAPI int KX_DRAW_ask_view_parm_scale(tag view, tag* expression, double* scale) {
     return kx::frame([&] {
         kx::clear(expression, scale);
+        if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is a null tag.");
         if (!expression) return kx::param(2);
         if (!scale) return kx::param(3);
-        if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is a null tag.");
         *expression = DMV_ask_parm_scale_exp(view);
         *scale = VIEW_ask_drawing_scale(view);
         return *expression == NULL_TAG ? static_cast<int>(KX_DRAW_ERR_VIEW_SCALE_NOT_ASSOCIATIVE) : 0;
@@ -342,9 +343,9 @@ KXAPI int KX_DRAW_set_view_scale(tag view, double scale) {
 KXAPI int KX_DRAW_ask_view_scale(tag view, tag* expression, double* scale) {
     return kx::frame([&] {
         kx::clear(expression, scale);
+        if (!is_member(view)) kd::fail(KX_DRAW_ERR_VIEW_WRONG_TYPE, "View scale is invalid for this view type.");
         if (!expression) return kx::param(2);
         if (!scale) return kx::param(3);
-        if (!is_member(view)) kd::fail(KX_DRAW_ERR_VIEW_WRONG_TYPE, "View scale is invalid for this view type.");
         *expression = DMV_ask_parm_scale_exp(view);
         *scale = VIEW_ask_drawing_scale(view);
         return 0;
@@ -378,8 +379,8 @@ KXAPI int KX_DRAW_set_view_angle(tag view, double angle) {
 KXAPI int KX_DRAW_ask_view_angle(tag view, double* angle) {
     return kx::frame([&] {
         kx::clear(angle);
-        if (!angle) return kx::param(2);
         check_angle_view(view);
+        if (!angle) return kx::param(2);
         *angle = VIEW_ask_projection_angle(view);
         return 0;
     });
@@ -409,8 +410,8 @@ KXAPI int KX_DRAW_set_dmv_rotation_plane(tag view, tag plane, tag vector) {
 KXAPI int KX_DRAW_ask_dmv_rotation_plane(tag view, tag* plane) {
     return kx::frame([&] {
         kx::clear(plane);
-        if (!plane) return kx::param(2);
         check_plane_view(view);
+        if (!plane) return kx::param(2);
         *plane = VIEW_ask_defined_plane(view);
         return 0;
     });

@@ -39,12 +39,8 @@ bool finite_info(const drawing_info_record& info) {
 int set_info(tag drawing, const drawing_info_record* info, bool checked) {
     return kx::frame(
         [&] {
-            return kx::check({{info, 2}});
-        },
-        [&] {
             const tag d = drawing_or_current(drawing);
-            if (!kd::is_type(d, HOST_TYPE_DRAWING))
-                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Drawing tag parameter is not a drawing type.");
+            if (!info) return kx::param(2);
             if (!(info->drawing_scale > 0) || !std::isfinite(info->drawing_scale))
                 kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Drawing scale must be greater than zero.");
             if (info->units != 1 && info->units != 2)
@@ -52,8 +48,9 @@ int set_info(tag drawing, const drawing_info_record* info, bool checked) {
                          "Invalid units, use KX_PART_METRIC or KX_PART_ENGLISH.");
             if (info->projection_angle != 1 && info->projection_angle != 2)
                 kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Invalid projection angle value.");
-            if (!finite_info(*info))
-                kd::fail(KX_DRAW_ERR_INVALID_CUSTOM_DRAWING_SIZES, "Invalid height or width value.");
+            // The present parameters are read from a drawing only.
+            if (!kd::is_type(d, HOST_TYPE_DRAWING))
+                kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Drawing tag parameter is not a drawing type.");
             double size[2] = {0, 0}, scale[2] = {1, 1};
             int units = 0, projection = 0, count = 0;
             char text[DWG_TEXT_MAX] = {};
@@ -88,6 +85,10 @@ int set_info(tag drawing, const drawing_info_record* info, bool checked) {
                 size[0] = info->size.custom_size.height;
                 size[1] = info->size.custom_size.width;
             }
+            // A custom size that is no number fails as a size the drawing
+            // cannot take.
+            if (!finite_info(*info))
+                kd::fail(KX_DRAW_ERR_INVALID_CUSTOM_DRAWING_SIZES, "Invalid height or width value.");
             const int hu = kd::host_units(info->units);
             const int fits = checked ? DWG_check_modified_parms(d, size, scale, hu) : DWG_check_new_parms(size, scale);
             if (!fits) kd::fail(KX_DRAW_ERR_INVALID_CUSTOM_DRAWING_SIZES, "Invalid height or width value.");
@@ -108,12 +109,10 @@ int set_info(tag drawing, const drawing_info_record* info, bool checked) {
 KXAPI int KX_DRAW_ask_drawing_info(tag drawing, drawing_info_record* info) {
     return kx::frame(
         [&] {
-            return kx::check({{info, 2}});
-        },
-        [&] {
             const tag d = drawing_or_current(drawing);
             if (!kd::is_type(d, HOST_TYPE_DRAWING))
                 kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Drawing tag parameter is not a drawing type.");
+            if (!info) return kx::param(2);
             double size[2] = {0, 0}, scale[2] = {1, 1};
             int units = 0, projection = 0, count = 0;
             char text[DWG_TEXT_MAX] = {};

@@ -113,17 +113,19 @@ tag drawing_of_note(tag note) {
 extern "C" {
 
 KXAPI int KX_DRAW_ask_view_label_parms(tag label, view_label_parms_record* parms) {
-    return kx::frame([&] { return kx::check({{parms, 2}}); },
-                     [&] {
+    return kx::frame([&] {
                          DMV_label_parms_t host{};
                          char letter[KX_DRAW_LABEL_LETTER_ROOM] = {};
                          if (label == NULL_TAG) {
+                             // The record's label kind chooses the set.
+                             if (!parms) return kx::param(2);
                              const int kind = parms->label_kind;
                              if (kind < 1 || kind > 3) return static_cast<int>(KX_DRAW_ERR_INPUT_PARAMETER_INVALID);
                              DMV_view_label_ask_view_parms(kind, &host);
                              DMV_view_label_ask_next_view_letter(letter);
                          } else {
                              check_view_label(label);
+                             if (!parms) return kx::param(2);
                              if (!DMV_view_label_ask_label_parms(label, &host, letter))
                                  return static_cast<int>(KX_DRAW_ERR_INPUT_PARAMETER_INVALID);
                          }
@@ -156,10 +158,11 @@ KXAPI int KX_DRAW_ask_view_label(tag view, tag* label) {
     return kx::frame(
         [&] {
             kx::clear(label);
-            return kx::check({{label, 2}});
+            return 0;
         },
         [&] {
             check_member_view(view);
+            if (!label) return kx::param(2);
             *label = DMV_ask_view_label_of_view(view);
             return 0;
         });
@@ -169,11 +172,13 @@ KXAPI int KX_DRAW_create_view_label(tag view, const view_label_parms_record* par
     return kx::frame(
         [&] {
             kx::clear(label);
-            return kx::check({{parms, 2}, {label, 3}});
+            return 0;
         },
         [&] {
             check_member_view_on_current_drawing(view);
+            if (!parms) return kx::param(2);
             if (!check_label_parms(*parms)) return static_cast<int>(KX_DRAW_ERR_INPUT_PARAMETER_INVALID);
+            if (!label) return kx::param(3);
             DMV_label_parms_t host{};
             char letter[KX_DRAW_LABEL_LETTER_ROOM] = {};
             label_parms_to_host(*parms, host, letter);
@@ -219,10 +224,11 @@ KXAPI int KX_DRAW_ask_view_of_note(tag note, tag* view) {
     return kx::frame(
         [&] {
             kx::clear(view);
-            return kx::check({{view, 2}});
+            return 0;
         },
         [&] {
             check_note(note);
+            if (!view) return kx::param(2);
             *view = ANN_NOTE_ask_assoc_view(note);
             return 0;
         });
@@ -232,10 +238,11 @@ KXAPI int KX_DRAW_ask_view_notes(tag view, int* count, tag** notes) {
     return kx::frame(
         [&] {
             kx::clear(count, notes);
-            return kx::check({{count, 2}, {notes, 3}});
+            return 0;
         },
         [&] {
             check_member_view(view);
+            if (const int bad = kx::check({{count, 2}, {notes, 3}})) return bad;
             DMV_ask_view_notes(view, count, notes);
             return 0;
         });

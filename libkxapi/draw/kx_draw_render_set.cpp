@@ -98,7 +98,6 @@ KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_p
         if (!CONTEXT_ask_active_part_exists()) return static_cast<int>(KX_PART_ERR_NOT_LOADED);
         return kx::frame(kx::no_check, [&] {
             check_parms(parms);
-            need_out(render_set);
             const std::size_t n = name ? strnlen(name, kMaxName + 1) : 0;
             if (n < 1 || n > kMaxName)
                 fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
@@ -115,6 +114,8 @@ KXAPI int KX_DRAW_create_render_set(const char* name, const KX_DRAW_render_set_p
             if (found != NULL_TAG || state == 1)
                 fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER,
                      "A render set already has the given name, render set was not created.");
+            // Nowhere to put the new set: refused once the name has passed.
+            need_out(render_set);
             return kx::create_bracketed(0, render_set, [&] {
                 *render_set = RENDER_SET_create(RM_ask_current_part(), name);
                 if (*render_set != NULL_TAG) apply_parms(*render_set, parms);

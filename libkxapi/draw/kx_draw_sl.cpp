@@ -37,13 +37,13 @@ int silhouettes(tag object, tag view, int subtype, const char* null_text, const 
                 tag** curves, Ask&& ask) {
     return kx::frame([&] {
         kx::clear(count, curves);
-        if (!count) return kx::param(3);
-        if (!curves) return kx::param(4);
         if (object == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, null_text);
         if (view == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is a null tag.");
         if (!is_solid(object, subtype)) kd::fail(KX_DRAW_ERR_INPUT_PARAMETER_INVALID, wrong_text);
         if (!kd::is_type(view, HOST_TYPE_VIEW) || VIEW_is_drafting_member(view) == 0)
             kd::fail(KX_DRAW_ERR_INPUT_PARAMETER_INVALID, "View tag input is not a drafting member view.");
+        if (!count) return kx::param(3);
+        if (!curves) return kx::param(4);
         ask(count, curves);
         return 0;
     });
@@ -66,9 +66,9 @@ KXAPI int KX_DRAW_erase_sxview_objects(tag view, int count, const tag* objects) 
 KXAPI int KX_DRAW_ask_displayed_objects(tag view, int* count, tag** objects) {
     return kx::frame([&] {
         kx::clear(count, objects);
+        check_section_view(view);
         if (!count) return kx::param(2);
         if (!objects) return kx::param(3);
-        check_section_view(view);
         VIEW_ask_selected_objects(view, count, objects);
         return 0;
     });
@@ -77,10 +77,10 @@ KXAPI int KX_DRAW_ask_displayed_objects(tag view, int* count, tag** objects) {
 KXAPI int KX_DRAW_ask_face_of_sil(tag silhouette, tag* face) {
     return kx::frame([&] {
         kx::clear(face);
-        if (!face) return kx::param(2);
         if (silhouette == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input silhouette tag is a null tag.");
         if (SL_is_curve_a_sil(silhouette) == 0)
             kd::fail(KX_DRAW_ERR_INPUT_PARAMETER_INVALID, "Silhouette tag input is not a silhouette.");
+        if (!face) return kx::param(2);
         *face = SL_ask_face(silhouette);
         return 0;
     });

@@ -104,10 +104,12 @@ void check_angle(double angle) {
 // The caller's position as a point of the line's parent view.
 tag position_to_point(tag line, const assoc_position_record* p, bool test_parent) {
     if (!p) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segment position is null.");
-    if (!std::isfinite(p->dwg_pos[0]) || !std::isfinite(p->dwg_pos[1]))
-        fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
     kx::drf::check_assoc_position(*p);
     (void)kx::drf::check_assoc_modifier(1, 0, p->assoc_type, p->assoc_modifier, 0);
+    // A drawing position that is mapped into the view must be a number (the
+    // checks above refuse it already where they test it on the drawing).
+    if (kx::drf::maps_position(p->assoc_type) && (!std::isfinite(p->dwg_pos[0]) || !std::isfinite(p->dwg_pos[1])))
+        fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
     const tag parent = SX_ask_parent_view_of_sxline(line);
     unsigned int lies_in = 0;
     es0152_(&line, &lies_in);
@@ -130,8 +132,14 @@ int add_cut(tag line, tag point, double angle, SX_line_data_t& data, tag* segmen
     return 0;
 }
 
-int move_segment(tag segment, const assoc_position_record* position, const double* angle) {
+// With `from_record` the position and the angle come from the record (a
+// null record is refused after the segment's checks), else the position is
+// `position` and there is no angle.
+int move_segment(tag segment, const assoc_position_record* position, const sxseg_record* record, bool from_record) {
     check_segment(segment, "Input is not section line segment.");
+    if (from_record && !record) return kx::param(2);
+    const double* angle = from_record ? &record->angle : nullptr;
+    if (from_record) position = record->position;
     const tag line = es200s_(&segment);
     SX_line_data_t data{};
     SX_ask_line_data(line, &data);
@@ -162,7 +170,12 @@ void validate(const sxline_display_record& d, int value) {
     if (!(d.arrow_past_part >= kFloor))
         fail(KX_DRAW_ERR_INVALID_ARROW_DISTANCE_PAST, "Input arrow distance past part is invalid.");
     if (!(d.arrow_stub_length >= kFloor)) fail(KX_DRAW_ERR_INVALID_ARROW_STUB_LENGTH, "Input arrow stub length is invalid.");
-    // Values that pass the floor but are no number of any size.
+    if (d.arrow_head_type < 1 || d.arrow_head_type > 5) fail(KX_DRAW_ERR_INVALID_ARROW_HEAD_TYPE, "Input arrow head type is invalid.");
+    if (d.arrow_head_control < 1 || d.arrow_head_control > 3)
+        fail(KX_DRAW_ERR_INVALID_ARROW_HEAD_CONTROL, "Input arrow head control is invalid.");
+    if (value != 1 && value != 2) fail(KX_DRAW_ERR_INVALID_SECTION_LINE_DISPLAY, "Input sxline display value is invalid.");
+    // Values that pass the floor but are no number of any size (an
+    // infinity), refused last with the code of their field.
     if (!std::isfinite(d.arrow_size)) fail(KX_DRAW_ERR_INVALID_ARROW_SIZE, "Input arrow size is invalid.");
     if (!std::isfinite(d.arrow_length)) fail(KX_DRAW_ERR_INVALID_ARROW_TOTAL_LENGTH, "Input arrow total arrow length is invalid.");
     if (!std::isfinite(d.arrow_angle)) fail(KX_DRAW_ERR_INVALID_ARROW_INCLUDED_ANGLE, "Input arrow included angle is invalid.");
@@ -170,10 +183,6 @@ void validate(const sxline_display_record& d, int value) {
         fail(KX_DRAW_ERR_INVALID_ARROW_DISTANCE_PAST, "Input arrow distance past part is invalid.");
     if (!std::isfinite(d.arrow_stub_length))
         fail(KX_DRAW_ERR_INVALID_ARROW_STUB_LENGTH, "Input arrow stub length is invalid.");
-    if (d.arrow_head_type < 1 || d.arrow_head_type > 5) fail(KX_DRAW_ERR_INVALID_ARROW_HEAD_TYPE, "Input arrow head type is invalid.");
-    if (d.arrow_head_control < 1 || d.arrow_head_control > 3)
-        fail(KX_DRAW_ERR_INVALID_ARROW_HEAD_CONTROL, "Input arrow head control is invalid.");
-    if (value != 1 && value != 2) fail(KX_DRAW_ERR_INVALID_SECTION_LINE_DISPLAY, "Input sxline display value is invalid.");
 }
 
 void record_to_parms(const sxline_display_record& d, int value, SX_sxline_parms_t& p) {
@@ -215,13 +224,16 @@ template <class Accept>
 int kind_query(tag line, double* a2, double* a3, tag* a4, tag* a5, int* a6, int* a7, tag** a8, int** a9,
                bool count_first, Accept&& accept, const char* refusal) {
     return kx::frame([&]() -> int {
-        if (!a2 || !a3 || !a5 || !a6 || !a7 || !a8 || !a9) return kx::param(2);
         check_line(line, "Input tag is not a section line.");
         const int kind = line_kind(line);
         const int n = es202n_(&line);
-        if (count_first) *a7 = n;
+        if (count_first) {
+            if (!a7) return kx::param(7);
+            *a7 = n;
+        }
         if (!accept(kind, n)) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, refusal);
         if (!a4) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input parent view tag is a null tag.");
+        if (const int bad = kx::check({{a2, 2}, {a3, 3}, {a5, 5}, {a6, 6}, {a7, 7}, {a8, 8}, {a9, 9}})) return bad;
         return ask_line(line, a2, a3, a4, a5, a6, a7, a8, a9);
     });
 }
@@ -251,8 +263,8 @@ KXAPI int KX_DRAW_add_sxline_sxseg(tag line, int kind, int leg, const assoc_posi
 
 KXAPI int KX_DRAW_add_sxseg(tag line, const sxseg_record* segment, tag* new_segment) {
     return edit(kAddMark, new_segment, [&]() -> int {
-        if (!segment) return kx::param(2);
         check_line(line, "Input is not section line segment.");
+        if (!segment) return kx::param(2);
         const bool unfolded = line_kind(line) == 5;
         if (unfolded) check_angle(segment->angle);
         if (segment->kind != KX_DRAW_SXSEG_CUT)
@@ -283,14 +295,11 @@ KXAPI int KX_DRAW_delete_sxline_sxseg(tag segment) {
 }
 
 KXAPI int KX_DRAW_move_sxline_sxseg(tag segment, const assoc_position_record* position) {
-    return edit(kMoveMark, nullptr, [&] { return move_segment(segment, position, nullptr); });
+    return edit(kMoveMark, nullptr, [&] { return move_segment(segment, position, nullptr, false); });
 }
 
 KXAPI int KX_DRAW_move_sxseg(tag segment, const sxseg_record* record) {
-    return edit(kMoveMark, nullptr, [&]() -> int {
-        if (!record) return kx::param(2);
-        return move_segment(segment, record->position, &record->angle);
-    });
+    return edit(kMoveMark, nullptr, [&] { return move_segment(segment, nullptr, record, true); });
 }
 
 KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const assoc_position_record* position) {
@@ -312,10 +321,10 @@ KXAPI int KX_DRAW_move_sxline_rotpt(tag line, const assoc_position_record* posit
 
 KXAPI int KX_DRAW_redefine_sxline_hinge(tag line, const hinge_line_record* hinge, logical flip) {
     return edit(kHingeMark, nullptr, [&]() -> int {
-        if (!hinge) return kx::param(2);
         check_line(line, "Input is not a section line segment.");
         SX_line_data_t data{};
         SX_ask_line_data(line, &data);
+        if (!hinge) return kx::param(2);
         kx::drf::check_hinge_line(*hinge);
         const tag parent = SX_ask_parent_view_of_sxline(line);
         const tag first = ES_VDG_ask_first_view(line);
@@ -387,12 +396,12 @@ KXAPI int KX_DRAW_set_sxline_default_prfs(const sxline_display_record* display, 
 
 KXAPI int KX_DRAW_ask_sxline_display(tag line, sxline_display_record* display, int* value) {
     return kx::frame([&]() -> int {
-        if (!display) return kx::param(2);
-        if (!value) return kx::param(3);
         check_line(line, "Input tag is not a section line.");
         int type = 0, subtype = 0;
         RM_ask_entity_type_and_subtype(line, &type, &subtype);
         if (subtype == 6) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Input tag is a breakout section line.");
+        if (!display) return kx::param(2);
+        if (!value) return kx::param(3);
         SX_sxline_parms_t p{};
         SX_get_sxlparms(&line, &p);
         parms_to_record(p, *display, *value);
@@ -402,8 +411,8 @@ KXAPI int KX_DRAW_ask_sxline_display(tag line, sxline_display_record* display, i
 
 KXAPI int KX_DRAW_edit_sxline_display(tag line, const sxline_display_record* display, int value) {
     return edit(kDisplayMark, nullptr, [&]() -> int {
-        if (!display) return kx::param(2);
         check_line(line, "Input tag is not a section line.");
+        if (!display) return kx::param(2);
         validate(*display, value);
         const int current = SX_line_ask_display_type(line);
         SX_line_data_t data{};
@@ -441,8 +450,8 @@ KXAPI int KX_DRAW_edit_sxline_display(tag line, const sxline_display_record* dis
 
 KXAPI int KX_DRAW_ask_sxline_type(tag line, int* kind) {
     return kx::frame([&]() -> int {
-        if (!kind) return kx::param(2);
         check_line(line, "Input tag is not a section line.");
+        if (!kind) return kx::param(2);
         int type = 0, subtype = 0;
         RM_ask_entity_type_and_subtype(line, &type, &subtype);
         if (subtype == 6) {
@@ -460,15 +469,15 @@ KXAPI int KX_DRAW_ask_sxline_sxseg(tag segment, sxseg_info_record* info, tag* ob
                                    assoc_position_record** position) {
     if (position) *position = nullptr;
     return kx::frame([&]() -> int {
-        if (!info) return kx::param(2);
-        if (!object) return kx::param(3);
-        if (!position) return kx::param(4);
         if (segment == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section segment tag is a null tag.");
         // The record is the caller's only when the query succeeds.
         kx::host_ptr<assoc_position_record> made(
             static_cast<assoc_position_record*>(SM_alloc(sizeof(assoc_position_record))));
         std::memset(made.get(), 0, sizeof(assoc_position_record));
         check_segment(segment, "Tag is not a section line segment.");
+        if (!info) return kx::param(2);
+        if (!object) return kx::param(3);
+        if (!position) return kx::param(4);
         int words[4] = {0, 0, 0, 0};
         unsigned int found = NULL_TAG;
         SX_assoc_t where{};
@@ -513,11 +522,12 @@ KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3],
                                       assoc_position_record* rotation, tag* view, int* n_leg1, int* count,
                                       int* leg1_count, int* leg2_count, tag** segments, int** kinds) {
     return kx::frame([&]() -> int {
-        if (!step || !arrow || !parent || !rotation || !view || !n_leg1 || !count || !leg1_count || !leg2_count ||
-            !segments || !kinds)
-            return kx::param(2);
         check_line(line, "Input tag is not a section line.");
         if (line_kind(line) != 3) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Input section line is not a revolved section line.");
+        if (const int bad = kx::check({{step, 2}, {arrow, 3}, {parent, 4}, {rotation, 5}, {view, 6}, {n_leg1, 7},
+                                       {count, 8}, {leg1_count, 9}, {leg2_count, 10}}))
+            return bad;
+        if (!segments || !kinds) return static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NULL);  // arguments 11 and 12
         SX_ask_sxline(line, step, arrow, parent, view, n_leg1, count, segments, kinds);
         SX_assoc_t where{};
         SX_ask_rotation_point(line, &where);
@@ -533,13 +543,18 @@ KXAPI int KX_DRAW_ask_revolved_sxline(tag line, double step[3], double arrow[3],
 KXAPI int KX_DRAW_ask_pictorial_sxline(tag line, int* kind, double cut[3], double arrow[3], tag* parent, tag* view,
                                        int* n_leg1, int* count, tag** segments, logical* pictorial, int** kinds) {
     return kx::frame([&]() -> int {
-        if (!kind || !cut || !arrow || !parent || !view || !n_leg1 || !count || !segments || !pictorial || !kinds)
-            return kx::param(2);
         check_line(line, "Input tag is not a section line.");
+        // The kind and the pictorial flag are answered before the test.
+        if (!kind) return kx::param(2);
+        if (!pictorial) return kx::param(10);
         *kind = line_kind(line);
         const bool is_pictorial = SX_line_is_pictorial(line) != 0;
         *pictorial = is_pictorial ? 1 : 0;
         if (!is_pictorial) fail(KX_DRAW_ERR_SECTION_LINE_NOT_CORRECT, "Section line is not a pictorial section line.");
+        if (const int bad =
+                kx::check({{cut, 3}, {arrow, 4}, {parent, 5}, {view, 6}, {n_leg1, 7}, {count, 8}, {segments, 9}}))
+            return bad;
+        if (!kinds) return static_cast<int>(KX_DRAW_ERR_INPUT_TAG_NULL);  // argument 11
         double scratch_a[3], scratch_b[3];
         SX_ask_sxline(line, scratch_a, scratch_b, parent, view, n_leg1, count, segments, kinds);
         SX_ask_pictorial_vectors(line, cut, arrow);

@@ -39,16 +39,25 @@ int arg_code(int n) { return n <= 10 ? kx::param(n) : static_cast<int>(KX_DRAW_E
 
 bool within(double v) { return v >= -kUnitLimit && v <= kUnitLimit; }
 
+// The argument places of a creator's vectors and reference point, for the
+// refusal of a null one.
+struct Places {
+    int step, arrow, ref;
+};
+
 // The checks every creator makes first (mode 1: the pictorial creator's
-// vector checks, mode 0: the component checks).
+// vector checks, mode 0: the component checks). A null vector or reference
+// point is refused where it is first needed.
 void check_sxview_creation(tag drawing, double scale, const double step[3], const double arrow[3], tag parent,
-                           int mode, int n, const double ref[2]) {
+                           int mode, int n, const double ref[2], const Places& at) {
     if (drawing == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input drawing tag is a null tag.");
     if (parent == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input parent view tag is a null tag.");
     if (!kx::draw::is_type(drawing, HOST_TYPE_DRAWING)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input tag is not a drawing.");
     if (kx::draw::current_drawing() != drawing)
         fail(KX_DRAW_ERR_INPUT_DRAWING_TAG_NOT, "Input drawing tag is not current drawing.");
     if (!(scale >= 1e-10)) fail(KX_DRAW_ERR_INVALID_VALUE_SECTION_VIEW, "The view scale must be greater than 0.");
+    if (!step) fail(arg_code(at.step), "Step direction vector is null.");
+    if (!arrow) fail(arg_code(at.arrow), "Arrow direction vector is null.");
     if (mode == 1) {
         const double t = EQ_ask_length_tolerance();
         const V3 a{arrow[0], arrow[1], arrow[2]}, c{step[0], step[1], step[2]};
@@ -81,6 +90,7 @@ void check_sxview_creation(tag drawing, double scale, const double step[3], cons
         fail(KX_DRAW_ERR_PARENT_VIEW_CANNOT_SECTION,
              "Section view parent tag cannot be a revolved or unfolded section view.");
     if (n < 1 || n > 99) fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS, "Too many or too few section segments input.");
+    if (!ref) fail(arg_code(at.ref), "Reference point is null.");
     if (!std::isfinite(ref[0]) || !std::isfinite(ref[1]) || DWG_is_point_on_dwg(drawing, ref) == 0)
         fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
 }
@@ -98,9 +108,12 @@ struct Line {
 
 void add_position(Line& line, tag drawing, tag parent, int kind, const assoc_position_record* position, bool check) {
     if (!position) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Section segment position is null.");
-    if (!std::isfinite(position->dwg_pos[0]) || !std::isfinite(position->dwg_pos[1]))
-        fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
     if (check) kx::drf::check_assoc_position(*position);
+    // A drawing position that goes to the host must be a number (the check
+    // above refuses it already where it tests it on the drawing).
+    if (kx::drf::maps_position(position->assoc_type) &&
+        (!std::isfinite(position->dwg_pos[0]) || !std::isfinite(position->dwg_pos[1])))
+        fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
     SX_assoc_t record{};
     kx::drf::assoc_position_to_host(drawing, parent, *position, record);
     line.kinds.push_back(kind);
@@ -115,11 +128,8 @@ template <class Build>
 int create(tag drawing, double scale, const double step[3], const double arrow[3], tag parent, int mode, int n,
            const double ref[2], tag* view, int step_arg, int arrow_arg, int ref_arg, int view_arg, Build&& build) {
     return kx::frame([&] {
-        if (!step) return arg_code(step_arg);
-        if (!arrow) return arg_code(arrow_arg);
-        if (!ref) return arg_code(ref_arg);
+        check_sxview_creation(drawing, scale, step, arrow, parent, mode, n, ref, Places{step_arg, arrow_arg, ref_arg});
         if (!view) return arg_code(view_arg);
-        check_sxview_creation(drawing, scale, step, arrow, parent, mode, n, ref);
         *view = NULL_TAG;
         return kx::create_bracketed(1, view, [&] {
             Line line;
@@ -202,9 +212,10 @@ KXAPI int KX_DRAW_create_revolved_sxview(tag drawing, double scale, const double
         if (n_leg1 < 1 || n_leg1 > n)
             fail(KX_DRAW_ERR_INCORRECT_NUMBER_SECTION_SEGMENTS_2, "Too many or too few section segments in leg1 input.");
         if (!rotation) fail(arg_code(6), "Rotation point is null.");
-        if (!std::isfinite(rotation->dwg_pos[0]) || !std::isfinite(rotation->dwg_pos[1]))
-            fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
         kx::drf::check_assoc_position(*rotation);
+        if (kx::drf::maps_position(rotation->assoc_type) &&
+            (!std::isfinite(rotation->dwg_pos[0]) || !std::isfinite(rotation->dwg_pos[1])))
+            fail(KX_DRAW_ERR_OBJECT_DRAWING_POSITION_NOT, "Object drawing position is not on drawing.");
         if (!segments) fail(arg_code(9), "Section segments are null.");
         add_segments(line, drawing, parent, n, segments, true);
         check_cut_limit(segments, n);
@@ -267,10 +278,10 @@ KXAPI int KX_DRAW_create_sxview_from_dmv(tag drawing, tag parent, int line_kind,
 KXAPI int KX_DRAW_ask_sxline_of_sxview(tag view, tag* line) {
     kx::clear(line);
     return kx::frame([&] {
-        if (!line) return kx::param(2);
         check_view_given(view);
         if (!kx::draw::is_type(view, HOST_TYPE_VIEW)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_2, "Input tag is not a view.");
         if (SX_is_sxview(view) == 0) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_2, "Input tag is not a section view.");
+        if (!line) return kx::param(2);
         *line = SX_ask_sxline_of_sxview(view);
         if (*line == NULL_TAG)
             fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_2, "Input section view did not have an associated section line.");
@@ -280,8 +291,6 @@ KXAPI int KX_DRAW_ask_sxline_of_sxview(tag view, tag* line) {
 
 KXAPI int KX_DRAW_ask_sxsolids_of_sxview(tag view, int leg, int* count, tag** solids) {
     return kx::frame(kx::no_check, [&] {
-        if (!count) return kx::param(3);
-        if (!solids) return kx::param(4);
         check_view_given(view);
         if (!kx::draw::is_type(view, HOST_TYPE_VIEW)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_VIEW, "Section view tag is not a view.");
         const tag line = SX_ask_sxline_of_sxview(view);
@@ -289,6 +298,8 @@ KXAPI int KX_DRAW_ask_sxsolids_of_sxview(tag view, int leg, int* count, tag** so
             fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_2, "Input section view did not have an associated section line.");
         if (SX_ask_sxline_kind(line) == 3 && leg != 1 && leg != 2)
             fail(KX_DRAW_ERR_SECTION_LINE_LEG_1, "Section line leg has invalid value.");
+        if (!count) return kx::param(3);
+        if (!solids) return kx::param(4);
         SX_ask_sxsolids_of_sxview(view, leg, count, solids);
         return 0;
     });
@@ -296,10 +307,10 @@ KXAPI int KX_DRAW_ask_sxsolids_of_sxview(tag view, int leg, int* count, tag** so
 
 KXAPI int KX_DRAW_ask_sxedges_of_sxsolid(tag solid, int* count, tag** edges) {
     return kx::frame([&] {
-        if (!count) return kx::param(2);
-        if (!edges) return kx::param(3);
         if (solid == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section solid tag is a null tag.");
         if (!kx::draw::is_type(solid, SX_TYPE_SOLID)) fail(KX_DRAW_ERR_INPUT_TAG_NOT_SECTION_3, "Input is not a section solid.");
+        if (!count) return kx::param(2);
+        if (!edges) return kx::param(3);
         SX_ask_bound_of_section(solid, count, edges, nullptr, nullptr, nullptr);
         return 0;
     });
@@ -308,8 +319,8 @@ KXAPI int KX_DRAW_ask_sxedges_of_sxsolid(tag solid, int* count, tag** edges) {
 KXAPI int KX_DRAW_ask_curve_of_sxedge(tag edge, tag* curve) {
     kx::clear(curve);
     return kx::frame([&] {
-        if (!curve) return kx::param(2);
         if (edge == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section line segment tag is a null tag.");
+        if (!curve) return kx::param(2);
         *curve = edge;
         return 0;
     });
@@ -318,9 +329,9 @@ KXAPI int KX_DRAW_ask_curve_of_sxedge(tag edge, tag* curve) {
 KXAPI int KX_DRAW_ask_xhatch_of_sxsolid(tag solid, tag* xhatch) {
     kx::clear(xhatch);
     return kx::frame([&] {
-        if (!xhatch) return kx::param(2);
         if (solid == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input section line segment tag is a null tag.");
         if (!kx::draw::is_type(solid, SX_TYPE_SOLID)) fail(KX_DRAW_ERR_TAG_NOT_SECTION_LINE, "Input is not section line segment.");
+        if (!xhatch) return kx::param(2);
         *xhatch = SXE_ask_xhatch_of_section(solid);
         return 0;
     });
@@ -328,9 +339,9 @@ KXAPI int KX_DRAW_ask_xhatch_of_sxsolid(tag solid, tag* xhatch) {
 
 KXAPI int KX_DRAW_is_sxview(tag view, logical* result) {
     return kx::frame([&] {
-        if (!result) return kx::param(2);
         if (view == NULL_TAG) fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input view tag is a null tag.");
         if (!kx::draw::is_type(view, HOST_TYPE_VIEW)) fail(KX_DRAW_ERR_INPUT_PARAMETER_INVALID, "Input tag is not a view.");
+        if (!result) return kx::param(2);
         *result = SX_is_sxview(view) != 0 ? 1 : 0;
         return 0;
     });
@@ -346,8 +357,8 @@ bool logical_value(int v) { return v == 0 || v == 1; }
 
 KXAPI int KX_DRAW_ask_sxview_display(tag view, sxview_display_record* display) {
     return kx::frame(kx::no_check, [&] {
-        if (!display) return kx::param(2);
         check_display_view(view);
+        if (!display) return kx::param(2);
         display->sheet_body = VIEW_is_section_sheet_body(view) != 0 ? 1 : 0;
         VWDISP_read(view, 0, &display->display_0);
         display->display_8 = SXVIEW_ask_background(view);
@@ -359,8 +370,8 @@ KXAPI int KX_DRAW_ask_sxview_display(tag view, sxview_display_record* display) {
 
 KXAPI int KX_DRAW_set_sxview_display(tag view, const sxview_display_record* display) {
     return kx::frame(kx::no_check, [&] {
-        if (!display) return kx::param(2);
         check_display_view(view);
+        if (!display) return kx::param(2);
         const sxview_display_record& d = *display;
         bool valid = logical_value(d.sheet_body) && logical_value(d.display_0) && logical_value(d.display_8);
         if (valid && d.display_8 == 1)

@@ -94,6 +94,7 @@ int import(tag drawing, tag view, const double ref[2], const view_import_record*
     }
     if (!ref || !std::isfinite(ref[0]) || !std::isfinite(ref[1]))
         kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "The reference point is not a finite point.");
+    if (!new_view) return kx::param(5);
     int code = 0;
     const int status = kx::create_bracketed(0, new_view, [&] {
         code = DMV_import_view_with_anchor(view, drawing, ref, info->view_scale, info->use_lt_name,
@@ -114,10 +115,10 @@ int import(tag drawing, tag view, const double ref[2], const view_import_record*
 KXAPI int KX_DRAW_add_orthographic_view(tag drawing, tag parent, int option, const double ref[2], tag* view) {
     return kx::frame([&] {
         kx::clear(view);
-        if (!view) return kx::param(5);
         check_drawing_tag(drawing, false, true);
         check_member_view_on_current_drawing(parent);
         check_ref(drawing, ref);
+        if (!view) return kx::param(5);
         return create(view, [&] { return DMV_create_ortho_view(0, 0, 0, parent, option, ref, 0, 0, 0, 0, 0); });
     });
 }
@@ -125,12 +126,12 @@ KXAPI int KX_DRAW_add_orthographic_view(tag drawing, tag parent, int option, con
 KXAPI int KX_DRAW_add_auxiliary_view(tag drawing, tag parent, tag hinge, const double ref[2], tag* view) {
     return kx::frame([&] {
         kx::clear(view);
-        if (!view) return kx::param(5);
         check_drawing_tag(drawing, false, true);
         check_member_view_on_current_drawing(parent);
         check_ref(drawing, ref);
         if (hinge == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Hinge line is required.");
         if (SO_is_so(hinge) == 0) kd::fail(KX_DRAW_ERR_POINT_SMART_POINT, "Hinge line must be a smart vector.");
+        if (!view) return kx::param(5);
         return create(view, [&] { return DMV_create_auxiliary_view(parent, hinge, 0, 0, 0, ref, 0, 0, 0, 0, 0); });
     });
 }
@@ -139,7 +140,6 @@ KXAPI int KX_DRAW_add_detail_view(tag drawing, tag parent, const double corner1[
                                   double scale, const double ref[2], tag* view) {
     return kx::frame([&] {
         kx::clear(view);
-        if (!view) return kx::param(7);
         check_drawing_tag(drawing, false, true);
         check_member_view_on_current_drawing(parent);
         check_scale(scale);
@@ -150,6 +150,7 @@ KXAPI int KX_DRAW_add_detail_view(tag drawing, tag parent, const double corner1[
         if (dx * dx + dy * dy <= tol * tol)
             kd::fail(KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER, "Corner points are coincident.");
         check_ref(drawing, ref);
+        if (!view) return kx::param(7);
         return create(view,
                       [&] { return DMV_create_detail_view(parent, corner1, corner2, scale, ref, 0, 0, 0, 0); });
     });
@@ -159,7 +160,6 @@ KXAPI int KX_DRAW_add_circ_detail_view(tag drawing, tag parent, tag centre, tag 
                                        const double ref[2], tag* view) {
     return kx::frame([&] {
         kx::clear(view);
-        if (!view) return kx::param(7);
         check_drawing_tag(drawing, false, true);
         check_member_view_on_current_drawing(parent);
         check_point(centre, "Center Point is required.", "Center point is not a point type.",
@@ -170,6 +170,7 @@ KXAPI int KX_DRAW_add_circ_detail_view(tag drawing, tag parent, tag centre, tag 
                     "Point on circle must be a smart point.");
         check_scale(scale);
         check_ref(drawing, ref);
+        if (!view) return kx::param(7);
         return create(view, [&] {
             return DMV_create_circular_detail_view(parent, centre, on_circle, scale, ref, 0, 0, 0, 0);
         });
@@ -190,7 +191,6 @@ KXAPI int KX_DRAW_import_view(tag drawing, tag view, const double ref[2], const 
                               tag* new_view) {
     return kx::frame([&] {
         kx::clear(new_view);
-        if (!new_view) return kx::param(5);
         check_drawing_tag(drawing, false, true);
         return import(drawing, view, ref, info, new_view, true);
     });
@@ -202,7 +202,6 @@ KXAPI int KX_DRAW_import_view_nocheck(tag drawing, tag view, const double ref[2]
     return kx::frame([&] {
         // Asked under the frame: a host error here is a status, not a crash.
         const tag current = kd::current_drawing();
-        if (!new_view) return kx::param(5);
         if (current == NULL_TAG) kd::fail(KX_DRAW_ERR_THERE_NO_CURRENT_DRAWING, "No current drawing.");
         if (drawing == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Drawing tag is null.");
         if (!kd::is_type(drawing, HOST_TYPE_DRAWING))
@@ -249,8 +248,8 @@ KXAPI int KX_DRAW_move_view(tag view, const double ref[2]) {
 KXAPI int KX_DRAW_copy_view(tag view, tag* copy) {
     return kx::frame([&] {
         kx::clear(copy);
-        if (!copy) return kx::param(2);
         check_view_to_move(view);
+        if (!copy) return kx::param(2);
         return kx::create_bracketed(0, copy, [&] {
             unsigned int* copies = nullptr;
             DMV_copy_views(&view, 1, 1, 0, &copies);

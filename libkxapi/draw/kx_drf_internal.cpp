@@ -255,8 +255,10 @@ KXAPI logical KX_DRF__is_valid_arc(tag object, int entity_type) {
     return st == 0 && answer == 1 ? 1 : 0;
 }
 
+// A conversion of the caller's values only: no session is needed, as for
+// the other KX_DRF__ helpers; the frame catches its refusals.
 KXAPI int KX_DRF__check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int* modifier_out) {
-    return kx::frame(kx::standard, [&] {
+    return kx::frame(kx::no_check, [&] {
         if (!modifier_out) return kx::param(5);
         *modifier_out = kx::drf::check_assoc_modifier(which, entity_type, assoc_type, modifier, *modifier_out);
         return 0;

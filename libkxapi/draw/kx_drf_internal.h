@@ -12,6 +12,11 @@ namespace kx::drf {
 
 void check_assoc_position(const assoc_position_record& position);
 void check_hinge_line(const hinge_line_record& hinge);
+// True for the association types whose drawing position goes to the host
+// (intersection, drawing position, smart point).
+constexpr bool maps_position(int assoc_type) {
+    return assoc_type == KX_DRF_INTERSECTION || assoc_type == KX_DRF_DWG_POS || assoc_type == KX_DRF_SMART_POINT;
+}
 void assoc_position_to_host(tag drawing, tag view, const assoc_position_record& position, SX_assoc_t& out);
 void hinge_line_to_host(tag drawing, tag view, const hinge_line_record& hinge, ANN_assoc_line_t& out);
 void host_to_assoc_position(tag line, const SX_assoc_t& in, assoc_position_record& out);

@@ -255,10 +255,11 @@ KXAPI int KX_PD_ask_product_definition_data(tag product_definition, KX_PD_produc
                      }),
                      [&] {
                          kx::clear(data);
-                         return kx::check({{data, 2}});
+                         return 0;
                      },
                      [&] {
                          if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
+                         if (!data) return kx::param(2);
                          memory.set();
                          HostData host;
                          SMSP_PD_ask_data(product_definition, &host.data);
@@ -309,13 +310,14 @@ KXAPI int KX_PD_ask_product_definitions_of_geometry(const tag* geometry, int cou
                      }),
                      [&] {
                          kx::clear(product_definitions, pd_count);
-                         if (int st = kx::check({{count <= 0 || geometry, 1}, {product_definitions, 3}, {pd_count, 4}}))
-                             return st;
+                         if (int st = kx::check({{count <= 0 || geometry, 1}})) return st;
                          return count < 0 ? static_cast<int>(KX_PD_ERR_NEGATIVE_GEOMETRY) : 0;
                      },
                      [&] {
                          for (int i = 0; i < count; ++i)
                              if (!holdable(geometry[i])) return static_cast<int>(KX_PD_ERR_BAD_GEOMETRY);
+                         // The outputs are looked at once the geometry has passed.
+                         if (int st = kx::check({{product_definitions, 3}, {pd_count, 4}})) return st;
                          memory.set();
                          const std::vector<tag> pds = work_part_definitions();
                          struct Set {
@@ -342,14 +344,18 @@ KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_dat
     return kx::frame(
         [&] {
             kx::clear(instance);
-            return kx::check({{data, 2}, {instance, 3}});
+            return 0;
         },
         [&] {
             if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
-            if (data->leader_count > 0 && !data->leaders) return kx::param(2);
+            if (!data) return kx::param(2);
             SMSP_INST_creation_data_t creation{};
             SMSP_INST_init_creation_data(&creation, product_definition);
             if (data->type != 0 && data->type != 1) return static_cast<int>(KX_PD_ERR_BAD_INSTANCE_TYPE);
+            // Leaders that cannot be read, or nowhere to put the instance:
+            // refused before anything is made.
+            if (data->leader_count > 0 && !data->leaders) return kx::param(2);
+            if (!instance) return kx::param(3);
             creation.type = data->type;
             std::memcpy(creation.origin, data->origin, sizeof creation.origin);
             creation.n_leaders = 0;
@@ -387,8 +393,8 @@ KXAPI int KX_PD_create_instance(tag product_definition, const KX_PD_instance_dat
 
 KXAPI int KX_PD_ask_product_definition_from_instance(tag instance, tag* product_definition) {
     return kx::frame(kx::no_check, [&] {
-        if (!product_definition) return kx::param(2);
         if (!is_instance(instance)) return static_cast<int>(KX_PD_ERR_NOT_INSTANCE);
+        if (!product_definition) return kx::param(2);
         for (tag pd : work_part_definitions())
             if (holds(SMSP_PD_ask_instances, pd, instance)) {
                 *product_definition = pd;
@@ -402,10 +408,11 @@ KXAPI int KX_PD_ask_product_definitions_instances(tag product_definition, tag** 
     return kx::frame(kx::no_check,
                      [&] {
                          kx::clear(instances, count);
-                         return kx::check({{instances, 2}, {count, 3}});
+                         return 0;
                      },
                      [&] {
                          if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
+                         if (int st = kx::check({{instances, 2}, {count, 3}})) return st;
                          unsigned int* list = nullptr;
                          SMSP_PD_ask_instances(product_definition, count, &list);
                          *instances = list;
@@ -417,10 +424,11 @@ KXAPI int KX_PD_is_retained(tag product_definition, logical* retained) {
     return kx::frame(kx::no_check,
                      [&] {
                          kx::clear(retained);
-                         return kx::check({{retained, 2}});
+                         return 0;
                      },
                      [&] {
                          if (!is_pd(product_definition)) return static_cast<int>(KX_PD_ERR_NOT_PD);
+                         if (!retained) return kx::param(2);
                          *retained = SMSP_PD_ask_retained(product_definition) != 0;
                          return 0;
                      });

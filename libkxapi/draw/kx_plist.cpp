@@ -78,20 +78,23 @@ KXAPI tag KX_PLIST_ask_tag(void) {
 
 KXAPI int KX_PLIST_define_field(tag list, int column, const char* title, const char* second, const char* format,
                                 const KX_PLIST_attribute_spec* attribute, int value1, int mode, int value2) {
-    return kx::frame([&] { return kx::check({{attribute, 6}}); },
-                     [&] {
+    return kx::frame([&] {
                          int status = KX_PLIST_OK;
                          if (column < 1 || column > PLIST_MAX_COLUMN || mode < 0 || mode > 2 ||
                              too_long(format, kShort) || too_long(title, kName) || too_long(second, kName))
                              status = KX_PLIST_INVALID_FIELD;
-                         const KX_PLIST_attribute_spec& a = *attribute;
                          // The names are measured within their room: no terminator there is too long.
-                         if (strnlen(a.first_name, KX_PLIST_NAME_ROOM) > kName ||
-                             strnlen(a.second_name, KX_PLIST_NAME_ROOM) > kName || a.kind < 1 || a.kind > 3 ||
-                             a.third_value < 1 || a.third_value > 4)
+                         if (attribute && (strnlen(attribute->first_name, KX_PLIST_NAME_ROOM) > kName ||
+                                           strnlen(attribute->second_name, KX_PLIST_NAME_ROOM) > kName ||
+                                           attribute->kind < 1 || attribute->kind > 3 ||
+                                           attribute->third_value < 1 || attribute->third_value > 4))
                              status = KX_PLIST_INVALID_ATTRIBUTE;
                          if (!is_list(list)) status = KX_PLIST_INVALID;
                          if (status != KX_PLIST_OK) return status;
+                         // Every other check has passed: only the missing
+                         // specification is left to name.
+                         if (!attribute) return kx::param(6);
+                         const KX_PLIST_attribute_spec& a = *attribute;
                          return kx::edit_with_tail([&] {
                          held_text first = host_text(a.first_name), second_name = host_text(a.second_name);
                          TEXT_p_t converted = nullptr;

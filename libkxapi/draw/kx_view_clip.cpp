@@ -124,16 +124,20 @@ int clip_curve_by_type(void* context, const Curve& c, std::vector<Piece>& pieces
     return result;
 }
 
-// The common clip step: session checks, the frame, the host's answer; the
-// pieces are handed over (deliver) within the frame, so that a failure
-// there is the call's status and leaves nothing behind.
-int clip_curve_to_view(tag view, void* context, const Curve& c, std::vector<Piece>& pieces, int& result,
+// The common clip step: session checks, the frame, the caller's arguments
+// (which build the curve: a missing curve or output is judged only once the
+// session is known to be ready), the host's answer; the pieces are handed
+// over (deliver) within the frame, so that a failure there is the call's
+// status and leaves nothing behind.
+int clip_curve_to_view(tag view, void* context, Curve& c, const std::function<int()>& arguments,
+                       std::vector<Piece>& pieces, int& result,
                        const std::function<void(const std::vector<Piece>&, int)>& deliver = nullptr) {
     result = 0;
     return kx::frame(
         kx::no_check, [&] { return check_session(view, context); },
         [&] {
             if (!DSS_PRIM_is_valid_kx_data(context, view)) fail(KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING, "View not ready for clipping");
+            if (int st = arguments()) return st;
             int r = 0;
             try {
                 r = clip_curve_by_type(context, c, pieces);
@@ -203,8 +207,9 @@ KXAPI int KX_VIEW_end_view_clipping(void* context, tag view) {
         kx::no_check, [&] { return check_session(view, context); },
         [&] {
             if (!DSS_PRIM_is_valid_kx_data(context, view)) fail(KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING, "View not ready for clipping");
+            // The block stays the caller's: it was handed out at the
+            // start and is released with KX_free once the session is over.
             DSS_PRIM_end_clip_for_kx(context, view);
-            SM_free(context);
             return 0;
         });
 }
@@ -212,15 +217,18 @@ KXAPI int KX_VIEW_end_view_clipping(void* context, tag view) {
 KXAPI int KX_VIEW_clip_point_to_view(tag view, void* context, const double point[3], int* result) {
     return kx::guarded([&] {
         if (result) *result = 0;
-        if (!point) return static_cast<int>(kx::param(3));
-        if (!result) return static_cast<int>(kx::param(4));
         Curve c;
-        c.kind = Curve::Point;
-        std::memcpy(c.point, point, sizeof c.point);
+        auto arguments = [&] {
+            if (!point) return kx::param(3);
+            if (!result) return kx::param(4);
+            c.kind = Curve::Point;
+            std::memcpy(c.point, point, sizeof c.point);
+            return 0;
+        };
         std::vector<Piece> pieces;
         int r = 0;
-        const int st = clip_curve_to_view(view, context, c, pieces, r);
-        *result = r;
+        const int st = clip_curve_to_view(view, context, c, arguments, pieces, r);
+        if (result) *result = r;
         return st;
     });
 }
@@ -231,17 +239,20 @@ KXAPI int KX_VIEW_clip_arc_to_view(tag view, void* context, const clip_arc_recor
         if (pieces) *pieces = nullptr;
         if (count) *count = 0;
         if (result) *result = 0;
-        if (!arc) return static_cast<int>(kx::param(3));
-        if (!pieces) return static_cast<int>(kx::param(4));
-        if (!count) return static_cast<int>(kx::param(5));
-        if (!result) return static_cast<int>(kx::param(6));
         Curve c;
-        c.kind = Curve::Arc;
-        c.arc = *arc;
+        auto arguments = [&] {
+            if (!arc) return kx::param(3);
+            if (!pieces) return kx::param(4);
+            if (!count) return kx::param(5);
+            if (!result) return kx::param(6);
+            c.kind = Curve::Arc;
+            c.arc = *arc;
+            return 0;
+        };
         std::vector<Piece> got;
         int r = 0, n = 0;
         clip_arc_record* out = nullptr;
-        const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
+        const int st = clip_curve_to_view(view, context, c, arguments, got, r, [&](const std::vector<Piece>& all, int) {
             out = hand_over<clip_arc_record>(
                 all, DSS_PRIM_PIECE_ARC, n, [](const Piece& p) { return p.arc; }, [](clip_arc_record&) {});
         });
@@ -258,18 +269,21 @@ KXAPI int KX_VIEW_clip_polyline_to_view(tag view, void* context, const clip_poly
         if (pieces) *pieces = nullptr;
         if (count) *count = 0;
         if (result) *result = 0;
-        if (!polyline) return static_cast<int>(kx::param(3));
-        if (!pieces) return static_cast<int>(kx::param(4));
-        if (!count) return static_cast<int>(kx::param(5));
-        if (!result) return static_cast<int>(kx::param(6));
         Curve c;
-        c.kind = Curve::Polyline;
-        c.points = polyline->points;
-        c.num_points = polyline->num_points;
+        auto arguments = [&] {
+            if (!polyline) return kx::param(3);
+            if (!pieces) return kx::param(4);
+            if (!count) return kx::param(5);
+            if (!result) return kx::param(6);
+            c.kind = Curve::Polyline;
+            c.points = polyline->points;
+            c.num_points = polyline->num_points;
+            return 0;
+        };
         std::vector<Piece> got;
         int r = 0, n = 0;
         clip_polyline_record* out = nullptr;
-        const int st = clip_curve_to_view(view, context, c, got, r, [&](const std::vector<Piece>& all, int) {
+        const int st = clip_curve_to_view(view, context, c, arguments, got, r, [&](const std::vector<Piece>& all, int) {
             out = hand_over<clip_polyline_record>(
                 all, DSS_PRIM_PIECE_POLYLINE, n,
                 [](const Piece& p) {

@@ -216,6 +216,9 @@ int set_clipping(const Found& f, const int requests[2], const double distances[2
     if (front.on) front.distance = DSS_VIEW_ask_front_clip(view);
     if (back.on) back.distance = DSS_VIEW_ask_back_clip(view);
     if (type_of(view) == HOST_VIEW_TYPE_MODELLING && (requests[0] == 1 || requests[1] == 1)) return kWrongKind;
+    // A given distance that is not a number would reach the host's planes.
+    for (int i = 0; i < 2; ++i)
+        if (requests[i] == 2 && !std::isfinite(distances[i])) return kBadValue;
     double computed[2] = {0, 0};
     if (requests[0] == 3 || requests[1] == 3) DSS_CLIP_calculate_z_clip_depths(view, &computed[0], &computed[1]);
     const bool perspective = DSS_VIEW_is_perspective(view) != 0;
@@ -363,7 +366,6 @@ KXAPI int uc6431(const char* view_name, const double centre[3], double scale) {
 
 KXAPI int uc6432(const char* view_name, int mode) {
     return checked([&] {
-        if (!view_name) return static_cast<int>(kv::kInvalidName);
         if (mode != 1) {
             const int flag = DSS_ask_suppress_display() == kFullySuppressed ? 0 : 1;
             gt631_(&flag);
@@ -473,8 +475,6 @@ KXAPI int uc6437(const char* view_name, const int requests[2], const double dist
         if (member(f.view) && DMV_is_view_expanded()) return kExpanded;
         for (int i = 0; i < 2; ++i)
             if (requests[i] < 0 || requests[i] > 4) return kBadRequest;
-        for (int i = 0; i < 2; ++i)
-            if (requests[i] == 2 && !std::isfinite(distances[i])) return kBadValue;
         if (!f.displayed()) return kNotDisplayed;
         return set_clipping(f, requests, distances);
     });
@@ -673,14 +673,14 @@ KXAPI int uc6449(const char* view_name) {
 
 KXAPI int uc6450(const char* view_name, const char* new_name, int option_1, int option_2) {
     return kx::guarded([&] {
-        // The target name is checked before anything is copied.
-        if (!new_name) return static_cast<int>(kv::kInvalidName);
-        if (strnlen(new_name, kViewNameMax + 1) > static_cast<std::size_t>(kViewNameMax))
-            return static_cast<int>(kv::kInvalidName);
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
         if (member(f.view) && DMV_is_view_expanded()) return kSaveExpanded;
         if (!f.displayed()) return kNotDisplayed;
+        // The target name is judged with the name check: a missing name or
+        // one longer than a view name is an invalid name.
+        if (!new_name || strnlen(new_name, kViewNameMax + 1) > static_cast<std::size_t>(kViewNameMax))
+            return static_cast<int>(kv::kInvalidName);
         std::string target = new_name;
         if (target.empty()) {
             counted_name own{};
@@ -721,10 +721,12 @@ KXAPI int uc6454(const char* view_name) {
 
 KXAPI int uc6455(const char* view_name, const char* new_name) {
     return kx::guarded([&] {
-        counted_name n;
-        if (!counted_of(new_name, n)) return static_cast<int>(kv::kInvalidName);
         const Found f = lookup(view_name, 0);
         if (f.status) return f.status;
+        // A new name that is missing or too long for a counted name is an
+        // invalid name, as the rename step answers for any name it refuses.
+        counted_name n;
+        if (!counted_of(new_name, n)) return static_cast<int>(kv::kInvalidName);
         return kx::edit_with_tail([&] {
             const int st = kv::rename_checked(f.view, n.count, n.text);
             if (st == 0 && DSS_ask_suppress_display() == kShown && DSS_VIEW_is_displayed(f.view)) {

@@ -224,9 +224,11 @@ KXAPI int KX_VIEW__verify(int level) {
 
 KXAPI int KX_VIEW_ask_tag_of_view_name(const char* name, tag* view) {
     return kx::frame(kx::no_check, [&] {
+        // The session comes first; the pointers are looked at only once it
+        // is known that the call may run at all.
+        if (int st = kv::verify(2)) return st;
         if (!name) return kx::param(1);
         if (!view) return kx::param(2);
-        if (int st = kv::verify(2)) return st;
         const tag root = CONTEXT_ask_root_part();
         const std::size_t n = strnlen(name, KX_DRAW_MAX_NAME + 1);
         if (n == 0) {

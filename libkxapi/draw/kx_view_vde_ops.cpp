@@ -328,8 +328,7 @@ KXAPI int KX_VIEW_delete(tag view, int* reason) {
 KXAPI int KX_VIEW_copy_view(tag view, const char* new_name, tag* new_view) {
     return kx::frame(kx::arm_first, [&] {
         if (int st = kv::verify(2)) return st;
-        if (!new_view) return kx::param(3);
-        *new_view = NULL_TAG;
+        kx::clear(new_view);
         if (view == NULL_TAG) view = DSS_VIEW_ask_work_view();
         if (view == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_NO_WORK_VIEW_FOUND);
         if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
@@ -344,6 +343,8 @@ KXAPI int KX_VIEW_copy_view(tag view, const char* new_name, tag* new_view) {
         es6072_(new_name, &len, &existing);
         if (existing != NULL_TAG) return static_cast<int>(KX_VIEW_ERR_VIEW_GIVEN_NAME_ALREADY);
         if (special_type(view_type(view))) return static_cast<int>(KX_VIEW_ERR_DRAFTING_VIEW_INVALID_OPERATION);
+        // Nowhere to put the copy: refused before it is made.
+        if (!new_view) return kx::param(3);
         *new_view = VIEW_copy_view_with_name(view, new_name);
         return 0;
     });
@@ -381,9 +382,9 @@ KXAPI int KX_VIEW_ask_type(tag view, int* type, int* subtype) {
     return kx::frame(kx::no_check, [&] {
         if (int st = kv::verify(2)) return st;
         if (view == NULL_TAG) return kx::param(1);
+        if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         if (!type) return kx::param(2);
         if (!subtype) return kx::param(3);
-        if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         VIEW_ask_type_and_subtype(view, type, subtype);
         return 0;
     });
@@ -424,8 +425,8 @@ KXAPI int KX_VIEW_has_break_line(tag view, int* flag) {
     return kx::frame(kx::no_check, [&] {
         if (!KX_is_initialized()) return static_cast<int>(KX_ERR_NOT_INITIALIZED);
         if (int st = kv::verify(2)) return st;
-        if (!flag) return kx::param(2);
         if (!is_view(view) || !VIEW_is_drafting_member(view)) return kx::param(1);
+        if (!flag) return kx::param(2);
         *flag = VIEW_is_boundary_defined(view) ? 1 : 0;
         return 0;
     });
@@ -470,7 +471,6 @@ KXAPI int KX_VIEW_unexpand_work_view(void) { return set_work_view_expansion(0); 
 
 KXAPI int KX_VIEW_cycle_objects(tag view, int kind, tag* object) {
     return kx::frame(kx::arm_first, [&] {
-        if (!object) return kx::param(3);
         const tag root = CONTEXT_ask_root_part();
         if (root == NULL_TAG || !PART_is_displayed(root)) return static_cast<int>(KX_VIEW_ERR_NO_DISPLAYED_PART);
         if (view == NULL_TAG) view = DSS_VIEW_ask_work_view();
@@ -478,6 +478,8 @@ KXAPI int KX_VIEW_cycle_objects(tag view, int kind, tag* object) {
         if (!is_view(view)) return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
         if (kind < 1 || kind > 4) return kx::param(2);
         if (PART_ask_part_of_object(view) != root) return static_cast<int>(KX_VIEW_ERR_VIEW_NOT_DISPLAYED_PART);
+        // The object is read and written by the cycle step itself.
+        if (!object) return kx::param(3);
         return cycle_view_objects(view, DSS_VIEW_ask_active_vseq_of_tag(view), kind, object);
     });
 }
@@ -498,10 +500,10 @@ namespace {
 template <int In, int Out>
 int map_point(tag view, const double* in, double* out, void (*map)(const double*, unsigned int, double*)) {
     return kx::frame([&] {
-        if (!in) return kx::param(2);
-        if (!out) return kx::param(3);
         if (!is_view(view) || !VIEW_is_drafting_member(view))
             return static_cast<int>(KX_VIEW_ERR_VIEW_TAG_INVALID_OPERATION);
+        if (!in) return kx::param(2);
+        if (!out) return kx::param(3);
         for (int i = 0; i < In; ++i)
             if (!std::isfinite(in[i])) return kx::param(2);
         map(in, view, out);
@@ -713,13 +715,14 @@ KXAPI int uc6408(tag object, int index, char view_name[31], double range[2], int
     return kx::frame([&] {
         if (object == NULL_TAG) return static_cast<int>(KX_VIEW_ERR_PARAMETER_TAG_NULL);
         if (index < 1) return static_cast<int>(KX_VIEW_ERR_PARAMETER_NOT_POSITIVE);
-        if (!view_name || !range || !color || !font || !width)
-            return static_cast<int>(KX_VIEW_ERR_PARAMETER_NULL_POINTER);
         int count = 0;
         view_edit_record* records = nullptr;
         if (int st = ask_vde_data(object, &count, &records)) return st;
         kx::host_ptr<view_edit_record> hold(records);
         if (index > count) return static_cast<int>(KX_VIEW_ERR_TOO_FEW_VDE_RECORDS);
+        // The outputs are needed only once there is a record to hand out.
+        if (!view_name || !range || !color || !font || !width)
+            return static_cast<int>(KX_VIEW_ERR_PARAMETER_NULL_POINTER);
         const view_edit_record& r = records[index - 1];
         range[0] = r.start_parameter, range[1] = r.end_parameter;
         *color = r.color, *font = r.font, *width = r.width;
@@ -734,9 +737,12 @@ KXAPI int uc6408(tag object, int index, char view_name[31], double range[2], int
 KXAPI int uc6409(tag object, int* dependent, char view_name[31]) {
     if (!KX_is_initialized()) return KX_ERR_NOT_INITIALIZED;
     return kx::frame(kx::no_check, [&] {
-        if (!dependent || !view_name) return kx::param(2);
-        view_name[0] = '\0';
+        if (view_name) view_name[0] = '\0';
+        // An object that cannot depend on a view is answered before the
+        // outputs are looked at: its flag is not written.
         if (!es06_(&object)) return 1;
+        if (!dependent) return kx::param(2);
+        if (!view_name) return kx::param(3);
         *dependent = ES_is_view_dependent(object) ? 1 : 0;
         if (*dependent) {
             tag own = NULL_TAG;

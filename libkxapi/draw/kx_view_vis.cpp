@@ -201,9 +201,12 @@ int check_view_light(const view_light_record& r) {
         if (n == 0 || n >= KX_VIEW_LIGHT_NAME_ROOM) return KX_VIEW_ERR_INVALID_LIGHT_NAME_ENTERED;
         if (l.type < 0 || l.type > 4) return KX_VIEW_ERR_INVALID_LIGHT_TYPE_ENTERED;
         if (l.type != 0 && l.type != 2 && l.mode != 0 && l.mode != 1) return KX_VIEW_ERR_INVALID_LIGHT_MODE_ENTERED;
-        for (double v : l.values)
-            if (!std::isfinite(v)) return KX_VIEW_ERR_INVALID_LIGHT_MODE_ENTERED;
     }
+    // Values that are not numbers would reach the host's light source; they
+    // are looked at once every name, type and mode has passed.
+    for (int i = 0; i < r.num_lights; ++i)
+        for (double v : r.lights[i].values)
+            if (!std::isfinite(v)) return KX_VIEW_ERR_INVALID_LIGHT_MODE_ENTERED;
     return 0;
 }
 
@@ -309,7 +312,9 @@ KXAPI int uc6444(const char* view_name, int* style, int* depth_cue, int* reserve
             r.depth_cue = 1;
             r.hidden_edge_mode = r.silhouettes = r.smooth_edges = 1;
             if (view_type(view) == HOST_VIEW_TYPE_MODELLING) {
-                ask_settings(view, r);
+                // The modern read of the settings, with its own checks (the
+                // session among them): its refusal is the answer.
+                if (int st = ask_visualization(view, &r)) return st;
             } else if (VIEW_is_drafting_member(view)) {
                 VIEW_solid_display_params_t p{};
                 VIEW_ask_solid_display_params(view, &p);

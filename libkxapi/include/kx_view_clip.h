@@ -4,7 +4,8 @@
  * KX_VIEW_begin_view_clipping opens a session on a member view whose
  * break-line boundary is defined and hands back a context; each clip call
  * passes the same view and context; KX_VIEW_end_view_clipping closes the
- * session and frees the context (a later use of it answers 1170035).
+ * session (a later use of the context answers 1170035). The context is the
+ * caller's: free it with KX_free after the end.
  *
  * Coordinates are the view's (x, y; z carried along); the boundary is the
  * view's clip rectangle. The clip result is 0 when the curve lies outside,

@@ -132,16 +132,18 @@ KXAPI int KX_MODL_paste_features(tag* features, int n_features, tag* old_referen
     return kx::frame(
         kx::no_frame,
         [&] {
-            return kx::check({{n_features <= 0 || features != nullptr, 1},
-                              {n_features >= 0, 2},
-                              {n_references <= 0 || old_references != nullptr, 3},
-                              {n_references <= 0 || new_references != nullptr, 4},
-                              {n_references >= 0, 5}});
+            return kx::check({{n_features <= 0 || features != nullptr, 1}, {n_features >= 0, 2}});
         },
         [&] {
+            // Every feature must be copyable before the references are
+            // looked at.
             for (int i = 0; i < n_features; ++i)
                 if (!host::objects::is_alive(features[i]) || !km::feature_copyable(features[i]))
                     return static_cast<int>(KX_MODL_ERR_CANNOT_COPY_FEATURE);
+            if (int st = kx::check({{n_references <= 0 || old_references != nullptr, 3},
+                                    {n_references <= 0 || new_references != nullptr, 4},
+                                    {n_references >= 0, 5}}))
+                return st;
             static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             // The map and set go inside the mark: a failure to delete them
             // takes the paste back.

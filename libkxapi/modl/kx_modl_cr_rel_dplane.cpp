@@ -68,16 +68,14 @@ KXAPI int KX_MODL_create_relative_dplane(int count, const tag objects[], const i
         [&] {
             if (n_planes) *n_planes = 0;
             if (planes) planes[0] = planes[1] = NULL_TAG;
-            return kx::check({{count >= 1 && count <= DATUM_MAX_REFS, 1},
-                              {objects, 2},
-                              {types, 3},
-                              {n_planes, 8},
-                              {planes, 9}});
+            return kx::check({{count >= 1 && count <= DATUM_MAX_REFS, 1}, {objects, 2}, {types, 3}, {planes, 9}});
         },
         [&] {
             DATUM_reference_t refs[DATUM_MAX_REFS] = {};
             int constraints[DATUM_MAX_REFS] = {0, 0, 0};
             if (int code = kd::references(count, objects, types, refs, constraints)) return code;
+            // The count is written once the references are known.
+            if (int code = kx::check({{n_planes, 8}})) return code;
             const int construction =
                 kd::construction(kd::kPlaneTable, refs[0].kind, count > 1 ? refs[1].kind : DATUM_REF_NONE);
             const Planes p = planes_for(construction, selector);

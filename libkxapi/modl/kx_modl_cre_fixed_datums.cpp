@@ -22,11 +22,12 @@ KXAPI int KX_MODL_create_fixed_daxis(const double first[3], const double second[
         km::kPrimitiveFrame,
         [&] {
             kx::clear(datum);
-            if (int st = kx::check({{first, 1}, {second, 2}, {datum, 3}})) return st;
+            // The points first, then their distance; a missing output after it.
+            if (int st = kx::check({{first, 1}, {second, 2}})) return st;
             if (!finite(first) || !finite(second)) return static_cast<int>(KX_MODL_ERR_COINCIDENT_POINTS);
             const double d[3] = {second[0] - first[0], second[1] - first[1], second[2] - first[2]};
-            return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1e-20 ? static_cast<int>(KX_MODL_ERR_COINCIDENT_POINTS)
-                                                                   : 0;
+            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1e-20) return static_cast<int>(KX_MODL_ERR_COINCIDENT_POINTS);
+            return kx::check({{datum, 3}});
         },
         [&] {
             unsigned int feature = 0;
@@ -41,11 +42,13 @@ KXAPI int KX_MODL_create_fixed_dplane(const double point[3], const double normal
         km::kPrimitiveFrame,
         [&] {
             kx::clear(datum);
-            if (int st = kx::check({{point, 1}, {normal, 2}, {datum, 3}})) return st;
+            // The point and the normal first, then the normal's length; a
+            // missing output after it.
+            if (int st = kx::check({{point, 1}, {normal, 2}})) return st;
             if (!finite(point) || !finite(normal)) return static_cast<int>(KX_MODL_ERR_ZERO_NORMAL);
-            return normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2] <= 1e-20
-                       ? static_cast<int>(KX_MODL_ERR_ZERO_NORMAL)
-                       : 0;
+            if (normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2] <= 1e-20)
+                return static_cast<int>(KX_MODL_ERR_ZERO_NORMAL);
+            return kx::check({{datum, 3}});
         },
         [&] {
             double unit[3], magnitude = 0, orientation[9];

@@ -24,7 +24,10 @@ constexpr km::EditFrame kRelativeFrame{.mark = km::marks::kRelativeDatumAxis, .t
 constexpr km::EditFrame kFrenetFrame{.mark = km::marks::kFrenetDatumAxis, .to_mark = true};
 constexpr int kReferenceKind = 7;
 
-bool is_straight(tag curve) {
+// The objects on which an axis without a reference takes only the
+// tangent kinds: a line and a straight edge, which have no normal. A round
+// edge has one and takes every kind, as an arc does.
+bool tangent_only(tag curve) {
     int type = 0, subtype = 0;
     RM_ask_entity_type_and_subtype(curve, &type, &subtype);
     if (type == HOST_TYPE_LINE) return true;
@@ -70,17 +73,20 @@ KXAPI int KX_MODL_create_frenet_daxis(tag curve, tag reference, tag point, int k
         kFrenetFrame,
         [&] {
             kx::clear(datum);
+            // With a reference the reference is looked at before the curve
+            // (below); without one the curve and the kind come first.
             const bool kind_ok = reference != NULL_TAG || (kind >= 1 && kind <= 6);
-            return kx::check({{curve != NULL_TAG, 1}, {kind_ok, 4}, {datum, 5}});
+            return kx::check({{curve != NULL_TAG || reference != NULL_TAG, 1}, {kind_ok, 4}, {datum, 5}});
         },
         [&] {
             int st = 0;
             if (reference == NULL_TAG) {
                 const bool needs_normal = kind == 2 || kind == 3 || kind == 5 || kind == 6;
-                if (needs_normal && is_straight(curve)) return static_cast<int>(KX_MODL_ERR_VALUE_OUT_OF_RANGE);
+                if (needs_normal && tangent_only(curve)) return static_cast<int>(KX_MODL_ERR_VALUE_OUT_OF_RANGE);
                 st = ui_create_frenet_daxis(curve, point, 0, kind, 0, NULL_TAG);
             } else {
                 check_reference(reference);
+                if (curve == NULL_TAG) return kx::param(1);
                 st = ui_create_frenet_daxis(curve, point, 0, kReferenceKind, 0, reference);
             }
             if (st == 0) *datum = CM_ask_eid_of_object(CM_GBL_ask_created_frec());

@@ -193,9 +193,9 @@ int extrusion(tag* objects, int count, sweep_trim* trim, const int* trim_flag, c
               double direction[3], int sign, tag** features, int* feature_count, tag_list** list = nullptr) {
     sweep_trim local{};
     const sweep_trim& t = cleared(trim, local);
+    // The trim option is refused first; the array and its count after it.
     const int kind = extrusion_kind(t.kind);
-    int pre = objects_ok(objects, count, 1);
-    if (pre == 0 && kind == 0) pre = KX_MODL_ERR_TRIM_OPTION;
+    const int pre = kind == 0 ? KX_MODL_ERR_TRIM_OPTION : objects_ok(objects, count, 1);
     const SweepValues v = extrusion_values(t, trim_flag, taper, limits, offsets, region_point, region_specified,
                                            solid_creation, direction, sign);
     if (pre != 0) return pre;
@@ -539,7 +539,10 @@ void set_default_parameters(tag feature, bool reverse, const double found[3]) {
 int extrusion_default(tag* objects, int count, sweep_trim* trim, int trim_flag, char* taper, char* limits[2],
                       char* offsets[2], double region_point[3], logical region_specified, logical solid_creation,
                       tag sketch, int reverse, int sign, tag** features, int* feature_count) {
-    if (int pre = objects_ok(objects, count, 1)) return pre;
+    // A missing array is refused before the profile is read; everything
+    // else (a negative count: no curves to find the direction from, the
+    // trim option) is answered in the order of the steps below.
+    if (count > 0 && !objects) return kx::param(1);
     return directed(features, feature_count, [&](tag* feature) {
         double direction[3];
         if (int st = default_direction_status(default_direction(objects, count, sketch, reverse != 0, direction)))
@@ -611,8 +614,8 @@ int extrusion2(tag* objects, int count, sweep_trim* trim, char* taper, char* lim
     if (features) *features = nullptr;
     if (feature_count) *feature_count = 0;
     const int kind = extrusion_kind(t.kind);
-    if (int pre = objects_ok(objects, count, 1)) return pre;
     if (kind == 0) return KX_MODL_ERR_TRIM_OPTION;
+    if (int pre = objects_ok(objects, count, 1)) return pre;
     const SweepValues v = extrusion_values(t, nullptr, taper, limits, offsets, region_point, region_specified,
                                            solid_creation, direction, sign);
     std::vector<tag> made;

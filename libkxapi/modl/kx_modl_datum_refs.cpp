@@ -80,9 +80,11 @@ int reverse(tag feature, int type) {
 int is_reversed(tag feature, int type, logical* reversed) {
     if (reversed) *reversed = 0;
     return kx::frame(
-        kx::no_frame, [&] { return kx::check({{reversed, 2}}); },
+        kx::no_frame, [] { return 0; },
         [&] {
+            // The datum's checks first; a missing output after them.
             if (int st = check_datum(feature, type)) return st;
+            if (int st = kx::check({{reversed, 2}})) return st;
             *reversed = DATUM_ask_sense(feature) == 2 ? 1 : 0;
             return 0;
         });

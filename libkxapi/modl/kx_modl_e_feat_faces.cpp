@@ -109,7 +109,6 @@ KXAPI int KX_MODL_edit_face_join(int mode, tag object, tag faces[2], tag* joined
 KXAPI int KX_MODL_edit_face_grid_count(tag object, int u_count, int v_count) {
     return kx::frame(
         kx::acknowledging,
-        [&] { return kx::check({{u_count >= 0, 2}, {v_count >= 0, 3}}); },
         [&] {
             return kx::undo_bracket(1, nullptr, [&] {
                 if (!live(object)) return static_cast<int>(KX_MODL_ERR_NO_OBJECT_DATA);
@@ -117,6 +116,9 @@ KXAPI int KX_MODL_edit_face_grid_count(tag object, int u_count, int v_count) {
                 RM_ask_entity_type_and_subtype(object, &type, &subtype);
                 if (type != kSolidType || (subtype != kFaceSubtype && subtype != kBodySubtype))
                     return static_cast<int>(KX_MODL_ERR_FACE_DATA);
+                // A count below 0 is no grid: refused once the object has
+                // answered, before anything is written.
+                if (int st = kx::check({{u_count >= 0, 2}, {v_count >= 0, 3}})) return st;
                 const int counts[2] = {u_count, v_count};
                 unsigned int entity = 0;
                 int n = 0;

@@ -119,6 +119,8 @@ int edit_circular(tag set, const char* number, const char* angle, const char* ra
         if (!is_feature_moveable(set)) return KX_MODL_ERR_NOT_MOVEABLE;
         if (int st = point_of(point, at)) return st;
     }
+    // The set and its point answer before a missing text.
+    if (int st = kx::check({{number, 2}, {angle, 3}})) return st;
     std::vector<SetText> texts;
     if (int st = split_all({number, angle, radius}, &texts)) return st;
     return kx::undo_bracket(kUnnamed, [&]() -> int {
@@ -141,6 +143,8 @@ int edit_circular(tag set, const char* number, const char* angle, const char* ra
 
 int edit_linear(tag set, const char* const texts_in[4]) {
     if (!ISET_is_a_linear_iset_frec(set)) return KX_MODL_ERR_WRONG_KIND;
+    // The set answers before a missing text.
+    if (int st = kx::check({{texts_in[0], 2}, {texts_in[1], 3}, {texts_in[2], 4}, {texts_in[3], 5}})) return st;
     std::vector<SetText> texts;
     if (int st = split_all({texts_in[0], texts_in[1], texts_in[2], texts_in[3]}, &texts)) return st;
     return kx::undo_bracket(kUnnamed, [&]() -> int {
@@ -200,6 +204,8 @@ int edit_thread(tag feature, const symb_thread_data* d) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(d->direction[i] - parms.direction[i]) <= kSameDirection))
             return KX_MODL_ERR_THREAD_DIRECTION_CHANGED;
+    // Texts that do not fit the host's slots, once the thread has answered.
+    if (int st = check_thread_record(d)) return st;
     return kx::undo_bracket(kUnnamed, [&]() -> int {
         // The host's data block: every text slot empty (the thread keeps
         // that text), the sense word the thread's own; freed within the
@@ -250,7 +256,11 @@ int check_hollow(const HollowEdit& e) {
 int edit_hollow(tag feature, const HollowEdit& e) {
     if (no_object(feature)) return KX_MODL_ERR_INVALID_FEATURE;
     if (!parms_of(feature, {"HOLLOW"})) return KX_MODL_ERR_WRONG_KIND;
+    if (e.type < 1 || e.type > 3) return kx::param(2);
     if ((e.type <= 2 && e.n_open == 0) || (e.type == 2 && e.n_more == 0)) return KX_MODL_ERR_BEAD_NO_SECONDARY;  // 875245: a list the type needs
+    // The texts, counts and arrays, once the feature and its lists have
+    // answered.
+    if (int st = check_hollow(e)) return st;
     const tag body = FREC_ask_body(feature);
     kx::modl::HeldHollowList l1, l2, l3;
     if (e.type <= 2)
@@ -277,13 +287,12 @@ int edit_hollow(tag feature, const HollowEdit& e) {
 
 KXAPI int KX_MODL_edit_circular_iset(tag feature, const char* number, const char* angle, const char* radius,
                                      tag point) {
-    return kx::frame([&] { return kx::check({{number, 2}, {angle, 3}}); },
-                     [&] { return edit_circular(feature, number, angle, radius, point); });
+    return kx::frame([] { return 0; }, [&] { return edit_circular(feature, number, angle, radius, point); });
 }
 
 KXAPI int KX_MODL_edit_linear_iset(tag feature, const char* number_x, const char* spacing_x, const char* number_y,
                                    const char* spacing_y) {
-    return kx::frame([&] { return kx::check({{number_x, 2}, {spacing_x, 3}, {number_y, 4}, {spacing_y, 5}}); },
+    return kx::frame([] { return 0; },
                      [&] {
                          const char* const texts[4] = {number_x, spacing_x, number_y, spacing_y};
                          return edit_linear(feature, texts);
@@ -307,7 +316,7 @@ KXAPI int KX_MODL_edit_slot_type(tag feature, int type) {
 }
 
 KXAPI int KX_MODL_edit_symb_thread(tag feature, symb_thread_data* data) {
-    return kx::frame([&] { return check_thread_record(data); }, [&] { return edit_thread(feature, data); });
+    return kx::frame([&] { return data ? 0 : kx::param(2); }, [&] { return edit_thread(feature, data); });
 }
 
 KXAPI int KX_MODL_edit_hollow(tag feature, int type, int mode, double tolerance, const char* thickness, tag* open,
@@ -315,5 +324,5 @@ KXAPI int KX_MODL_edit_hollow(tag feature, int type, int mode, double tolerance,
                               char** own_thickness) {
     const HollowEdit e{type, mode, tolerance, thickness, n_open, open, n_more_open, more_open, n_own, own,
                        own_thickness};
-    return kx::frame([&] { return check_hollow(e); }, [&] { return edit_hollow(feature, e); });
+    return kx::frame([] { return 0; }, [&] { return edit_hollow(feature, e); });
 }

@@ -64,10 +64,7 @@ int under_temporary_mark(const char* name, Prologue&& prologue, Edit&& edit) {
 KXAPI int KX_MODL_edit_sew_sheet_body(tag feature, tag target, int n_tools, tag* tools, double tolerance) {
     return under_temporary_mark(
         marks::kEditSewSheetBody,
-        [&] {
-            if (n_tools < 0) return kx::param(3);
-            return n_tools > 0 && !tools ? kx::param(4) : 0;
-        },
+        [] { return 0; },
         [&] {
             tag now_target = NULL_TAG;
             int n_now = 0;
@@ -76,6 +73,9 @@ KXAPI int KX_MODL_edit_sew_sheet_body(tag feature, tag target, int n_tools, tag*
             if (int st = KX_MODL_ask_sew_sheet_body(feature, &now_target, &n_now, &now, &now_tolerance)) return st;
             const std::vector<unsigned int> current(now, now + n_now);
             KX_free(now);
+            // The feature answers before the tools given are read.
+            if (n_tools < 0) return kx::param(3);
+            if (n_tools > 0 && !tools) return kx::param(4);
             const std::vector<unsigned int> given(tools, tools + n_tools);
             const std::vector<unsigned int> added = missing(given, current), removed = missing(current, given);
             const bool new_tolerance = !same_tolerance(tolerance, now_tolerance);
@@ -95,12 +95,7 @@ KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* targ
                                       tag* tool_faces, double tolerance) {
     return under_temporary_mark(
         marks::kEditSewSolidBody,
-        [&] {
-            if (n_target_faces < 0) return kx::param(2);
-            if (n_target_faces > 0 && !target_faces) return kx::param(3);
-            if (n_tool_faces < 0) return kx::param(4);
-            return n_tool_faces > 0 && !tool_faces ? kx::param(5) : 0;
-        },
+        [] { return 0; },
         [&] {
             int n[4] = {};
             unsigned int* a[4] = {};
@@ -112,6 +107,11 @@ KXAPI int KX_MODL_edit_sew_solid_body(tag feature, int n_target_faces, tag* targ
                                                         kx::host_ptr<unsigned int>(a[2]), kx::host_ptr<unsigned int>(a[3])};
             if (asked == SEW_ERR_OTHER_KIND) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
             if (asked != 0) return asked;
+            // The feature answers before the faces given are read.
+            if (n_target_faces < 0) return kx::param(2);
+            if (n_target_faces > 0 && !target_faces) return kx::param(3);
+            if (n_tool_faces < 0) return kx::param(4);
+            if (n_tool_faces > 0 && !tool_faces) return kx::param(5);
             // The faces as the sew took them (those of instances of sets in
             // the last two lists).
             const int k = n[0] == 0 && n[1] == 0 ? 2 : 0;

@@ -370,17 +370,21 @@ KXAPI int KX_MODL_create_flange(const double first_vector[3], const double x_dir
         kCreateFrame,
         [&] {
             kx::clear(feature);
-            bool texts = true;
-            for (const char* t : {value_1, value_2, value_3, first_side, second_side}) texts = texts && given(t);
-            return kx::check({{finite3(first_vector), 1},
-                              {finite3(x_direction), 2},
-                              {finite3(third_vector), 3},
-                              {fits(extent_1), 6},
-                              {fits(extent_2), 7},
-                              {texts, 8}});
+            return 0;
         },
         [&] {
+            // The face and the edge are placed first; the vectors and the
+            // texts are checked before the first of them is read.
             if (int st = place(face, edge)) return st;
+            bool texts = true;
+            for (const char* t : {value_1, value_2, value_3, first_side, second_side}) texts = texts && given(t);
+            if (int st = kx::check({{finite3(first_vector), 1},
+                                    {finite3(x_direction), 2},
+                                    {finite3(third_vector), 3},
+                                    {fits(extent_1), 6},
+                                    {fits(extent_2), 7},
+                                    {texts, 8}}))
+                return st;
             FLANGE_pdata_t d;
             FLANGE_initialize_pdata(&d);
             std::memcpy(d.vectors[0], first_vector, 3 * sizeof(double));
@@ -413,13 +417,16 @@ KXAPI int KX_MODL_create_smd_flange(tag face, tag edge, double* out_1, double* o
         kSmdFrame,
         [&] {
             kx::clear(body);
-            return kx::check({{parms_ok(parms), 6}, {body != nullptr, 7}});
+            return 0;
         },
         [&] {
+            // Face, edge and the edge on the face first; the record and the
+            // output before the first of them is used.
             if (int st = place(face, edge)) return st;
             FLANGE_pdata_t d;
             FLANGE_initialize_pdata(&d);
             if (int st = FLANGE_set_orientation_length_width(&d, face, edge)) return st;
+            if (int st = kx::check({{parms_ok(parms), 6}, {body != nullptr, 7}})) return st;
             d.smd = 1;
             fill(d, *parms, true);
             if (int st = checked(d)) return st;
@@ -435,16 +442,21 @@ KXAPI int KX_MODL_ask_flange_parms(tag feature, flange_parms** parms) {
         kOpts,
         [&] {
             kx::clear(parms);
-            return kx::check({{parms != nullptr, 2}});
+            return 0;
         },
-        [&] { return ask_parms(feature, parms); });
+        [&] {
+            if (!is_any_flange(feature)) return kx::param(1);
+            if (!parms) return kx::param(2);
+            return ask_parms(feature, parms);
+        });
 }
 
 KXAPI int KX_MODL_edit_smd_flange(tag feature, const flange_parms* parms) {
     return km::edit_frame(
-        kSmdFrame, [&] { return kx::check({{parms_ok(parms), 2}}); },
+        kSmdFrame, [] { return 0; },
         [&] {
             if (!is_any_flange(feature)) return kx::param(1);
+            if (!parms_ok(parms)) return kx::param(2);
             FLANGE_pdata_t d;
             FLANGE_populate_pdata(feature, &d);
             fill(d, *parms, false);
@@ -457,9 +469,10 @@ KXAPI int KX_MODL_edit_smd_flange(tag feature, const flange_parms* parms) {
 
 KXAPI int KX_MODL_ask_flange_proc_factor(tag feature, double* factor) {
     return kx::frame(
-        kOpts, [&] { return kx::check({{factor != nullptr, 2}}); },
+        kOpts, [&] { return 0; },
         [&] {
             if (!is_any_flange(feature)) return kx::param(1);
+            if (!factor) return kx::param(2);
             *factor = FLANGE_ask_proc_factor(feature);
             return 0;
         });
@@ -481,14 +494,18 @@ KXAPI int KX_MODL_create_inset_flange(tag face, tag edge, const double first_vec
         kSmdFrame,
         [&] {
             kx::clear(feature);
-            return kx::check({{finite3(first_vector), 3},
-                              {finite3(x_direction), 4},
-                              {finite3(third_vector), 5},
-                              {inset_parms_ok(parms, false), 6},
-                              {feature != nullptr, 7}});
+            return 0;
         },
         [&] {
+            // The face and the edge are placed first; the vectors, the
+            // record and the output before the first of them is read.
             if (int st = place(face, edge)) return st;
+            if (int st = kx::check({{finite3(first_vector), 3},
+                                    {finite3(x_direction), 4},
+                                    {finite3(third_vector), 5},
+                                    {inset_parms_ok(parms, false), 6},
+                                    {feature != nullptr, 7}}))
+                return st;
             FLANGE_pdata_t d;
             FLANGE_initialize_pdata(&d);
             if (int st = FLANGE_set_orientation_length_width(&d, face, edge)) return st;
@@ -506,10 +523,11 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, inset_flange_parms** parms
         kOpts,
         [&] {
             kx::clear(parms);
-            return kx::check({{parms != nullptr, 2}});
+            return 0;
         },
         [&] {
             if (INSTFLNG_is_a_inset_flange_frec(feature) == 0) return kx::param(1);
+            if (!parms) return kx::param(2);
             Handed base;
             if (int st = ask_parms(feature, &base.p)) return st;
             FLANGE_pdata_t d;
@@ -539,9 +557,12 @@ KXAPI int KX_MODL_ask_inset_flange_parms(tag feature, inset_flange_parms** parms
 
 KXAPI int KX_MODL_edit_inset_flange(tag feature, const inset_flange_parms* parms) {
     return km::edit_frame(
-        kSmdFrame, [&] { return kx::check({{inset_parms_ok(parms, true), 2}}); },
+        kSmdFrame, [] { return 0; },
         [&] {
-            if (INSTFLNG_is_a_inset_flange_frec(feature) == 0) return kx::param(1);
+            // A plain flange takes the inset record's flange share; its
+            // host data keeps no inset of its own.
+            if (!is_any_flange(feature)) return kx::param(1);
+            if (!inset_parms_ok(parms, true)) return kx::param(2);
             FLANGE_pdata_t d;
             FLANGE_populate_pdata(feature, &d);
             fill_inset(d, *parms, true);

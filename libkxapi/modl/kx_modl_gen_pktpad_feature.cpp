@@ -412,16 +412,15 @@ int create(int kind, const KX_MODL_general_faces* placement, const KX_MODL_gener
             return 0;
         }),
         kx::on_error([&] { memory.release(); }),
-        [&] {
-            if (!feature) return kx::param(6);
-            return check_records(1, placement, target, outline, first, second);
-        },
+        [&] { return check_records(1, placement, target, outline, first, second); },
         [&] {
             return memory.run([&] {
                 return kx::create_bracketed(1, feature, [&] {
                     HostData host(kind);
                     host.data.tolerance = srfc1_[0];
                     records_to_host(*placement, *target, *outline, *first, *second, host.data);
+                    // The output is wanted once the records are known to convert.
+                    if (!feature) return kx::param(6);
                     tag made = NULL_TAG;
                     GEN_PKTPAD_construct(&host.data, &made);
                     *feature = made;
@@ -448,15 +447,14 @@ int ask(int kind, tag feature, KX_MODL_general_faces* placement, KX_MODL_general
         clear();
     };
     return kx::frame(
-        kOpts, kx::on_error(forget),
-        [&] {
-            return kx::check({{placement, 2}, {target, 3}, {outline, 4}, {first, 5}, {second, 6}});
-        },
-        [&] {
+        kOpts, kx::on_error(forget), kx::detail::NoPrologue{}, [&] {
             clear();
             const int st = memory.run([&] {
                 return kx::undo_bracket(1, nullptr, [&] {
                     if (int st = check_feature(feature, kind)) return st;
+                    // The records to fill, once the feature is known.
+                    if (int st = kx::check({{placement, 2}, {target, 3}, {outline, 4}, {first, 5}, {second, 6}}))
+                        return st;
                     HostData host(kind);
                     GEN_PKTPAD__get_frec_parms(feature, &host.data);
                     if (host.data.kind != kind) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
@@ -473,15 +471,15 @@ int edit(int kind, tag feature, const KX_MODL_general_faces* placement, const KX
          const KX_MODL_general_outline* outline, const KX_MODL_parm* first, const KX_MODL_parm* second) {
     kx::FailureMemory memory;
     return kx::frame(
-        kOpts, kx::on_error([&] { memory.release(); }),
-        [&] { return check_records(2, placement, target, outline, first, second); },
-        [&] {
+        kOpts, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&] {
             return memory.run([&] {
                 return kx::undo_bracket(1, nullptr, [&] {
                     if (int st = check_feature(feature, kind)) return st;
                     HostData host(kind);
                     GEN_PKTPAD__get_frec_parms(feature, &host.data);
                     if (host.data.kind != kind) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
+                    // The records, once the feature is known to be one of the kind.
+                    if (int st = check_records(2, placement, target, outline, first, second)) return st;
                     // The data again for the kind: the feature's own
                     // expressions are rewritten by the host.
                     GEN_PKTPAD_free_data(&host.data);

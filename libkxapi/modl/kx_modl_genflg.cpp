@@ -51,10 +51,8 @@ void setup(const GeneralFlangeArgs& a, GENFLG_data_t* d) {
     const char* m = kGenflgModule;
     double v = 0;
     const bool by_sections = given(a.sections);
-    for (const string_list* s : {a.bend_edges, a.spine, a.sections})
-        if (given(s) && objects_in(s) < 0) refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFrom2);
-    if (!by_sections && (a.law_count < 0 || (a.law_count > 0 && (!a.laws[0] || !a.laws[1] || !a.laws[2]))))
-        refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFrom2);
+    // A string list whose counts or arrays are missing has no objects: it
+    // is refused at its own step below, as an empty one is.
     if (!value_of(a.tolerance, &v) || !(v > kSmallest))
         refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, "In %s: Invalid Tolerance : %d");
     if (a.target_face == NULL_TAG) refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFrom2);
@@ -102,6 +100,10 @@ void setup(const GeneralFlangeArgs& a, GENFLG_data_t* d) {
         d->profiles[1] = keep_profile(a.spine);
     }
     if (!by_sections) {
+        // The law arrays are read only here: a negative count or a missing
+        // array is refused before the first law is converted.
+        if (a.law_count < 0 || (a.law_count > 0 && (!a.laws[0] || !a.laws[1] || !a.laws[2])))
+            refuse(m, __LINE__, KX_MODL_ERR_BAD_FLAG, kFrom2);
         d->kind = 0;
         rebuild_constant_laws(*d);
         GENFLG_size_stations(d, a.law_count);
@@ -192,15 +194,17 @@ KXAPI int KX_MODL_create_general_flange(tag target_face, string_list* bend_edges
                                         const char* tolerance, KX_MODL_parm* base_law, KX_MODL_parm* first_laws,
                                         KX_MODL_parm* second_laws, KX_MODL_parm* third_laws, tag* feature) {
     return km::edit_frame(
-        // A null output is refused before any change (1105016, the code of
-        // the last numbered argument the interface has a code for).
-        kFrame, [&] { return kx::check({{feature != nullptr, 8}}); },
+        kFrame, [] { return 0; },
         [&] {
             Data host;
             const gf::GeneralFlangeArgs a =
                 args_of(target_face, bend_edges, spine, sections, law_count, general_option_1, general_option_2,
                         general_option_3, thickness, tolerance, base_law, first_laws, second_laws, third_laws);
             if (int st = gf::general_flange_setup_data(a, &host.d)) return st;
+            // A null output is refused after the values and before any
+            // change (1105016, the code of the last numbered argument the
+            // interface has a code for).
+            if (!feature) return kx::param(8);
             tag made = NULL_TAG;
             if (int st = gf::create_with_retry(host.d, &made)) return st;
             *feature = made;
@@ -214,21 +218,21 @@ KXAPI int KX_MODL_ask_general_flange(tag feature, string_list* bend_edges, strin
                                      KX_MODL_parm* first_laws, KX_MODL_parm* second_laws, KX_MODL_parm* third_laws) {
     Handed handed;
     return kx::frame(
-        kx::acknowledging, kx::on_error([&] { handed.give_back(); }),
-        [&] {
-            return kx::check({{bend_edges != nullptr, 2},
-                              {spine != nullptr, 3},
-                              {law_count != nullptr, 4},
-                              {general_option_1 != nullptr, 5},
-                              {general_option_2 != nullptr, 6},
-                              {general_option_3 != nullptr, 7},
-                              {thickness != nullptr, 8},
-                              {tolerance != nullptr, 9},
-                              {base_law != nullptr, 10}});
-        },
+        kx::acknowledging, kx::on_error([&] { handed.give_back(); }), [] { return 0; },
         [&] {
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .to_mark = true, .need_mark = true}, [&] {
             if (!GENFLG_is_a_genflg_frec(feature)) return static_cast<int>(KX_MODL_ERR_NOT_A_GENERAL_FLANGE);
+            // The outputs, once the feature is known to be one.
+            if (int st = kx::check({{bend_edges != nullptr, 2},
+                                    {spine != nullptr, 3},
+                                    {law_count != nullptr, 4},
+                                    {general_option_1 != nullptr, 5},
+                                    {general_option_2 != nullptr, 6},
+                                    {general_option_3 != nullptr, 7},
+                                    {thickness != nullptr, 8},
+                                    {tolerance != nullptr, 9},
+                                    {base_law != nullptr, 10}}))
+                return st;
             Data host;
             GENFLG_ask_general_flange(feature, &host.d);
             const GENFLG_data_t& d = host.d;
@@ -266,15 +270,13 @@ KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list*
                                       const char* tolerance, KX_MODL_parm* base_law, KX_MODL_parm* first_laws,
                                       KX_MODL_parm* second_laws, KX_MODL_parm* third_laws) {
     return km::edit_frame(
-        kFrame,
-        [&] {
-            const bool laws_ok = law_count == 0 || (law_count > 0 && first_laws && second_laws && third_laws);
-            return kx::check({{laws_ok, 6},
-                              {thickness != nullptr && std::strlen(thickness) < GENFLG_TEXT_CHARS, 9},
-                              {tolerance != nullptr && std::strlen(tolerance) < GENFLG_TEXT_CHARS, 10}});
-        },
+        kFrame, [] { return 0; },
         [&]() -> int {
             if (!GENFLG_is_a_genflg_frec(feature)) return KX_MODL_ERR_NOT_A_GENERAL_FLANGE;
+            // Each text and array is checked where it is first read: the
+            // tolerance now, the law arrays before the laws, the thickness
+            // before it is stored.
+            if (tolerance == nullptr || std::strlen(tolerance) >= GENFLG_TEXT_CHARS) return kx::param(10);
             Data host;
             GENFLG_data_t& d = host.d;
             GENFLG_ask_general_flange(feature, &d);
@@ -289,6 +291,7 @@ KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list*
                 d.profiles[slots[i]] =
                     CMP_ask_cm_object(lists[i]->count, lists[i]->per_string, lists[i]->dir, lists[i]->objects);
             }
+            if (!(law_count == 0 || (law_count > 0 && first_laws && second_laws && third_laws))) return kx::param(6);
             // A text alone reads as a constant law here too, so that the
             // edit builds what the create builds.
             GENFLG__free_td_law(&d.start_law);
@@ -316,6 +319,7 @@ KXAPI int KX_MODL_edit_general_flange(tag feature, tag target_face, string_list*
                                                                 d.bend_side))
                     return st;
             }
+            if (thickness == nullptr || std::strlen(thickness) >= GENFLG_TEXT_CHARS) return kx::param(9);
             d.general_options[0] = general_option_1;
             d.general_options[1] = general_option_2;
             d.general_options[2] = general_option_3;

@@ -65,12 +65,13 @@ KXAPI int KX_MODL_ask_mass_props_3d(tag* bodies, int num_bodies, int type, int u
     return kx::frame(
         kx::acknowledging,
         [&] {
-            return kx::check({{bodies || num_bodies <= 0, 1},
-                              {num_bodies >= 1, 2},
-                              {type >= 1 && type <= 3, 3},
+            // The settings first, then the bodies and the arrays.
+            return kx::check({{type >= 1 && type <= 3, 3},
                               {units >= 1 && units <= 4, 4},
                               {type == 1 || density > 0, 5},
                               {accuracy == 1 || accuracy == 2, 6},
+                              {bodies || num_bodies <= 0, 1},
+                              {num_bodies >= 1, 2},
                               {acc_values, 7},
                               {mass_props, 8},
                               {statistics, 9}});
@@ -161,8 +162,6 @@ KXAPI int KX_MODL_create_reparam_sheet(int direction_mode, int source_mode, int*
                                        tag* curves1, int num_curves2, tag* curves2, double direction[3],
                                        int num_bounds, tag* bounds, double tolerances[4], tag* sheet, int* faces) {
     return kx::frame(kx::Opts{.check_init = false, .acknowledge = kx::every_code}, [&]() -> int {
-        if (!points) return kx::param(3);
-        if (!tolerances) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
         // The outputs are written where the caller gives them.
         if (sheet) *sheet = NULL_TAG;
         if (faces) *faces = 0;
@@ -183,8 +182,9 @@ KXAPI int KX_MODL_create_reparam_sheet(int direction_mode, int source_mode, int*
         if (direction_mode == 0 &&
             (!direction || !(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2] > 0)))
             return static_cast<int>(KX_MODL_ERR_LAWEXT_DIRECTION);
+        // Missing tolerances are no tolerances above 0.
         for (int i = 0; i < 4; ++i)
-            if (!(tolerances[i] > 0)) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
+            if (!tolerances || !(tolerances[i] > 0)) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
         if (num_bounds < 1 || !bounds) return static_cast<int>(KX_MODL_ERR_REPARAM_NO_BOUNDARY);
         std::vector<int> bound;
         for (int i = 0; i < num_bounds; ++i) {
@@ -194,6 +194,8 @@ KXAPI int KX_MODL_create_reparam_sheet(int direction_mode, int source_mode, int*
             if (k == 0) return static_cast<int>(KX_MODL_ERR_NO_KERNEL_ENTITY);
             bound.push_back(k);
         }
+        // The value passed by address, once the geometry has passed.
+        if (!points) return kx::param(3);
         return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {
             int body = 0, word = 0, status = 0;
             BSRF_reparam_face(direction_mode, source_mode, 0, *points, static_cast<int>(evaluators.list.size()),

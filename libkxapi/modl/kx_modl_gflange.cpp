@@ -121,6 +121,15 @@ int shape_refusal(const KX_MODL_gflange_data* r) {
     if (r->n_target_faces < 0 || (r->n_target_faces > 0 && !r->target_faces)) return KX_MODL_ERR_BAD_FLAG;
     for (const string_list* s : {r->bend_edges, r->spine_curves})
         if (s && objects_in(s) < 0) return KX_MODL_ERR_BAD_FLAG;
+    return 0;
+}
+
+// The checks of the section's shape, made at the section's own step, after
+// every step before it: a section missing for a kind that has one is the
+// record's (1105004); counts and arrays that disagree 875179.
+int section_refusal(const KX_MODL_gflange_data* r) {
+    const bool has_section = r->section_kind < 0 || r->section_kind > 3 || r->section != nullptr;
+    if (!has_section) return KX_ERR_BAD_PARAM_1;
     switch (r->section_kind) {
         case 0:
         case 3: {
@@ -291,6 +300,7 @@ void setup_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
         if (non_g1) refuse(m, __LINE__, KX_MODL_ERR_WRONG_OBJECT, "In %s: Non-G1 Spine Curves: %d");
     }
     // 12. the section
+    if (int st = section_refusal(r)) refuse(m, __LINE__, st, kFromSetup2);
     take_section(r, d, body, false);
 }
 
@@ -322,6 +332,7 @@ void populate_record(const KX_MODL_gflange_data* r, GENFLG_data_t* d) {
     put(d->extra_expression, r->extra_expression ? r->extra_expression : "");
     put(d->r_value, o.r_value);
     put(d->min_sample_points, o.min_sample_points);
+    if (int st = section_refusal(r)) refuse(m, __LINE__, st, kFromSetup2);
     take_section(r, d, d->body, true);
 }
 
@@ -658,16 +669,9 @@ struct Data {
     }
 };
 
-bool sections_given(const KX_MODL_gflange_data* r) {
-    if (!r || !r->options) return false;
-    switch (r->section_kind) {
-        case 0:
-        case 1:
-        case 2:
-        case 3: return r->section != nullptr;
-        default: return true;
-    }
-}
+// A record that can be read at all: its options come first of all that
+// the conversion reads. A missing section is refused at its own step.
+bool readable(const KX_MODL_gflange_data* r) { return r && r->options; }
 
 // The ask and the edit read only general flanges.
 void not_a_general_flange(tag feature) {
@@ -712,7 +716,7 @@ extern "C" {
 
 KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature) {
     return km::edit_frame(
-        kFrame, [&] { return kx::check({{data != nullptr && sections_given(data), 1}, {feature != nullptr, 2}}); },
+        kFrame, [&] { return kx::check({{readable(data), 1}}); },
         [&] {
             Data host;
             if (int st = gf::gflange_setup_data(data, &host.d)) {
@@ -720,6 +724,8 @@ KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature) {
                 ERROR_lprintf("In %s: Error from  KX_MODL_create_gflange : %d.", gf::kGflangeModule, st);
                 return st;
             }
+            // A null output after the record, before any change.
+            if (!feature) return kx::param(2);
             tag made = NULL_TAG;
             if (int st = gf::create_with_retry(host.d, &made)) return st;
             *feature = made;
@@ -729,10 +735,11 @@ KXAPI int KX_MODL_create_gflange(KX_MODL_gflange_data* data, tag* feature) {
 
 KXAPI int KX_MODL_ask_gflange(tag feature, KX_MODL_gflange_data** data) {
     return km::edit_frame(
-        kFrame, [&] { return kx::check({{data != nullptr, 2}}); },
+        kFrame, [] { return 0; },
         [&]() -> int {
             Data host;
             not_a_general_flange(feature);
+            if (!data) return kx::param(2);
             GENFLG_ask_general_flange(feature, &host.d);
             *data = cleared_record();
             if (int st = gf::gflange_ask_data(&host.d, *data))
@@ -743,10 +750,12 @@ KXAPI int KX_MODL_ask_gflange(tag feature, KX_MODL_gflange_data** data) {
 
 KXAPI int KX_MODL_edit_gflange(tag feature, KX_MODL_gflange_data* data) {
     return km::edit_frame(
-        kFrame, [&] { return kx::check({{data != nullptr, 2}, {sections_given(data), 1}}); },
+        kFrame, [] { return 0; },
         [&]() -> int {
             Data host;
             not_a_general_flange(feature);
+            if (!data) return kx::param(2);
+            if (!readable(data)) return kx::param(1);
             GENFLG_ask_general_flange(feature, &host.d);
             if (int st = gf::gflange_populate_data(data, &host.d))
                 gf::refuse(gf::kGflangeModule, __LINE__, st, "In %s: Error from kx_modl__gflange_setup_data : %d");

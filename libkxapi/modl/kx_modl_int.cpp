@@ -70,6 +70,7 @@ KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int
                                     intersection_record*** intersections) {
     // A failure after the records were made takes them back.
     auto take_back = [&] {
+        if (!num_intersections || !intersections) return;
         if (*intersections) {
             for (int i = 0; i < *num_intersections; ++i)
                 if ((*intersections)[i]) SM_free((*intersections)[i]);
@@ -79,16 +80,14 @@ KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int
         *num_intersections = 0;
     };
     return kx::frame(
-        kx::acknowledging, kx::before_check([&] {
-            // The outputs are tried before they are cleared.
-            if (!num_intersections) return kx::param(4);
-            if (!intersections) return kx::param(5);
-            *num_intersections = 0;
-            *intersections = nullptr;
-            return 0;
-        }),
-        kx::on_error(take_back),
-        [&] { return kx::check({{first != NULL_TAG, 1}, {second != NULL_TAG, 2}}); },
+        kx::acknowledging,
+        // The outputs given are cleared before the session is checked, a
+        // missing one refused after it.
+        kx::before_check([&] { return kx::clear(num_intersections, intersections), 0; }), kx::on_error(take_back),
+        [&] {
+            return kx::check({{first != NULL_TAG, 1}, {second != NULL_TAG, 2}, {num_intersections, 4},
+                              {intersections, 5}});
+        },
         [&] {
             const int st = kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {
                 int count = 0;
@@ -116,7 +115,8 @@ KXAPI int KX_MODL_intersect_objects(tag first, tag second, double tolerance, int
 KXAPI int KX_MODL_check_interference(tag target, int num_tools, tag* tools, int* results) {
     return kx::frame(
         kx::acknowledging,
-        [&] { return kx::check({{target != NULL_TAG, 1}, {num_tools >= 1, 2}, {tools, 3}, {results, 4}}); },
+        // The target and the tools are tried as bodies once the mark is set.
+        [&] { return kx::check({{num_tools >= 1, 2}, {tools, 3}, {results, 4}}); },
         [&] {
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&] {
                 const int body = kernel_body(target);

@@ -6,6 +6,7 @@
 
 #include "host/apps/modeling/freeform/trimmed_sheet.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/kernel/bsurf/bsurf.h"
 #include "host/kernel/curves/curve_queries.h"
 #include "host/kernel/curves/kernel_surfaces.h"
@@ -44,6 +45,9 @@ struct CheckedFace {
 
 // The checks of a face to cut, in order; 0 or the first refusal.
 int check_face(tag face, CheckedFace& out) {
+    // A tag that names no object gives no face (the host's look-up would
+    // raise on it).
+    if (face == NULL_TAG || !host::objects::is_alive(face)) return KX_MODL_ERR_FACE_OF_NO_BODY;
     unsigned int entity = 0;
     int faces = 0;
     es7034_(&face, &entity, &faces);
@@ -188,8 +192,10 @@ KXAPI int KX_MODL_isotrim_face(tag* face, double uv_box[4]) {
     return km::edit_frame(
         km::kPrimitiveFrame,
         [&] {
-            if (int code = kx::check({{face != nullptr && *face != NULL_TAG, 1}, {uv_box != nullptr, 2}})) return code;
-            return unit_range(uv_box[0], uv_box[1]) && unit_range(uv_box[2], uv_box[3]) ? 0 : kx::param(2);
+            // The box first; a face tag that names no face is refused by
+            // the face's own checks.
+            if (!uv_box || !unit_range(uv_box[0], uv_box[1]) || !unit_range(uv_box[2], uv_box[3])) return kx::param(2);
+            return face ? 0 : kx::param(1);
         },
         [&]() -> int {
             CheckedFace f;
@@ -208,15 +214,17 @@ KXAPI int KX_MODL_isodivide_face(tag* face, double parameter, int direction, tag
     return km::edit_frame(
         km::kPrimitiveFrame,
         [&] {
-            return kx::check({{face != nullptr && *face != NULL_TAG, 1},
-                              {parameter > kEps && parameter < 1 - kEps, 2},
-                              {direction == 0 || direction == 1, 3},
-                              {new_face != nullptr, 4}});
+            // The parameter first; a face tag that names no face is refused
+            // by the face's own checks.
+            if (!(parameter > kEps && parameter < 1 - kEps)) return kx::param(2);
+            return face ? 0 : kx::param(1);
         },
         [&]() -> int {
-            *new_face = NULL_TAG;
+            kx::clear(new_face);
             CheckedFace f;
             if (int code = check_face(*face, f)) return code;
+            // The direction and the output once the face has answered.
+            if (int code = kx::check({{direction == 0 || direction == 1, 3}, {new_face != nullptr, 4}})) return code;
             if (f.periodic(direction)) return KX_MODL_ERR_PERIODIC_DIRECTION;
             const bool low = f.degenerate(2 * direction), high = f.degenerate(2 * direction + 1);
             if ((low && high) || (low && parameter < 0) || (high && parameter > 1)) return KX_MODL_ERR_BSURF_DEGENERATE;
@@ -235,16 +243,11 @@ KXAPI int KX_MODL_trim_sheet(tag sheet, int n_bounds, trim_boundary** bounds, co
                              int max_pieces, int output_kind, double tolerance, int* n_out, tag** out) {
     return km::edit_frame(
         km::kPrimitiveFrame,
-        [&] {
-            return kx::check({{sheet != NULL_TAG, 1},
-                              {n_bounds <= 0 || bounds != nullptr, 3},
-                              {n_out != nullptr, 9},
-                              {out != nullptr, 10}});
-        },
+        [] { return 0; },
         [&]() -> int {
-            *n_out = 0;
-            *out = nullptr;
-            if (es0022_(&sheet) != 3) return KX_MODL_ERR_NO_OBJECT_DATA;
+            kx::clear(n_out, out);
+            if (sheet == NULL_TAG || !host::objects::is_alive(sheet) || es0022_(&sheet) != 3)
+                return KX_MODL_ERR_NO_OBJECT_DATA;
             int type = 0, subtype = 0;
             RM_ask_entity_type_and_subtype(sheet, &type, &subtype);
             if (type != HOST_TYPE_SOLID || subtype != HOST_SUBTYPE_BODY) return KX_MODL_ERR_NOT_A_BODY;
@@ -253,6 +256,7 @@ KXAPI int KX_MODL_trim_sheet(tag sheet, int n_bounds, trim_boundary** bounds, co
             if (body_type != kSheetBody) return KX_MODL_ERR_NOT_REVERSIBLE;
             if (OCC_is_occurrence(sheet)) return KX_MODL_ERR_OCCURRENCE;
             if (n_bounds < 1) return KX_MODL_ERR_BSURF_NO_LOOPS;
+            if (!bounds) return kx::param(3);
             for (int i = 0; i < n_bounds; ++i)
                 if (!bounds[i]) return kx::param(3);
             Sorted s;
@@ -263,6 +267,8 @@ KXAPI int KX_MODL_trim_sheet(tag sheet, int n_bounds, trim_boundary** bounds, co
             if (flag != 0 && flag != 1) return KX_MODL_ERR_TRIM_FLAG;
             if (max_pieces < 1) return KX_MODL_ERR_BSURF_NO_LOOPS;
             if (!(tolerance > 0)) return KX_MODL_ERR_BAD_TOLERANCE;
+            // The outputs once the record has passed.
+            if (int code = kx::check({{n_out != nullptr, 9}, {out != nullptr, 10}})) return code;
             KernelPlanes planes;
             if (int code = make_planes(s.planes, planes)) return code;
             const int counts[4] = {static_cast<int>(s.lists[0].size()), static_cast<int>(s.lists[1].size()),

@@ -228,8 +228,9 @@ KXAPI int KX_MODL_evaluate_parm(const KX_MODL_parm* parm, double t, double* valu
     return kx::frame(
         kx::acknowledging,
         [&] {
-            // NaN fails the range test too.
-            return kx::check({{parm, 1}, {t >= 0.0 && t <= 1.0, 2}, {value, 3}});
+            // The parameter's range first (NaN fails it too), then the
+            // pointers.
+            return kx::check({{t >= 0.0 && t <= 1.0, 2}, {parm, 1}, {value, 3}});
         },
         [&] {
             // No trace: the host memory goes back to its mark and the model

@@ -59,7 +59,12 @@ int record_check(const KX_MODL_law_extension* r) {
     if (!r->spine || r->spine->count < 0) return kSpineCount;
     if (!r->radius_law || !r->angle_law) return kNoLaw;
     if (!(r->tolerance > 0) || !(r->second_tolerance > 0)) return kBadTolerance;
-    if ((r->option_a != 0 && r->option_a != 1) || (r->option_b != 0 && r->option_b != 1)) return kBadFlag;
+    return 0;
+}
+
+// The two options the host stores as flags: 0 or 1 each.
+int option_check(const KX_MODL_law_extension& r) {
+    if ((r.option_a != 0 && r.option_a != 1) || (r.option_b != 0 && r.option_b != 1)) return kBadFlag;
     return 0;
 }
 
@@ -257,7 +262,8 @@ int check_all(KX_MODL_law_extension* r, Inputs& in) {
     if (r->spine->count > 0)
         if (int st = validate(*r, *r->spine, 4, kSpineCodes, &in.spine_cmp, &in.spine_cm)) return st;
     if (int st = spine_agreement(*r, in)) return st;
-    return geometric_checks(*r, in);
+    if (int st = geometric_checks(*r, in)) return st;
+    return option_check(*r);
 }
 
 // Law copies, freed on every way out.
@@ -418,6 +424,8 @@ int ask(tag feature, KX_MODL_law_extension* r) {
         }))
         return st;
     if (!is_a) return kNotLoaded;
+    // The record to fill, once the feature is known.
+    if (!r) return kNoRecord;
     KX_MODL_law_extension out{};
     struct Undo {
         KX_MODL_law_extension* r;
@@ -451,12 +459,13 @@ int ask(tag feature, KX_MODL_law_extension* r) {
 
 KXAPI int KX_MODL_create_law_extension(KX_MODL_law_extension* record, tag* feature) {
     return kx::frame(
-        kx::acknowledging, kx::before_check([&]() -> int {
-            if (!feature) return KX_ERR_BAD_PARAM_6;
+        kx::acknowledging,
+        [&]() -> int {
+            if (!feature) return kx::param(2);
             *feature = NULL_TAG;
             return 0;
-        }),
-        [] { return 0; }, [&] { return create(record, feature); });
+        },
+        [&] { return create(record, feature); });
 }
 
 KXAPI int KX_MODL_edit_law_extension(KX_MODL_law_extension* record, tag feature) {
@@ -465,8 +474,7 @@ KXAPI int KX_MODL_edit_law_extension(KX_MODL_law_extension* record, tag feature)
 
 KXAPI int KX_MODL_ask_law_extension(tag feature, KX_MODL_law_extension* record) {
     return kx::frame(
-        kx::acknowledging, [&] { return record ? 0 : kNoRecord; },
-        [&] { return kx::detail::merge_release_failure(ask(feature, record)); });
+        kx::acknowledging, [] { return 0; }, [&] { return kx::detail::merge_release_failure(ask(feature, record)); });
 }
 
 KXAPI void KX_MODL_free_law_extension(KX_MODL_law_extension* record, logical free_laws) {

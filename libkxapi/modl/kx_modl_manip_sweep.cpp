@@ -166,12 +166,15 @@ KXAPI int KX_MODL_set_sweep_tolerances(tag feature, double tolerances[2]) {
 KXAPI int KX_MODL_set_sweep_axis(tag feature, double direction[3]) {
     return kx::frame(kx::no_check, [&] {
         // The axis is asked into locals: the caller's direction is the one set.
+        // The sweep's own axis is asked first: a feature without one is
+        // refused whatever the direction; a direction that gives no axis
+        // after it.
         if (!direction) return kx::param(2);
+        double point[3] = {}, asked[3] = {};
+        if (int st = ask_direction(feature, point, asked)) return st;
         if (!std::isfinite(direction[0] + direction[1] + direction[2]) ||
             !(std::fabs(direction[0]) + std::fabs(direction[1]) + std::fabs(direction[2]) > 0))
             return static_cast<int>(KERNEL_ERR_DEGENERATE);
-        double point[3] = {}, asked[3] = {};
-        if (int st = ask_direction(feature, point, asked)) return st;
         double kept_point[3] = {}, kept_direction[3] = {};
         int special = 0;
         SWEEP_ask_axis(feature, kept_point, kept_direction, &special);

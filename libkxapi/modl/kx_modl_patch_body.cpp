@@ -58,13 +58,10 @@ KXAPI int KX_MODL_ask_patch_body_parms(tag feature, tag* target, tag* tool, int*
     return kx::frame(
         kx::standard,
         [&] {
-            if (!target) return kx::param(2);
-            if (!tool) return kx::param(3);
-            return mode ? 0 : kx::param(4);
-        },
-        [&] {
+            // The feature first; a null output after it.
             PATCH_parms_t parms{};
             if (!PATCH_ask_parms(feature, &parms)) return static_cast<int>(KX_MODL_ERR_WRONG_KIND);
+            if (int st = kx::check({{target, 2}, {tool, 3}, {mode, 4}})) return st;
             *target = BREF_ask_jqeid_of_bref(parms.brefs[0]);
             *tool = BREF_ask_jqeid_of_bref(parms.brefs[1]);
             *mode = parms.mode;

@@ -57,9 +57,11 @@ KXAPI int KX_MODL_create_plane(const double origin[3], const double normal[3], t
 
 KXAPI int KX_MODL_ask_plane(tag plane, double origin[3], double normal[3]) {
     return km::edit_frame(
-        km::kPrimitiveFrame, [&] { return kx::check({{origin, 2}, {normal, 3}}); },
+        km::kPrimitiveFrame, [] { return 0; },
         [&] {
+            // The object's type first; the outputs after it.
             need_plane(plane);
+            if (int st = kx::check({{origin, 2}, {normal, 3}})) return st;
             double data[6];
             ES_ask_plane_data(plane, data);
             for (int i = 0; i < 3; ++i) {
@@ -72,9 +74,11 @@ KXAPI int KX_MODL_ask_plane(tag plane, double origin[3], double normal[3]) {
 
 KXAPI int KX_MODL_edit_plane(tag plane, const double origin[3], const double normal[3]) {
     return km::edit_frame(
-        km::kPrimitiveFrame, [&] { return kx::check({{origin, 2}, {normal, 3}}); },
+        km::kPrimitiveFrame, [] { return 0; },
         [&] {
+            // The object's type first; the origin and the normal after it.
             need_plane(plane);
+            if (int st = kx::check({{origin, 2}, {normal, 3}})) return st;
             if (zero_normal(normal) || !std::isfinite(origin[0] + origin[1] + origin[2]))
                 ERROR_raise(kModule, __LINE__, KX_MODL_ERR_ZERO_NORMAL, "");
             const double values[6] = {origin[0], origin[1], origin[2], normal[0], normal[1], normal[2]};

@@ -79,13 +79,15 @@ extern "C" {
 KXAPI int KX_MODL_ask_point_along_curve(double ref_point[3], tag curve, double arc_length, int direction,
                                         double tolerance, double* parameter) {
     return kx::frame(kx::no_check, [&] {
-        if (int st = kx::check({{ref_point, 1}, {parameter, 6}})) return st;
+        // The object, the length, the direction and an edge's tolerance
+        // first; the reference point and the output when they are used.
         const int cls = curve == NULL_TAG ? ES_CLASS_OTHER : es0017_(&curve);
         if (cls != ES_CLASS_CURVE && cls != ES_CLASS_EDGE) return static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);
         if (!(arc_length >= 0)) return kNegativeArcLength;
         if (direction != 1 && direction != -1) return static_cast<int>(KX_MODL_ERR_EDGE_DIRECTION);
+        if (cls == ES_CLASS_EDGE && !(tolerance > 0)) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
+        if (int st = kx::check({{ref_point, 1}, {parameter, 6}})) return st;
         if (cls == ES_CLASS_CURVE) return point_along(ref_point, curve, arc_length, direction, parameter);
-        if (!(tolerance > 0)) return static_cast<int>(KX_MODL_ERR_BAD_TOLERANCE);
         EdgeCurve copy;
         int error = 0;
         kfp_edge_(&curve, &tolerance, copy.out(), &error);
@@ -125,10 +127,12 @@ KXAPI int KX_MODL_ask_proj_curves(tag feature, tag_list** curves) {
     const auto take_back = [&] {
         if (curves && *curves) kx::release_list(curves, true);
     };
-    return kx::frame(kx::no_check, kx::on_error(take_back), [&] { return kx::check({{curves, 2}}); }, [&] {
+    return kx::frame(kx::no_check, kx::on_error(take_back), [] { return 0; }, [&] {
+        // The feature first; a missing output after it.
         if (feature == NULL_TAG || es0022_(&feature) != kLive ||
             !OM_is_subclass(OM_ask_class(feature), OM_CLASS_FEATURE) || !DCRV_is_developed_curve_feature(feature))
             return static_cast<int>(KX_MODL_ERR_WRONG_OBJECT);
+        if (int st = kx::check({{curves, 2}})) return st;
         // The list is handed out only when it is complete.
         kx::TagListHolder list(kx::create_list());
         int n = 0;

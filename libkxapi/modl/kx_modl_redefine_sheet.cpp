@@ -81,6 +81,10 @@ int replace_strings(tag feature, int action, string_list* strings, int set, int 
     if (params.size() == SKIN_N_PARAMS) SKIN_ask_params(feature, params.data());
     else params.assign(SKIN_N_PARAMS, 0);
     if (int code = check_kind(kind, action, n_primary, n_cross, params.data(), set)) return code;
+    // A record of strings whose arrays are missing, once the feature and
+    // the action have answered.
+    if (strings && strings->count > 0 && !(strings->per_string && strings->dir && strings->objects))
+        return kx::param(3);
     const km::HeldProfile profile;
     int failure = 0;
     if (action != 1) {
@@ -102,21 +106,17 @@ int replace_strings(tag feature, int action, string_list* strings, int set, int 
 extern "C" {
 
 KXAPI int KX_MODL_replace_feat_strings(tag feature, int action, string_list* strings, int set, int index) {
-    const int code = km::edit_frame(
-        km::kPrimitiveFrame,
-        [&] {
-            const bool whole = !strings || strings->count <= 0 ||
-                               (strings->per_string && strings->dir && strings->objects);
-            return kx::check({{feature != NULL_TAG, 1}, {whole, 3}});
-        },
-        [&] { return replace_strings(feature, action, strings, set, index); });
+    const int code = km::edit_frame(km::kPrimitiveFrame, [] { return 0; },
+                                    [&] { return replace_strings(feature, action, strings, set, index); });
     return code == kRaisedPastEnd ? KX_MODL_ERR_PAST_END : code;
 }
 
 KXAPI int KX_MODL_change_offset_base_face(tag feature, tag face) {
     return km::edit_frame(
-        km::kPrimitiveFrame, [&] { return kx::check({{feature != NULL_TAG, 1}, {face != NULL_TAG, 2}}); },
+        km::kPrimitiveFrame, [] { return 0; },
         [&]() -> int {
+            // A null feature is no offset feature, a null face no face of
+            // the kernel.
             if (km::not_a_feature(feature) || !of_type(feature, "SS")) return KX_MODL_ERR_NOT_A_FEATURE;
             SS_offset_data_t data{};
             get_ssoffset_data(feature, &data);

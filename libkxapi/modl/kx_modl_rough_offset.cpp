@@ -130,9 +130,11 @@ KXAPI int KX_MODL_edit_rough_offset(tag feature, rough_offset_data* data) {
 
 KXAPI int KX_MODL_ask_rough_offset(tag feature, rough_offset_data* data) {
     return kx::frame(
-        kx::bare, [&] { return data ? 0 : kx::param(2); },
+        kx::bare,
         [&] {
+            // A feature of another kind answers 1 before the record is looked at.
             if (!RSO_is_rough_offset(feature)) return 1;
+            if (!data) return kx::param(2);
             HostData host;
             const int read = RSO_read_frec_data(feature, &host.d);
             host.hold();

@@ -198,18 +198,17 @@ KXAPI int KX_MODL_ask_scale(tag feature, int* type, tag* tag1, tag* tag2, tag* t
     return kx::frame(
         kx::bare,
         [&] {
-            const void* outs[5] = {type, tag1, tag2, tag3, texts};
-            for (int i = 0; i < 5; ++i)
-                if (!outs[i]) return kx::param(i + 2);
-            return 0;
-        },
-        [&] {
             SCALE_record_t record;
             std::memset(&record, 0, sizeof record);
             for (auto& text : record.factors) std::strcpy(text, kUnused);
             const int st = SCALE_read_frec_data(feature, &record);
             kx::host_ptr<unsigned int> bodies(record.bodies);
+            // A feature of another kind answers 1 before the outputs are
+            // looked at.
             if (st != 0) return 1;
+            const void* outs[5] = {type, tag1, tag2, tag3, texts};
+            for (int i = 0; i < 5; ++i)
+                if (!outs[i]) return kx::param(i + 2);
             const int t = record.type;
             *type = t;
             for (int i = 0; i < 3; ++i) texts[i][0] = '\0';

@@ -413,16 +413,12 @@ KXAPI int KX_MODL_create_section_surface(KX_MODL_section_surface* record, tag* f
     // failed release left behind.
     kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging, kx::on_error([&] { memory.release(); }),
-        [&]() -> int {
-            if (!record) return kx::param(1);
-            if (!feature) return kx::param(2);
-            return 0;
-        },
+        kx::acknowledging, kx::on_error([&] { memory.release(); }), [&]() -> int { return record ? 0 : kx::param(1); },
         [&] {
             return memory.run([&]() -> int {
                 // The checks change nothing: neither the model nor the output.
                 if (int st = traceless([&] { return validate(*record); })) return st;
+                if (!feature) return kx::param(2);
                 *feature = NULL_TAG;
                 return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
                     tag made = NULL_TAG;
@@ -454,9 +450,7 @@ KXAPI int KX_MODL_create_section_surface(KX_MODL_section_surface* record, tag* f
 KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, tag feature) {
     kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging, kx::on_error([&] { memory.release(); }),
-        [&]() -> int { return record ? 0 : kx::param(1); },
-        [&] {
+        kx::acknowledging, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&] {
             return memory.run([&]() -> int {
             int is_a = 0;
             if (int st = under_frame([&]() -> int {
@@ -465,6 +459,8 @@ KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, ta
                 }))
                 return st;
             if (!is_a) return kx::param(2);
+            // The feature is asked for before the record is looked at.
+            if (!record) return kx::param(1);
             if (int st = traceless([&] { return validate(*record); })) return st;
             return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
                 const int raised = under_frame([&]() -> int {
@@ -497,9 +493,7 @@ KXAPI int KX_MODL_edit_section_surface(const KX_MODL_section_surface* record, ta
 KXAPI int KX_MODL_ask_section_surface(tag feature, KX_MODL_section_surface* record) {
     kx::FailureMemory memory;
     return kx::frame(
-        kx::acknowledging, kx::on_error([&] { memory.release(); }),
-        [&]() -> int { return record ? 0 : kx::param(2); },
-        [&] {
+        kx::acknowledging, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&] {
             return memory.run([&]() -> int {
                 int is_a = 0;
                 if (int st = under_frame([&]() -> int {
@@ -508,6 +502,7 @@ KXAPI int KX_MODL_ask_section_surface(tag feature, KX_MODL_section_surface* reco
                     }))
                     return st;
                 if (!is_a) return kx::param(1);
+                if (!record) return kx::param(2);
                 ask(feature, *record);
                 return 0;
             });

@@ -283,19 +283,15 @@ int create_imprint(tag first_face, Check&& check, Create&& create) {
     });
 }
 
-// The frame of an imprint creator: the record (position 1) and the feature
-// output (position 2) checked and the output cleared, then the creation on
-// the body of the face `first` answers; `make` hands out the new feature.
+// The frame of an imprint creator: the feature output cleared before the
+// session is checked, the record (position 1) and the output (position 2)
+// checked after it, then the creation on the body of the face `first`
+// answers; `make` hands out the new feature.
 template <class Data, class First, class Check, class Make>
 int imprint_creator(Data* data, tag* feature, First&& first, Check&& check, Make&& make) {
     return kx::frame(
-        kx::acknowledging,
-        kx::before_check([&] {
-            if (int st = kx::check({{data, 1}, {feature, 2}})) return st;
-            kx::clear(feature);
-            return 0;
-        }),
-        [] { return 0; },
+        kx::acknowledging, kx::before_check([&] { return kx::clear(feature), 0; }),
+        [&] { return kx::check({{data, 1}, {feature, 2}}); },
         [&] {
             return create_imprint(first(), check, [&] {
                 unsigned int made = 0;
@@ -312,14 +308,9 @@ KXAPI int KX_MODL_create_simplify(simplify_data* data, tag* feature, int* n_face
                                   int* n_second) {
     return kx::frame(
         kx::acknowledging,
-        kx::before_check([&] {
-            if (int st = kx::check({{data, 1}, {feature, 2}, {n_faces, 3}, {faces, 4}, {n_first, 5}, {n_second, 6}}))
-                return st;
-            kx::clear(feature, n_faces, faces, n_first, n_second);
-            return 0;
-        }),
+        kx::before_check([&] { return kx::clear(feature, n_faces, faces, n_first, n_second), 0; }),
         kx::on_error([&] { take_back(faces, n_faces); }),
-        [] { return 0; },
+        [&] { return kx::check({{data, 1}, {feature, 2}, {n_faces, 3}, {faces, 4}, {n_first, 5}, {n_second, 6}}); },
         [&] {
             tag body = NULL_TAG;
             if (int st = validate(*data, Scope{}, &body)) return st;
@@ -358,17 +349,17 @@ KXAPI int KX_MODL_create_simplify(simplify_data* data, tag* feature, int* n_face
 KXAPI int KX_MODL_edit_simplify_parms(tag feature, simplify_data* data, int* n_faces, tag** faces) {
     return kx::frame(
         kx::acknowledging, kx::on_error([&] { take_back(faces, n_faces); }),
+        [&] { return kx::clear(n_faces, faces), 0; },
         [&] {
-            if (int st = kx::check({{data, 2}, {n_faces, 3}, {faces, 4}})) return st;
-            kx::clear(n_faces, faces);
-            return 0;
-        },
-        [&] {
+            // The feature, then the record, then the outputs, which are
+            // only written once the host has answered.
             if (!feature_of_kind(feature, 1)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             tag body = NULL_TAG;
             if (int st = validate(*data, Scope{PART_ask_part_of_object(feature), feature, KX_ERR_BAD_PARAM_2}, &body))
                 return st;
             if (FREC_ask_body(feature) != body) return static_cast<int>(KX_MODL_ERR_SIMPLIFY_OTHER_BODY);
+            if (int st = kx::check({{n_faces, 3}, {faces, 4}})) return st;
             int host_status = 0;
             const int st = kx::undo_bracket(1, nullptr, [&] {
                 HostFaces list;
@@ -390,9 +381,10 @@ KXAPI int KX_MODL_edit_simplify_parms(tag feature, simplify_data* data, int* n_f
 
 KXAPI int KX_MODL_ask_simplify_parms(tag feature, simplify_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); },
+        kx::acknowledging,
         [&] {
             if (!feature_of_kind(feature, 1)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             SIMPL_ask_simpl_feature_data(feature, &data->n_first_faces, &data->first_faces, &data->n_second_faces,
                                          &data->second_faces, &data->n_third_faces, &data->third_faces,
                                          &data->n_first_edges, &data->first_edges, &data->n_second_edges,
@@ -407,18 +399,16 @@ KXAPI int KX_MODL_preview_simplify(simplify_data* data, int* n_removed, tag** re
     return kx::frame(
         kx::acknowledging,
         kx::before_check([&] {
-            if (int st = kx::check({{data, 1}, {n_removed, 2}, {removed, 3}, {n_bounding, 4}, {bounding, 5},
-                                    {n_entries, 6}, {volume_before, 7}, {volume_after, 8}}))
-                return st;
-            kx::clear(n_removed, removed, n_bounding, bounding, n_entries);
-            *volume_before = *volume_after = 0;
-            return 0;
+            return kx::clear(n_removed, removed, n_bounding, bounding, n_entries, volume_before, volume_after), 0;
         }),
         kx::on_error([&] {
             take_back(removed, n_removed);
             take_back(bounding, n_bounding);
         }),
-        [] { return 0; },
+        [&] {
+            return kx::check({{data, 1}, {n_removed, 2}, {removed, 3}, {n_bounding, 4}, {bounding, 5},
+                              {n_entries, 6}, {volume_before, 7}, {volume_after, 8}});
+        },
         [&] {
             tag body = NULL_TAG;
             if (int st = validate(*data, Scope{}, &body)) return st;
@@ -459,9 +449,10 @@ KXAPI int KX_MODL_create_impr_faces(imprint_faces_data* data, tag* feature) {
 
 KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, imprint_loop_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); },
+        kx::acknowledging,
         [&] {
             if (!feature_of_kind(feature, 2)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             const Scope s{PART_ask_part_of_object(feature), feature, KX_ERR_BAD_PARAM_2};
             if (int st = validate_loop(*data, s, true)) return st;
             return kx::undo_bracket(1, nullptr,
@@ -471,9 +462,10 @@ KXAPI int KX_MODL_edit_impr_loop_parms(tag feature, imprint_loop_data* data) {
 
 KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, imprint_faces_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); },
+        kx::acknowledging,
         [&] {
             if (!feature_of_kind(feature, 3)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             const Scope s{PART_ask_part_of_object(feature), feature, KX_ERR_BAD_PARAM_2};
             if (int st = validate_faces(data->n_faces, data->faces, data->datum, s, true)) return st;
             return kx::undo_bracket(1, nullptr, [&] {
@@ -484,9 +476,10 @@ KXAPI int KX_MODL_edit_impr_faces_parms(tag feature, imprint_faces_data* data) {
 
 KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, imprint_loop_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); },
+        kx::acknowledging,
         [&] {
             if (!feature_of_kind(feature, 2)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             SIMPL_ask_imprint_loop_feat_data(feature, &data->face, &data->datum);
             return 0;
         });
@@ -494,9 +487,10 @@ KXAPI int KX_MODL_ask_impr_loop_parms(tag feature, imprint_loop_data* data) {
 
 KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, imprint_faces_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); },
+        kx::acknowledging,
         [&] {
             if (!feature_of_kind(feature, 3)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (!data) return kx::param(2);
             SIMPL_ask_imprint_faces_feat_data(feature, &data->n_faces, &data->faces, &data->datum);
             return 0;
         });
@@ -505,13 +499,10 @@ KXAPI int KX_MODL_ask_impr_faces_parms(tag feature, imprint_faces_data* data) {
 KXAPI int KX_MODL_ask_impr_edges(tag feature, int* n_edges, tag** edges) {
     return kx::frame(
         kx::acknowledging, kx::on_error([&] { take_back(edges, n_edges); }),
-        [&] {
-            if (int st = kx::check({{n_edges, 2}, {edges, 3}})) return st;
-            kx::clear(n_edges, edges);
-            return 0;
-        },
+        [&] { return kx::clear(n_edges, edges), 0; },
         [&] {
             if (!feature_of_kind(feature, 0)) return static_cast<int>(KX_ERR_BAD_PARAM_1);
+            if (int st = kx::check({{n_edges, 2}, {edges, 3}})) return st;
             int n = 0;
             unsigned int* host_edges = nullptr;
             SIMPL_ask_imprint_feat_edges(feature, &n, &host_edges);

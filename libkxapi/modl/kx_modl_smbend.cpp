@@ -88,7 +88,6 @@ int kx_modl__smbend_set_up_data(const KX_MODL_smbend_data* in, SMBEND_data_t* d)
     if (in->bend_type < 0 || in->bend_type > 5 || !bit(in->bend_option_1) || !bit(in->bend_option_2) ||
         !bit(in->bend_option_3) || !bit(in->bend_option_4))
         return kBadArgument;
-    if (!ends(in->angle) || !ends(in->radius) || !ends(in->bend_text)) return kBadArgument;
     d->shape = SMBEND_SHAPE_FACE_LINE;
     d->option_1 = in->bend_option_1;
     d->option_2 = in->bend_option_2;
@@ -103,6 +102,8 @@ int kx_modl__smbend_set_up_data(const KX_MODL_smbend_data* in, SMBEND_data_t* d)
     int status = 0;
     unsigned char found = 0;
     SMDF_infer_max_thickness(d->fref, &status, &d->max_thickness, &found);
+    // The texts are read from here on: each must end within its field.
+    if (!ends(in->angle) || !ends(in->radius) || !ends(in->bend_text)) return kBadArgument;
     if (!format_expression_value(in->radius, d->radius)) return kBadArgument;
     // The angle and the line are the bend's own: the host builds with them.
     copy_text(d->angle, in->angle);

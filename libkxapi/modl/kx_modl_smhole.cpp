@@ -213,13 +213,15 @@ int create(const R& r, bool slot, tag* feature) {
 
 bool has_object(tag feature) { return host::objects::is_alive(feature); }
 
+// The record (second argument) is checked once the feature is known.
 template <class R>
-int edit(tag feature, const R& r, bool slot) {
+int edit(tag feature, const R* r, bool slot) {
     const Codes& codes = slot ? kSlotCodes : kHoleCodes;
     const Routines& host = slot ? kSlot : kHole;
     if (!has_object(feature)) return KX_MODL_ERR_NO_FEATURES;
+    if (!r) return kx::param(2);
     SMDF_simple_data_t d;
-    if (int st = convert(r, slot, codes, d)) return st;
+    if (int st = convert(*r, slot, codes, d)) return st;
     d.operation = 2;
     if (int st = host.edit(feature, &d)) return st;
     host.log(feature);
@@ -238,6 +240,7 @@ int ask(tag feature, R* out, bool slot) {
     if (!has_object(feature)) return KX_MODL_ERR_NO_FEATURES;
     const SMDF_simple_data_t* d = host.populate(feature);
     if (!d) return codes.no_data;
+    if (!out) return kx::param(2);
     // Filled aside: the caller's record changes only on success.
     R r = *out;
     put(r.expression_1, d->expression[0]);
@@ -281,12 +284,12 @@ KXAPI int KX_MODL_create_smhole(const smhole_data* data, tag* feature) {
 
 KXAPI int KX_MODL_edit_smhole(tag feature, const smhole_data* data) {
     return km::edit_frame(
-        kHoleFrame, [&] { return kx::check({{data, 2}}); }, [&] { return edit(feature, *data, false); });
+        kHoleFrame, [] { return 0; }, [&] { return edit(feature, data, false); });
 }
 
 KXAPI int KX_MODL_ask_smhole(tag feature, smhole_data* data) {
     return kx::frame(
-        kx::standard, [&] { return kx::check({{data, 2}}); }, [&] { return ask(feature, data, false); });
+        kx::standard, [] { return 0; }, [&] { return ask(feature, data, false); });
 }
 
 KXAPI int KX_MODL_create_smslot(const smslot_data* data, tag* feature) {
@@ -298,12 +301,12 @@ KXAPI int KX_MODL_create_smslot(const smslot_data* data, tag* feature) {
 
 KXAPI int KX_MODL_edit_smslot(tag feature, const smslot_data* data) {
     return km::edit_frame(
-        kSlotFrame, [&] { return kx::check({{data, 2}}); }, [&] { return edit(feature, *data, true); });
+        kSlotFrame, [] { return 0; }, [&] { return edit(feature, data, true); });
 }
 
 KXAPI int KX_MODL_ask_smslot(tag feature, smslot_data* data) {
     return kx::frame(
-        kx::acknowledging, [&] { return kx::check({{data, 2}}); }, [&] { return ask(feature, data, true); });
+        kx::acknowledging, [] { return 0; }, [&] { return ask(feature, data, true); });
 }
 
 }  // extern "C"

@@ -58,12 +58,16 @@ double g_reference[3];
     ERROR_raise(kModule, line, code, "%s", text);
 }
 
+// A text longer than its slot is not cut: the slot stays empty, so that
+// the text is refused by its own check, as one that can't be evaluated.
 void put(char (&slot)[SMFEAT_TEXT_CHARS], const char* text) {
+    slot[0] = '\0';
+    if (strnlen(text, kTextMax + 1) > kTextMax) return;
     std::strncpy(slot, text, SMFEAT_TEXT_CHARS - 1);
     slot[SMFEAT_TEXT_CHARS - 1] = '\0';
 }
 
-bool text_ok(const char* t) { return t && std::strlen(t) <= kTextMax; }
+bool finite3(const double p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 void free_block(unsigned int* p) { SMDF_free(p); }
 void free_results(INT_result_t* p) { SMDF_free(p); }
@@ -272,7 +276,9 @@ void checks() {
     tag plane = NULL_TAG;
     ES_create_plane(g_reference, matrix, &plane);
     temps.objects.push_back(plane);
-    if (std::fabs(distance(temps.point(g_data.offset_corner_point), plane)) > kSmall)
+    // A point without finite coordinates lies in no plane.
+    if (!finite3(g_data.offset_corner_point) ||
+        std::fabs(distance(temps.point(g_data.offset_corner_point), plane)) > kSmall)
         refuse(__LINE__, KX_MODL_ERR_BAD_FLAG, "In %s: Offset Corner Point does not lie in the plane of Base Face: %d");
     check_corner(g_data.cp1_edges, body, plane, kFirst, g_data.cp1_point);
     check_corner(g_data.cp2_edges, body, plane, kSecond, g_data.cp2_point);
@@ -329,12 +335,12 @@ KXAPI int KX_MODL_create_smrelief(const smrelief_data* data) {
     return km::edit_frame(
         km::EditFrame{.opts = kx::acknowledging, .mark = km::marks::kCreateRelief},
         [&] {
+            // Only what the copy cannot read is refused here; over-long
+            // texts and a point off the plane are refused by their checks.
             int st = kx::check({{data != nullptr, 1}});
             if (st != 0) return st;
             for (const char* t : {data->cp1_radius, data->cp2_radius, data->offset_radius, data->offset_distance})
-                if (!text_ok(t)) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
-            for (int k = 0; k < 3; ++k)
-                if (!std::isfinite(data->offset_corner_point[k])) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
+                if (!t) return static_cast<int>(KX_MODL_ERR_BAD_FLAG);
             return 0;
         },
         [&]() -> int {

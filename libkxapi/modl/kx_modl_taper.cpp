@@ -175,7 +175,7 @@ KXAPI int KX_MODL_create_taper_from_faces(tag point, tag direction, const char* 
         [&] {
             kx::clear(feature);
             return kx::check({{point != NULL_TAG, 1}, {direction != NULL_TAG, 2}, {angle, 3},
-                              {count >= 0, 5}, {count <= 0 || faces != nullptr, 6}, {feature, 7}});
+                              {count <= 0 || faces != nullptr, 6}, {feature, 7}});
         },
         [&] {
             if (count <= 0) return 0;
@@ -207,8 +207,8 @@ KXAPI int KX_MODL_create_variable_taper_from_edges(tag direction, const char* an
         [&] {
             kx::clear(feature);
             const bool with_points = edge_count > 0 && point_count > 0;
-            if (int st = kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {edge_count >= 0, 4},
-                                    {edge_count <= 0 || edges != nullptr, 5}, {point_count >= 0, 6},
+            if (int st = kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {edge_count <= 0 || edges != nullptr, 5},
+                                    {point_count >= 0, 6},
                                     {!with_points || points != nullptr, 7}, {!with_points || angles != nullptr, 8}}))
                 return st;
             if (with_points)
@@ -244,7 +244,6 @@ KXAPI int KX_MODL_create_taper_from_edges(tag direction, const char* angle, unsi
     if (!kx::session_open()) return KX_ERR_NOT_INITIALIZED;
     if (!feature) return kx::param(6);
     *feature = NULL_TAG;
-    if (count < 0) return kx::param(4);
     return KX_MODL_create_variable_taper_from_edges(direction, angle, flip, count, edges, 0, nullptr, nullptr,
                                                     srfc1_[0], 0.0, feature);
 }
@@ -255,8 +254,7 @@ KXAPI int KX_MODL_create_true_taper_from_edges(tag direction, const char* angle,
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count >= 0, 4}, {count <= 0 || edges != nullptr, 5},
-                              {feature, 8}});
+            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count <= 0 || edges != nullptr, 5}, {feature, 8}});
         },
         [&] {
             if (count <= 0) return 0;
@@ -274,7 +272,7 @@ KXAPI int KX_MODL_create_taper_split_line(tag split, tag direction, const char* 
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 2}, {angle, 3}, {count >= 0, 5}, {count <= 0 || edges != nullptr, 6},
+            return kx::check({{direction != NULL_TAG, 2}, {angle, 3}, {count <= 0 || edges != nullptr, 6},
                               {feature, 9}});
         },
         [&] {
@@ -294,7 +292,7 @@ KXAPI int KX_MODL_create_taper_from_tangent_faces(tag direction, const char* ang
         kx::acknowledging,
         [&] {
             kx::clear(feature);
-            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count >= 0, 4}, {count <= 0 || faces != nullptr, 5},
+            return kx::check({{direction != NULL_TAG, 1}, {angle, 2}, {count <= 0 || faces != nullptr, 5},
                               {feature, 6}});
         },
         [&] {

@@ -67,13 +67,18 @@ KXAPI int KX_MODL_thicken_sheet_expert(tag sheet, int n, tag* sheets, double fir
         kx::no_check,
         [&] {
             if (result) *result = kx_modl_thicken_result_t{0, nullptr};
-            if (n < 0) return kx::param(2);
-            if (n > 0 && !sheets) return kx::param(3);
+            // The sheets are checked in order up to the first that fails;
+            // two zero offsets are refused whatever that found, and a count
+            // or array of further sheets that cannot be read only after the
+            // sheet before them has answered.
             int found = sheet_code(sheet);
-            for (int i = 0; found == 0 && i < n; ++i) found = sheet_code(sheets[i]);
+            const bool readable = n == 0 || (n > 0 && sheets);
+            for (int i = 0; found == 0 && readable && i < n; ++i) found = sheet_code(sheets[i]);
             if (std::fabs(first) <= kZeroOffset && std::fabs(second) <= kZeroOffset)
                 return static_cast<int>(KX_MODL_ERR_THICKEN_OFFSET);
             if (found != 0) return found;
+            if (n < 0) return kx::param(2);
+            if (!readable) return kx::param(3);
             if (std::fabs(tolerance) <= kLeastTolerance) return static_cast<int>(KX_MODL_ERR_CURVE_POINTS);
             return 0;
         },

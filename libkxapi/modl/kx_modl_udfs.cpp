@@ -182,15 +182,14 @@ int udf_position(unsigned int feature, int* result) {
 KXAPI int KX_MODL_ask_features_of_udf(tag udf, tag** features, int* count) {
     return kx::frame(
         kx::no_frame, kx::before_check([] { return 0; }), kx::on_error([&] {
-            release_block(*features);
-            *features = nullptr;
-            *count = 0;
+            if (features) release_block(*features);
+            kx::clear(features, count);
         }),
-        [&] { return kx::check({{features, 2}, {count, 3}}); },
+        [&] { return kx::clear(features, count), 0; },
         [&] {
-            *features = nullptr;
-            *count = 0;
+            // The feature first; a missing output after it.
             if (int st = check_udf(udf, true)) return st;
+            if (int st = kx::check({{features, 2}, {count, 3}})) return st;
             int n = 0;
             unsigned int* records = nullptr;
             if (int st = UDFS_ask_udf_features(udf, &n, &records)) return st;
@@ -209,7 +208,9 @@ KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** r
                                      tag** expressions, char*** names, int* n_expressions) {
     return kx::frame(
         kx::no_frame, kx::before_check([] { return 0; }), kx::on_error([&] {
-            // A release that failed once all was handed out: nothing stays out.
+            // A release that failed once all was handed out: nothing stays
+            // out. Every output is given when anything was.
+            if (!references || !reference_data || !n_references || !expressions || !names || !n_expressions) return;
             for (int i = 0; *reference_data && i < *n_references; ++i) release_block((*reference_data)[i]);
             release_block(*reference_data);
             release_block(*references);
@@ -222,18 +223,13 @@ KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** r
             *names = nullptr;
             *n_references = *n_expressions = 0;
         }),
+        [&] { return kx::clear(references, reference_data, n_references, expressions, names, n_expressions), 0; },
         [&] {
-            return kx::check({{references, 2}, {reference_data, 3}, {n_references, 4}, {expressions, 5},
-                              {names, 6}, {n_expressions, 7}});
-        },
-        [&] {
-            *references = nullptr;
-            *reference_data = nullptr;
-            *n_references = 0;
-            *expressions = nullptr;
-            *names = nullptr;
-            *n_expressions = 0;
+            // The definition first; a missing output after it.
             if (int st = check_udf(definition, false)) return st;
+            if (int st = kx::check({{references, 2}, {reference_data, 3}, {n_references, 4}, {expressions, 5},
+                                    {names, 6}, {n_expressions, 7}}))
+                return st;
             UDFS_entry_t** entries = nullptr;
             int n_entries = 0, n_refs = 0;
             tag* refs_out = nullptr;
@@ -274,29 +270,31 @@ KXAPI int KX_MODL_ask_udf_definition(tag definition, tag** references, char*** r
 KXAPI int KX_MODL_create_instantiated_udf(tag definition, void* pass_through, tag* old_references,
                                           tag* new_references, int n_references, tag* expressions, char** texts,
                                           int n_expressions, tag* instance) {
-    // The texts are copied before anything else, as the host's change
-    // routine reads them; the copies go once the copy returned.
     if (instance) *instance = NULL_TAG;
-    // The host's instance creation takes no data of its own yet: only a
-    // null pass-through value is accepted, so none is ever ignored.
-    if (pass_through != nullptr) return kx::param(2);
-    if (n_references < 0) return kx::param(5);
-    if (n_expressions < 0) return kx::param(8);
-    if (n_references > 0 && (!old_references || !new_references)) return kx::param(old_references ? 4 : 3);
-    if (n_expressions > 0 && !expressions) return kx::param(6);
-    if (n_expressions > 0 && !texts) return kx::param(7);
-    if (!instance) return kx::param(9);
     return kx::frame(kx::no_frame, [&] {
+        // The definition, its units, then the arguments that the
+        // references and expressions are read through.
+        if (int st = check_udf(definition, false)) return st;
+        const tag work = CONTEXT_ask_work_part();
+        if (work == NULL_TAG || PART_ask_units(PART_ask_part_of_object(definition)) != PART_ask_units(work))
+            return static_cast<int>(KX_MODL_ERR_UDF_UNITS_DIFFER);
+        // The host's instance creation takes no data of its own yet: only a
+        // null pass-through value is accepted, so none is ever ignored.
+        if (pass_through != nullptr) return kx::param(2);
+        if (n_references < 0) return kx::param(5);
+        if (n_expressions < 0) return kx::param(8);
+        if (n_references > 0 && (!old_references || !new_references)) return kx::param(old_references ? 4 : 3);
+        if (n_expressions > 0 && !expressions) return kx::param(6);
+        if (n_expressions > 0 && !texts) return kx::param(7);
+        if (!instance) return kx::param(9);
+        // The texts are copied, as the host's change routine reads them;
+        // the copies go once the copy returned.
         std::vector<kx::host_ptr<char>> copies;
         std::vector<char*> copied;
         for (int i = 0; i < n_expressions; ++i) {
             copies.emplace_back(sm_copy(texts[i]));
             copied.push_back(copies.back().get());
         }
-        if (int st = check_udf(definition, false)) return st;
-        const tag work = CONTEXT_ask_work_part();
-        if (work == NULL_TAG || PART_ask_units(PART_ask_part_of_object(definition)) != PART_ask_units(work))
-            return static_cast<int>(KX_MODL_ERR_UDF_UNITS_DIFFER);
         static const double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         // The map, the set and the host's blocks go inside the mark: a
         // failure to give them back takes the instance back.

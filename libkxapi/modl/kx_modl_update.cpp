@@ -75,8 +75,9 @@ KXAPI int KX_MODL_ask_update_error_message(tag feature, char** message) {
         kx::arm_first,
         [&] {
             kx::clear(message);
-            if (int st = kx::check({{message, 2}})) return st;
-            return kx::modl::not_a_feature(feature);
+            // The feature first; a missing output after it.
+            if (int st = kx::modl::not_a_feature(feature)) return st;
+            return kx::check({{message, 2}});
         },
         [&] {
             *message = kx::dup_string(FREC_ask_update_failure_message_of_frec(feature));

@@ -110,11 +110,14 @@ void insert_step(tag table, int index, smd_bend_record** records, int n) {
     filter.close();
 }
 
-bool all_present(smd_bend_record** records, int n) {
-    if (!records) return false;
+// The caller's records: an array (1105006) of at least one record
+// (1105007), none of them null (1105006).
+int records_check(smd_bend_record** records, int n) {
+    if (!records) return kx::param(3);
+    if (n < 1) return kx::param(4);
     for (int i = 0; i < n; ++i)
-        if (!records[i]) return false;
-    return true;
+        if (!records[i]) return kx::param(3);
+    return 0;
 }
 
 }  // namespace
@@ -123,13 +126,7 @@ extern "C" {
 
 KXAPI int KX_SMD_create_bend_sequence(tag table, int index, smd_bend_record** records, int n_records) {
     return kx::frame(
-        [&] {
-            if (table == NULL_TAG) return kx::param(1);
-            if (!records) return kx::param(3);
-            if (n_records < 1) return kx::param(4);
-            if (!all_present(records, n_records)) return kx::param(3);
-            return ks::require_module();
-        },
+        [&] { return ks::table_checks(table); },
         [&] {
             // The frame is armed: a mark that cannot be set is a status.
             kx::UndoService& undo = kx::undo_service();
@@ -137,9 +134,13 @@ KXAPI int KX_SMD_create_bend_sequence(tag table, int index, smd_bend_record** re
             const kx::mark_id mark = undo.try_set_mark(1, nullptr, &set_status);
             if (set_status != 0)
                 ERROR_raise(kModule, __LINE__, KX_SMD_ERR_MARK_NOT_SET, "Could not set UNDO mark, error %d", set_status);
+            // The records are looked at once the table is known to be a
+            // forming table; a refusal leaves nothing to take back.
+            int refused = 0;
             const int failed = contained([&] {
                 ks::require_forming_table(kModule, __LINE__, table);
-                insert_step(table, index, records, n_records);
+                refused = records_check(records, n_records);
+                if (refused == 0) insert_step(table, index, records, n_records);
             });
             if (failed != 0) {
                 const int undone = contained([&] { undo.undo_to_mark(mark, nullptr); });
@@ -158,12 +159,12 @@ KXAPI int KX_SMD_create_bend_sequence(tag table, int index, smd_bend_record** re
                 ERROR_raise(kModule, __LINE__, KX_SMD_ERR_MARK_NOT_DELETED, "Couldn't delete UNDO mark, error %d",
                             deleted);
             }
-            return 0;
+            return refused;
         });
 }
 
 KXAPI int KX_SMD_delete_bend_sequence(tag table, int index) {
-    return kx::frame([&] { return ks::table_checks(table, {}); },
+    return kx::frame([&] { return ks::table_checks(table); },
                      [&] {
                          ks::require_forming_table(kModule, __LINE__, table);
                          const tag record = TBL_ask_record_at(table, index);
@@ -179,10 +180,10 @@ KXAPI int KX_SMD_ask_bend_seq_rec_data(tag table, int index, smd_bend_seq_record
     return kx::frame(
         [&] {
             kx::clear(records, count);
-            return ks::table_checks(table, {{records, 3}, {count, 4}});
+            return ks::table_checks(table);
         },
         [&] {
-            ks::require_forming_table(kModule, __LINE__, table);
+            if (int st = ks::forming_table_checks(kModule, __LINE__, table, {{records, 3}, {count, 4}})) return st;
             const tag bndseq = require_bndseq(table);
             const tag step = TBL_ask_record_at(table, index);
             if (step == NULL_TAG)
@@ -215,10 +216,10 @@ KXAPI int KX_SMD_ask_bend_seq_tbl_data(tag table, smd_bend_seq_record*** records
     return kx::frame(
         [&] {
             kx::clear(records, count);
-            return ks::table_checks(table, {{records, 2}, {count, 3}});
+            return ks::table_checks(table);
         },
         [&] {
-            ks::require_forming_table(kModule, __LINE__, table);
+            if (int st = ks::forming_table_checks(kModule, __LINE__, table, {{records, 2}, {count, 3}})) return st;
             const tag bndseq = require_bndseq(table);
             const int n = TBL_ask_table_count(bndseq);
             ks::Handout<smd_bend_seq_record> out(n);

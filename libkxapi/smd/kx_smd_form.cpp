@@ -20,9 +20,8 @@ namespace {
 constexpr const char* kModule = "kx_smd_form";
 }  // namespace
 
-int table_checks(tag table, std::initializer_list<Arg> outputs) {
+int table_checks(tag table) {
     if (table == NULL_TAG) return param(1);
-    if (int st = check(outputs)) return st;
     return require_module();
 }
 
@@ -31,6 +30,11 @@ void require_forming_table(const char* module, int line, tag table) {
     if (type != SMDTBL_FORM_TABLE)
         ERROR_raise(module, line, KX_SMD_ERR_NOT_A_FORMING_TABLE, "Expecting a forming table as input, Type of Table %d",
                     type);
+}
+
+int forming_table_checks(const char* module, int line, tag table, std::initializer_list<Arg> outputs) {
+    require_forming_table(module, line, table);
+    return check(outputs);
 }
 
 int body_check(tag body) {
@@ -51,7 +55,6 @@ KXAPI int KX_SMD_create_form_tbl(tag body, tag* table) {
     return kx::frame(
         [&] {
             kx::clear(table);
-            if (int st = kx::check({{table, 2}})) return st;
             return ks::require_module();
         },
         [&] {
@@ -60,6 +63,7 @@ KXAPI int KX_SMD_create_form_tbl(tag body, tag* table) {
                 ERROR_raise(kModule, __LINE__, KX_PART_ERR_NOT_LOADED, "Must have a valid work part, tag of part file %u",
                             0u);
             if (int st = ks::body_check(body)) return st;
+            if (int st = kx::check({{table, 2}})) return st;
             *table = SMDTBL_ask_current_form_tbl(body);
             if (*table != NULL_TAG)
                 ERROR_raise(kModule, __LINE__, KX_SMD_ERR_FORMING_TABLE_EXISTS,
@@ -77,18 +81,18 @@ KXAPI int KX_SMD_ask_form_tbl(tag body, tag* table) {
     return kx::frame(
         [&] {
             kx::clear(table);
-            if (int st = kx::check({{table, 2}})) return st;
             return ks::require_module();
         },
         [&] {
             if (int st = ks::body_check(body)) return st;
+            if (int st = kx::check({{table, 2}})) return st;
             *table = SMDTBL_ask_current_form_tbl(body);
             return 0;
         });
 }
 
 KXAPI int KX_SMD_clear_form_tbl(tag table) {
-    return kx::frame([&] { return ks::table_checks(table, {}); },
+    return kx::frame([&] { return ks::table_checks(table); },
                      [&] {
                          ks::require_forming_table(kModule, __LINE__, table);
                          return kx::edit_with_tail([&] { SMDTBL_clear_form_table(table); });
@@ -99,10 +103,10 @@ KXAPI int KX_SMD_ask_form_tbl_current_seq(tag table, int* row) {
     return kx::frame(
         [&] {
             kx::clear(row);
-            return ks::table_checks(table, {{row, 2}});
+            return ks::table_checks(table);
         },
         [&] {
-            ks::require_forming_table(kModule, __LINE__, table);
+            if (int st = ks::forming_table_checks(kModule, __LINE__, table, {{row, 2}})) return st;
             *row = TBL_ask_table_cursor(table);
             return 0;
         });
@@ -112,10 +116,10 @@ KXAPI int KX_SMD_ask_form_tbl_count(tag table, int* count) {
     return kx::frame(
         [&] {
             kx::clear(count);
-            return ks::table_checks(table, {{count, 2}});
+            return ks::table_checks(table);
         },
         [&] {
-            ks::require_forming_table(kModule, __LINE__, table);
+            if (int st = ks::forming_table_checks(kModule, __LINE__, table, {{count, 2}})) return st;
             *count = TBL_ask_table_count(table);
             return 0;
         });
@@ -125,10 +129,10 @@ KXAPI int KX_SMD_ask_form_tbl_data(tag table, smd_form_record*** records, int* c
     return kx::frame(
         [&] {
             kx::clear(records, count);
-            return ks::table_checks(table, {{records, 2}, {count, 3}});
+            return ks::table_checks(table);
         },
         [&] {
-            ks::require_forming_table(kModule, __LINE__, table);
+            if (int st = ks::forming_table_checks(kModule, __LINE__, table, {{records, 2}, {count, 3}})) return st;
             const int n = TBL_ask_table_count(table);
             ks::Handout<smd_form_record> out(n);
             for (int row = 0; row < n && !out.full(); ++row) {

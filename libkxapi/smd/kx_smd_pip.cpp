@@ -154,32 +154,39 @@ int form_body(tag body, bool formed) {
 // The representation switch of holes and slots: mode 1 creates the formed
 // representation, 0 deletes it.
 int switch_representation(tag feature, tag* out, int mode, int null_output) {
-    if (!out) return null_output;
-    *out = NULL_TAG;
-    return kx::frame([&] {
-        const int st = kx::undo_bracket(1, "Convert Feature", [&]() -> int {
-            // The feature must have a record in the modeller; the edits
-            // below take the feature's tag.
-            if (!live(feature) || CM_ask_object_of_eid(feature) == NULL_TAG) return KX_MODL_ERR_INVALID_FEATURE;
-            const tag record = feature;
-            // An instance of a set: the set's initial master is edited, the
-            // instance is the reference.
-            tag edited = record;
-            const bool instance = ISET_is_an_instance_frec(record) != 0;
-            if (instance) edited = ISET_ask_initial_master_of_ins(record);
-            if (!FREC_ask_parms_of_frec(edited)) return KX_MODL_ERR_INVALID_FEATURE;
-            unsigned char changed = 0;
-            char* kind = FREC_ask_feature_type(edited);
-            const std::string k = kind ? kind : "";
-            SM_free(kind);
-            if (k.find("HOLE") != std::string::npos) return HOLE_edit_hole_type(edited, record, 0, 0, mode, &changed);
-            if (k.find("SLOT") != std::string::npos)
-                return SLOT_edit_slot_type(edited, instance ? record : NULL_TAG, 0, 0, mode, &changed);
-            return KX_MODL_ERR_WRONG_KIND;
+    return kx::frame(
+        kx::standard, kx::before_check([&] {
+            if (out) *out = NULL_TAG;
+            return 0;
+        }),
+        // The output is checked after the session: nothing is written
+        // through it before the work.
+        [&] { return out ? 0 : null_output; },
+        [&] {
+            const int st = kx::undo_bracket(1, "Convert Feature", [&]() -> int {
+                // The feature must have a record in the modeller; the edits
+                // below take the feature's tag.
+                if (!live(feature) || CM_ask_object_of_eid(feature) == NULL_TAG) return KX_MODL_ERR_INVALID_FEATURE;
+                const tag record = feature;
+                // An instance of a set: the set's initial master is edited, the
+                // instance is the reference.
+                tag edited = record;
+                const bool instance = ISET_is_an_instance_frec(record) != 0;
+                if (instance) edited = ISET_ask_initial_master_of_ins(record);
+                if (!FREC_ask_parms_of_frec(edited)) return KX_MODL_ERR_INVALID_FEATURE;
+                unsigned char changed = 0;
+                char* kind = FREC_ask_feature_type(edited);
+                const std::string k = kind ? kind : "";
+                SM_free(kind);
+                if (k.find("HOLE") != std::string::npos)
+                    return HOLE_edit_hole_type(edited, record, 0, 0, mode, &changed);
+                if (k.find("SLOT") != std::string::npos)
+                    return SLOT_edit_slot_type(edited, instance ? record : NULL_TAG, 0, 0, mode, &changed);
+                return KX_MODL_ERR_WRONG_KIND;
+            });
+            if (st == 0) *out = feature;
+            return st;
         });
-        if (st == 0) *out = feature;
-        return st;
-    });
 }
 
 }  // namespace
@@ -210,7 +217,6 @@ KXAPI int KX_SMD_ask_bend_line_data(tag bend_line, double* radius, double* angle
 KXAPI int KX_SMD_create_flat_pattern(int placement_a, int placement_b, tag face, tag* flat) {
     if (flat) *flat = NULL_TAG;
     return kx::frame(module_on(), [&] {
-        if (!flat) return kx::param(4);
         return kx::create_bracketed(1, flat, [&] {
             Layout layout;
             layout.p->cleared_1 = 0;
@@ -222,6 +228,8 @@ KXAPI int KX_SMD_create_flat_pattern(int placement_a, int placement_b, tag face,
             if (entity) ZQ_FACE_ask_uv_box(entity, box);
             const double uv[2] = {(box[0] + box[1]) * 0.5, (box[2] + box[3]) * 0.5};
             int st = SMDFLAT_fill_structure(face, uv, layout.p);
+            // The output is wanted once the face has given its structure.
+            if (st == 0 && !flat) st = kx::param(4);
             if (st == 0)
                 st = SMDFLAT_create_flat_pattern(OCC_get_body_of_face_or_edge(face), placement_a, placement_b, layout.p,
                                                  flat);
@@ -301,19 +309,24 @@ KXAPI int KX_SMD_exec_unformed(tag body) { return form_body(body, false); }
 KXAPI int KX_SMD_exec_formed(tag body) { return form_body(body, true); }
 
 KXAPI int KX_SMD_exec_sequence(tag table, int row) {
-    // A null table is refused before the module is asked for.
-    if (table == NULL_TAG) return kx::param(1);
-    return kx::frame(module_on(), [&] {
-        if (!live(table)) return kx::param(1);
-        const int type = TBL_ask_table_type(table);
-        if (type != SMDTBL_FORM_TABLE)
-            ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_NOT_A_FORMING_TABLE,
-                        "Attempt to use invalid table for operation, table %d ", static_cast<int>(table));
-        const int rows = TBL_ask_table_count(table);
-        if (row < 0 || row > rows)
-            ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_BAD_FORMING_INDEX, "Row %d outside 0 to %d", row, rows);
-        return kx::undo_bracket(1, nullptr, [&] { return SMDPIP_form_to_form_tbl_row(table, row); });
-    });
+    return kx::frame(
+        [&] {
+            // A null table is refused after the session and before the
+            // module is asked for.
+            if (table == NULL_TAG) return kx::param(1);
+            return kx::smd::require_module();
+        },
+        [&] {
+            if (!live(table)) return kx::param(1);
+            const int type = TBL_ask_table_type(table);
+            if (type != SMDTBL_FORM_TABLE)
+                ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_NOT_A_FORMING_TABLE,
+                            "Attempt to use invalid table for operation, table %d ", static_cast<int>(table));
+            const int rows = TBL_ask_table_count(table);
+            if (row < 0 || row > rows)
+                ERROR_raise("kx_smd_pip", __LINE__, KX_SMD_ERR_BAD_FORMING_INDEX, "Row %d outside 0 to %d", row, rows);
+            return kx::undo_bracket(1, nullptr, [&] { return SMDPIP_form_to_form_tbl_row(table, row); });
+        });
 }
 
 KXAPI int KX_SMD_create_representation(tag feature, int unused, tag* out) {

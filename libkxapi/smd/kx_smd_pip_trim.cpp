@@ -101,18 +101,18 @@ KXAPI int KX_SMD_eval_trim_angles(const tag* objects, int count, int both_sides,
             kx::clear(n_angles, angles, dies, trim_curves);
             return 0;
         }),
-        [&] {
-            if (const int st = kx::smd::require_module()) return st;
-            return kx::check({{objects != nullptr || count == 0, 1},
-                              {count >= 0, 2},
-                              {direction, 5},
-                              {n_angles, 7},
-                              {angles, 8},
-                              {dies, 9},
-                              {trim_curves, 10}});
-        },
+        [&] { return kx::smd::require_module(); },
         [&] {
             if (CONTEXT_ask_work_part() == NULL_TAG) return kx::kPartNotLoaded;
+            // The arguments are looked at once a part is known to be there.
+            if (const int st = kx::check({{objects != nullptr || count == 0, 1},
+                                          {count >= 0, 2},
+                                          {direction, 5},
+                                          {n_angles, 7},
+                                          {angles, 8},
+                                          {dies, 9},
+                                          {trim_curves, 10}}))
+                return st;
             Results r;
             // The whole check is one edit of the model: when a step fails, the
             // clean-up still runs and the model is then rolled back to where

@@ -16,13 +16,16 @@
 
 namespace kx::smd {
 
-// The checks of a function that takes a table, in their order: a null
-// table (1105004), the outputs (each its position's code), the module
-// (1465001).
-int table_checks(tag table, std::initializer_list<Arg> outputs);
+// The checks of a function that takes a table before the frame, in their
+// order: a null table (1105004), the module (1465001).
+int table_checks(tag table);
 
 // Raises 1110002 unless the table is a forming table.
 void require_forming_table(const char* module, int line, tag table);
+
+// Under the frame: the table's type (1110002 raised), then the outputs
+// (each its position's code).
+int forming_table_checks(const char* module, int line, tag table, std::initializer_list<Arg> outputs);
 
 // 0 for a live body (type 70, subtype 0), else 1105004.
 int body_check(tag body);

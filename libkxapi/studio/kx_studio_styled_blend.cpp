@@ -3,6 +3,7 @@
 // feature created, edited and read back through the host's service.
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -500,6 +501,10 @@ int create_or_edit(styled_blend_data* record, tag feature, tag* made, kx::Failur
     // when it raised) go back with it.
     return memory.run([&] { return kx::undo_bracket(kx::Bracket{.visibility = 1, .name = nullptr, .need_mark = true}, [&]() -> int {
         if (int st = validate(record, feature)) return st;
+        // The caller's own arguments, once the record is known to be sound:
+        // an output to create into, a styled blend to edit.
+        if (feature == NULL_TAG && !made) return kx::param(2);
+        if (feature != NULL_TAG && !STYBLD_is_a(feature)) return kx::param(2);
         if (beyond_what_is_built(*record)) return KX_ERR_NOT_SUPPORTED;
         HostData data;
         if (int st = to_host(*record, data.d)) return st;
@@ -558,8 +563,7 @@ KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature)
     return kx::frame(
         kx::standard, kx::on_error([&] { memory.release(); }),
         [&]() -> int {
-            if (!feature) return kx::param(2);
-            *feature = NULL_TAG;
+            kx::clear(feature);
             return 0;
         },
         [&]() -> int {
@@ -571,40 +575,38 @@ KXAPI int KX_STUDIO_create_styled_blend(styled_blend_data* record, tag* feature)
 KXAPI int KX_STUDIO_edit_styled_blend(styled_blend_data* record, tag feature) {
     kx::FailureMemory memory;
     return kx::frame(kx::standard, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&]() -> int {
-            if (int st = part_check()) return st;
-            if (!STYBLD_is_a(feature)) return kx::param(2);
-            return create_or_edit(record, feature, nullptr, memory);
-        });
+        if (int st = part_check()) return st;
+        return create_or_edit(record, feature, nullptr, memory);
+    });
 }
 
 KXAPI int KX_STUDIO_ask_styled_blend(tag feature, styled_blend_data* record) {
     // Everything the call makes comes after the memory's mark: a failed call
     // gives it all back, the caller's record as it was.
     kx::FailureMemory memory;
-    return kx::frame(
-        kx::standard, kx::on_error([&] { memory.release(); }),
-        [&]() -> int {
-            return record ? 0 : kx::param(2);
-        },
-        [&]() -> int {
-            if (int st = part_check()) return st;
-            return memory.run([&]() -> int {
-                Converted got(*record);
-                {
-                    HostData data;
-                    if (int st = STYBLD_read_parms(&data.d, feature)) return st;
-                    from_host(data.d, got.r);
-                }
-                // The host data not released: the call fails, the record
-                // untouched.
-                if (kx::detail::g_release_failure != 0) return 0;
-                const int valid = validate(&got.r, NULL_TAG);
-                if (kx::detail::g_release_failure != 0) return 0;
-                // The blocks are the caller's from here on, also when a
-                // release of the record's old ones fails.
-                memory.mark = 0;
-                hand_over(got, *record);
-                return valid;
-            });
+    return kx::frame(kx::standard, kx::on_error([&] { memory.release(); }), kx::detail::NoPrologue{}, [&]() -> int {
+        if (int st = part_check()) return st;
+        return memory.run([&]() -> int {
+            std::optional<Converted> converted;
+            {
+                HostData data;
+                if (int st = STYBLD_read_parms(&data.d, feature)) return st;
+                // The record to fill is looked at once the feature is read.
+                if (!record) return kx::param(2);
+                converted.emplace(*record);
+                from_host(data.d, converted->r);
+            }
+            Converted& got = *converted;
+            // The host data not released: the call fails, the record
+            // untouched.
+            if (kx::detail::g_release_failure != 0) return 0;
+            const int valid = validate(&got.r, NULL_TAG);
+            if (kx::detail::g_release_failure != 0) return 0;
+            // The blocks are the caller's from here on, also when a
+            // release of the record's old ones fails.
+            memory.mark = 0;
+            hand_over(got, *record);
+            return valid;
         });
+    });
 }

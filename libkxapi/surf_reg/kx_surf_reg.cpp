@@ -180,11 +180,13 @@ KXAPI int KX_SURF_REG_create(int type, surf_reg_parms* holder, tag* feature) {
         }),
         [&]() -> int { return CONTEXT_ask_work_part() == NULL_TAG ? kx::kPartNotLoaded : 0; },
         [&]() -> int {
-            if (type < KX_SURF_REG_TYPE_SEED || type > KX_SURF_REG_TYPE_STEEP) return kx::param(1);
-            if (!feature) return kx::param(3);
+            // The name leads every record: it is checked first, then the
+            // type and the output.
             if (!holder || !holder->parms) return kx::param(2);
             std::string use;
             if (!name_to_use(name_of(holder->parms), &use)) return KX_SURF_REG_ERR_INVALID_NAME;
+            if (type < KX_SURF_REG_TYPE_SEED || type > KX_SURF_REG_TYPE_STEEP) return kx::param(1);
+            if (!feature) return kx::param(3);
             return kx::undo_bracket(kMark, [&]() -> int {
                 return create(type, holder->parms, use.empty() ? nullptr : use.c_str(), feature);
             });

@@ -258,6 +258,16 @@ TEST_F(ArraysTest, EachClassAnswersEveryQueryAsItsKind) {
         EXPECT_EQ(KX_ASSEM_ask_iset_array_data(r.array, &s, &list), iset_status) << r.what;
         EXPECT_EQ(list, nullptr) << r.what;
         EXPECT_EQ(s.array_word_1, -5) << r.what;
+        // Missing outputs come after the class: what is no array (or not
+        // of the kind read) says so first.
+        EXPECT_EQ(KX_ASSEM_ask_type_of_array(r.array, nullptr), r.type_status != 0 ? r.type_status : KX_ERR_BAD_PARAM_2)
+            << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_mc_array_data(r.array, nullptr, nullptr),
+                  r.mc_status != 0 ? r.mc_status : KX_ERR_BAD_PARAM_2)
+            << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_mc_array_data(r.array, &d, nullptr), r.mc_status != 0 ? r.mc_status : KX_ERR_BAD_PARAM_3)
+            << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_iset_array_data(r.array, nullptr, nullptr), iset_status) << r.what;
     }
     // Arrays of an instance: as template or copy; of the part: all three.
     int n = 0;

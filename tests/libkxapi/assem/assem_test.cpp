@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "host/apps/assembly/assembly.h"
 #include "host/base/services/error.h"
+#include "host/control/control.h"
 #include "host/base/services/memory.h"
 #include "host/numeric/transform13.h"
 #include "host/base/services/objects.h"
@@ -282,6 +284,82 @@ TEST_F(AssemTest, SubstituteAndAlternateMakeOccurrencesAgain) {
     ASSERT_EQ(KX_ASSEM_use_alternate(&occ, path("block.prt").c_str(), "back", "", &st), 0);
     EXPECT_EQ(occ, child_named(root, "block.prt"));
     EXPECT_EQ(OCC_ask_instance_of_part_occ(occ), top_block_);
+}
+
+TEST_F(AssemTest, LoadReportsAreClearedBeforeAnyRefusal) {
+    make_assembly();
+    const tag root = host::assembly::root_occurrence();
+    // A report the caller left filled: every refusal, the session's first
+    // of all, hands it back empty and leaves the component where it was.
+    char* stale_names[2] = {nullptr, nullptr};
+    int stale_codes[2] = {650099, 650098};
+    const load_status stale{1, 2, stale_names, stale_codes};
+    const std::string pin = path("pin.prt");
+    const double at[3] = {3, -7, 11};
+    struct Case {
+        const char* what;
+        bool session;
+        std::function<int(load_status*)> call;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"substitute, no session", false,
+         [&](load_status* st) {
+             tag c = top_block_;
+             return KX_ASSEM_substitute_component(&c, pin.c_str(), "peg", "", 0, st);
+         },
+         KX_ERR_NOT_INITIALIZED},
+        {"alternate, no session", false,
+         [&](load_status* st) {
+             tag c = child_named(root, "block.prt");
+             return KX_ASSEM_use_alternate(&c, pin.c_str(), "peg", "", st);
+         },
+         KX_ERR_NOT_INITIALIZED},
+        {"add, no session", false,
+         [&](load_status* st) {
+             tag made = 9;
+             return KX_ASSEM_add_part_to_assembly(top_, pin.c_str(), "", "peg", at, kIdentity, 0, &made, st);
+         },
+         KX_ERR_NOT_INITIALIZED},
+        {"substitute, NULL_TAG", true,
+         [&](load_status* st) {
+             tag c = NULL_TAG;
+             return KX_ASSEM_substitute_component(&c, pin.c_str(), "peg", "", 0, st);
+         },
+         KX_ERR_BAD_PARAM_1},
+        {"alternate, no component", true,
+         [&](load_status* st) { return KX_ASSEM_use_alternate(nullptr, pin.c_str(), "peg", "", st); },
+         KX_ERR_BAD_PARAM_1},
+    };
+    for (const Case& c : cases) {
+        if (!c.session) ASSERT_EQ(KX_terminate(), 0);
+        load_status st = stale;
+        EXPECT_EQ(c.call(&st), c.code) << c.what;
+        EXPECT_EQ(st.failed, 0) << c.what;
+        EXPECT_EQ(st.n_parts, 0) << c.what;
+        EXPECT_EQ(st.file_names, nullptr) << c.what;
+        EXPECT_EQ(st.statuses, nullptr) << c.what;
+        if (!c.session) {
+            // The session again over the same model.
+            kx_reset_session_for_tests();
+            ASSERT_EQ(KX_initialize(), 0);
+        }
+        EXPECT_NE(child_named(root, "block.prt"), NULL_TAG) << c.what;
+        EXPECT_EQ(child_named(root, "pin.prt"), NULL_TAG) << c.what;
+    }
+}
+
+TEST_F(AssemTest, DescentIsAnsweredWithoutASession) {
+    make_assembly();
+    // The light query makes no session check: the tree answers as it
+    // stands, both ways, and what is no part descends from nothing.
+    ASSERT_EQ(KX_terminate(), 0);
+    EXPECT_TRUE(KX_ASSEM_part_is_descendant(top_, pin_));
+    EXPECT_TRUE(KX_ASSEM_part_is_descendant(sub_, pin_));
+    EXPECT_FALSE(KX_ASSEM_part_is_descendant(pin_, sub_));
+    EXPECT_FALSE(KX_ASSEM_part_is_descendant(top_, top_sub_));
+    EXPECT_FALSE(KX_ASSEM_part_is_descendant(NULL_TAG, pin_));
+    EXPECT_EQ(host::control::frame_depth(), 0);
 }
 
 TEST_F(AssemTest, WorkOccurrenceRefusals) {

@@ -414,6 +414,34 @@ TEST_F(CloneTest, CreateLogFileWithoutDefaultsIsRefusedBeforeAnything) {
     expect_originals_unchanged();
 }
 
+// An operation already defined is the first refusal of both composites: it
+// wins over a missing argument, and the defined operation stays as it was.
+TEST_F(CloneTest, CompositesRefuseAnExistingOperationBeforeTheirArguments) {
+    ASSERT_EQ(KX_CLONE_initialise(3), 0);
+    ASSERT_EQ(KX_CLONE_set_def_naming(ASSY_CLONE_NAMING_TRANSLATE), 0);
+    const std::string top = path("top.prt"), log = path("e.log");
+    clone_defaults given{ASSY_CLONE_DISP_CLONE, ASSY_CLONE_NAMING_TRANSLATE, nullptr};
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+    } rows[] = {
+        {"create, no assembly", [&] { return KX_CLONE_create_log_file(2, nullptr, log.c_str(), &given); }},
+        {"create, no defaults", [&] { return KX_CLONE_create_log_file(2, top.c_str(), log.c_str(), nullptr); }},
+        {"create, every argument", [&] { return KX_CLONE_create_log_file(2, top.c_str(), log.c_str(), &given); }},
+        {"execute, no log file", [&] { return KX_CLONE_execute_log_file(2, nullptr, clone_continue_flags{1, 1}); }},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.call(), 3025004) << r.what;
+        int cls = -1, naming = -1;
+        EXPECT_EQ(KX_CLONE_ask_operation_class(&cls), 0) << r.what;
+        EXPECT_EQ(cls, 3) << r.what;
+        EXPECT_EQ(KX_CLONE_ask_def_naming(&naming), 0) << r.what;
+        EXPECT_EQ(naming, ASSY_CLONE_NAMING_TRANSLATE) << r.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(KX_CLONE_terminate(), 0);
+}
+
 TEST_F(CloneTest, ContinueFlagsDecideAfterLoadOutcomes) {
     make_saved_assembly();
     // A log naming an assembly whose file is missing: 720090.

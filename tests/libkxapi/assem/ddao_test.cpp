@@ -293,6 +293,17 @@ TEST_F(DdaoTest, TheSubjectChangesOnlyWithTheObjectsConsent) {
     EXPECT_EQ(KX_DDAO_edit(&p, second), KX_DDAO_ERR_NOT_EDITED);
     EXPECT_EQ(DDAO_ask_subject(second), 13);
     EXPECT_EQ(DDAO_ask_value(second), 3.5);
+    // A subject held by another object is refused before the values are
+    // looked at; the subject 21 stays free for a later edit.
+    p.subject = 7;
+    EXPECT_EQ(KX_DDAO_edit(&p, second), KX_DDAO_ERR_SUBJECT_REFUSED);
+    EXPECT_EQ(DDAO_ask_subject(second), 13);
+    EXPECT_EQ(DDAO_ask_value(second), 3.5);
+    p.subject = 21;
+    p.value = 90;
+    EXPECT_EQ(KX_DDAO_edit(&p, second), 0);
+    EXPECT_EQ(DDAO_ask_subject(second), 21);
+    EXPECT_EQ(DDAO_ask_value(second), 90);
 }
 
 // The refusals: null records, tags of no design-data object (a body is of

@@ -245,6 +245,17 @@ TEST_F(FamilyTest, ClassTestsRefuseOtherTags) {
         EXPECT_EQ(KX_FAM_ask_instance_data(c.t, &family, &member), c.instance) << c.t;
         EXPECT_EQ(family, NULL_TAG);
         EXPECT_EQ(member, -1);
+        // The class test comes before a missing record or output: a tag of
+        // another class gives its code also then, the right one the
+        // parameter's.
+        EXPECT_EQ(KX_FAM_ask_attribute_data(c.t, nullptr), c.attribute != 0 ? c.attribute : 1105005) << c.t;
+        EXPECT_EQ(KX_FAM_ask_family_data(c.t, nullptr), c.family != 0 ? c.family : 1105005) << c.t;
+        member = 77;
+        EXPECT_EQ(KX_FAM_ask_instance_data(c.t, nullptr, &member), c.instance) << c.t;
+        EXPECT_EQ(member, -1);
+        family = 77;
+        EXPECT_EQ(KX_FAM_ask_instance_data(c.t, &family, nullptr), c.instance) << c.t;
+        EXPECT_EQ(family, NULL_TAG);
     }
 }
 

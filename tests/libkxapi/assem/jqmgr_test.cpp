@@ -285,6 +285,46 @@ TEST_F(Jqmgr, TheStartAnswersTheManagersResult) {
     EXPECT_EQ(KX_terminate(), 0);
 }
 
+// The arguments are read only by the manager's start: the interface's own
+// refusal comes first, and inside the interactive session they are not
+// looked at. A bad count or vector is refused before the manager starts,
+// with the interface's nesting counted as after a failed start.
+TEST_F(Jqmgr, TheStartLooksAtItsArgumentsOnlyToStartTheManager) {
+    char prog[] = "kxprog";
+    char* argv3[] = {prog, prog, prog};
+    struct Case {
+        const char* what;
+        int env;
+        int argc;
+        char** argv;
+        int status;
+    };
+    const Case cases[] = {
+        {"inside the session, a negative count", 3, -2, nullptr, 0},
+        {"inside the session, three without a vector", 3, 3, nullptr, 0},
+        {"a negative count", RTENV_KIND_USER_PROGRAM, -2, argv3, 1105004},
+        {"a negative count without a vector", RTENV_KIND_USER_PROGRAM, -2, nullptr, 1105004},
+        {"three without a vector", RTENV_KIND_USER_PROGRAM, 3, nullptr, 1105005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hc::set_env_kind(c.env);
+        hc::clear_journal();
+        EXPECT_EQ(KX_JQMGR_initialize(c.argc, c.argv), c.status);
+        EXPECT_EQ(hc::call_count("ARG_init_module"), 0);
+        EXPECT_EQ(hc::call_count("JQMGR_initialise"), 0);
+        EXPECT_EQ(RTENV_ask_jqmanager_active(), 0);
+        EXPECT_EQ(KX_terminate(), 0);  // the one level the start counted
+    }
+    // Once the interface was ended, its refusal wins over bad arguments.
+    hc::set_env_kind(RTENV_KIND_USER_PROGRAM);
+    ASSERT_EQ(KX_terminate(), 0);  // the fixture's level: the session ends
+    ASSERT_EQ(KX_is_initialized(), 0);
+    hc::clear_journal();
+    EXPECT_EQ(KX_JQMGR_initialize(-2, nullptr), 1105002);
+    EXPECT_EQ(hc::call_count("ARG_init_module"), 0);
+}
+
 // A damaged file gives its code and no session; the frame answers 641106 after.
 TEST_F(Jqmgr, ADamagedDatabaseOpensNoSession) {
     write(db_, std::string(8192, '#'));

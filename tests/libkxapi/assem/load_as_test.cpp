@@ -142,6 +142,30 @@ TEST_F(OpenAsTest, EveryOutcome) {
          unscript, KX_PART_ERR_NOT_LOADED, 0},
         {"success", [&] { return block_occ(); }, "block_b.prt", none, none, 0, 0},
     };
+    // Without a load report: the refusals that come before the load still
+    // answer their own results; only a load that would run is refused.
+    struct Bare {
+        const char* what;
+        tag component;
+        const char* new_file;
+        int result;
+    };
+    const Bare bare[] = {
+        {"no instance", root, "block_b.prt", 1},
+        {"another part's file", block_occ(), "other.prt", 2},
+        {"a load to run", block_occ(), "block_b.prt", KX_ERR_BAD_PARAM_5},
+    };
+    for (const Bare& b : bare) {
+        tag out = 12345;
+        EXPECT_EQ(KX_PART_open_component_as(b.component, path("block.prt").c_str(), path(b.new_file).c_str(), &out,
+                                            nullptr),
+                  b.result)
+            << b.what;
+        EXPECT_EQ(out, NULL_TAG) << b.what;
+        EXPECT_FALSE(mark_left()) << b.what;
+        EXPECT_NEAR(volume(), before, 1e-6 * before) << b.what;
+        EXPECT_EQ(PART_is_part_loaded(path(b.new_file).c_str()), 0) << b.what;
+    }
     for (const Row& r : rows) {
         const tag component = r.component();
         r.arrange();

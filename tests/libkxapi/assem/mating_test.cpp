@@ -532,6 +532,46 @@ TEST_F(MatingTest, BadArgumentsAreRefusedBeforeAnyHostCall) {
     EXPECT_FALSE(l);
 }
 
+TEST_F(MatingTest, ASuppressedRecordIsAnsweredBeforeTheRestIsLookedAt) {
+    // Solving a suppressed record stops at the flag: a record too long, or
+    // the solve data and the transform missing, are not looked at; the same
+    // faults on a record to be solved are refused, the record's first.
+    struct Row {
+        const char* what;
+        bool suppressed;
+        int constraints;
+        bool with_data, with_transform;
+        int status, result;
+    };
+    const Row rows[] = {
+        {"suppressed, eleven, no outputs", true, 11, false, false, 0, 0},
+        {"suppressed, minus one, no transform", true, -1, true, false, 0, 0},
+        {"solved, eleven, no outputs", false, 11, false, false, KX_ERR_BAD_PARAM_3, -5},
+        {"solved, eleven", false, 11, true, true, KX_ERR_BAD_PARAM_1, -5},
+        {"solved, no transform", false, 2, true, false, KX_ERR_BAD_PARAM_4, -5},
+    };
+    for (const Row& r : rows) {
+        KX_ASSEM_mc_data d = peg_in_hole();
+        d.suppressed = r.suppressed;
+        d.num_constraints = r.constraints;
+        int result = -5;
+        KX_ASSEM_mc_solve_data sd{};
+        double t[16] = {};
+        host::control::clear_journal();
+        EXPECT_EQ(KX_ASSEM_solve_mc(&d, &result, r.with_data ? &sd : nullptr, r.with_transform ? t : nullptr),
+                  r.status)
+            << r.what;
+        EXPECT_EQ(result, r.result) << r.what;
+        EXPECT_TRUE(host::control::journal().empty()) << r.what;
+    }
+    // The record and the result are needed to answer at all.
+    int result = -5;
+    EXPECT_EQ(KX_ASSEM_solve_mc(nullptr, &result, nullptr, nullptr), KX_ERR_BAD_PARAM_1);
+    KX_ASSEM_mc_data d = peg_in_hole();
+    d.suppressed = true;
+    EXPECT_EQ(KX_ASSEM_solve_mc(&d, nullptr, nullptr, nullptr), KX_ERR_BAD_PARAM_2);
+}
+
 TEST_F(MatingTest, SuppressDeleteSaveReopenAndUndoKeepTheCondition) {
     KX_ASSEM_mc_data d = peg_in_hole();
     d.mc_text = const_cast<char*>("peg seat");

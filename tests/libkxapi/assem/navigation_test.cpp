@@ -357,6 +357,65 @@ TEST_F(NavigationTest, OldComponentMembersParentAndCycle) {
     EXPECT_EQ(KX_ASSEM_ask_parent_component(inner, nullptr), KX_ERR_BAD_PARAM_2);
 }
 
+TEST_F(NavigationTest, WhatIsNoComponentIsRefusedBeforeAMissingOutput) {
+    make_assembly();
+    find_parts();
+    const tag root = KX_ASSEM_ask_root_part_occ(top);
+    ASSERT_NE(root, NULL_TAG);
+    const tag point = host::entity::create({OM_CLASS_RM_ENTITY, HOST_TYPE_POINT, 0, top});
+    // Each tag with no place for the answer: the tag's kind decides first
+    // (1105004, or 1 for the transform), the missing output only after it.
+    struct Row {
+        const char* what;
+        tag t;
+        int parent, count, cycle, transform;
+    };
+    const Row rows[] = {
+        {"NULL_TAG", NULL_TAG, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, 1},
+        {"a part", top, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, 1},
+        {"a point", point, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, KX_ERR_BAD_PARAM_1, 1},
+        {"the root part occurrence", root, KX_ERR_BAD_PARAM_2, KX_ERR_BAD_PARAM_2, KX_ERR_BAD_PARAM_2,
+         KX_ERR_BAD_PARAM_2},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(KX_ASSEM_ask_parent_component(r.t, nullptr), r.parent) << r.what;
+        EXPECT_EQ(KX_ASSEM_count_objs_in_comp(r.t, nullptr), r.count) << r.what;
+        EXPECT_EQ(KX_ASSEM_cycle_objs_in_comp(r.t, nullptr), r.cycle) << r.what;
+        EXPECT_EQ(KX_ASSEM_ask_transform_of_occ(r.t, nullptr), r.transform) << r.what;
+    }
+    // The part occurrence of an instance: a bad parent is refused before a
+    // bad instance, also when the parent stands for the root. The two
+    // refusals share their code; the raise of each is told by its place,
+    // taken from a call that is bad one way only.
+    const tag top_sub = KX_ASSEM_ask_instance_of_name(top, "sub");
+    const auto raised_at = [&](tag parent, tag instance) -> std::int64_t {
+        host::control::clear_journal();
+        EXPECT_EQ(KX_ASSEM_ask_part_occ_of_inst(parent, instance), NULL_TAG);
+        const auto raises = host::control::calls("ERROR_raise");
+        EXPECT_EQ(raises.size(), 1u);
+        EXPECT_EQ(host::control::call_count("ASSY_ask_part_occ_inst"), 0);
+        if (raises.empty()) return -1;
+        EXPECT_EQ(raises[0].arg[0], 875001);
+        return raises[0].arg[1];
+    };
+    const std::int64_t parent_refused = raised_at(top, top_sub), instance_refused = raised_at(root, top);
+    ASSERT_NE(parent_refused, instance_refused);
+    struct Lookup {
+        const char* what;
+        tag parent, instance;
+        bool parent_named;
+    };
+    const Lookup lookups[] = {
+        {"both bad", top, root, true},
+        {"dead parent, NULL instance", 0x7ffffff0u, NULL_TAG, true},
+        {"a point as parent and as instance", point, point, true},
+        {"root parent, bad instance", NULL_TAG, point, false},
+    };
+    for (const Lookup& l : lookups)
+        EXPECT_EQ(raised_at(l.parent, l.instance), l.parent_named ? parent_refused : instance_refused) << l.what;
+    EXPECT_NE(KX_ASSEM_ask_part_occ_of_inst(NULL_TAG, top_sub), NULL_TAG);
+}
+
 TEST_F(NavigationTest, CheckedQueriesRefuseWithoutSession) {
     make_assembly();
     ASSERT_EQ(KX_terminate(), 0);

@@ -245,7 +245,7 @@ TEST_F(RefSetTest, RefusalsLeaveTheSetAsItWas) {
     // Creation: names and frames.
     const std::string thirty(30, 'N'), thirty_one(31, 'N');
     tag made = NULL_TAG;
-    EXPECT_EQ(KX_ASSEM_create_ref_set(nullptr, kLeftOrigin, kLeftRows, nullptr, 0, &made), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_ASSEM_create_ref_set(nullptr, kLeftOrigin, kLeftRows, nullptr, 0, &made), KX_ERR_BAD_PARAM_1);
     EXPECT_EQ(KX_ASSEM_create_ref_set(thirty_one.c_str(), kLeftOrigin, kLeftRows, nullptr, 0, &made),
               KX_ASSEM_ERR_NAME_TOO_LONG);
     EXPECT_EQ(made, NULL_TAG);
@@ -268,6 +268,50 @@ TEST_F(RefSetTest, RefusalsLeaveTheSetAsItWas) {
     tag* m = nullptr;
     EXPECT_NE(KX_ASSEM_ask_ref_set_members(block_body_, &n, &m), 0);
     EXPECT_EQ(m, nullptr);
+}
+
+TEST_F(RefSetTest, AnExistingNameIsRefusedBeforeTheRestIsLookedAt) {
+    make_block_with_two_bodies();
+    tag set = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_create_ref_set("FRAME", kLeftOrigin, kLeftRows, &block_body_, 1, &set), 0);
+    const std::size_t objects = host::objects::objects_of_part(block_).size();
+    // The name is compared first (upper-cased): a set of it exists, whatever
+    // else is missing; a new name is then refused for the first missing
+    // argument, in the order of the arguments.
+    struct Case {
+        const char* what;
+        const char* name;
+        const double* origin;
+        const double* rows;
+        const tag* members;
+        int count;
+        bool out;
+        int code;
+    };
+    const Case cases[] = {
+        {"existing name, nothing else", "frame", nullptr, nullptr, nullptr, 2, false, KX_ASSEM_ERR_REF_SET_EXISTS},
+        {"existing name, count -1", "Frame", kLeftOrigin, kLeftRows, nullptr, -1, true, KX_ASSEM_ERR_REF_SET_EXISTS},
+        {"new name, no origin", "SIDE", nullptr, nullptr, nullptr, 2, false, KX_ERR_BAD_PARAM_2},
+        {"new name, no frame", "SIDE", kLeftOrigin, nullptr, nullptr, 2, false, KX_ERR_BAD_PARAM_3},
+        {"new name, no members", "SIDE", kLeftOrigin, kLeftRows, nullptr, 2, false, KX_ERR_BAD_PARAM_4},
+        {"new name, count -1", "SIDE", kLeftOrigin, kLeftRows, &small_body_, -1, false, KX_ERR_BAD_PARAM_5},
+        {"new name, no output", "SIDE", kLeftOrigin, kLeftRows, &small_body_, 1, false, KX_ERR_BAD_PARAM_6},
+        {"no name at all, nothing else", nullptr, nullptr, nullptr, nullptr, -1, false, KX_ERR_BAD_PARAM_1},
+    };
+    for (const Case& c : cases) {
+        tag made = 9;
+        EXPECT_EQ(KX_ASSEM_create_ref_set(c.name, c.origin, c.rows, c.members, c.count, c.out ? &made : nullptr),
+                  c.code)
+            << c.what;
+        if (c.out) EXPECT_EQ(made, NULL_TAG) << c.what;
+        EXPECT_EQ(host::objects::objects_of_part(block_).size(), objects) << c.what;
+    }
+    // An empty name is the host's to refuse; nothing is made either.
+    tag made = 9;
+    EXPECT_NE(KX_ASSEM_create_ref_set("", kLeftOrigin, kLeftRows, nullptr, 0, &made), 0);
+    EXPECT_EQ(made, NULL_TAG);
+    EXPECT_EQ(host::objects::objects_of_part(block_).size(), objects);
+    EXPECT_EQ(members(set), (std::vector<tag>{block_body_}));
 }
 
 TEST_F(RefSetTest, SetDataAnswersTheFirstFailingStep) {

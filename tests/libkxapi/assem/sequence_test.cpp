@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -290,6 +291,62 @@ TEST_F(SequenceTest, ClassTestsAndCodes) {
     // Nothing was changed by the refusals.
     EXPECT_EQ(steps(), std::vector<tag>{s});
     EXPECT_EQ(current(), NULL_TAG);
+}
+
+// A tag of the wrong class is refused before a missing output or text is
+// looked at; with the right class the missing one gives its parameter's code.
+TEST_F(SequenceTest, TheClassTestComesBeforeAMissingOutput) {
+    const tag s = step(pin_occ_);
+    struct Row {
+        const char* name;
+        std::function<int(tag)> call;
+        bool on_sequence;
+        int missing;  // the code of the null argument on a tag of the right class
+    };
+    int n = 0;
+    tag* arr = nullptr;
+    const Row rows[] = {
+        {"unprocessed", [&](tag x) { return KX_ASSEM_ask_unprocessed_partoccs(x, nullptr, &arr); }, true, KX_ERR_BAD_PARAM_2},
+        {"time of sequence", [](tag x) { return KX_ASSEM_ask_time_of_sequence(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"cost of sequence", [](tag x) { return KX_ASSEM_ask_cost_of_sequence(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"steps", [&](tag x) { return KX_ASSEM_ask_steps(x, &n, nullptr); }, true, KX_ERR_BAD_PARAM_3},
+        {"name", [](tag x) { return KX_ASSEM_ask_sequence_name(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"set name", [](tag x) { return KX_ASSEM_set_sequence_name(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"description", [](tag x) { return KX_ASSEM_ask_sequence_description(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"set description", [](tag x) { return KX_ASSEM_set_sequence_description(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"increment", [](tag x) { return KX_ASSEM_ask_step_increment(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"is preassembled", [&](tag x) { return KX_ASSEM_is_preassembled(x, pin_occ_, nullptr); }, true, KX_ERR_BAD_PARAM_3},
+        {"is ignored", [&](tag x) { return KX_ASSEM_is_ignored(x, pin_occ_, nullptr); }, true, KX_ERR_BAD_PARAM_3},
+        {"steps of occurrence", [&](tag x) { return KX_ASSEM_ask_steps_of_part_occ(x, pin_occ_, nullptr, &arr); }, true, KX_ERR_BAD_PARAM_3},
+        {"current step", [](tag x) { return KX_ASSEM_ask_current_step(x, nullptr); }, true, KX_ERR_BAD_PARAM_2},
+        {"create step", [&](tag x) { return KX_ASSEM_create_step(x, block_occ_, 1, 3, 0, 0, 0, 0, NULL_TAG, nullptr); }, true, KX_ERR_BAD_PARAM_10},
+        {"step type", [](tag x) { return KX_ASSEM_ask_step_type(x, nullptr); }, false, KX_ERR_BAD_PARAM_2},
+        {"time", [](tag x) { return KX_ASSEM_ask_time_of_step(x, nullptr); }, false, KX_ERR_BAD_PARAM_2},
+        {"cost", [](tag x) { return KX_ASSEM_ask_cost_of_step(x, nullptr); }, false, KX_ERR_BAD_PARAM_2},
+        {"number", [](tag x) { return KX_ASSEM_ask_step_number(x, nullptr); }, false, KX_ERR_BAD_PARAM_2},
+        {"occurrence of step", [](tag x) { return KX_ASSEM_ask_part_occurrence_of_step(x, nullptr, NULL_TAG); }, false, KX_ERR_BAD_PARAM_2},
+    };
+    host::control::clear_journal();
+    for (const Row& r : rows) {
+        const tag wrong = r.on_sequence ? s : seq_;
+        const tag right = r.on_sequence ? seq_ : s;
+        EXPECT_EQ(r.call(wrong), r.on_sequence ? KX_SEQ_ERR_NOT_A_SEQUENCE : KX_SEQ_ERR_NOT_A_STEP) << r.name;
+        EXPECT_EQ(r.call(NULL_TAG), r.on_sequence ? KX_SEQ_ERR_NOT_A_SEQUENCE : KX_SEQ_ERR_NOT_A_STEP) << r.name;
+        EXPECT_EQ(r.call(right), r.missing) << r.name;
+    }
+    // A step of another part's occurrence is refused as such before the
+    // missing output.
+    tag sub_seq = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_create_sequence("SUB ORDER", sub_, &sub_seq), 0);
+    EXPECT_EQ(KX_ASSEM_create_step(sub_seq, pin_occ_, 1, 3, 0, 0, 0, 0, NULL_TAG, nullptr), KX_SEQ_ERR_OTHER_PART);
+    // Nothing was made, changed or updated by the refusals.
+    EXPECT_EQ(host::control::call_count("SEQ_create_step"), 0);
+    EXPECT_EQ(host::control::call_count("UPDATE_do_update"), 0);
+    EXPECT_EQ(steps(), std::vector<tag>{s});
+    char* name = nullptr;
+    ASSERT_EQ(KX_ASSEM_ask_sequence_name(seq_, &name), 0);
+    EXPECT_STREQ(name, "ASSEMBLE");
+    KX_free(name);
 }
 
 TEST_F(SequenceTest, RefusalsOfTheirOwn) {

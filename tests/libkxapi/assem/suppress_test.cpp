@@ -288,6 +288,55 @@ TEST_F(SuppressTest, ComponentSetNullsAndNames) {
     EXPECT_STREQ(name, "S");
 }
 
+TEST_F(SuppressTest, RefusalsComeInTheirOrderBeforeAMissingOutput) {
+    make_assembly();
+    tag real = NULL_TAG;
+    ASSERT_EQ(KX_ASSEM_create_cset(top_, "S", &real), 0);
+    const tag sub_occ = child_named(host::assembly::root_occurrence(), "sub.prt");
+    const std::size_t objects = host::objects::objects_of_part(top_).size();
+    host::control::clear_journal();
+    // Each call is bad twice over: the code of the check that comes first
+    // wins, and nothing is made.
+    struct Case {
+        const char* what;
+        int got, want;
+    };
+    const Case cases[] = {
+        {"create: NULL part, empty name, no output", KX_ASSEM_create_cset(NULL_TAG, "", nullptr),
+         KX_ASSEM_ERR_NULL_WORK_OCC},
+        {"create: empty name, no output", KX_ASSEM_create_cset(top_, "", nullptr), KX_ERR_BAD_PARAM_2},
+        {"create: no output", KX_ASSEM_create_cset(top_, "T", nullptr), KX_ERR_BAD_PARAM_3},
+        {"all: NULL part, no output", KX_ASSEM_ask_all_comp_cset(NULL_TAG, nullptr), KX_ASSEM_ERR_NULL_WORK_OCC},
+        {"member: NULL set and component, no output", KX_ASSEM_is_member_of_cset(NULL_TAG, NULL_TAG, nullptr),
+         KX_ASSEM_ERR_NULL_WORK_OCC},
+        {"member: NULL component, no output", KX_ASSEM_is_member_of_cset(real, NULL_TAG, nullptr),
+         KX_ASSEM_ERR_NULL_WORK_OCC},
+        {"member: no output", KX_ASSEM_is_member_of_cset(real, top_sub_, nullptr), KX_ERR_BAD_PARAM_3},
+        {"state: NULL_TAG, no output", KX_ASSEM_ask_suppress_state(NULL_TAG, nullptr), KX_ERR_BAD_PARAM_1},
+        {"state: a part occurrence, no output", KX_ASSEM_ask_suppress_state(sub_occ, nullptr), KX_ERR_BAD_PARAM_1},
+        {"state: no output", KX_ASSEM_ask_suppress_state(top_sub_, nullptr), KX_ERR_BAD_PARAM_2},
+        {"expression: a part, no output", KX_ASSEM_ask_suppression_exp(sub_, nullptr), KX_ERR_BAD_PARAM_1},
+        {"expression: no output", KX_ASSEM_ask_suppression_exp(top_sub_, nullptr), KX_ERR_BAD_PARAM_2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    EXPECT_EQ(host::objects::objects_of_part(top_).size(), objects);
+    EXPECT_EQ(host::control::call_count("CSET_create_component_set"), 0);
+    EXPECT_EQ(host::control::call_count("CSET_establish_all_comps_set"), 0);
+    // Outside a session the session's code comes first of all; the output
+    // of a component-set creation is cleared only once the session is
+    // there.
+    ASSERT_EQ(KX_terminate(), 0);
+    tag set = 9;
+    EXPECT_EQ(KX_ASSEM_create_cset(NULL_TAG, "", &set), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(set, 9u);
+    EXPECT_EQ(KX_ASSEM_ask_all_comp_cset(NULL_TAG, &set), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(set, 9u);
+    EXPECT_EQ(KX_ASSEM_ask_suppress_state(NULL_TAG, nullptr), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(KX_ASSEM_ask_suppression_exp(NULL_TAG, nullptr), KX_ERR_NOT_INITIALIZED);
+    // The membership query makes no session check: its own refusals stand.
+    EXPECT_EQ(KX_ASSEM_is_member_of_cset(NULL_TAG, top_sub_, nullptr), KX_ASSEM_ERR_NULL_WORK_OCC);
+}
+
 TEST_F(SuppressTest, ReferenceSetByComponentSet) {
     make_leaves();
     // BLOCK and PIN each get a set SIDE; TOP holds both.

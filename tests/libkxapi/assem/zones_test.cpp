@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,44 @@ TEST_F(ZonesTest, AutomaticZonesAreNamedInOrderAndAClashMakesNone) {
     // A count below 1 is refused with nothing made.
     EXPECT_EQ(KX_FLTR_auto_create_plane_zones(part, "Q", 0, false, 1, p, &zones, &n), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(zones, nullptr);
+}
+
+// The automatic zones refuse a missing part first, then names that would
+// clash, and only then look at the count and the outputs; every refusal
+// leaves the part's zones as they were.
+TEST_F(ZonesTest, AutomaticZonesRefuseTheClashBeforeTheOutputs) {
+    const tag part = new_part("order.prt", 2);
+    const int counts[3] = {2, 3, 1};
+    const double c1[3] = {0, 0, 0}, c2[3] = {2.5, 1.5, 0.75}, p[3] = {0, 0, 0.25};
+    tag* zones = nullptr;
+    int n = 0;
+    ASSERT_EQ(KX_FLTR_auto_create_box_zones(part, "B", counts, false, c1, c2, &zones, &n), 0);
+    KX_free(zones);
+    ASSERT_EQ(KX_FLTR_auto_create_plane_zones(part, "P", 2, false, 0.625, p, &zones, &n), 0);
+    KX_free(zones);
+    struct Row {
+        const char* what;
+        std::function<int()> call;
+        int code;
+    } rows[] = {
+        {"box: no part, no prefix", [&] { return KX_FLTR_auto_create_box_zones(NULL_TAG, nullptr, counts, false, c1, c2, nullptr, &n); }, KX_FLTR_ERR_NO_PART},
+        {"box: clash, no array", [&] { return KX_FLTR_auto_create_box_zones(part, "B", counts, false, c1, c2, nullptr, &n); }, KX_FLTR_ERR_NAME_CLASH},
+        {"box: clash, no count", [&] { return KX_FLTR_auto_create_box_zones(part, "B", counts, false, c1, c2, &zones, nullptr); }, KX_FLTR_ERR_NAME_CLASH},
+        {"box: free names, no array", [&] { return KX_FLTR_auto_create_box_zones(part, "C", counts, false, c1, c2, nullptr, &n); }, KX_ERR_BAD_PARAM_7},
+        {"box: free names, no count", [&] { return KX_FLTR_auto_create_box_zones(part, "C", counts, false, c1, c2, &zones, nullptr); }, KX_ERR_BAD_PARAM_8},
+        {"plane: no part, no prefix", [&] { return KX_FLTR_auto_create_plane_zones(NULL_TAG, nullptr, -2, false, 0.625, p, nullptr, &n); }, KX_FLTR_ERR_NO_PART},
+        {"plane: clash, no array", [&] { return KX_FLTR_auto_create_plane_zones(part, "P", 2, false, 0.625, p, nullptr, &n); }, KX_FLTR_ERR_NAME_CLASH},
+        {"plane: clash, no count", [&] { return KX_FLTR_auto_create_plane_zones(part, "B", 3, false, 0.625, p, &zones, nullptr); }, KX_FLTR_ERR_NAME_CLASH},
+        {"plane: a negative count names nothing", [&] { return KX_FLTR_auto_create_plane_zones(part, "P", -2, false, 0.625, p, nullptr, &n); }, KX_ERR_BAD_PARAM_3},
+        {"plane: free names, no array", [&] { return KX_FLTR_auto_create_plane_zones(part, "Q", 2, false, 0.625, p, nullptr, &n); }, KX_ERR_BAD_PARAM_7},
+    };
+    for (const Row& r : rows) {
+        zones = reinterpret_cast<tag*>(&n);
+        EXPECT_EQ(r.call(), r.code) << r.what;
+        tag* all = nullptr;
+        EXPECT_EQ(ZONE_ask_zones_of_part(part, &all), 8) << r.what;
+        SM_free(all);
+    }
 }
 
 TEST_F(ZonesTest, DefaultAutomaticZonesSpanTheAssemblyBox) {

@@ -266,8 +266,13 @@ TEST_F(BreakoutTest, RecordChecksRefuseInOrder) {
     EXPECT_EQ(KX_DRAW_create_breakout(NULL_TAG, &r.data, &made), 1405045);
     VIEW_set_member_view_state(front, 1);
     EXPECT_EQ(KX_DRAW_create_breakout(front, &r.data, &made), 1405060);
+    // The view's checks come before a record or an output given as null.
+    EXPECT_EQ(KX_DRAW_create_breakout(front, nullptr, nullptr), 1405060);
     VIEW_set_member_view_state(front, 0);
+    EXPECT_EQ(KX_DRAW_create_breakout(NULL_TAG, nullptr, nullptr), 1405045);
     EXPECT_EQ(KX_DRAW_create_breakout(front, nullptr, &made), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_DRAW_create_breakout(front, &r.data, nullptr), KX_ERR_BAD_PARAM_3);
+    expect_whole(front);
 }
 
 // A record without a direction comes back with a new direction object
@@ -387,6 +392,7 @@ TEST_F(BreakoutTest, OtherObjectsAreRefused) {
     for (const Case& c : {Case{NULL_TAG, 1405045}, Case{front, 1405003}, Case{sxline, 1405002}}) {
         EXPECT_EQ(KX_DRAW_ask_breakout_data(c.line, &view, &back), c.code);
         EXPECT_EQ(KX_DRAW_set_breakout_data(c.line, &r.data, &made), c.code);
+        EXPECT_EQ(KX_DRAW_set_breakout_data(c.line, nullptr, nullptr), c.code);
         EXPECT_EQ(KX_DRAW_remove_breakout(c.line, 0), c.code);
         EXPECT_EQ(KX_DRAW_remove_breakout(c.line, 1), c.code);
     }

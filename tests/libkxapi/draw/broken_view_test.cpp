@@ -216,6 +216,12 @@ TEST_F(BrokenViewTest, FailedCreationChangesNothing) {
     ES_create_line_in_part(part, ends, &model_line);
     KX_DRAW_break_region_curve loose{model_line, 1, 1};
     EXPECT_EQ(KX_DRAW_create_break_region(top, anchor, 1, &loose, &got), KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT);
+    // The curves are judged before the missing output; with good curves
+    // the output is named.
+    EXPECT_EQ(KX_DRAW_create_break_region(top, anchor, 1, &loose, nullptr), KX_DRAW_ERR_OBJECT_VIEW_INDEPENDENT);
+    EXPECT_EQ(KX_DRAW_create_break_region(top, anchor, 3, open.data(), nullptr), KX_DRAW_ERR_INPUT_TAG_NULL);
+    ASSERT_EQ(KX_DRAW_ask_boundary_type(top, &kind), 0);
+    EXPECT_EQ(kind, KX_DRAW_BOUNDARY_AUTO_RECT);
     KX_DRAW_break_region_data d{};
     EXPECT_EQ(KX_DRAW_ask_break_region_data(top, &d), KX_DRAW_ERR_INPUT_TAG_NULL);
     EXPECT_EQ(KX_DRAW_ask_break_region_data(NULL_TAG, &d), KX_DRAW_ERR_INPUT_TAG_NULL);

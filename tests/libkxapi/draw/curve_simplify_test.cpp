@@ -293,6 +293,20 @@ TEST_F(CurveSimplifyTest, RefusedMastersAndViews) {
         if (c.master == sil) continue;
         EXPECT_EQ(KX_DRAW_ask_simplified_curve(c.master, &view, &group, &option, &n, &curves), c.code) << c.what;
     }
+    // Outputs given as null are refused after the master's and the view's
+    // checks.
+    for (const Case& c : cases) {
+        EXPECT_EQ(KX_DRAW_create_simplified_curve(c.master, c.view, 0, nullptr, nullptr), c.code) << c.what;
+        if (c.master == sil || c.view == NULL_TAG) continue;
+        tag view = c.view;
+        EXPECT_EQ(KX_DRAW_ask_simplified_curve(c.master, &view, nullptr, nullptr, nullptr, nullptr), c.code) << c.what;
+    }
+    EXPECT_EQ(KX_DRAW_ask_simplified_curve(body, nullptr, nullptr, nullptr, nullptr, nullptr),
+              KX_DRAW_ERR_INPUT_PARAMETER_NOT_CORRECT);
+    EXPECT_EQ(KX_DRAW_ask_simplified_curve(edge, nullptr, nullptr, nullptr, nullptr, nullptr), KX_ERR_BAD_PARAM_2);
+    tag given = top;
+    EXPECT_EQ(KX_DRAW_ask_simplified_curve(edge, &given, nullptr, nullptr, nullptr, nullptr), KX_ERR_BAD_PARAM_3);
+    EXPECT_EQ(live_objects(), before);
 }
 
 // A failed simplification (an edge the view does not draw: a vertical

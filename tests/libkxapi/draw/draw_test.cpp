@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "draw_fixture.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/services/objects.h"
+#include "host/control/faultsim.h"
 #include "host/model/display/layout.h"
 #include "host/store/entities/display.h"
 #include "host/store/entities/entity_store.h"
@@ -231,6 +233,14 @@ TEST_F(DrawTest, SetterRefusalsLeaveTheDrawing) {
         {"custom NaN", custom(kNaN, 10), 1405097},
         {"custom 0", custom(0, 10), 1405097},
         {"too small for the view", custom(30, 30), 1405097},
+        // The views are examined for a new projection before the size.
+        {"metric code 7 and a new projection", coded(0, 7, 1, 1.5, 2), 1405046},
+        {"custom NaN and a new projection", [] {
+             drawing_info_record i = custom(kNaN, 10);
+             i.projection_angle = 2;
+             return i;
+         }(), 1405046},
+        {"English code 9 and units 0", coded(1, 9, 0), 1405095},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KX_DRAW_set_drawing_info(d, &c.in), c.status) << c.what;
@@ -501,6 +511,68 @@ TEST_F(DrawTest, RenameRules) {
     EXPECT_EQ(name_of(d), thirty);
 }
 
+// An argument bad in two ways at once: the check made first decides the
+// code, and nothing changes.
+TEST_F(DrawTest, RefusalsComeInTheOrderOfTheirChecks) {
+    const tag d = drawing("ORDERED", coded(0, 3, 1, 2.5));
+    const tag v = member(d, "LEFTSIDE", 120, 90);
+    tag top = NULL_TAG;
+    ASSERT_EQ(KX_VIEW_ask_tag_of_view_name("TOP", &top), 0);
+    const std::string long_name(31, 'Q');
+    const drawing_info_record a2 = coded(0, 2), units3 = coded(0, 2, 3);
+    drawing_info_record scale0 = coded(0, 2, 7, 0.0);
+    plot_data_record plot{};
+    plot.copies = -4;
+    plot.pen_option = 9;
+    tag out = 77;
+    struct Case {
+        const char* what;
+        int status;  // the code of the check that comes first
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"31-character name, no record", 1405084, [&] { return KX_DRAW_create_drawing(long_name.c_str(), nullptr, &out); }},
+        {"empty name, no output", 1405084, [&] { return KX_DRAW_create_drawing("", &a2, nullptr); }},
+        {"taken name, units 3", 1405091, [&] { return KX_DRAW_create_drawing("ORDERED", &units3, &out); }},
+        {"free name, no record", 1105005, [&] { return KX_DRAW_create_drawing("FREE", nullptr, &out); }},
+        {"rename a view to an empty name", 1405084, [&] { return KX_DRAW_rename_drawing(top, ""); }},
+        {"rename a view to a taken name", 1405091, [&] { return KX_DRAW_rename_drawing(top, "ORDERED"); }},
+        {"rename a view to a free name", 1405022, [&] { return KX_DRAW_rename_drawing(top, "FRESH"); }},
+        {"drawing of a drawing", 1405057, [&] { return KX_DRAW_ask_drawing_of_view(d, &out); }},
+        {"drawing of no view, no output", 1405047, [&] { return KX_DRAW_ask_drawing_of_view(NULL_TAG, nullptr); }},
+        {"drawing of a modelling view, no output", 1405057, [&] { return KX_DRAW_ask_drawing_of_view(top, nullptr); }},
+        {"plot data of a view, copies -4", 1405099, [&] { return KX_DRAW_set_plotter_data(v, &plot); }},
+        {"information of a view, scale 0 and units 7", 1405046, [&] { return KX_DRAW_set_drawing_info(v, &scale0); }},
+        {"information of a view, units 3", 1405095, [&] { return KX_DRAW_set_drawing_info(v, &units3); }},
+        {"information of a view", 1405022, [&] { return KX_DRAW_set_drawing_info(v, &a2); }},
+        {"reference point of the sheet, no point", 1405057, [&] {
+             return KX_DRAW_set_drawing_ref_pt(d, DWG_ask_drawing_view(d), nullptr);
+         }},
+        {"reference point of a modelling view, no output", 1405057, [&] { return KX_DRAW_ask_drawing_ref_pt(top, nullptr); }},
+        {"borders of a modelling view, no output", 1405057, [&] { return KX_DRAW_ask_view_borders(top, nullptr); }},
+        {"status of a modelling view, no output", 1405057, [&] { return KX_DRAW_ask_view_status(top, nullptr); }},
+        {"views of a view, no count", 1405022, [&] { return KX_DRAW_ask_views(v, nullptr, nullptr); }},
+        {"sectioning of no component, no output", 1405045, [&] {
+             return KX_DRAW_ask_comp_section_in_view(NULL_TAG, v, nullptr);
+         }},
+        {"group of no curve, no outputs", 1405045, [&] {
+             return KX_DRAW_ask_group_of_curve(NULL_TAG, nullptr, nullptr, nullptr);
+         }},
+    };
+    // With no current drawing, its absence comes before the record's.
+    ASSERT_EQ(current(), NULL_TAG);
+    EXPECT_EQ(KX_DRAW_set_plotter_data(NULL_TAG, nullptr), 1405048);
+    EXPECT_EQ(KX_DRAW_set_drawing_info(NULL_TAG, nullptr), 1405048);
+    EXPECT_EQ(KX_DRAW_ask_views(NULL_TAG, nullptr, nullptr), 1405048);
+    ASSERT_EQ(KX_DRAW_open_drawing(d), 0);
+    const auto before = host::control::model_state();
+    for (const Case& c : cases) {
+        out = 77;
+        EXPECT_EQ(c.call(), c.status) << c.what;
+        EXPECT_TRUE(host::control::model_state() == before) << c.what;
+    }
+}
+
 TEST_F(DrawTest, OneUndoTakesTheRenameBack) {
     const tag d = drawing("BEFORE");
     KX_UNDO_mark_id_t mark = 0;
@@ -601,6 +673,14 @@ TEST_F(DrawTest, ThreadSettingsOfAView) {
     EXPECT_EQ(method, 2);
     ASSERT_EQ(KX_DRAW_ask_view_thd_app_pitch(v, &pitch), 0);
     EXPECT_DOUBLE_EQ(pitch, 0.75);
+    // The session is checked before the view: without one, a null view and
+    // a tag that is no view answer 1105000.
+    const tag no_view = DWG_ask_drawing_of_view(sheet);
+    kx_reset_session_for_tests();
+    EXPECT_EQ(KX_DRAW_set_view_thd_meth(NULL_TAG, 1), 1105000);
+    EXPECT_EQ(KX_DRAW_ask_view_thd_meth(no_view, nullptr), 1105000);
+    EXPECT_EQ(KX_DRAW_set_view_thd_app_pitch(NULL_TAG, 0.5), 1105000);
+    EXPECT_EQ(KX_DRAW_ask_view_thd_app_pitch(NULL_TAG, nullptr), 1105000);
 }
 
 TEST_F(DrawTest, ComponentSectioningPerView) {

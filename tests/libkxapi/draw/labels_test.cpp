@@ -1,6 +1,7 @@
 // View labels and the notes of member views.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "host/apps/drawing/labels.h"
 #include "host/base/services/error.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/model/feature/queries.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
@@ -190,6 +192,30 @@ TEST_F(LabelTest, LabelTagsThatAreNoLabels) {
     EXPECT_EQ(label, NULL_TAG);
     EXPECT_EQ(KX_DRAW_ask_view_label(front, &label), 0);
     EXPECT_EQ(label, NULL_TAG);
+    // The tags are refused before a record or an output given as null; a
+    // bad record before a null output.
+    view_label_parms_record bad = record("B");
+    bad.fifth_setting = 4;
+    const tag model_top = VIEW_ask_tag_of_view_name(part, "TOP");
+    struct Case {
+        const char* what;
+        int status;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"parameters of a plain note", KX_DRAW_ERR_NOT_VIEW_LABEL, [&] { return KX_DRAW_ask_view_label_parms(plain, nullptr); }},
+        {"label of a modelling view", 1405057, [&] { return KX_DRAW_ask_view_label(model_top, nullptr); }},
+        {"new label of no view", 1405045, [&] { return KX_DRAW_create_view_label(NULL_TAG, nullptr, nullptr); }},
+        {"new label, bad record", 1405001, [&] { return KX_DRAW_create_view_label(front, &bad, nullptr); }},
+        {"new label, no output", 1105006, [&] { return KX_DRAW_create_view_label(front, &p, nullptr); }},
+        {"view of a line", 1405001, [&] { return KX_DRAW_ask_view_of_note(line, nullptr); }},
+        {"notes of the sheet", 1405057, [&] { return KX_DRAW_ask_view_notes(DWG_ask_drawing_view(d), nullptr, nullptr); }},
+    };
+    const auto before = host::control::model_state();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), c.status) << c.what;
+        EXPECT_TRUE(host::control::model_state() == before) << c.what;
+    }
 }
 
 TEST_F(LabelTest, DeletingTheLabelOfAViewOnTheCurrentDrawing) {

@@ -3,6 +3,7 @@
 // its length an expression.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <numeric>
 
@@ -12,6 +13,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/curve_entities.h"
 #include "kx_codes.h"
@@ -325,6 +327,60 @@ TEST_F(MemberViewTest, CreationChecksInOrder) {
     tag d = NULL_TAG;
     ASSERT_EQ(KX_DRAW_ask_drawing_of_view(front, &d), 0);
     EXPECT_EQ(d, other);
+}
+
+// A bad argument alongside a null output or record: the view's and the
+// drawing's own refusals come first, the null pointer's code after them,
+// and nothing changes.
+TEST_F(MemberViewTest, NullPointersAreRefusedAfterTheArgumentChecks) {
+    const double on[2] = {200, 100}, off[2] = {900, 100}, c1[2] = {85, 185}, c2[2] = {115, 215};
+    const tag model_top = VIEW_ask_tag_of_view_name(part, "TOP");
+    view_import_record info;
+    KX_DRAW_initialize_view_info(&info);
+    view_import_record scale0 = info;
+    scale0.view_scale = 0.5e-10;
+    struct Case {
+        const char* what;
+        int status;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"orthographic of no parent", 1405045, [&] { return KX_DRAW_add_orthographic_view(sheet, NULL_TAG, 0, on, nullptr); }},
+        {"orthographic off the sheet", 1405046, [&] { return KX_DRAW_add_orthographic_view(sheet, top, 0, off, nullptr); }},
+        {"orthographic", 1105013, [&] { return KX_DRAW_add_orthographic_view(sheet, top, 0, on, nullptr); }},
+        {"auxiliary without hinge", 1405045, [&] { return KX_DRAW_add_auxiliary_view(sheet, top, NULL_TAG, on, nullptr); }},
+        {"detail of a body", 1405026, [&] { return KX_DRAW_add_detail_view(sheet, body, c1, c2, 2.0, on, nullptr); }},
+        {"detail off the sheet", 1405046, [&] { return KX_DRAW_add_detail_view(sheet, top, c1, c2, 2.0, off, nullptr); }},
+        {"circular detail without centre", 1405045, [&] {
+             return KX_DRAW_add_circ_detail_view(sheet, top, NULL_TAG, NULL_TAG, 2.0, on, nullptr);
+         }},
+        {"import of a body", 1405026, [&] { return KX_DRAW_import_view(sheet, body, on, &info, nullptr); }},
+        {"import at scale 0.5e-10", 1405046, [&] { return KX_DRAW_import_view(sheet, model_top, on, &scale0, nullptr); }},
+        {"import unchecked of a body", 1405026, [&] { return KX_DRAW_import_view_nocheck(sheet, body, on, &info, nullptr); }},
+        {"copy of a modelling view", 1405057, [&] { return KX_DRAW_copy_view(model_top, nullptr); }},
+        {"display of no view", 1405045, [&] { return KX_DRAW_set_view_display(NULL_TAG, nullptr); }},
+        {"display of a body", 1405026, [&] { return KX_DRAW_ask_view_display(body, nullptr); }},
+        {"automatic update of a body", 1405026, [&] { return KX_DRAW_ask_auto_update(body, nullptr); }},
+        {"associative scale of no view", 1405045, [&] { return KX_DRAW_ask_view_parm_scale(NULL_TAG, nullptr, nullptr); }},
+        {"scale of a modelling view", 1405062, [&] { return KX_DRAW_ask_view_scale(model_top, nullptr, nullptr); }},
+        {"angle of a modelling view", 1405062, [&] { return KX_DRAW_ask_view_angle(model_top, nullptr); }},
+        {"rotation plane of a modelling view", 1405057, [&] { return KX_DRAW_ask_dmv_rotation_plane(model_top, nullptr); }},
+        {"out of date: nothing", 733020, [&] { return KX_DRAW_is_object_out_of_date(NULL_TAG, nullptr); }},
+        {"out of date: a body", 733024, [&] { return KX_DRAW_is_object_out_of_date(body, nullptr); }},
+        {"out of date: a view", 1105005, [&] { return KX_DRAW_is_object_out_of_date(front, nullptr); }},
+        {"objects of a plain member view", 1405019, [&] { return KX_DRAW_ask_displayed_objects(front, nullptr, nullptr); }},
+        {"face of no silhouette", 1405045, [&] { return KX_DRAW_ask_face_of_sil(NULL_TAG, nullptr); }},
+        {"face of a view", 1405001, [&] { return KX_DRAW_ask_face_of_sil(front, nullptr); }},
+        {"silhouettes of a body in a modelling view", 1405001, [&] {
+             return KX_DRAW_ask_body_sils_in_view(body, model_top, nullptr, nullptr);
+         }},
+        {"silhouettes of no face", 1405045, [&] { return KX_DRAW_ask_face_sils_in_view(NULL_TAG, front, nullptr, nullptr); }},
+    };
+    const auto before = host::control::model_state();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), c.status) << c.what;
+        EXPECT_TRUE(host::control::model_state() == before) << c.what;
+    }
 }
 
 // Copies: the copy lies where the host put it; a host that gives none

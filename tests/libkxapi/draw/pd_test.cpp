@@ -238,7 +238,36 @@ TEST_F(PdTest, ValidationCodes) {
     EXPECT_EQ(n, 0);
     KX_free(list);
 
+    // The tag and the values are judged before the outputs and records: a
+    // call wrong in both ways answers for the tag or the value.
+    int instances_before = -1;
+    ASSERT_EQ(KX_PD_ask_product_definitions_instances(pd, &list, &instances_before), 0);
+    KX_free(list);
+    struct Twice {
+        const char* what;
+        int status;
+        int want;
+    };
+    const std::vector<Twice> twice = {
+        {"read a body, no output", KX_PD_ask_product_definition_data(body, nullptr), 3235010},
+        {"look up type 4 geometry, no outputs",
+         KX_PD_ask_product_definitions_of_geometry(&line, 1, nullptr, nullptr), 3235016},
+        {"instance of a body, no data, no output", KX_PD_create_instance(body, nullptr, nullptr), 3235010},
+        {"instance of type 2, no output", KX_PD_create_instance(pd, &inst, nullptr), 3235011},
+        {"definition of a definition, no output", KX_PD_ask_product_definition_from_instance(pd, nullptr), 3235012},
+        {"instances of a body, no outputs", KX_PD_ask_product_definitions_instances(body, nullptr, nullptr),
+         3235010},
+        {"retained face, no output", KX_PD_is_retained(hole_face, nullptr), 3235010},
+    };
+    for (const Twice& t : twice) EXPECT_EQ(t.status, t.want) << t.what;
+    int instances_after = -1;
+    ASSERT_EQ(KX_PD_ask_product_definitions_instances(pd, &list, &instances_after), 0);
+    KX_free(list);
+    EXPECT_EQ(instances_after, instances_before);
+
     // Null outputs and records give their argument's code.
+    inst.type = 1;
+    EXPECT_EQ(KX_PD_create_instance(pd, nullptr, &out), 1105005);
     EXPECT_EQ(KX_PD_create_product_definition(nullptr, &out), 1105004);
     EXPECT_EQ(KX_PD_ask_product_definition_data(pd, nullptr), 1105005);
     EXPECT_EQ(KX_PD_ask_product_definitions_of_geometry(&hole_face, 1, nullptr, &n), 1105006);

@@ -141,6 +141,11 @@ TEST_F(PlistTest, FieldChecksLastFailureWins) {
         {"column 14, a title of 132, a format of 50, a name of 132", list, 14, 2, t132.c_str(), f50.c_str(),
          &longest, 0},
         {"no specification", list, 1, 0, "A", nullptr, nullptr, 1105014},
+        // The missing specification is named only when the list and the
+        // field pass.
+        {"no specification, of a line", line, 1, 0, "A", nullptr, nullptr, 1},
+        {"no specification, column 15", list, 15, 0, "A", nullptr, nullptr, 2},
+        {"no specification, a format of 51", list, 1, 0, "A", f51.c_str(), nullptr, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KX_PLIST_define_field(c.list, c.column, c.title, nullptr, c.format, c.attribute, 0, c.mode, 0),

@@ -4,6 +4,7 @@
 // along y = 25 through the hole: one solid of two 40 x 20 faces (1600).
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "host/apps/drawing/section_lines.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/base/services/memory.h"
+#include "host/control/faultsim.h"
 #include "host/model/feature/undo.h"
 #include "host/numeric/hinge_angle.h"
 #include "kx_codes.h"
@@ -291,6 +293,13 @@ TEST_F(SectionLineTest, EditorsTable) {
         // The bend at x 50: 40 at y 25 (the hole from 40 on), 50 at y 10.
         {"bend between the cuts", 1, 0, at(100, 195), 0, 0, 800 + 1000},
         {"cut at a non-finite position", 0, 0, at(nan, 200), 0, 1405011, 1800},
+        // A null object is refused before the position, which an end point
+        // does not use.
+        {"end point of nothing at a non-finite position", 0, 0, [&] {
+             assoc_position_record p = at(nan, nan);
+             p.assoc_type = KX_DRF_END_POINT, p.assoc_modifier = 1;
+             return p;
+         }(), 0, 1405007, 1800},
         {"position off the drawing", 0, 0, at(-5000, 200), 0, 1405011, 1800},
         {"add an arrow", -1, 2, at(150, 185), 1, 1405005, 1800},
         {"add a cut record on a stepped line", -1, 3, at(145, 185), 2, 0, 1800},
@@ -404,7 +413,103 @@ TEST_F(SectionLineTest, DisplayRecords) {
     t = d, t.arrow_head_control = 0;
     EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &t, 2), 1405033);
     EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &d, 3), 1405034);
+    // Two fields bad at once: the one checked first decides. An infinite
+    // size passes the floor and is refused after the other fields.
+    struct Two {
+        const char* what;
+        double size;
+        int head, control, value, code;
+    };
+    const Two twos[] = {
+        {"NaN size, head type 9", nan, 9, 2, 2, 1405027},
+        {"infinite size, head type 9", std::numeric_limits<double>::infinity(), 9, 2, 2, 1405032},
+        {"infinite size, value 3", std::numeric_limits<double>::infinity(), 5, 2, 3, 1405034},
+        {"head type 0, control 4", 4.5, 0, 4, 2, 1405032},
+        {"control 4, value 0", 4.5, 5, 4, 0, 1405033},
+    };
+    for (const Two& c : twos) {
+        t = d, t.arrow_size = c.size, t.arrow_head_type = c.head, t.arrow_head_control = c.control;
+        EXPECT_EQ(KX_DRAW_edit_sxline_display(line, &t, c.value), c.code) << c.what;
+        EXPECT_EQ(KX_DRAW_set_sxline_default_prfs(&t, c.value), c.code) << c.what;
+    }
     EXPECT_EQ(marks(), marks_before);
+}
+
+// The tags are refused before records and outputs given as null; the kind
+// queries write what they answer before their test and refuse a null
+// output of theirs after it.
+TEST_F(SectionLineTest, NullPointersAfterTheTagChecks) {
+    const std::vector<tag> segs = segments_of(line);
+    ASSERT_EQ(segs.size(), 1u);
+    double s[3], a[3];
+    tag parent = NULL_TAG, v = NULL_TAG, made = 5;
+    int leg1 = 0, n = -1, legs[2] = {0, 0}, kind = -1;
+    tag* list = nullptr;
+    int* kinds = nullptr;
+    logical pictorial = 9;
+    assoc_position_record rotation{};
+    struct Case {
+        const char* what;
+        int status;
+        std::function<int()> call;
+    };
+    const Case cases[] = {
+        {"add to nothing", 1405045, [&] { return KX_DRAW_add_sxseg(NULL_TAG, nullptr, &made); }},
+        {"add to a view", 1405003, [&] { return KX_DRAW_add_sxseg(view, nullptr, &made); }},
+        {"add, no record", 1105005, [&] { return KX_DRAW_add_sxseg(line, nullptr, &made); }},
+        {"move nothing", 1405045, [&] { return KX_DRAW_move_sxseg(NULL_TAG, nullptr); }},
+        {"move a line", 1405014, [&] { return KX_DRAW_move_sxseg(line, nullptr); }},
+        {"move, no record", 1105005, [&] { return KX_DRAW_move_sxseg(segs[0], nullptr); }},
+        {"hinge of a view", 1405003, [&] { return KX_DRAW_redefine_sxline_hinge(view, nullptr, 0); }},
+        {"hinge, no record", 1105005, [&] { return KX_DRAW_redefine_sxline_hinge(line, nullptr, 0); }},
+        {"edit the display of a view", 1405003, [&] { return KX_DRAW_edit_sxline_display(view, nullptr, 1); }},
+        {"display of a view", 1405003, [&] { return KX_DRAW_ask_sxline_display(view, nullptr, nullptr); }},
+        {"kind of nothing", 1405045, [&] { return KX_DRAW_ask_sxline_type(NULL_TAG, nullptr); }},
+        {"segment data of a line", 1405014, [&] {
+             return KX_DRAW_ask_sxline_sxseg(line, nullptr, nullptr, nullptr);
+         }},
+        {"half query of a simple line", 1405002, [&] {
+             return KX_DRAW_ask_half_sxline(line, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+         }},
+        {"simple query, no step", 1105005, [&] {
+             return KX_DRAW_ask_simple_sxline(line, nullptr, a, &parent, &v, &leg1, &n, &list, &kinds);
+         }},
+        {"stepped query, no count", 1105015, [&] {
+             return KX_DRAW_ask_stepped_sxline(line, s, a, &parent, &v, &leg1, nullptr, &list, &kinds);
+         }},
+        {"stepped query of a simple line, no step", 1405002, [&] {
+             return KX_DRAW_ask_stepped_sxline(line, nullptr, a, &parent, &v, &leg1, &n, &list, &kinds);
+         }},
+        {"revolved query of a simple line", 1405002, [&] {
+             return KX_DRAW_ask_revolved_sxline(line, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"revolved query of nothing", 1405045, [&] {
+             return KX_DRAW_ask_revolved_sxline(NULL_TAG, s, a, &parent, &rotation, &v, &leg1, &n, &legs[0],
+                                                &legs[1], &list, &kinds);
+         }},
+        {"pictorial query, no kind", 1105005, [&] {
+             return KX_DRAW_ask_pictorial_sxline(line, nullptr, s, a, &parent, &v, &leg1, &n, &list, &pictorial,
+                                                 &kinds);
+         }},
+        {"pictorial query of a plain line", 1405002, [&] {
+             return KX_DRAW_ask_pictorial_sxline(line, &kind, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, &pictorial, nullptr);
+         }},
+    };
+    const int marks_before = marks();
+    const auto before = host::control::model_state();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.call(), c.status) << c.what;
+        EXPECT_TRUE(host::control::model_state() == before) << c.what;
+    }
+    EXPECT_EQ(marks(), marks_before);
+    EXPECT_EQ(made, NULL_TAG);  // cleared by the add that the tag refused
+    EXPECT_EQ(n, 1);  // the stepped query's count, written before its test
+    EXPECT_EQ(kind, 1);  // the pictorial query's kind and flag, likewise
+    EXPECT_EQ(pictorial, 0);
+    EXPECT_EQ(list, nullptr);
 }
 
 // The defaults: set, read back, with the colour and font of the common

@@ -231,6 +231,21 @@ TEST_F(SectionViewTest, QueriesOfSolidsEdgesAndCrosshatch) {
     for (std::size_t i = 0; i < std::size(refusals); ++i)
         EXPECT_EQ(refusals[i].status, expected[i]) << refusals[i].name;
     EXPECT_EQ(out, NULL_TAG);
+    // The same tags with the outputs given as null: the tag's code first.
+    const Refusal null_outputs[] = {
+        {"line of a member view", KX_DRAW_ask_sxline_of_sxview(top, nullptr)},
+        {"solids of a body", KX_DRAW_ask_sxsolids_of_sxview(body, 1, nullptr, nullptr)},
+        {"edges of a view", KX_DRAW_ask_sxedges_of_sxsolid(view, nullptr, nullptr)},
+        {"curve of null", KX_DRAW_ask_curve_of_sxedge(NULL_TAG, nullptr)},
+        {"crosshatch of a view", KX_DRAW_ask_xhatch_of_sxsolid(view, nullptr)},
+        {"is of a body", KX_DRAW_is_sxview(body, nullptr)},
+        {"display of a body", KX_DRAW_ask_sxview_display(body, nullptr)},
+        {"display of null", KX_DRAW_set_sxview_display(NULL_TAG, nullptr)},
+        {"solids of the section view", KX_DRAW_ask_sxsolids_of_sxview(view, 1, nullptr, nullptr)},
+    };
+    const int null_expected[] = {1405019, 1405026, 1405049, 1405045, 1405014, 1405001, 1405026, 1405045, 1105006};
+    for (std::size_t i = 0; i < std::size(null_outputs); ++i)
+        EXPECT_EQ(null_outputs[i].status, null_expected[i]) << null_outputs[i].name;
 }
 
 // A stepped line: y = 25 left of the step, y = 10 right of it; the step is
@@ -411,6 +426,16 @@ TEST_F(SectionViewTest, CommonChecksInOrder) {
     EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, nullptr, ys, top, &cut, ref, &view), KX_ERR_BAD_PARAM_3);
     const int before = views_on(sheet);
     EXPECT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1, xs, ys, top, 2, nullptr, ref, &view), KX_ERR_BAD_PARAM_7);
+    // A null vector, reference point or output is refused where it is first
+    // needed: a check before it decides.
+    const double off[2] = {500, 100};
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(NULL_TAG, 1, nullptr, ys, top, &cut, ref, nullptr), 1405045);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 0.5e-10, nullptr, ys, top, &cut, ref, &view), 1405023);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, body, &cut, nullptr, &view), 1405026);
+    EXPECT_EQ(KX_DRAW_create_simple_sxview(sheet, 1, xs, ys, top, &cut, off, nullptr), 1405011);
+    EXPECT_EQ(KX_DRAW_create_stepped_sxview(sheet, 1, xs, ys, top, 0, nullptr, nullptr, &view), 1405020);
+    EXPECT_EQ(KX_DRAW_create_sxview_from_dmv(sheet, top, 1, 1, xs, nullptr, 1, nullptr, ref, 0, &view),
+              KX_ERR_BAD_PARAM_6);
     EXPECT_EQ(views_on(sheet), before);
 }
 
@@ -523,6 +548,10 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
         {"drawing position on", at(100, 200), 0},
         {"drawing position off", at(-5, 200), 1405011},
         {"end point of null", typed(1, NULL_TAG, 1), 1405007},
+        // The object is refused before a position that an end point does
+        // not use.
+        {"end point of null at NaN", typed(1, NULL_TAG, 1, NULL_TAG, {std::nan(""), std::nan("")}), 1405007},
+        {"smart point at NaN", typed(10, smart, 0, NULL_TAG, {std::nan(""), 100}), 1405011},
         {"end point modifier 3", typed(1, point, 3), 1405010},
         {"end point of a point", typed(1, point, 2), 0},
         {"arc centre of a point", typed(2, point), 1175011},
@@ -556,10 +585,17 @@ TEST_F(SectionViewTest, AssociationPositionChecks) {
     EXPECT_EQ(KX_DRF__is_valid_arc(point, 5), 1);
     EXPECT_EQ(KX_DRF__is_valid_arc(point, 2), 0);
     EXPECT_EQ(KX_DRF__is_valid_arc(body, 70), 0);
-    // The modifier check needs the session; the arc test does not.
+    // Neither the modifier check nor the arc test needs the session: the
+    // conversion and its refusals are the same before it starts.
     kx_reset_session_for_tests();
     int out = -7;
-    EXPECT_EQ(KX_DRF__check_assoc_modifier(1, 0, 1, 2, &out), 1105000);
+    EXPECT_EQ(KX_DRF__check_assoc_modifier(1, 0, 1, 2, &out), 0);
+    EXPECT_EQ(out, 100);
+    out = -7;
+    EXPECT_EQ(KX_DRF__check_assoc_modifier(2, 0, 1, 4, &out), 1175016);
+    EXPECT_EQ(out, -7);
+    out = -7;
+    EXPECT_EQ(KX_DRF__check_assoc_modifier(1, 16, 3, 101, &out), 1175015);
     EXPECT_EQ(out, -7);
     EXPECT_EQ(KX_DRF__is_valid_arc(point, 5), 1);
 }

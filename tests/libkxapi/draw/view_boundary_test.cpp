@@ -349,6 +349,42 @@ TEST_F(ViewBoundaryTest, BoundByObjects) {
     KX_free(objects);
 }
 
+// The kind of boundary is judged before the outputs: a view bounded by
+// the automatic rectangle is no bound-by-objects or chain view, even when
+// the outputs are missing too; a kind the host should never give is
+// refused before the output is looked at; and without a session the
+// outputs of the associative call are left as they were.
+TEST_F(ViewBoundaryTest, BoundaryKindIsJudgedBeforeTheOutputs) {
+    struct Case {
+        const char* what;
+        int status;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"objects of a rectangle view, no outputs", KX_DRAW_ask_bound_by_objects(front, nullptr, nullptr),
+         KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID},
+        {"associative rectangle view, no outputs", KX_DRAW_set_boundary_assoc(front, nullptr, nullptr),
+         KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID},
+        {"objects of the sheet view, no outputs",
+         KX_DRAW_ask_bound_by_objects(DWG_ask_drawing_view(sheet), nullptr, nullptr), KX_DRAW_ERR_VIEW_NOT_MEMBER_VIEW},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+    host::control::give_outputs("DMV_ask_boundary_type", {7});
+    EXPECT_EQ(KX_DRAW_ask_boundary_type(front, nullptr), KX_DRAW_ERR_BOUNDARY_TYPE_VIEW_INVALID);
+    host::control::clear_script("DMV_ask_boundary_type");
+    EXPECT_EQ(KX_DRAW_ask_boundary_type(front, nullptr), KX_DRAW_ERR_INPUT_NOT_VALID_PARAMETER);
+    int kind = 0;
+    ASSERT_EQ(KX_DRAW_ask_boundary_type(front, &kind), 0);
+    EXPECT_NE(kind, KX_DRAW_BOUNDARY_BY_OBJECTS);
+    kx_reset_session_for_tests();
+    int n = 7;
+    KX_DRAW_boundary_curve sentinel{};
+    KX_DRAW_boundary_curve* curves = &sentinel;
+    EXPECT_EQ(KX_DRAW_set_boundary_assoc(front, &n, &curves), KX_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(curves, &sentinel);
+}
+
 // Anchor points: a smart point visible in the view is taken; a plain point
 // is not smart; the anchor reads back; null and wrong kinds refused.
 TEST_F(ViewBoundaryTest, AnchorPoint) {

@@ -67,6 +67,7 @@ int story() {
     // The session ends whatever happened before: its context is the
     // caller's to give back.
     const int ended = step("KX_VIEW_end_view_clipping", [&] { return KX_VIEW_end_view_clipping(ctx, view); });
+    KX_free(ctx);
     return st != 0 ? st : ended;
 }
 

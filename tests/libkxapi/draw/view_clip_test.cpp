@@ -35,7 +35,10 @@ protected:
         ASSERT_NE(ctx, nullptr);
     }
     void TearDown() override {
-        if (ctx) KX_VIEW_end_view_clipping(ctx, view);
+        if (ctx) {
+            KX_VIEW_end_view_clipping(ctx, view);
+            KX_free(ctx);
+        }
         DrawTest::TearDown();
     }
     tag d = NULL_TAG, view = NULL_TAG;
@@ -195,10 +198,59 @@ TEST_F(ViewClipTest, EndedOrForeignSessionsAreNotReady) {
     ctx = nullptr;
     EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ended, p, &result), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
     EXPECT_EQ(KX_VIEW_end_view_clipping(ended, view), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
+    // The ended session's block is still the caller's to free.
+    KX_free(ended);
     int stranger[26] = {};
     EXPECT_EQ(KX_VIEW_clip_point_to_view(view, stranger, p, &result), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING);
     EXPECT_EQ(KX_VIEW_clip_point_to_view(view, nullptr, p, &result), KX_VIEW_ERR_INTERNAL_DATA_STRUCTURE_INVALID);
     EXPECT_EQ(KX_VIEW_clip_point_to_view(NULL_TAG, stranger, p, &result), KX_ERR_BAD_PARAM_1);
+}
+
+// A call wrong in the session and in the curve or its outputs answers for
+// the session: the context, the view and whether the session is ready are
+// judged before the curve is read.
+TEST_F(ViewClipTest, TheSessionIsJudgedBeforeTheCurve) {
+    const tag other = member(d, "OTHER", 300, 100);
+    int stranger[26] = {};
+    int result = 9;
+    clip_arc_record* arcs = nullptr;
+    clip_polyline_record* lines = nullptr;
+    int n = 4;
+    const clip_arc_record tiny{{50, 25, 0}, 0.004, 2.0, 1.0};
+    const clip_polyline_record lone{nullptr, 1};
+    struct Case {
+        const char* what;
+        int status;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"point: no context, no point", KX_VIEW_clip_point_to_view(view, nullptr, nullptr, &result),
+         KX_VIEW_ERR_INTERNAL_DATA_STRUCTURE_INVALID},
+        {"point: no view, no point", KX_VIEW_clip_point_to_view(NULL_TAG, ctx, nullptr, nullptr), KX_ERR_BAD_PARAM_1},
+        {"point: foreign context, no point", KX_VIEW_clip_point_to_view(view, stranger, nullptr, &result),
+         KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING},
+        {"arc: no context, no arc", KX_VIEW_clip_arc_to_view(view, nullptr, nullptr, &arcs, &n, &result),
+         KX_VIEW_ERR_INTERNAL_DATA_STRUCTURE_INVALID},
+        {"arc: another view, no outputs", KX_VIEW_clip_arc_to_view(other, ctx, &tiny, nullptr, nullptr, nullptr),
+         KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING},
+        {"polyline: no view, no polyline", KX_VIEW_clip_polyline_to_view(NULL_TAG, ctx, nullptr, &lines, &n, &result),
+         KX_ERR_BAD_PARAM_1},
+        {"polyline: another view, one point, no result",
+         KX_VIEW_clip_polyline_to_view(other, ctx, &lone, &lines, &n, nullptr), KX_VIEW_ERR_VIEW_NOT_READY_CLIPPING},
+        // A ready session: the missing argument is named.
+        {"point: no point", KX_VIEW_clip_point_to_view(view, ctx, nullptr, &result), KX_ERR_BAD_PARAM_3},
+        {"arc: no pieces", KX_VIEW_clip_arc_to_view(view, ctx, &tiny, nullptr, &n, &result), KX_ERR_BAD_PARAM_4},
+        {"polyline: no result", KX_VIEW_clip_polyline_to_view(view, ctx, &lone, &lines, &n, nullptr),
+         KX_ERR_BAD_PARAM_6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(arcs, nullptr);
+    EXPECT_EQ(lines, nullptr);
+    // The session is still open for the view.
+    const double inside[3] = {50, 25, 0};
+    EXPECT_EQ(KX_VIEW_clip_point_to_view(view, ctx, inside, &result), 0);
 }
 
 TEST_F(ViewClipTest, BeginRefusesViewsItCannotClip) {
@@ -221,6 +273,7 @@ TEST_F(ViewClipTest, BeginRefusesViewsItCannotClip) {
 
 TEST_F(ViewClipTest, WithoutASessionNothingIsInitialised) {
     KX_VIEW_end_view_clipping(ctx, view);
+    KX_free(ctx);
     ctx = nullptr;
     fresh();
     void* c = nullptr;
@@ -247,7 +300,10 @@ protected:
         VIEW_ask_orientation(view, axes.data());
     }
     void TearDown() override {
-        if (ctx) KX_VIEW_end_view_clipping(ctx, view);
+        if (ctx) {
+            KX_VIEW_end_view_clipping(ctx, view);
+            KX_free(ctx);
+        }
         DrawTest::TearDown();
     }
     std::array<double, 3> model_of(double x, double y) const {

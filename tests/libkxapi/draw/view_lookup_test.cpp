@@ -78,6 +78,29 @@ TEST_F(DrawTest, ViewByNameAndWorkView) {
     EXPECT_EQ(work, NULL_TAG);
 }
 
+// The session is checked before the name and the output: a call that may
+// not run at all says so even when its arguments are missing too.
+TEST_F(DrawTest, ViewByNameChecksTheSessionBeforeItsArguments) {
+    tag v = 77;
+    struct Case {
+        const char* what;
+        const char* name;
+        tag* out;
+        int status;
+    };
+    const std::vector<Case> with_part = {{"null name", nullptr, &v, 1105004}, {"null output", "TOP", nullptr, 1105005}};
+    for (const Case& c : with_part) EXPECT_EQ(KX_VIEW_ask_tag_of_view_name(c.name, c.out), c.status) << c.what;
+    host::parts::set_work_part(0);
+    const std::string too_long(31, 'W');
+    const std::vector<Case> no_work_part = {{"null name", nullptr, &v, 1105012},
+                                            {"null output", "TOP", nullptr, 1105012},
+                                            {"31 characters", too_long.c_str(), &v, 1105012}};
+    for (const Case& c : no_work_part) EXPECT_EQ(KX_VIEW_ask_tag_of_view_name(c.name, c.out), c.status) << c.what;
+    kx_reset_session_for_tests();
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name(nullptr, nullptr), 1105000);
+    EXPECT_EQ(v, 77u);
+}
+
 TEST_F(DrawTest, NumberedLookupStatusesPerKind) {
     const tag d = drawing("PLAN");
     const tag side = member(d, "SIDE", 50, 60);

@@ -268,6 +268,9 @@ TEST_F(ViewOldTest, ClippingRequests) {
         {0, -1, 0, 0, 30, {2, 2}, {12, -8}},
         {1, 0, 0, 0, 3, {2, 2}, {12, -8}},     // a modelling view's planes stay on
         {2, 0, kNaN, 0, 31, {2, 2}, {12, -8}},
+        {0, 2, 0, kNaN, 31, {2, 2}, {12, -8}},
+        {1, 2, 0, kNaN, 3, {2, 2}, {12, -8}},  // the kind of view before the distance
+        {7, 2, 0, kNaN, 30, {2, 2}, {12, -8}},  // the request before the distance
         {2, 0, -9, 0, 31, {2, 2}, {12, -8}},   // front behind the back plane
         {2, 0, -8, 0, 0, {2, 2}, {-8, -8}},    // at its limit: front on the back plane
         {3, 3, 0, 0, 0, {2, 2}, {10, -10}},
@@ -285,6 +288,7 @@ TEST_F(ViewOldTest, ClippingRequests) {
         }
     }
     EXPECT_EQ(clip("BACK", 2, 2, 1, -1), 9);
+    EXPECT_EQ(clip("BACK", 2, 0, kNaN), 9);  // not shown: said before the distance is read
     int on = 0;
     double d = 0;
     VIEW_ask_front_clip(view("TOP"), &on, &d);  // the stored planes follow a modelling view
@@ -631,9 +635,12 @@ TEST_F(ViewOldTest, NotInitialised) {
     EXPECT_EQ(kind, 3);
 }
 
-// A missing output or new name is refused before the view name is looked
-// up: an unknown name would answer 1 after the lookup.
-TEST_F(ViewOldTest, MissingArgumentsAreRefusedBeforeTheName) {
+// A missing output is refused before the view name is looked up (the
+// lookup of the work view may make the part's standard views, and a refused
+// call makes nothing): an unknown name would answer 1 after the lookup. A
+// new name is judged only once the view is known, and the name of a fit is
+// read only for mode 1.
+TEST_F(ViewOldTest, MissingOutputsBeforeTheNameNewNamesAfterTheView) {
     double v[3], m[9], d[2] = {0, 0}, s = 0;
     int states[2] = {0, 0}, requests[2] = {0, 0}, kind = 0, flag = 0, visibility[256] = {};
     struct Row {
@@ -644,7 +651,8 @@ TEST_F(ViewOldTest, MissingArgumentsAreRefusedBeforeTheName) {
     const Row rows[] = {
         {"uc6430 vector", uc6430("NOSUCH", nullptr, &s), 31},
         {"uc6430 scale", uc6430("NOSUCH", v, nullptr), 31},
-        {"uc6432 name", uc6432(nullptr, 0), 2},
+        {"uc6432 name, refresh", uc6432(nullptr, 0), 0},
+        {"uc6432 name, fit", uc6432(nullptr, 1), 2},
         {"uc6433 matrix", uc6433("NOSUCH", nullptr), 31},
         {"uc6435 angles", uc6435("NOSUCH", nullptr), 31},
         {"uc6436 states", uc6436("NOSUCH", nullptr, d), 31},
@@ -656,8 +664,12 @@ TEST_F(ViewOldTest, MissingArgumentsAreRefusedBeforeTheName) {
         {"uc6443 point", uc6443("NOSUCH", nullptr, 1.0), 31},
         {"uc6446 flag", uc6446("NOSUCH", nullptr, visibility), 31},
         {"uc6446 visibility", uc6446("NOSUCH", &flag, nullptr), 31},
-        {"uc6450 new name", uc6450("NOSUCH", nullptr, 1, 1), 2},
-        {"uc6455 new name", uc6455("NOSUCH", nullptr), 2},
+        {"uc6450 unknown view, no new name", uc6450("NOSUCH", nullptr, 1, 1), 1},
+        {"uc6450 view not shown, 31-character new name",
+         uc6450("BACK", "A23456789012345678901234567890X", 1, 1), 9},
+        {"uc6450 no new name", uc6450("TOP", nullptr, 1, 1), 2},
+        {"uc6455 unknown view, no new name", uc6455("NOSUCH", nullptr), 1},
+        {"uc6455 no new name", uc6455("TOP", nullptr), 2},
         // The other side: with every argument there the name decides.
         {"uc6433 unknown", uc6433("NOSUCH", m), 1},
         {"uc6440 unknown", uc6440("NOSUCH", &kind), 1},

@@ -214,6 +214,44 @@ TEST_F(ViewOpsTest, CycleRefusals) {
     EXPECT_EQ(KX_VIEW_cycle_objects(front, 1, &o), 1170057);
 }
 
+// Each call is wrong in two ways: the view or the count is bad and an
+// output is missing too. The view and the count are judged first; nothing
+// is made or written.
+TEST_F(ViewOpsTest, ViewIsJudgedBeforeTheOutputs) {
+    const tag sheet_view = DWG_ask_drawing_view(sheet);
+    const double p[3] = {12.5, -3.25, 7};
+    int subtype = -1;
+    int flag = -1;
+    struct Case {
+        const char* what;
+        int status;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"type of a body, no type output", KX_VIEW_ask_type(block.body, nullptr, &subtype), 1170013},
+        {"break line of the sheet view, no flag", KX_VIEW_has_break_line(sheet_view, nullptr), 1105004},
+        {"cycle of kind 5, no object", KX_VIEW_cycle_objects(front, 5, nullptr), 1105005},
+        {"cycle of kind 0, no object", KX_VIEW_cycle_objects(front, 0, nullptr), 1105005},
+        {"cycle of a body, no object", KX_VIEW_cycle_objects(block.body, 1, nullptr), 1170013},
+        {"map on the sheet view, no output", KX_VIEW_map_model_to_drawing(sheet_view, p, nullptr), 1170013},
+        {"map back on a body, no input", KX_VIEW_map_drawing_to_model(block.body, nullptr, nullptr), 1170013},
+        {"copy of a body, no output", KX_VIEW_copy_view(block.body, "SPARE", nullptr), 1170013},
+        {"copy to a 31-character name, no output",
+         KX_VIEW_copy_view(NULL_TAG, std::string(31, 'S').c_str(), nullptr), 1170017},
+        {"copy to a taken name, no output", KX_VIEW_copy_view(NULL_TAG, "TOP", nullptr), 1170019},
+        {"copy of a member view, no output", KX_VIEW_copy_view(front, "SPARE", nullptr), 1170014},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+    EXPECT_EQ(subtype, -1);
+    EXPECT_EQ(flag, -1);
+    tag spare = NULL_TAG;
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("SPARE", &spare), 1170002);
+    // A copy with every check passed and nowhere to put it is not made.
+    ASSERT_EQ(KX_DRAW_set_display_state(KX_DRAW_MODELING_VIEW), 0);
+    EXPECT_EQ(KX_VIEW_copy_view(NULL_TAG, "SPARE", nullptr), 1105006);
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("SPARE", &spare), 1170002);
+}
+
 // ---- Edits ----------------------------------------------------------------------
 
 TEST_F(ViewOpsTest, EraseAndRangedEditChangeTheHiddenLineResult) {
@@ -385,6 +423,36 @@ TEST_F(ViewOpsTest, EditsOfTwoViewsReadBackInViewOrder) {
     EXPECT_EQ(KX_VIEW_ask_vde_data(block.bottom, &count, nullptr), 1170038);
 }
 
+// The numbered edit readers judge the object and the index before they
+// look at the outputs.
+TEST_F(ViewOpsTest, EditReadersJudgeTheObjectBeforeTheOutputs) {
+    const double a[2] = {0.15, 0.65};
+    ASSERT_EQ(uc6406("FRONT@1", block.bottom, a, 9, 3, 1), 0);
+    struct Case {
+        const char* what;
+        int status;
+        int want;
+    };
+    const std::vector<Case> cases = {
+        {"null object, no outputs", uc6408(NULL_TAG, 1, nullptr, nullptr, nullptr, nullptr, nullptr), 1170037},
+        {"index 0, no outputs", uc6408(block.bottom, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 1170039},
+        {"index past the one record, no outputs",
+         uc6408(block.bottom, 2, nullptr, nullptr, nullptr, nullptr, nullptr), 1170040},
+        {"the one record, no outputs", uc6408(block.bottom, 1, nullptr, nullptr, nullptr, nullptr, nullptr), 1170038},
+        // A view cannot depend on a view: answered 1 before the outputs.
+        {"a view, no outputs", uc6409(front, nullptr, nullptr), 1},
+        {"a line, no flag", uc6409(line(), nullptr, nullptr), 1105005},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.status, c.want) << c.what;
+    char name[31] = "x";
+    int dep = -1;
+    EXPECT_EQ(uc6409(front, &dep, name), 1);
+    EXPECT_EQ(dep, -1);
+    const tag l = line();
+    EXPECT_EQ(uc6409(l, &dep, nullptr), 1105006);
+    EXPECT_EQ(dep, -1);
+}
+
 TEST_F(ViewOpsTest, ViewDependencyBackAndForth) {
     const tag l = line();
     char name[31] = "x";
@@ -482,6 +550,17 @@ TEST_F(ViewOpsTest, RenderSetChecksInOrder) {
     EXPECT_EQ(set, NULL_TAG);
     EXPECT_EQ(KX_DRAW_create_render_set(thirty.c_str(), &p, &set), 1405046);  // the name is taken
     EXPECT_EQ(KX_DRAW_create_render_set("BAD NAME", &p, &set), 1405046);
+    // With nowhere to put it, a render set whose name passes is not made.
+    int before = -1, after = -1;
+    tag* sets_before = nullptr;
+    tag* sets_after = nullptr;
+    ASSERT_EQ(KX_DRAW_ask_render_sets(&before, &sets_before), 0);
+    EXPECT_EQ(KX_DRAW_create_render_set("", &p, nullptr), 1405046);
+    EXPECT_EQ(KX_DRAW_create_render_set("FRESH", &p, nullptr), 1405046);
+    ASSERT_EQ(KX_DRAW_ask_render_sets(&after, &sets_after), 0);
+    EXPECT_EQ(after, before);
+    KX_free(sets_before);
+    KX_free(sets_after);
     struct Case {
         const char* what;
         int KX_DRAW_render_set_parms::*field;

@@ -309,6 +309,19 @@ TEST_F(ViewVisTest, LightTableChecks) {
              std::memset(r.lights[1].name, 'L', 39);
              r.lights[1].name[39] = '\0';
          }, 0},
+        // Two faults in two lights: every name, type and mode is judged
+        // before a value that is not a number.
+        {"a value not a number, then type 7", [](view_light_record& r) {
+             r.lights[0].values[4] = std::numeric_limits<double>::quiet_NaN();
+             r.lights[1].type = 7;
+         }, 1170023},
+        {"an infinite value, then a 40-character name", [](view_light_record& r) {
+             r.lights[0].values[2] = std::numeric_limits<double>::infinity();
+             std::memset(r.lights[1].name, 'L', 40);
+         }, 1170022},
+        {"a value not a number alone", [](view_light_record& r) {
+             r.lights[1].values[5] = std::numeric_limits<double>::quiet_NaN();
+         }, 1170025},
     };
     for (const Case& c : cases) {
         view_light_record r{};
@@ -391,6 +404,16 @@ TEST_F(ViewVisTest, DisplayByName) {
     EXPECT_EQ(cue, 1);  // anything but 2 is off
     EXPECT_EQ(hidden, VIEW_ask_hidden_edges(top));
     EXPECT_EQ(uc6445("NOSUCH", 1, 1, 0, 1, 1, 1), 1);
+    // Neither entry point checks the session itself; for a modelling view
+    // both read the settings through the modern functions, whose refusal
+    // they answer, and write nothing.
+    kx_reset_session_for_tests();
+    style = cue = reserved = smooth = sil = hidden = -7;
+    EXPECT_EQ(uc6444("TOP", &style, &cue, &reserved, &smooth, &sil, &hidden), 1105000);
+    EXPECT_EQ(style, -7);
+    EXPECT_EQ(hidden, -7);
+    EXPECT_EQ(uc6445("TOP", 4, 2, 0, 1, 2, 3), 1105000);
+    ASSERT_EQ(KX_initialize(), 0);
 
     // Drafting views: the orthographic kinds are refused, others are left.
     const tag d = drawing("SH1");

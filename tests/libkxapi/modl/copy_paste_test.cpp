@@ -284,6 +284,23 @@ TEST_F(CopyPaste, CopyabilityByKind) {
     tag with_group[] = {hole2_, set};
     EXPECT_EQ(KX_MODL_paste_features(with_group, 2, nullptr, nullptr, 0, 0, 0), 671254);
     EXPECT_EQ(features(), before);
+    // Copyability comes before the reference arrays: a group with arrays
+    // that are missing or a count below 0 still answers 671254.
+    tag refs[] = {top_};
+    struct Conflict {
+        const char* name;
+        tag* old_refs;
+        tag* new_refs;
+        int n;
+    };
+    for (const Conflict& c : std::vector<Conflict>{
+             {"no old references", nullptr, refs, 1},
+             {"no new references", refs, nullptr, 2},
+             {"negative count", refs, refs, -1},
+         }) {
+        EXPECT_EQ(KX_MODL_paste_features(with_group, 2, c.old_refs, c.new_refs, c.n, 0, 0), 671254) << c.name;
+        EXPECT_EQ(features(), before) << c.name;
+    }
 }
 
 TEST_F(CopyPaste, ReferencesAnsweredAsEdgesFacesAndBodies) {

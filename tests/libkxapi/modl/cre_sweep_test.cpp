@@ -13,6 +13,8 @@
 
 #include "host/apps/modeling/boolean/booleans.h"
 #include "host/apps/modeling/sweep/sweeps.h"
+#include "host/control/faultsim.h"
+#include "host/kernel/engine/codes.h"
 #include "kx_curve.h"
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
@@ -414,6 +416,60 @@ TEST_F(Sweep, BadArraysRefusedBeforeAnyMark) {
     EXPECT_EQ(n, 77);
 }
 
+// The trim option is refused before the array is looked at: an option
+// outside 0 to 3 with a missing array or a negative count answers 875165,
+// in every extrusion form; the limits of the option pass on to the array's
+// own checks. Nothing changes and no mark is left.
+TEST_F(Sweep, TrimOptionRefusedBeforeTheArray) {
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("13")};
+    double p[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    tag one = line({3, 7, 0, 11, 7, 0});
+    const struct {
+        const char* what;
+        tag* objects;
+        int count;
+        int option;
+        int status;
+    } rows[] = {
+        {"no array, option 4", nullptr, 2, 4, 875165},
+        {"no array, option -1", nullptr, 2, -1, 875165},
+        {"negative count, option 4", &one, -2, 4, 875165},
+        {"no array, option 3", nullptr, 2, 3, 1105004},
+        {"negative count, option 0", &one, -2, 0, 1105005},
+    };
+    using Form = std::function<int(tag*, int, sweep_trim*, tag**, int*)>;
+    const std::pair<const char*, Form> forms[] = {
+        {"extrusion",
+         [&](tag* o, int n, sweep_trim* t, tag** f, int* c) {
+             return KX_MODL_create_extrusion(o, n, t, nullptr, limits, nullptr, p, 0, 1, z, 0, f, c);
+         }},
+        {"trim options",
+         [&](tag* o, int n, sweep_trim* t, tag** f, int* c) {
+             return KX_MODL_create_extrude_trim_opts(o, n, t, 1, nullptr, limits, nullptr, p, 0, 1, z, 0, f, c);
+         }},
+        {"with a target",
+         [&](tag* o, int n, sweep_trim* t, tag** f, int* c) {
+             return KX_MODL_create_extrusion1(o, n, t, nullptr, limits, nullptr, p, 0, 1, z, 1, body_, f, c);
+         }},
+    };
+    for (const auto& [name, form] : forms) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(name) + ": " + r.what);
+            const std::string before = host::control::model_fingerprint();
+            const int marks_before = marks();
+            sweep_trim trim{nullptr, 0, r.option, {5, 5}};
+            tag* f = reinterpret_cast<tag*>(0x1);
+            int n = 77;
+            EXPECT_EQ(form(r.objects, r.count, &trim, &f, &n), r.status);
+            EXPECT_EQ(trim.reserved[0], 0);
+            EXPECT_EQ(f, reinterpret_cast<tag*>(0x1));
+            EXPECT_EQ(n, 77);
+            EXPECT_EQ(marks(), marks_before);
+            EXPECT_EQ(host::control::model_fingerprint(), before);
+        }
+    }
+}
+
 // A sweep the kernel cannot make gives the kernel's code; the model and
 // the outputs stay as they were.
 TEST_F(Sweep, KernelRefusalLeavesTheModel) {
@@ -560,6 +616,39 @@ TEST_F(SweepEdit, NoAxisFor107) {
     EXPECT_EQ(KX_MODL_ask_sweep_direction(made[0], p, d), 690000);
     EXPECT_EQ(KX_MODL_set_sweep_axis(made[0], d), 690000);
     EXPECT_EQ(KX_MODL_ask_sweep_direction(body_, p, d), 670357);
+}
+
+// Setting the axis asks the sweep's own axis before the direction given is
+// looked at: a sweep without an axis, or no sweep, is refused by its code
+// even with a direction that gives no axis; a sweep with one refuses that
+// direction with the kernel's code; the axis stays as it was.
+TEST_F(SweepEdit, SetAxisAsksTheSweepBeforeTheDirection) {
+    std::vector<tag> faces = {bottom_, top_};
+    sweep_trim trim{faces.data(), 2, 3, {0, 0}};
+    std::vector<tag> made;
+    ASSERT_EQ(extrude(rectangle(10, 10, 50, 30, -7), "0", "0", "0", 0, &made, &trim), 0);
+    const struct {
+        const char* what;
+        tag feature;
+        double d[3];
+        int status;
+    } rows[] = {
+        {"trimmed between faces, zero direction", made[0], {0, 0, 0}, 690000},
+        {"no sweep, zero direction", body_, {0, 0, 0}, 670357},
+        {"no sweep, direction of NaN", body_, {NAN, 0.3, 0.4}, 670357},
+        {"an extrusion, zero direction", feature_, {0, 0, 0}, static_cast<int>(KERNEL_ERR_DEGENERATE)},
+        {"an extrusion, direction of NaN", feature_, {NAN, 0.3, 0.4}, static_cast<int>(KERNEL_ERR_DEGENERATE)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string before = host::control::model_fingerprint();
+        double d[3] = {r.d[0], r.d[1], r.d[2]};
+        EXPECT_EQ(KX_MODL_set_sweep_axis(r.feature, d), r.status);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+    }
+    double p[3] = {}, d[3] = {};
+    ASSERT_EQ(KX_MODL_ask_sweep_direction(feature_, p, d), 0);
+    EXPECT_EQ(std::vector<double>(d, d + 3), (std::vector<double>{0, 0, 1}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/feature_parms.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "kxapi.h"
 #include "tests/libkxapi/curve/reopen_fixture.h"
 #include "tests/libkxapi/modl/datum_planes_fixture.h"
@@ -515,6 +516,33 @@ TEST_F(DatumPlanes, FrenetKindsThatNeedCurvatureAreRefusedOnStraightCurves) {
     EXPECT_EQ(KX_MODL_create_frenet_daxis(NULL_TAG, NULL_TAG, NULL_TAG, 1, &axis), 1105004);
     EXPECT_EQ(KX_MODL_create_frenet_daxis(straight, NULL_TAG, NULL_TAG, 1, nullptr), 1105013);
     EXPECT_EQ(KX_MODL_create_frenet_daxis(straight, point({1, 1, 1}), NULL_TAG, 1, &axis), 875033);
+    // The reference is looked at before a missing curve.
+    EXPECT_EQ(KX_MODL_create_frenet_daxis(NULL_TAG, point({1, 1, 1}), NULL_TAG, 1, &axis), 875033);
+    EXPECT_EQ(KX_MODL_create_frenet_daxis(NULL_TAG, straight, NULL_TAG, 1, &axis), 1105004);
+    int marks = -1;
+    ASSERT_EQ(KX_UNDO_ask_number_of_marks(1, &marks), 0);
+    EXPECT_EQ(marks, 0);
+}
+
+// The kinds that need a normal (2, 3, 5, 6) are refused without a
+// reference on a straight edge only: a round edge has a normal and takes
+// every kind, as the arc that is a curve of its own does.
+TEST_F(DatumPlanes, FrenetKindsThatNeedANormalAreRefusedOnStraightEdgesOnly) {
+    const tag side = cylinder_face({300, 40, 0}, {0, 0, 1}, "12", "14");
+    tag_list* list = nullptr;
+    ASSERT_EQ(KX_MODL_ask_face_edges(side, &list), 0);
+    const std::vector<tag> edges = items(list);
+    ASSERT_FALSE(edges.empty());
+    const tag round = edges.front();
+    const tag curve = arc({300, 40, 0}, 7, 0, kPi / 3);
+    for (int kind = 1; kind <= 6; ++kind) {
+        SCOPED_TRACE(kind);
+        tag axis = 5;
+        EXPECT_EQ(KX_MODL_create_frenet_daxis(round, NULL_TAG, NULL_TAG, kind, &axis), 0);
+        EXPECT_NE(axis, NULL_TAG);
+        tag on_arc = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_frenet_daxis(curve, NULL_TAG, NULL_TAG, kind, &on_arc), 0);
+    }
 }
 
 TEST_F(DatumPlanes, FixedDatumsAndTheirDegenerateInput) {
@@ -674,6 +702,47 @@ TEST_F(DatumPlanes, PlanesAreCreatedAskedEditedAndOnlyPlanesAnswer) {
     EXPECT_EQ(KX_MODL_edit_plane(p, at, nullptr), 1105006);
     ASSERT_EQ(KX_MODL_ask_plane(p, o, d), 0);
     expect_vector({d[0], d[1], d[2]}, {-1, 0, 0});  // the refused edit changed nothing
+}
+
+// Arguments bad in two ways at once: the datum's or plane's own refusal
+// (coinciding points, a zero normal, no datum, no plane, no reference)
+// comes before a missing output or a missing origin and normal; the
+// points themselves are looked at before their distance. Nothing changes
+// and no mark is left.
+TEST_F(DatumPlanes, DegenerateAndWrongObjectsAnswerBeforeMissingOutputs) {
+    const double a[3] = {2.5, -1.5, 7}, n[3] = {0, 0, 0};
+    const tag face = flat_face_at(20);
+    const tag no_ref[1] = {body_};
+    const int types[1] = {0};
+    tag planes[2] = {NULL_TAG, NULL_TAG};
+    double o[3];
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        int status;
+    } rows[] = {
+        {"coinciding points, no output", [&] { return KX_MODL_create_fixed_daxis(a, a, nullptr); }, 875255},
+        {"no first point, no output", [&] { return KX_MODL_create_fixed_daxis(nullptr, a, nullptr); }, 1105004},
+        {"zero normal, no output", [&] { return KX_MODL_create_fixed_dplane(a, n, nullptr); }, 875256},
+        {"no normal, no output", [&] { return KX_MODL_create_fixed_dplane(a, nullptr, nullptr); }, 1105005},
+        {"a face asked as a plane, no origin", [&] { return KX_MODL_ask_plane(face, nullptr, o); }, 875033},
+        {"no plane asked, no normal", [&] { return KX_MODL_ask_plane(NULL_TAG, o, nullptr); }, 875033},
+        {"a face edited as a plane, no normal", [&] { return KX_MODL_edit_plane(face, a, nullptr); }, 875033},
+        {"a body's datum sense, no output", [&] { return KX_MODL_is_datum_axis_reversed(body_, nullptr); }, 875027},
+        {"a block's plane sense, no output", [&] { return KX_MODL_is_datum_plane_reversed(block_, nullptr); },
+         875033},
+        {"no reference, no count",
+         [&] { return KX_MODL_create_relative_dplane(1, no_ref, types, 1, nullptr, 0, 0, nullptr, planes); }, 875269},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = host::control::model_fingerprint();
+        EXPECT_EQ(row.call(), row.status);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        int marks = -1;
+        ASSERT_EQ(KX_UNDO_ask_number_of_marks(1, &marks), 0);
+        EXPECT_EQ(marks, 0);
+    }
 }
 
 TEST_F(DatumPlanes, UndoTakesDatumsBackAndAReopenedPartKeepsThemFollowing) {

@@ -386,6 +386,86 @@ TEST_F(DirectedExtrusion, MultiProfileRefusals) {
     }
 }
 
+// The order of the refusals before anything is made: the multi-profile
+// extrusion refuses the trim option before the array; the default
+// extrusion finds its direction before the sweep's own checks, so that a
+// negative count (no curves to find a plane from) answers 875083 whatever
+// the trim option, and only a missing array is refused before the profile
+// is read; the directed extrusion asks its datum axis first.
+TEST_F(DirectedExtrusion, RefusalOrderBeforeTheSweep) {
+    char* limits[2] = {const_cast<char*>("0"), const_cast<char*>("17")};
+    double region[3] = {0, 0, 0}, z[3] = {0, 0, 1};
+    const std::vector<tag> rect = rectangle(200, 0, 240, 20);
+    const tag sketch = sketch_of(rect);
+    std::vector<tag> curves = rect;
+    const tag plane = host::profiles::create_direction_object(part_, HOST_TYPE_DATUM_PLANE, region, z);
+    const struct {
+        const char* what;
+        std::function<int(tag**, int*)> call;
+        int status;
+    } rows[] = {
+        {"multi-profile: no array, option 4",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 4, {3, 3}};
+             return KX_MODL_create_extrusion2(nullptr, 3, &trim, const_cast<char*>("0"), limits, nullptr, region, 0,
+                                              1, z, 0, f, n);
+         },
+         875165},
+        {"multi-profile: negative count, option 4",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 4, {3, 3}};
+             return KX_MODL_create_extrusion2(curves.data(), -3, &trim, const_cast<char*>("0"), limits, nullptr,
+                                              region, 0, 1, z, 0, f, n);
+         },
+         875165},
+        {"multi-profile: negative count, option 3",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 3, {3, 3}};
+             return KX_MODL_create_extrusion2(curves.data(), -3, &trim, const_cast<char*>("0"), limits, nullptr,
+                                              region, 0, 1, z, 0, f, n);
+         },
+         1105005},
+        {"default: negative count, option 4",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 4, {3, 3}};
+             return KX_MODL_create_extrusion_default(curves.data(), -3, &trim, 0, const_cast<char*>("0"), limits,
+                                                     nullptr, region, 0, 1, sketch, 0, 0, f, n);
+         },
+         875083},
+        {"default: a profile of the sketch, option 4",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 4, {3, 3}};
+             return KX_MODL_create_extrusion_default(curves.data(), 4, &trim, 0, const_cast<char*>("0"), limits,
+                                                     nullptr, region, 0, 1, sketch, 0, 0, f, n);
+         },
+         875165},
+        {"default: no array",
+         [&](tag** f, int* n) {
+             return KX_MODL_create_extrusion_default(nullptr, 4, nullptr, 0, const_cast<char*>("0"), limits, nullptr,
+                                                     region, 0, 1, sketch, 0, 0, f, n);
+         },
+         1105004},
+        {"along a datum plane: negative count, option 4",
+         [&](tag** f, int* n) {
+             sweep_trim trim{nullptr, 0, 4, {3, 3}};
+             return KX_MODL_create_extrusion_dir(curves.data(), -3, &trim, 0, const_cast<char*>("0"), limits,
+                                                 nullptr, region, 0, 1, plane, 0, f, n);
+         },
+         875083},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = hc::model_fingerprint();
+        tag* f = nullptr;
+        int n = 0;
+        EXPECT_EQ(row.call(&f, &n), row.status);
+        EXPECT_EQ(f, nullptr);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(hc::model_fingerprint(), before);
+        EXPECT_EQ(marks(), 0);
+    }
+}
+
 // Sorting into outlines at the host: mode 1 keeps a hole with its outer
 // loop, mode 0 hands every loop out alone, outer loops first; an outline
 // of as many curves as the limit passes, one more is refused with nothing

@@ -485,19 +485,103 @@ TEST_F(Flange, InsetFlangePastedOntoAnotherPlate) {
     EXPECT_NEAR(volume(), kPlate - 1000 + kFlange, 1e-6);
 }
 
-TEST_F(Flange, InsetAndPlainFlangesRefuseEachOthersInsetCalls) {
+// The inset ask takes inset flanges only; the inset edit takes a plain
+// flange too and changes its flange share: a web of 23 instead of 20.
+TEST_F(Flange, InsetAskRefusesAPlainFlangeWhichTheInsetEditChanges) {
     tag feature = NULL_TAG;
     ASSERT_EQ(create(&feature), 0);
     inset_flange_parms* got = reinterpret_cast<inset_flange_parms*>(1);
     EXPECT_EQ(KX_MODL_ask_inset_flange_parms(feature, &got), 1105004);
     EXPECT_EQ(got, nullptr);
     Record r;
+    r.texts[0] = "23";
+    r.p.value_1 = r.texts[0].data();
     std::string t = "1";
     inset_flange_parms ip{&r.p, 0, 0, 0, t.data(), t.data(), t.data()};
-    EXPECT_EQ(KX_MODL_edit_inset_flange(feature, &ip), 1105004);
+    EXPECT_EQ(KX_MODL_edit_inset_flange(feature, &ip), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_NEAR(volume(), kPlate + kFlange + 3 * kT * 100, 1e-6);
+    EXPECT_EQ(FLANGE_is_a_flange_frec(feature), 1);
     flange_parms* p = reinterpret_cast<flange_parms*>(1);
     EXPECT_EQ(KX_MODL_ask_flange_parms(body_, &p), 1105004);
     EXPECT_EQ(p, nullptr);
+}
+
+// Arguments bad in two ways at once: the face, the edge, the edge on the
+// face and the feature's kind are refused before a null or bad record,
+// vector or output is looked at; the model stays as it was.
+TEST_F(Flange, FaceEdgeAndKindAreRefusedBeforeTheRecord) {
+    tag plain = NULL_TAG;
+    ASSERT_EQ(create(&plain), 0);
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, nan3[3] = {NAN, 0, 0};
+    struct Row {
+        const char* what;
+        int status;
+        std::function<int(Flange&)> call;
+    } rows[] = {
+        {"create: face of nothing, null value", 875288,
+         [&](Flange& t) {
+             tag f = 77;
+             return KX_MODL_create_flange(x, x, x, t.block_, t.edge_, nullptr, nullptr, nullptr, "90", "3", "0", "0",
+                                          0, 0, 0, &f);
+         }},
+        {"create: edge of nothing, vector not finite", 875288,
+         [&](Flange& t) {
+             tag f = 77;
+             return KX_MODL_create_flange(nan3, x, x, t.top_, t.block_, nullptr, nullptr, "20", "90", "3", "0", "0", 0,
+                                          0, 0, &f);
+         }},
+        {"create: null x direction", 1105005,
+         [&](Flange& t) {
+             tag f = 77;
+             return KX_MODL_create_flange(v1, nullptr, x, t.top_, t.edge_, nullptr, nullptr, "20", "90", "3", "0", "0",
+                                          0, 0, 0, &f);
+         }},
+        {"smd: face of nothing, null record and output", 875288,
+         [&](Flange& t) {
+             double a, b, c;
+             return KX_MODL_create_smd_flange(t.block_, t.edge_, &a, &b, &c, nullptr, nullptr);
+         }},
+        {"smd: edge not on the face, null record", 1060043,
+         [&](Flange& t) {
+             double a, b, c;
+             tag body = 77;
+             return KX_MODL_create_smd_flange(t.top_, t.edge_where(1, 50, 2, 0), &a, &b, &c, nullptr, &body);
+         }},
+        {"smd: sound place, null record", 1105014,
+         [&](Flange& t) {
+             double a, b, c;
+             tag body = 77;
+             return KX_MODL_create_smd_flange(t.top_, t.edge_, &a, &b, &c, nullptr, &body);
+         }},
+        {"inset: face of nothing, null vectors and record", 875288,
+         [&](Flange& t) {
+             tag f = 77;
+             return KX_MODL_create_inset_flange(t.block_, t.edge_, nullptr, nullptr, nullptr, nullptr, &f);
+         }},
+        {"ask: no flange, null output", 1105004,
+         [&](Flange& t) { return KX_MODL_ask_flange_parms(t.body_, nullptr); }},
+        {"edit: no flange, null record", 1105004,
+         [&](Flange& t) { return KX_MODL_edit_smd_flange(t.body_, nullptr); }},
+        {"edit: flange, null record", 1105005, [&](Flange&) { return KX_MODL_edit_smd_flange(plain, nullptr); }},
+        {"factor: no flange, null output", 1105004,
+         [&](Flange& t) { return KX_MODL_ask_flange_proc_factor(t.block_, nullptr); }},
+        {"factor: flange, null output", 1105005,
+         [&](Flange&) { return KX_MODL_ask_flange_proc_factor(plain, nullptr); }},
+        {"inset ask: plain flange, null output", 1105004,
+         [&](Flange&) { return KX_MODL_ask_inset_flange_parms(plain, nullptr); }},
+        {"inset edit: no flange, null record", 1105004,
+         [&](Flange& t) { return KX_MODL_edit_inset_flange(t.block_, nullptr); }},
+        {"inset edit: flange, null record", 1105005,
+         [&](Flange&) { return KX_MODL_edit_inset_flange(plain, nullptr); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = host::control::model_fingerprint();
+        EXPECT_EQ(row.call(*this), row.status);
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+        EXPECT_NEAR(volume(), kPlate + kFlange, 1e-6);
+    }
 }
 
 TEST_F(Flange, BadInputIsRefusedWithTheModelAsItWas) {

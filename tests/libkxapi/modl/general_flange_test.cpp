@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <set>
@@ -291,6 +292,82 @@ TEST_F(GeneralFlange, ArgumentFormSetupRefusesWithItsTexts) {
 TEST_F(GeneralFlange, NullOutputIsRefusedBeforeAnyChange) {
     EXPECT_EQ(create(nullptr), 1105016);
     EXPECT_NEAR(volume(), kPlate, 1e-6);
+}
+
+// Values bad in two ways at once: the refusal of the step that reads its
+// value first wins, with its own text, and the model stays as it was.
+TEST_F(GeneralFlange, ArgumentFormRefusalsComeInTheOrderTheValuesAreRead) {
+    tag made = NULL_TAG;
+    ASSERT_EQ(create(&made), 0);
+    Strings own({edge_});
+    KX_MODL_parm base = text_parm("0.0");
+    string_list spine{};
+    int n = 0;
+    char t[257], tol[257];
+    KX_MODL_parm p[1];
+    const double v1[3] = {0, 0, 1}, x[3] = {1, 0, 0}, v3[3] = {0, 1, 0};
+    tag plain = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_flange(v1, x, v3, top_, edge_, nullptr, nullptr, "20", "90", "3", "0", "0", 1, 2, 3,
+                                    &plain),
+              0);
+    const double with_plain = volume();
+    struct Row {
+        const char* what;
+        int code;
+        const char* text;  // logged, or null
+        std::function<int()> call;
+    } rows[] = {
+        {"tolerance of 1e-11 before missing law arrays", 875179, "In kx_modl_genflg: Invalid Tolerance : 875179",
+         [&] {
+             tag f = 7;
+             return KX_MODL_create_general_flange(top_, &own.list, nullptr, nullptr, 2, 0, 0, 0, "2", "1e-11", &base,
+                                                  nullptr, nullptr, nullptr, &f);
+         }},
+        {"null target face before a null output", 875179,
+         "In kx_modl_genflg: Error from  kx_modl__general_flange_setup_data: 875179.",
+         [&] {
+             return KX_MODL_create_general_flange(NULL_TAG, &own.list, nullptr, nullptr, 1, 0, 0, 0, "2", "0.01",
+                                                  &base, p, p, p, nullptr);
+         }},
+        {"thickness of 0 before missing law arrays", 875179, "In kx_modl_genflg: Invalid Thickness : 875179",
+         [&] {
+             tag f = 7;
+             return KX_MODL_create_general_flange(top_, &own.list, nullptr, nullptr, 3, 0, 0, 0, "0", "0.01", &base,
+                                                  nullptr, nullptr, nullptr, &f);
+         }},
+        {"ask: plain flange before null outputs", 1735010, nullptr,
+         [&] {
+             return KX_MODL_ask_general_flange(plain, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, nullptr, nullptr);
+         }},
+        {"ask: null outputs of a general flange", 1105005, nullptr,
+         [&] {
+             int o = 0;
+             return KX_MODL_ask_general_flange(made, nullptr, &spine, &n, &o, &o, &o, t, tol, &base, p, p, p);
+         }},
+        {"edit: tolerance read before the thickness", 1105028, nullptr,
+         [&] {
+             return KX_MODL_edit_general_flange(made, top_, nullptr, nullptr, nullptr, 1, 0, 0, 0, nullptr, nullptr,
+                                                &base, p, p, p);
+         }},
+        {"edit: law arrays read before the thickness", 1105014, nullptr,
+         [&] {
+             return KX_MODL_edit_general_flange(made, top_, nullptr, nullptr, nullptr, 2, 0, 0, 0, nullptr, "0.01",
+                                                &base, nullptr, nullptr, nullptr);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        host::error::clear_log();
+        const int features = feature_count();
+        const std::size_t marks = host::undo::marks().size();
+        EXPECT_EQ(row.call(), row.code);
+        if (row.text) EXPECT_TRUE(logged(row.text));
+        EXPECT_EQ(host::undo::marks().size(), marks);
+        EXPECT_EQ(feature_count(), features);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        EXPECT_NEAR(volume(), with_plain, 1e-6);
+    }
 }
 
 // A linear law of the kind from the two texts.
@@ -660,6 +737,57 @@ TEST_F(GeneralFlange, RecordFormRefusalsAreRaisedWithTheirTexts) {
     EXPECT_EQ(KX_MODL_create_gflange(&rec.data, &feature), 1105004);
     GRecord ok(top_, edge_);
     EXPECT_EQ(KX_MODL_create_gflange(&ok.data, nullptr), 1105005);
+}
+
+// A record bad in two ways at once: the step that reads its part first
+// refuses, so the section's own checks come after the tolerance, the
+// target faces and the bend edges, and a null output after the record.
+TEST_F(GeneralFlange, RecordFormRefusalsComeInTheOrderTheRecordIsRead) {
+    const tag other = block("10", "10", "10", 200);
+    const tag other_edge = edge_at(other, 2, 10, 1, 10);
+    ASSERT_NE(other_edge, NULL_TAG);
+    struct Row {
+        const char* what;
+        std::function<void(GRecord&)> spoil;
+        bool null_output;
+        int code;
+        const char* text;
+    } rows[] = {
+        {"tolerance of 1e-11 before a missing section",
+         [](GRecord& r) {
+             std::strcpy(r.options.tolerance, "1e-11");
+             r.data.section = nullptr;
+         },
+         false, 875179, "In kx_modl_gflange: Invalid Tolerance : 875179"},
+        {"bend edge of another body before station values missing",
+         [&](GRecord& r) {
+             r.edges.list.objects[0] = other_edge;
+             r.section.values_2 = nullptr;
+         },
+         false, 875033, "In kx_modl_gflange: Invalid  Bend Edge: 875033"},
+        {"no target faces before a null output", [](GRecord& r) { r.data.n_target_faces = 0; }, true, 875179,
+         "In kx_modl_gflange: Error from  kx_modl__gflange_setup_data: 875179."},
+        {"missing section after every step before it", [](GRecord& r) { r.data.section = nullptr; }, false, 1105004,
+         "In kx_modl_gflange: Error from  KX_MODL_create_gflange : 1105004."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        GRecord rec(top_, edge_);
+        row.spoil(rec);
+        host::error::clear_log();
+        const std::string before = host::control::model_fingerprint();
+        tag feature = 7;
+        EXPECT_EQ(KX_MODL_create_gflange(&rec.data, row.null_output ? nullptr : &feature), row.code);
+        EXPECT_EQ(feature, 7u);
+        EXPECT_TRUE(logged(row.text));
+        EXPECT_EQ(host::control::model_fingerprint(), before);
+    }
+    // The ask and the edit refuse a feature that is no general flange
+    // before they look at a null record.
+    const tag block_feature = host::feature::features_of_part(part_).front();
+    EXPECT_EQ(KX_MODL_ask_gflange(block_feature, nullptr), 1735010);
+    EXPECT_EQ(KX_MODL_edit_gflange(block_feature, nullptr), 1735010);
+    EXPECT_NEAR(volume(), kPlate, 1e-6);
 }
 
 TEST_F(GeneralFlange, RecordSetupOptionMaskStartValueAndReverse) {

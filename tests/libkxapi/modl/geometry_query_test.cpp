@@ -159,6 +159,11 @@ TEST_F(GeometryQuery, MassPropertyChecksInTheirOrder) {
             << r.what;
     tag* none = nullptr;
     EXPECT_EQ(KX_MODL_ask_mass_props_3d(none, 1, 1, 4, 1, 1, good, props, stats), KX_ERR_BAD_PARAM_1);
+    // The settings answer before the bodies and the arrays.
+    EXPECT_EQ(KX_MODL_ask_mass_props_3d(none, 0, 0, 4, 1, 1, good, props, stats), KX_ERR_BAD_PARAM_3);
+    EXPECT_EQ(KX_MODL_ask_mass_props_3d(none, 1, 1, 5, 1, 1, good, props, stats), KX_ERR_BAD_PARAM_4);
+    EXPECT_EQ(KX_MODL_ask_mass_props_3d(&solid, 0, 3, 4, 0, 1, nullptr, props, stats), KX_ERR_BAD_PARAM_5);
+    EXPECT_EQ(KX_MODL_ask_mass_props_3d(none, -1, 1, 4, 1, 0, nullptr, nullptr, nullptr), KX_ERR_BAD_PARAM_6);
 }
 
 // ---- face divisions ---------------------------------------------------------------
@@ -442,6 +447,24 @@ TEST_F(ReparamSheet, ChecksInTheirOrderLeaveTheModelAsItWas) {
     EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 1, &points, 1, &planar, 0, nullptr, up, 1, bounds.data(), tol, &s,
                                            &faces),
               KX_MODL_ERR_NOT_A_BSURF_FACE);
+    EXPECT_EQ(live(), with_beside);
+    // The geometry answers before a missing value passed by address, and
+    // missing tolerances are no tolerances above 0.
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, nullptr, 1, first.data(), 2, second.data(), up, 1, bounds.data(), tol,
+                                           &s, &faces),
+              KX_MODL_ERR_PRIMARY_CLASS_1);
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, nullptr, 3, first.data(), 2, second.data(), zero, 1, bounds.data(),
+                                           nullptr, &s, &faces),
+              KX_MODL_ERR_LAWEXT_DIRECTION);
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, nullptr, 3, first.data(), 2, second.data(), up, 1, bounds.data(),
+                                           nullptr, &s, &faces),
+              KX_MODL_ERR_BAD_TOLERANCE);
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, nullptr, 3, first.data(), 2, second.data(), up, 0, nullptr, tol, &s,
+                                           &faces),
+              KX_MODL_ERR_REPARAM_NO_BOUNDARY);
+    EXPECT_EQ(KX_MODL_create_reparam_sheet(0, 0, nullptr, 3, first.data(), 2, second.data(), up, 1, bounds.data(), tol,
+                                           &s, &faces),
+              KX_ERR_BAD_PARAM_3);
     EXPECT_EQ(live(), with_beside);
     (void)objects;
     (void)after_one;

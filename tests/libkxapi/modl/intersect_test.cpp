@@ -176,14 +176,18 @@ TEST_F(Intersect, CurvesSharingAStretchAnswerItAsACurveBetweenItsEnds) {
     free_all(n, r);
 }
 
-TEST_F(Intersect, OutputsAreTriedBeforeTheyAreClearedAndBadInputIsRefused) {
+TEST_F(Intersect, OutputsGivenAreClearedFirstAndBadInputIsRefused) {
     const tag a = sphere({0, 0, 0}, 10), b = sphere({12, 0, 0}, 10);
     int n = 5;
-    intersection_record** r = nullptr;
-    // A null array: the count is left as the caller had it.
+    intersection_record** r = reinterpret_cast<intersection_record**>(&n);
+    // A null array: the count given is cleared all the same.
     EXPECT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, &n, nullptr), KX_ERR_BAD_PARAM_5);
-    EXPECT_EQ(n, 5);
+    EXPECT_EQ(n, 0);
     EXPECT_EQ(KX_MODL_intersect_objects(a, b, 1e-6, nullptr, &r), KX_ERR_BAD_PARAM_4);
+    EXPECT_EQ(r, nullptr);
+    // The objects come before the outputs.
+    EXPECT_EQ(KX_MODL_intersect_objects(NULL_TAG, b, 1e-6, nullptr, nullptr), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(KX_MODL_intersect_objects(a, NULL_TAG, 1e-6, &n, nullptr), KX_ERR_BAD_PARAM_2);
     struct Row {
         tag first, second;
         double tolerance;
@@ -243,6 +247,13 @@ TEST_F(Intersect, InterferenceRefusesBadInputAndKeepsResultsWrittenBeforeAFailur
     EXPECT_EQ(KX_MODL_check_interference(target, 0, tools, results), KX_ERR_BAD_PARAM_2);
     EXPECT_EQ(KX_MODL_check_interference(target, 1, nullptr, results), KX_ERR_BAD_PARAM_3);
     EXPECT_EQ(KX_MODL_check_interference(target, 1, tools, nullptr), KX_ERR_BAD_PARAM_4);
+    // The count and arrays come before the target, which is tried as a
+    // body with the tools: a null target answers as any object that is no
+    // body, and leaves the results unwritten.
+    EXPECT_EQ(KX_MODL_check_interference(NULL_TAG, 0, nullptr, nullptr), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_check_interference(NULL_TAG, 2, nullptr, results), KX_ERR_BAD_PARAM_3);
+    EXPECT_EQ(KX_MODL_check_interference(NULL_TAG, 2, tools, results), KX_MODL_ERR_NOT_A_BODY);
+    EXPECT_EQ(results[0], -1);
     // A tool that is no body: refused before any result is written.
     tag face = host::kernel::object_of(host::kernel::faces_of(ES_solid_ask_fermalith_tag(target)).front());
     tag with_face[] = {near, face};
@@ -321,6 +332,21 @@ TEST_F(Intersect, RayRefusals) {
     EXPECT_EQ(KX_MODL_trace_a_ray(1, &body, o, d, nullptr, 0, &n, &hits), 0);
     EXPECT_EQ(n, 2);
     KX_free(hits);
+}
+
+// Outside a session the intersection and the interference answer 1105000
+// before any argument is looked at; the intersection's outputs given are
+// cleared all the same.
+TEST_F(Intersect, OutsideASessionTheSessionAnswersFirst) {
+    const tag a = sphere({0, 0, 0}, 10);
+    KX_terminate();
+    int n = 5;
+    intersection_record** r = reinterpret_cast<intersection_record**>(&n);
+    EXPECT_EQ(KX_MODL_intersect_objects(NULL_TAG, NULL_TAG, 1e-6, &n, nullptr), 1105000);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(KX_MODL_intersect_objects(a, NULL_TAG, 1e-6, nullptr, &r), 1105000);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(KX_MODL_check_interference(NULL_TAG, 0, nullptr, nullptr), 1105000);
 }
 
 }  // namespace

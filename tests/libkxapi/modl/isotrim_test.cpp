@@ -147,8 +147,15 @@ TEST_F(IsoTrim, BoxesOutsideTheUnitSquareOrEmptyAreRefusedWithNothingCut) {
     double box[4] = {0, 1, 0, 1};
     EXPECT_EQ(KX_MODL_isotrim_face(nullptr, box), KX_ERR_BAD_PARAM_1);
     EXPECT_EQ(KX_MODL_isotrim_face(&face, nullptr), KX_ERR_BAD_PARAM_2);
+    // A tag that names no face fails the face's checks; the box is checked
+    // before the face.
     tag none = NULL_TAG;
-    EXPECT_EQ(KX_MODL_isotrim_face(&none, box), KX_ERR_BAD_PARAM_1);
+    EXPECT_EQ(KX_MODL_isotrim_face(&none, box), KX_MODL_ERR_FACE_OF_NO_BODY);
+    double empty[4] = {0.6, 0.5, 0, 1};
+    EXPECT_EQ(KX_MODL_isotrim_face(&none, empty), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_isotrim_face(nullptr, empty), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_isotrim_face(nullptr, nullptr), KX_ERR_BAD_PARAM_2);
+    EXPECT_NEAR(area_of(sheet), 6000, 1e-6);
     EXPECT_EQ(marks(), before);
 }
 
@@ -259,6 +266,11 @@ TEST_F(IsoTrim, DivideMakesTwoFacesAtTheParameter) {
         EXPECT_EQ(KX_MODL_isodivide_face(&face, t, 0, &made), KX_ERR_BAD_PARAM_2) << t;
     EXPECT_EQ(KX_MODL_isodivide_face(&face, 0.5, 2, &made), KX_ERR_BAD_PARAM_3);
     EXPECT_EQ(KX_MODL_isodivide_face(&face, 0.5, 0, nullptr), KX_ERR_BAD_PARAM_4);
+    // The parameter, then the face, then the direction and the output.
+    tag none = NULL_TAG;
+    EXPECT_EQ(KX_MODL_isodivide_face(nullptr, 1.0, 2, nullptr), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_isodivide_face(&none, 0.0, 0, &made), KX_ERR_BAD_PARAM_2);
+    EXPECT_EQ(KX_MODL_isodivide_face(&none, 0.5, 2, nullptr), KX_MODL_ERR_FACE_OF_NO_BODY);
     EXPECT_EQ(faces_of(sheet).size(), 3u);
     // Inside the limits the kernel decides: a sliver of 2e-8 of 30 is below
     // its tolerance and is refused, nothing divided; 1e-4 is cut.
@@ -435,7 +447,21 @@ TEST_F(TrimSheet, RefusalsComeInOrderAndChangeNothing) {
     EXPECT_EQ(KX_MODL_trim_sheet(sheet, 1, nullptr, nullptr, 0, 1, 0, 0.01, &n, &out), KX_ERR_BAD_PARAM_3);
     trim_boundary b{p, 0};
     trim_boundary* bp = &b;
-    EXPECT_EQ(KX_MODL_trim_sheet(NULL_TAG, 1, &bp, nullptr, 0, 1, 0, 0.01, &n, &out), KX_ERR_BAD_PARAM_1);
+    // A null sheet is no object; the sheet's checks come before the
+    // boundary array and the outputs.
+    EXPECT_EQ(KX_MODL_trim_sheet(NULL_TAG, 1, &bp, nullptr, 0, 1, 0, 0.01, &n, &out), KX_MODL_ERR_NO_OBJECT_DATA);
+    EXPECT_EQ(KX_MODL_trim_sheet(NULL_TAG, 1, nullptr, nullptr, 0, 1, 0, 0.01, nullptr, nullptr),
+              KX_MODL_ERR_NO_OBJECT_DATA);
+    EXPECT_EQ(KX_MODL_trim_sheet(sheet, 0, nullptr, nullptr, 0, 1, 0, 0.01, nullptr, nullptr),
+              KX_MODL_ERR_BSURF_NO_LOOPS);
+    EXPECT_EQ(KX_MODL_trim_sheet(sheet, 1, &bp, nullptr, 2, 1, 0, 0.01, nullptr, nullptr), KX_MODL_ERR_TRIM_FLAG);
+    n = 4;
+    out = reinterpret_cast<tag*>(&n);
+    EXPECT_EQ(KX_MODL_trim_sheet(sheet, 1, &bp, nullptr, 2, 1, 0, 0.01, &n, &out), KX_MODL_ERR_TRIM_FLAG);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_NEAR(area_of(sheet), 6000, 1e-9);
+    EXPECT_EQ(marks(), before);
     EXPECT_EQ(KX_MODL_trim_sheet(sheet, 1, &bp, nullptr, 0, 1, 0, 0.01, nullptr, &out), KX_ERR_BAD_PARAM_9);
     EXPECT_EQ(KX_MODL_trim_sheet(sheet, 1, &bp, nullptr, 0, 1, 0, 0.01, &n, nullptr), KX_ERR_BAD_PARAM_10);
     // The vector just long enough, with a point to mark the piece kept.

@@ -210,6 +210,9 @@ TEST_F(Manage, UpdateErrorMessageRefusesWhatIsNoFeature) {
         {"no tag", NULL_TAG, true, KX_MODL_ERR_NOT_A_FEATURE},
         {"the body", body_, true, KX_MODL_ERR_NOT_A_FEATURE},
         {"no output", b, false, KX_ERR_BAD_PARAM_2},
+        // The feature is looked at before the output.
+        {"a face and no output", top_, false, KX_MODL_ERR_NOT_A_FEATURE},
+        {"the body and no output", body_, false, KX_MODL_ERR_NOT_A_FEATURE},
         {"the blend", b, true, 0},
     };
     const std::size_t blocks = host::control::live_blocks();

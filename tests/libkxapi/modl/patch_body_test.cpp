@@ -103,6 +103,42 @@ TEST_F(PatchBody, CreationRefusesWhatItCannotTakeAndLeavesTheModel) {
     EXPECT_EQ(KX_MODL_ask_patch_body_parms(block_feature(), &t, &u, &m), 875004);
 }
 
+// The ask looks at the feature before its outputs: a feature that is no
+// patch answers 875004 whichever output is missing; a patch feature then
+// answers the missing output's position.
+TEST_F(PatchBody, AskRefusesTheFeatureBeforeAMissingOutput) {
+    const tag s = sheet(-10, -10, 110, 60, 15);
+    tag patch = NULL_TAG;
+    ASSERT_EQ(KX_MODL_patch_body(body_, s, 0, &patch), 0);
+    tag t = 5, u = 6;
+    int m = 7;
+    struct Row {
+        const char* what;
+        tag feature;
+        tag* target;
+        tag* tool;
+        int* mode;
+        int code;
+    };
+    const std::vector<Row> rows = {
+        {"no patch, no target", block_feature(), nullptr, &u, &m, 875004},
+        {"no patch, no tool", block_feature(), &t, nullptr, &m, 875004},
+        {"no patch, no mode", block_feature(), &t, &u, nullptr, 875004},
+        {"no feature at all, no outputs", NULL_TAG, nullptr, nullptr, nullptr, 875004},
+        {"patch, no target", patch, nullptr, &u, &m, 1105005},
+        {"patch, no tool", patch, &t, nullptr, &m, 1105006},
+        {"patch, no mode", patch, &t, &u, nullptr, 1105007},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(KX_MODL_ask_patch_body_parms(r.feature, r.target, r.tool, r.mode), r.code);
+        EXPECT_EQ(marks(), 0);
+    }
+    EXPECT_EQ(t, 5u);
+    EXPECT_EQ(u, 6u);
+    EXPECT_EQ(m, 7);
+}
+
 TEST_F(PatchBody, EditRefusals) {
     const tag s = sheet(-10, -10, 110, 60, 15);
     const tag older_block = body_;

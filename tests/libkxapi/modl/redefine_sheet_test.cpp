@@ -240,8 +240,13 @@ TEST_F(ReplaceStrings, ChecksComeInOrderAndChangeNothing) {
         int set, index, code;
     };
     const Case cases[] = {
-        {"no feature", NULL_TAG, 2, &one.list, 1, 1, KX_ERR_BAD_PARAM_1},
+        {"no feature", NULL_TAG, 2, &one.list, 1, 1, KX_MODL_ERR_NOT_A_FEATURE},
         {"null arrays", feature, 2, &holes, 1, 1, KX_ERR_BAD_PARAM_3},
+        // The feature, the action and the index answer before the arrays.
+        {"no feature, null arrays", NULL_TAG, 2, &holes, 1, 1, KX_MODL_ERR_NOT_A_FEATURE},
+        {"a block, null arrays", block, 2, &holes, 1, 1, KX_MODL_ERR_NOT_A_FEATURE},
+        {"action 3, null arrays", feature, 3, &holes, 1, 1, KX_MODL_ERR_VALUE_OUT_OF_RANGE},
+        {"replace at 0, null arrays", feature, 2, &holes, 1, 0, KX_MODL_ERR_NEGATIVE_ARC_LENGTH},
         {"a block", block, 2, &one.list, 1, 1, KX_MODL_ERR_NOT_A_FEATURE},
         {"action 3", feature, 3, &one.list, 1, 1, KX_MODL_ERR_VALUE_OUT_OF_RANGE},
         {"action -1", feature, -1, &one.list, 1, 1, KX_MODL_ERR_VALUE_OUT_OF_RANGE},
@@ -468,8 +473,11 @@ TEST_F(OffsetBase, RefusalsLeaveTheBaseFace) {
         int code;
     };
     std::vector<Case> cases = {
-        {"no feature", NULL_TAG, top_of_block(first), KX_ERR_BAD_PARAM_1},
-        {"no face", ss, NULL_TAG, KX_ERR_BAD_PARAM_2},
+        // A null feature is no offset feature, a null face no face.
+        {"no feature", NULL_TAG, top_of_block(first), KX_MODL_ERR_NOT_A_FEATURE},
+        {"no face", ss, NULL_TAG, KX_MODL_ERR_NOT_GROOVE_FACE},
+        {"no feature, no face", NULL_TAG, NULL_TAG, KX_MODL_ERR_NOT_A_FEATURE},
+        {"a thickened sheet, no face", thick, NULL_TAG, KX_MODL_ERR_NOT_A_FEATURE},
         {"a thickened sheet", thick, top_of_block(first), KX_MODL_ERR_NOT_A_FEATURE},
         {"a face made after the feature", ss, top_of_block(later), KX_CURVE_ERR_BRIDGE_ORDER},
         {"a body as the face", ss, FREC_ask_body(first), KX_MODL_ERR_NOT_GROOVE_FACE},

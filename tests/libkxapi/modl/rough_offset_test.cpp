@@ -155,6 +155,9 @@ TEST_F(RoughOffset, RefusalsLeaveTheModelAndTheMarks) {
     untouched.num_entities = 42;
     EXPECT_EQ(KX_MODL_ask_rough_offset(block, &untouched), 1);
     EXPECT_EQ(untouched.num_entities, 42);
+    // The kind of the feature answers before a missing record.
+    EXPECT_EQ(KX_MODL_ask_rough_offset(block, nullptr), 1);
+    EXPECT_EQ(KX_MODL_ask_rough_offset(NULL_TAG, nullptr), 1);
     EXPECT_EQ(KX_MODL_edit_rough_offset(block, &d), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(KX_MODL_edit_rough_offset(block, nullptr), 1105005);
     EXPECT_EQ(marks(), 0);

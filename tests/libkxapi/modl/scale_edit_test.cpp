@@ -197,6 +197,13 @@ TEST_F(ScaleEdit, RefusalsComeBeforeTheMarkAndChangeNothing) {
     EXPECT_EQ(type, 7);
     EXPECT_EQ(t1, 7u);
     EXPECT_STREQ(texts[0], "x");
+    // The kind of the feature answers before a missing output; a scale
+    // feature then answers the missing output's position.
+    EXPECT_EQ(KX_MODL_ask_scale(block_, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(KX_MODL_ask_scale(block_, &type, &t1, nullptr, &t3, texts), 1);
+    EXPECT_EQ(KX_MODL_ask_scale(f, &type, &t1, nullptr, &t3, texts), 1105007);
+    EXPECT_EQ(KX_MODL_ask_scale(f, &type, &t1, &t2, &t3, nullptr), 1105014);
+    EXPECT_EQ(type, 7);
 }
 
 jmp_buf g_caller;

@@ -222,6 +222,14 @@ TEST_F(SmBend, ConversionRefusesBeforeAnyChange) {
         {"radius not evaluating", [](KX_MODL_smbend_data& d) { std::strcpy(d.radius, "3+"); }, 875179},
         {"text without end", [](KX_MODL_smbend_data& d) { std::memset(d.bend_text, 'x', sizeof d.bend_text); },
          875179},
+        // Bad in two ways: the check made first wins.
+        {"null face and type 6", [](KX_MODL_smbend_data& d) { d.face = NULL_TAG; d.bend_type = 6; }, 875123},
+        {"face without kernel face and radius without end",
+         [&](KX_MODL_smbend_data& d) {
+             d.face = no_face;
+             std::memset(d.radius, '7', sizeof d.radius);
+         },
+         875233},
         // Last: accepted, it bends the plate.
         {"type 5", [](KX_MODL_smbend_data& d) { d.bend_type = 5; }, 0},
     };

@@ -907,6 +907,21 @@ public:
         e2_[0] = where(body_, false, {100, 12, 2}, {100, 38, 2});
         e2_[1] = where(body_, false, {100, 12, 2}, {NAN, 12, 2});
     }
+    // A cylinder of radius 10 and height 20 at x 300 (its feature in
+    // `feature`), answering its side face.
+    tag cylinder_face(tag& feature) {
+        const char* sizes[] = {"10", "20"};
+        const double at[] = {300, 0, 0, 0, 0, 1};
+        EXPECT_EQ(FEAT_create(part_, "CYLINDER", 2, sizes, 6, at, 0, nullptr, 0, 0, &feature), 0);
+        tag side = NULL_TAG;
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(feature)))) {
+            int type = 0, sense = 0;
+            double p[3], dd[3], bb[6], r = 0, r2 = 0;
+            KX_MODL_ask_face_data(host::kernel::object_of(f), &type, p, dd, bb, &r, &r2, &sense);
+            if (type == KX_MODL_FACE_CYLINDER) side = host::kernel::object_of(f);
+        }
+        return side;
+    }
     void flat(bool on) {
         ASSERT_EQ(KX_MODL_set_flange_proc_factor(f1_, on ? 0 : 1), 0);
         ASSERT_EQ(KX_MODL_set_flange_proc_factor(f2_, on ? 0 : 1), 0);
@@ -995,16 +1010,7 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
         const char* text;
     };
     tag cyl_feature = NULL_TAG;
-    const char* cyl_sizes[] = {"10", "20"};
-    const double cyl_at[] = {300, 0, 0, 0, 0, 1};
-    ASSERT_EQ(FEAT_create(part_, "CYLINDER", 2, cyl_sizes, 6, cyl_at, 0, nullptr, 0, 0, &cyl_feature), 0);
-    tag cylinder = NULL_TAG;
-    for (int f : host::kernel::faces_of(host::kernel::entity_of(FREC_ask_body(cyl_feature)))) {
-        int type = 0, sense = 0;
-        double p[3], dd[3], bb[6], r = 0, r2 = 0;
-        KX_MODL_ask_face_data(host::kernel::object_of(f), &type, p, dd, bb, &r, &r2, &sense);
-        if (type == KX_MODL_FACE_CYLINDER) cylinder = host::kernel::object_of(f);
-    }
+    const tag cylinder = cylinder_face(cyl_feature);
     const tag other_body_edge = where(FREC_ask_body(cyl_feature), false, {NAN, NAN, 20}, {NAN, NAN, 20});
     const tag bottom_edge = where(body_, false, {0, 50, 0}, {100, 50, 0});
     const tag back_edge = where(body_, false, {0, 50, 2}, {100, 50, 2});
@@ -1067,6 +1073,48 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
     smrelief_data ok = data("1.5", "2.5", "4", "4");
     EXPECT_EQ(KX_MODL_create_smrelief(&ok), 0);
     EXPECT_EQ(KX_MODL_create_smrelief(nullptr), 1105004);
+}
+
+// A record bad in two ways at once: the check made first answers. An
+// over-long text is refused by its own check and a point without finite
+// coordinates by the plane check, after the face and edge checks.
+TEST_F(Reliefs, ChecksAnswerInTheirOrderOverLongTextsAndBadPointsIncluded) {
+    tag cyl_feature = NULL_TAG;
+    const tag cylinder = cylinder_face(cyl_feature);
+    ASSERT_NE(cylinder, NULL_TAG);
+    static std::string long_text(300, '4');
+    struct Case {
+        const char* what;
+        std::function<void(smrelief_data&)> spoil;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"cylinder base and over-long offset distance",
+         [&](smrelief_data& r) {
+             r.base_face = cylinder;
+             r.offset_distance = long_text.data();
+         },
+         875006},
+        {"face as corner edge and point not finite",
+         [&](smrelief_data& r) {
+             r.cp1_edges[0] = top_;
+             r.offset_corner_point[2] = NAN;
+         },
+         875031},
+        {"point not finite", [](smrelief_data& r) { r.offset_corner_point[0] = INFINITY; }, 875179},
+        {"over-long corner 2 radius", [](smrelief_data& r) { r.cp2_radius = long_text.data(); }, 875179},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        smrelief_data r = data();
+        c.spoil(r);
+        const double before = volume(body_);
+        const std::size_t objects = host::objects::live_objects().size();
+        EXPECT_EQ(KX_MODL_create_smrelief(&r), c.code);
+        EXPECT_NEAR(volume(body_), before, 1e-9);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+    }
 }
 
 // Named while the flanges lay flat, the corner edges are gone once the

@@ -503,8 +503,11 @@ TEST_F(SmForm, ArgumentsAndFeaturesAreChecked) {
     EXPECT_EQ(KX_MODL_create_smslot(&s, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_edit_smhole(block_, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_edit_smslot(block_, nullptr), 1105005);
-    EXPECT_EQ(KX_MODL_ask_smhole(block_, nullptr), 1105005);
-    EXPECT_EQ(KX_MODL_ask_smslot(block_, nullptr), 1105005);
+    // The feature and its data come before a null record.
+    EXPECT_EQ(KX_MODL_ask_smhole(block_, nullptr), 1900001);
+    EXPECT_EQ(KX_MODL_ask_smslot(block_, nullptr), 1935001);
+    EXPECT_EQ(KX_MODL_edit_smhole(NULL_TAG, nullptr), 875253);
+    EXPECT_EQ(KX_MODL_ask_smslot(NULL_TAG, nullptr), 875253);
     smhole_data hg{};
     smslot_data sg{};
     EXPECT_EQ(KX_MODL_ask_smhole(NULL_TAG, &hg), 875253);
@@ -516,6 +519,7 @@ TEST_F(SmForm, ArgumentsAndFeaturesAreChecked) {
     ASSERT_EQ(KX_MODL_create_smhole(&h, &hole_feature), 0);
     EXPECT_EQ(KX_MODL_ask_smslot(hole_feature, &sg), 1935001);
     EXPECT_EQ(KX_MODL_edit_smslot(hole_feature, &s), SMDF_ERR_NOT_A_FORM);
+    EXPECT_EQ(KX_MODL_ask_smhole(hole_feature, nullptr), 1105005);
     KX_terminate();
     EXPECT_EQ(KX_MODL_create_smhole(&h, &f), 1105000);
     EXPECT_EQ(KX_MODL_ask_smslot(hole_feature, &sg), 1105000);

@@ -112,6 +112,32 @@ TEST_F(ThickenExpert, ChecksInTheirOrderOfPrecedence) {
     EXPECT_EQ(KX_MODL_thicken_sheet_expert(good, 0, nullptr, 2, 1, 0.01, 0, NULL_TAG, 0, -1, nullptr), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(KX_MODL_thicken_sheet_expert(good, -1, nullptr, 2, 1, 0.01, 0, NULL_TAG, 0, 0, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_thicken_sheet_expert(good, 1, nullptr, 2, 1, 0.01, 0, NULL_TAG, 0, 0, nullptr), 1105006);
+    // A count or array of further sheets that cannot be read answers after
+    // the codes that come first: two zero offsets, then the first sheet's
+    // own code; the tolerance only after it.
+    struct Conflict {
+        const char* what;
+        tag sheet;
+        int n;
+        double first, tolerance;
+        int code;
+    } conflicts[] = {
+        {"negative count, offsets 0", good, -1, 0, 0.01, 875188},
+        {"null array, offsets 0", good, 2, 0, 0.01, 875188},
+        {"negative count, a solid", body_, -3, 2, 0.01, 875158},
+        {"null array, a face", top_, 1, 2, 0.01, 875032},
+        {"negative count before the tolerance", good, -1, 2, 1e-7, 1105005},
+        {"null array before the tolerance", good, 1, 2, 0, 1105006},
+    };
+    for (const Conflict& c : conflicts) {
+        SCOPED_TRACE(c.what);
+        kx_modl_thicken_result_t result{5, nullptr};
+        EXPECT_EQ(KX_MODL_thicken_sheet_expert(c.sheet, c.n, nullptr, c.first, 0, c.tolerance, 0, NULL_TAG, 0, 0,
+                                               &result),
+                  c.code);
+        EXPECT_EQ(result.count, 0);
+        EXPECT_EQ(features(), before);
+    }
 }
 
 TEST_F(ThickenExpert, SubtractedFromATargetCutsTheBlock) {

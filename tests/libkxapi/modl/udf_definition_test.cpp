@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,69 @@ TEST_F(UdfDefinition, DefinitionOfAMillimetrePartRefusedInAnInchPart) {
               641078);
     EXPECT_EQ(instance, NULL_TAG);
     EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+}
+
+// The feature is looked at before the arguments that would be read
+// through it: each row is bad both in its feature and in an argument, and
+// the feature's code wins; with a good definition the argument's code
+// answers. Nothing changes.
+TEST_F(UdfDefinition, TheFeatureIsCheckedBeforeItsArguments) {
+    const tag def = make_definition();
+    const tag gone = 0x7ffffff3u;
+    tag old_refs[] = {top_}, new_refs[] = {top2_};
+    int data = 42;
+    tag* features = reinterpret_cast<tag*>(&data);
+    int count = 5;
+    struct Row {
+        const char* what;
+        int code;
+        std::function<int()> call;
+    };
+    const std::vector<Row> rows = {
+        {"instantiate: no object, a pass-through value", 875008,
+         [&] {
+             tag out = 9;
+             return KX_MODL_create_instantiated_udf(gone, &data, old_refs, new_refs, 1, nullptr, nullptr, 0, &out);
+         }},
+        {"instantiate: a body, a negative count and no output", 875233,
+         [&] { return KX_MODL_create_instantiated_udf(body2_, nullptr, old_refs, new_refs, -1, nullptr, nullptr, 0, nullptr); }},
+        {"instantiate: a face, no reference arrays", 875233,
+         [&] {
+             tag out = 9;
+             return KX_MODL_create_instantiated_udf(top_, nullptr, nullptr, nullptr, 1, nullptr, nullptr, 0, &out);
+         }},
+        {"instantiate: a definition, no reference arrays", 1105006,
+         [&] {
+             tag out = 9;
+             return KX_MODL_create_instantiated_udf(def, nullptr, nullptr, nullptr, 1, nullptr, nullptr, 0, &out);
+         }},
+        {"instantiate: a definition, a pass-through value, a negative count", 1105005,
+         [&] {
+             tag out = 9;
+             return KX_MODL_create_instantiated_udf(def, &data, old_refs, new_refs, -1, nullptr, nullptr, 0, &out);
+         }},
+        {"features: no object, no outputs", 875008, [&] { return KX_MODL_ask_features_of_udf(gone, nullptr, nullptr); }},
+        {"features: a body, no array output", 875233, [&] { return KX_MODL_ask_features_of_udf(body2_, nullptr, &count); }},
+        {"features: a definition, no count output", 1105006,
+         [&] { return KX_MODL_ask_features_of_udf(def, &features, nullptr); }},
+        {"definition: no object, no outputs", 875008,
+         [&] { return KX_MODL_ask_udf_definition(gone, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+        {"definition: a face, no outputs", 875233,
+         [&] { return KX_MODL_ask_udf_definition(top_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+        {"definition: a definition, no outputs", 1105005,
+         [&] { return KX_MODL_ask_udf_definition(def, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+    };
+    const int marks_before = marks();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call(), r.code);
+        EXPECT_NEAR(volume_of(body2_), kBlockVolume, 1e-6);
+        EXPECT_EQ(marks(), marks_before);
+    }
+    // The outputs given are cleared whatever the refusal.
+    EXPECT_EQ(KX_MODL_ask_features_of_udf(body2_, &features, &count), 875233);
+    EXPECT_EQ(features, nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(UdfDefinition, EntriesMustNameCandidates) {

@@ -272,6 +272,11 @@ TEST_F(FlatPattern, RefusesBadInputAndTheModuleOff) {
     EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, host::kernel::object_of(bend_face), &flat), 670409);
     EXPECT_EQ(flat, NULL_TAG);
     EXPECT_EQ(host::objects::objects_of_part(g_part).size(), objects);
+    // The face is read before the output is wanted; with a stationary face
+    // a missing output is refused and nothing is made.
+    EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, host::kernel::object_of(bend_face), nullptr), 670409);
+    EXPECT_EQ(KX_SMD_create_flat_pattern(0, 0, g_inner, nullptr), 1105007);
+    EXPECT_EQ(host::objects::objects_of_part(g_part).size(), objects);
     // Placement other than 0.
     EXPECT_EQ(KX_SMD_create_flat_pattern(1, 0, g_inner, &flat), SMDFLAT_ERR_BAD_PLACEMENT);
     EXPECT_EQ(host::objects::objects_of_part(g_part).size(), objects);
@@ -285,7 +290,8 @@ TEST_F(FlatPattern, RefusesBadInputAndTheModuleOff) {
     EXPECT_EQ(KX_SMD_ask_bend_lines(g_inner, &n, &out), 1105004);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(out, nullptr);
-    // The representation switch tests its output first.
+    // The representation switch tests its output before it asks for the
+    // feature, and needs no module.
     EXPECT_EQ(KX_SMD_create_representation(g_plate, 0, nullptr), 1105006);
     EXPECT_EQ(KX_SMD_delete_representation(g_plate, nullptr), 1105005);
     tag rep = g_plate;
@@ -309,6 +315,22 @@ TEST_F(FlatPattern, RefusesBadInputAndTheModuleOff) {
     EXPECT_EQ(KX_SMD_ask_formable_feats(g_body, &list), 1465001);
     EXPECT_EQ(KX_SMD_ask_bend_line_data(g_inner, &v, &v, &v, &v, nullptr, nullptr), 1465001);
     EXPECT_EQ(KX_SMD_delete_representation(g_plate, &rep), 875004);
+    // The session comes first of all: a null table or output (each a
+    // refusal of its own) with the library closed is 1105000, and the
+    // output that is given is cleared also then.
+    ASSERT_EQ(KX_terminate(), 0);
+    rep = g_plate;
+    const struct {
+        const char* name;
+        int got;
+    } closed[] = {
+        {"sequence, null table", KX_SMD_exec_sequence(NULL_TAG, 1)},
+        {"create representation, no output", KX_SMD_create_representation(g_plate, 0, nullptr)},
+        {"delete representation, no output", KX_SMD_delete_representation(g_plate, nullptr)},
+        {"delete representation", KX_SMD_delete_representation(g_plate, &rep)},
+    };
+    for (const auto& c : closed) EXPECT_EQ(c.got, 1105000) << c.name;
+    EXPECT_EQ(rep, NULL_TAG);
 }
 
 // ---- fault simulation ----

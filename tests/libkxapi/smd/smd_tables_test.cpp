@@ -318,6 +318,53 @@ TEST_F(SmdTables, NullOutputsGiveTheirPositionsCodes) {
     for (const auto& r : rows) EXPECT_EQ(r.status, r.want) << r.name;
 }
 
+// The outputs and the bend records are looked at after the checks of the
+// session, the table, the module, the table's type, the work part and the
+// body: an argument bad in two ways answers the earlier check's code, and
+// nothing changes.
+TEST_F(SmdTables, OutputsAndRecordsComeAfterTheTableAndBodyChecks) {
+    const tag t = two_steps();
+    const tag bndproc = SMDTBL_ask_bndproc_by_form_tbl(t);
+    ASSERT_NE(bndproc, NULL_TAG);
+    Bends one({{0, 1, 67, 0, 2, 1}});
+    smd_bend_record* with_null[2] = {one.data()[0], nullptr};
+    const std::vector<std::pair<std::string, std::function<int(tag)>>> calls = {
+        {"current", [&](tag x) { return KX_SMD_ask_form_tbl_current_seq(x, nullptr); }},
+        {"count", [&](tag x) { return KX_SMD_ask_form_tbl_count(x, nullptr); }},
+        {"data", [&](tag x) { return KX_SMD_ask_form_tbl_data(x, nullptr, nullptr); }},
+        {"rec data", [&](tag x) { return KX_SMD_ask_bend_seq_rec_data(x, 1, nullptr, nullptr); }},
+        {"tbl data", [&](tag x) { return KX_SMD_ask_bend_seq_tbl_data(x, nullptr, nullptr); }},
+        {"create, no records", [&](tag x) { return KX_SMD_create_bend_sequence(x, 1, nullptr, 1); }},
+        {"create, count 0", [&](tag x) { return KX_SMD_create_bend_sequence(x, 1, one.data(), 0); }},
+        {"create, null record", [&](tag x) { return KX_SMD_create_bend_sequence(x, 1, with_null, 2); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(call(bndproc), 1110002);  // a table of another type
+        kx::smd::set_module_flag(0);
+        EXPECT_EQ(call(NULL_TAG), 1105004);  // a null table before the module
+        EXPECT_EQ(call(t), 1465001);         // the module before the arguments
+        kx::smd::set_module_flag(1);
+    }
+    // No output for the table: the module, the work part and the body are
+    // asked first.
+    kx::smd::set_module_flag(0);
+    EXPECT_EQ(KX_SMD_create_form_tbl(plate.body, nullptr), 1465001);
+    EXPECT_EQ(KX_SMD_ask_form_tbl(plate.body, nullptr), 1465001);
+    kx::smd::set_module_flag(1);
+    EXPECT_EQ(KX_SMD_create_form_tbl(plate.top, nullptr), 1105004);
+    EXPECT_EQ(KX_SMD_ask_form_tbl(plate.top, nullptr), 1105004);
+    host::parts::set_work_part(0);
+    EXPECT_EQ(KX_SMD_create_form_tbl(plate.body, nullptr), 1105012);
+    host::parts::set_work_part(plate.part);
+    EXPECT_EQ(tools(t), (std::vector<int>{7, 9, 13}));
+    EXPECT_EQ(count(t), 2);
+    EXPECT_EQ(host::tables::working_items(), 0u);
+    // The session before the table.
+    ASSERT_EQ(KX_terminate(), 0);
+    for (const auto& [name, call] : calls) EXPECT_EQ(call(NULL_TAG), 1105000) << name;
+}
+
 TEST_F(SmdTables, BodiesAndPartsAreChecked) {
     tag out = 5;
     // The block's feature and the plate's top face are no bodies.

@@ -288,6 +288,8 @@ TEST_F(TrimAngles, RefusesInCheckOrderWithTheModelUnchanged) {
     // not initialised: 1105000 before the module.
     host::parts::set_work_part(NULL_TAG);
     EXPECT_EQ(evaluate(objects, kDown).status, 1105012);
+    // The part comes before the arguments: no part and no direction is 1105012.
+    EXPECT_EQ(KX_SMD_eval_trim_angles(given, 2, 0, 0, nullptr, 4, &n, &angles, &dies, &trims, 0), 1105012);
     host::parts::set_work_part(g_part);
     kx::smd::set_module_flag(0);
     EXPECT_EQ(KX_SMD_eval_trim_angles(nullptr, 2, 0, 0, nullptr, 4, nullptr, nullptr, nullptr, nullptr, 0), 1465001);

@@ -254,10 +254,25 @@ TEST_F(StyledBlend, BadArgumentsAnswerTheirCodes) {
     EXPECT_EQ(KX_STUDIO_init_styled_blend(nullptr), 1105004);
     styled_blend_data* r = form_0(5, 5);
     EXPECT_EQ(KX_STUDIO_create_styled_blend(r, nullptr), 1105005);
-    EXPECT_EQ(KX_STUDIO_ask_styled_blend(body_, nullptr), 1105005);
-    EXPECT_EQ(KX_STUDIO_edit_styled_blend(r, body_), 1105005);
     tag feature = NULL_TAG;
     EXPECT_EQ(KX_STUDIO_create_styled_blend(nullptr, &feature), 875386);
+    // The caller's output, the feature to edit and the record to fill are
+    // looked at after the record's validation (or the reading of the
+    // feature): an argument bad in two ways answers the earlier check.
+    const struct {
+        const char* name;
+        int got, want;
+    } sound[] = {
+        {"edit: no record, no styled blend", KX_STUDIO_edit_styled_blend(nullptr, body_), 875386},
+        {"edit: a body to check the faces against", KX_STUDIO_edit_styled_blend(r, body_), 670301},
+        {"ask: a body, no record", KX_STUDIO_ask_styled_blend(body_, nullptr), 670533},
+    };
+    for (const auto& c : sound) EXPECT_EQ(c.got, c.want) << c.name;
+    r->tolerance_2 = 1e-11;
+    EXPECT_EQ(KX_STUDIO_create_styled_blend(r, nullptr), 1395149);
+    EXPECT_EQ(KX_STUDIO_edit_styled_blend(r, body_), 1395149);
+    r->tolerance_2 = r->tolerance_1;
+    EXPECT_EQ(faces(), 6);  // nothing made
     // A law text longer than its host slot.
     KX_STUDIO_free_styled_blend(&record_);
     styled_blend_data* l = form_1("5", "10");
@@ -267,6 +282,10 @@ TEST_F(StyledBlend, BadArgumentsAnswerTheirCodes) {
     std::strcpy(l->law_1.text_1, longer.c_str());
     EXPECT_EQ(KX_STUDIO_create_styled_blend(l, &feature), 1105004);
     EXPECT_EQ(feature, NULL_TAG);
+    // A styled blend read into no record.
+    std::strcpy(l->law_1.text_1, "5");
+    ASSERT_EQ(KX_STUDIO_create_styled_blend(l, &feature), 0);
+    EXPECT_EQ(KX_STUDIO_ask_styled_blend(feature, nullptr), 1105005);
 }
 
 // ---- shape types, edits undone, other corners ---------------------------------

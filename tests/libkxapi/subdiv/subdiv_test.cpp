@@ -361,6 +361,7 @@ TEST_F(Subdiv, BadInputIsRefusedWithTheModelUnchanged) {
     int type = 7;
     EXPECT_EQ(KX_SUBDIV_ask_type(block_feature, &type), 1105004);
     EXPECT_EQ(type, 7);
+    EXPECT_EQ(KX_SUBDIV_ask_type(block_feature, nullptr), 1105004);  // the family before the output
     EXPECT_EQ(KX_SUBDIV_ask_parms(block_feature, &type, &holder), 1105004);
     EXPECT_EQ(holder.parms, &p);
     EXPECT_EQ(faces_of(body_).size(), 2u);

@@ -229,6 +229,16 @@ TEST_F(SurfReg, BadInputIsRefusedWithTheModelUnchanged) {
     // A steep mode other than 1, at creation and at the edit.
     EXPECT_EQ(KX_SURF_REG_create(4, &holder, &f), 1925002);
     EXPECT_EQ(KX_SURF_REG_edit(4, &holder, r), 1925002);
+    // The name comes before the type and the output; the family before a
+    // missing place for the type.
+    {
+        surf_reg_steep_parms named = stp;
+        named.name = const_cast<char*>("9lives");
+        surf_reg_parms h{&named};
+        EXPECT_EQ(KX_SURF_REG_create(5, &h, &f), 1925000);
+        EXPECT_EQ(KX_SURF_REG_create(4, &h, nullptr), 1925000);
+        EXPECT_EQ(KX_SURF_REG_ask_type(body_, nullptr), 1105004);
+    }
     stp.steep_mode = 1;
     stp.steep_faces = nullptr;
     EXPECT_EQ(KX_SURF_REG_edit(4, &holder, r), 1105005);

@@ -101,6 +101,16 @@ TEST_F(HollowEdit, RefusalsChangeNothing) {
          875013},
         {"no object", KX_MODL_edit_hollow(NULL_TAG, 1, 0, 0.001, "3", top, 1, nullptr, 0, nullptr, 0, nullptr), 875008},
         {"not a hollow", KX_MODL_edit_hollow(body_, 1, 0, 0.001, "3", top, 1, nullptr, 0, nullptr, 0, nullptr), 875004},
+        // The feature, its kind and the lists its type needs answer before
+        // the texts, counts and arrays.
+        {"no object, null thickness", KX_MODL_edit_hollow(NULL_TAG, 0, 0, 0.001, nullptr, top, 1, nullptr, 0, nullptr, 0,
+                                                          nullptr), 875008},
+        {"not a hollow, thickness of 256",
+         KX_MODL_edit_hollow(body_, 1, 0, 0.001, long_text.c_str(), nullptr, 1, nullptr, 0, nullptr, 0, nullptr), 875004},
+        {"no second list for type 2, null thickness",
+         KX_MODL_edit_hollow(hollow_, 2, 0, 0.001, nullptr, top, 1, nullptr, 0, top, -1, nullptr), 875245},
+        {"no faces for type 1, own faces without texts",
+         KX_MODL_edit_hollow(hollow_, 1, 0, 0.001, "3", top, 0, nullptr, 0, top, 1, nullptr), 875245},
         {"thickness below the tolerance", edit("0.0005"), FEAT_ERR_BAD_PARAMETERS},
         {"a mode the lists do not take",
          KX_MODL_edit_hollow(hollow_, 1, 1, 0.001, "3", top, 1, nullptr, 0, nullptr, 0, nullptr), HOST_ERR_BAD_ARGUMENT},

@@ -126,6 +126,13 @@ TEST_F(SetEdit, RefusalsChangeNothing) {
          1105013},
         {"a point of no point", [](tag c, tag l, tag) { return KX_MODL_edit_circular_iset(c, "8", "40", 0, l); },
          KX_CURVE_ERR_NOT_POINT},
+        // The set and its point answer before a missing text.
+        {"linear set as circular, null number",
+         [](tag, tag l, tag) { return KX_MODL_edit_circular_iset(l, nullptr, nullptr, nullptr, 0); }, 875004},
+        {"circular set as linear, null texts",
+         [](tag c, tag, tag) { return KX_MODL_edit_linear_iset(c, nullptr, "9", nullptr, nullptr); }, 875004},
+        {"a point of no point, null angle",
+         [](tag c, tag l, tag) { return KX_MODL_edit_circular_iset(c, "8", nullptr, 0, l); }, KX_CURVE_ERR_NOT_POINT},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.edit(circ, lin, point), c.code) << c.what;

@@ -234,6 +234,15 @@ TEST_F(SewEdit, EveryCheckCode) {
         {"faces: other faces", KX_MODL_edit_sew_solid_body(faces, 1, &tool_face, 0, nullptr, 0.01), 670533},
         {"faces: the same faces", KX_MODL_edit_sew_solid_body(faces, 1, &target_face, 1, &tool_face, 0.01), 0},
         {"faces: a tolerance of 0", KX_MODL_edit_sew_solid_body(faces, 0, nullptr, 0, nullptr, 0), 670533},
+        // The feature answers before the counts and arrays given.
+        {"sheets: a sew of faces, count below 0", KX_MODL_edit_sew_sheet_body(faces, NULL_TAG, -1, nullptr, 0.01),
+         875004},
+        {"sheets: a sew of faces, no tools for a count", KX_MODL_edit_sew_sheet_body(faces, NULL_TAG, 3, nullptr, 0.01),
+         875004},
+        {"faces: a sew of sheets, count below 0", KX_MODL_edit_sew_solid_body(feature, -1, nullptr, -2, nullptr, 0.01),
+         875004},
+        {"faces: a sew of sheets, no faces for a count",
+         KX_MODL_edit_sew_solid_body(feature, 1, nullptr, 1, nullptr, 0.01), 875004},
     };
     for (const Row& r : rows) EXPECT_EQ(r.got, r.code) << r.what;
     EXPECT_EQ(marks(), 0);

@@ -139,6 +139,18 @@ TEST_F(ThreadEdit, FacesAndDirectionMustBeTheThreadsOwn) {
         {"z just inside", [](symb_thread_data& d, tag) { d.direction[2] -= 0.5e-10; }, 0},
         {"unitised", [](symb_thread_data& d, tag) { d.direction[2] = -1; }, 875286},
     };
+    // A text too long for its slot answers only after the three
+    // comparisons: each of them wins over it.
+    const std::string too_long(133, 'a');
+    for (const Case& c : cases) {
+        if (c.code == 0) continue;
+        symb_thread_data d = base;
+        d.text_2 = too_long.c_str();
+        c.change(d, side_);
+        EXPECT_EQ(KX_MODL_edit_symb_thread(thread_, &d), c.code) << c.what << " with a method of 133";
+        EXPECT_EQ(read().keep[1], "Cut") << c.what;
+        EXPECT_EQ(marks(), 0) << c.what;
+    }
     for (const Case& c : cases) {
         symb_thread_data d = base;
         d.text_2 = "Changed";

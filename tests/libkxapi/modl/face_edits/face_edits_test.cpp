@@ -177,6 +177,34 @@ TEST_F(FaceEdits, PointAlongCurveRefusals) {
     double t = 0;
     EXPECT_EQ(KX_MODL_ask_point_along_curve(ref, line, 40, 1, 0, &t), 0);
     EXPECT_NEAR(t, 0.4, 1e-9);
+
+    // The object, the length, the direction and an edge's tolerance are
+    // refused before a missing reference point or output is looked at.
+    struct Both {
+        const char* what;
+        tag curve;
+        double length;
+        int direction;
+        double tolerance;
+        bool no_point, no_output;
+        int code;
+    } both[] = {
+        {"a face, no reference point", top(), 10, 1, 1e-4, true, false, 875033},
+        {"no object, no output", NULL_TAG, 10, 1, 1e-4, false, true, 875033},
+        {"a negative length, no reference point", line, -2.5, 1, 1e-4, true, false, 875049},
+        {"direction 3, no output", line, 10, 3, 1e-4, false, true, 875050},
+        {"an edge with tolerance 0, no reference point", edge, 10, 1, 0, true, false, 875036},
+        {"a good edge, no reference point", edge, 10, 1, 1e-4, true, false, 1105004},
+        {"a good line, no output", line, 10, -1, 0, false, true, 1105014},
+    };
+    for (const Both& r : both) {
+        SCOPED_TRACE(r.what);
+        const std::size_t objects = host::objects::objects_of_part(part_).size();
+        EXPECT_EQ(KX_MODL_ask_point_along_curve(r.no_point ? nullptr : ref, r.curve, r.length, r.direction,
+                                                r.tolerance, r.no_output ? nullptr : &t),
+                  r.code);
+        EXPECT_EQ(host::objects::objects_of_part(part_).size(), objects);
+    }
 }
 
 // ---- projected curves ----------------------------------------------------------
@@ -273,6 +301,9 @@ TEST_F(FaceEdits, CirclesProjectedOntoATopAndACylinderAreListed) {
     EXPECT_EQ(KX_MODL_ask_proj_curves(NULL_TAG, &made), 875033);
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(KX_MODL_ask_proj_curves(feature, nullptr), 1105005);
+    // The feature is looked at before the output.
+    EXPECT_EQ(KX_MODL_ask_proj_curves(block_, nullptr), 875033);
+    EXPECT_EQ(KX_MODL_ask_proj_curves(NULL_TAG, nullptr), 875033);
 }
 
 // ---- face divisions --------------------------------------------------------------
@@ -520,6 +551,9 @@ TEST_F(FaceEdits, GridCountsReadBackAndUndo) {
         {"no object", NULL_TAG, 4, 4, 875027},
         {"an edge", front_bottom_edge(), 4, 4, 875028},
         {"a line", kxtest::line({0, 0, 0}, {1, 2, 3}), 4, 4, 875028},
+        // The object answers before a count below 0.
+        {"no object and a negative u count", NULL_TAG, -1, 4, 875027},
+        {"an edge and a negative v count", front_bottom_edge(), 4, -2, 875028},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

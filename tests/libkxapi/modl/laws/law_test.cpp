@@ -196,6 +196,10 @@ TEST_F(Laws, EvaluationRefusesBadArgumentsInOrder) {
     for (double t : {-1e-9, 1.0000001, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(KX_MODL_evaluate_parm(&p, t, &v), 1105005) << t;
     EXPECT_EQ(KX_MODL_evaluate_parm(&p, 0.0, nullptr), 1105006);
+    // The range comes before the pointers: bad twice over, the range's code.
+    EXPECT_EQ(KX_MODL_evaluate_parm(nullptr, 1.0000001, &v), 1105005);
+    EXPECT_EQ(KX_MODL_evaluate_parm(&p, -1e-9, nullptr), 1105005);
+    EXPECT_EQ(KX_MODL_evaluate_parm(nullptr, 1.0, nullptr), 1105004);
     EXPECT_EQ(KX_MODL_evaluate_parm(&p, 0.0, &v), 0);
     EXPECT_EQ(KX_MODL_evaluate_parm(&p, 1.0, &v), 0);
     KX_MODL_parm bad_method{};
@@ -206,6 +210,7 @@ TEST_F(Laws, EvaluationRefusesBadArgumentsInOrder) {
     EXPECT_EQ(KX_MODL_evaluate_parm(&no_law, 0.5, &v), KX_MODL_ERR_BAD_LAW);
     fresh();
     EXPECT_EQ(KX_MODL_evaluate_parm(&p, 0.5, &v), 1105000);
+    EXPECT_EQ(KX_MODL_evaluate_parm(nullptr, 2.0, nullptr), 1105000);
 }
 
 // Laws made by KX_MODL_create_law, checked through the host's evaluator.

@@ -253,12 +253,35 @@ TEST_F(LawExtensionTest, TheRecordIsCheckedInOrder) {
     EXPECT_EQ(KX_MODL_create_law_extension(nullptr, &f), 875179);
     EXPECT_EQ(f, NULL_TAG);
     KX_MODL_law_extension r = record();
-    EXPECT_EQ(KX_MODL_create_law_extension(&r, nullptr), 1105014);
-    // The record's checks come before the feature's: an edit of no law
-    // extension answers 670079, of no record 875179.
+    EXPECT_EQ(KX_MODL_create_law_extension(&r, nullptr), 1105005);
+    // The feature's check comes before the record's: an edit or a query of
+    // no law extension answers 670079, also without a record.
     EXPECT_EQ(KX_MODL_edit_law_extension(&r, block), 670079);
+    EXPECT_EQ(KX_MODL_edit_law_extension(nullptr, block), 670079);
     KX_MODL_law_extension got{};
     EXPECT_EQ(KX_MODL_ask_law_extension(block, &got), 670079);
+    EXPECT_EQ(KX_MODL_ask_law_extension(block, nullptr), 670079);
+    // The options are looked at after the strings: a bad option with a
+    // profile the string check refuses answers the profile's code.
+    r.option_a = 2;
+    host::control::give_outputs("CMP_validate_strings", {2});
+    f = 77;
+    EXPECT_EQ(KX_MODL_create_law_extension(&r, &f), 875094);
+    EXPECT_EQ(f, NULL_TAG);
+    host::control::clear_script("CMP_validate_strings");
+    EXPECT_EQ(KX_MODL_create_law_extension(&r, &f), 875179);
+}
+
+TEST_F(LawExtensionTest, TheSessionIsAskedBeforeAnyArgument) {
+    KX_MODL_law_extension r{};
+    r.type = 5;
+    fresh();
+    tag f = 77;
+    EXPECT_EQ(KX_MODL_create_law_extension(&r, nullptr), 1105000);
+    EXPECT_EQ(KX_MODL_create_law_extension(nullptr, &f), 1105000);
+    EXPECT_EQ(f, 77u);  // refused before the output is cleared
+    EXPECT_EQ(KX_MODL_edit_law_extension(nullptr, block), 1105000);
+    EXPECT_EQ(KX_MODL_ask_law_extension(block, nullptr), 1105000);
 }
 
 TEST_F(LawExtensionTest, StringFailuresMapByRole) {

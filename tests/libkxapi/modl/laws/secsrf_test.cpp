@@ -760,9 +760,19 @@ TEST_F(SectionSurfaces, EditsAndQueriesRefuseWhatIsNoSectionSurface) {
     KX_MODL_section_surface r = conic(0.5);
     EXPECT_EQ(KX_MODL_edit_section_surface(&r, block), 1105005);
     EXPECT_EQ(KX_MODL_ask_section_surface(block, &r), 1105004);
-    EXPECT_EQ(KX_MODL_ask_section_surface(block, nullptr), 1105005);
     EXPECT_EQ(KX_MODL_create_section_surface(nullptr, nullptr), 1105004);
     EXPECT_EQ(KX_MODL_create_section_surface(&r, nullptr), 1105005);
+    // The feature is asked for before the record, and the record is
+    // validated before the output is looked at.
+    EXPECT_EQ(KX_MODL_edit_section_surface(nullptr, block), 1105005);
+    EXPECT_EQ(KX_MODL_ask_section_surface(block, nullptr), 1105004);
+    KX_MODL_section_surface unsound = conic(0.5);
+    unsound.form = 2;
+    EXPECT_EQ(KX_MODL_create_section_surface(&unsound, nullptr), 875208);
+    tag feature = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_section_surface(&r, &feature), 0);
+    EXPECT_EQ(KX_MODL_edit_section_surface(nullptr, feature), 1105004);
+    EXPECT_EQ(KX_MODL_ask_section_surface(feature, nullptr), 1105005);
     fresh();
     tag out = 3;
     EXPECT_EQ(KX_MODL_create_section_surface(&r, &out), 1105000);

@@ -326,13 +326,34 @@ TEST_F(PocketPadTest, NullRecordsGiveTheirArgumentsCode) {
     EXPECT_EQ(KX_MODL_create_general_pad(&placement, &target, nullptr, &first, &second, &made), 1105006);
     EXPECT_EQ(KX_MODL_create_general_pad(&placement, &target, &outline, nullptr, &second, &made), 1105007);
     EXPECT_EQ(KX_MODL_create_general_pad(&placement, &target, &outline, &first, nullptr, &made), 1105013);
-    EXPECT_EQ(KX_MODL_edit_general_pocket(block, nullptr, &target, &outline, &first, &second), 1105005);
     KX_MODL_general_faces p{};
     KX_MODL_general_target t{};
     KX_MODL_general_outline o{};
     KX_MODL_parm a{}, b{};
-    EXPECT_EQ(KX_MODL_ask_general_pocket(block, &p, &t, nullptr, &a, &b), 1105007);
     EXPECT_EQ(KX_MODL_free_general_pad(&p, &t, &o, nullptr, &b), 1105007);
+    // The records are looked at after the feature and its kind, and the
+    // output after the records convert: each of these is bad twice over
+    // and answers the earlier check.
+    const struct {
+        const char* name;
+        int got, want;
+    } order[] = {
+        {"edit: another kind, no placement",
+         KX_MODL_edit_general_pocket(block, nullptr, &target, &outline, &first, &second), 875004},
+        {"edit: no object, no placement",
+         KX_MODL_edit_general_pocket(NULL_TAG, nullptr, &target, &outline, &first, &second), 875008},
+        {"ask: another kind, no outline", KX_MODL_ask_general_pocket(block, &p, &t, nullptr, &a, &b), 875004},
+        {"ask: no object, no outline", KX_MODL_ask_general_pocket(NULL_TAG, &p, &t, nullptr, &a, &b), 875008},
+    };
+    for (const auto& c : order) EXPECT_EQ(c.got, c.want) << c.name;
+    outline.u.one.outline_flag = 2;
+    EXPECT_EQ(KX_MODL_create_general_pocket(&placement, &target, &outline, &first, &second, nullptr), 875243);
+    outline.u.one.outline_flag = 0;
+    // On a pocket of the export's kind the records' own codes show.
+    ASSERT_EQ(KX_MODL_create_general_pocket(&placement, &target, &outline, &first, &second, &made), 0);
+    const tag pocket = made;
+    EXPECT_EQ(KX_MODL_edit_general_pocket(pocket, nullptr, &target, &outline, &first, &second), 1105005);
+    EXPECT_EQ(KX_MODL_ask_general_pocket(pocket, &p, &t, nullptr, &a, &b), 1105007);
     // A tag of no object, and a feature of another kind.
     EXPECT_EQ(KX_MODL_ask_general_pocket(NULL_TAG, &p, &t, &o, &a, &b), 875008);
     EXPECT_EQ(KX_MODL_ask_general_pocket(block, &p, &t, &o, &a, &b), 875004);

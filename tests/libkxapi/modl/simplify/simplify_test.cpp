@@ -344,18 +344,90 @@ TEST(SimplifyOutputs, NullOutputsAreRefusedByPosition) {
     EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, nullptr, &faces, &first, &second), 1105006);
     EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, nullptr, &first, &second), 1105007);
     EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, nullptr, &second), 1105013);
-    EXPECT_EQ(feature, 9u);  // nothing written before the refusal
+    EXPECT_EQ(feature, NULL_TAG);  // the outputs given are cleared before any check
     int r = 0, b = 0, e = 0;
     tag *removed = nullptr, *bounding = nullptr;
     double v0 = 0;
     EXPECT_EQ(KX_MODL_preview_simplify(&d, &r, &removed, &b, &bounding, &e, &v0, nullptr), 1105016);
-    EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, nullptr), 1105005);
     simplify_data asked{};
     EXPECT_EQ(KX_MODL_ask_simplify_parms(m.block, &asked), 1105004);
     KX_terminate();
     feature = 9;
     EXPECT_EQ(KX_MODL_create_simplify(&d, &feature, &n, &faces, &first, &second), 1105000);
     EXPECT_EQ(feature, NULL_TAG);
+}
+
+// Each argument bad in two ways at once: the session comes before a null
+// record, and the feature's kind before a null record or output. The
+// outputs given are cleared before the session is checked; nothing changes.
+TEST(SimplifyOutputs, TheSessionThenTheFeatureThenTheRecord) {
+    SimplifyModel m = kxtest::make_simplify_model("order.prt", 1);
+    const double before = kxtest::simplify_volume(m.body);
+    const int face_count = kxtest::simplify_face_count(m.body);
+    int n = 7;
+    tag* faces = reinterpret_cast<tag*>(&n);
+    struct Row {
+        const char* what;
+        int code;
+        std::function<int()> call;
+        bool clears = false;  // the face or edge outputs given are cleared
+    };
+    const std::vector<Row> with_session = {
+        {"ask simplify: no simplify feature, no record", 1105004,
+         [&] { return KX_MODL_ask_simplify_parms(m.block, nullptr); }},
+        {"edit simplify: no simplify feature, no record", 1105004,
+         [&] { return KX_MODL_edit_simplify_parms(m.block, nullptr, &n, &faces); }, true},
+        {"edit simplify: no simplify feature, no outputs", 1105004,
+         [&] { return KX_MODL_edit_simplify_parms(m.block, nullptr, nullptr, nullptr); }},
+        {"edit loop: no loop, no record", 1105004, [&] { return KX_MODL_edit_impr_loop_parms(m.block, nullptr); }},
+        {"edit faces: no imprint, no record", 1105004, [&] { return KX_MODL_edit_impr_faces_parms(m.block, nullptr); }},
+        {"ask loop: no loop, no record", 1105004, [&] { return KX_MODL_ask_impr_loop_parms(m.block, nullptr); }},
+        {"ask faces: no imprint, no record", 1105004, [&] { return KX_MODL_ask_impr_faces_parms(m.block, nullptr); }},
+        {"ask edges: no imprint, no outputs", 1105004, [&] { return KX_MODL_ask_impr_edges(m.block, nullptr, nullptr); }},
+        {"ask edges: no imprint", 1105004, [&] { return KX_MODL_ask_impr_edges(m.block, &n, &faces); }, true},
+    };
+    for (const Row& r : with_session) {
+        SCOPED_TRACE(r.what);
+        n = 7;
+        faces = reinterpret_cast<tag*>(&n);
+        EXPECT_EQ(r.call(), r.code);
+        EXPECT_EQ(n, r.clears ? 0 : 7);
+        EXPECT_EQ(faces, r.clears ? nullptr : reinterpret_cast<tag*>(&n));
+        EXPECT_NEAR(kxtest::simplify_volume(m.body), before, 1e-9);
+        EXPECT_EQ(kxtest::simplify_face_count(m.body), face_count);
+    }
+    KX_terminate();
+    tag feature = 9;
+    int first = 5, second = 6, removed_n = 4, bounding_n = 3, entries = 2;
+    tag *removed = &feature, *bounding = &feature;
+    double v0 = 1.5, v1 = 2.5;
+    const std::vector<Row> without_session = {
+        {"create simplify, no record", 1105000,
+         [&] { return KX_MODL_create_simplify(nullptr, &feature, &n, &faces, &first, &second); }},
+        {"preview, no record", 1105000,
+         [&] {
+             return KX_MODL_preview_simplify(nullptr, &removed_n, &removed, &bounding_n, &bounding, &entries, &v0, &v1);
+         }},
+        {"create loop, no record", 1105000, [&] { return KX_MODL_create_impr_loop(nullptr, &feature); }},
+        {"create faces, no record", 1105000, [&] { return KX_MODL_create_impr_faces(nullptr, &feature); }},
+        {"create faces, no record, no output", 1105000, [] { return KX_MODL_create_impr_faces(nullptr, nullptr); }},
+    };
+    for (const Row& r : without_session) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.call(), r.code);
+    }
+    EXPECT_EQ(feature, NULL_TAG);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(faces, nullptr);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(removed_n, 0);
+    EXPECT_EQ(removed, nullptr);
+    EXPECT_EQ(bounding_n, 0);
+    EXPECT_EQ(bounding, nullptr);
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(v0, 0.0);
+    EXPECT_EQ(v1, 0.0);
 }
 
 TEST(ImprintLoop, SplitsTheTopAlongThePlane) {
@@ -482,7 +554,7 @@ TEST(ImprintValidation, NullsPassOnlyWhereAllowed) {
     ASSERT_EQ(KX_MODL_update(), 0);
     EXPECT_EQ(kxtest::simplify_face_count(m.body), faces);
     EXPECT_EQ(KX_MODL_edit_impr_loop_parms(faces_feature, &ld), 1105004);
-    EXPECT_EQ(KX_MODL_ask_impr_edges(m.block, nullptr, nullptr), 1105005);
+    EXPECT_EQ(KX_MODL_ask_impr_edges(m.block, nullptr, nullptr), 1105004);
     int n = 3;
     tag* edges = nullptr;
     EXPECT_EQ(KX_MODL_ask_impr_edges(m.block, &n, &edges), 1105004);

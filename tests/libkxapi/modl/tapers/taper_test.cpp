@@ -461,9 +461,10 @@ TEST_F(Taper, CountsOfZeroCreateNothing) {
     EXPECT_EQ(feature, NULL_TAG);
 }
 
-// A count below 0 is refused with its position's code before the array
-// (a good one here) is read; 0 is taken and creates nothing.
-TEST_F(Taper, NegativeCountsAreRefusedBeforeTheArrayIsRead) {
+// A count of 0 or less creates nothing: status 0, the output cleared, no
+// undo mark, the body unchanged; the array (a good one here) is not read.
+// A count below 0 is no bad argument: it answers as 0 does.
+TEST_F(Taper, CountsOfZeroOrLessCreateNothingWithoutAMark) {
     std::vector<tag> edges = bottom_edges();
     std::vector<tag> faces = sides();
     double at[3] = {0, 0, 0};
@@ -473,35 +474,35 @@ TEST_F(Taper, NegativeCountsAreRefusedBeforeTheArrayIsRead) {
     host::control::set_journal(true);
     struct Row {
         const char* what;
-        int code;
         std::function<int(int, tag*)> call;
     };
     const std::vector<Row> rows = {
-        {"from faces", 1105013,
-         [&](int n, tag* f) { return KX_MODL_create_taper_from_faces(point, up_, "5", 1, n, faces.data(), f); }},
-        {"tangent faces", 1105007,
+        {"from faces", [&](int n, tag* f) { return KX_MODL_create_taper_from_faces(point, up_, "5", 1, n, faces.data(), f); }},
+        {"tangent faces",
          [&](int n, tag* f) { return KX_MODL_create_taper_from_tangent_faces(up_, "5", 1, n, faces.data(), f); }},
-        {"split line", 1105013,
+        {"split line",
          [&](int n, tag* f) {
              return KX_MODL_create_taper_split_line(NULL_TAG, up_, "5", 1, n, edges.data(), 0.001, 0, f);
          }},
-        {"true taper", 1105007,
+        {"true taper",
          [&](int n, tag* f) { return KX_MODL_create_true_taper_from_edges(up_, "5", 1, n, edges.data(), 0.001, 0, f); }},
-        {"from edges", 1105007,
-         [&](int n, tag* f) { return KX_MODL_create_taper_from_edges(up_, "5", 1, n, edges.data(), f); }},
+        {"from edges", [&](int n, tag* f) { return KX_MODL_create_taper_from_edges(up_, "5", 1, n, edges.data(), f); }},
+        {"variable",
+         [&](int n, tag* f) {
+             return KX_MODL_create_variable_taper_from_edges(up_, "5", 1, n, edges.data(), 0, nullptr, nullptr, 0.001,
+                                                             0, f);
+         }},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        host::control::clear_journal();
-        tag feature = 9;
-        EXPECT_EQ(r.call(-1, &feature), r.code);
-        EXPECT_EQ(feature, NULL_TAG);
-        EXPECT_EQ(host::control::call_count("UNDO_JQ_set_mark"), 0);
-        feature = 9;
-        EXPECT_EQ(r.call(0, &feature), 0);
-        EXPECT_EQ(feature, NULL_TAG);
-        EXPECT_EQ(volume(), before);
-    }
+    for (const Row& r : rows)
+        for (int n : {-3, -1, 0}) {
+            SCOPED_TRACE(std::string(r.what) + " count " + std::to_string(n));
+            host::control::clear_journal();
+            tag feature = 9;
+            EXPECT_EQ(r.call(n, &feature), 0);
+            EXPECT_EQ(feature, NULL_TAG);
+            EXPECT_EQ(host::control::call_count("UNDO_JQ_set_mark"), 0);
+            EXPECT_EQ(volume(), before);
+        }
 }
 
 TEST_F(Taper, BadInputGivesItsCodeAndLeavesTheBody) {
