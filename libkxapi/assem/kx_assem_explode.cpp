@@ -16,8 +16,24 @@
 #include "kx_codes.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
+#include "libkxapi/core/kx_util.h"
 
 namespace {
+
+constexpr const char* kModule = "kx_assem";
+
+// At a raised checking level an explosion must be a shadow part and a
+// component a part occurrence of the tree; the library refuses anything
+// else before the host is asked.
+void check_explosion(tag explosion) {
+    static const OM_class_t shadow_part = OM_ask_class_of_name(ASSY_EXPLOSION_CLASS_NAME);
+    KX_CHECK_CLASS(explosion, shadow_part);
+}
+
+void check_component(tag component) {
+    if (kx::checking() && !OCC_is_part_occ_of_tree(component))
+        ERROR_raise(kModule, __LINE__, HOST_ERR_WRONG_CLASS, "Tag %u is not a part occurrence", component);
+}
 
 // The tolerance, and the rounding of a value near 1 (1.0000000001 is
 // stored a few 1e-18 past 1 + 1e-10): a value at the tolerance passes.
@@ -61,6 +77,7 @@ KXAPI int KX_ASSEM_delete_explosion(tag explosion) {
     // a failure part way takes the whole deletion back.
     return kx::frame([&] {
         return kx::edit_with_tail([&] {
+            check_explosion(explosion);
             ASSY_delete_explosion(explosion);
             return 0;
         });
@@ -77,6 +94,8 @@ KXAPI int KX_ASSEM_explode_component(tag explosion, tag component, const double 
             return 0;
         },
         [&] {
+            check_explosion(explosion);
+            check_component(component);
             ASSY_explode_component(explosion, component, transform);
             return 0;
         });
@@ -84,6 +103,8 @@ KXAPI int KX_ASSEM_explode_component(tag explosion, tag component, const double 
 
 KXAPI int KX_ASSEM_revert_explode_comp(tag explosion, tag component) {
     return kx::frame([&] {
+        check_explosion(explosion);
+        check_component(component);
         ASSY_unexplode_comp_to_nominal(explosion, component);
         return 0;
     });
@@ -91,6 +112,8 @@ KXAPI int KX_ASSEM_revert_explode_comp(tag explosion, tag component) {
 
 KXAPI int KX_ASSEM_unexplode_component(tag explosion, tag component) {
     return kx::frame([&] {
+        check_explosion(explosion);
+        check_component(component);
         ASSY_unexplode_component(explosion, component);
         return 0;
     });
@@ -99,6 +122,7 @@ KXAPI int KX_ASSEM_unexplode_component(tag explosion, tag component) {
 KXAPI int KX_ASSEM_ask_explosion_vector(tag component, double vector[3]) {
     return kx::frame([&] { return kx::check({{vector, 2}}); },
                      [&] {
+                         check_component(component);
                          ASSY_ask_explosion_vector(component, vector);
                          return 0;
                      });
@@ -112,6 +136,8 @@ KXAPI int KX_ASSEM_set_view_explosion(tag view, tag explosion) {
             return 0;
         },
         [&] {
+            // No explosion shows the view unexploded.
+            if (explosion != NULL_TAG) check_explosion(explosion);
             ES_SHADOW_set_shadow_for_view(explosion, view, 0);
             return 0;
         });
@@ -128,6 +154,7 @@ KXAPI int KX_ASSEM_ask_view_explosion(tag view, tag* explosion) {
 KXAPI int KX_ASSEM_ask_exploded_object(tag explosion, tag object, tag* exploded_object) {
     return kx::frame([&] { return kx::check({{exploded_object, 3}}); },
                      [&] {
+                         check_explosion(explosion);
                          // A shadow made on the way goes again when the call fails.
                          return kx::edit_with_tail([&] {
                              *exploded_object = OCC_ask_shadow_occurrence(explosion, object);
@@ -139,6 +166,8 @@ KXAPI int KX_ASSEM_ask_exploded_object(tag explosion, tag object, tag* exploded_
 KXAPI int KX_ASSEM_ask_comp_explosion(tag explosion, tag component, int* state, double transform[16]) {
     return kx::frame([&] { return kx::check({{state, 3}, {transform, 4}}); },
                      [&] { return kx::edit_with_tail([&] {
+                         check_explosion(explosion);
+                         check_component(component);
                          const tag shadow = OCC_ask_shadow_part_occ(explosion, component);
                          switch (ASSY_ask_explosion_status(shadow)) {
                              case 0: *state = 0; break;
@@ -158,6 +187,8 @@ KXAPI int KX_ASSEM_ask_comp_position(tag explosion, tag component, double transf
     return kx::frame([&] { return kx::check({{transform, 3}}); },
                      [&] {
                          return kx::edit_with_tail([&] {
+                             check_explosion(explosion);
+                             check_component(component);
                              const tag shadow = OCC_ask_shadow_part_occ(explosion, component);
                              OCC_ask_transform_of_occurrence(shadow, transform);
                              return 0;
@@ -167,6 +198,10 @@ KXAPI int KX_ASSEM_ask_comp_position(tag explosion, tag component, double transf
 
 KXAPI int KX_ASSEM_copy_explosion(tag from_explosion, tag from_component, tag to_explosion, tag to_component) {
     return kx::frame([&] {
+        check_explosion(from_explosion);
+        check_component(from_component);
+        check_explosion(to_explosion);
+        check_component(to_component);
         ASSY_copy_explosion(from_explosion, from_component, to_explosion, to_component);
         return 0;
     });
@@ -174,6 +209,7 @@ KXAPI int KX_ASSEM_copy_explosion(tag from_explosion, tag from_component, tag to
 
 KXAPI int KX_ASSEM_hide_component(tag component, tag view) {
     return kx::frame([&] {
+        check_component(component);
         ES_VDE_erase_comp_in_view(view, component);
         return 0;
     });
@@ -181,6 +217,7 @@ KXAPI int KX_ASSEM_hide_component(tag component, tag view) {
 
 KXAPI int KX_ASSEM_show_component(tag component, tag view) {
     return kx::frame([&] {
+        check_component(component);
         ES_VDE_unerase_comp_in_view(view, component);
         return 0;
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "host/apps/assembly/navigation.h"
 #include "host/base/services/error.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/model/display/layout.h"
 #include "kx_undo.h"
 #include "tests/libkxapi/assem/assem_fixture.h"
@@ -222,6 +224,53 @@ TEST_F(ExplosionTest, WrongObjectsAreRefusedByTheHost) {
     EXPECT_EQ(KX_ASSEM_ask_comp_explosion(e1_, sub_occ_, nullptr, t), KX_ERR_BAD_PARAM_3);
     ASSERT_EQ(KX_ASSEM_delete_explosion(e1_), 0);
     EXPECT_EQ(KX_ASSEM_ask_comp_explosion(e1_, sub_occ_, &state, t), HOST_ERR_DEAD_TAG);
+}
+
+// At a raised checking level the library itself refuses an explosion that
+// is no shadow part and a component that is no part occurrence of the
+// tree, before the host's explosion routine is asked; at level 0 the same
+// calls reach the host (which refuses them in its own way).
+TEST_F(ExplosionTest, ARaisedCheckingLevelRefusesWrongClassesBeforeTheHost) {
+    double t[16];
+    int state = 0;
+    const tag view = host::layout::make_model_view(top_, 7);
+    struct Row {
+        const char* what;
+        const char* routine;
+        std::function<int()> call;
+    };
+    const std::vector<Row> rows = {
+        {"component as explosion", "OCC_ask_shadow_part_occ",
+         [&] { return KX_ASSEM_ask_comp_explosion(sub_occ_, block_occ_, &state, t); }},
+        {"part as component", "ASSY_explode_component",
+         [&] { return KX_ASSEM_explode_component(e1_, pin_, up50_.data()); }},
+        {"explosion as component", "ASSY_unexplode_component", [&] { return KX_ASSEM_unexplode_component(e1_, e1_); }},
+        {"component as explosion to delete", "ASSY_delete_explosion", [&] { return KX_ASSEM_delete_explosion(pin_occ_); }},
+        {"part to hide", "ES_VDE_erase_comp_in_view", [&] { return KX_ASSEM_hide_component(pin_, view); }},
+        {"part as second component of a copy", "ASSY_copy_explosion",
+         [&] { return KX_ASSEM_copy_explosion(e1_, sub_occ_, e1_, top_); }},
+        {"component shown by a view", "ES_SHADOW_set_shadow_for_view",
+         [&] { return KX_ASSEM_set_view_explosion(view, block_occ_); }},
+    };
+    for (int level : {1, 0}) {
+        host::control::set_checking_level(level);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " at level " + std::to_string(level));
+            const std::string before = host::control::model_fingerprint();
+            host::control::clear_journal();
+            EXPECT_NE(row.call(), 0);
+            EXPECT_EQ(host::control::call_count(row.routine), level == 1 ? 0 : 1);
+            EXPECT_EQ(host::control::model_fingerprint(), before);
+        }
+    }
+    // The right classes pass the checks; no explosion unexplodes a view.
+    host::control::set_checking_level(1);
+    EXPECT_EQ(KX_ASSEM_explode_component(e1_, block_occ_, up50_.data()), 0);
+    EXPECT_EQ(KX_ASSEM_set_view_explosion(view, e1_), 0);
+    EXPECT_EQ(KX_ASSEM_set_view_explosion(view, NULL_TAG), 0);
+    EXPECT_EQ(KX_ASSEM_ask_comp_explosion(e1_, block_occ_, &state, t), 0);
+    EXPECT_EQ(state, 1);
+    host::control::set_checking_level(0);
 }
 
 // The host's third answer is the module's own internal error; a disagreement
