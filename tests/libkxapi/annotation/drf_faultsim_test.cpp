@@ -1,0 +1,179 @@
+// A story of the drafting internals under fault simulation: the
+// conversion, every inquiry and the arrow inquiry on annotations of the
+// holed block's views, with a host error at each host call they make.
+// Every run must end clean: no leaked block, no armed frame, the model as
+// before a call that failed. The functions that raise to the caller's frame
+// run under a frame of the story's own.
+#include <gtest/gtest.h>
+
+#include "host/apps/annotation/annotations.h"
+#include "host/apps/drawing/drawings.h"
+#include "host/base/services/error.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/parts/parts.h"
+#include "kx_core.h"
+#include "kx_draw.h"
+#include "kx_drf.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
+#include "tests/support/faultsim.h"
+#include "tests/support/fresh_process.h"
+
+namespace {
+
+using faultsim::step;
+namespace ha = host::annotation;
+
+tag top = NULL_TAG, front = NULL_TAG, bottom = NULL_TAG, along_y = NULL_TAG, label = NULL_TAG, dim = NULL_TAG;
+
+tag edge(tag body, const double a[3], const double b[3]) {
+    tag found = NULL_TAG;
+    tag_list* list = nullptr;
+    KX_MODL_ask_body_edges(body, &list);
+    for (tag_list* l = list; l; l = l->next) {
+        if (PX_curve_ask_type(l->item) != PX_CURVE_LINE) continue;
+        double e[6];
+        em20_(&l->item, e);
+        auto at = [](const double* p, const double* q) {
+            return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 1e-6;
+        };
+        if ((at(e, a) && at(e + 3, b)) || (at(e, b) && at(e + 3, a))) found = l->item;
+    }
+    KX_MODL_delete_list(&list);
+    return found;
+}
+
+void fresh_with_views() {
+    kxtest::fresh_process();
+    KX_initialize();
+    const tag part = host::parts::create("drf_story.prt");
+    host::parts::set_display_part(part);
+    host::parts::set_work_part(part);
+    host::drawing::modelling_layout(part);
+    double corner[3] = {0, 0, 0};
+    const char* sizes[3] = {"100", "50", "20"};
+    tag block = NULL_TAG, body = NULL_TAG, hole = NULL_TAG;
+    KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block);
+    KX_MODL_ask_feat_body(block, &body);
+    double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
+    KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole);
+    drawing_info_record info{};
+    info.size_state = 0, info.size.size_code = 4, info.drawing_scale = 1, info.units = 1, info.projection_angle = 1;
+    tag sheet = NULL_TAG;
+    KX_DRAW_create_drawing("SHEET1", &info, &sheet);
+    KX_DRAW_open_drawing(sheet);
+    view_import_record v;
+    KX_DRAW_initialize_view_info(&v);
+    v.view_scale = 0.5;
+    const double at[2] = {100, 200}, below[2] = {100, 120};
+    KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &v, &top);
+    KX_DRAW_add_orthographic_view(sheet, top, 0, below, &front);
+    const double o[3] = {0, 0, 0}, x[3] = {100, 0, 0}, o20[3] = {0, 0, 20}, x20[3] = {100, 0, 20},
+                 y20[3] = {0, 50, 20};
+    (void)x20;
+    bottom = edge(body, o, x);
+    along_y = edge(body, o20, y20);
+    ha::AnnotationSpec l;
+    l.subtype = 2;
+    l.views = {front};
+    l.assocs = {{bottom, front, 6, 0}, {bottom, front, 6, 100}};
+    l.leaders = {1, 2};
+    l.lines = {{.id = 3, .word = 1, .from = 1, .to = 2, .ends = {}, .segments = 2, .line_segments = 0},
+               {.id = 3, .word = 2, .from = 2, .to = 1, .ends = {}, .segments = 0, .line_segments = 0}};
+    ha::ArcSpec arc;
+    arc.on = 1, arc.segments = 1;
+    l.arcs = {arc, arc};
+    ha::ArrowSpec arrow;
+    arrow.on = 1;
+    l.arrows = {arrow, arrow};
+    label = ha::build(l);
+    ha::AnnotationSpec d = l;
+    d.type = 26, d.subtype = 1;
+    dim = ha::build(d);
+}
+
+void free_lines(drf_line_subentity* lines, int n) {
+    for (int i = 0; lines && i < n; ++i) {
+        KX_free(lines[i].segments);
+        KX_free(lines[i].points);
+    }
+    KX_free(lines);
+}
+
+int story() {
+    annotation_assoc a;
+    if (int st = step("KX_DRF_init_object_structure", [&] { return KX_DRF_init_object_structure(&a); })) return st;
+    a.object = bottom, a.object_view = front;
+    void* host_object = nullptr;
+    step("KX_DRF__cast_kx_to_ann_object", [&] {
+        return host::caught([&] { host_object = KX_DRF__cast_kx_to_ann_object(&a); });
+    });
+    KX_free(host_object);
+
+    drf_assoc_info* info = nullptr;
+    // An inquiry that met an error answers no records: a failed step.
+    step("KX_DRF__ask_assoc_info", [&] { return KX_DRF__ask_assoc_info(label, &info) != 2 || !info; });
+    KX_free(info);
+
+    drf_arc_info* arcs = nullptr;
+    int n = 0;
+    step("KX_DRF__ask_arc_info", [&] { return (n = KX_DRF__ask_arc_info(label, &arcs)) != 2 || !arcs; });
+    for (int i = 0; arcs && i < n; ++i) KX_free(arcs[i].segments);
+    if (arcs) KX_free(arcs[0].assoc_info);
+    KX_free(arcs);
+
+    drf_line_subentity* lines = nullptr;
+    step("KX_DRF__ask_line_subentity", [&] { return (n = KX_DRF__ask_line_subentity(label, &lines)) != 2 || !lines; });
+    free_lines(lines, n);
+
+    drf_leader_info* leader = nullptr;
+    step("KX_DRF__ask_leader_info", [&] { return KX_DRF__ask_leader_info(label, &leader) != 2 || !leader; });
+    if (int st = step("KX_DRF__free_leader", [&] { return KX_DRF__free_leader(&leader); })) {
+        if (leader) {
+            free_lines(leader->line_subentities, leader->num_line_subentities);
+            KX_free(leader->assoc_info);
+            KX_free(leader);
+        }
+        return st;
+    }
+
+    drf_dim_line_info* dl = nullptr;
+    step("KX_DRF__ask_dim_line_info", [&] { return KX_DRF__ask_dim_line_info(dim, &dl) != 2 || !dl; });
+    if (dl) {
+        free_lines(dl->line_subentities, 2);
+        KX_free(dl->assoc_info);
+        KX_free(dl);
+    }
+
+    drf_arrow_info* arrows = nullptr;
+    const int arrow_status = step("KX_DRF__ask_arrow_info", [&] { return KX_DRF__ask_arrow_info(dim, 2, &arrows); });
+    KX_free(arrows);
+    if (arrow_status) return arrow_status;
+
+    drf_arrow_selector s{label, {0, 0, 0}, 2};
+    int type = 0, fill = 0;
+    double origin[2], direction, angle, height, length;
+    if (int st = step("KX_DRF_ask_arrow_data", [&] {
+            return KX_DRF_ask_arrow_data(&s, &type, &fill, origin, &direction, &angle, &height, &length);
+        }))
+        return st;
+
+    double p[3];
+    if (int st = step("KX_DRF__ask_position_on_object", [&] {
+            return host::caught([&] { KX_DRF__ask_position_on_object(bottom, front, 70, 3, 1, 100, p); });
+        }))
+        return st;
+    annotation_assoc corner{bottom, top, 4, 0, along_y, {76, 188}};
+    tag point = NULL_TAG;
+    return step("KX_DRF__create_drf_point",
+                [&] { return host::caught([&] { point = KX_DRF__create_drf_point(&corner); }); });
+}
+
+TEST(DrfFaultSimulation, EveryRunEndsClean) {
+    const faultsim::Report r = faultsim::simulate({"drafting internals", story, fresh_with_views});
+    EXPECT_EQ(r.problem, "");
+    EXPECT_GT(r.runs, 0u);
+    EXPECT_EQ(faultsim::faults_of(r), "") << faultsim::describe(r);
+}
+
+}  // namespace
