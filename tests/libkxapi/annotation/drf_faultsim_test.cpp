@@ -16,6 +16,7 @@
 #include "kx_drf.h"
 #include "kx_modl.h"
 #include "kx_modl_cre_prim.h"
+#include "tests/libkxapi/annotation/holed_block_drawing.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -26,23 +27,6 @@ namespace ha = host::annotation;
 
 tag top = NULL_TAG, front = NULL_TAG, bottom = NULL_TAG, along_y = NULL_TAG, label = NULL_TAG, dim = NULL_TAG;
 
-tag edge(tag body, const double a[3], const double b[3]) {
-    tag found = NULL_TAG;
-    tag_list* list = nullptr;
-    KX_MODL_ask_body_edges(body, &list);
-    for (tag_list* l = list; l; l = l->next) {
-        if (PX_curve_ask_type(l->item) != PX_CURVE_LINE) continue;
-        double e[6];
-        em20_(&l->item, e);
-        auto at = [](const double* p, const double* q) {
-            return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) < 1e-6;
-        };
-        if ((at(e, a) && at(e + 3, b)) || (at(e, b) && at(e + 3, a))) found = l->item;
-    }
-    KX_MODL_delete_list(&list);
-    return found;
-}
-
 void fresh_with_views() {
     kxtest::fresh_process();
     KX_initialize();
@@ -50,29 +34,11 @@ void fresh_with_views() {
     host::parts::set_display_part(part);
     host::parts::set_work_part(part);
     host::drawing::modelling_layout(part);
-    double corner[3] = {0, 0, 0};
-    const char* sizes[3] = {"100", "50", "20"};
-    tag block = NULL_TAG, body = NULL_TAG, hole = NULL_TAG;
-    KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block);
-    KX_MODL_ask_feat_body(block, &body);
-    double origin[3] = {50, 25, -1}, up[3] = {0, 0, 1};
-    KX_MODL_create_cylinder(2, body, origin, "22", "20", up, &hole);
-    drawing_info_record info{};
-    info.size_state = 0, info.size.size_code = 4, info.drawing_scale = 1, info.units = 1, info.projection_angle = 1;
-    tag sheet = NULL_TAG;
-    KX_DRAW_create_drawing("SHEET1", &info, &sheet);
-    KX_DRAW_open_drawing(sheet);
-    view_import_record v;
-    KX_DRAW_initialize_view_info(&v);
-    v.view_scale = 0.5;
-    const double at[2] = {100, 200}, below[2] = {100, 120};
-    KX_DRAW_import_view(sheet, VIEW_ask_tag_of_view_name(part, "TOP"), at, &v, &top);
-    KX_DRAW_add_orthographic_view(sheet, top, 0, below, &front);
-    const double o[3] = {0, 0, 0}, x[3] = {100, 0, 0}, o20[3] = {0, 0, 20}, x20[3] = {100, 0, 20},
-                 y20[3] = {0, 50, 20};
-    (void)x20;
-    bottom = edge(body, o, x);
-    along_y = edge(body, o20, y20);
+    kxtest::HoledBlockDrawing h;
+    kxtest::make_holed_block_drawing(part, h);
+    top = h.top, front = h.front;
+    bottom = kxtest::straight_edge(h.body, {0, 0, 0}, {100, 0, 0});
+    along_y = kxtest::straight_edge(h.body, {0, 0, 20}, {0, 50, 20});
     ha::AnnotationSpec l;
     l.subtype = 2;
     l.views = {front};
