@@ -131,6 +131,14 @@ TEST_F(DrfTest, PositionsOnTheViews) {
     double on_line[3];
     KX_DRF__ask_position_on_line(bottom, front, 2, identity, on_line);
     EXPECT_NEAR(apart(on_line, second.data()), 0, 1e-9);
+    // Without a view the caller's matrix turns the end: a quarter turn
+    // takes (100, 0, 0) to (0, -100, 0).
+    const double quarter_turn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    KX_DRF__ask_position_on_line(bottom, NULL_TAG, 7, quarter_turn, on_line);
+    EXPECT_NEAR(on_line[0], 0, 1e-9);
+    EXPECT_NEAR(on_line[1], -100, 1e-9);
+    KX_DRF__ask_position_on_line(bottom, NULL_TAG, 1, quarter_turn, on_line);
+    EXPECT_NEAR(std::hypot(on_line[0], on_line[1]), 0, 1e-9);
 }
 
 // The intersection of two edges of the top face near a pick becomes a
@@ -151,9 +159,15 @@ TEST_F(DrfTest, IntersectionMakesADraftingPoint) {
     EXPECT_NEAR(p[1], 187.5, 1e-9);
     EXPECT_EQ(drfptcom_.kind, 7);
     EXPECT_EQ(anncom_.point_mode, 7);
-    // Not an intersection: nothing made.
+    // Not an intersection: nothing made; a pick that is not finite is
+    // refused with nothing made either.
+    const std::size_t objects = host::objects::objects_of_part(part).size();
     a.assoc_type = 1;
     EXPECT_EQ(KX_DRF__create_drf_point(&a), NULL_TAG);
+    a.assoc_type = 4;
+    a.drawing_position[1] = NAN;
+    EXPECT_EQ(host::control::raised_code([&] { KX_DRF__create_drf_point(&a); }), 1175001);
+    EXPECT_EQ(host::objects::objects_of_part(part).size(), objects);
 }
 
 // After the length is edited to 120 and the views updated, the bottom
