@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "host/base/services/objects.h"
 #include "host/control/control.h"
 #include "host/apps/drawing/labels.h"
+#include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
 #include "kx_codes.h"
@@ -506,6 +508,50 @@ TEST_F(DrfTest, SavedPositionsComeBack) {
     ha::reevaluate_view(views[0]);
     const auto evaluated = summary(again.front());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(evaluated[i], before[i], 1e-9) << i;
+}
+
+// A part file whose annotation rows are damaged is refused with nothing
+// left behind.
+TEST_F(DrfTest, DamagedAnnotationRowsAreRefused) {
+    const tag bottom = edge_between({0, 0, 0}, {100, 0, 0});
+    ha::AnnotationSpec spec;
+    spec.views = {front};
+    spec.assocs = {{bottom, front, 6, 0}, {bottom, front, 6, 100}};
+    ha::ArrowSpec arrow;
+    arrow.on = 2;
+    spec.arrows = {arrow};
+    ha::build(spec);
+    namespace pf = host::part_file;
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(part, nullptr, true), image), 0);
+    const std::vector<kxtest::SectionRow> rows = kxtest::section_rows(kxtest::section_of(image, "ANNO"));
+    ASSERT_EQ(rows.size(), 1u);
+    // Origin and matrix (12 reals), one view, two associations of 68
+    // bytes, no leaders, then the arrow: its association after four words.
+    constexpr std::size_t kView = 96 + 4, kAssocs = kView + 4, kArrowOn = kAssocs + 4 + 2 * 68 + 4 + 4 + 16;
+    const auto put_u32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+        pf::Writer w;
+        w.u32(v);
+        b.replace(at, 4, w.view());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"an origin not finite", [](std::string& b) { b.replace(0, 8, std::string("\0\0\0\0\0\0\xf8\x7f", 8)); }},
+        {"a view that is no object", [&](std::string& b) { put_u32(b, kView, 0); }},
+        {"more associations than the row holds", [&](std::string& b) { put_u32(b, kAssocs, 1000); }},
+        {"an arrow on an association past the last", [&](std::string& b) { put_u32(b, kArrowOn, 3); }},
+    };
+    // The offsets are right: the arrow sits on association 2.
+    ASSERT_EQ(pf::Reader(std::string_view(rows[0].bytes).substr(kArrowOn, 4)).u32(), 2u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<kxtest::SectionRow> r = rows;
+        c.spoil(r[0].bytes);
+        kxtest::expect_refused_with(image, "ANNO", kxtest::rows_payload(r));
+    }
 }
 
 TEST_F(DrfTest, UndoRemovesABuiltAnnotation) {
