@@ -515,6 +515,19 @@ tag_t build(const AnnotationSpec& spec) {
     for (const LineSpec& l : spec.lines) ok = ok && finite(l.ends.data(), 6);
     for (const ArcSpec& c : spec.arcs) ok = ok && finite(c.geometry.data(), 3) && finite(c.angles.data(), 2);
     if (!ok) ERROR_raise("annotations", 0, ANN_ERR_BAD_POSITION, "an annotation position is not finite");
+    // Only what a part file keeps and reads back.
+    const bool kind = (spec.type == HOST_TYPE_NOTE && spec.subtype >= 2 && spec.subtype <= 40) ||
+                      (spec.type == HOST_TYPE_DIMENSION && spec.subtype >= 1 && spec.subtype <= 20);
+    if (!kind) ERROR_raise("annotations", 0, HOST_ERR_BAD_ARGUMENT, "type %d subtype %d", spec.type, spec.subtype);
+    bool refs = true;
+    for (tag_t v : spec.views) refs = refs && is_view(v);
+    for (const AssocSpec& s : spec.assocs) refs = refs && (s.view == 0 || is_view(s.view));
+    const int n = static_cast<int>(spec.assocs.size());
+    auto on = [n](int k) { return k >= 0 && k <= n; };
+    for (const ArrowSpec& w : spec.arrows) refs = refs && on(w.on);
+    for (const LineSpec& l : spec.lines) refs = refs && on(l.from) && on(l.to) && l.segments >= 0;
+    for (const ArcSpec& c : spec.arcs) refs = refs && on(c.on) && c.segments >= 0;
+    if (!refs) ERROR_raise("annotations", 0, HOST_ERR_BAD_ARGUMENT, "a view that is none, or a block on no association");
     const tag_t t = host::entity::create(
         {OM_CLASS_RM_ENTITY, spec.type, spec.subtype, spec.part != 0 ? spec.part : CONTEXT_ask_work_part()});
     Annotation a;

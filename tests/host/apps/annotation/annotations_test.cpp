@@ -172,6 +172,40 @@ TEST_F(AnnotationTest, NonFinitePositionsAreRefused) {
     EXPECT_EQ(host::objects::objects_of_part(part).size(), objects);
 }
 
+// The builder makes only what a part file keeps and reads back.
+TEST_F(AnnotationTest, BuilderRefusesWhatAFileCouldNotKeep) {
+    const std::size_t objects = host::objects::objects_of_part(part).size();
+    struct Case {
+        const char* what;
+        void (*spoil)(ha::AnnotationSpec&, unsigned int line);
+    };
+    const Case cases[] = {
+        {"a note's subtype", [](ha::AnnotationSpec& s, unsigned int) { s.subtype = 1; }},
+        {"a dimension past the subtypes kept", [](ha::AnnotationSpec& s, unsigned int) { s.type = 26, s.subtype = 21; }},
+        {"another type", [](ha::AnnotationSpec& s, unsigned int) { s.type = 3; }},
+        {"a view that is a line", [](ha::AnnotationSpec& s, unsigned int line) { s.views = {line}; }},
+        {"an association's view that is a line", [](ha::AnnotationSpec& s, unsigned int line) { s.assocs[0].view = line; }},
+        {"an arrow past the associations", [](ha::AnnotationSpec& s, unsigned int) { s.arrows = {{.on = 2}}; }},
+        {"a line block on no association", [](ha::AnnotationSpec& s, unsigned int) { s.lines = {{.to = -1}}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ha::AnnotationSpec spec;
+        spec.assocs = {{first, 0, 6, 0}};
+        c.spoil(spec, first);
+        EXPECT_EQ(host::control::raised_code([&] { ha::build(spec); }), HOST_ERR_BAD_ARGUMENT);
+    }
+    EXPECT_EQ(host::objects::objects_of_part(part).size(), objects);
+    // At the limits: the last subtypes kept, an arrow on the last association.
+    ha::AnnotationSpec last;
+    last.type = 26, last.subtype = 20;
+    last.assocs = {{first, 0, 6, 0}};
+    last.arrows = {{.on = 1}};
+    EXPECT_NE(ha::build(last), 0u);
+    last.type = 25, last.subtype = 40;
+    EXPECT_NE(ha::build(last), 0u);
+}
+
 // A roll-back takes a built annotation away with its row.
 TEST_F(AnnotationTest, RollBackRemovesTheAnnotation) {
     const host::ModelSnapshot mark = host::snapshot_model();
