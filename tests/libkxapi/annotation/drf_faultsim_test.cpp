@@ -117,16 +117,32 @@ int story() {
     if (arrow_status) return arrow_status;
 
     drf_arrow_selector s{label, {0, 0, 0}, 2};
-    int type = 0, fill = 0;
+    int arrow_type = 0, fill = 0;
     double origin[2], direction, angle, height, length;
     if (int st = step("KX_DRF_ask_arrow_data", [&] {
-            return KX_DRF_ask_arrow_data(&s, &type, &fill, origin, &direction, &angle, &height, &length);
+            return KX_DRF_ask_arrow_data(&s, &arrow_type, &fill, origin, &direction, &angle, &height, &length);
         }))
         return st;
 
+    annotation_line_object line;
+    if (int st = step("KX_DRF_init_line_object", [&] { return KX_DRF_init_line_object(&line); })) return st;
+    int type = 0, subtype = 0;
+    if (int st = step("KX_DRF__check_assoc_type", [&] {
+            return host::caught([&] { KX_DRF__check_assoc_type(1, bottom, 1, &type, &subtype); });
+        }))
+        return st;
+    tag view = NULL_TAG;
+    if (int st = step("KX_DRF__validate_object_view_id",
+                      [&] { return host::caught([&] { KX_DRF__validate_object_view_id(bottom, &view); }); }))
+        return st;
     double p[3];
     if (int st = step("KX_DRF__ask_position_on_object", [&] {
             return host::caught([&] { KX_DRF__ask_position_on_object(bottom, front, 70, 3, 1, 100, p); });
+        }))
+        return st;
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (int st = step("KX_DRF__ask_position_on_line", [&] {
+            return host::caught([&] { KX_DRF__ask_position_on_line(bottom, front, 1, identity, p); });
         }))
         return st;
     annotation_assoc corner{bottom, top, 4, 0, along_y, {76, 188}};
