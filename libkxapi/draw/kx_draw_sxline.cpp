@@ -9,7 +9,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/draw/kx_draw_common.h"
-#include "libkxapi/draw/kx_drf_internal.h"
+#include "libkxapi/annotation/kx_drf_internal.h"
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/labels.h"

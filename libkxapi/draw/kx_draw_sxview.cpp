@@ -8,7 +8,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/draw/kx_draw_common.h"
-#include "libkxapi/draw/kx_drf_internal.h"
+#include "libkxapi/annotation/kx_drf_internal.h"
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"

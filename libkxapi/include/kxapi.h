@@ -107,6 +107,7 @@
 #include "kx_pd.h"
 #include "kx_plot.h"
 #include "kx_draw_sx.h"
+#include "kx_drf.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
 #include "kx_draw_boundary.h"

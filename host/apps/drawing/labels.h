@@ -33,8 +33,8 @@
 #ifndef HOST_APPS_DRAWING_LABELS_H
 #define HOST_APPS_DRAWING_LABELS_H
 
-#define HOST_TYPE_NOTE          25 /* a drafting entity */
-#define HOST_SUBTYPE_DRAFT_NOTE 1  /* of HOST_TYPE_NOTE: a note */
+#include "host/store/entities/entity_types.h"
+
 #define DMV_LABEL_TEXT           132
 #define DMV_LABEL_LETTER         29
 

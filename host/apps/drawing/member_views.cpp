@@ -420,6 +420,11 @@ void drop_silhouettes(MV& m) {
         if (c.sil != 0 && objects::is_alive(c.sil)) objects::destroy(c.sil);
 }
 
+std::vector<ViewComputedHook>& computed_hooks() {
+    static std::vector<ViewComputedHook> hooks;
+    return hooks;
+}
+
 void compute(tag_t v, MV& m) {
     const tag_t drawing = drawing_of(v);
     std::vector<tag_t> shown;
@@ -496,6 +501,7 @@ void compute(tag_t v, MV& m) {
     const double clip[4] = {box[0] - m.centre[0], box[1] - m.centre[0], box[2] - m.centre[1], box[3] - m.centre[1]};
     set_view_frame(v, nullptr, clip, nullptr);
     host::parts::note_change(v);
+    for (ViewComputedHook hook : computed_hooks()) hook(v);
 }
 
 // A sheet point of a view point.
@@ -885,6 +891,7 @@ int point_in_view(unsigned int view, unsigned int point) {
 bool has_geometry(unsigned int view) { return find(view) != nullptr; }
 
 void set_section_lines_hook(SectionLinesHook hook) { section_lines_hook = hook; }
+void add_view_computed_hook(ViewComputedHook hook) { computed_hooks().push_back(hook); }
 void set_breakout_lines_hook(SectionLinesHook hook) { breakout_lines_hook = hook; }
 
 unsigned int make_section_member_view(unsigned int drawing, unsigned int parent, const double ref[2], double scale,

@@ -247,6 +247,12 @@ char* EXP_generate_foreign_name(const char* prefix, const char* name);
 #include "host/kernel/curves/view_hidden_lines.h"
 
 namespace host::drawing {
+// ---- for the services whose objects follow a view's geometry ----
+// Called with the view each time a member view has been computed (its
+// creation, DMV_update_views, the automatic update); registered from a
+// static initialiser of a service above this one.
+using ViewComputedHook = void (*)(unsigned int view);
+void add_view_computed_hook(ViewComputedHook hook);
 // ---- for the section-view service (section_views.h) ----
 // Computes a view's lines in place of the hidden lines of all bodies:
 // true when it did (a section view), false to leave the view as usual.

@@ -19,7 +19,9 @@
 #define HOST_TYPE_CATEGORY      12 /* a layer category */
 #define HOST_TYPE_BOUNDARY      14
 #define HOST_TYPE_GROUP         15
-#define HOST_TYPE_DIMENSION     26 /* a dimension (host/model/expr/display.h) */
+#define HOST_TYPE_NOTE          25 /* a drafting object: notes, labels, symbols, drafting points
+                                      (host/apps/drawing/labels.h, host/apps/annotation/annotations.h) */
+#define HOST_TYPE_DIMENSION     26 /* a dimension (host/model/expr/display.h, host/apps/annotation/annotations.h) */
 #define HOST_TYPE_CSYS          45
 #define HOST_TYPE_PLANE         46
 #define HOST_TYPE_BOUNDS        53 /* subtype HOST_SUBTYPE_MODEL_BOUNDS: the model bounds */
@@ -41,6 +43,10 @@
 #define HOST_SUBTYPE_BODY 0
 #define HOST_SUBTYPE_FACE 2
 #define HOST_SUBTYPE_EDGE 3
+
+/* Subtypes of HOST_TYPE_NOTE. */
+#define HOST_SUBTYPE_DRAFT_NOTE  1  /* a note */
+#define HOST_SUBTYPE_DRAFT_POINT 37 /* a drafting point */
 
 /* Subtype of HOST_TYPE_FACETED. */
 #define HOST_SUBTYPE_FACETED_BODY 1

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "crafted_part.h"
+#include "host/apps/annotation/annotations.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/views.h"
@@ -168,6 +169,32 @@ protected:
         EXPECT_EQ(PIPNAV_set_state(flange, 45, 2, 3), 1);
         EXPECT_EQ(PIPNAV_set_state(sm_bridge, 0, 0, 1), 1);
         out["sheetmetal.prt"] = saved(sheet);
+
+        // Annotations (section "ANNO"): a drafting point where two lines
+        // cross, and a label on it and on the lines with a leader, arrows
+        // and blocks.
+        const unsigned drafted = host::parts::create(path("annotations.prt"));
+        host::parts::set_work_part(drafted);
+        const double across[6] = {10, 20, 0, 40, 60, 0}, down[6] = {10, 60, 0, 40, 20, 0};
+        unsigned l1 = 0, l2 = 0;
+        ES_create_line_in_part(drafted, across, &l1);
+        ES_create_line_in_part(drafted, down, &l2);
+        namespace ha = host::annotation;
+        ha::AnnotationSpec point;
+        point.subtype = HOST_SUBTYPE_DRAFT_POINT;
+        point.point_kind = ANN_DRFPT_INTERSECTION;
+        point.assocs = {{l1, 0, 7, 0, l2}, {l2, 0, 7, 0, l1}};
+        const unsigned crossing = ha::build(point);
+        ha::AnnotationSpec label;
+        label.assocs = {{crossing, 0, 6, 0}, {l1, 0, 10, 30}, {0, 0, 1, 0, 0, {5, 6, 0}}};
+        label.leaders = {2, 7};
+        label.arrows = {{.type = 2, .fill = 2, .value = 1, .on = 1}, {.type = 4, .fill = 1, .value = 0, .on = 2}};
+        label.lines = {{.id = 3, .word = 1, .from = 1, .to = 3, .ends = {}, .segments = 1, .line_segments = 4}};
+        ha::ArcSpec centre;
+        centre.on = 2, centre.segments = 1;
+        label.arcs = {centre};
+        ha::build(label);
+        out["annotations.prt"] = saved(drafted);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;

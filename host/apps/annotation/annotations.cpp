@@ -1,0 +1,847 @@
+// The annotation service (annotations.h): annotations with their
+// associations, drafting points, leaders, arrows and blocks, their points
+// evaluated from the geometry and mapped into their views.
+#include "host/apps/annotation/annotations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/apps/drawing/member_views.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/service_state.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/curves/curve_queries.h"
+#include "host/kernel/engine/links.h"
+#include "host/numeric/curves.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_store.h"
+#include "host/store/parts/part_file.h"
+#include "host/store/parts/part_rules.h"
+#include "host/store/parts/parts.h"
+
+ANN_common_t anncom_ = {0, {0, 0, 0}};
+ANN_drfpt_common_t drfptcom_ = {};
+ANN_text_common_t dtxcom_ = {0};
+
+namespace host::annotation {
+namespace {
+
+namespace objects = host::objects;
+namespace pf = host::part_file;
+using P3 = std::array<double, 3>;
+
+struct Assoc {
+    tag_t object = 0, view = 0;
+    int type = 1, modifier = 0;
+    tag_t second = 0;
+    P3 position{0, 0, 0};  // a drawing position (types 1, 11); a model point near the intersection (7)
+    P3 point{0, 0, 0};     // the point as last evaluated, in the view
+};
+struct Arrow : ArrowSpec {
+    int sequence = 1;
+};
+struct Line {
+    int id = 0, word = 0, from = 0, to = 0, line_segments = 0;
+    std::array<double, 6> ends{};
+    std::vector<ANN_segment_t> segs;
+};
+struct Arc {
+    int id = 0, on = 0;
+    std::array<int, 2> header{0, 0}, words{0, 0};
+    std::array<double, 3> geometry{0, 0, 0};
+    std::array<double, 2> angles{0, 0};
+    std::vector<ANN_segment_t> segs;
+};
+struct Annotation {
+    P3 origin{0, 0, 0};
+    std::array<double, 9> matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<tag_t> views;
+    std::vector<Assoc> assocs;
+    std::vector<int> leaders;
+    std::vector<Arrow> arrows;
+    std::vector<Line> lines;
+    std::vector<Arc> arcs;
+    // A drafting point's data.
+    int point_kind = 0, end_flag = 0;
+    P3 offset{0, 0, 0};
+    std::array<double, 2> params{0, 0};
+};
+host::TagTable<Annotation> table("annotations");
+
+const bool kinds_known = (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_NOTE, 2, 40, "ENTS ANNO"),
+                          part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 1, 20, "ENTS ANNO"),
+                          true);
+
+void reset_commons() {
+    anncom_ = ANN_common_t{0, {0, 0, 0}};
+    drfptcom_ = ANN_drfpt_common_t{};
+    dtxcom_ = ANN_text_common_t{0};
+}
+const bool commons_reset = (host::register_service_reset("annotation commons", reset_commons), true);
+
+bool is_annotation_type(int type) { return type == HOST_TYPE_NOTE || type == HOST_TYPE_DIMENSION; }
+
+const Annotation* row_of(tag_t t) { return objects::is_alive(t) ? table.find(t) : nullptr; }
+
+bool is_drafting_point(tag_t t) {
+    const objects::Object* o = objects::find(t);
+    return o && o->type == HOST_TYPE_NOTE && o->subtype == HOST_SUBTYPE_DRAFT_POINT && table.find(t);
+}
+
+// A live annotation object: its row, or an empty one for objects of the
+// types that this service did not make.
+const Annotation& need(const Call& call, tag_t t) {
+    static const Annotation none{};
+    const objects::Object& o = call.live(t);
+    if (!is_annotation_type(o.type)) call.fail(HOST_ERR_WRONG_CLASS, "%u is of type %d, no annotation", t, o.type);
+    const Annotation* a = table.find(t);
+    return a ? *a : none;
+}
+
+bool finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+void need_finite(const Call& call, const double* v, int n, const char* what) {
+    if (!finite(v, n)) call.fail(ANN_ERR_BAD_POSITION, "%s is not finite", what);
+}
+
+// ---- geometry ----
+
+std::optional<hostnum::Curve> curve(tag_t t) {
+    if (!objects::is_alive(t)) return std::nullopt;
+    return host::curves::curve_of(t);
+}
+
+std::optional<P3> curve_point(tag_t t, double share) {
+    const auto c = curve(t);
+    if (!c) return std::nullopt;
+    double lim[2] = {0, 0};
+    hostnum::curve_limits(c->record(), lim);
+    P3 p{};
+    if (hostnum::curve_evaluate(c->record(), 0, lim[0] + (lim[1] - lim[0]) * share, p.data(), nullptr) !=
+        hostnum::CurveError::ok)
+        return std::nullopt;
+    return p;
+}
+
+std::optional<P3> centre_of(tag_t t) {
+    if (!objects::is_alive(t)) return std::nullopt;
+    const objects::Object& o = objects::require(t);
+    if (o.type == HOST_TYPE_ARC) {
+        const host::curves::Entity* e = host::curves::find(t);
+        if (!e) return std::nullopt;
+        double m[9];
+        host::curves::matrix_values(*e, m);
+        const double* c = e->arc() + 2;
+        return P3{c[0] * m[0] + c[1] * m[3] + c[2] * m[6], c[0] * m[1] + c[1] * m[4] + c[2] * m[7],
+                  c[0] * m[2] + c[1] * m[5] + c[2] * m[8]};
+    }
+    P3 c{}, axis{}, x{};
+    double r = 0, range[2];
+    if (o.type == HOST_TYPE_SOLID && host::kernel::edge_circle_of(t, c.data(), axis.data(), x.data(), &r, range))
+        return c;
+    return std::nullopt;
+}
+
+std::optional<P3> point_object(tag_t t) {
+    const objects::Object* o = objects::find(t);
+    if (!o || o->type != HOST_TYPE_POINT) return std::nullopt;
+    const host::curves::Entity* e = host::curves::find(t);
+    if (!e) return std::nullopt;
+    return P3{e->point[0], e->point[1], e->point[2]};
+}
+
+std::optional<P3> intersection(tag_t a, tag_t b, const P3& near) {
+    if (!curve(a) || !curve(b)) return std::nullopt;
+    int status = 0;
+    P3 p{};
+    double ta = 0, tb = 0;
+    em10_(&a, &b, near.data(), &status, p.data(), &ta, &tb);
+    if (status == 0) return std::nullopt;
+    return p;
+}
+
+std::optional<P3> drafting_point_model(tag_t t) {
+    const Annotation* a = table.find(t);
+    if (!a) return std::nullopt;
+    return P3{a->origin[0] + a->offset[0], a->origin[1] + a->offset[1], a->origin[2] + a->offset[2]};
+}
+
+// The model point an association denotes; none for a free position or
+// geometry that no longer answers.
+std::optional<P3> model_point(const Assoc& s) {
+    if (s.object == 0) return std::nullopt;
+    if (is_drafting_point(s.object) && objects::is_alive(s.object)) return drafting_point_model(s.object);
+    if (auto p = point_object(s.object)) return p;
+    switch (s.type) {
+        case 5:
+        case 6: return curve_point(s.object, s.modifier == 0 ? 0.0 : 1.0);
+        case 7: return intersection(s.object, s.second, s.position);
+        case 8: return centre_of(s.object);
+        case 10: return curve_point(s.object, std::clamp(s.modifier, 0, 100) * 0.01);
+        default: return std::nullopt;
+    }
+}
+
+bool is_view(tag_t v) {
+    const objects::Object* o = objects::find(v);
+    return o && o->type == HOST_TYPE_VIEW;
+}
+
+// A model point where the view shows it on the drawing.
+P3 map_into(tag_t view, const P3& p) {
+    if (view == 0 || !is_view(view)) return p;
+    double rows[9];
+    VIEW_ask_orientation(view, rows);
+    const std::array<double, 2> v{rows[0] * p[0] + rows[1] * p[1] + rows[2] * p[2],
+                                  rows[3] * p[0] + rows[4] * p[1] + rows[5] * p[2]};
+    const std::array<double, 2> s = host::drawing::view_point_to_sheet(view, v);
+    return P3{s[0], s[1], 0};
+}
+
+tag_t view_of(const Annotation& a, const Assoc& s) {
+    if (s.view != 0) return s.view;
+    return a.views.empty() ? 0 : a.views.front();
+}
+
+// Evaluates the drafting point's origin again from its objects.
+bool update_drafting_point(Annotation& a) {
+    if (a.point_kind != ANN_DRFPT_INTERSECTION || a.assocs.size() < 2) {
+        if (a.assocs.empty()) return true;
+        const auto p = model_point(a.assocs.front());
+        if (!p) return false;
+        a.origin = *p;
+        return true;
+    }
+    const auto p = intersection(a.assocs[0].object, a.assocs[1].object, a.origin);
+    if (!p) return false;
+    a.origin = *p;
+    for (int i = 0; i < 2; ++i) {
+        const tag_t o = a.assocs[i].object;
+        em36_(&o, p->data(), &a.params[i]);
+    }
+    return true;
+}
+
+// Evaluates every point of the annotation and lets arrows and blocks follow.
+void evaluate(Annotation& a) {
+    for (Assoc& s : a.assocs) {
+        if (s.object == 0 || s.type == 1 || s.type == 11) {
+            s.point = s.position;
+            continue;
+        }
+        if (const auto p = model_point(s)) s.point = map_into(view_of(a, s), *p);
+    }
+    auto point = [&](int k) -> const P3* {
+        return k >= 1 && k <= static_cast<int>(a.assocs.size()) ? &a.assocs[k - 1].point : nullptr;
+    };
+    for (Arrow& w : a.arrows)
+        if (const P3* p = point(w.on)) w.origin = {(*p)[0], (*p)[1]};
+    for (Line& l : a.lines) {
+        if (const P3* p = point(l.from)) std::copy(p->begin(), p->end(), l.ends.begin());
+        if (const P3* p = point(l.to)) std::copy(p->begin(), p->end(), l.ends.begin() + 3);
+    }
+    for (Arc& c : a.arcs)
+        if (const P3* p = point(c.on)) c.geometry[0] = (*p)[0], c.geometry[1] = (*p)[1];
+}
+
+bool shown_in(const Annotation& a, tag_t view) {
+    if (std::find(a.views.begin(), a.views.end(), view) != a.views.end()) return true;
+    return std::any_of(a.assocs.begin(), a.assocs.end(), [&](const Assoc& s) { return s.view == view; });
+}
+
+std::vector<ANN_segment_t> numbered_segments(int n) {
+    std::vector<ANN_segment_t> out(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        ANN_segment_t& s = out[static_cast<std::size_t>(i)];
+        s = ANN_segment_t{};
+        s.word = i + 1;
+        s.byte = static_cast<unsigned char>(i + 1);
+        for (int k = 0; k < 15; ++k) s.words[k] = 100 * (i + 1) + k;
+        s.bytes[0] = 1, s.bytes[1] = 2;
+    }
+    return out;
+}
+
+ANN_line_block_t line_block(const Line& l) {
+    ANN_line_block_t b{};
+    b.id = l.id, b.word = l.word;
+    b.n_segments = static_cast<int>(l.segs.size());
+    b.segments = l.segs.empty() ? nullptr : l.segs.data();
+    std::copy(l.ends.begin(), l.ends.end(), b.ends);
+    b.line_segments = l.line_segments;
+    return b;
+}
+
+ANN_arc_block_t arc_block(const Arc& c) {
+    ANN_arc_block_t b{};
+    b.header[0] = c.header[0], b.header[1] = c.header[1];
+    std::copy(c.geometry.begin(), c.geometry.end(), b.geometry);
+    b.words[0] = c.words[0], b.words[1] = c.words[1];
+    b.angles[0] = c.angles[0], b.angles[1] = c.angles[1];
+    b.id = c.id;
+    b.n_segments = static_cast<int>(c.segs.size());
+    b.segments = c.segs.empty() ? nullptr : c.segs.data();
+    return b;
+}
+
+void need_subtype(const Call& call, tag_t t, int subtype, const char* what) {
+    const objects::Object& o = call.live_of_type(t, HOST_TYPE_NOTE);
+    if (o.subtype != subtype) call.fail(HOST_ERR_WRONG_CLASS, "%u is no %s", t, what);
+}
+
+void leader_parms(const Call& call, tag_t t, ANN_leader_parms_t* parms) {
+    call.need(parms, "the parameters");
+    const Annotation& a = need(call, t);
+    *parms = ANN_leader_parms_t{};
+    parms->n_leaders = static_cast<int>(a.leaders.size());
+    for (std::size_t i = 0; i < a.leaders.size() && i < ANN_LEADERS_MAX; ++i) parms->leaders[i] = a.leaders[i];
+    parms->origin[0] = a.origin[0], parms->origin[1] = a.origin[1];
+}
+
+const Arrow& need_arrow(const Call& call, const Annotation& a, int arrow) {
+    if (arrow < 1 || arrow > static_cast<int>(a.arrows.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "arrow %d of %zu", arrow, a.arrows.size());
+    return a.arrows[static_cast<std::size_t>(arrow - 1)];
+}
+
+tag_t selector_tag(const Call& call, const void* selector) {
+    call.need(selector, "the arrow selector");
+    tag_t t = 0;
+    std::memcpy(&t, selector, sizeof t);
+    return t;
+}
+
+void arrow_length(const Call& call, const void* selector, const int* arrow, double* length, int type) {
+    call.need(arrow, "the arrow number");
+    call.need(length, "the length output");
+    const tag_t t = selector_tag(call, selector);
+    call.live_of_type(t, type);
+    *length = need_arrow(call, need(call, t), *arrow).length;
+}
+
+// The view's part holds what is made in the view.
+tag_t part_of_view(tag_t view) {
+    const objects::Object* o = objects::find(view);
+    return o ? o->part : 0;
+}
+
+// ---- part files ----------------------------------------------------------------
+//
+// "ANNO": one row per annotation: origin (3 reals), matrix (9), views
+// (count, objects), associations (count; each object, view, i32 type,
+// i32 modifier, second object, position (3 reals), point (3)), leaders
+// (count, i32), arrows (count; i32 type fill sequence value on, origin (2),
+// direction, angle, height, length), line blocks (count; i32 id word from
+// to line_segments, ends (6), segments), arc blocks (count; i32 id on,
+// header (2 i32), words (2 i32), geometry (3), angles (2), segments), the
+// drafting point's i32 kind and end flag, offset (3), parameters (2).
+// Segments: count; each i32 word, u8 byte, 15 i32, 2 u8. Objects are their
+// numbers in the file (0: none, or not written).
+
+void write_segments(pf::Writer& row, const std::vector<ANN_segment_t>& segs) {
+    row.u32(static_cast<std::uint32_t>(segs.size()));
+    for (const ANN_segment_t& s : segs) {
+        row.i32(s.word);
+        row.u8(s.byte);
+        for (int w : s.words) row.i32(w);
+        row.u8(s.bytes[0]), row.u8(s.bytes[1]);
+    }
+}
+
+std::vector<ANN_segment_t> read_segments(pf::Reader& row) {
+    const std::uint32_t n = row.u32();
+    if (n > row.left() / 66) throw pf::FormatError("an annotation block's segment count");
+    std::vector<ANN_segment_t> out(n);
+    for (ANN_segment_t& s : out) {
+        s = ANN_segment_t{};
+        s.word = row.i32();
+        s.byte = row.u8();
+        for (int& w : s.words) w = row.i32();
+        s.bytes[0] = row.u8(), s.bytes[1] = row.u8();
+    }
+    return out;
+}
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> rows;
+    for (tag_t t : ctx.objects)
+        if (row_of(t)) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        const Annotation& a = *table.find(t);
+        auto object = [&](tag_t o) { row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u); };
+        auto reals = [&](const double* v, int n) {
+            for (int i = 0; i < n; ++i) row.f64(v[i]);
+        };
+        reals(a.origin.data(), 3);
+        reals(a.matrix.data(), 9);
+        row.u32(static_cast<std::uint32_t>(a.views.size()));
+        for (tag_t v : a.views) object(v);
+        row.u32(static_cast<std::uint32_t>(a.assocs.size()));
+        for (const Assoc& s : a.assocs) {
+            object(s.object), object(s.view);
+            row.i32(s.type), row.i32(s.modifier);
+            object(s.second);
+            reals(s.position.data(), 3);
+            reals(s.point.data(), 3);
+        }
+        row.u32(static_cast<std::uint32_t>(a.leaders.size()));
+        for (int l : a.leaders) row.i32(l);
+        row.u32(static_cast<std::uint32_t>(a.arrows.size()));
+        for (const Arrow& w : a.arrows) {
+            for (int v : {w.type, w.fill, w.sequence, w.value, w.on}) row.i32(v);
+            reals(w.origin.data(), 2);
+            for (double v : {w.direction, w.angle, w.height, w.length}) row.f64(v);
+        }
+        row.u32(static_cast<std::uint32_t>(a.lines.size()));
+        for (const Line& l : a.lines) {
+            for (int v : {l.id, l.word, l.from, l.to, l.line_segments}) row.i32(v);
+            reals(l.ends.data(), 6);
+            write_segments(row, l.segs);
+        }
+        row.u32(static_cast<std::uint32_t>(a.arcs.size()));
+        for (const Arc& c : a.arcs) {
+            for (int v : {c.id, c.on, c.header[0], c.header[1], c.words[0], c.words[1]}) row.i32(v);
+            reals(c.geometry.data(), 3);
+            reals(c.angles.data(), 2);
+            write_segments(row, c.segs);
+        }
+        row.i32(a.point_kind), row.i32(a.end_flag);
+        reals(a.offset.data(), 3);
+        reals(a.params.data(), 2);
+    });
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Annotation>> read;
+    pf::read_rows(in, ctx, {"annotations", 8 * 12, false}, [&](tag_t t, pf::Reader& row) {
+        const objects::Object& o = objects::require(t);
+        if (!is_annotation_type(o.type)) throw pf::FormatError("an annotation row of another object");
+        auto object = [&]() -> tag_t {
+            const std::uint32_t i = row.u32();
+            return i == 0 ? 0 : ctx.tag_of(i);
+        };
+        auto count = [&](std::size_t least) {
+            const std::uint32_t n = row.u32();
+            if (n > row.left() / least) throw pf::FormatError("an annotation count past its row");
+            return n;
+        };
+        auto reals = [&](double* v, int n) {
+            for (int i = 0; i < n; ++i) {
+                v[i] = row.f64();
+                if (!std::isfinite(v[i])) throw pf::FormatError("an annotation value is not finite");
+            }
+        };
+        Annotation a;
+        reals(a.origin.data(), 3);
+        reals(a.matrix.data(), 9);
+        a.views.resize(count(4));
+        for (tag_t& v : a.views) {
+            v = object();
+            if (v == 0 || objects::require(v).type != HOST_TYPE_VIEW) throw pf::FormatError("an annotation's view");
+        }
+        a.assocs.resize(count(68));
+        for (Assoc& s : a.assocs) {
+            s.object = object(), s.view = object();
+            s.type = row.i32(), s.modifier = row.i32();
+            s.second = object();
+            reals(s.position.data(), 3);
+            reals(s.point.data(), 3);
+            if (s.view != 0 && objects::require(s.view).type != HOST_TYPE_VIEW)
+                throw pf::FormatError("an association's view");
+        }
+        a.leaders.resize(count(4));
+        for (int& l : a.leaders) l = row.i32();
+        a.arrows.resize(count(68));
+        const int n_assocs = static_cast<int>(a.assocs.size());
+        auto on = [&](int k) {
+            if (k < 0 || k > n_assocs) throw pf::FormatError("a block on no association");
+            return k;
+        };
+        for (Arrow& w : a.arrows) {
+            w.type = row.i32(), w.fill = row.i32(), w.sequence = row.i32(), w.value = row.i32(), w.on = on(row.i32());
+            reals(w.origin.data(), 2);
+            double v[4];
+            reals(v, 4);
+            w.direction = v[0], w.angle = v[1], w.height = v[2], w.length = v[3];
+        }
+        a.lines.resize(count(72));
+        for (Line& l : a.lines) {
+            l.id = row.i32(), l.word = row.i32(), l.from = on(row.i32()), l.to = on(row.i32());
+            l.line_segments = row.i32();
+            reals(l.ends.data(), 6);
+            l.segs = read_segments(row);
+        }
+        a.arcs.resize(count(68));
+        for (Arc& c : a.arcs) {
+            c.id = row.i32(), c.on = on(row.i32());
+            c.header[0] = row.i32(), c.header[1] = row.i32(), c.words[0] = row.i32(), c.words[1] = row.i32();
+            reals(c.geometry.data(), 3);
+            reals(c.angles.data(), 2);
+            c.segs = read_segments(row);
+        }
+        a.point_kind = row.i32(), a.end_flag = row.i32();
+        reals(a.offset.data(), 3);
+        reals(a.params.data(), 2);
+        read.emplace_back(t, std::move(a));
+    });
+    for (auto& [t, a] : read) table[t] = std::move(a);
+}
+
+const bool section_registered = (pf::register_section({{'A', 'N', 'N', 'O'}, write_section, read_section}), true);
+
+// Views computed again carry their annotations' points along.
+const bool hook_added = (host::drawing::add_view_computed_hook(reevaluate_view), true);
+
+}  // namespace
+
+tag_t build(const AnnotationSpec& spec) {
+    auto finite3 = [](const std::array<double, 3>& v) { return finite(v.data(), 3); };
+    bool ok = finite3(spec.origin) && finite3(spec.offset);
+    for (const AssocSpec& s : spec.assocs) ok = ok && finite3(s.position);
+    for (const ArrowSpec& w : spec.arrows)
+        ok = ok && finite(w.origin.data(), 2) && std::isfinite(w.direction) && std::isfinite(w.angle) &&
+             std::isfinite(w.height) && std::isfinite(w.length);
+    for (const LineSpec& l : spec.lines) ok = ok && finite(l.ends.data(), 6);
+    for (const ArcSpec& c : spec.arcs) ok = ok && finite(c.geometry.data(), 3) && finite(c.angles.data(), 2);
+    if (!ok) ERROR_raise("annotations", 0, ANN_ERR_BAD_POSITION, "an annotation position is not finite");
+    // Only what a part file keeps and reads back.
+    const bool kind = (spec.type == HOST_TYPE_NOTE && spec.subtype >= 2 && spec.subtype <= 40) ||
+                      (spec.type == HOST_TYPE_DIMENSION && spec.subtype >= 1 && spec.subtype <= 20);
+    if (!kind) ERROR_raise("annotations", 0, HOST_ERR_BAD_ARGUMENT, "type %d subtype %d", spec.type, spec.subtype);
+    bool refs = true;
+    for (tag_t v : spec.views) refs = refs && is_view(v);
+    for (const AssocSpec& s : spec.assocs) refs = refs && (s.view == 0 || is_view(s.view));
+    const int n = static_cast<int>(spec.assocs.size());
+    auto on = [n](int k) { return k >= 0 && k <= n; };
+    for (const ArrowSpec& w : spec.arrows) refs = refs && on(w.on);
+    for (const LineSpec& l : spec.lines) refs = refs && on(l.from) && on(l.to) && l.segments >= 0;
+    for (const ArcSpec& c : spec.arcs) refs = refs && on(c.on) && c.segments >= 0;
+    if (!refs) ERROR_raise("annotations", 0, HOST_ERR_BAD_ARGUMENT, "a view that is none, or a block on no association");
+    const tag_t t = host::entity::create(
+        {OM_CLASS_RM_ENTITY, spec.type, spec.subtype, spec.part != 0 ? spec.part : CONTEXT_ask_work_part()});
+    Annotation a;
+    a.origin = spec.origin;
+    a.views = spec.views;
+    for (const AssocSpec& s : spec.assocs) {
+        Assoc r;
+        r.object = s.object, r.view = s.view, r.type = s.type, r.modifier = s.modifier, r.second = s.second;
+        r.position = s.position;
+        a.assocs.push_back(r);
+    }
+    a.leaders = spec.leaders;
+    int sequence = 0;
+    for (const ArrowSpec& w : spec.arrows) {
+        Arrow r;
+        static_cast<ArrowSpec&>(r) = w;
+        r.sequence = ++sequence;
+        a.arrows.push_back(r);
+    }
+    for (const LineSpec& l : spec.lines) {
+        Line r;
+        r.id = l.id, r.word = l.word, r.from = l.from, r.to = l.to, r.line_segments = l.line_segments;
+        r.ends = l.ends;
+        r.segs = numbered_segments(l.segments);
+        a.lines.push_back(std::move(r));
+    }
+    for (const ArcSpec& c : spec.arcs) {
+        Arc r;
+        r.id = c.id, r.on = c.on, r.header = c.header, r.words = c.words, r.geometry = c.geometry, r.angles = c.angles;
+        r.segs = numbered_segments(c.segments);
+        a.arcs.push_back(std::move(r));
+    }
+    a.point_kind = spec.point_kind, a.end_flag = spec.end_flag, a.offset = spec.offset;
+    if (spec.subtype == HOST_SUBTYPE_DRAFT_POINT && spec.type == HOST_TYPE_NOTE) update_drafting_point(a);
+    evaluate(a);
+    table[t] = std::move(a);
+    dtxcom_.annotation = t;
+    return t;
+}
+
+std::vector<tag_t> annotations_of(tag_t part) {
+    std::vector<tag_t> out;
+    for (tag_t t : objects::objects_of_part(part))
+        if (row_of(t)) out.push_back(t);
+    return out;
+}
+
+void reevaluate_view(tag_t view) {
+    const objects::Object* v = objects::find(view);
+    if (!v) return;
+    const std::vector<tag_t> all = annotations_of(v->part);
+    // Drafting points first: the annotations on them read their origins.
+    for (int pass = 0; pass < 2; ++pass)
+        for (tag_t t : all) {
+            const Annotation* a = table.find(t);
+            if (is_drafting_point(t) != (pass == 0) || !shown_in(*a, view)) continue;
+            Annotation& w = table[t];
+            if (pass == 0) update_drafting_point(w);
+            evaluate(w);
+        }
+}
+
+}  // namespace host::annotation
+
+namespace han = host::annotation;
+namespace hob = host::objects;
+
+extern "C" {
+
+void ANN_ASSOC_init_assoc_object(ANN_assoc_object_t* object) {
+    auto call = HOST_ENTRY(object);
+    call.need(object, "the association object");
+    std::memset(object, 0, sizeof *object);
+    object->type = 1;
+}
+
+int ANN_ASSOC_ask_num_assoc(unsigned int annotation) {
+    auto call = HOST_ENTRY(annotation);
+    return static_cast<int>(han::need(call, annotation).assocs.size());
+}
+
+void ANN_ASSOC_ask_data(unsigned int annotation, int index, unsigned int* object, int* type, int* modifier) {
+    auto call = HOST_ENTRY(annotation, index, object, type);
+    call.need(object, "the object output"), call.need(type, "the type output"), call.need(modifier, "the modifier");
+    const han::Annotation& a = han::need(call, annotation);
+    if (index < 1 || index > static_cast<int>(a.assocs.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "association %d of %zu", index, a.assocs.size());
+    const han::Assoc& s = a.assocs[static_cast<std::size_t>(index - 1)];
+    *object = s.object != 0 && hob::is_alive(s.object) ? s.object : 0;
+    *type = s.type;
+    *modifier = s.modifier;
+}
+
+void ANN_ASSOC_ask_drf_point_info(unsigned int point, int* kind, int* end_flag) {
+    auto call = HOST_ENTRY(point, kind, end_flag);
+    call.need(kind, "the kind output"), call.need(end_flag, "the end flag output");
+    han::need_subtype(call, point, HOST_SUBTYPE_DRAFT_POINT, "drafting point");
+    const han::Annotation& a = han::need(call, point);
+    *kind = a.point_kind;
+    *end_flag = a.end_flag;
+}
+
+void ANN_ASSOC_ask_point(unsigned int annotation, int index, double point[3]) {
+    auto call = HOST_ENTRY(annotation, index, point);
+    call.need(point, "the point output");
+    const han::Annotation& a = han::need(call, annotation);
+    if (index < 1 || index > static_cast<int>(a.assocs.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "association %d of %zu", index, a.assocs.size());
+    const han::P3& p = a.assocs[static_cast<std::size_t>(index - 1)].point;
+    std::copy(p.begin(), p.end(), point);
+}
+
+void es2648_(const unsigned int* annotation, int* count) {
+    auto call = HOST_ENTRY(annotation, count);
+    call.need(annotation, "the annotation"), call.need(count, "the count output");
+    *count = static_cast<int>(han::need(call, *annotation).views.size());
+}
+
+void es2647_(const unsigned int* annotation, const int* index, unsigned int* view) {
+    auto call = HOST_ENTRY(annotation, index, view);
+    call.need(annotation, "the annotation"), call.need(index, "the index"), call.need(view, "the view output");
+    const han::Annotation& a = han::need(call, *annotation);
+    if (*index < 1 || *index > static_cast<int>(a.views.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "view %d of %zu", *index, a.views.size());
+    *view = a.views[static_cast<std::size_t>(*index - 1)];
+}
+
+void ANN_LABEL_ask_parameters(unsigned int label, ANN_leader_parms_t* parms) {
+    auto call = HOST_ENTRY(label, parms);
+    han::need_subtype(call, label, 2, "label");
+    han::leader_parms(call, label, parms);
+}
+
+void es2678_(const unsigned int* symbol, ANN_leader_parms_t* parms) {
+    auto call = HOST_ENTRY(symbol, parms);
+    call.need(symbol, "the symbol");
+    han::need_subtype(call, *symbol, 3, "id symbol");
+    han::leader_parms(call, *symbol, parms);
+}
+
+void ANN_GDT_ask_parameters(unsigned int symbol, ANN_leader_parms_t* parms) {
+    auto call = HOST_ENTRY(symbol, parms);
+    han::need_subtype(call, symbol, 4, "tolerance symbol");
+    han::leader_parms(call, symbol, parms);
+}
+
+int ANN_ask_record_count(unsigned int annotation, int kind) {
+    auto call = HOST_ENTRY(annotation, kind);
+    if (kind != ANN_LINE_BLOCK && kind != ANN_ARC_BLOCK) call.fail(HOST_ERR_BAD_ARGUMENT, "element kind %d", kind);
+    const han::Annotation& a = han::need(call, annotation);
+    return static_cast<int>(kind == ANN_LINE_BLOCK ? a.lines.size() : a.arcs.size());
+}
+
+void ANN_for_all_elements_of_type(unsigned int annotation, int kind, ANN_element_visitor_t visitor, void* data) {
+    auto call = HOST_ENTRY(annotation, kind, visitor, data);
+    call.need(visitor, "the visitor");
+    if (kind != ANN_LINE_BLOCK && kind != ANN_ARC_BLOCK) call.fail(HOST_ERR_BAD_ARGUMENT, "element kind %d", kind);
+    // A copy: the visitor may call the host, which may touch the table.
+    const han::Annotation a = han::need(call, annotation);
+    int i = 0;
+    if (kind == ANN_LINE_BLOCK)
+        for (const han::Line& l : a.lines) {
+            const ANN_line_block_t b = han::line_block(l);
+            visitor(annotation, kind, &b, ++i, data);
+        }
+    else
+        for (const han::Arc& c : a.arcs) {
+            const ANN_arc_block_t b = han::arc_block(c);
+            visitor(annotation, kind, &b, ++i, data);
+        }
+}
+
+int ANN_ARROW_ask_num_arrows(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    return static_cast<int>(han::need(call, object).arrows.size());
+}
+
+void ANN_ARROW_ask_type_and_sequence(unsigned int object, int arrow, int* type, int* sequence) {
+    auto call = HOST_ENTRY(object, arrow, type, sequence);
+    call.need(type, "the type output"), call.need(sequence, "the sequence output");
+    const han::Arrow& w = han::need_arrow(call, han::need(call, object), arrow);
+    *type = w.type;
+    *sequence = w.sequence;
+}
+
+void es2644_(const void* selector, const int* arrow, int ints[ANN_ARROW_INTS], double reals[ANN_ARROW_REALS]) {
+    auto call = HOST_ENTRY(selector, arrow, ints, reals);
+    call.need(arrow, "the arrow number"), call.need(ints, "the integers"), call.need(reals, "the reals");
+    const unsigned int t = han::selector_tag(call, selector);
+    const han::Arrow& w = han::need_arrow(call, han::need(call, t), *arrow);
+    ints[0] = w.type, ints[1] = w.sequence, ints[2] = w.value, ints[3] = w.fill;
+    reals[0] = w.origin[0], reals[1] = w.origin[1], reals[2] = w.direction, reals[3] = 0;
+    reals[4] = w.angle, reals[5] = w.height;
+}
+
+void du171_(const void* selector, const int* arrow, double* length) {
+    auto call = HOST_ENTRY(selector, arrow, length);
+    han::arrow_length(call, selector, arrow, length, HOST_TYPE_NOTE);
+}
+
+void du170_(const void* selector, const int* arrow, double* length) {
+    auto call = HOST_ENTRY(selector, arrow, length);
+    han::arrow_length(call, selector, arrow, length, HOST_TYPE_DIMENSION);
+}
+
+void ANN_DRFPT_ask_data(unsigned int point, double origin[3], double offset[3]) {
+    auto call = HOST_ENTRY(point, origin, offset);
+    call.need(origin, "the origin output"), call.need(offset, "the offset output");
+    han::need_subtype(call, point, HOST_SUBTYPE_DRAFT_POINT, "drafting point");
+    const han::Annotation& a = han::need(call, point);
+    std::copy(a.origin.begin(), a.origin.end(), origin);
+    std::copy(a.offset.begin(), a.offset.end(), offset);
+}
+
+void es2537_(unsigned int* point) {
+    auto call = HOST_ENTRY(point);
+    call.need(point, "the point output");
+    const ANN_drfpt_common_t c = drfptcom_;
+    if (c.kind != ANN_DRFPT_INTERSECTION || c.n_objects != 2)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "drafting point kind %d of %d objects", c.kind, c.n_objects);
+    call.live(c.objects[0]), call.live(c.objects[1]);
+    call.live_of_type(c.view, HOST_TYPE_VIEW);
+    han::need_finite(call, c.parameters, 2, "a parameter");
+    han::need_finite(call, c.defaults, 3, "a default value");
+    const auto p = han::curve_point(c.objects[0], 0);  // checks the first is a curve
+    if (!p || !han::curve(c.objects[1])) call.fail(HOST_ERR_WRONG_CLASS, "the objects must be curves or edges");
+    // The origin: the first object's point at its parameter.
+    const auto cv = han::curve(c.objects[0]);
+    han::P3 origin{};
+    hostnum::curve_evaluate(cv->record(), 0, c.parameters[0], origin.data(), nullptr);
+    han::Annotation a;
+    a.point_kind = c.kind;
+    a.origin = origin;
+    a.params = {c.parameters[0], c.parameters[1]};
+    a.views = {c.view};
+    for (int i = 0; i < 2; ++i) {
+        han::Assoc s;
+        s.object = c.objects[i], s.view = c.view, s.type = 7, s.second = c.objects[1 - i];
+        s.position = origin;
+        a.assocs.push_back(s);
+    }
+    const unsigned int t = host::entity::create(
+        {OM_CLASS_RM_ENTITY, HOST_TYPE_NOTE, HOST_SUBTYPE_DRAFT_POINT, han::part_of_view(c.view)});
+    han::evaluate(a);
+    han::table[t] = std::move(a);
+    dtxcom_.annotation = t;
+    *point = t;
+}
+
+void ANN_DRFPT_update(unsigned int point) {
+    auto call = HOST_ENTRY(point);
+    han::need_subtype(call, point, HOST_SUBTYPE_DRAFT_POINT, "drafting point");
+    han::need(call, point);
+    han::Annotation a = *han::table.find(point);
+    if (!han::update_drafting_point(a)) call.fail(HOST_ERR_BAD_ARGUMENT, "the drafting point's objects do not meet");
+    han::evaluate(a);
+    han::table[point] = std::move(a);
+}
+
+void em20_(const unsigned int* curve, double ends[6]) {
+    auto call = HOST_ENTRY(curve, ends);
+    call.need(curve, "the curve"), call.need(ends, "the ends output");
+    call.live(*curve);
+    const auto a = han::curve_point(*curve, 0), b = han::curve_point(*curve, 1);
+    if (!a || !b) call.fail(HOST_ERR_WRONG_CLASS, "%u carries no curve", *curve);
+    std::copy(a->begin(), a->end(), ends);
+    std::copy(b->begin(), b->end(), ends + 3);
+}
+
+void b415_(const unsigned int objects[2], const unsigned int* view, const double pick[3], double point[3],
+           int* status) {
+    auto call = HOST_ENTRY(objects, view, pick, status);
+    call.need(objects, "the objects"), call.need(view, "the view"), call.need(pick, "the pick");
+    call.need(point, "the point output"), call.need(status, "the status output");
+    han::need_finite(call, pick, 3, "the pick");
+    call.live(objects[0]), call.live(objects[1]);
+    if (*view != 0) call.live_of_type(*view, HOST_TYPE_VIEW);
+    if (!han::curve(objects[0]) || !han::curve(objects[1]))
+        call.fail(HOST_ERR_WRONG_CLASS, "the objects must be curves or edges");
+    const auto p = han::intersection(objects[0], objects[1], {pick[0], pick[1], pick[2]});
+    *status = p ? 0 : 1;
+    if (p) std::copy(p->begin(), p->end(), point);
+}
+
+void ANN_map_point(unsigned int view, unsigned int annotation, const double model[3], double out[3]) {
+    auto call = HOST_ENTRY(view, annotation, model, out);
+    call.need(model, "the point"), call.need(out, "the output");
+    han::need_finite(call, model, 3, "the point");
+    if (view != 0) call.live_of_type(view, HOST_TYPE_VIEW);
+    if (view == 0 && annotation != 0) {
+        const han::Annotation& a = han::need(call, annotation);
+        if (!a.views.empty()) view = a.views.front();
+    }
+    const han::P3 p = han::map_into(view, {model[0], model[1], model[2]});
+    std::copy(p.begin(), p.end(), out);
+}
+
+void PX_curve_ask_centre(unsigned int edge, double centre[3]) {
+    auto call = HOST_ENTRY(edge, centre);
+    call.need(centre, "the centre output");
+    call.live_of_type(edge, HOST_TYPE_SOLID);
+    const auto c = han::centre_of(edge);
+    if (!c) call.fail(HOST_ERR_WRONG_CLASS, "edge %u is not circular", edge);
+    std::copy(c->begin(), c->end(), centre);
+}
+
+void ES_ask_centre_of_arc(unsigned int arc, double centre[3], double rows[9]) {
+    auto call = HOST_ENTRY(arc, centre, rows);
+    call.need(centre, "the centre output"), call.need(rows, "the rows output");
+    call.live_of_type(arc, HOST_TYPE_ARC);
+    const host::curves::Entity* e = host::curves::find(arc);
+    if (!e) call.fail(HOST_ERR_WRONG_CLASS, "arc %u has no data", arc);
+    host::curves::matrix_values(*e, rows);
+    std::copy(e->arc() + 2, e->arc() + 5, centre);
+}
+
+}  // extern "C"
