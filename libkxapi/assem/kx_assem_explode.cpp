@@ -25,9 +25,10 @@ constexpr const char* kModule = "kx_assem";
 // At a raised checking level an explosion must be a shadow part and a
 // component a part occurrence of the tree; the library refuses anything
 // else before the host is asked.
+// The class is looked up only when the check runs: at level 0 the
+// functions make no host call of their own for it.
 void check_explosion(tag explosion) {
-    static const OM_class_t shadow_part = OM_ask_class_of_name(ASSY_EXPLOSION_CLASS_NAME);
-    KX_CHECK_CLASS(explosion, shadow_part);
+    if (kx::checking()) KX_CHECK_CLASS(explosion, OM_ask_class_of_name(ASSY_EXPLOSION_CLASS_NAME));
 }
 
 void check_component(tag component) {
