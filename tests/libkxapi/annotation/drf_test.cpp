@@ -11,6 +11,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
 #include "host/control/control.h"
+#include "host/control/faultsim.h"
 #include "host/apps/drawing/labels.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
@@ -28,6 +29,21 @@ namespace ha = host::annotation;
 constexpr double kPi = std::numbers::pi;
 
 double apart(const double* a, const double* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+// A dimension on the two ends of an edge in the view, with a leader word, an
+// arrow on the second end and a line block between the ends.
+ha::AnnotationSpec bottom_dimension(tag edge, tag view) {
+    ha::AnnotationSpec spec;
+    spec.type = 26, spec.subtype = 4;
+    spec.views = {view};
+    spec.assocs = {{edge, view, 6, 0}, {edge, view, 6, 100}};
+    spec.leaders = {3};
+    ha::ArrowSpec arrow;
+    arrow.on = 2;
+    spec.arrows = {arrow};
+    spec.lines = {{.id = 2, .word = 5, .from = 1, .to = 2, .ends = {}, .segments = 1, .line_segments = 3}};
+    return spec;
+}
 
 // ---- conversion ----
 
@@ -457,20 +473,65 @@ TEST_F(DrfTest, ArrowResults) {
     KX_free(info);
 }
 
+// Every inquiry reads: the model, the undo marks and the host's blocks are
+// as they were once what it handed out is freed.
+TEST_F(DrfTest, InquiriesLeaveTheModelAsItWas) {
+    const tag bottom = edge_between({0, 0, 0}, {100, 0, 0});
+    ha::AnnotationSpec spec = bottom_dimension(bottom, front);
+    spec.arrows.push_back(spec.arrows.front());
+    ha::ArcSpec arc;
+    arc.id = 5, arc.segments = 2;
+    spec.arcs = {arc};
+    const tag t = ha::build(spec);
+    const std::string before = host::control::model_fingerprint();
+    int marks = -1;
+    ASSERT_EQ(KX_UNDO_ask_number_of_marks(1, &marks), 0);
+    const std::size_t blocks = host::control::live_blocks();
+
+    drf_assoc_info* assoc = nullptr;
+    EXPECT_EQ(KX_DRF__ask_assoc_info(t, &assoc), 2);
+    KX_free(assoc);
+    drf_dim_line_info* dim = nullptr;
+    const int subentities = KX_DRF__ask_dim_line_info(t, &dim);
+    EXPECT_EQ(subentities, 1);
+    if (dim) {
+        for (int i = 0; i < subentities; ++i) {
+            KX_free(dim->line_subentities[i].segments);
+            KX_free(dim->line_subentities[i].points);
+        }
+        KX_free(dim->line_subentities);
+        KX_free(dim->assoc_info);
+        KX_free(dim);
+    }
+    drf_arc_info* arcs = nullptr;
+    EXPECT_EQ(KX_DRF__ask_arc_info(t, &arcs), 1);
+    if (arcs) {
+        KX_free(arcs[0].segments);
+        KX_free(arcs[0].assoc_info);
+        KX_free(arcs);
+    }
+    drf_arrow_info* arrows = nullptr;
+    EXPECT_EQ(KX_DRF__ask_arrow_info(t, 2, &arrows), 0);
+    KX_free(arrows);
+    drf_arrow_selector selector{t, {0, 0, 0}, 2};
+    int type = 0, fill = 0;
+    double origin[2], direction = 0, angle = 0, height = 0, length = 0;
+    EXPECT_EQ(KX_DRF_ask_arrow_data(&selector, &type, &fill, origin, &direction, &angle, &height, &length), 0);
+    double point[3];
+    KX_DRF__ask_position_on_object(bottom, front, 70, 3, 1, 100, point);
+
+    EXPECT_EQ(host::control::model_fingerprint(), before);
+    int after = -1;
+    ASSERT_EQ(KX_UNDO_ask_number_of_marks(1, &after), 0);
+    EXPECT_EQ(after, marks);
+    EXPECT_EQ(host::control::live_blocks(), blocks);
+}
+
 // ---- saved and undone ----
 
 TEST_F(DrfTest, SavedPositionsComeBack) {
     const tag bottom = edge_between({0, 0, 0}, {100, 0, 0});
-    ha::AnnotationSpec spec;
-    spec.type = 26, spec.subtype = 4;
-    spec.views = {front};
-    spec.assocs = {{bottom, front, 6, 0}, {bottom, front, 6, 100}};
-    spec.leaders = {3};
-    ha::ArrowSpec arrow;
-    arrow.on = 2;
-    spec.arrows = {arrow};
-    spec.lines = {{.id = 2, .word = 5, .from = 1, .to = 2, .ends = {}, .segments = 1, .line_segments = 3}};
-    ha::build(spec);
+    ha::build(bottom_dimension(bottom, front));
     auto summary = [](tag t) {
         std::vector<double> out;
         drf_assoc_info* info = nullptr;

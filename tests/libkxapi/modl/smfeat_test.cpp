@@ -922,6 +922,16 @@ public:
         }
         return side;
     }
+    // The record is refused with the code, leaving the body, the objects
+    // and the undo marks as they were.
+    void expect_refused(smrelief_data& r, int code) {
+        const double before = volume(body_);
+        const std::size_t objects = host::objects::live_objects().size();
+        EXPECT_EQ(KX_MODL_create_smrelief(&r), code);
+        EXPECT_NEAR(volume(body_), before, 1e-9);
+        EXPECT_EQ(host::objects::live_objects().size(), objects);
+        EXPECT_EQ(host::undo::marks().size(), 0u);
+    }
     void flat(bool on) {
         ASSERT_EQ(KX_MODL_set_flange_proc_factor(f1_, on ? 0 : 1), 0);
         ASSERT_EQ(KX_MODL_set_flange_proc_factor(f2_, on ? 0 : 1), 0);
@@ -1049,12 +1059,7 @@ TEST_F(Reliefs, EachCheckAnswersItsCodeAndText) {
         SCOPED_TRACE(c.what);
         smrelief_data r = data();
         c.spoil(r);
-        const double before = volume(body_);
-        const std::size_t objects = host::objects::live_objects().size();
-        EXPECT_EQ(KX_MODL_create_smrelief(&r), c.code);
-        EXPECT_NEAR(volume(body_), before, 1e-9);
-        EXPECT_EQ(host::objects::live_objects().size(), objects);
-        EXPECT_EQ(host::undo::marks().size(), 0u);
+        expect_refused(r, c.code);
         // The text of the check.
         SMRELIEF_appl_data_t d{};
         d.base_face = r.base_face;
@@ -1108,12 +1113,7 @@ TEST_F(Reliefs, ChecksAnswerInTheirOrderOverLongTextsAndBadPointsIncluded) {
         SCOPED_TRACE(c.what);
         smrelief_data r = data();
         c.spoil(r);
-        const double before = volume(body_);
-        const std::size_t objects = host::objects::live_objects().size();
-        EXPECT_EQ(KX_MODL_create_smrelief(&r), c.code);
-        EXPECT_NEAR(volume(body_), before, 1e-9);
-        EXPECT_EQ(host::objects::live_objects().size(), objects);
-        EXPECT_EQ(host::undo::marks().size(), 0u);
+        expect_refused(r, c.code);
     }
 }
 

@@ -105,6 +105,7 @@
 #include "kx_draw_boundary.h"
 #include "host/apps/drawing/boundaries.h"
 #include "host/apps/drawing/broken_views.h"
+#include "host/apps/annotation/annotations.h"
 
 namespace {
 
@@ -528,6 +529,7 @@ void add_broken_view(std::vector<Kind>& k);
 void add_breakout(std::vector<Kind>& k);
 void add_flat_table(std::vector<Kind>& k);
 void add_section_line_display(std::vector<Kind>& k);
+void add_annotation(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1008,6 +1010,7 @@ std::vector<Kind> kinds() {
     add_breakout(k);
     add_flat_table(k);
     add_section_line_display(k);
+    add_annotation(k);
     return k;
 }
 
@@ -7617,5 +7620,71 @@ void add_section_line_display(std::vector<Kind>& k) {
                  nullptr,
                  {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_SECTION_VIEW"},
                  [](Model&) { return rt_section_line(); }});
+}
+}  // namespace
+
+// ---- an annotation on RT_MEMBER_VIEW: a dimension hung on the two ends of
+// a box edge 37 long, with a leader word, an arrow on its second end and a
+// line block between the ends; read back, its associations, their points
+// in the view and the arrow are as made.
+namespace {
+void add_annotation(std::vector<Kind>& k) {
+    k.push_back({"RT_ANNOTATION",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "ANNO_BOX", 9700, 0, 0, 9737, 23, 11));
+                     const double a[3] = {9700, 0, 0}, b[3] = {9737, 0, 0};
+                     const tag edge = Model::edge(box, a, b);
+                     EXPECT_NE(edge, NULL_TAG);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     host::annotation::AnnotationSpec spec;
+                     spec.type = 26, spec.subtype = 4;
+                     spec.part = m.part;
+                     spec.views = {view};
+                     spec.assocs = {{edge, view, 6, 0}, {edge, view, 6, 100}};
+                     spec.leaders = {3};
+                     host::annotation::ArrowSpec arrow;
+                     arrow.on = 2;
+                     arrow.length = 4.5;
+                     spec.arrows = {arrow};
+                     spec.lines = {{.id = 2, .word = 5, .from = 1, .to = 2, .ends = {}, .segments = 1,
+                                    .line_segments = 3}};
+                     return host::annotation::build(spec);
+                 },
+                 [](Out& o, tag t) {
+                     drf_assoc_info* info = nullptr;
+                     const int n = KX_DRF__ask_assoc_info(t, &info);
+                     o("associations", n);
+                     for (int i = 1; i <= n; ++i) {
+                         double p[3] = {};
+                         ANN_ASSOC_ask_point(t, i, p);
+                         const drf_assoc_info& a = info[i - 1];
+                         o.text("object", label(a.object))("type", a.assoc_type)("modifier", a.assoc_modifier)(
+                             "point", p, 3);
+                     }
+                     KX_free(info);
+                     drf_arrow_info* arrows = nullptr;
+                     o.code("arrow", KX_DRF__ask_arrow_info(t, 1, &arrows));
+                     if (arrows) {
+                         o("arrow type", arrows[0].arrow_type)("origin", arrows[0].origin, 3)("length",
+                                                                                                 arrows[0].length);
+                         KX_free(arrows);
+                     }
+                     drf_line_subentity* lines = nullptr;
+                     const int blocks = KX_DRF__ask_line_subentity(t, &lines);
+                     o("lines", blocks);
+                     for (int i = 0; lines && i < blocks; ++i) {
+                         o("id", lines[i].id)("segments", lines[i].num_segments)("position", lines[i].position);
+                         KX_free(lines[i].segments);
+                         KX_free(lines[i].points);
+                     }
+                     KX_free(lines);
+                 },
+                 nullptr,
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) {
+                     const std::vector<unsigned int> made = host::annotation::annotations_of(m.part);
+                     return made.empty() ? NULL_TAG : made.front();
+                 }});
 }
 }  // namespace
