@@ -13,6 +13,7 @@
 #include "host/control/control.h"
 #include "host/control/faultsim.h"
 #include "host/apps/drawing/labels.h"
+#include "host/apps/drawing/view_curves.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
@@ -135,6 +136,25 @@ TEST_F(DrfTest, PositionsOnTheViews) {
         EXPECT_NEAR(p[0], c.expected[0], 1e-9);
         EXPECT_NEAR(p[1], c.expected[1], 1e-9);
     }
+    // The points are where the views draw the edges: the ends of the
+    // front view's curve of the bottom edge, the centre of the top view's
+    // arc of the rim.
+    auto drawn = [](tag view, tag edge) {
+        for (const host::drawing::ViewCurve& c : host::drawing::view_curves(view))
+            if (c.source == edge && !c.source_is_face) return c;
+        ADD_FAILURE() << "the view draws no curve of the edge";
+        return host::drawing::ViewCurve{};
+    };
+    const host::drawing::ViewCurve line = drawn(front, bottom);
+    ASSERT_EQ(line.points.size(), 2u);
+    const double ends[2][3] = {{line.points[0][0], line.points[0][1], 0}, {line.points[1][0], line.points[1][1], 0}};
+    EXPECT_NEAR(std::min(apart(first.data(), ends[0]), apart(first.data(), ends[1])), 0, 1e-6);
+    EXPECT_NEAR(std::min(apart(second.data(), ends[0]), apart(second.data(), ends[1])), 0, 1e-6);
+    const host::drawing::ViewCurve ring = drawn(top, circle);
+    ASSERT_EQ(ring.form, 1);
+    const auto centre = at(circle, top, 2, 0);
+    EXPECT_NEAR(apart(centre.data(), ring.centre.data()), 0, 1e-6);
+    EXPECT_NEAR(ring.radius, 5, 1e-6);
     // A quarter of the rim's range is a quarter turn from its start, on
     // its circle.
     const auto start = at(circle, top, 3, 0), quarter = at(circle, top, 3, 25);
