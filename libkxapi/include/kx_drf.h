@@ -142,6 +142,48 @@ KXAPI tag KX_DRF__create_drf_point(const annotation_assoc* assoc);
 KXAPI int KX_DRF_ask_arrow_data(drf_arrow_selector* selector, int* arrow_type, int* fill, double origin[2],
                                 double* direction, double* included_angle, double* height, double* length);
 
+/* ---- Notes, labels, id symbols, feature control frames, text blocks ----
+ *
+ * Text lines are records of KX_DRF_LINE_SIZE bytes: at most 132 characters
+ * and a terminating zero (a line without one is cut at 132 characters).
+ * Origins and leader positions are three doubles. A label or a feature
+ * control frame converts its origin from the work coordinate system; a
+ * leader position lies on the drawing and is mapped into the object's view
+ * when that view lies on a drawing.
+ *
+ * Leader attachment (labels, frames): 1 and 3 to the record's object and
+ * view, 2 a free leader. Frame leader type: 1 none, 2 a leader, 3 a leader
+ * from frame corner 1 to 4. Id symbol leader mode: 1 none, 2 a leader
+ * (attachment 1 to the object, 2 free); id symbol types 1 to 10.
+ *
+ * The creators set no undo mark; an object made stays when a later step
+ * fails. The old entries answer codes as they are (not negated); uc5540
+ * and uc5543 answer nothing (a failure is written to the host log). */
+#define KX_DRF_LINE_SIZE 133
+typedef char drf_text_line[KX_DRF_LINE_SIZE];
+
+KXAPI int KX_DRF_create_note(int num_lines, const char* const* texts, const double origin[3], int value, tag* note);
+KXAPI int KX_DRF_create_label(int num_lines, const drf_text_line* lines, const double origin[3], int attachment,
+                              const annotation_assoc* object, const double leader_position[3], tag* label);
+KXAPI int KX_DRF_create_id_symbol(int type, const char* upper, const char* lower, const double origin[3],
+                                  int leader_mode, int attachment, const annotation_assoc* object,
+                                  const double leader_position[3], tag* symbol);
+KXAPI int KX_DRF_create_gdt_symbol(int num_lines, const drf_text_line* lines, const double origin[3],
+                                   int leader_type, int attachment, const annotation_assoc* object,
+                                   const double leader_position[3], int frame_corner, tag* symbol);
+/* Adds a block of text (kind 1 to 44; another kind answers 2) at the
+ * position to an annotation; no initialisation check. */
+KXAPI int KX_DRF_cre_text_block(const tag* annotation, const int* kind, const double position[2],
+                                const int* num_lines, const drf_text_line* lines);
+
+KXAPI void uc5540(int num_lines, const drf_text_line* lines, const double origin[3], tag* note);
+KXAPI int uc5541(int num_lines, const drf_text_line* lines, const double origin[3], int leader_flag, tag object,
+                 const double position[3], tag* label);
+KXAPI int uc5542(int type, const char* upper, const char* lower, const double origin[3], int leader_mode,
+                 int attachment, tag object, const double position[3], tag* symbol);
+KXAPI void uc5543(int num_lines, const drf_text_line* lines, const double origin[3], int leader_type,
+                  int attachment, tag object, const double position[3], int frame_corner, tag* symbol);
+
 #ifdef __cplusplus
 }
 #endif

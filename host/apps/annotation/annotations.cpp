@@ -568,6 +568,20 @@ tag_t build(const AnnotationSpec& spec) {
     return t;
 }
 
+void add_line(tag_t annotation, const LineSpec& spec) {
+    if (!row_of(annotation)) ERROR_raise("annotations", 0, HOST_ERR_DEAD_TAG, "%u is no annotation", annotation);
+    Annotation& a = table[annotation];
+    const int n = static_cast<int>(a.assocs.size());
+    if (spec.from < 0 || spec.from > n || spec.to < 0 || spec.to > n || !finite(spec.ends.data(), 6))
+        ERROR_raise("annotations", 0, HOST_ERR_BAD_ARGUMENT, "a line on no association");
+    Line l;
+    l.id = spec.id, l.word = spec.word, l.from = spec.from, l.to = spec.to, l.line_segments = spec.line_segments;
+    l.ends = spec.ends;
+    l.segs = numbered_segments(spec.segments);
+    a.lines.push_back(std::move(l));
+    evaluate(a);
+}
+
 std::vector<tag_t> annotations_of(tag_t part) {
     std::vector<tag_t> out;
     for (tag_t t : objects::objects_of_part(part))

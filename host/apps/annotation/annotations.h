@@ -42,7 +42,8 @@
  *
  * Common blocks: anncom_ (the point mode and three default values a
  * drafting point takes), drfptcom_ (the drafting point es2537_ makes) and
- * dtxcom_ (the annotation last written to the part).
+ * dtxcom_ (the annotation last written to the part, and the annotation
+ * whose text is being built).
  *
  * Everything is saved with the part (section "ANNO", associations by object
  * number) and rolled back by undo. A tag of no live object raises
@@ -137,6 +138,10 @@ typedef struct ANN_drfpt_common_s {
 
 typedef struct ANN_text_common_s {
     unsigned int annotation; /* the annotation last written to the part */
+    /* The annotation whose text is being built: its type and subtype (25
+     * and 4 while a tolerance symbol's frame text is packed) and the text
+     * setting that goes with it (host/apps/annotation/drafting_text.h). */
+    int type, subtype, setting;
 } ANN_text_common_t;
 
 extern ANN_common_t anncom_;
@@ -218,7 +223,8 @@ void ES_ask_centre_of_arc(unsigned int arc, double centre[3], double rows[9]);
 namespace host::annotation {
 using tag_t = unsigned int;
 
-// Fixture builder (no host call journalled): an annotation of the type and
+// The service's builder (no host call journalled; the creators of text
+// annotations and the tests build through it): an annotation of the type and
 // subtype in the part (0: the work part), shown in `views`, with its
 // associations (points evaluated at once), leaders, arrows and blocks.
 // Arrows and blocks name the association they sit on (from 1; 0: none). A
@@ -265,6 +271,9 @@ struct AnnotationSpec {
     std::array<double, 3> offset{0, 0, 0};
 };
 tag_t build(const AnnotationSpec& spec);
+// Adds a line block to an annotation of this service (no host call
+// journalled); its ends on associations follow their points.
+void add_line(tag_t annotation, const LineSpec& line);
 // The annotations of the part that this service keeps.
 std::vector<tag_t> annotations_of(tag_t part);
 // Evaluates the associations of every annotation shown in the view again.

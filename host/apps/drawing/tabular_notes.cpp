@@ -268,6 +268,12 @@ int font_count(unsigned int table) {
     return f ? static_cast<int>(f->names.size()) : 0;
 }
 
+unsigned int font_table_of(unsigned int part) {
+    for (unsigned int t : objects::objects_of_part(part))
+        if (tables.find(t) && objects::require(t).cls == kFontTableClass) return t;
+    return 0;
+}
+
 }  // namespace host::tabnot
 
 namespace htn = host::tabnot;
@@ -531,8 +537,7 @@ void TABNOT_xess_client_object_free(TABNOT_xess_client_object_p_t client) {
 unsigned int JQFONT_ask_fte_tag_of_part(unsigned int part) {
     auto call = HOST_ENTRY(part);
     call.live(part);
-    for (unsigned int t : hob::objects_of_part(part))
-        if (htn::tables.find(t) && hob::require(t).cls == htn::kFontTableClass) return t;
+    if (const unsigned int t = htn::font_table_of(part)) return t;
     const unsigned int t = hob::create({htn::kFontTableClass, 0, 0, part});
     htn::tables[t] = htn::FontTable{};
     return t;

@@ -134,6 +134,8 @@ namespace host::tabnot {
 // The four values of a cell's client object (fixture reading).
 void client_values(unsigned int note, int row, int column, int out[4]);
 int font_count(unsigned int table);
+// The part's font table, 0 while none was made (nothing is made here).
+unsigned int font_table_of(unsigned int part);
 }  // namespace host::tabnot
 #endif
 

@@ -1,6 +1,7 @@
 // Coordinate systems, matrices and the work coordinate system.
 #include "host/store/entities/wcs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -245,6 +246,33 @@ void ES_create_csys_0(const double origin[3], unsigned int matrix, unsigned int*
     call.need(csys);
     const auto& m = call.live_of_type(matrix, HOST_TYPE_MATRIX);
     *csys = hw::new_csys(m.part, origin, matrix);
+}
+
+void map12_(const double in[3], double out[3]) {
+    auto call = HOST_ENTRY(in, out);
+    call.need(in, "the point"), call.need(out, "the output");
+    const unsigned int csys = WCS_ask_tag();
+    double o[3] = {0, 0, 0}, m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (csys != 0) {
+        ES_ask_csys_origin(csys, o);
+        unsigned int matrix = 0;
+        ES_ask_matrix_tag_of_entity(csys, &matrix);
+        if (matrix != 0) ES_ask_elements_of_matrix(matrix, m);
+    }
+    // The origin in the system's own axes.
+    for (int i = 0; i < 3; ++i) out[i] = in[i] + m[3 * i] * o[0] + m[3 * i + 1] * o[1] + m[3 * i + 2] * o[2];
+}
+
+void WCS_ask_matrix(double rows[9]) {
+    auto call = HOST_ENTRY(rows);
+    call.need(rows, "the rows output");
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(identity, identity + 9, rows);
+    const unsigned int csys = WCS_ask_tag();
+    if (csys == 0) return;
+    unsigned int matrix = 0;
+    ES_ask_matrix_tag_of_entity(csys, &matrix);
+    if (matrix != 0) ES_ask_elements_of_matrix(matrix, rows);
 }
 
 }  // extern "C"

@@ -50,6 +50,14 @@ void ES_create_matrix_in_part(unsigned int part, const double* values, int count
 /* New coordinate system in the matrix's part. */
 void ES_create_csys_0(const double origin[3], unsigned int matrix, unsigned int* csys);
 
+/* A point of the work coordinate system shifted by the system's origin
+ * expressed in its own axes: multiplied by the matrix of WCS_ask_matrix
+ * (as a row), it gives the absolute point. Without a work coordinate
+ * system the point is unchanged. */
+void map12_(const double in[3], double out[3]);
+/* The rows of the work coordinate system's matrix (identity without one). */
+void WCS_ask_matrix(double rows[9]);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }

@@ -106,6 +106,7 @@
 #include "host/apps/drawing/boundaries.h"
 #include "host/apps/drawing/broken_views.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/text_annotations.h"
 
 namespace {
 
@@ -530,6 +531,7 @@ void add_breakout(std::vector<Kind>& k);
 void add_flat_table(std::vector<Kind>& k);
 void add_section_line_display(std::vector<Kind>& k);
 void add_annotation(std::vector<Kind>& k);
+void add_text_annotations(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1011,6 +1013,7 @@ std::vector<Kind> kinds() {
     add_flat_table(k);
     add_section_line_display(k);
     add_annotation(k);
+    add_text_annotations(k);
     return k;
 }
 
@@ -7686,5 +7689,103 @@ void add_annotation(std::vector<Kind>& k) {
                      const std::vector<unsigned int> made = host::annotation::annotations_of(m.part);
                      return made.empty() ? NULL_TAG : made.front();
                  }});
+}
+}  // namespace
+
+// ---- text annotations on RT_MEMBER_VIEW: a note, a label with a leader to
+// a box edge's first end and a text block, an id symbol and a feature
+// control frame with a leader from its corner 3; read back, their lines,
+// lettering, measured boxes, outline, compartments and leaders are as made.
+namespace {
+void text_answers(Out& o, tag t) {
+    const host::annotation::TextAnnotationView v = host::annotation::text_annotation(t);
+    o("found", v.found)("subtype", v.subtype)("value", v.value);
+    for (const std::string& l : v.lines) o.text("line", l);
+    o("font", v.lettering.font)("size", v.lettering.size)("width", v.box.width)("height", v.box.height);
+    o("origin", v.origin.data(), 3)("symbol", v.symbol_type)("outline", v.outline, 2);
+    o("leader kind", v.leader_kind)("attachment", v.attachment)("corner", v.frame_corner);
+    for (const auto& row : v.compartments)
+        for (double w : row) o("compartment", w);
+    for (const auto& b : v.blocks) {
+        o("block", b.kind)("at", b.format.position, 2);
+        for (const std::string& l : b.lines) o.text("block line", l);
+    }
+    drf_line_subentity* lines = nullptr;
+    const int n = KX_DRF__ask_line_subentity(t, &lines);
+    o("leader lines", n);
+    for (int i = 0; lines && i < n; ++i) {
+        if (lines[i].points) o("ends", lines[i].points[0], 6);
+        KX_free(lines[i].segments);
+        KX_free(lines[i].points);
+    }
+    KX_free(lines);
+}
+
+// The text annotation of the subtype (a note by its kept value 9).
+tag text_annotation_of(Model& m, int subtype) {
+    for (tag t : host::objects::objects_of_part(m.part)) {
+        const host::annotation::TextAnnotationView v = host::annotation::text_annotation(t);
+        if (v.found && v.subtype == subtype && (subtype != 1 || v.value == 9)) return t;
+    }
+    return NULL_TAG;
+}
+
+void rt_line(drf_text_line& l, const char* text) {
+    std::memset(l, 0, KX_DRF_LINE_SIZE);
+    std::strncpy(l, text, KX_DRF_LINE_SIZE - 1);
+}
+
+void add_text_annotations(std::vector<Kind>& k) {
+    static const double origin[3] = {9760, 40, 0}, leader[3] = {9750, 30, 0};
+    auto edge_assoc = [](Model& m, const char* name, double x) {
+        const tag box = Model::body_of(ruled_box(m, name, x, 0, 0, x + 31, 17, 9));
+        const double a[3] = {x, 0, 0}, b[3] = {x + 31, 0, 0};
+        annotation_assoc r;
+        KX_DRF_init_object_structure(&r);
+        r.object = Model::edge(box, a, b);
+        EXPECT_NE(r.object, NULL_TAG);
+        EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &r.object_view), 0);
+        return r;
+    };
+    k.push_back({"RT_TEXT_NOTE",
+                 [](Model&) {
+                     const char* texts[] = {"HOLE", "DIA 20"};
+                     tag note = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(2, texts, origin, 9, &note), 0);
+                     return note;
+                 },
+                 text_answers, nullptr, {"RT_DRAWING"}, [](Model& m) { return text_annotation_of(m, 1); }});
+    k.push_back({"RT_TEXT_LABEL",
+                 [edge_assoc](Model& m) {
+                     const annotation_assoc r = edge_assoc(m, "LABEL_BOX", 9800);
+                     drf_text_line lines[2];
+                     rt_line(lines[0], "EDGE"), rt_line(lines[1], "END");
+                     tag label = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_label(2, lines, origin, 1, &r, leader, &label), 0);
+                     int kind = 12, n = 1;
+                     const double at[2] = {9770, 45};
+                     EXPECT_EQ(KX_DRF_cre_text_block(&label, &kind, at, &n, lines), 0);
+                     return label;
+                 },
+                 text_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return text_annotation_of(m, 2); }});
+    k.push_back({"RT_TEXT_ID_SYMBOL",
+                 [](Model&) {
+                     tag symbol = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_id_symbol(6, "7", "B", origin, 2, 2, nullptr, leader, &symbol), 0);
+                     return symbol;
+                 },
+                 text_answers, nullptr, {"RT_DRAWING"}, [](Model& m) { return text_annotation_of(m, 3); }});
+    k.push_back({"RT_TEXT_FRAME",
+                 [edge_assoc](Model& m) {
+                     const annotation_assoc r = edge_assoc(m, "FRAME_BOX", 9850);
+                     drf_text_line lines[1];
+                     rt_line(lines[0], "<&70><+>POS<+>0.25<+>A<+><&90>");
+                     tag frame = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_gdt_symbol(1, lines, origin, 3, 1, &r, leader, 3, &frame), 0);
+                     return frame;
+                 },
+                 text_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return text_annotation_of(m, 4); }});
 }
 }  // namespace

@@ -37,6 +37,7 @@
 #include "host/apps/assembly/arrays.h"
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
+#include "host/apps/annotation/text_layout.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
@@ -180,6 +181,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_DIE_ACHK_NAME(name, code, text) name,
                                   HOST_DIE_ACHK_CODES(HOST_DIE_ACHK_NAME)
 #undef HOST_DIE_ACHK_NAME
+#define HOST_TEXT_LAYOUT_NAME(name, code, text) name,
+                                  HOST_TEXT_LAYOUT_CODES(HOST_TEXT_LAYOUT_NAME)
+#undef HOST_TEXT_LAYOUT_NAME
 };
 
 class HostMessages : public HostTest {
