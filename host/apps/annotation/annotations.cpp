@@ -28,7 +28,7 @@
 
 ANN_common_t anncom_ = {0, {0, 0, 0}};
 ANN_drfpt_common_t drfptcom_ = {};
-ANN_text_common_t dtxcom_ = {0};
+ANN_text_common_t dtxcom_ = {};
 
 namespace host::annotation {
 namespace {
@@ -82,7 +82,7 @@ const bool kinds_known = (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HO
 void reset_commons() {
     anncom_ = ANN_common_t{0, {0, 0, 0}};
     drfptcom_ = ANN_drfpt_common_t{};
-    dtxcom_ = ANN_text_common_t{0};
+    dtxcom_ = ANN_text_common_t{};
 }
 const bool commons_reset = (host::register_service_reset("annotation commons", reset_commons), true);
 
@@ -103,16 +103,6 @@ const Annotation& need(const Call& call, tag_t t) {
     if (!is_annotation_type(o.type)) call.fail(HOST_ERR_WRONG_CLASS, "%u is of type %d, no annotation", t, o.type);
     const Annotation* a = table.find(t);
     return a ? *a : none;
-}
-
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-void need_finite(const Call& call, const double* v, int n, const char* what) {
-    if (!finite(v, n)) call.fail(ANN_ERR_BAD_POSITION, "%s is not finite", what);
 }
 
 // ---- geometry ----
@@ -504,6 +494,17 @@ const bool section_registered = (pf::register_section({{'A', 'N', 'N', 'O'}, wri
 const bool hook_added = (host::drawing::add_view_computed_hook(reevaluate_view), true);
 
 }  // namespace
+
+bool finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+void need_finite(const Call& call, const double* v, int n, const char* what) {
+    call.need(v, what);
+    if (!finite(v, n)) call.fail(ANN_ERR_BAD_POSITION, "%s is not finite", what);
+}
 
 tag_t build(const AnnotationSpec& spec) {
     auto finite3 = [](const std::array<double, 3>& v) { return finite(v.data(), 3); };

@@ -220,6 +220,10 @@ void ES_ask_centre_of_arc(unsigned int arc, double centre[3], double rows[9]);
 #include <array>
 #include <vector>
 
+namespace host {
+class Call;
+}
+
 namespace host::annotation {
 using tag_t = unsigned int;
 
@@ -271,6 +275,10 @@ struct AnnotationSpec {
     std::array<double, 3> offset{0, 0, 0};
 };
 tag_t build(const AnnotationSpec& spec);
+// Whether the n values are finite; need_finite raises ANN_ERR_BAD_POSITION
+// (HOST_ERR_NULL_ARGUMENT for null) in the call's name when they are not.
+bool finite(const double* v, int n);
+void need_finite(const host::Call& call, const double* v, int n, const char* what);
 // Adds a line block to an annotation of this service (no host call
 // journalled); its ends on associations follow their points.
 void add_line(tag_t annotation, const LineSpec& line);

@@ -90,17 +90,6 @@ std::vector<std::string> texts_of(const Call& call, int n, const TEXT_p_t* texts
     return out;
 }
 
-bool finite(const double* v, int n) {
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    return true;
-}
-
-void need_finite(const Call& call, const double* v, int n, const char* what) {
-    call.need(v, what);
-    if (!finite(v, n)) call.fail(ANN_ERR_BAD_POSITION, "%s is not finite", what);
-}
-
 tag_t current_sheet() {
     int drawing = 0;
     dsp800_(&drawing);
