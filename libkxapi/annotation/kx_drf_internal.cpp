@@ -234,17 +234,24 @@ void create_drf_init(int entity_type, int form, double* matrix) {
         double scratch[9];
         ANN_MATRIX_ask_matrix(0, matrix ? matrix : scratch);
         if (entity_type != 25 || form != 6) return;
-        int found = 0;
+        int located = 0;
         char path[1024];
-        k25h10a_(&found, path);
-        if (!found) fail(KX_DRF_ERR_CROSSHATCH_DEFINITION_FILE_NOT, "The cross hatching file is not found.");
+        k25h10a_(&located, path);
+        if (located == 2)
+            fail(KX_DRF_ERR_FORMAT_CROSSHATCH_DEFINITION_FILE, "The format of the crosshatch definition file is invalid.");
+        if (located != 0) fail(KX_DRF_ERR_CROSSHATCH_DEFINITION_FILE_NOT, "The cross hatching file is not found.");
         int mode = 1, unit = 0;
         fm1010_(path, &mode, &unit);
         if (unit < 0) fail(KX_DRF_ERR_CROSSHATCH_DEFINITION_FILE_NOT, "The crosshatch definition file is not found.");
-        int read = 0;
-        if (xhatch_.pattern > 0) k25h7p_(&unit, &read);
-        else k25h7b_(&unit, &read);
-        int close_mode = 0, closed = 0;
+        int read = 0, close_mode = 0, closed = 0;
+        try {
+            if (xhatch_.pattern > 0) k25h7p_(&unit, &read);
+            else k25h7b_(&unit, &read);
+        } catch (...) {
+            // A host error in the read leaves no unit open; it stays the error.
+            kx::release([&] { fm1400_(&unit, &close_mode, &closed); }, true);
+            throw;
+        }
         fm1400_(&unit, &close_mode, &closed);
         if (read != 0) fail(KX_DRF_ERR_UNABLE_CLOSE_CROSSHATCH_DEFINITION, "Unable to close the crosshatch definition file.");
     }

@@ -184,6 +184,166 @@ KXAPI int uc5542(int type, const char* upper, const char* lower, const double or
 KXAPI void uc5543(int num_lines, const drf_text_line* lines, const double origin[3], int leader_type,
                   int attachment, tag object, const double position[3], int frame_corner, tag* symbol);
 
+/* ---- Drafting preferences ----
+ *
+ * The whole record: 100 integer slots, 70 real slots (angles in degrees)
+ * and the radius and diameter symbol texts (buffers of the caller; 28 bytes
+ * hold any text the functions write). The set functions skip an integer
+ * slot they cannot take and a real that is not finite (the setting keeps its
+ * value). These six make no initialisation check; the old entries answer
+ * the codes as they are (not negated).
+ *
+ * The topic records are asked and set whole; a set checks the whole record
+ * first and refuses it with the code of the first field that breaks its
+ * rule, changing nothing. A real under a rule that is not finite breaks
+ * that rule; a real passed through unchecked (an angle, a tolerance value)
+ * that is not finite is refused with 1105004 once every rule has held. A
+ * null record, and a null output of the small operations below, gives
+ * 1105004. Symbol texts and names are fixed fields with a terminator: at
+ * most 27 characters are written into a symbol text. */
+#define KX_DRF_INT_PREFERENCES  100
+#define KX_DRF_REAL_PREFERENCES 70
+#define KX_DRF_SYMBOL_TEXT_SIZE 28
+
+KXAPI int KX_DRF_ask_preferences(int int_prefs[KX_DRF_INT_PREFERENCES], double real_prefs[KX_DRF_REAL_PREFERENCES],
+                                 char* radius_symbol, char* diameter_symbol);
+KXAPI int KX_DRF_set_preferences(const int int_prefs[KX_DRF_INT_PREFERENCES],
+                                 const double real_prefs[KX_DRF_REAL_PREFERENCES], const char* radius_symbol,
+                                 const char* diameter_symbol);
+KXAPI int KX_DRF_ask_object_preferences(tag object, int int_prefs[KX_DRF_INT_PREFERENCES],
+                                        double real_prefs[KX_DRF_REAL_PREFERENCES], char* radius_symbol,
+                                        char* diameter_symbol);
+KXAPI int KX_DRF_set_object_preferences(tag object, const int int_prefs[KX_DRF_INT_PREFERENCES],
+                                        const double real_prefs[KX_DRF_REAL_PREFERENCES], const char* radius_symbol,
+                                        const char* diameter_symbol);
+KXAPI int uc5520(int int_prefs[KX_DRF_INT_PREFERENCES], double real_prefs[KX_DRF_REAL_PREFERENCES],
+                 char* radius_symbol, char* diameter_symbol);
+KXAPI int uc5521(const int int_prefs[KX_DRF_INT_PREFERENCES], const double real_prefs[KX_DRF_REAL_PREFERENCES],
+                 const char* radius_symbol, const char* diameter_symbol);
+
+/* Colour, font, width of a line (font 1 to 7) or of a text (a character
+ * font of the work part's font table). */
+typedef struct KX_DRF_cfw_s {
+    int color;
+    int font;
+    int width;
+} drf_cfw;
+
+typedef struct KX_DRF_dimension_preferences_s {
+    int tolerance_type;             /* 1 to 13 */
+    double tolerance_values[6];
+    int decimal_places[6];          /* 0 to 9 */
+    int fraction_denominators[2];   /* 1, 2, 4, 8, 16, 32 or 64 */
+    int text_arrow_placement;       /* 1 to 3 */
+    int extension_line_display;     /* 1 to 4 */
+    int arrow_display;              /* 1 to 4 */
+    logical zero_tolerance_shown;
+    int dimension_orientation;      /* 1 to 5 */
+    double chamfer_angle;
+} dimension_preferences;
+
+typedef struct KX_DRF_line_arrow_preferences_s {
+    int first_arrow_type;           /* -1 to 6 */
+    int second_arrow_type;
+    int leader_location;            /* 1 to 3 */
+    double arrowhead_length;        /* above 0 */
+    double arrowhead_angle;
+    double dot_diameter;            /* above 0 */
+    double stub_length;             /* 0 or more, and so on */
+    double text_to_line_distance;
+    double line_past_arrow_distance;
+    double oblique_angle;
+    double first_position_to_line_distance;
+    double second_position_to_line_distance;
+    drf_cfw lines[6];
+} line_arrow_preferences;
+
+typedef struct KX_DRF_lettering_s {
+    double size;                    /* each above 0 */
+    double character_space_factor;
+    double aspect_ratio;
+    double line_space_factor;
+    drf_cfw text;
+} drf_lettering;
+
+typedef struct KX_DRF_lettering_preferences_s {
+    int text_alignment;             /* 1 to 9 */
+    int horizontal_justification;   /* 1 to 3 */
+    double frame_height_factor;     /* above 0 */
+    double text_angle;
+    drf_lettering dimension_text, appended_text, tolerance_text, general_text;
+} lettering_preferences;
+
+typedef struct KX_DRF_symbol_preferences_s {
+    double id_symbol_size;          /* above 0 */
+    drf_cfw lines[6];               /* the third line's font is free */
+} symbol_preferences;
+
+typedef struct KX_DRF_units_format_preferences_s {
+    int linear_units;               /* 1 to 5 */
+    int linear_fraction_type;       /* 1 to 4 */
+    int decimal_point;              /* 1 to 2 */
+    logical leading_zeros_shown;
+    int tolerance_placement;        /* 1 to 3 */
+    int angular_nominal_format;     /* 1 to 4 */
+    int angular_tolerance_format;   /* 1 to 4 */
+    int angular_suppress_zeros;     /* 1 to 4 */
+    int dual_format;                /* 1 to 5 */
+    int dual_units;                 /* 1 to 5 */
+    int dual_fraction_type;         /* 1 to 4 */
+    logical dual_leading_zeros_shown;
+} units_format_preferences;
+
+typedef struct KX_DRF_diameter_radius_preferences_s {
+    int diameter_symbol_kind;       /* 1 to 4 */
+    char diameter_symbol[KX_DRF_SYMBOL_TEXT_SIZE];
+    int radius_symbol_kind;         /* 1 to 5 */
+    char radius_symbol[KX_DRF_SYMBOL_TEXT_SIZE];
+    int placement;                  /* 1 to 5 */
+    int text_above_leader;          /* 0 to 8 */
+    double symbol_to_text_distance; /* 0 or more */
+    double folded_radius_angle;
+} diameter_radius_preferences;
+
+typedef struct KX_DRF_hatch_fill_preferences_s {
+    double hatch_distance;          /* above 0 */
+    double hatch_angle;
+    double hatch_tolerance;         /* above 0 */
+    char file_name[129];
+    char material[31];
+    int fill_material;              /* 1 to 10 */
+    double fill_scale;              /* above 0 */
+    double fill_angle;
+    int color;                      /* 1 to 216 */
+    int width;                      /* 1 to 3 */
+} hatch_fill_preferences;
+
+KXAPI int KX_DRF_ask_dimension_preferences(dimension_preferences* prefs);
+KXAPI int KX_DRF_set_dimension_preferences(const dimension_preferences* prefs);
+KXAPI int KX_DRF_ask_line_arrow_preferences(line_arrow_preferences* prefs);
+KXAPI int KX_DRF_set_line_arrow_preferences(const line_arrow_preferences* prefs);
+KXAPI int KX_DRF_ask_lettering_preferences(lettering_preferences* prefs);
+KXAPI int KX_DRF_set_lettering_preferences(const lettering_preferences* prefs);
+KXAPI int KX_DRF_ask_symbol_preferences(symbol_preferences* prefs);
+KXAPI int KX_DRF_set_symbol_preferences(const symbol_preferences* prefs);
+KXAPI int KX_DRF_ask_units_format_preferences(units_format_preferences* prefs);
+KXAPI int KX_DRF_set_units_format_preferences(const units_format_preferences* prefs);
+KXAPI int KX_DRF_ask_diameter_radius_preferences(diameter_radius_preferences* prefs);
+KXAPI int KX_DRF_set_diameter_radius_preferences(const diameter_radius_preferences* prefs);
+KXAPI int KX_DRF_ask_hatch_fill_preferences(hatch_fill_preferences* prefs);
+KXAPI int KX_DRF_set_hatch_fill_preferences(const hatch_fill_preferences* prefs);
+
+KXAPI int KX_DRF_ask_text_above_leader(int* placement);
+KXAPI int KX_DRF_set_text_above_leader(int placement);
+KXAPI int KX_DRF_ask_obj_text_above_ldr(tag object, int* placement);
+KXAPI int KX_DRF_ask_suppress_pre_zeros(logical* suppress);
+KXAPI int KX_DRF_set_suppress_pre_zeros(logical suppress);
+KXAPI int KX_DRF_ask_obj_suppress_pre_zeros(tag object, logical* suppress);
+KXAPI int KX_DRF_ask_ang_obj_suppress_zeros(tag object, int* option);
+KXAPI int KX_DRF_ask_ang_obj_units_format(tag object, int* units_format, int* tolerance_units);
+KXAPI int KX_DRF_ask_vertical_note(tag note, logical* vertical);
+KXAPI int KX_DRF_set_vertical_note(tag note, logical vertical);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -566,6 +567,7 @@ tag_t build(const AnnotationSpec& spec) {
     evaluate(a);
     table[t] = std::move(a);
     dtxcom_.annotation = t;
+    keep_settings(t);
     return t;
 }
 
@@ -581,6 +583,31 @@ void add_line(tag_t annotation, const LineSpec& spec) {
     l.segs = numbered_segments(spec.segments);
     a.lines.push_back(std::move(l));
     evaluate(a);
+}
+
+bool assoc_point(tag_t annotation, int index, std::array<double, 3>& point) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || index > static_cast<int>(a->assocs.size())) return false;
+    point = a->assocs[static_cast<std::size_t>(index - 1)].point;
+    return true;
+}
+
+bool set_line_start(tag_t annotation, int index, const std::array<double, 3>& point) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || index > static_cast<int>(a->lines.size()) || !finite(point.data(), 3)) return false;
+    Line& l = table[annotation].lines[static_cast<std::size_t>(index - 1)];
+    std::copy(point.begin(), point.end(), l.ends.begin());
+    return true;
+}
+
+bool set_arrow_size(tag_t annotation, int index, double length, double angle, double height) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || index > static_cast<int>(a->arrows.size()) || !std::isfinite(length) ||
+        !std::isfinite(angle) || !std::isfinite(height))
+        return false;
+    Arrow& w = table[annotation].arrows[static_cast<std::size_t>(index - 1)];
+    w.length = length, w.angle = angle, w.height = height;
+    return true;
 }
 
 std::vector<tag_t> annotations_of(tag_t part) {

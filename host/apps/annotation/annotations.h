@@ -230,7 +230,9 @@ using tag_t = unsigned int;
 // The service's builder (no host call journalled; the creators of text
 // annotations and the tests build through it): an annotation of the type and
 // subtype in the part (0: the work part), shown in `views`, with its
-// associations (points evaluated at once), leaders, arrows and blocks.
+// associations (points evaluated at once), leaders, arrows and blocks. It
+// keeps a copy of the current drafting preferences (but for a drafting
+// point: drafting_preferences.h).
 // Arrows and blocks name the association they sit on (from 1; 0: none). A
 // drafting point (subtype 37) takes `point_kind`, `end_flag` and `offset`;
 // its origin is its first association's point in model space.
@@ -284,6 +286,14 @@ void need_finite(const host::Call& call, const double* v, int n, const char* wha
 void add_line(tag_t annotation, const LineSpec& line);
 // The annotations of the part that this service keeps.
 std::vector<tag_t> annotations_of(tag_t part);
+// For laying an annotation of this service out again (no host call
+// journalled; false, and nothing changed, when it has no such association,
+// line block or arrow): the evaluated point of association `index` (from 1);
+// moves the first end of line block `index` (from 1); sets arrow `index`'s
+// length, included angle and height.
+bool assoc_point(tag_t annotation, int index, std::array<double, 3>& point);
+bool set_line_start(tag_t annotation, int index, const std::array<double, 3>& point);
+bool set_arrow_size(tag_t annotation, int index, double length, double angle, double height);
 // Evaluates the associations of every annotation shown in the view again.
 void reevaluate_view(tag_t view);
 }  // namespace host::annotation

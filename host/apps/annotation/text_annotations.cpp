@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/drafting_text.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/labels.h"
@@ -60,18 +61,42 @@ Lettering lettering_of(const ANN_template_t& t) {
     return l;
 }
 
+// The template the current drafting preferences give.
 ANN_template_t current_template() {
-    const Lettering l = default_lettering();
+    const TextLook l = text_look(0);
     ANN_template_t t{};
     t.font = l.font;
-    t.line_width = 1;
-    t.justification = 1;
-    t.note_color = 7, t.label_color = 7;
+    t.line_width = l.width;
+    t.justification = l.justification;
+    t.note_color = l.color, t.label_color = l.color;
+    t.text_angle = l.text_angle;
     t.char_size = l.size;
     t.aspect = l.aspect;
     t.char_gap = l.char_spacing;
     t.line_spacing = l.line_spacing;
     return t;
+}
+
+// The lettering an annotation's drafting preferences give.
+Lettering lettering_of(const TextLook& look) {
+    Lettering l;
+    l.font = look.font;
+    l.size = look.size;
+    l.aspect = look.aspect;
+    l.char_spacing = look.char_spacing;
+    l.line_spacing = look.line_spacing;
+    return l;
+}
+
+// An arrow of the size the preferences give (0: the current ones): its
+// height spans the included angle over its length.
+ArrowSpec sized_arrow(tag_t annotation) {
+    const ArrowLook look = arrow_look(annotation);
+    ArrowSpec arrow;
+    arrow.length = look.length;
+    arrow.angle = look.angle;
+    arrow.height = 2 * look.length * std::tan(look.angle / 2);
+    return arrow;
 }
 
 std::string utf8(const Call& call, TEXT_p_t text) {
@@ -154,7 +179,7 @@ tag_t make_with_leader(int subtype, const P3& origin, const AssocSpec& assoc, in
     if (assoc.view != 0) spec.views = {assoc.view};
     spec.assocs = {assoc};
     spec.leaders = {leader_word};
-    ArrowSpec arrow;
+    ArrowSpec arrow = sized_arrow(0);
     arrow.on = 1;
     spec.arrows = {arrow};
     // The point first: the leader's start depends on where it is.
@@ -383,6 +408,7 @@ TextAnnotationView text_annotation(tag_t t) {
         // A note made before lettering was kept: its lines only.
         v.found = true;
         v.subtype = HOST_SUBTYPE_DRAFT_NOTE;
+        v.vertical = is_vertical_note(t);
         const std::string text = host::drawing::note_text(t);
         std::size_t from = 0;
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
@@ -401,6 +427,10 @@ TextAnnotationView text_annotation(tag_t t) {
     v.symbol_type = x->symbol_type;
     v.leader_kind = x->leader_kind, v.attachment = x->attachment, v.frame_corner = x->frame_corner;
     v.box = measure(o->part, x->lines, x->lettering);
+    if (o->subtype == HOST_SUBTYPE_DRAFT_NOTE && is_vertical_note(t)) {
+        v.vertical = true;
+        std::swap(v.box.width, v.box.height);
+    }
     if (o->subtype == ANN_SUBTYPE_ID_SYMBOL) {
         const SymbolSize s = symbol_size(o->part, *x);
         v.outline[0] = s.outline[0], v.outline[1] = s.outline[1];
@@ -412,6 +442,42 @@ TextAnnotationView text_annotation(tag_t t) {
     }
     for (const Block& b : x->blocks) v.blocks.push_back({b.kind, b.lines, b.lengths, b.format});
     return v;
+}
+
+void lay_out_again(tag_t t) {
+    const objects::Object* o = objects::find(t);
+    if (!o || !objects::is_alive(t) || o->type != HOST_TYPE_NOTE || !table.find(t)) return;
+    const tag_t part = o->part;
+    const int subtype = o->subtype;
+    Texts x = *table.find(t);
+    x.lettering = lettering_of(text_look(t));
+    P3 p{};
+    if ((subtype == ANN_SUBTYPE_LABEL || subtype == ANN_SUBTYPE_ID_SYMBOL || subtype == ANN_SUBTYPE_GDT) &&
+        assoc_point(t, 1, p)) {
+        // The leader starts where the new box puts it.
+        P3 start = p;
+        if (subtype == ANN_SUBTYPE_LABEL) {
+            const TextBox box = measure(part, x.lines, x.lettering);
+            start = nearer_side(box_at(x.origin, box.width, box.height), p);
+        } else if (subtype == ANN_SUBTYPE_ID_SYMBOL) {
+            const SymbolSize size = symbol_size(part, x);
+            start = nearer_side(box_at(x.origin, size.outline[0], size.outline[1]), p);
+        } else {
+            const FrameLayout f = frame_layout(part, x);
+            const Box b = box_at(x.origin, f.width, f.height);
+            if (x.frame_corner == 0) start = nearer_side(b, p);
+            else {
+                const auto c = corners_of(b)[static_cast<std::size_t>(x.frame_corner - 1)];
+                start = P3{c[0], c[1], 0};
+            }
+        }
+        set_line_start(t, 1, start);
+        const ArrowSpec arrow = sized_arrow(t);
+        set_arrow_size(t, 1, arrow.length, arrow.angle, arrow.height);
+    } else if (subtype == HOST_SUBTYPE_DRAFT_NOTE) {
+        measure(part, x.lines, x.lettering);  // a lettering the part cannot letter raises here
+    }
+    table[t] = std::move(x);
 }
 
 }  // namespace host::annotation
@@ -436,6 +502,7 @@ int DRF_create_note(int n, const TEXT_p_t* texts, const double origin[3], int va
     for (std::size_t i = 1; i < lines.size(); ++i) joined += "\n" + lines[i];
     *note = han::whole([&] {
         const unsigned int t = host::drawing::make_note(han::current_sheet(), joined, origin[0], origin[1]);
+        han::keep_settings(t);
         han::Texts x;
         x.lines = lines;
         x.lettering = han::lettering_of(han::current_template());

@@ -8,8 +8,15 @@
  * annotations of the annotation service (annotations.h) with their
  * lettering, lines and text box kept here. Boxes are measured in the
  * machine's fonts (text_layout.h) at the lettering of the current
- * annotation template (ANN_TMP_ask_current_temp_data); a box's lower left
- * corner is the annotation's origin.
+ * annotation template (ANN_TMP_ask_current_temp_data: what the current
+ * drafting preferences give, drafting_preferences.h); a box's lower left
+ * corner is the annotation's origin. Each keeps a copy of the drafting
+ * preferences it was made with; when they are set (ANN_set_object_
+ * preferences, the vertical flag of a note) it is laid out again at the
+ * lettering they give: its box, its leader's start and its arrow follow. A
+ * frame is made at its creation data's template and laid out again at its
+ * preferences' lettering. A vertical note's box is its horizontal box turned
+ * a quarter turn (width and height swapped).
  *
  * A leader is a line block of the annotation from the text (its first end,
  * free) to association 1 (its second end), with an arrow on association 1:
@@ -20,6 +27,8 @@
  *   - frame with leader kind 4: it starts at the frame corner (1 upper
  *     left, 2 upper right, 3 lower right, 4 lower left);
  *   - id symbol: it starts at the outline's side nearer the point.
+ * The leader's arrow is as long as the drafting preferences' arrowhead
+ * length, with their arrowhead angle.
  * An attached leader's association: a drafting point whatever it is; an arc
  * or a circular edge at the point where its parameter range starts (host
  * type 10, modifier 0); an annotation (a frame on an annotation) at the
@@ -192,7 +201,8 @@ struct TextAnnotationView {
     std::vector<std::string> lines;  // an id symbol: upper, lower
     Lettering lettering;
     std::array<double, 3> origin{0, 0, 0};
-    TextBox box;                                     // the texts' box
+    TextBox box;                                     // the texts' box (turned for a vertical note)
+    bool vertical = false;                           // a note set vertical
     int value = 0;                                   // a note's kept value
     int symbol_type = 0;                             // an id symbol's
     double outline[2] = {0, 0};                      // an id symbol's outline: width, height
@@ -202,6 +212,9 @@ struct TextAnnotationView {
     std::vector<TextBlockView> blocks;
 };
 TextAnnotationView text_annotation(tag_t t);
+// Lays a text annotation out again at the lettering its drafting
+// preferences give (nothing for another object); no host call journalled.
+void lay_out_again(tag_t annotation);
 // The compartment texts of one frame line.
 std::vector<std::string> frame_compartments(const std::string& line);
 }  // namespace host::annotation

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,53 +47,148 @@ bool real(const std::string& text, double& out) {
     out = std::strtod(text.c_str(), &end);
     return end && *end == 0 && !text.empty() && std::isfinite(out);
 }
+// An angle and a spacing of one line family.
+bool family(const std::string& angle_text, const std::string& spacing_text, double& angle, double& spacing) {
+    return real(angle_text, angle) && std::abs(angle) <= 360 && real(spacing_text, spacing) && spacing > 0;
+}
 
-// The patterns of the unit's lines; false for a file of another form.
-bool read_patterns(int unit, std::vector<HatchPattern>& out) {
-    std::set<long> numbers;
-    std::set<std::string> names;
-    for (;;) {
-        char* line = nullptr;
-        const int st = CFI_read_line(unit, &line);
-        if (st != 0) return st == CFI_ERR_END_OF_FILE;
-        const std::string text = line;
-        SM_free(line);
+// The file's patterns in order, line by line: the numbers and names seen so
+// far make a repeated one a fault of form.
+class Patterns {
+public:
+    // False for a line of another form.
+    bool add(const std::string& text) {
+        if (text.find('\0') != std::string::npos) return false;
         std::istringstream in(text);
         std::vector<std::string> words;
         for (std::string w; in >> w;) words.push_back(w);
-        if (words.empty() || words[0][0] == '#') continue;
-        if (words.size() != 5) return false;
+        if (words.empty() || words[0][0] == '#') return true;
+        if (words.size() < 5 || words.size() % 2 == 0 || words.size() > 5 + 2 * XHATCH_FURTHER) return false;
         HatchPattern p;
         long number = 0, font = 0;
-        if (!whole(words[0], 1, 9999, number) || words[1].size() > 31 || !real(words[2], p.angle) ||
-            std::abs(p.angle) > 360 || !real(words[3], p.spacing) || !(p.spacing > 0) ||
+        if (!whole(words[0], 1, 9999, number) || words[1].size() > 31 || !family(words[2], words[3], p.angle, p.spacing) ||
             !whole(words[4], 0, 7, font))
             return false;
+        p.further = static_cast<int>((words.size() - 5) / 2);
+        for (int i = 0; i < p.further; ++i)
+            if (!family(words[5 + 2 * i], words[6 + 2 * i], p.further_angles[i], p.further_spacings[i])) return false;
         p.number = static_cast<int>(number), p.font = static_cast<int>(font);
         p.name = words[1];
-        if (!numbers.insert(number).second || !names.insert(upper(p.name)).second) return false;
-        out.push_back(std::move(p));
+        if (!numbers_.insert(number).second || !names_.insert(upper(p.name)).second) return false;
+        all.push_back(std::move(p));
+        return true;
+    }
+    std::vector<HatchPattern> all;
+
+private:
+    std::set<long> numbers_;
+    std::set<std::string> names_;
+};
+
+// The patterns of the unit's lines from its first; false for a file of
+// another form (or none: no pattern at all, a unit that is not open).
+bool read_patterns(int unit, std::vector<HatchPattern>& out) {
+    int rewound = 0;
+    fm1320_(&unit, &rewound);
+    if (rewound != 0) return false;
+    Patterns patterns;
+    for (;;) {
+        char* line = nullptr;
+        const int st = CFI_read_line(unit, &line);
+        if (st != 0) {
+            if (st != CFI_ERR_END_OF_FILE || patterns.all.empty()) return false;
+            out = std::move(patterns.all);
+            return true;
+        }
+        const std::string text = line;
+        SM_free(line);
+        if (!patterns.add(text)) return false;
     }
 }
 
-void read_pattern(const Call& call, int* unit, int* status, bool by_number) {
+// The same check on a file by its name, read directly (no channel is
+// taken): false when it cannot be read or is of another form.
+bool file_has_form(const std::string& path) {
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    Patterns patterns;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!patterns.add(line)) return false;
+    }
+    return !in.bad() && !patterns.all.empty();
+}
+
+constexpr double kRadian = std::numbers::pi / 180;
+
+// The pattern into the block and loaded, its angles scaled by `to_block`
+// (1: degrees as the file has them; kRadian: radians). The block's
+// `pattern` says how the material is chosen and stays.
+void take(const HatchPattern& p, double to_block) {
+    std::memset(xhatch_.name, 0, sizeof xhatch_.name);
+    std::memcpy(xhatch_.name, p.name.data(), p.name.size());
+    xhatch_.angle = p.angle * to_block;
+    xhatch_.distance = p.spacing;
+    for (int i = 0; i < XHATCH_FURTHER; ++i) {
+        xhatch_.further_angles[i] = i < p.further ? p.further_angles[i] * to_block : 0;
+        xhatch_.further_distances[i] = i < p.further ? p.further_spacings[i] : 0;
+    }
+    loaded().pattern = p;
+}
+
+std::string block_name() { return std::string(xhatch_.name, strnlen(xhatch_.name, sizeof xhatch_.name)); }
+
+// The place of the pattern wanted by the block: by place when
+// xhatch_.pattern is above 0, else by name; 0 for none.
+int wanted_place(const std::vector<HatchPattern>& all, bool by_place) {
+    if (by_place) return xhatch_.pattern >= 1 && static_cast<std::size_t>(xhatch_.pattern) <= all.size() ? xhatch_.pattern : 0;
+    const std::string wanted = upper(block_name());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (wanted.empty() || upper(all[i].name) == wanted) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void read_pattern(const Call& call, int* unit, int* status, bool by_place, double to_block) {
     call.need(unit, "the unit");
     call.need(status, "the status");
+    // A scripted status stands for the whole read: nothing is read then.
+    if (int scripted; call.status(scripted)) {
+        *status = scripted;
+        return;
+    }
     *status = 1;
     std::vector<HatchPattern> all;
     if (!read_patterns(*unit, all)) return;
-    const std::string wanted = upper(std::string(xhatch_.name, strnlen(xhatch_.name, sizeof xhatch_.name)));
-    for (const HatchPattern& p : all)
-        if (by_number ? p.number == xhatch_.pattern : wanted.empty() || upper(p.name) == wanted) {
-            loaded().pattern = p;
-            *status = 0;
-            return;
-        }
+    if (const int place = wanted_place(all, by_place)) {
+        take(all[static_cast<std::size_t>(place) - 1], to_block);
+        *status = 0;
+    }
+}
+
+// The whole name of the file `name` names (the block's, then the default
+// file, when empty); empty for none, one too long or no such file.
+std::string expand(const char* name) {
+    std::string file = name ? name : "";
+    if (file.empty()) file = std::string(xhatch_.file, strnlen(xhatch_.file, sizeof xhatch_.file));
+    if (file.empty()) file = default_crosshatch_file();
+    if (file.empty()) return {};
+    file = host::cfi::full_path(file);
+    struct stat s {};
+    if (file.size() > CFI_MAX_SPEC || ::stat(file.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) return {};
+    return file;
+}
+
+void put_path(char path[1024], const std::string& file) {
+    std::memset(path, 0, 1024);
+    std::memcpy(path, file.data(), file.size());
 }
 
 }  // namespace
 
 HatchPattern loaded_hatch_pattern() { return loaded().pattern; }
+void set_loaded_hatch_pattern(const HatchPattern& pattern) { loaded().pattern = pattern; }
 
 std::string default_crosshatch_file() {
     if (const char* named = std::getenv("KX_CROSSHATCH_FILE"); named && *named) return named;
@@ -107,28 +204,70 @@ std::string default_crosshatch_file() {
 
 }  // namespace host::drawing
 
+namespace hdw = host::drawing;
+
 extern "C" {
 
-void k25h10a_(int* found, char path[1024]) {
-    auto call = HOST_ENTRY(found, path);
-    call.need(found, "the found output");
+void k25h10a_(int* result, char path[1024]) {
+    auto call = HOST_ENTRY(result, path);
+    call.need(result, "the result output");
     call.need(path, "the path output");
-    const std::string named(xhatch_.file, strnlen(xhatch_.file, sizeof xhatch_.file));
-    const std::string file = named.empty() ? host::drawing::default_crosshatch_file() : named;
-    struct stat s {};
-    *found = file.size() < 1024 && ::stat(file.c_str(), &s) == 0 && S_ISREG(s.st_mode) ? 1 : 0;
-    std::memset(path, 0, 1024);
-    if (*found) std::memcpy(path, file.c_str(), file.size());
+    const std::string file = hdw::expand(nullptr);
+    const bool exists = !file.empty() && std::ifstream(file, std::ios::binary).is_open();
+    hdw::put_path(path, exists ? file : std::string());
+    if (int scripted; call.status(scripted)) *result = scripted;
+    else *result = !exists ? 1 : hdw::file_has_form(file) ? 0 : 2;
 }
 
 void k25h7p_(int* unit, int* status) {
-    auto call = HOST_ENTRY(unit, status);
-    host::drawing::read_pattern(call, unit, status, true);
+    auto call = HOST_ENTRY(unit ? *unit : 0, status);
+    hdw::read_pattern(call, unit, status, true, hdw::kRadian);
 }
 
 void k25h7b_(int* unit, int* status) {
-    auto call = HOST_ENTRY(unit, status);
-    host::drawing::read_pattern(call, unit, status, false);
+    auto call = HOST_ENTRY(unit ? *unit : 0, status);
+    hdw::read_pattern(call, unit, status, false, hdw::kRadian);
+}
+
+int ANN_XHATCH_expand_filename(const char* name, char path[1024]) {
+    auto call = HOST_ENTRY_TEXT(name, path);
+    call.need(path, "the path output");
+    const std::string file = hdw::expand(name);
+    hdw::put_path(path, file);
+    int scripted;
+    if (call.status(scripted)) return scripted;
+    return file.empty() ? 1 : 0;
+}
+
+void k25h7c_(const char* path, int* status) {
+    auto call = HOST_ENTRY_TEXT(path, status);
+    call.need(status, "the status");
+    if (int scripted; call.status(scripted)) *status = scripted;
+    else *status = path && *path && hdw::file_has_form(host::cfi::full_path(path)) ? 0 : 1;
+}
+
+void k25h7pa_(int* unit, int* status) {
+    auto call = HOST_ENTRY(unit ? *unit : 0, status);
+    hdw::read_pattern(call, unit, status, true, 1.0);
+}
+
+void k25h7pb_(int* unit, const char* name, int* index) {
+    auto call = HOST_ENTRY_TEXT(name, unit ? *unit : 0, index);
+    call.need(unit, "the unit");
+    call.need(index, "the index output");
+    *index = 0;
+    if (call.outputs() > 0) {
+        *index = static_cast<int>(call.int_out(0, 0));
+        return;
+    }
+    std::string wanted = name ? name : "";
+    while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+    std::vector<hdw::HatchPattern> all;
+    if (!wanted.empty() && hdw::read_patterns(*unit, all)) {
+        wanted = hdw::upper(wanted);
+        for (std::size_t i = 0; i < all.size() && *index == 0; ++i)
+            if (hdw::upper(all[i].name) == wanted) *index = static_cast<int>(i) + 1;
+    }
 }
 
 }  // extern "C"

@@ -566,4 +566,10 @@ void JQFONT_ask_font_name(unsigned int table, int font, char* name) {
     std::strcpy(name, names[static_cast<std::size_t>(font)].c_str());
 }
 
+int JQFONT_is_font(unsigned int table, int font) {
+    auto call = HOST_ENTRY(table, font);
+    htn::need_table(call, table);
+    return font >= 0 && font < htn::font_count(table) ? 1 : 0;
+}
+
 }  // extern "C"

@@ -125,6 +125,9 @@ unsigned int JQFONT_ask_fte_tag_of_part(unsigned int part);
 int JQFONT_add_font(const char* name, unsigned int table);
 /* name: room for JQFONT_NAME_MAX + 1 characters. */
 void JQFONT_ask_font_name(unsigned int table, int font, char* name);
+/* 1 when the table has a font of that number (0 "Blockfont", then those
+ * added, in order), else 0. */
+int JQFONT_is_font(unsigned int table, int font);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

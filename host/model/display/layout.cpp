@@ -1,4 +1,6 @@
 // Layouts of views, view types and the drafting settings of the display.
+// dimspc_ is defined here; the drafting preferences (host/apps/annotation)
+// fill it, reset it and roll it back.
 #include "host/model/display/layout.h"
 
 #include <algorithm>
@@ -18,8 +20,6 @@ double dimspc_[DIMSPC_DOUBLES];
 namespace host::layout {
 namespace {
 
-constexpr double kDraftingCharSize = 3.5;
-
 struct Layouts {
     tag_t current = 0;
     std::map<tag_t, std::vector<tag_t>> views;  // layout -> views in sequence
@@ -32,11 +32,7 @@ struct Units {
 };
 Units& units() { return service_state<Units>("display units"); }
 
-void reset_dimspc() {
-    std::fill(std::begin(dimspc_), std::end(dimspc_), 0.0);
-    dimspc_[DIMSPC_CHAR_SIZE] = kDraftingCharSize;
-}
-const bool registered = (layouts(), units(), register_service_reset("dimspc", reset_dimspc), reset_dimspc(), true);
+const bool registered = (layouts(), units(), true);
 
 }  // namespace
 

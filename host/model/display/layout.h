@@ -13,8 +13,12 @@
  * part's default settings for type 0, subtype -1, selector 0); 0, or
  * HOST_ERR_DEAD_TAG for no such part.
  *
- * dimspc_: the drafting preferences' common block of doubles; its fifth
- * double (index 4) is the drafting character size (3.5 after a reset).
+ * dimspc_: the drafting preferences' dimension block of doubles: the real
+ * slots of the whole record (0 to 63), then its integer slots (100, held
+ * as whole numbers), then room for the settings that no slot carries
+ * (host/apps/annotation/drafting_preferences.h keeps it and says where
+ * each setting lives). Its fifth double (index 4) is the base size, which
+ * is the drafting character size (3.5 after a reset).
  * ACOM_ask_MEC: the factor of the part's units against the drafting
  * units (1 after a reset).
  *
@@ -24,8 +28,8 @@
 #ifndef HOST_DISPLAY_LAYOUT_H
 #define HOST_DISPLAY_LAYOUT_H
 
-#define DIMSPC_DOUBLES   32
-#define DIMSPC_CHAR_SIZE 4 /* index of the drafting character size */
+#define DIMSPC_DOUBLES   196 /* 64 reals, 100 integers, 32 further settings */
+#define DIMSPC_CHAR_SIZE 4   /* index of the drafting character size */
 
 #ifdef __cplusplus
 extern "C" {

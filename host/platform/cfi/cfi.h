@@ -13,8 +13,8 @@
  *
  * Relative file specifications are taken from the host's default directory
  * (CFI_set_default_directory), which starts as the process's working
- * directory. Channels are numbers from 1 up; a reset of the host closes
- * every open channel.
+ * directory. Channels are numbers from 1 up (fm1010_ may ask for one
+ * number); a reset of the host closes every open channel.
  */
 #ifndef HOST_CFI_CFI_H
 #define HOST_CFI_CFI_H
@@ -273,10 +273,15 @@ void movch_(const char* from, char* to, const int* count);
 void fm1020_(const CMSG_t* name, int* mode, int* access, int* channel);
 /* Folds the *length characters of the text to upper case in place. */
 void foldup_(char* text, const int* length);
-/* Opens a text file by its name (a C string) in *mode (as CFI_open_file):
- * *unit the channel, or the old interface's negative code (-(code -
- * 1020000)). Lines are read with CFI_read_line, the unit closed with
- * fm1400_. */
+/* Opens a text file by its name (a C string) in *mode (as CFI_open_file).
+ * *unit on entry is the unit wanted: 0 or below takes the next free
+ * channel, a number above 0 opens the file as that unit (the crosshatch
+ * definition file is opened as unit 599). On return *unit is the unit, or
+ * the old interface's negative code (-(code - 1020000)): -2 (CFI_ERR_EXISTS)
+ * when the unit wanted is open already (that channel and the file are left
+ * alone), the file's own codes otherwise. Channels numbered automatically
+ * never take a number in use. Lines are read with CFI_read_line, the unit
+ * closed with fm1400_. */
 void fm1010_(const char* name, int* mode, int* unit);
 #pragma GCC visibility pop
 #ifdef __cplusplus
@@ -290,6 +295,9 @@ int open_channels();                        // channels open now
 std::vector<std::string> request_lines();   // lines of the last directory request
 void set_owner_unknown(bool on);            // owners answer NULL (a user id without a name)
 void set_version(const std::string& text);  // nat004_'s text
+// The full specification of a name: a relative one is taken from the
+// default directory (CFI_set_default_directory), "." and ".." steps removed.
+std::string full_path(const std::string& spec);
 }  // namespace host::cfi
 #endif
 

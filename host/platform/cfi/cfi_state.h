@@ -53,6 +53,8 @@ std::string default_directory();
 int check_spec(const char* spec);
 // The channel, or null.
 Channel* channel(int number);
+// The next channel number not in use (automatic numbering).
+int new_channel_number();
 // A copy as a host block.
 char* host_string(const std::string& text);
 // File type of a path: 1 directory, 2 part file, 5 other; 0 when it does not exist.

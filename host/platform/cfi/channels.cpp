@@ -55,6 +55,13 @@ int check_spec(const char* spec) {
     return 0;
 }
 
+int new_channel_number() {
+    int n = st().next_channel;
+    while (st().channels.count(n)) ++n;  // a unit opened by its number keeps it
+    st().next_channel = n + 1;
+    return n;
+}
+
 Channel* channel(int number) {
     auto it = st().channels.find(number);
     return it == st().channels.end() ? nullptr : &it->second;
@@ -98,8 +105,10 @@ constexpr int kWrong = -(CFI_ERR_WRONG_CHANNEL - 1020000);
 constexpr int kBadArgument = -(CFI_ERR_BAD_SPEC - 1020000);
 constexpr int kRecordEnd = -23;  // a record read past the end of the file
 
-int open_channel(const char* spec, int mode, int record_length, int type, int* channel) {
+// Opens the file on channel `wanted` (above 0), or on the next free one.
+int open_channel(const char* spec, int mode, int record_length, int type, int* channel, int wanted = 0) {
     if (int c = host::cfi::check_spec(spec)) return c;
+    if (wanted > 0 && host::cfi::channel(wanted)) return CFI_ERR_EXISTS;
     const std::string path = host::cfi::full_path(spec);
     const char* how = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 3 ? "r+b" : nullptr;
     if (!how) return CFI_ERR_BAD_SPEC;
@@ -112,7 +121,7 @@ int open_channel(const char* spec, int mode, int record_length, int type, int* c
     c.record_length = record_length;
     c.type = type;
     c.path = path;
-    const int n = st().next_channel++;
+    const int n = wanted > 0 ? wanted : host::cfi::new_channel_number();
     st().channels.emplace(n, std::move(c));
     *channel = n;
     return 0;
@@ -595,15 +604,21 @@ void foldup_(char* text, const int* length) {
 }
 
 void fm1010_(const char* name, int* mode, int* unit) {
-    auto call = HOST_ENTRY(name, mode ? *mode : 0);
+    auto call = HOST_ENTRY_TEXT(name, mode ? *mode : 0, unit ? *unit : 0);
     call.need(name, "the name");
     call.need(mode, "the mode");
-    call.need(unit, "the unit output");
+    call.need(unit, "the unit");
+    // A scripted answer stands for the whole open: no channel is left behind.
+    if (int scripted; call.status(scripted)) {
+        *unit = scripted;
+        return;
+    }
     int opened = 0;
-    const int code = CFI_open_file(name, 0, 0, *mode, &opened);
+    // The unit in use is refused before the file is touched: mode 2 would
+    // empty it.
+    const int code = *unit > 0 ? open_channel(name, *mode, 0, 0, &opened, *unit)
+                               : CFI_open_file(name, 0, 0, *mode, &opened);
     *unit = code == 0 ? opened : -(code - 1020000);
-    int scripted;
-    if (call.status(scripted)) *unit = scripted;
 }
 
 }  // extern "C"

@@ -102,7 +102,7 @@ int open_directory(const std::string& path, const std::string& pattern, int type
     }
     ::closedir(d);
     std::sort(c.entries.begin(), c.entries.end());
-    const int n = st().next_channel++;
+    const int n = host::cfi::new_channel_number();
     st().channels.emplace(n, std::move(c));
     *channel = n;
     return 0;

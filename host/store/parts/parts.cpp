@@ -233,12 +233,21 @@ tag_t find_tolerant(const std::string& name, bool with_failures) {
 
 // ---- Events and the displayed and work part ------------------------------------------
 
+std::vector<WorkPartListener>& work_part_listeners() {
+    static std::vector<WorkPartListener> listeners;
+    return listeners;
+}
+void tell_work_part_listeners(tag_t part, tag_t previous) {
+    for (WorkPartListener l : work_part_listeners()) l(part, previous);
+}
+
 void change_work(tag_t part) {
     Model& m = md();
     if (m.work == part) return;
     const tag_t previous = m.work;
     m.work = part;
     publish_units();
+    tell_work_part_listeners(part, previous);
     if (part != 0) events::fire_part_event(events::kWorkPartChanged, part, previous);
 }
 void change_display(tag_t part) {
@@ -598,6 +607,10 @@ void set_display_part(tag_t part) {
 void set_work_part(tag_t part) {
     if (part != 0) require_loaded(api(__func__), part);
     change_work(part);
+}
+void add_work_part_listener(WorkPartListener listener) {
+    auto& all = work_part_listeners();
+    if (std::find(all.begin(), all.end(), listener) == all.end()) all.push_back(listener);
 }
 void mark_modified(tag_t part) {
     // Every object made comes here: a part marked already is only looked at.
@@ -1075,8 +1088,11 @@ void CONTEXT_set_work_part(unsigned int part) {
 void CONTEXT_set_work_part_quietly(unsigned int part) {
     auto call = HOST_ENTRY(part);
     if (part != 0) hp::require_loaded(call, part);
+    const tag_t previous = hp::rd().work;
+    if (previous == part) return;
     hp::md().work = part;
     hp::publish_units();
+    hp::tell_work_part_listeners(part, previous);
 }
 void PART_ensure_parts_fully_loaded(int option, int count, const unsigned int* parts, int flags,
                                     PART_load_status_t* status) {

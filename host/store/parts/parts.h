@@ -285,6 +285,14 @@ tag_t work_part();
 // The C++ forms of the settings (events fired as by the host functions).
 void set_display_part(tag_t part);
 void set_work_part(tag_t part);
+// A service above this floor that keeps settings of the work part (the
+// drafting preferences) registers a routine here: it runs after every change
+// of the work part, the quiet one included, before the work-part event, with
+// the new work part (0: none) and the one before. A roll-back that brings
+// another work part back calls none: a listener's own state is rolled back
+// with the model. Registering a routine again changes nothing.
+using WorkPartListener = void (*)(tag_t work, tag_t previous);
+void add_work_part_listener(WorkPartListener listener);
 // Marks the part modified and fires the modified event when it was not.
 void mark_modified(tag_t part);
 // An object of the model was made, changed or deleted: marks its loaded

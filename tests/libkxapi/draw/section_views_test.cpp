@@ -633,8 +633,8 @@ TEST_F(SectionViewTest, DisplayRecord) {
 }
 
 // The crosshatch definition: a file named by the block gives its pattern
-// by number or by name; a missing file 1175056; a pattern not in the file
-// 1175057, the loaded pattern kept.
+// by place (not by its number column) or by name; a missing file 1175056; a
+// pattern not in the file 1175057, the loaded pattern kept.
 TEST_F(SectionViewTest, CrosshatchDefinitionFile) {
     const std::string file = ::testing::TempDir() + "xhatch_patterns.def";
     {
@@ -644,7 +644,7 @@ TEST_F(SectionViewTest, CrosshatchDefinitionFile) {
         std::fclose(f);
     }
     std::snprintf(xhatch_.file, sizeof xhatch_.file, "%s", file.c_str());
-    xhatch_.pattern = 7;
+    xhatch_.pattern = 1;  // COPPER, numbered 7
     tag view = NULL_TAG;
     ASSERT_EQ(simple(at(100, 200), &view), 0);
     auto h = host::drawing::view_hatches(view);

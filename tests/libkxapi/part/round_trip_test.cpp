@@ -107,6 +107,7 @@
 #include "host/apps/drawing/broken_views.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/text_annotations.h"
+#include "host/apps/annotation/drafting_preferences.h"
 
 namespace {
 
@@ -532,6 +533,7 @@ void add_flat_table(std::vector<Kind>& k);
 void add_section_line_display(std::vector<Kind>& k);
 void add_annotation(std::vector<Kind>& k);
 void add_text_annotations(std::vector<Kind>& k);
+void add_drafting_preferences(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1014,6 +1016,7 @@ std::vector<Kind> kinds() {
     add_section_line_display(k);
     add_annotation(k);
     add_text_annotations(k);
+    add_drafting_preferences(k);
     return k;
 }
 
@@ -7787,5 +7790,76 @@ void add_text_annotations(std::vector<Kind>& k) {
                  },
                  text_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
                  [](Model& m) { return text_annotation_of(m, 4); }});
+}
+// The drafting preferences as the whole record shows them: the integers,
+// the reals and the two symbol texts.
+void preference_answers(Out& o, int status, const int* ints, const double* reals, const char* radius,
+                        const char* diameter) {
+    o.code("ask", status);
+    std::vector<double> as_reals(ints, ints + KX_DRF_INT_PREFERENCES);
+    o("ints", as_reals.data(), KX_DRF_INT_PREFERENCES)("reals", reals, KX_DRF_REAL_PREFERENCES);
+    o.text("radius", radius).text("diameter", diameter);
+}
+
+// A note by its kept value.
+tag note_of_value(Model& m, int value) {
+    for (tag t : host::objects::objects_of_part(m.part)) {
+        const host::annotation::TextAnnotationView v = host::annotation::text_annotation(t);
+        if (v.found && v.subtype == 1 && v.value == value) return t;
+    }
+    return NULL_TAG;
+}
+
+void add_drafting_preferences(std::vector<Kind>& k) {
+    // The part's settings (section "DPRF"): read back as the current ones.
+    k.push_back({"RT_DRAFTING_PREFERENCES",
+                 [](Model&) {
+                     int ints[KX_DRF_INT_PREFERENCES];
+                     double reals[KX_DRF_REAL_PREFERENCES];
+                     char radius[KX_DRF_SYMBOL_TEXT_SIZE], diameter[KX_DRF_SYMBOL_TEXT_SIZE];
+                     EXPECT_EQ(KX_DRF_ask_preferences(ints, reals, radius, diameter), 0);
+                     // The material stays: reading one loads its pattern for the
+                     // session, which the breakouts hatch with.
+                     ints[6] = 9, ints[3] = 4, ints[24] = 32, ints[31] = DPREF_MATERIAL_KEEP;
+                     ints[17] = 3, std::strcpy(radius, "RND");
+                     ints[18] = 4;
+                     reals[20] = 27.5, reals[49] = 37.25, reals[15] = 1.625, reals[12] = 2.125;
+                     EXPECT_EQ(KX_DRF_set_preferences(ints, reals, radius, diameter), 0);
+                     return Model::point("RT_DRAFTING_PREFERENCES", 0, 0, -910);
+                 },
+                 [](Out& o, tag) {
+                     int ints[KX_DRF_INT_PREFERENCES];
+                     double reals[KX_DRF_REAL_PREFERENCES];
+                     char radius[KX_DRF_SYMBOL_TEXT_SIZE] = {}, diameter[KX_DRF_SYMBOL_TEXT_SIZE] = {};
+                     const int st = KX_DRF_ask_preferences(ints, reals, radius, diameter);
+                     preference_answers(o, st, ints, reals, radius, diameter);
+                 }});
+    // A note's own settings (section "DPRO") and the layout they give it.
+    static const double origin[3] = {9900, 40, 0};
+    k.push_back({"RT_OBJECT_PREFERENCES",
+                 [](Model&) {
+                     const char* texts[] = {"CHAMFER", "2 X 45"};
+                     tag note = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(2, texts, origin, 11, &note), 0);
+                     int ints[KX_DRF_INT_PREFERENCES];
+                     double reals[KX_DRF_REAL_PREFERENCES];
+                     char radius[KX_DRF_SYMBOL_TEXT_SIZE], diameter[KX_DRF_SYMBOL_TEXT_SIZE];
+                     EXPECT_EQ(KX_DRF_ask_object_preferences(note, ints, reals, radius, diameter), 0);
+                     reals[4] = 5.25, reals[46] = 0.875;
+                     ints[30] = 7, ints[17] = 2, ints[31] = DPREF_MATERIAL_KEEP;
+                     EXPECT_EQ(KX_DRF_set_object_preferences(note, ints, reals, radius, diameter), 0);
+                     ANN_set_vertical_note(note, 1);
+                     return note;
+                 },
+                 [](Out& o, tag t) {
+                     int ints[KX_DRF_INT_PREFERENCES];
+                     double reals[KX_DRF_REAL_PREFERENCES];
+                     char radius[KX_DRF_SYMBOL_TEXT_SIZE] = {}, diameter[KX_DRF_SYMBOL_TEXT_SIZE] = {};
+                     const int st = KX_DRF_ask_object_preferences(t, ints, reals, radius, diameter);
+                     preference_answers(o, st, ints, reals, radius, diameter);
+                     const host::annotation::TextAnnotationView v = host::annotation::text_annotation(t);
+                     o("vertical", v.vertical)("width", v.box.width)("height", v.box.height);
+                 },
+                 nullptr, {"RT_DRAWING"}, [](Model& m) { return note_of_value(m, 11); }});
 }
 }  // namespace

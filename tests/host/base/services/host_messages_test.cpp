@@ -37,6 +37,7 @@
 #include "host/apps/assembly/arrays.h"
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
+#include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -184,6 +185,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_TEXT_LAYOUT_NAME(name, code, text) name,
                                   HOST_TEXT_LAYOUT_CODES(HOST_TEXT_LAYOUT_NAME)
 #undef HOST_TEXT_LAYOUT_NAME
+#define HOST_DRAFTING_PREFERENCE_NAME(name, code, text) name,
+                                  HOST_DRAFTING_PREFERENCE_CODES(HOST_DRAFTING_PREFERENCE_NAME)
+#undef HOST_DRAFTING_PREFERENCE_NAME
 };
 
 class HostMessages : public HostTest {

@@ -66,6 +66,56 @@ TEST_F(Cfi, ChannelsOnFilesAndTheirFailures) {
     EXPECT_EQ(host::cfi::open_channels(), 0);
 }
 
+// fm1010_ opens a file as the unit asked for (599 for the crosshatch file),
+// refuses a unit in use with -2 before touching the file, and numbers
+// channels itself from 0 or below; automatic numbers pass over the units
+// in use.
+TEST_F(Cfi, TextFileOnTheUnitWanted) {
+    const std::string f = dir + "/hatch.def";
+    std::ofstream(f) << "first\n";
+    int reading = 1, writing = 2, keep = 0, status = 0;
+    int unit = 599;
+    fm1010_(f.c_str(), &reading, &unit);
+    ASSERT_EQ(unit, 599);
+    int again = 599;
+    fm1010_(f.c_str(), &writing, &again);  // would empty the file
+    EXPECT_EQ(again, -2);
+    char* line = nullptr;
+    ASSERT_EQ(CFI_read_line(599, &line), 0);  // the first channel reads on
+    EXPECT_STREQ(line, "first");
+    SM_free(line);
+    int missing = 600;
+    fm1010_((dir + "/none.def").c_str(), &reading, &missing);
+    EXPECT_EQ(missing, -1);
+    EXPECT_EQ(CFI_read_line(600, &line), CFI_ERR_NOT_OPEN);
+    // Automatic numbers: 0 and below, up past 599 without taking it.
+    int seen = 0;
+    for (int wanted = 0; seen <= 600; wanted = wanted == 0 ? -1 : 0) {
+        int ch = wanted;
+        fm1010_(f.c_str(), &reading, &ch);
+        ASSERT_GT(ch, 0);
+        ASSERT_NE(ch, 599);
+        seen = ch;
+        fm1400_(&ch, &keep, &status);
+    }
+    EXPECT_EQ(seen, 601);
+    // A directory channel passes over a unit in use as well.
+    int next = 602;
+    fm1010_(f.c_str(), &reading, &next);
+    ASSERT_EQ(next, 602);
+    int d = 0;
+    ASSERT_EQ(CFI_open_directory(dir.c_str(), nullptr, 0, &d), 0);
+    EXPECT_EQ(d, 603);
+    fm1400_(&d, &keep, &status);
+    fm1400_(&next, &keep, &status);
+    fm1400_(&unit, &keep, &status);
+    EXPECT_EQ(host::cfi::open_channels(), 0);
+    std::ifstream in(f);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "first");
+}
+
 TEST_F(Cfi, DirectoryChannelsReadEntriesInOrder) {
     std::filesystem::create_directory(dir + "/sub");
     std::ofstream(dir + "/b.prt") << "x";
