@@ -2,6 +2,7 @@
 // string record.
 #include "host/base/services/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -163,6 +164,23 @@ char* host_copy(std::string_view s) {
     return out;
 }
 
+// Bytes of the character at s[i] of a text object (whose characters are
+// valid UTF-8; a stray byte would count as one character).
+std::size_t char_size(std::string_view s, std::size_t i) { return std::max<std::size_t>(1, utf8_seq(s, i)); }
+
+// The cursor's text from its offset on (empty for a null text), after the
+// checks of a cursor.
+std::string_view rest_of(const Call& call, const TEXT_cursor_t* cursor) {
+    call.need(cursor, "the cursor");
+    if (!cursor->text) return {};
+    const std::string_view s = chars_of(require_text(call, cursor->text));
+    const int at = cursor->offset;
+    if (at < 0 || static_cast<std::size_t>(at) > s.size() ||
+        (static_cast<std::size_t>(at) < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "offset %d is not the start of a character of the text", at);
+    return s.substr(static_cast<std::size_t>(at));
+}
+
 }  // namespace
 
 void set_codeset(int codeset) { st().codeset = codeset; }
@@ -316,6 +334,27 @@ int TEXT_compare_i(TEXT_p_t a, TEXT_p_t b) {
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
         if (fold(x[i]) != fold(y[i])) return fold(x[i]) < fold(y[i]) ? -1 : 1;
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+int TEXT_to_rune(const TEXT_cursor_t* cursor) {
+    auto call = HOST_ENTRY(cursor, cursor ? cursor->text : nullptr, cursor ? cursor->offset : 0);
+    const std::string_view rest = ht::rest_of(call, cursor);
+    if (rest.empty()) return 0;
+    return static_cast<int>(ht::decode(rest, 0, ht::char_size(rest, 0)));
+}
+
+void TEXT_skip_characters(TEXT_cursor_t* cursor, int n) {
+    auto call = HOST_ENTRY(cursor, cursor ? cursor->text : nullptr, cursor ? cursor->offset : 0, n);
+    const std::string_view rest = ht::rest_of(call, cursor);
+    if (n < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "cannot step back %d characters", -n);
+    std::size_t at = 0;
+    for (int k = 0; k < n && at < rest.size(); ++k) at += ht::char_size(rest, at);
+    cursor->offset += static_cast<int>(at);
+}
+
+int TEXT_is_null_text(const TEXT_cursor_t* cursor) {
+    auto call = HOST_ENTRY(cursor, cursor ? cursor->text : nullptr, cursor ? cursor->offset : 0);
+    return ht::rest_of(call, cursor).empty() ? 1 : 0;
 }
 
 }  // extern "C"

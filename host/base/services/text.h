@@ -82,6 +82,31 @@ char* TEXT_to_utf8(TEXT_p_t text);
 /* Compares two texts with ASCII letters of either case taken as equal:
  * below 0, 0 or above 0, byte by byte otherwise. */
 int TEXT_compare_i(TEXT_p_t a, TEXT_p_t b);
+
+/* Reading a text one character at a time.
+ *
+ * The reader holds its own place in a cursor: the text and the byte offset
+ * of the current character (0 for the first). A text object itself never
+ * moves, so any number of readers may walk one text at once, and copying a
+ * cursor keeps a place to come back to. Start a walk with
+ *     TEXT_cursor_t cursor = {text, 0};
+ * A character is one UTF-8 code point, however many bytes it takes.
+ *
+ * A cursor on a null text reads as an exhausted text (no character, steps
+ * do nothing). A null cursor raises HOST_ERR_NULL_ARGUMENT, a text that is
+ * not a text object HOST_ERR_BAD_BLOCK, and an offset outside the text or
+ * inside a character HOST_ERR_BAD_ARGUMENT. */
+typedef struct TEXT_cursor_s {
+    TEXT_p_t text;
+    int offset;
+} TEXT_cursor_t;
+/* The code point of the character at the cursor; 0 at the end of the text. */
+int TEXT_to_rune(const TEXT_cursor_t* cursor);
+/* Moves the cursor n characters on (n >= 0, else HOST_ERR_BAD_ARGUMENT),
+ * stopping at the end of the text. */
+void TEXT_skip_characters(TEXT_cursor_t* cursor, int n);
+/* 1 when the cursor's text is null or has no character left, else 0. */
+int TEXT_is_null_text(const TEXT_cursor_t* cursor);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
