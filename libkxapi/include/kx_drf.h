@@ -344,6 +344,77 @@ KXAPI int KX_DRF_ask_ang_obj_units_format(tag object, int* units_format, int* to
 KXAPI int KX_DRF_ask_vertical_note(tag note, logical* vertical);
 KXAPI int KX_DRF_set_vertical_note(tag note, logical vertical);
 
+/* ---- Text substrings ----
+ *
+ * One text line of an annotation taken apart as the drafting service draws
+ * it. The text source names the text: the annotation, the text-kind
+ * selector (1 to 44; any other value reads as kind 0) and the text index (0
+ * the annotation's own lines, k >= 1 the k-th text block added to it); the
+ * two reserved words are not read. Line number: 0 and 1 the first line,
+ * placed by the text's justification; 2 and above the line of that number
+ * among all the text's lines, placed as the drafting service places it.
+ *
+ * Substrings are numbered from 1 in reading order: a run of plain text, a
+ * `$` escape, a tag with its parameters and `>`, a paired tag with its
+ * text, and the parts of a structured group (`<Q`, `<R`, `<V`, `<T`): its
+ * start, each run of text, each escape that draws a character, each `!`
+ * separator, its end. Types: 0 plain text (also a run inside a group), 1
+ * the raised-text tag `<S`, 2 the lowered-text tag `<I`, 3 anything else. A
+ * group's start, separator and end answer the texts "<Qs>", "<Q!>" and
+ * "<Qe>" (R, V and T alike), length 4 and all six sizes 0.
+ *
+ * KX_DRF_count_text_substring counts by the markup alone, without laying the
+ * text out; KX_DRF_get_text_substring numbers the substrings as the drafting
+ * service walks the line. The two agree but for nested groups, a separator
+ * right after the group letter and more than one separator in a group:
+ * there the count may differ, and the get keeps the service's numbering
+ * (in "<Q!ab>" the count is 3, while the get answers the start, the
+ * separator, "ab" and the end as substrings 1 to 4).
+ *
+ * The get answers the substring's type, its length in characters, its
+ * characters in the caller's code set, the pen at its start (raised by the
+ * line-spacing allowance of a text at least twice as high as its character
+ * size) and six sizes: [0] the height, [1] the width (how far the pen
+ * moves over the substring, less one character spacing when it has more
+ * than one character, and never below 0), [2] the height over the
+ * character size, [3] the character spacing over its value at the line's
+ * start, [4] and [5] two values of the lettering that the service keeps
+ * with the text (its line spacing and its font). The text buffer holds
+ * KX_DRF_SUBSTRING_TEXT_MAX bytes: at most 132 bytes of the substring, cut
+ * at a character boundary, and a terminator are written, never more. A
+ * substring number of 0 or less answers the line's start: type 0, length 0
+ * and an empty text.
+ *
+ * Status of the get, the first that applies: 1105000 before
+ * initialisation; 4 when the drafting service fails to load the text's
+ * settings; -2 for a justification other than 0 to 3 (lines 0 and 1); 3
+ * for bad markup, a line the service fails to place, or a substring that
+ * cannot be converted to the caller's code set; 2 when the line ends
+ * before the substring, for a line number below 0 or past the text's
+ * lines, and for a text index the annotation has no text of; a host
+ * error's code; else 0. After a failure the outputs hold what they held,
+ * but the text, which is empty. The count answers 1105000, -2 for bad
+ * markup (the substrings counted before it stay in the output), 2 as the
+ * get does for a line or text that is not there, a host error's code, or
+ * 0. A null argument gives 1105004 and on by its position. */
+#define KX_DRF_SUBSTRING_TEXT_MAX 133
+
+/* Five 32-bit words: the annotation, two words not read, the text-kind
+ * selector and the text index. */
+typedef struct KX_DRF_text_source_s {
+    tag annotation;
+    int reserved[2];
+    int text_kind;
+    int text_index;
+} KX_DRF_text_source_t;
+
+/* The number of substrings of the line. */
+KXAPI int KX_DRF_count_text_substring(const int* line, const KX_DRF_text_source_t* source, int* count);
+/* Substring *number of the line: its type, length, text, position and
+ * sizes. */
+KXAPI int KX_DRF_get_text_substring(const int* line, const KX_DRF_text_source_t* source, const int* number,
+                                    int* type, int* length, char* text, double position[2], double sizes[6]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1202,6 +1202,16 @@ double current_place(int place) {
 
 }  // namespace
 
+Lettering lettering_of(const TextLook& look) {
+    Lettering l;
+    l.font = look.font;
+    l.size = look.size;
+    l.aspect = look.aspect;
+    l.char_spacing = look.char_spacing;
+    l.line_spacing = look.line_spacing;
+    return l;
+}
+
 TextLook text_look(unsigned int annotation) {
     const ObjectRow* row = annotation != 0 ? object_rows.find(annotation) : nullptr;
     if (row && row->settings) {

@@ -82,6 +82,7 @@
 #ifndef HOST_APPS_ANNOTATION_DRAFTING_PREFERENCES_H
 #define HOST_APPS_ANNOTATION_DRAFTING_PREFERENCES_H
 
+#include "host/apps/annotation/text_layout.h"
 #include "host/apps/drawing/crosshatch.h"
 #include "host/base/services/codes.h"
 #include "host/base/services/text.h"
@@ -315,6 +316,8 @@ struct ArrowLook {
     double angle = 0.5235987755982988;  // the included angle, radians
 };
 TextLook text_look(unsigned int annotation);
+// The lettering a look letters in (text_layout.h).
+Lettering lettering_of(const TextLook& look);
 ArrowLook arrow_look(unsigned int annotation);
 // Gives the annotation just made a copy of the current settings (the
 // annotation services' creators call it).

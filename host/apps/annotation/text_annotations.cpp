@@ -51,7 +51,7 @@ struct Texts {
 };
 host::TagTable<Texts> table("text annotations");
 
-Lettering lettering_of(const ANN_template_t& t) {
+Lettering template_lettering(const ANN_template_t& t) {
     Lettering l;
     l.font = t.font;
     l.size = t.char_size;
@@ -75,17 +75,6 @@ ANN_template_t current_template() {
     t.char_gap = l.char_spacing;
     t.line_spacing = l.line_spacing;
     return t;
-}
-
-// The lettering an annotation's drafting preferences give.
-Lettering lettering_of(const TextLook& look) {
-    Lettering l;
-    l.font = look.font;
-    l.size = look.size;
-    l.aspect = look.aspect;
-    l.char_spacing = look.char_spacing;
-    l.line_spacing = look.line_spacing;
-    return l;
 }
 
 // An arrow of the size the preferences give (0: the current ones): its
@@ -505,7 +494,7 @@ int DRF_create_note(int n, const TEXT_p_t* texts, const double origin[3], int va
         han::keep_settings(t);
         han::Texts x;
         x.lines = lines;
-        x.lettering = han::lettering_of(han::current_template());
+        x.lettering = han::template_lettering(han::current_template());
         x.origin = {origin[0], origin[1], origin[2]};
         x.value = value;
         han::table[t] = std::move(x);
@@ -529,7 +518,7 @@ void ANN_LABEL_create(const ANN_LABEL_creation_data_t* data, unsigned int* label
     han::check_leader(call, data->leader);
     han::Texts x;
     x.lines = lines;
-    x.lettering = han::lettering_of(han::current_template());
+    x.lettering = han::template_lettering(han::current_template());
     x.origin = {data->origin[0], data->origin[1], data->origin[2]};
     x.leader_kind = data->leader.kind;
     x.attachment = data->leader.free_leader ? 2 : 1;
@@ -563,7 +552,7 @@ void ANN_CREATE_id_symbol(int type, TEXT_p_t upper, TEXT_p_t lower, const double
     han::need_finite(call, origin, 3, "the origin");
     han::Texts x;
     x.lines = {han::utf8(call, upper), han::utf8(call, lower)};
-    x.lettering = han::lettering_of(han::current_template());
+    x.lettering = han::template_lettering(han::current_template());
     x.origin = {origin[0], origin[1], origin[2]};
     x.symbol_type = type;
     const bool with_leader = leader_mode == 2;
@@ -616,7 +605,7 @@ void ANN_GDT_create(const ANN_GDT_creation_data_t* data, unsigned int* symbol) {
         call.fail(HOST_ERR_BAD_ARGUMENT, "frame corner %d", data->tmp.frame_corner);
     han::Texts x;
     x.lines = lines;
-    x.lettering = han::lettering_of(data->tmp);
+    x.lettering = han::template_lettering(data->tmp);
     x.origin = {data->origin[0], data->origin[1], data->origin[2]};
     x.leader_kind = with_leader ? data->leader.kind : 0;
     x.attachment = data->attachment;

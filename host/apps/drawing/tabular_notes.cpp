@@ -268,10 +268,57 @@ int font_count(unsigned int table) {
     return f ? static_cast<int>(f->names.size()) : 0;
 }
 
+namespace {
+// The font table each part was last found to have. Texts are measured in
+// their part's fonts, character by character, in parts of thousands of
+// objects: a part's table is looked for among its objects once, and the
+// table found is checked (alive, of that part, a font table) before it is
+// used again. A part found without one has none as long as none of the
+// objects made since (tags are handed out in ascending order) is one, and
+// the undo journal neither lost records nor checkpoints (a roll-back may
+// bring a table back).
+struct FoundTable {
+    unsigned int table = 0;
+    unsigned int next_tag = 0;  // the first tag not looked at
+    std::uint64_t generation = 0;
+    std::size_t records = 0;
+};
+std::map<unsigned int, FoundTable> table_of_part;
+const bool table_of_part_reset = (host::register_service_reset("font tables of parts", [] { table_of_part.clear(); }), true);
+
+bool is_font_table_of(unsigned int t, unsigned int part) {
+    const objects::Object* o = objects::find(t);
+    return o && objects::is_alive(t) && o->part == part && o->cls == kFontTableClass && tables.find(t);
+}
+
+// The table of the part among the objects made since `f` was found, or 0;
+// moves `f` on to now. Answers false when the journal went back since.
+bool still_none(FoundTable& f, unsigned int part, unsigned int& table) {
+    if (f.generation != journal::generation() || f.records > journal::records()) return false;
+    const unsigned int now = objects::next_tag();
+    table = 0;
+    for (unsigned int t = f.next_tag; t < now && table == 0; ++t)
+        if (is_font_table_of(t, part)) table = t;
+    f.next_tag = now, f.records = journal::records();
+    f.table = table;
+    return true;
+}
+}  // namespace
+
 unsigned int font_table_of(unsigned int part) {
+    if (auto it = table_of_part.find(part); it != table_of_part.end()) {
+        FoundTable& f = it->second;
+        unsigned int table = 0;
+        if (f.table != 0 ? is_font_table_of(f.table, part) : still_none(f, part, table)) return f.table;
+    }
+    FoundTable found{0, objects::next_tag(), journal::generation(), journal::records()};
     for (unsigned int t : objects::objects_of_part(part))
-        if (tables.find(t) && objects::require(t).cls == kFontTableClass) return t;
-    return 0;
+        if (tables.find(t) && objects::require(t).cls == kFontTableClass) {
+            found.table = t;
+            break;
+        }
+    table_of_part[part] = found;
+    return found.table;
 }
 
 }  // namespace host::tabnot

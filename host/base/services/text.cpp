@@ -141,7 +141,7 @@ std::string to_locale(std::string_view s, long max) {
 TEXT_p_t make_text(std::string_view chars) {
     auto* t = static_cast<TEXT_s*>(SM_alloc(sizeof(TEXT_s) + chars.size() + 1));
     t->length = chars.size();
-    std::memcpy(t->chars(), chars.data(), chars.size());
+    if (!chars.empty()) std::memcpy(t->chars(), chars.data(), chars.size());
     t->chars()[chars.size()] = '\0';
     st().texts.insert(t);
     return t;
@@ -185,6 +185,11 @@ std::string_view rest_of(const Call& call, const TEXT_cursor_t* cursor) {
 
 void set_codeset(int codeset) { st().codeset = codeset; }
 int live_texts() { return static_cast<int>(st().texts.size()); }
+bool characters(TEXT_p_t text, std::string_view& out) {
+    if (!text || !st().texts.count(text)) return false;
+    out = chars_of(*text);
+    return true;
+}
 std::string translate(const std::string& source) {
     auto it = st().translations.find(source);
     return it == st().translations.end() ? source : it->second;
@@ -355,6 +360,19 @@ void TEXT_skip_characters(TEXT_cursor_t* cursor, int n) {
 int TEXT_is_null_text(const TEXT_cursor_t* cursor) {
     auto call = HOST_ENTRY(cursor, cursor ? cursor->text : nullptr, cursor ? cursor->offset : 0);
     return ht::rest_of(call, cursor).empty() ? 1 : 0;
+}
+
+TEXT_p_t TEXT_extract_between(const TEXT_cursor_t* from, const TEXT_cursor_t* to) {
+    auto call = HOST_ENTRY(from, to, from ? from->offset : 0, to ? to->offset : 0);
+    call.need(from, "the start cursor");
+    call.need(to, "the end cursor");
+    if (from->text != to->text) call.fail(HOST_ERR_BAD_ARGUMENT, "the cursors are on different texts");
+    const std::string_view rest = ht::rest_of(call, from);
+    ht::rest_of(call, to);
+    if (to->offset < from->offset)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "the end (offset %d) is before the start (offset %d)", to->offset,
+                  from->offset);
+    return ht::make_text(rest.substr(0, static_cast<std::size_t>(to->offset - from->offset)));
 }
 
 }  // extern "C"

@@ -107,15 +107,24 @@ int TEXT_to_rune(const TEXT_cursor_t* cursor);
 void TEXT_skip_characters(TEXT_cursor_t* cursor, int n);
 /* 1 when the cursor's text is null or has no character left, else 0. */
 int TEXT_is_null_text(const TEXT_cursor_t* cursor);
+/* A new text of the characters from `from` up to, not including, `to`
+ * (TEXT_free). Both cursors must be on the same text, `to` not before
+ * `from` (else HOST_ERR_BAD_ARGUMENT); an empty range, or two cursors on a
+ * null text, gives an empty text. */
+TEXT_p_t TEXT_extract_between(const TEXT_cursor_t* from, const TEXT_cursor_t* to);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
 
 #include <string>
+#include <string_view>
 
 namespace host::text {
 void set_codeset(int codeset);  // the locale's code set (UTF-8 after a reset)
 int live_texts();               // text objects not freed yet
+// The characters of a live text object (valid while it lives), without a
+// journal record; false (out untouched) when `text` is no text object.
+bool characters(TEXT_p_t text, std::string_view& out);
 // The translation of a source text from the loaded files, or the source.
 std::string translate(const std::string& source);
 }  // namespace host::text

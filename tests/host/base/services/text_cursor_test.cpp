@@ -150,4 +150,59 @@ TEST_F(TextCursor, BadCursorsAreRefused) {
     EXPECT_EQ(cursor.offset, 1);
 }
 
+// The characters between two places of one text, as a new text: the end is
+// not included, an empty range gives an empty text, and the text read is
+// left as it was.
+TEST_F(TextCursor, ExtractsBetweenTwoPlaces) {
+    Text text("a\xC3\xA9" "bc");  // offsets: a 0, e-acute 1 (two bytes), b 3, c 4, end 5
+    struct Case {
+        int from, to;
+        const char* chars;
+    };
+    const Case cases[] = {
+        {0, 5, "a\xC3\xA9" "bc"}, {1, 4, "\xC3\xA9" "b"}, {3, 3, ""}, {5, 5, ""}, {4, 5, "c"},
+    };
+    const int live = host::text::live_texts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        const TEXT_cursor_t from = {text.p, c.from}, to = {text.p, c.to};
+        TEXT_p_t part = TEXT_extract_between(&from, &to);
+        std::vector<char> chars(static_cast<std::size_t>(TEXT_strlen(part)) + 1);
+        EXPECT_STREQ(TEXT_strcpy(chars.data(), part), c.chars);
+        TEXT_free(part);
+    }
+    EXPECT_EQ(host::text::live_texts(), live);
+    EXPECT_EQ(TEXT_strlen(text.p), 5);
+    // Two places on a null text: an empty text.
+    const TEXT_cursor_t none = {nullptr, 0};
+    TEXT_p_t empty = TEXT_extract_between(&none, &none);
+    EXPECT_EQ(TEXT_strlen(empty), 0);
+    TEXT_free(empty);
+}
+
+TEST_F(TextCursor, ExtractBetweenRefusesBadRanges) {
+    Text text("a\xC3\xA9" "bc"), other("a\xC3\xA9" "bc");
+    struct Case {
+        const char* what;
+        TEXT_cursor_t from, to;
+        int code;
+    };
+    const Case cases[] = {
+        {"end before start", {text.p, 3}, {text.p, 1}, HOST_ERR_BAD_ARGUMENT},
+        {"another text", {text.p, 0}, {other.p, 3}, HOST_ERR_BAD_ARGUMENT},
+        {"one on a null text", {nullptr, 0}, {text.p, 0}, HOST_ERR_BAD_ARGUMENT},
+        {"end inside a character", {text.p, 0}, {text.p, 2}, HOST_ERR_BAD_ARGUMENT},
+        {"start past the end", {text.p, 6}, {text.p, 6}, HOST_ERR_BAD_ARGUMENT},
+    };
+    const int live = host::text::live_texts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(hc::raised_code([&] { TEXT_extract_between(&c.from, &c.to); }), c.code);
+    }
+    EXPECT_EQ(host::text::live_texts(), live);
+    const TEXT_cursor_t at = {text.p, 0};
+    EXPECT_EQ(hc::raised_code([&] { TEXT_extract_between(nullptr, &at); }), HOST_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(hc::raised_code([&] { TEXT_extract_between(&at, nullptr); }), HOST_ERR_NULL_ARGUMENT);
+}
+
 }  // namespace
