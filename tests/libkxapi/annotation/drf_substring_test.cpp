@@ -219,28 +219,35 @@ TEST_F(DrfSubstring, EndOfLineEndsTheWalk) {
 
 // ---- lines and justification ----
 
-// Centred text (justification 2): line 1 through line number 1 starts at
-// the origin (it is the widest), line 2 through line number 2 one line
-// pitch lower and half the width difference (two characters of "LONGER"
-// over "AB", 4 p) along; right-justified (3) the whole difference.
+// Centred text (justification 2): the shorter line starts half the width
+// difference (two characters of "LONGER" over "AB", 4 p) along, the widest
+// at the origin; right-justified (3) the whole difference. Line 1 is
+// placed by the query (line numbers 0 and 1), line 2 by the drafting
+// service among the text's lines, one line pitch lower: either may be the
+// shorter.
 TEST_F(DrfSubstring, JustifiedLinesStartByTheirWidth) {
     for (int justification : {2, 3}) {
-        SCOPED_TRACE(justification);
         letter(justification, 0, kxtest::kLineFactor, 1.25);
-        const tag t = note({"LONGER", "AB"});
         const double share = justification == 2 ? 0.5 : 1.0;
-        const Got first = get(t, 1, 1);
-        ASSERT_EQ(first.status, 0);
-        EXPECT_EQ(first.text, "LONGER");
-        EXPECT_NEAR(first.position[0], kOriginX, kTol);
-        EXPECT_NEAR(first.position[1], kOriginY, kTol);
-        const Got second = get(t, 1, 2);
-        ASSERT_EQ(second.status, 0);
-        EXPECT_EQ(second.text, "AB");
-        EXPECT_NEAR(second.position[0], kOriginX + share * 4 * p, kTol);
-        EXPECT_NEAR(second.position[1], kOriginY - (1 + kxtest::kLineFactor) * kC, kTol);
-        // Line 0 is line 1.
-        EXPECT_EQ(get(t, 1, 0).text, "LONGER");
+        for (bool short_first : {false, true}) {
+            SCOPED_TRACE(testing::Message() << justification << (short_first ? " AB first" : " LONGER first"));
+            const tag t = short_first ? note({"AB", "LONGER"}) : note({"LONGER", "AB"});
+            const double first_dx = short_first ? share * 4 * p : 0, second_dx = short_first ? 0 : share * 4 * p;
+            const Got first = get(t, 1, 1);
+            ASSERT_EQ(first.status, 0);
+            EXPECT_EQ(first.text, short_first ? "AB" : "LONGER");
+            EXPECT_NEAR(first.position[0], kOriginX + first_dx, kTol);
+            EXPECT_NEAR(first.position[1], kOriginY, kTol);
+            const Got second = get(t, 1, 2);
+            ASSERT_EQ(second.status, 0);
+            EXPECT_EQ(second.text, short_first ? "LONGER" : "AB");
+            EXPECT_NEAR(second.position[0], kOriginX + second_dx, kTol);
+            EXPECT_NEAR(second.position[1], kOriginY - (1 + kxtest::kLineFactor) * kC, kTol);
+            // Line 0 is line 1, placed the same way.
+            const Got zero = get(t, 1, 0);
+            EXPECT_EQ(zero.text, first.text);
+            EXPECT_NEAR(zero.position[0], first.position[0], kTol);
+        }
     }
 }
 
@@ -280,6 +287,19 @@ TEST_F(DrfSubstring, VGroupStacksItsParts) {
     const tag t = note({"<Vab!cd>"});
     EXPECT_NEAR(get(t, 2).position[1], kOriginY + kC, kTol);
     EXPECT_NEAR(get(t, 4).position[1], kOriginY + kC / 2 + kG - 1.5 * kC - kG, kTol);
+}
+
+// The parts of an R group at 2/3 of the size h (a baseline shift counts at
+// the group's scale): the upper part h up, the lower part after the
+// separator's moves (h / 2 + G up, then 1.25 h + G down) and the R group's
+// own G / 2 down.
+TEST_F(DrfSubstring, RGroupStacksItsParts) {
+    const double g = 0.6666666666666666, h = g * kC;
+    const tag t = note({"<Rab!cd>"});
+    const Got upper = get(t, 2), lower = get(t, 4);
+    EXPECT_NEAR(upper.position[1], kOriginY + g * h, kTol);
+    EXPECT_NEAR(upper.sizes[0], h, kTol);
+    EXPECT_NEAR(lower.position[1], kOriginY + (h / 2 + kG) + g * (-1.25 * h - kG) + g * (-0.5 * kG), kTol);
 }
 
 // A Q group: its first part raised H / 4 at three quarters of the size;
