@@ -3,7 +3,6 @@
 // processor lays the line out, with its type, text, position and sizes.
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "kx_drf.h"
@@ -80,10 +79,9 @@ int count_text_substring(const int* line, const KX_DRF_text_source_t* source, in
 int get_text_substring(const int* line, const KX_DRF_text_source_t* source, const int* number, int* type,
                        int* length, char* text, double position[2], double sizes[6]) {
     return kx::frame(kx::no_check, [&] {
-        // The render table and the display data are made before the
-        // initialisation check, and given back on every way out.
-        std::optional<TextSetup> setup;
-        if (source) setup.emplace(source->annotation, LineQuery::Substring);
+        // The render table and the display data are made once the session
+        // is known to be open (so a host that is not set up is never asked
+        // for them), and given back on every way out.
         if (!kx::session_open()) return kx::kNotInitialized;
         if (int st = kx::check({{line, 1},
                                 {source, 2},
@@ -95,10 +93,11 @@ int get_text_substring(const int* line, const KX_DRF_text_source_t* source, cons
                                 {sizes, 8}}))
             return st;
         text[0] = '\0';
-        if (int st = setup->made()) return st;
-        if (int st = setup->load(*source)) return st;
+        TextSetup setup(source->annotation, LineQuery::Substring);
+        if (int st = setup.made()) return st;
+        if (int st = setup.load(*source)) return st;
         line_text chosen;
-        switch (setup->select_line(*line, *source, chosen)) {
+        switch (setup.select_line(*line, *source, chosen)) {
             case LineChoice::BadJustification: return kBadJustification;
             case LineChoice::NoSuchLine: return kNoSubstring;
             case LineChoice::NotPlaced: return kUnreadable;

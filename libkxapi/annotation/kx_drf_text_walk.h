@@ -44,9 +44,8 @@ using line_text = kx::held<TEXT_s, free_host_text>;
 // The processor's set-up for one text of an annotation. Making it makes the
 // annotation's render table and drafting display data, under a frame of its
 // own so that a host failure there is kept as made()'s code; both are given
-// back when it goes, whatever happened in between. Make it before the
-// initialisation check (it must be given back also when the call is
-// refused) and inside the call's frame.
+// back when it goes, whatever happened in between. Make it after the
+// initialisation check, inside the call's frame.
 class TextSetup {
 public:
     TextSetup(tag annotation, LineQuery query);

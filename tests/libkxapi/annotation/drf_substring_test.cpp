@@ -497,8 +497,8 @@ TEST_F(DrfSubstring, CountAnswers) {
     EXPECT_EQ(count(source(dead), 1, &n), HOST_ERR_DEAD_TAG);
 }
 
-// Null arguments by their position; before initialisation 1105000, the
-// render table and display data made and given back all the same.
+// Null arguments by their position; before initialisation 1105000 with
+// nothing asked of the host.
 TEST_F(DrfSubstring, RefusalsLeaveNothing) {
     const tag t = note({"abc"});
     const KX_DRF_text_source_t s = source(t);
@@ -523,10 +523,8 @@ TEST_F(DrfSubstring, RefusalsLeaveNothing) {
     kx_reset_session_for_tests();
     ctl::clear_journal();
     EXPECT_EQ(KX_DRF_get_text_substring(&line, &s, &number, &type, &length, text, position, sizes), 1105000);
-    EXPECT_EQ(ctl::call_count("ANN_RT_create"), 1);
-    EXPECT_EQ(ctl::call_count("TC_display_init_draft_data"), 1);
-    EXPECT_EQ(ctl::call_count("TC_display_free_draft_data"), 1);
-    EXPECT_EQ(ctl::call_count("OM_delete_object"), 1);
+    EXPECT_EQ(ctl::call_count("ANN_RT_create"), 0);
+    EXPECT_EQ(ctl::call_count("TC_display_init_draft_data"), 0);
     EXPECT_EQ(KX_DRF_count_text_substring(&line, &s, &n), 1105000);
     // A host error while they are made is a status, not an escape.
     const KX_DRF_text_source_t nothing = source(NULL_TAG);
