@@ -48,6 +48,7 @@ namespace objects = host::objects;
 enum Control {
     kOverline = 1,
     kFont = 3,
+    kDiameter = 4,
     kRaised = 7,
     kLowered = 8,
     kCharSize = 9,
@@ -68,13 +69,17 @@ enum Control {
     kAsIs = 26,
 };
 
+// The glyph of the diameter symbol control.
+constexpr int kDiameterSign = 0x2300;
+
 bool is_group(int code) { return code == kGroupQ || code == kGroupR || code == kGroupT || code == kGroupV; }
 
 // The control code of a tag letter (either case), 0 for a letter no tag has.
 int control_of(int letter) {
     if (letter >= 'a' && letter <= 'z') letter -= 'a' - 'A';
     switch (letter) {
-        case 'O': return kOverline;
+        case 'B': return kOverline;
+        case 'O': return kDiameter;
         case 'U': return kUnderline;
         case '+': return kDivider;
         case 'S': return kRaised;
@@ -96,7 +101,6 @@ int control_of(int letter) {
         case 'F': return kFont;
         // Read and carried out without effect on the pen.
         case 'A': return 2;
-        case 'B': return 4;
         case 'D': return 5;
         case 'E': return 6;
         case 'G': return 18;
@@ -722,6 +726,10 @@ void perform() {
             if (n == 70) dmcdft_.framed = 1;
             break;
         case kBox: along(draft_.pen, f * draft_.char_width); break;
+        case kDiameter:
+            along(draft_.pen, draft_.factors[0] * draft_.height * advance_of(kDiameterSign) +
+                                  draft_.factors[1] * draft_.spacing);
+            break;
         case kCharSize:
         case kHeight:
         case kExpansion:

@@ -72,7 +72,9 @@
  *      half, whole or twice W when performed; draws nothing;
  *   5  a field escape, `$r` to `$u`: draws nothing and moves nothing.
  * Controls (the tag letter in either case, parameters up to `>`):
- *   O 1 overline switch   U 17 underline switch   + 20 divider
+ *   B 1 overline switch   U 17 underline switch   + 20 divider
+ *   O 4 the diameter symbol (U+2300) of the symbol font, drawn where the
+ *        pen is: the pen moves on by its width, as a character's;
  *   S 7 raised text       I 8 lowered text
  *   C 9  character size factor f (default 1): the text after the control
  *        is f x C high;
@@ -94,12 +96,12 @@
  *        text drawn as it stands for L: the class-12 token of an L tag
  *        draws the text between the tags);
  *   F 3 font n of the part's font table for the text after it;
- *   A 2, B 4, D 5, E 6, G 18, J 22, M 27, N 28, $ 29, ( 30, ) 31: read,
+ *   A 2, D 5, E 6, G 18, J 22, M 27, N 28, $ 29, ( 30, ) 31: read,
  *        carried out without effect on the pen. (`2` is no tag letter: as
  *        the library's counting lexer, `<2` is an error.)
  * X sets the width factor A1 back to the line's; W keeps the glyphs as
  * wide as before by changing A1 (A1 x H stays). Switches (tc130, also
- * TC_perform_control_char_fun): O and U open, remembering P in dmcdft_, and
+ * TC_perform_control_char_fun): B and U open, remembering P in dmcdft_, and
  * close in turn; + sets the divider state with its anchor at P; P sets S.
  * F (control_value) is the factor a control reads (tc127; 1 when it has
  * none, and for the controls that read none: all but C P # W X % Z); a

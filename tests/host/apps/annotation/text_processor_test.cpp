@@ -150,7 +150,8 @@ TEST_F(TextProcessorTest, TokenStream) {
         {"$Ay", {{1, 0}, {4, 0}}},
         {"x$", {{4, 0}, {1, 0}}},
         {"<C2.5>x", {{11, 9}, {12, 9}, {4, 0}}},
-        {"<o><u><+>", {{11, 1}, {12, 1}, {11, 17}, {12, 17}, {11, 20}, {12, 20}}},
+        {"<b><u><+>", {{11, 1}, {12, 1}, {11, 17}, {12, 17}, {11, 20}, {12, 20}}},
+        {"<O>20", {{11, 4}, {12, 4}, {4, 0}, {4, 0}}},  // the diameter symbol
         {"<s12>y<I3>", {{11, 7}, {7, 7}, {4, 0}, {11, 8}, {8, 8}}},
         {"<H>x<h>y", {{11, 25}, {12, 25}, {4, 0}}},
         {"<l2>xy<L>", {{11, 26}, {12, 26}}},
@@ -419,7 +420,7 @@ TEST_F(TextProcessorTest, SizeControlsApplyAfterTheirRest) {
 TEST_F(TextProcessorTest, SwitchesApplyAtOnce) {
     set_up(note({"X"}, 0, 0));
     const double w0 = draft_.char_width;
-    start("<P2.5><%1.5><O>A<O><+>");
+    start("<P2.5><%1.5><B>A<B><+>");
     tc110();
     tc130();
     EXPECT_DOUBLE_EQ(draft_.spacing, 2.5 * draft_.spacing0);
@@ -444,6 +445,23 @@ TEST_F(TextProcessorTest, SwitchesApplyAtOnce) {
     EXPECT_EQ(dmcdft_.divider_state, 1);
     EXPECT_DOUBLE_EQ(dmcdft_.divider_anchor[0], draft_.pen[0]);
     tc110();
+    EXPECT_EQ(draft_.error, 0);
+}
+
+// The diameter symbol control draws its glyph where the pen is: the pen
+// moves on by the glyph's width, as a character's.
+TEST_F(TextProcessorTest, DiameterSymbolDrawsItsGlyph) {
+    const unsigned int n = note({"X"}, 0, 0);
+    set_up(n);
+    const double a1 = draft_.factors[0], h = draft_.height, s = draft_.spacing;
+    start("<O>2");
+    tc110();
+    ASSERT_EQ(draft_.control, 4);
+    tc127();
+    TC_perform_control_char_fun();
+    const double glyph = host::annotation::advance(part, 0, "\u2300");
+    EXPECT_GT(glyph, 0);
+    EXPECT_NEAR(std::hypot(draft_.pen[0], draft_.pen[1]), a1 * h * glyph + s, 1e-12);
     EXPECT_EQ(draft_.error, 0);
 }
 
