@@ -184,6 +184,66 @@ KXAPI int uc5542(int type, const char* upper, const char* lower, const double or
 KXAPI void uc5543(int num_lines, const drf_text_line* lines, const double origin[3], int leader_type,
                   int attachment, tag object, const double position[3], int frame_corner, tag* symbol);
 
+/* ---- Dimensions ----
+ *
+ * Each creator makes one associative dimension that measures the geometry
+ * of its association records and answers its tag: 0 with the new
+ * dimension in *dimension, or the host's refusal unchanged with nothing
+ * made (1175009 / 1175010 an object this kind cannot measure, 1175026 the
+ * objects in two views, 1175045 coincident points, 1175020 an angular form
+ * other than 1 (minor) or 2 (major)); *dimension is then left as it was.
+ * The dimension's text is its value as the drafting preferences format it,
+ * or the main text given instead; the appended lines follow it. The
+ * origin places the text on the drawing.
+ *
+ * Checks, the first that applies: 1105000 before initialisation; 1175031 a
+ * null origin; for the folded radius 1175030 a null fold location; a null
+ * association record, text record or tag output (or a text record with a
+ * negative line count, or lines null while the count is above 0) gives
+ * 1105004 and on by its position. The creators set no undo mark; a host
+ * error is the status. */
+typedef struct KX_DRF_dimension_text_s {
+    const char* main_text;               /* null or empty: the measured value */
+    int num_lines;                       /* appended lines, 0 or more */
+    const drf_text_line* appended_lines; /* num_lines lines; null when 0 */
+} dimension_text;
+
+KXAPI int KX_DRF_create_horizontal_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                       const dimension_text* text, const double origin[3], tag* dimension);
+KXAPI int KX_DRF_create_vertical_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                     const dimension_text* text, const double origin[3], tag* dimension);
+KXAPI int KX_DRF_create_parallel_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                     const dimension_text* text, const double origin[3], tag* dimension);
+/* The distance of the two points shown as a diameter. */
+KXAPI int KX_DRF_create_cylindrical_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                        const dimension_text* text, const double origin[3], tag* dimension);
+/* From the second point to the line of the first object (a straight edge
+ * or line). */
+KXAPI int KX_DRF_create_perpendicular_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                          const dimension_text* text, const double origin[3], tag* dimension);
+/* The difference of the radii of two arcs about one centre. */
+KXAPI int KX_DRF_create_concir_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                   const dimension_text* text, const double origin[3], tag* dimension);
+/* The angle between two straight edges or lines; form 1 the minor angle, 2
+ * the major (360 degrees less it). */
+KXAPI int KX_DRF_create_angular_dim(int form, const annotation_assoc* object1, const annotation_assoc* object2,
+                                    const dimension_text* text, const double origin[3], tag* dimension);
+/* Of one arc or circular edge: its length, radius, diameter, or its
+ * diameter as a hole. */
+KXAPI int KX_DRF_create_arclength_dim(const annotation_assoc* object, const dimension_text* text,
+                                      const double origin[3], tag* dimension);
+KXAPI int KX_DRF_create_radius_dim(const annotation_assoc* object, const dimension_text* text, const double origin[3],
+                                   tag* dimension);
+KXAPI int KX_DRF_create_diameter_dim(const annotation_assoc* object, const dimension_text* text,
+                                     const double origin[3], tag* dimension);
+KXAPI int KX_DRF_create_hole_dim(const annotation_assoc* object, const dimension_text* text, const double origin[3],
+                                 tag* dimension);
+/* The radius of an arc drawn folded: the fold location (three doubles) and
+ * the fold angle (degrees) are kept with it. */
+KXAPI int KX_DRF_create_foldedradius_dim(const annotation_assoc* object1, const annotation_assoc* object2,
+                                         const double fold_location[3], double fold_angle,
+                                         const dimension_text* text, const double origin[3], tag* dimension);
+
 /* ---- Drafting preferences ----
  *
  * The whole record: 100 integer slots, 70 real slots (angles in degrees)

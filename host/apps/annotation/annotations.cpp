@@ -617,10 +617,23 @@ std::vector<tag_t> annotations_of(tag_t part) {
     return out;
 }
 
+namespace {
+std::vector<ReevaluationListener>& listeners() {
+    static std::vector<ReevaluationListener> all;
+    return all;
+}
+}  // namespace
+
+void add_reevaluation_listener(ReevaluationListener listener) {
+    if (listener && std::find(listeners().begin(), listeners().end(), listener) == listeners().end())
+        listeners().push_back(listener);
+}
+
 void reevaluate_view(tag_t view) {
     const objects::Object* v = objects::find(view);
     if (!v) return;
     const std::vector<tag_t> all = annotations_of(v->part);
+    std::vector<tag_t> evaluated;
     // Drafting points first: the annotations on them read their origins.
     for (int pass = 0; pass < 2; ++pass)
         for (tag_t t : all) {
@@ -629,7 +642,41 @@ void reevaluate_view(tag_t view) {
             Annotation& w = table[t];
             if (pass == 0) update_drafting_point(w);
             evaluate(w);
+            evaluated.push_back(t);
         }
+    for (tag_t t : evaluated)
+        for (ReevaluationListener listener : listeners())
+            if (row_of(t)) listener(t);
+}
+
+bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows) {
+    const Annotation* a = row_of(annotation);
+    if (!a) return false;
+    const int n = static_cast<int>(a->assocs.size());
+    auto on = [n](int k) { return k >= 0 && k <= n; };
+    for (const LineSpec& l : lines)
+        if (!on(l.from) || !on(l.to) || l.segments < 0 || !finite(l.ends.data(), 6)) return false;
+    for (const ArrowSpec& w : arrows)
+        if (!on(w.on) || !finite(w.origin.data(), 2) || !std::isfinite(w.direction) || !std::isfinite(w.angle) ||
+            !std::isfinite(w.height) || !std::isfinite(w.length))
+            return false;
+    Annotation& row = table[annotation];
+    row.lines.clear();
+    for (const LineSpec& spec : lines) {
+        Line l;
+        l.id = spec.id, l.word = spec.word, l.from = spec.from, l.to = spec.to, l.line_segments = spec.line_segments;
+        l.ends = spec.ends;
+        l.segs = numbered_segments(spec.segments);
+        row.lines.push_back(std::move(l));
+    }
+    row.arrows.clear();
+    for (const ArrowSpec& w : arrows) {
+        Arrow r;
+        static_cast<ArrowSpec&>(r) = w;
+        row.arrows.push_back(r);
+    }
+    evaluate(row);
+    return true;
 }
 
 }  // namespace host::annotation

@@ -294,8 +294,16 @@ std::vector<tag_t> annotations_of(tag_t part);
 bool assoc_point(tag_t annotation, int index, std::array<double, 3>& point);
 bool set_line_start(tag_t annotation, int index, const std::array<double, 3>& point);
 bool set_arrow_size(tag_t annotation, int index, double length, double angle, double height);
-// Evaluates the associations of every annotation shown in the view again.
+// Evaluates the associations of every annotation shown in the view again;
+// then each listener hears of each annotation evaluated (the services that
+// lay an annotation out from its points, the dimensions, follow them).
 void reevaluate_view(tag_t view);
+using ReevaluationListener = void (*)(tag_t annotation);
+void add_reevaluation_listener(ReevaluationListener listener);
+// Replaces the line blocks and arrows of an annotation of this service (its
+// geometry laid out again; no host call journalled; false, and nothing
+// changed, for another object or a block on no association or not finite).
+bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows);
 }  // namespace host::annotation
 #endif
 

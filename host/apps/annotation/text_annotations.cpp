@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/drafting_text.h"
 #include "host/apps/drawing/drawings.h"
@@ -435,6 +436,7 @@ TextAnnotationView text_annotation(tag_t t) {
 
 void lay_out_again(tag_t t) {
     const objects::Object* o = objects::find(t);
+    if (o && o->type == HOST_TYPE_DIMENSION) return lay_out_dimension_again(t);
     if (!o || !objects::is_alive(t) || o->type != HOST_TYPE_NOTE || !table.find(t)) return;
     const tag_t part = o->part;
     const int subtype = o->subtype;

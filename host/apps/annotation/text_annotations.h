@@ -213,7 +213,8 @@ struct TextAnnotationView {
 };
 TextAnnotationView text_annotation(tag_t t);
 // Lays a text annotation out again at the lettering its drafting
-// preferences give (nothing for another object); no host call journalled.
+// preferences give (nothing for another object; a dimension is formatted
+// again by dimensions.h); no host call journalled but a dimension's.
 void lay_out_again(tag_t annotation);
 // The compartment texts of one frame line.
 std::vector<std::string> frame_compartments(const std::string& line);

@@ -9,6 +9,8 @@
 // character's advance is asked of the font once per set-up (text_layout.h).
 #include "host/apps/annotation/text_processor.h"
 
+#include "host/apps/annotation/dimensions.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -305,7 +307,16 @@ struct Source {
 TextAnnotationView require_text_annotation(const Call& call, unsigned int annotation) {
     call.live(annotation);
     TextAnnotationView v = text_annotation(annotation);
-    if (!v.found) call.fail(HOST_ERR_WRONG_CLASS, "%u is no text annotation", annotation);
+    if (!v.found) {
+        // A dimension's text 0: line 1 its main text as shown, then the
+        // appended lines (subtype 0: no text annotation's kind).
+        const DimensionView d = dimension(annotation);
+        if (!d.found) call.fail(HOST_ERR_WRONG_CLASS, "%u is no text annotation", annotation);
+        v.found = true;
+        v.lines.push_back(d.text);
+        v.lines.insert(v.lines.end(), d.appended.begin(), d.appended.end());
+        v.origin = d.origin;
+    }
     return v;
 }
 

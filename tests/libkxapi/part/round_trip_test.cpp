@@ -51,6 +51,7 @@
 #include "libkxapi/smd/kx_smd_module.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -7790,6 +7791,44 @@ void add_text_annotations(std::vector<Kind>& k) {
                  },
                  text_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
                  [](Model& m) { return text_annotation_of(m, 4); }});
+    // A horizontal dimension across a box edge's ends in the member view
+    // (section "DIMS"): its value, texts, box and arrows read back as made.
+    k.push_back({"RT_DIMENSION",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "DIM_BOX", 9950, 0, 0, 9987, 17, 9));
+                     const double a[3] = {9950, 0, 0}, b[3] = {9987, 0, 0};
+                     ANN_assoc_object_t ends[2];
+                     for (int i = 0; i < 2; ++i) {
+                         ANN_ASSOC_init_assoc_object(&ends[i]);
+                         ends[i].object = Model::edge(box, a, b);
+                         ends[i].type = 6, ends[i].modifier = i;
+                         EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &ends[i].view), 0);
+                     }
+                     DIM_dim_data_t dim;
+                     DIM_init_dim_data(&dim);
+                     TEXT_p_t line = TEXT_create_string("TYP");
+                     dim.n_appended = 1, dim.appended = &line;
+                     ANN_ann_data_t ann;
+                     ANN_init_ann_data(&ann);
+                     ann.origin[0] = 9960, ann.origin[1] = 60;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(DIM_HORIZ_create_dimension(&ends[0], &ends[1], &dim, &ann, &t), 0);
+                     TEXT_free(line);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     const host::annotation::DimensionView v = host::annotation::dimension(t);
+                     o("found", v.found)("subtype", v.subtype)("value", v.value).text("text", v.text);
+                     for (const std::string& l : v.appended) o.text("appended", l);
+                     o("origin", v.origin.data(), 3)("box", v.box.data(), 2);
+                     o("arrows", ANN_ARROW_ask_num_arrows(t))("lines", ANN_ask_record_count(t, ANN_LINE_BLOCK));
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part))
+                         if (host::annotation::dimension(t).found) return t;
+                     return NULL_TAG;
+                 }});
 }
 // The drafting preferences as the whole record shows them: the integers,
 // the reals and the two symbol texts.

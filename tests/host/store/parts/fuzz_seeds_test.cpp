@@ -12,6 +12,7 @@
 
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/dimensions.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/views.h"
@@ -194,6 +195,19 @@ protected:
         centre.on = 2, centre.segments = 1;
         label.arcs = {centre};
         ha::build(label);
+        // A dimension (section "DIMS") across the first line's ends.
+        ANN_assoc_object_t dim_ends[2];
+        for (int i = 0; i < 2; ++i) {
+            ANN_ASSOC_init_assoc_object(&dim_ends[i]);
+            dim_ends[i].object = l1, dim_ends[i].type = 6, dim_ends[i].modifier = i;
+        }
+        DIM_dim_data_t dim;
+        DIM_init_dim_data(&dim);
+        ANN_ann_data_t ann;
+        ANN_init_ann_data(&ann);
+        ann.origin[1] = 70;
+        unsigned across_dim = 0;
+        EXPECT_EQ(DIM_HORIZ_create_dimension(&dim_ends[0], &dim_ends[1], &dim, &ann, &across_dim), 0);
         out["annotations.prt"] = saved(drafted);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());

@@ -1,0 +1,663 @@
+// Dimensions (dimensions.h): annotations of type 26 that measure the
+// geometry of their associations, lettered by their own drafting
+// preferences and measured again whenever their points are.
+#include "host/apps/annotation/dimensions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/text_layout.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+#include "host/base/service_state.h"
+#include "host/base/services/error.h"
+#include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
+#include "host/kernel/engine/links.h"
+#include "host/numeric/curves.h"
+#include "host/store/entities/curve_entities.h"
+#include "host/store/parts/part_file.h"
+
+namespace host::annotation {
+namespace {
+
+namespace objects = host::objects;
+namespace pf = host::part_file;
+using P3 = std::array<double, 3>;
+
+constexpr int kFirstNotMeasurable = 1175009;
+constexpr int kSecondNotMeasurable = 1175010;
+constexpr int kOtherViews = 1175026;
+constexpr int kPointsCoincide = 1175045;
+constexpr int kBadAngularForm = 1175020;
+constexpr double kTiny = 1e-9;
+
+// How a dimension's value is written: taken from its preferences when it
+// is made.
+struct Format {
+    int decimals = 2;
+    bool comma = false;
+    std::string radius = "R", diameter = "DIA";
+};
+
+struct Dimension {
+    int subtype = 0;
+    std::string main;  // given at creation; empty: the value
+    std::vector<std::string> appended;
+    double fold_angle = 0;
+    P3 fold_location{0, 0, 0};
+    P3 origin{0, 0, 0};
+    tag_t objects[2] = {0, 0};  // what the associations name
+    tag_t view = 0;             // the view it is shown in (0: none)
+    Format format;
+    double value = 0;
+    std::string text;  // the main text as shown
+};
+host::TagTable<Dimension> table("dimensions");
+
+int& dimension_type() { return host::service_state<int>("dimension type of the temporary annotation data"); }
+void reset_type() { dimension_type() = 0; }
+const bool type_reset = (host::register_service_reset("dimension type", reset_type), true);
+
+// ---- what the associations denote ----
+
+struct Curve2 {
+    bool line = false, circle = false;
+    double radius = 0, length = 0;
+    P3 centre{0, 0, 0};     // model space
+    P3 direction{0, 0, 0};  // a line's, model space
+};
+
+std::optional<Curve2> curve_facts(tag_t t) {
+    if (t == 0 || !objects::is_alive(t)) return std::nullopt;
+    const auto c = host::curves::curve_of(t);
+    if (!c) return std::nullopt;
+    const curve_struct& r = c->record();
+    Curve2 out;
+    double lim[2] = {0, 0};
+    hostnum::curve_limits(r, lim);
+    if (hostnum::curve_arc_length(r, lim[0], lim[1], &out.length) != hostnum::CurveError::ok) return std::nullopt;
+    if (r.type == CURVE_LINE) {
+        const auto* d = static_cast<const curve_line_data*>(r.data);
+        out.line = true;
+        out.direction = {d->direction[0], d->direction[1], d->direction[2]};
+    } else if (r.type == CURVE_ARC) {
+        const auto* d = static_cast<const curve_arc_data*>(r.data);
+        out.circle = true;
+        out.radius = d->radius;
+        out.centre = {d->center[0], d->center[1], d->center[2]};
+    }
+    return out;
+}
+
+bool is_view(tag_t v) {
+    const objects::Object* o = objects::find(v);
+    return o && o->type == HOST_TYPE_VIEW;
+}
+
+// A model point on the drawing of the view (the annotation service's
+// mapping), and the view's scale (drawing length of a model unit).
+std::array<double, 2> on_drawing(tag_t view, const P3& p) {
+    if (view == 0 || !is_view(view)) return {p[0], p[1]};
+    double rows[9];
+    VIEW_ask_orientation(view, rows);
+    const std::array<double, 2> v{rows[0] * p[0] + rows[1] * p[1] + rows[2] * p[2],
+                                  rows[3] * p[0] + rows[4] * p[1] + rows[5] * p[2]};
+    return host::drawing::view_point_to_sheet(view, v);
+}
+
+double scale_of(tag_t view) {
+    if (view == 0 || !is_view(view)) return 1;
+    const auto a = host::drawing::view_point_to_sheet(view, {0, 0});
+    const auto b = host::drawing::view_point_to_sheet(view, {1, 0});
+    const double s = std::hypot(b[0] - a[0], b[1] - a[1]);
+    return s > kTiny ? s : 1;
+}
+
+// A model direction as drawn in the view (not unit).
+std::array<double, 2> drawn_direction(tag_t view, const P3& d) {
+    const auto a = on_drawing(view, {0, 0, 0});
+    const auto b = on_drawing(view, d);
+    return {b[0] - a[0], b[1] - a[1]};
+}
+
+// ---- measuring ----
+
+struct Inputs {
+    int subtype = 0;
+    tag_t view = 0;
+    tag_t objects[2] = {0, 0};
+    int n = 0;
+    P3 points[2];  // evaluated, on the drawing
+    P3 origin{0, 0, 0};
+};
+
+struct Measure {
+    int code = 0;  // 0, or the refusal
+    double value = 0;
+    std::vector<LineSpec> lines;
+    std::vector<ArrowSpec> arrows;
+};
+
+ArrowSpec arrow_at(tag_t annotation, double x, double y, double direction) {
+    const ArrowLook look = arrow_look(annotation);
+    ArrowSpec a;
+    a.origin = {x, y};
+    a.direction = direction;
+    a.length = look.length;
+    a.angle = look.angle;
+    a.height = 2 * look.length * std::tan(look.angle / 2);
+    return a;
+}
+
+LineSpec line_of(const P3& a, const P3& b, int to = 0) {
+    LineSpec l;
+    l.from = 0, l.to = to;
+    l.ends = {a[0], a[1], a[2], b[0], b[1], b[2]};
+    return l;
+}
+
+// Extension lines from the points to the feet, the dimension line between
+// the feet, an arrow at each foot pointing out.
+void linear_geometry(tag_t t, const Inputs& in, const P3& f1, const P3& f2, Measure& m) {
+    m.lines = {line_of(f1, in.points[0], 1), line_of(f2, in.points[1], 2), line_of(f1, f2)};
+    const double a = std::atan2(f1[1] - f2[1], f1[0] - f2[0]);
+    m.arrows = {arrow_at(t, f1[0], f1[1], a), arrow_at(t, f2[0], f2[1], a + std::numbers::pi)};
+}
+
+Measure measure_linear(tag_t t, const Inputs& in) {
+    Measure m;
+    const P3& p1 = in.points[0];
+    const P3& p2 = in.points[1];
+    const P3& o = in.origin;
+    const double s = scale_of(in.view);
+    P3 f1 = p1, f2 = p2;
+    switch (in.subtype) {
+        case DIM_SUBTYPE_HORIZONTAL:
+            m.value = std::abs(p2[0] - p1[0]) / s;
+            f1 = {p1[0], o[1], 0}, f2 = {p2[0], o[1], 0};
+            break;
+        case DIM_SUBTYPE_VERTICAL:
+            m.value = std::abs(p2[1] - p1[1]) / s;
+            f1 = {o[0], p1[1], 0}, f2 = {o[0], p2[1], 0};
+            break;
+        case DIM_SUBTYPE_PERPENDICULAR: {
+            const auto c = curve_facts(in.objects[0]);
+            if (!c || !c->line) return m.code = kFirstNotMeasurable, m;
+            auto d = drawn_direction(in.view, c->direction);
+            const double len = std::hypot(d[0], d[1]);
+            if (len < kTiny) return m.code = kFirstNotMeasurable, m;
+            d = {d[0] / len, d[1] / len};
+            // The foot of the second point on the first line.
+            const double along = (p2[0] - p1[0]) * d[0] + (p2[1] - p1[1]) * d[1];
+            f1 = {p1[0] + along * d[0], p1[1] + along * d[1], 0};
+            m.value = std::hypot(p2[0] - f1[0], p2[1] - f1[1]) / s;
+            f2 = p2;
+            break;
+        }
+        default: {  // parallel, cylindrical: the true distance
+            const double dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+            const double len = std::hypot(dx, dy);
+            m.value = len / s;
+            if (len > kTiny) {
+                const double nx = -dy / len, ny = dx / len;
+                const double off = (o[0] - p1[0]) * nx + (o[1] - p1[1]) * ny;
+                f1 = {p1[0] + off * nx, p1[1] + off * ny, 0}, f2 = {p2[0] + off * nx, p2[1] + off * ny, 0};
+            }
+        }
+    }
+    if (m.value < kTiny) return m.code = kPointsCoincide, m;
+    linear_geometry(t, in, f1, f2, m);
+    return m;
+}
+
+Measure measure_angular(tag_t t, const Inputs& in) {
+    Measure m;
+    const auto a = curve_facts(in.objects[0]);
+    if (!a || !a->line) return m.code = kFirstNotMeasurable, m;
+    const auto b = curve_facts(in.objects[1]);
+    if (!b || !b->line) return m.code = kSecondNotMeasurable, m;
+    const auto d1 = drawn_direction(in.view, a->direction), d2 = drawn_direction(in.view, b->direction);
+    const double cross = d1[0] * d2[1] - d1[1] * d2[0], dot = d1[0] * d2[0] + d1[1] * d2[1];
+    const double n = std::hypot(d1[0], d1[1]) * std::hypot(d2[0], d2[1]);
+    if (n < kTiny) return m.code = kFirstNotMeasurable, m;
+    if (std::abs(cross) / n < 1e-9) return m.code = kSecondNotMeasurable, m;  // parallel lines meet nowhere
+    const double minor = std::atan2(std::abs(cross), dot) * 180 / std::numbers::pi;
+    m.value = in.subtype == DIM_SUBTYPE_ANGULAR_MAJOR ? 360 - minor : minor;
+    linear_geometry(t, in, in.points[0], in.points[1], m);
+    m.lines.resize(1);  // no extension lines: the dimension arc's chord
+    m.lines[0] = line_of(in.points[0], in.points[1]);
+    return m;
+}
+
+Measure measure_circular(tag_t t, const Inputs& in) {
+    Measure m;
+    const auto c = curve_facts(in.objects[0]);
+    if (!c || !c->circle) return m.code = kFirstNotMeasurable, m;
+    const double s = scale_of(in.view);
+    const auto centre = on_drawing(in.view, c->centre);
+    const P3 ctr{centre[0], centre[1], 0};
+    const P3& o = in.origin;
+    double dx = o[0] - ctr[0], dy = o[1] - ctr[1];
+    const double len = std::hypot(dx, dy);
+    if (len > kTiny) dx /= len, dy /= len;
+    else dx = 1, dy = 0;
+    const double r = c->radius * s;
+    const P3 near{ctr[0] + r * dx, ctr[1] + r * dy, 0}, far{ctr[0] - r * dx, ctr[1] - r * dy, 0};
+    const double out = std::atan2(dy, dx);
+    switch (in.subtype) {
+        case DIM_SUBTYPE_ARC_LENGTH:
+            m.value = c->length;
+            m.lines = {line_of(near, o)};
+            m.arrows = {arrow_at(t, near[0], near[1], out + std::numbers::pi)};
+            break;
+        case DIM_SUBTYPE_CONCENTRIC: {
+            const auto b = curve_facts(in.objects[1]);
+            if (!b || !b->circle) return m.code = kSecondNotMeasurable, m;
+            const double gap = std::hypot(b->centre[0] - c->centre[0], b->centre[1] - c->centre[1],
+                                          b->centre[2] - c->centre[2]);
+            if (gap > 1e-6 * std::max(1.0, c->radius)) return m.code = kSecondNotMeasurable, m;
+            m.value = std::abs(c->radius - b->radius);
+            if (m.value < kTiny) return m.code = kPointsCoincide, m;
+            const double r2 = b->radius * s;
+            const P3 other{ctr[0] + r2 * dx, ctr[1] + r2 * dy, 0};
+            m.lines = {line_of(near, other)};
+            m.arrows = {arrow_at(t, near[0], near[1], out + (r > r2 ? 0 : std::numbers::pi)),
+                        arrow_at(t, other[0], other[1], out + (r > r2 ? std::numbers::pi : 0))};
+            break;
+        }
+        case DIM_SUBTYPE_RADIUS:
+        case DIM_SUBTYPE_FOLDED_RADIUS:
+            m.value = c->radius;
+            m.lines = {line_of(ctr, near)};
+            m.arrows = {arrow_at(t, near[0], near[1], out)};
+            break;
+        default:  // diameter, hole
+            m.value = 2 * c->radius;
+            m.lines = {line_of(far, near)};
+            m.arrows = {arrow_at(t, near[0], near[1], out), arrow_at(t, far[0], far[1], out + std::numbers::pi)};
+    }
+    return m;
+}
+
+Measure measure(tag_t t, const Inputs& in) {
+    switch (in.subtype) {
+        case DIM_SUBTYPE_HORIZONTAL:
+        case DIM_SUBTYPE_VERTICAL:
+        case DIM_SUBTYPE_PARALLEL:
+        case DIM_SUBTYPE_CYLINDRICAL:
+        case DIM_SUBTYPE_PERPENDICULAR: return measure_linear(t, in);
+        case DIM_SUBTYPE_ANGULAR_MINOR:
+        case DIM_SUBTYPE_ANGULAR_MAJOR: return measure_angular(t, in);
+        default: return measure_circular(t, in);
+    }
+}
+
+// ---- the text ----
+
+std::string number(double v, const Format& f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(f.decimals, 0, 9), v);
+    std::string s = buf;
+    // Trailing zeros are not shown.
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    if (f.comma) std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+std::string shown(int subtype, double value, const Format& f) {
+    const std::string n = number(value, f);
+    switch (subtype) {
+        case DIM_SUBTYPE_RADIUS:
+        case DIM_SUBTYPE_FOLDED_RADIUS: return f.radius + n;
+        case DIM_SUBTYPE_DIAMETER:
+        case DIM_SUBTYPE_HOLE:
+        case DIM_SUBTYPE_CYLINDRICAL: return f.diameter + n;
+        default: return n;
+    }
+}
+
+std::string without_end_mark(std::string s) {
+    while (!s.empty() && s.back() == static_cast<char>(DPREF_TEXT_END)) s.pop_back();
+    return s;
+}
+
+// The dimension's own preferences (it keeps a copy from its creation).
+Format format_of(tag_t t) {
+    int ints[DPREF_INTS];
+    double reals[DPREF_REALS];
+    TEXT_p_t radius = nullptr, diameter = nullptr;
+    Format f;
+    if (ANN_ask_object_preferences(t, ints, reals, &radius, &diameter) == 0) {
+        f.decimals = ints[3];
+        f.comma = ints[1] == 2;
+    }
+    // The characters read in place; both texts given back even when the
+    // first free fails.
+    for (auto [text, out] : {std::pair{radius, &f.radius}, std::pair{diameter, &f.diameter}})
+        if (std::string_view s; text && host::text::characters(text, s)) *out = without_end_mark(std::string(s));
+    try {
+        if (radius) TEXT_free(radius);
+    } catch (...) {
+        if (diameter) TEXT_free(diameter);
+        throw;
+    }
+    if (diameter) TEXT_free(diameter);
+    return f;
+}
+
+// ---- evaluation ----
+
+// The evaluated points as the annotation service keeps them (no host call
+// journalled: this runs inside the views' update too).
+Inputs inputs_of(tag_t t, const Dimension& d) {
+    Inputs in;
+    in.subtype = d.subtype;
+    in.origin = d.origin;
+    in.view = d.view;
+    for (int i = 0; i < 2; ++i) {
+        in.objects[i] = d.objects[i] != 0 && objects::is_alive(d.objects[i]) ? d.objects[i] : 0;
+        if (assoc_point(t, i + 1, in.points[i])) in.n = i + 1;
+    }
+    return in;
+}
+
+// Applies a measure to the dimension: its value, text, lines and arrows.
+void apply(tag_t t, Dimension& d, const Measure& m) {
+    d.value = m.value;
+    d.text = d.main.empty() ? shown(d.subtype, d.value, d.format) : d.main;
+    set_blocks(t, m.lines, m.arrows);
+}
+
+// Measures a dimension again when its points were evaluated again; geometry
+// that can no longer be measured leaves it as it was.
+void remeasure(tag_t t) {
+    const Dimension* found = table.find(t);
+    if (!found || !objects::is_alive(t)) return;
+    Dimension d = *found;
+    const Measure m = measure(t, inputs_of(t, d));
+    if (m.code != 0) return;
+    apply(t, d, m);
+    table[t] = std::move(d);
+}
+const bool listening = (add_reevaluation_listener(remeasure), true);
+
+// ---- creation ----
+
+std::string utf8(const Call& call, TEXT_p_t text) {
+    call.need(text, "a text");
+    char* s = TEXT_to_utf8(text);
+    std::string out(s);
+    SM_free(s);
+    return out;
+}
+
+// Whether the association denotes a point that the geometry gives: a free
+// position, a point or drafting point, an end or a share of a curve or
+// edge, a centre of an arc or circular edge, two curves' intersection.
+bool denotes_a_point(const ANN_assoc_object_t& a) {
+    if (a.object == 0 || a.type == 1 || a.type == 11) return true;
+    if (!objects::is_alive(a.object)) return false;
+    const objects::Object& o = objects::require(a.object);
+    if (o.type == HOST_TYPE_POINT || (o.type == HOST_TYPE_NOTE && o.subtype == HOST_SUBTYPE_DRAFT_POINT)) return true;
+    const auto c = curve_facts(a.object);
+    switch (a.type) {
+        case 5:
+        case 6:
+        case 10: return c.has_value();
+        case 7: return c.has_value() && curve_facts(a.second_object).has_value();
+        case 8: return c && c->circle;
+        default: return false;
+    }
+}
+
+AssocSpec assoc_of(const Call& call, const ANN_assoc_object_t& a) {
+    need_finite(call, a.position, 2, "an association position");
+    if (a.view != 0) call.live_of_type(a.view, HOST_TYPE_VIEW);
+    AssocSpec s;
+    s.object = a.object, s.view = a.view, s.type = a.type, s.modifier = a.modifier, s.second = a.second_object;
+    s.position = {a.position[0], a.position[1], 0};
+    return s;
+}
+
+int create(const Call& call, int subtype, const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+           const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension) {
+    call.need(first, "the first association");
+    call.need(dim, "the dimension data");
+    call.need(ann, "the annotation data");
+    call.need(dimension, "the dimension output");
+    need_finite(call, ann->origin, 3, "the origin");
+    if (subtype == DIM_SUBTYPE_FOLDED_RADIUS) {
+        need_finite(call, dim->fold_location, 3, "the fold location");
+        need_finite(call, &dim->fold_angle, 1, "the fold angle");
+    }
+    if (dim->n_appended < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d appended lines", dim->n_appended);
+    if (dim->n_appended > 0) call.need(dim->appended, "the appended lines");
+    Dimension d;
+    d.subtype = subtype;
+    if (dim->main_text) d.main = utf8(call, dim->main_text);
+    for (int i = 0; i < dim->n_appended; ++i) d.appended.push_back(utf8(call, dim->appended[i]));
+    d.fold_angle = subtype == DIM_SUBTYPE_FOLDED_RADIUS ? dim->fold_angle : 0;
+    if (subtype == DIM_SUBTYPE_FOLDED_RADIUS) d.fold_location = {dim->fold_location[0], dim->fold_location[1], dim->fold_location[2]};
+    d.origin = {ann->origin[0], ann->origin[1], ann->origin[2]};
+
+    AnnotationSpec spec;
+    spec.type = HOST_TYPE_DIMENSION, spec.subtype = subtype;
+    spec.origin = d.origin;
+    spec.assocs.push_back(assoc_of(call, *first));
+    if (second) spec.assocs.push_back(assoc_of(call, *second));
+    if (!denotes_a_point(*first)) return kFirstNotMeasurable;
+    if (second && !denotes_a_point(*second)) return kSecondNotMeasurable;
+    if (second && first->view != 0 && second->view != 0 && first->view != second->view) return kOtherViews;
+    if (first->view != 0) spec.views = {first->view};
+    if (!spec.views.empty()) spec.part = objects::require(spec.views.front()).part;
+    d.objects[0] = first->object, d.objects[1] = second ? second->object : 0;
+    d.view = first->view;
+
+    const host::ModelSnapshot before = host::snapshot_model();
+    try {
+        const tag_t t = build(spec);
+        d.format = format_of(t);
+        const Measure m = measure(t, inputs_of(t, d));
+        if (m.code != 0) {
+            host::restore_model(before);
+            return m.code;
+        }
+        apply(t, d, m);
+        table[t] = std::move(d);
+        *dimension = t;
+        return 0;
+    } catch (...) {
+        host::restore_model(before);
+        throw;
+    }
+}
+
+// ---- part files ----------------------------------------------------------------
+//
+// "DIMS": one row per dimension: i32 subtype, the main text as given, the
+// appended lines (count, strings), fold angle, fold location (3 reals), text
+// origin (3), the associations' objects and the view (object numbers), the format (i32 decimals, i32 comma, radius and diameter
+// texts), the value and the text as shown.
+
+void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
+    std::vector<tag_t> rows;
+    for (tag_t t : ctx.objects)
+        if (objects::is_alive(t) && table.find(t)) rows.push_back(t);
+    pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
+        const Dimension& d = *table.find(t);
+        row.i32(d.subtype);
+        row.str(d.main);
+        row.u32(static_cast<std::uint32_t>(d.appended.size()));
+        for (const std::string& l : d.appended) row.str(l);
+        row.f64(d.fold_angle);
+        for (double v : d.fold_location) row.f64(v);
+        for (double v : d.origin) row.f64(v);
+        for (tag_t o : {d.objects[0], d.objects[1], d.view})
+            row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u);
+        row.i32(d.format.decimals), row.i32(d.format.comma ? 1 : 0);
+        row.str(d.format.radius), row.str(d.format.diameter);
+        row.f64(d.value);
+        row.str(d.text);
+    });
+}
+
+void read_section(pf::Reader& in, pf::LoadContext& ctx) {
+    std::vector<std::pair<tag_t, Dimension>> read;
+    pf::read_rows(in, ctx, {"dimensions", 4 + 4 + 4 + 56 + 12 + 8 + 8 + 8 + 4, false}, [&](tag_t t, pf::Reader& row) {
+        if (objects::require(t).type != HOST_TYPE_DIMENSION) throw pf::FormatError("a dimension row of another object");
+        auto real = [&] {
+            const double v = row.f64();
+            if (!std::isfinite(v)) throw pf::FormatError("a dimension value is not finite");
+            return v;
+        };
+        Dimension d;
+        d.subtype = row.i32();
+        d.main = row.str();
+        const std::uint32_t n = row.u32();
+        if (n > row.left() / 4) throw pf::FormatError("a dimension's appended line count");
+        d.appended.resize(n);
+        for (std::string& l : d.appended) l = row.str();
+        d.fold_angle = real();
+        for (double& v : d.fold_location) v = real();
+        for (double& v : d.origin) v = real();
+        for (tag_t* o : {&d.objects[0], &d.objects[1], &d.view}) {
+            const std::uint32_t i = row.u32();
+            *o = i == 0 ? 0 : ctx.tag_of(i);
+        }
+        if (d.view != 0 && objects::require(d.view).type != HOST_TYPE_VIEW)
+            throw pf::FormatError("a dimension's view");
+        d.format.decimals = row.i32();
+        if (d.format.decimals < 0 || d.format.decimals > 9) throw pf::FormatError("a dimension's decimal places");
+        d.format.comma = row.i32() != 0;
+        d.format.radius = row.str(), d.format.diameter = row.str();
+        d.value = real();
+        d.text = row.str();
+        read.emplace_back(t, std::move(d));
+    });
+    for (auto& [t, d] : read) table[t] = std::move(d);
+}
+
+const bool section_registered = (pf::register_section({{'D', 'I', 'M', 'S'}, write_section, read_section}), true);
+
+}  // namespace
+
+void lay_out_dimension_again(tag_t t) {
+    const Dimension* found = table.find(t);
+    if (!found || !objects::is_alive(t)) return;
+    Dimension d = *found;
+    d.format = format_of(t);
+    d.text = d.main.empty() ? shown(d.subtype, d.value, d.format) : d.main;
+    table[t] = std::move(d);
+    remeasure(t);
+}
+
+DimensionView dimension(tag_t t) {
+    DimensionView v;
+    const objects::Object* o = objects::find(t);
+    if (!o || !objects::is_alive(t) || o->type != HOST_TYPE_DIMENSION) return v;
+    const Dimension* d = table.find(t);
+    if (!d) return v;  // a dimension this service did not make
+    v.found = true;
+    v.subtype = d->subtype;
+    v.value = d->value;
+    v.text = d->text;
+    v.appended = d->appended;
+    v.fold_angle = d->fold_angle;
+    v.fold_location = d->fold_location;
+    v.origin = d->origin;
+    const TextBox box = host::annotation::measure(o->part, {d->text}, lettering_of(text_look(t)));
+    v.box = {box.width, box.height};
+    return v;
+}
+
+}  // namespace host::annotation
+
+namespace han = host::annotation;
+
+extern "C" {
+
+void DIM_init_dim_data(DIM_dim_data_t* data) {
+    auto call = HOST_ENTRY(data);
+    call.need(data, "the dimension data");
+    *data = DIM_dim_data_t{};
+}
+
+void ANN_init_ann_data(ANN_ann_data_t* data) {
+    auto call = HOST_ENTRY(data);
+    call.need(data, "the annotation data");
+    *data = ANN_ann_data_t{};
+}
+
+void ANN_TMP_set_dimension_type(int type) {
+    HOST_ENTRY(type);
+    han::dimension_type() = type;
+}
+
+void ANN_TMP_ask_dimension_type(int* type) {
+    auto call = HOST_ENTRY(type);
+    call.need(type, "the type output");
+    *type = han::dimension_type();
+}
+
+#define DIM_TWO(fn, kind)                                                                                     \
+    int fn(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second, const DIM_dim_data_t* dim,      \
+           const ANN_ann_data_t* ann, unsigned int* dimension) {                                              \
+        auto call = HOST_ENTRY(first, second, dim, dimension);                                                \
+        int status;                                                                                           \
+        if (call.status(status)) return status;                                                               \
+        call.need(second, "the second association");                                                          \
+        return han::create(call, kind, first, second, dim, ann, dimension);                                   \
+    }
+#define DIM_ONE(fn, kind)                                                                                     \
+    int fn(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,               \
+           unsigned int* dimension) {                                                                         \
+        auto call = HOST_ENTRY(arc, dim, ann, dimension);                                                     \
+        int status;                                                                                           \
+        if (call.status(status)) return status;                                                               \
+        return han::create(call, kind, arc, nullptr, dim, ann, dimension);                                    \
+    }
+
+DIM_TWO(DIM_HORIZ_create_dimension, DIM_SUBTYPE_HORIZONTAL)
+DIM_TWO(DIM_VERT_create_dimension, DIM_SUBTYPE_VERTICAL)
+DIM_TWO(DIM_PARA_create_dimension, DIM_SUBTYPE_PARALLEL)
+DIM_TWO(DIM_CYL_create_dimension, DIM_SUBTYPE_CYLINDRICAL)
+DIM_TWO(DIM_PERP_create_dimension, DIM_SUBTYPE_PERPENDICULAR)
+DIM_TWO(DIM_CONCIR_create_dimension, DIM_SUBTYPE_CONCENTRIC)
+DIM_TWO(DIM_FRAD_create_dimension, DIM_SUBTYPE_FOLDED_RADIUS)
+DIM_ONE(DIM_ARCLEN_create_dimension, DIM_SUBTYPE_ARC_LENGTH)
+DIM_ONE(DIM_DIAM_create_dimension, DIM_SUBTYPE_DIAMETER)
+DIM_ONE(DIM_HOLE_create_dimension, DIM_SUBTYPE_HOLE)
+
+int DIM_ANG_create_dimension(int form, const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                             const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension) {
+    auto call = HOST_ENTRY(form, first, second, dimension);
+    int status;
+    if (call.status(status)) return status;
+    call.need(second, "the second association");
+    if (form != 1 && form != 2) return han::kBadAngularForm;
+    return han::create(call, form == 1 ? DIM_SUBTYPE_ANGULAR_MINOR : DIM_SUBTYPE_ANGULAR_MAJOR, first, second, dim,
+                       ann, dimension);
+}
+
+int DIM_RAD_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,
+                             int leader, unsigned int* dimension) {
+    auto call = HOST_ENTRY(arc, dim, leader, dimension);
+    int status;
+    if (call.status(status)) return status;
+    if (leader != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "radius leader form %d", leader);
+    return han::create(call, DIM_SUBTYPE_RADIUS, arc, nullptr, dim, ann, dimension);
+}
+
+}  // extern "C"

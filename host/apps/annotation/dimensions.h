@@ -1,0 +1,161 @@
+/* Dimensions: annotations of entity type HOST_TYPE_DIMENSION (26) that
+ * measure the geometry their associations denote, made by the drafting
+ * service's dimension creators.
+ *
+ * A dimension is an annotation of the annotation service (annotations.h)
+ * with one or two associations, shown in the view of its first association
+ * (on no view when it has none). Its points are the associations' evaluated
+ * points (on the drawing, in the view); what it measures is computed from
+ * them and from the geometry of the associated objects, in model units (a
+ * distance on the drawing divided by the view's scale):
+ *   subtype  kind           measures
+ *    1 horizontal    the distance of the two points along the view's x
+ *    2 vertical      the distance along the view's y
+ *    3 parallel      the true distance of the two points
+ *    4 cylindrical   the distance of the two points, shown as a diameter
+ *    5 perpendicular the distance from the second point to the line of the
+ *                    first association (a straight edge or line)
+ *    6 angular minor / 7 angular major: the angle between two straight
+ *                    edges or lines (degrees; the major form 360 less it)
+ *    8 arc length    the length of the associated arc or circular edge
+ *    9 radius / 10 diameter / 11 hole: of the associated arc or circular
+ *                    edge
+ *   12 concentric circles: the difference of the radii of two arcs or
+ *                    circular edges about one centre
+ *   16 folded radius: the radius of the arc (the first association; the
+ *                    second is a point it measures nothing of), with its
+ *                    fold location and angle kept
+ * Its text: the value formatted by the dimension's drafting preferences
+ * (its own copy, drafting_preferences.h, as it is when the dimension is
+ * made: decimal places of integer slot 3, the decimal point character of
+ * slot 1, the radius symbol text before a radius, the diameter symbol text
+ * before a diameter, a hole's and a cylindrical dimension's value; trailing
+ * zeros and a trailing point left out), or the main text given at creation
+ * instead; the
+ * appended lines after it. The text is text index 0 of the annotation for
+ * the annotation text queries (text_processor.h): line 1 the main text,
+ * then the appended lines. Its geometry: extension lines from the points,
+ * a dimension line through the text origin with an arrow at each end
+ * (radius, arc length: one), lettered and measured in the real fonts.
+ *
+ * When the points are evaluated again (a member view updated, the model
+ * changed) the dimension measures again and its text, lines and arrows
+ * follow (geometry that can no longer be measured leaves it as it was).
+ * Dimensions are saved with the part (section "DIMS") and rolled back by
+ * undo. An object of type 26 that this service did not make (the dimension
+ * of an expression) has no dimension data: dimension() answers it as not
+ * found and the text queries refuse it as before.
+ *
+ * The creators answer 0 with the new dimension in *dimension, or, with
+ * nothing made and *dimension left as it was, a code of the drafting band:
+ *   1175009 / 1175010  the first / second association's object cannot be
+ *                      measured by this kind (a radius of a straight edge,
+ *                      an angle between parallel lines, a dead object, an
+ *                      association that denotes no point of its object);
+ *   1175026            the two associations lie in different views;
+ *   1175045            the two points coincide (a linear dimension of 0);
+ *   1175020            an angular form other than 1 (minor) or 2 (major).
+ * Null records raise HOST_ERR_NULL_ARGUMENT, non-finite origins, fold
+ * locations or fold angles ANN_ERR_BAD_POSITION (nothing made). */
+#ifndef HOST_APPS_ANNOTATION_DIMENSIONS_H
+#define HOST_APPS_ANNOTATION_DIMENSIONS_H
+
+#include "host/apps/annotation/annotations.h"
+#include "host/base/services/text.h"
+
+#define DIM_SUBTYPE_HORIZONTAL    1
+#define DIM_SUBTYPE_VERTICAL      2
+#define DIM_SUBTYPE_PARALLEL      3
+#define DIM_SUBTYPE_CYLINDRICAL   4
+#define DIM_SUBTYPE_PERPENDICULAR 5
+#define DIM_SUBTYPE_ANGULAR_MINOR 6
+#define DIM_SUBTYPE_ANGULAR_MAJOR 7
+#define DIM_SUBTYPE_ARC_LENGTH    8
+#define DIM_SUBTYPE_RADIUS        9
+#define DIM_SUBTYPE_DIAMETER      10
+#define DIM_SUBTYPE_HOLE          11
+#define DIM_SUBTYPE_CONCENTRIC    12
+#define DIM_SUBTYPE_FOLDED_RADIUS 16
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+/* The dimension data of a creation: its texts (the caller's; the creator
+ * copies them) and a folded radius's fold. */
+typedef struct DIM_dim_data_s {
+    TEXT_p_t main_text; /* null or empty: the measured value */
+    int n_appended;
+    TEXT_p_t* appended; /* n_appended texts */
+    double fold_angle;  /* degrees */
+    double fold_location[3];
+} DIM_dim_data_t;
+
+/* The annotation data of a creation: the text origin (on the drawing). */
+typedef struct ANN_ann_data_s {
+    double origin[3];
+} ANN_ann_data_t;
+
+void DIM_init_dim_data(DIM_dim_data_t* data);
+void ANN_init_ann_data(ANN_ann_data_t* data);
+/* The dimension type of the current temporary annotation data (0 after a
+ * reset); the creators make the kind they are whatever it is. */
+void ANN_TMP_set_dimension_type(int type);
+void ANN_TMP_ask_dimension_type(int* type);
+
+int DIM_HORIZ_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                               const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_VERT_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                              const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_PARA_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                              const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_CYL_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                             const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_PERP_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                              const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_CONCIR_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                                const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+/* form 1 minor, 2 major. */
+int DIM_ANG_create_dimension(int form, const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                             const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+int DIM_ARCLEN_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,
+                                unsigned int* dimension);
+/* leader: 1 the radius drawn from the centre (the only form). */
+int DIM_RAD_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,
+                             int leader, unsigned int* dimension);
+int DIM_DIAM_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,
+                              unsigned int* dimension);
+int DIM_HOLE_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_t* dim, const ANN_ann_data_t* ann,
+                              unsigned int* dimension);
+int DIM_FRAD_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
+                              const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+
+#include <string>
+#include <vector>
+
+namespace host::annotation {
+// What a dimension reads back as (no host call journalled).
+struct DimensionView {
+    bool found = false;
+    int subtype = 0;
+    double value = 0;                 // in model units, or degrees
+    std::string text;                 // the main text as shown
+    std::vector<std::string> appended;
+    double fold_angle = 0;
+    std::array<double, 3> fold_location{0, 0, 0};
+    std::array<double, 3> origin{0, 0, 0};  // the text origin
+    std::array<double, 2> box{0, 0};        // the main text's box: width, height
+};
+DimensionView dimension(tag_t t);
+// Formats the dimension again by its own drafting preferences (after they
+// were set) and lays it out again; nothing for another object.
+void lay_out_dimension_again(tag_t t);
+}  // namespace host::annotation
+#endif
+
+#endif
