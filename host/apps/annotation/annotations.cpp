@@ -20,6 +20,8 @@
 #include "host/base/services/objects.h"
 #include "host/kernel/curves/curve_queries.h"
 #include "host/kernel/engine/links.h"
+#include "host/model/feature/feature.h"
+#include "host/store/entities/edit_log.h"
 #include "host/numeric/curves.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
@@ -75,6 +77,27 @@ struct Annotation {
     std::array<double, 2> params{0, 0};
 };
 host::TagTable<Annotation> table("annotations");
+
+// The annotations that associate each object (by the association's object
+// or its second object), so that an edit of an object reaches just the
+// annotations on it. Model state beside the rows it indexes; an entry whose
+// annotation died is passed over where it is read.
+host::TagTable<std::vector<tag_t>> users("annotations on objects");
+
+void note_users(tag_t t, const Annotation& a) {
+    for (const Assoc& s : a.assocs)
+        for (tag_t o : {s.object, s.second}) {
+            if (o == 0 || !objects::is_alive(o)) continue;
+            const std::vector<tag_t>* row = users.find(o);
+            if (!row || std::find(row->begin(), row->end(), t) == row->end()) users[o].push_back(t);
+        }
+}
+
+// Puts an annotation's row in and indexes its associations.
+void put(tag_t t, Annotation&& a) {
+    note_users(t, a);
+    table[t] = std::move(a);
+}
 
 const bool kinds_known = (part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_NOTE, 2, 40, "ENTS ANNO"),
                           part_rules::register_known_kind(OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 1, 20, "ENTS ANNO"),
@@ -486,7 +509,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         reals(a.params.data(), 2);
         read.emplace_back(t, std::move(a));
     });
-    for (auto& [t, a] : read) table[t] = std::move(a);
+    for (auto& [t, a] : read) put(t, std::move(a));
 }
 
 const bool section_registered = (pf::register_section({{'A', 'N', 'N', 'O'}, write_section, read_section}), true);
@@ -565,7 +588,7 @@ tag_t build(const AnnotationSpec& spec) {
     a.point_kind = spec.point_kind, a.end_flag = spec.end_flag, a.offset = spec.offset;
     if (spec.subtype == HOST_SUBTYPE_DRAFT_POINT && spec.type == HOST_TYPE_NOTE) update_drafting_point(a);
     evaluate(a);
-    table[t] = std::move(a);
+    put(t, std::move(a));
     dtxcom_.annotation = t;
     keep_settings(t);
     return t;
@@ -600,6 +623,12 @@ bool set_line_start(tag_t annotation, int index, const std::array<double, 3>& po
     return true;
 }
 
+bool set_origin(tag_t annotation, const std::array<double, 3>& origin) {
+    if (!row_of(annotation) || !finite(origin.data(), 3)) return false;
+    table[annotation].origin = origin;
+    return true;
+}
+
 bool set_arrow_size(tag_t annotation, int index, double length, double angle, double height) {
     const Annotation* a = row_of(annotation);
     if (!a || index < 1 || index > static_cast<int>(a->arrows.size()) || !std::isfinite(length) ||
@@ -629,16 +658,14 @@ void add_reevaluation_listener(ReevaluationListener listener) {
         listeners().push_back(listener);
 }
 
-void reevaluate_view(tag_t view) {
-    const objects::Object* v = objects::find(view);
-    if (!v) return;
-    const std::vector<tag_t> all = annotations_of(v->part);
+namespace {
+// Evaluates the annotations again, drafting points first (the annotations
+// on them read their origins), then tells the listeners of each.
+void reevaluate(const std::vector<tag_t>& which) {
     std::vector<tag_t> evaluated;
-    // Drafting points first: the annotations on them read their origins.
     for (int pass = 0; pass < 2; ++pass)
-        for (tag_t t : all) {
-            const Annotation* a = table.find(t);
-            if (is_drafting_point(t) != (pass == 0) || !shown_in(*a, view)) continue;
+        for (tag_t t : which) {
+            if (!row_of(t) || is_drafting_point(t) != (pass == 0)) continue;
             Annotation& w = table[t];
             if (pass == 0) update_drafting_point(w);
             evaluate(w);
@@ -647,6 +674,56 @@ void reevaluate_view(tag_t view) {
     for (tag_t t : evaluated)
         for (ReevaluationListener listener : listeners())
             if (row_of(t)) listener(t);
+}
+
+// How much of the update log the annotations have followed (model state:
+// an undo takes it back with the log).
+struct FollowedEdits {
+    std::size_t entries = 0;
+};
+
+// At each model update: the annotations on the objects logged as edited
+// since the last update (and those on the drafting points among them) are
+// evaluated again; the others are not looked at.
+void follow_edits() {
+    const std::size_t n = edit_log::update_log_size();
+    std::size_t from = host::model_value<FollowedEdits>("annotation edits followed").read().entries;
+    if (from == n) return;
+    if (from > n) from = 0;
+    std::vector<tag_t> todo;
+    std::vector<tag_t> edited = edit_log::logged_since(from);
+    for (std::size_t i = 0; i < edited.size(); ++i)
+        for (tag_t a : annotations_on(edited[i]))
+            if (std::find(todo.begin(), todo.end(), a) == todo.end()) {
+                todo.push_back(a);
+                if (is_drafting_point(a)) edited.push_back(a);
+            }
+    host::model_state<FollowedEdits>("annotation edits followed").entries = n;
+    reevaluate(todo);
+}
+const bool follows_edits = (host::feature::add_follower(follow_edits), true);
+}  // namespace
+
+std::vector<tag_t> annotations_on(tag_t object) {
+    std::vector<tag_t> out;
+    const std::vector<tag_t>* row = users.find(object);
+    if (!row) return out;
+    for (tag_t t : *row) {
+        const Annotation* a = row_of(t);
+        if (a && std::any_of(a->assocs.begin(), a->assocs.end(),
+                             [&](const Assoc& s) { return s.object == object || s.second == object; }))
+            out.push_back(t);
+    }
+    return out;
+}
+
+void reevaluate_view(tag_t view) {
+    const objects::Object* v = objects::find(view);
+    if (!v) return;
+    std::vector<tag_t> shown;
+    for (tag_t t : annotations_of(v->part))
+        if (shown_in(*table.find(t), view)) shown.push_back(t);
+    reevaluate(shown);
 }
 
 bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows) {
@@ -861,7 +938,7 @@ void es2537_(unsigned int* point) {
     const unsigned int t = host::entity::create(
         {OM_CLASS_RM_ENTITY, HOST_TYPE_NOTE, HOST_SUBTYPE_DRAFT_POINT, han::part_of_view(c.view)});
     han::evaluate(a);
-    han::table[t] = std::move(a);
+    han::put(t, std::move(a));
     dtxcom_.annotation = t;
     *point = t;
 }

@@ -51,8 +51,8 @@
  * pointer HOST_ERR_NULL_ARGUMENT, an index out of range
  * HOST_ERR_BAD_ARGUMENT, a position that is not finite ANN_ERR_BAD_POSITION
  * (nothing changed). Objects of types 25 and 26 that this service did not
- * make (notes, the dimensions of expressions) answer as annotations
- * without associations, leaders, arrows or blocks. */
+ * make answer as annotations without associations, leaders, arrows or
+ * blocks. */
 #ifndef HOST_APPS_ANNOTATION_ANNOTATIONS_H
 #define HOST_APPS_ANNOTATION_ANNOTATIONS_H
 
@@ -290,14 +290,20 @@ std::vector<tag_t> annotations_of(tag_t part);
 // journalled; false, and nothing changed, when it has no such association,
 // line block or arrow): the evaluated point of association `index` (from 1);
 // moves the first end of line block `index` (from 1); sets arrow `index`'s
-// length, included angle and height.
+// length, included angle and height; moves the annotation's origin.
 bool assoc_point(tag_t annotation, int index, std::array<double, 3>& point);
 bool set_line_start(tag_t annotation, int index, const std::array<double, 3>& point);
 bool set_arrow_size(tag_t annotation, int index, double length, double angle, double height);
+bool set_origin(tag_t annotation, const std::array<double, 3>& origin);
 // Evaluates the associations of every annotation shown in the view again;
 // then each listener hears of each annotation evaluated (the services that
 // lay an annotation out from its points, the dimensions, follow them).
 void reevaluate_view(tag_t view);
+// Model updates evaluate again the annotations on the objects logged as
+// edited since the last one (UPDATE_log_entity_to_update), and those on the
+// drafting points among them, and tell the listeners of each.
+// The live annotations that associate the object.
+std::vector<tag_t> annotations_on(tag_t object);
 using ReevaluationListener = void (*)(tag_t annotation);
 void add_reevaluation_listener(ReevaluationListener listener);
 // Replaces the line blocks and arrows of an annotation of this service (its

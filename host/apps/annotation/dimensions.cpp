@@ -21,9 +21,13 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/links.h"
+#include "host/model/expr/display.h"
+#include "host/model/expr/expr.h"
+#include "host/model/feature/feature.h"
 #include "host/numeric/curves.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/parts/parts.h"
 
 namespace host::annotation {
 namespace {
@@ -45,6 +49,9 @@ struct Format {
     int decimals = 2;
     bool comma = false;
     std::string radius = "R", diameter = "DIA";
+    // Lengths shown in inches (linear units 3 to 5) or millimetres (1, 2),
+    // converted from the part's units.
+    bool inches = false;
 };
 
 struct Dimension {
@@ -59,6 +66,8 @@ struct Dimension {
     Format format;
     double value = 0;
     std::string text;  // the main text as shown
+    bool lost = false;  // an associated object is gone: the value is the last one measured
+    tag_t expression = 0, feature = 0;  // a dimension showing an expression's value on a feature
 };
 host::TagTable<Dimension> table("dimensions");
 
@@ -316,6 +325,21 @@ std::string number(double v, const Format& f) {
     return s;
 }
 
+constexpr double kMillimetresPerInch = 25.4;
+
+bool is_length(int subtype) {
+    return subtype != DIM_SUBTYPE_ANGULAR_MINOR && subtype != DIM_SUBTYPE_ANGULAR_MAJOR;
+}
+
+// A length of the part's units in the units the format shows.
+double in_shown_units(double v, const Format& f, tag_t part) {
+    const host::parts::PartState* p = host::parts::state(part);
+    const bool part_inches = p && p->units == PART_UNITS_INCH;
+    if (f.inches && !part_inches) return v / kMillimetresPerInch;
+    if (!f.inches && part_inches) return v * kMillimetresPerInch;
+    return v;
+}
+
 std::string shown(int subtype, double value, const Format& f) {
     const std::string n = number(value, f);
     switch (subtype) {
@@ -328,32 +352,14 @@ std::string shown(int subtype, double value, const Format& f) {
     }
 }
 
-std::string without_end_mark(std::string s) {
-    while (!s.empty() && s.back() == static_cast<char>(DPREF_TEXT_END)) s.pop_back();
-    return s;
-}
-
 // The dimension's own preferences (it keeps a copy from its creation).
 Format format_of(tag_t t) {
-    int ints[DPREF_INTS];
-    double reals[DPREF_REALS];
-    TEXT_p_t radius = nullptr, diameter = nullptr;
+    const NumberLook n = number_look(t);
     Format f;
-    if (ANN_ask_object_preferences(t, ints, reals, &radius, &diameter) == 0) {
-        f.decimals = ints[3];
-        f.comma = ints[1] == 2;
-    }
-    // The characters read in place; both texts given back even when the
-    // first free fails.
-    for (auto [text, out] : {std::pair{radius, &f.radius}, std::pair{diameter, &f.diameter}})
-        if (std::string_view s; text && host::text::characters(text, s)) *out = without_end_mark(std::string(s));
-    try {
-        if (radius) TEXT_free(radius);
-    } catch (...) {
-        if (diameter) TEXT_free(diameter);
-        throw;
-    }
-    if (diameter) TEXT_free(diameter);
+    f.decimals = std::clamp(n.decimals, 0, 9);
+    f.comma = n.decimal_point == 2;
+    f.inches = n.linear_units >= 3;
+    f.radius = n.radius, f.diameter = n.diameter;
     return f;
 }
 
@@ -374,10 +380,25 @@ Inputs inputs_of(tag_t t, const Dimension& d) {
 }
 
 // Applies a measure to the dimension: its value, text, lines and arrows.
+// The text of the dimension as its value and format give it.
+std::string text_of(tag_t t, const Dimension& d) {
+    if (!d.main.empty()) return d.main;
+    const bool length = d.expression == 0 && is_length(d.subtype);
+    const objects::Object* o = objects::find(t);
+    return shown(d.subtype, length && o ? in_shown_units(d.value, d.format, o->part) : d.value, d.format);
+}
+
 void apply(tag_t t, Dimension& d, const Measure& m) {
     d.value = m.value;
-    d.text = d.main.empty() ? shown(d.subtype, d.value, d.format) : d.main;
+    d.text = text_of(t, d);
     set_blocks(t, m.lines, m.arrows);
+}
+
+// Whether an object the dimension depends on is gone.
+bool lost_geometry(const Dimension& d) {
+    for (tag_t o : {d.objects[0], d.objects[1], d.expression})
+        if (o != 0 && !objects::is_alive(o)) return true;
+    return false;
 }
 
 // Measures a dimension again when its points were evaluated again; geometry
@@ -385,13 +406,65 @@ void apply(tag_t t, Dimension& d, const Measure& m) {
 void remeasure(tag_t t) {
     const Dimension* found = table.find(t);
     if (!found || !objects::is_alive(t)) return;
+    if (lost_geometry(*found)) {
+        if (!found->lost) table[t].lost = true;
+        return;
+    }
     Dimension d = *found;
-    const Measure m = measure(t, inputs_of(t, d));
-    if (m.code != 0) return;
-    apply(t, d, m);
+    if (d.expression != 0) {
+        d.value = host::expr::value(d.expression);
+        d.text = text_of(t, d);
+    } else {
+        const Measure m = measure(t, inputs_of(t, d));
+        if (m.code != 0) return;
+        apply(t, d, m);
+    }
     table[t] = std::move(d);
 }
 const bool listening = (add_reevaluation_listener(remeasure), true);
+
+// An object that dies takes the geometry of the dimensions on it: they are
+// marked at once (they keep their last value and text).
+const int deaths = objects::add_destroy_listener([](tag_t object) {
+    for (tag_t t : annotations_on(object))
+        if (const Dimension* d = table.find(t); d && !d->lost && objects::is_alive(t)) table[t].lost = true;
+});
+
+// The dimensions of expressions, which follow their expressions' values at
+// each model update (model state: a short list beside the table).
+struct ExpressionDimensions {
+    std::vector<tag_t> all;
+};
+void follow_expressions() {
+    const std::vector<tag_t>& all = host::model_value<ExpressionDimensions>("expression dimensions shown").read().all;
+    std::vector<tag_t> live;
+    for (tag_t t : all)
+        if (objects::is_alive(t) && table.find(t)) live.push_back(t);
+    for (tag_t t : live) remeasure(t);
+    if (live.size() != all.size()) host::model_state<ExpressionDimensions>("expression dimensions shown").all = live;
+}
+const bool follows_expressions = (host::feature::add_follower(follow_expressions), true);
+
+// A dimension of an expression on a feature (the expression service's
+// dimension objects): no associations, the expression's value formatted
+// by the dimension's preferences, named as the expression.
+tag_t make_expression_dimension(tag_t exp, tag_t feature, const std::string& name) {
+    AnnotationSpec spec;
+    spec.type = HOST_TYPE_DIMENSION, spec.subtype = DIM_SUBTYPE_PARALLEL;
+    spec.part = objects::require(exp).part;
+    const tag_t t = build(spec);
+    objects::set_name(t, name);
+    Dimension d;
+    d.subtype = DIM_SUBTYPE_PARALLEL;
+    d.expression = exp, d.feature = feature;
+    d.format = format_of(t);
+    d.value = host::expr::value(exp);
+    d.text = text_of(t, d);
+    table[t] = std::move(d);
+    host::model_state<ExpressionDimensions>("expression dimensions shown").all.push_back(t);
+    return t;
+}
+const bool expression_maker = (host::expr::set_dimension_maker(make_expression_dimension), true);
 
 // ---- creation ----
 
@@ -510,6 +583,11 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.str(d.format.radius), row.str(d.format.diameter);
         row.f64(d.value);
         row.str(d.text);
+        // Appended later: the lost mark, the linear units, the expression
+        // and its feature (object numbers).
+        row.i32(d.lost ? 1 : 0), row.i32(d.format.inches ? 1 : 0);
+        for (tag_t o : {d.expression, d.feature})
+            row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u);
     });
 }
 
@@ -544,9 +622,22 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         d.format.radius = row.str(), d.format.diameter = row.str();
         d.value = real();
         d.text = row.str();
+        if (row.left() > 0) {
+            d.lost = row.i32() != 0, d.format.inches = row.i32() != 0;
+            for (tag_t* o : {&d.expression, &d.feature}) {
+                const std::uint32_t i = row.u32();
+                *o = i == 0 ? 0 : ctx.tag_of(i);
+            }
+            if ((d.expression != 0) != (d.feature != 0)) throw pf::FormatError("an expression dimension on no feature");
+            if (d.expression != 0 && objects::require(d.expression).cls != OM_CLASS_EXPRESSION)
+                throw pf::FormatError("a dimension of no expression");
+        }
         read.emplace_back(t, std::move(d));
     });
-    for (auto& [t, d] : read) table[t] = std::move(d);
+    for (auto& [t, d] : read) {
+        if (d.expression != 0) host::model_state<ExpressionDimensions>("expression dimensions shown").all.push_back(t);
+        table[t] = std::move(d);
+    }
 }
 
 const bool section_registered = (pf::register_section({{'D', 'I', 'M', 'S'}, write_section, read_section}), true);
@@ -558,8 +649,28 @@ void lay_out_dimension_again(tag_t t) {
     if (!found || !objects::is_alive(t)) return;
     Dimension d = *found;
     d.format = format_of(t);
-    d.text = d.main.empty() ? shown(d.subtype, d.value, d.format) : d.main;
+    d.text = text_of(t, d);
     table[t] = std::move(d);
+    remeasure(t);
+}
+
+int make_linear_dimension(const host::Call& call, int subtype, const ANN_assoc_object_t& first,
+                          const ANN_assoc_object_t& second, const std::array<double, 3>& origin, tag_t* out) {
+    if (subtype != DIM_SUBTYPE_HORIZONTAL && subtype != DIM_SUBTYPE_VERTICAL)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "subtype %d is no linear dimension", subtype);
+    DIM_dim_data_t dim{};
+    ANN_ann_data_t ann{};
+    std::copy(origin.begin(), origin.end(), ann.origin);
+    return create(call, subtype, &first, &second, &dim, &ann, out);
+}
+
+void move_dimension_origin(tag_t t, const std::array<double, 3>& origin) {
+    const Dimension* found = table.find(t);
+    if (!found || !objects::is_alive(t)) return;
+    Dimension d = *found;
+    d.origin = origin;
+    table[t] = std::move(d);
+    set_origin(t, origin);
     remeasure(t);
 }
 
@@ -577,6 +688,8 @@ DimensionView dimension(tag_t t) {
     v.fold_angle = d->fold_angle;
     v.fold_location = d->fold_location;
     v.origin = d->origin;
+    v.lost = d->lost;
+    v.expression = d->expression, v.feature = d->feature;
     const TextBox box = host::annotation::measure(o->part, {d->text}, lettering_of(text_look(t)));
     v.box = {box.width, box.height};
     return v;

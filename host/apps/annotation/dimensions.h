@@ -42,9 +42,23 @@
  * changed) the dimension measures again and its text, lines and arrows
  * follow (geometry that can no longer be measured leaves it as it was).
  * Dimensions are saved with the part (section "DIMS") and rolled back by
- * undo. An object of type 26 that this service did not make (the dimension
- * of an expression) has no dimension data: dimension() answers it as not
- * found and the text queries refuse it as before.
+ * undo. An object of type 26 that this service did not make has no
+ * dimension data: dimension() answers it as not found and the text queries
+ * refuse it.
+ *
+ * An object it measured that dies marks the dimension as having lost its
+ * geometry: it keeps its last value and text. Model updates measure again
+ * the dimensions on objects edited since the last update (the annotation
+ * service's following of the update log), not the others.
+ *
+ * The dimensions of expressions (EXP_DISP_display_expression) are made by
+ * this service too: a parallel dimension without associations, named as the
+ * expression, whose value is the expression's, formatted by its
+ * preferences (no conversion of units) and followed at each model update.
+ *
+ * Lengths are shown in the units of the dimension's linear units
+ * preference (integer slot 13: 1 and 2 millimetres, 3 to 5 inches),
+ * converted from the part's units; angles in degrees.
  *
  * The creators answer 0 with the new dimension in *dimension, or, with
  * nothing made and *dimension left as it was, a code of the drafting band:
@@ -150,11 +164,23 @@ struct DimensionView {
     std::array<double, 3> fold_location{0, 0, 0};
     std::array<double, 3> origin{0, 0, 0};  // the text origin
     std::array<double, 2> box{0, 0};        // the main text's box: width, height
+    bool lost = false;                      // an object it measured is gone
+    tag_t expression = 0, feature = 0;      // a dimension of an expression on a feature
 };
 DimensionView dimension(tag_t t);
 // Formats the dimension again by its own drafting preferences (after they
 // were set) and lays it out again; nothing for another object.
 void lay_out_dimension_again(tag_t t);
+// A horizontal or vertical dimension (the subtype) between two
+// associations with its text at origin and no texts of its own, made on
+// behalf of the routine of the call as DIM_HORIZ/VERT_create_dimension
+// make it: 0 and the new dimension in *out, or their refusal with nothing
+// made.
+int make_linear_dimension(const host::Call& call, int subtype, const ANN_assoc_object_t& first,
+                          const ANN_assoc_object_t& second, const std::array<double, 3>& origin, tag_t* out);
+// Moves a dimension's text origin (its dimension line runs through it) and
+// lays it out again; nothing for another object.
+void move_dimension_origin(tag_t t, const std::array<double, 3>& origin);
 }  // namespace host::annotation
 #endif
 

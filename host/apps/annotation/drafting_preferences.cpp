@@ -1233,6 +1233,17 @@ ArrowLook arrow_look(unsigned int annotation) {
     return a;
 }
 
+NumberLook number_look(unsigned int annotation) {
+    const Settings s = settings_of(annotation);
+    int ints[DPREF_INTS];
+    double reals[DPREF_REALS];
+    whole_record(s, ints, reals);
+    NumberLook n;
+    n.decimals = ints[3], n.decimal_point = ints[1], n.linear_units = ints[13];
+    n.radius = without_end(s.radius), n.diameter = without_end(s.diameter);
+    return n;
+}
+
 void keep_settings(unsigned int annotation) {
     const objects::Object* o = objects::find(annotation);
     if (!o || !keeps_settings(*o)) return;

@@ -319,6 +319,15 @@ TextLook text_look(unsigned int annotation);
 // The lettering a look letters in (text_layout.h).
 Lettering lettering_of(const TextLook& look);
 ArrowLook arrow_look(unsigned int annotation);
+// How an annotation's settings write a dimension's value: decimal places
+// (integer slot 3), the decimal point character (slot 1: 2 a comma), the
+// linear units (slot 13) and the radius and diameter symbol texts (without
+// their end mark).
+struct NumberLook {
+    int decimals = 2, decimal_point = 1, linear_units = 1;
+    std::string radius, diameter;
+};
+NumberLook number_look(unsigned int annotation);
 // Gives the annotation just made a copy of the current settings (the
 // annotation services' creators call it).
 void keep_settings(unsigned int annotation);

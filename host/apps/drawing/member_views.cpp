@@ -763,10 +763,13 @@ const bool section_registered = (pf::register_section({{'D', 'M', 'V', 'W'}, wri
 // unless updates are suppressed.
 void follow_model() {
     if (session().suppress != 0 || views.size() == 0) return;
+    // The views only (not every object of the parts), part after part.
+    const std::vector<tag_t> all = objects::objects_of_type(HOST_TYPE_VIEW);
     for (tag_t part : host::parts::loaded_parts())
-        for (tag_t v : objects::objects_of_part(part)) {
+        for (tag_t v : all) {
             // (a view computed before drops its silhouettes: dead by now)
-            const MV* m = objects::is_alive(v) && objects::require(v).type == HOST_TYPE_VIEW ? views.find(v) : nullptr;
+            const objects::Object* o = objects::find(v);
+            const MV* m = o && objects::is_alive(v) && o->part == part && o->type == HOST_TYPE_VIEW ? views.find(v) : nullptr;
             if (!m || m->disp.keys[3] != 1 || drawing_of(v) == 0 || !out_of_date(v)) continue;
             compute(v, views[v]);
         }

@@ -21,6 +21,7 @@
 namespace host::expr {
 namespace {
 TagTable<Dimension> dimensions("expression dimensions");
+DimensionMaker g_maker = nullptr;  // constant-initialised: a registration at start-up stays
 
 // Part-file section "EDIM": the expression and the feature of each
 // dimension. Payload: rows of objects (host/store/parts/part_file.h); a row: u32
@@ -84,6 +85,8 @@ std::vector<unsigned int> features_driven_by(unsigned int exp) {
     return users_of(reach);
 }
 
+void set_dimension_maker(DimensionMaker make) { g_maker = make; }
+
 const Dimension* find_dimension(unsigned int dimension) {
     return objects::is_alive(dimension) ? dimensions.find(dimension) : nullptr;
 }
@@ -106,7 +109,9 @@ extern "C" int EXP_DISP_display_expression(unsigned int exp, int* count, unsigne
     const unsigned int part = host::objects::require(exp).part;
     std::vector<unsigned int> made;
     for (unsigned int f : features) {
-        const unsigned int d = host::objects::create({OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 0, part, name});
+        const unsigned int d = host::expr::g_maker
+                                   ? host::expr::g_maker(exp, f, name)
+                                   : host::objects::create({OM_CLASS_RM_ENTITY, HOST_TYPE_DIMENSION, 0, part, name});
         host::expr::dimensions[d] = {exp, f};
         made.push_back(d);
     }

@@ -1,8 +1,9 @@
 /* Expressions shown as dimensions: EXP_DISP_display_expression makes, for
  * each feature whose parameters or positioning use the expression
  * (directly or through system expressions whose formulas name it), a
- * dimension object (entity type HOST_TYPE_DIMENSION) of the expression's
- * part, named as the expression, that shows its value on that feature.
+ * dimension (entity type HOST_TYPE_DIMENSION) of the expression's part,
+ * named as the expression, that shows its value on that feature (made by
+ * the drafting service: host/apps/annotation/dimensions.h).
  * Dimensions are part of the model: an undo mark set before rolls them
  * back.
  *
@@ -33,6 +34,7 @@ int EXP_DISP_display_expression(unsigned int exp, int* count, unsigned int** dim
 #ifdef __cplusplus
 }
 
+#include <string>
 #include <vector>
 
 namespace host::expr {
@@ -45,6 +47,12 @@ struct Dimension {
 std::vector<unsigned int> features_driven_by(unsigned int exp);
 // The row of a live dimension, or null.
 const Dimension* find_dimension(unsigned int dimension);
+// What makes each dimension object (in the expression's part, named as the
+// expression, showing its value on the feature): the drafting service
+// registers itself at start-up, so that these are dimensions of its own;
+// with none registered a plain object of the dimension type is made.
+using DimensionMaker = unsigned int (*)(unsigned int exp, unsigned int feature, const std::string& name);
+void set_dimension_maker(DimensionMaker make);
 }  // namespace host::expr
 #endif
 

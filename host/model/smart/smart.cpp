@@ -855,6 +855,7 @@ void ask_value(const Call& call, tag_t t, Cls c, int at, double* out, int n) {
 
 std::vector<tag_t> smart_objects() {
     std::vector<tag_t> out;
+    if (rows().size() == 0) return out;  // none: the model's objects are not walked
     for (tag_t t : host::objects::live_objects())
         if (rows().find(t)) out.push_back(t);
     return out;

@@ -40,6 +40,13 @@ const bool registered = (log(), svc(), true);
 }  // namespace
 
 std::vector<LogEntry> update_log() { return log().entries; }
+std::size_t update_log_size() { return model_value<Log>("update log").read().entries.size(); }
+std::vector<tag_t> logged_since(std::size_t first) {
+    const std::vector<LogEntry>& all = model_value<Log>("update log").read().entries;
+    std::vector<tag_t> out;
+    for (std::size_t i = first; i < all.size(); ++i) out.push_back(all[i].object);
+    return out;
+}
 std::vector<tag_t> sketch_edits() { return svc().sketch_edits; }
 tag_t activated_object() { return svc().activated; }
 

@@ -53,6 +53,10 @@ struct LogEntry {
 
 // The update log since the last reset, oldest first.
 std::vector<LogEntry> update_log();
+// Its length, and the objects of the entries from `first` on (read
+// without recording a change).
+std::size_t update_log_size();
+std::vector<tag_t> logged_since(std::size_t first);
 // Curves whose sketch was told of an edit, in order.
 std::vector<tag_t> sketch_edits();
 // The object whose coordinate system CS2_activate_cs_of_object activated

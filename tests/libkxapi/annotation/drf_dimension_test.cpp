@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -23,6 +24,13 @@
 #include "kx_codes.h"
 #include "kx_csys.h"
 #include "kx_curve.h"
+#include "kx_draw.h"
+#include "kx_modl.h"
+#include "kx_modl_cre_prim.h"
+#include "kx_modl_exp.h"
+#include "kx_obj.h"
+#include "kx_undo.h"
+#include "tests/support/part_files.h"
 #include "libkxapi/annotation/kx_drf_dimension.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 
@@ -71,20 +79,7 @@ protected:
         return t;
     }
 
-    // The whole of a line of the dimension's text, substring after
-    // substring, as the drafting service walks it.
-    static std::string text_line(tag dimension, int line) {
-        KX_DRF_text_source_t source{dimension, {0, 0}, 0, 0};
-        std::string whole;
-        for (int n = 1;; ++n) {
-            int type = 0, length = 0;
-            char text[KX_DRF_SUBSTRING_TEXT_MAX] = {};
-            double at[2], sizes[6];
-            if (KX_DRF_get_text_substring(&line, &source, &n, &type, &length, text, at, sizes) != 0) break;
-            whole += text;
-        }
-        return whole;
-    }
+    static std::string text_line(tag dimension, int line) { return kxtest::text_line(dimension, line); }
     static std::string symbol(bool diameter) {
         int ints[KX_DRF_INT_PREFERENCES];
         double reals[KX_DRF_REAL_PREFERENCES];
@@ -245,6 +240,156 @@ TEST_F(DrfDimensionTest, FoldedRadiusKeepsItsFold) {
     const ha::DimensionView v = ha::dimension(d);
     EXPECT_DOUBLE_EQ(v.fold_angle, 37.5);
     EXPECT_EQ(v.fold_location, (std::array<double, 3>{90, 190, 0}));
+}
+
+// A cylinder of radius 15 standing on the sheet's plane beside the block:
+// its front view shows it 30 across, a cylindrical dimension between the
+// ends of its base circle's diameter reads 30 with the diameter text.
+TEST_F(DrfDimensionTest, CylinderSeenFromTheFrontReadsItsDiameter) {
+    double origin[3] = {200, 25, 0}, up[3] = {0, 0, 1};
+    tag cylinder = NULL_TAG, body = NULL_TAG;
+    ASSERT_EQ(KX_MODL_create_cylinder(0, NULL_TAG, origin, "40", "30", up, &cylinder), 0);
+    ASSERT_EQ(KX_MODL_ask_feat_body(cylinder, &body), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+    const tag base = kxtest::rim_at(body, 0);
+    ASSERT_NE(base, NULL_TAG);
+    // A point on the circle at 0 and at half its way round: the ends of a
+    // diameter along x.
+    const annotation_assoc a{base, front, 3, 0, NULL_TAG, {0, 0}}, b{base, front, 3, 50, NULL_TAG, {0, 0}};
+    tag d = NULL_TAG;
+    ASSERT_EQ(KX_DRF_create_cylindrical_dim(&a, &b, &no_text, kOrigin, &d), 0);
+    EXPECT_NEAR(ha::dimension(d).value, 30, 1e-6);
+    EXPECT_EQ(text_line(d, 1), symbol(true) + "30");
+}
+
+// Lengths in inches when the dimension's linear units say so (slot 13 from
+// 3 on), from a part in millimetres; angles stay in degrees.
+TEST_F(DrfDimensionTest, LinearUnitsShowInches) {
+    int ints[KX_DRF_INT_PREFERENCES];
+    double reals[KX_DRF_REAL_PREFERENCES];
+    char radius[KX_DRF_SYMBOL_TEXT_SIZE] = {}, dia[KX_DRF_SYMBOL_TEXT_SIZE] = {};
+    ASSERT_EQ(KX_DRF_ask_preferences(ints, reals, radius, dia), 0);
+    ints[3] = 3;
+    ints[13] = 3;
+    ASSERT_EQ(KX_DRF_set_preferences(ints, reals, radius, dia), 0);
+    const annotation_assoc a = end_at(bottom(), front, {0, 0, 0}), b = end_at(top_edge(), front, {100, 0, 20});
+    tag parallel = NULL_TAG, angle = NULL_TAG, radial = NULL_TAG;
+    ASSERT_EQ(KX_DRF_create_parallel_dim(&a, &b, &no_text, kOrigin, &parallel), 0);
+    EXPECT_EQ(text_line(parallel, 1), "4.015");  // 101.98 mm
+    const annotation_assoc r = on_arc(rim(), top);
+    ASSERT_EQ(KX_DRF_create_radius_dim(&r, &no_text, kOrigin, &radial), 0);
+    EXPECT_EQ(text_line(radial, 1), std::string(radius) + "0.394");  // 10 mm
+    const annotation_assoc l1 = end_at(line_at(20), top, {10, 10, 20}), l2 = end_at(line_at(55), top, {10, 10, 20});
+    ASSERT_EQ(KX_DRF_create_angular_dim(1, &l1, &l2, &no_text, kOrigin, &angle), 0);
+    EXPECT_EQ(text_line(angle, 1), "35");
+    // Back to millimetres: the same dimension formatted again.
+    ints[13] = 1;
+    ASSERT_EQ(KX_DRF_set_object_preferences(parallel, ints, reals, radius, dia), 0);
+    EXPECT_EQ(text_line(parallel, 1), "101.98");
+}
+
+// ---- following the model ----
+
+// The block's length edited to 120, the model and the views updated: the
+// horizontal dimension reads 120 with its arrows 60 apart on the sheet
+// (50 before), the parallel one 121.66; undo brings 100 back. Reopened,
+// the dimensions read the same and follow a later edit.
+TEST_F(DrfDimensionTest, DimensionsFollowEditsUndoAndAReopen) {
+    set_decimal_places(2);
+    const annotation_assoc a = end_at(bottom(), front, {0, 0, 0}), b = end_at(bottom(), front, {100, 0, 0});
+    const annotation_assoc c = end_at(top_edge(), front, {100, 0, 20});
+    tag horizontal = NULL_TAG, parallel = NULL_TAG;
+    ASSERT_EQ(KX_DRF_create_horizontal_dim(&a, &b, &no_text, kOrigin, &horizontal), 0);
+    ASSERT_EQ(KX_DRF_create_parallel_dim(&a, &c, &no_text, kOrigin, &parallel), 0);
+    auto arrows_apart = [](tag d) {
+        double ends[2][2] = {};
+        for (int n = 1; n <= 2; ++n) {
+            drf_arrow_selector s{d, {0, 0, 0}, n};
+            int type = 0, fill = 0;
+            double direction = 0, angle = 0, height = 0, length = 0;
+            EXPECT_EQ(KX_DRF_ask_arrow_data(&s, &type, &fill, ends[n - 1], &direction, &angle, &height, &length), 0);
+        }
+        return std::hypot(ends[1][0] - ends[0][0], ends[1][1] - ends[0][1]);
+    };
+    EXPECT_EQ(text_line(horizontal, 1), "100");
+    EXPECT_NEAR(arrows_apart(horizontal), 50, 1e-9);
+    EXPECT_EQ(text_line(parallel, 1), "101.98");
+
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "edit", &mark), 0);
+    ASSERT_EQ(KX_MODL_edit_exp("len=120"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+    EXPECT_EQ(text_line(horizontal, 1), "120");
+    EXPECT_NEAR(arrows_apart(horizontal), 60, 1e-9);
+    EXPECT_EQ(text_line(parallel, 1), "121.66");
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(text_line(horizontal, 1), "100");
+    EXPECT_NEAR(arrows_apart(horizontal), 50, 1e-9);
+    EXPECT_EQ(text_line(parallel, 1), "101.98");
+
+    const std::string file = "drawings.prt";
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    tag again[2] = {NULL_TAG, NULL_TAG};
+    for (tag t : ha::annotations_of(read)) {
+        const ha::DimensionView v = ha::dimension(t);
+        if (v.subtype == DIM_SUBTYPE_HORIZONTAL) again[0] = t;
+        if (v.subtype == DIM_SUBTYPE_PARALLEL) again[1] = t;
+    }
+    ASSERT_NE(again[0], NULL_TAG);
+    ASSERT_NE(again[1], NULL_TAG);
+    EXPECT_EQ(text_line(again[0], 1), "100");
+    EXPECT_NEAR(arrows_apart(again[0]), 50, 1e-9);
+    EXPECT_EQ(text_line(again[1], 1), "101.98");
+    ASSERT_EQ(KX_MODL_edit_exp("len=120"), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+    EXPECT_EQ(text_line(again[0], 1), "120");
+    EXPECT_NEAR(arrows_apart(again[0]), 60, 1e-9);
+    EXPECT_EQ(text_line(again[1], 1), "121.66");
+}
+
+// Curves edited and the model updated (the views not): the dimensions on
+// the edited curve measure again at once, the others are left alone; a
+// curve deleted marks the dimensions on it as having lost their geometry
+// (they keep their last text), and undo takes the mark back.
+TEST_F(DrfDimensionTest, EditedCurvesAreFollowedAndDeletedOnesLeaveAMark) {
+    auto line = [](double x0, double x1) {
+        line_data d{{x0, 5, 20}, {x1, 5, 20}};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_line(&d, &t), 0);
+        return t;
+    };
+    const tag first = line(10, 37), second = line(52, 90);
+    const annotation_assoc a = end_at(first, top, {10, 5, 20}), b = end_at(second, top, {90, 5, 20});
+    const annotation_assoc c = end_at(first, top, {37, 5, 20}), e = end_at(second, top, {52, 5, 20});
+    tag outer = NULL_TAG, inner = NULL_TAG;
+    ASSERT_EQ(KX_DRF_create_horizontal_dim(&a, &b, &no_text, kOrigin, &outer), 0);
+    ASSERT_EQ(KX_DRF_create_horizontal_dim(&c, &e, &no_text, kOrigin, &inner), 0);
+    EXPECT_EQ(text_line(outer, 1), "80");
+    EXPECT_EQ(text_line(inner, 1), "15");
+
+    line_data moved{{10, 5, 20}, {44, 5, 20}};
+    ASSERT_EQ(KX_CURVE_edit_line_data(first, &moved), 0);
+    EXPECT_EQ(text_line(inner, 1), "15");  // until the model is updated
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_EQ(text_line(inner, 1), "8");
+    EXPECT_EQ(text_line(outer, 1), "80");
+    EXPECT_FALSE(ha::dimension(inner).lost);
+
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "delete", &mark), 0);
+    ASSERT_EQ(KX_OBJ_delete_object(second), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+    EXPECT_TRUE(ha::dimension(inner).lost);
+    EXPECT_TRUE(ha::dimension(outer).lost);
+    EXPECT_EQ(text_line(inner, 1), "8");
+    EXPECT_EQ(text_line(outer, 1), "80");
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_FALSE(ha::dimension(inner).lost);
 }
 
 // ---- the road ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/dimensions.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
 #include "host/model/expr/display.h"
@@ -301,6 +302,11 @@ TEST_F(KindsReopenTest, BlindSimpleHolesKeepTheirTipAngle) {
         const host::expr::Dimension* shown = host::expr::find_dimension(named(again, "DIAMETER_SHOWN", 26));
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->feature, back);
+        // A dimension of the drafting service, its text read back.
+        const host::annotation::DimensionView as_dimension =
+            host::annotation::dimension(named(again, "DIAMETER_SHOWN", 26));
+        EXPECT_EQ(as_dimension.expression, shown->exp);
+        EXPECT_EQ(as_dimension.text, "10");
         double value = 0;
         ASSERT_EQ(KX_MODL_ask_exp_tag_value(shown->exp, &value), 0);
         EXPECT_EQ(value, 10);

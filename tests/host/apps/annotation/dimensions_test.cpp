@@ -14,48 +14,19 @@
 #include "host/apps/drawing/member_views.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/links.h"
+#include "host/model/expr/display.h"
 #include "host/model/feature/undo.h"
 #include "host/store/entities/wcs.h"
-#include "tests/host/model/feature/feature_model_test.h"
+#include "tests/host/apps/annotation/holed_block_sheet.h"
 
 namespace {
 
 namespace ha = host::annotation;
 using P3 = std::array<double, 3>;
 
-class DimensionTest : public FeatureModelTest {
+class DimensionTest : public HoledBlockSheetTest {
 protected:
-    void SetUp() override {
-        FeatureModelTest::SetUp();
-        host::parts::set_display_part(part_);
-        ASSERT_EQ(make("len=100"), 0);
-        const unsigned int block = feature("BLOCK", {"len", "50", "20"}, {0, 0, 0});
-        body_ = body_of(block);
-        feature("CYLINDER", {"20", "22"}, {50, 25, -1, 0, 0, 1}, {}, FREC_ask_body(block), FEAT_SIGN_SUBTRACT);
-        host::drawing::modelling_layout(part_);
-        const double size[2] = {420, 297}, scale[2] = {1, 1};
-        drawing_ = DWG_create_drawing("SHEET1", 1, size, scale, 1);
-        ASSERT_NE(drawing_, 0u);
-        const double at[2] = {100, 200}, below[2] = {100, 120};
-        ASSERT_EQ(DMV_import_view_with_anchor(VIEW_ask_tag_of_view_name(part_, "TOP"), drawing_, at, 0.5, 0, 0, 1, 0,
-                                              0, 0, 0, 0, &top_),
-                  0);
-        ASSERT_EQ(DMV_import_view_with_anchor(VIEW_ask_tag_of_view_name(part_, "FRONT"), drawing_, below, 0.5, 0, 0,
-                                              1, 0, 0, 0, 0, 0, &front_),
-                  0);
-    }
-
-    // The straight edge between a and b, or the circular edge at height z.
-    unsigned int edge(const P3& a, const P3& b) const {
-        auto at = [](const double* p, const P3& q) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < 1e-6; };
-        for (int e : host::kernel::edges_of(body_)) {
-            const unsigned int t = host::kernel::object_of(e);
-            double s[3], f[3];
-            if (host::kernel::edge_kind_of(t) != ZQ_CURVE_LINE || !host::kernel::edge_ends_of(t, s, f)) continue;
-            if ((at(s, a) && at(f, b)) || (at(s, b) && at(f, a))) return t;
-        }
-        return 0;
-    }
+    // The circular edge at height z.
     unsigned int rim(double z) const {
         for (int e : host::kernel::edges_of(body_)) {
             const unsigned int t = host::kernel::object_of(e);
@@ -105,9 +76,7 @@ protected:
         return t;
     }
 
-    int body_ = 0;
     double len_ = 100;
-    unsigned int drawing_ = 0, top_ = 0, front_ = 0;
 };
 
 std::string diameter_text() {
@@ -371,6 +340,36 @@ TEST_F(DimensionTest, RefusalsMakeNothing) {
     EXPECT_EQ(raised([&] { DIM_VERT_create_dimension(&circle, nullptr, &dim, &ann, &t); }), HOST_ERR_NULL_ARGUMENT);
     EXPECT_EQ(t, 4242u);
     EXPECT_EQ(made(), before);
+}
+
+// An expression shown as a dimension is a dimension of this service: its
+// value formatted by its preferences, named as the expression, followed at
+// each model update and taken back by undo.
+TEST_F(DimensionTest, ExpressionsShownAsDimensionsFollowTheirValues) {
+    const unsigned int len = exp("len");
+    int n = 0;
+    unsigned int* made = nullptr;
+    ASSERT_EQ(EXP_DISP_display_expression(len, &n, &made), 0);
+    ASSERT_EQ(n, 1);
+    const unsigned int d = made[0];
+    SM_free(made);
+    EXPECT_EQ(host::objects::require(d).name, "len");
+    ASSERT_NE(host::expr::find_dimension(d), nullptr);
+    EXPECT_EQ(host::expr::find_dimension(d)->exp, len);
+    const ha::DimensionView v = ha::dimension(d);
+    ASSERT_TRUE(v.found);
+    EXPECT_EQ(v.expression, len);
+    EXPECT_EQ(v.text, "100");
+    int st = 0;
+    const unsigned int mark = UNDO_JQ_set_mark(UNDO_VISIBLE, "edit", &st);
+    ASSERT_EQ(set("len", "87.5"), 0);
+    ASSERT_EQ(update(), 0);
+    EXPECT_EQ(ha::dimension(d).text, "87.5");
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(ha::dimension(d).text, "100");
+    int count = 0;
+    ANN_TEXT_ask_line_count(d, 0, &count);
+    EXPECT_EQ(count, 1);
 }
 
 // The temporary data's dimension type, and an object of type 26 made

@@ -1,0 +1,57 @@
+// Fixture of the host's dimension tests: the 100 x 50 x 20 block (its
+// length the expression "len") holed through its thickness (radius 10 at
+// (50, 25)), on a drawing "SHEET1" with the top view at scale 0.5 (its
+// reference point at (100, 200)) and the front view below it at (100, 120);
+// and the block's straight edges found by their ends.
+#ifndef TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
+#define TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
+
+#include <array>
+#include <cmath>
+
+#include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/member_views.h"
+#include "host/kernel/engine/links.h"
+#include "tests/host/model/feature/feature_model_test.h"
+
+class HoledBlockSheetTest : public FeatureModelTest {
+protected:
+    using P3 = std::array<double, 3>;
+
+    void SetUp() override {
+        FeatureModelTest::SetUp();
+        host::parts::set_display_part(part_);
+        ASSERT_EQ(make("len=100"), 0);
+        const unsigned int block = feature("BLOCK", {"len", "50", "20"}, {0, 0, 0});
+        body_ = body_of(block);
+        feature("CYLINDER", {"20", "22"}, {50, 25, -1, 0, 0, 1}, {}, FREC_ask_body(block), FEAT_SIGN_SUBTRACT);
+        host::drawing::modelling_layout(part_);
+        const double size[2] = {420, 297}, scale[2] = {1, 1};
+        drawing_ = DWG_create_drawing("SHEET1", 1, size, scale, 1);
+        ASSERT_NE(drawing_, 0u);
+        const double at[2] = {100, 200}, below[2] = {100, 120};
+        ASSERT_EQ(DMV_import_view_with_anchor(VIEW_ask_tag_of_view_name(part_, "TOP"), drawing_, at, 0.5, 0, 0, 1, 0,
+                                              0, 0, 0, 0, &top_),
+                  0);
+        ASSERT_EQ(DMV_import_view_with_anchor(VIEW_ask_tag_of_view_name(part_, "FRONT"), drawing_, below, 0.5, 0, 0,
+                                              1, 0, 0, 0, 0, 0, &front_),
+                  0);
+    }
+
+    // The straight edge between a and b (either way round), or 0.
+    unsigned int edge(const P3& a, const P3& b) const {
+        auto at = [](const double* p, const P3& q) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < 1e-6; };
+        for (int e : host::kernel::edges_of(body_)) {
+            const unsigned int t = host::kernel::object_of(e);
+            double s[3], f[3];
+            if (host::kernel::edge_kind_of(t) != ZQ_CURVE_LINE || !host::kernel::edge_ends_of(t, s, f)) continue;
+            if ((at(s, a) && at(f, b)) || (at(s, b) && at(f, a))) return t;
+        }
+        return 0;
+    }
+
+    int body_ = 0;
+    unsigned int drawing_ = 0, top_ = 0, front_ = 0;
+};
+
+#endif
