@@ -244,6 +244,46 @@ KXAPI int KX_DRF_create_foldedradius_dim(const annotation_assoc* object1, const 
                                          const double fold_location[3], double fold_angle,
                                          const dimension_text* text, const double origin[3], tag* dimension);
 
+/* ---- Chain and baseline dimension sets ----
+ *
+ * A set measures a row of objects, given as num_objects association records
+ * (3 or more) in order, with horizontal or vertical member dimensions: a
+ * chain from each object to the next (n objects, n - 1 members), a baseline
+ * every object from the first. The origin places the set's texts; the
+ * members lie on rows the set's offset apart (drawing units), away from the
+ * objects. The creators answer the set's tag; a creator that fails leaves
+ * nothing of the set made (no set, no member, no undo mark) and *set is
+ * NULL_TAG, the host's code the status.
+ *
+ * Creator checks, the first that applies: 1105000 before initialisation;
+ * 1175031 a null origin; 1175025 fewer than 3 objects; 1175002 a null
+ * object array; 1105007 a null set output.
+ *
+ * The offset functions take a set or any of its members: 1105004 for a tag
+ * that is neither, 1105005 for a null output or an offset that is not a
+ * finite number. Setting it lays the members out again and updates the
+ * model. KX_DRF_ask_dimensions_of_set hands out the members in order (freed
+ * with KX_free; null when none) and KX_DRF_ask_set_of_dimension a member's
+ * set (its output is left as it was when the call fails): a null tag gives
+ * 1175005 even before initialisation, a tag that is no set (no member)
+ * 1175008. KX_DRF_ask_number_blocks counts a drafting object's (25) or a
+ * dimension's (26) line blocks, arc blocks, leaders and arrows, and fifth
+ * its associations; no initialisation check, 1175008 for another object.
+ * Once the tag is good, a null output gives 1105005 and on by its position. */
+KXAPI int KX_DRF_create_horizontal_chain_dimension(const annotation_assoc* objects, int num_objects,
+                                                   const double origin[3], tag* set);
+KXAPI int KX_DRF_create_vertical_chain_dimension(const annotation_assoc* objects, int num_objects,
+                                                 const double origin[3], tag* set);
+KXAPI int KX_DRF_create_horizontal_baseline_dimension(const annotation_assoc* objects, int num_objects,
+                                                      const double origin[3], tag* set);
+KXAPI int KX_DRF_create_vertical_baseline_dimension(const annotation_assoc* objects, int num_objects,
+                                                    const double origin[3], tag* set);
+KXAPI int KX_DRF_ask_dimension_set_offset(tag dimension, double* offset);
+KXAPI int KX_DRF_set_dimension_set_offset(tag dimension, double offset);
+KXAPI int KX_DRF_ask_dimensions_of_set(tag set, int* num_dimensions, tag** dimensions);
+KXAPI int KX_DRF_ask_set_of_dimension(tag dimension, tag* set);
+KXAPI int KX_DRF_ask_number_blocks(tag object, int counts[5]);
+
 /* ---- Drafting preferences ----
  *
  * The whole record: 100 integer slots, 70 real slots (angles in degrees)

@@ -66,7 +66,7 @@ bool is_release(const char* name) {
     static const char* const releases[] = {"SM_free",  "SM_free_to_mark", "TEXT_free",           "TEXT_free_locale",
                                            "EVC_free", "evcrvf",          "CM_delete_node_list", "BEAD_free_data",
                                            "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout", "ZQ_MEMORY_free",
-                                           "CRV_LST_free_curve_list", "ASSY__free_assy_mc"};
+                                           "CRV_LST_free_curve_list", "ASSY__free_assy_mc", "DIM_free_creation_data"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;
@@ -277,7 +277,8 @@ void check_step(int status) {
         // A failed free keeps the one block it was given and no more: a
         // call that hands out anything besides is caught all the same.
         const bool free_of_one = std::strcmp(s.inj.name, "SM_free") == 0 || std::strcmp(s.inj.name, "SMDF_free") == 0 ||
-                                 std::strcmp(s.inj.name, "ZQ_MEMORY_free") == 0;
+                                 std::strcmp(s.inj.name, "ZQ_MEMORY_free") == 0 ||
+                                 std::strcmp(s.inj.name, "DIM_free_creation_data") == 0;
         s.leak_check_due = free_of_one || !is_release(s.inj.name);
         s.kept_blocks = free_of_one ? 1 : 0;
         // The parts' content is encoded again only when a component of the

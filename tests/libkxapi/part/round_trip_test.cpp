@@ -51,6 +51,7 @@
 #include "libkxapi/smd/kx_smd_module.h"
 #include "libkxapi/modl/kx_modl_gen_pktpad.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
@@ -535,6 +536,7 @@ void add_section_line_display(std::vector<Kind>& k);
 void add_annotation(std::vector<Kind>& k);
 void add_text_annotations(std::vector<Kind>& k);
 void add_drafting_preferences(std::vector<Kind>& k);
+void add_dimension_sets(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1018,6 +1020,7 @@ std::vector<Kind> kinds() {
     add_annotation(k);
     add_text_annotations(k);
     add_drafting_preferences(k);
+    add_dimension_sets(k);
     return k;
 }
 
@@ -7900,5 +7903,98 @@ void add_drafting_preferences(std::vector<Kind>& k) {
                      o("vertical", v.vertical)("width", v.box.width)("height", v.box.height);
                  },
                  nullptr, {"RT_DRAWING"}, [](Model& m) { return note_of_value(m, 11); }});
+}
+}  // namespace
+
+// ---- dimension sets on RT_MEMBER_VIEW (section "DSET"): a horizontal
+// chain over a box edge at shares 0, 25, 60 and 100 of its 40 (10, 14, 16
+// along the edge) with its offset set to 6.5, and a vertical baseline over
+// the box's edge along y at the same shares of its 17 (4.25, 10.2, 17).
+// The view is turned 35 degrees: the members measure the drawing's x and
+// y, cos 35 of those (their texts as the preferences made before them
+// format them). Read back, each set's class, orientation, offset and
+// its members' texts and places are as made.
+namespace {
+tag dimension_set(Model& m, const char* name, double x0, bool baseline, int orientation,
+                  const std::vector<double>& along) {
+    const tag box = Model::body_of(ruled_box(m, name, x0, 0, 0, x0 + 40, 17, 9));
+    const double a[3] = {x0, 0, 0}, b[3] = {orientation == DIM_SET_HORIZONTAL ? x0 + 40 : x0,
+                                            orientation == DIM_SET_HORIZONTAL ? 0 : 17.0, 0};
+    const tag edge = Model::edge(box, a, b);
+    EXPECT_NE(edge, NULL_TAG);
+    tag view = NULL_TAG;
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+    DIM_associativity_t points[4];
+    const int shares[4] = {0, 25, 60, 100};
+    for (int i = 0; i < 4; ++i) {
+        ANN_assoc_object_t o;
+        ANN_ASSOC_init_assoc_object(&o);
+        o.object = edge, o.view = view, o.type = 10, o.modifier = shares[i];
+        DIM_transfer_ann_assoc_to_associativity(&o, &points[i]);
+    }
+    DIM_creation_data_t* data = DIM_alloc_creation_data();
+    DIM_add_new_associativity(data, &points[0]);
+    DIM_add_new_associativity(data, &points[1]);
+    data->origin[0] = orientation == DIM_SET_HORIZONTAL ? 40 : -30, data->origin[1] = 45;
+    const DIM_SET_creation_parms_t parms{data, orientation};
+    const OM_class_t cls = baseline ? DIM_BASELINE_ask_class() : DIM_CHAIN_ask_class();
+    const tag set = OM_ask_tag(OM_ask_class_descriptor(cls)->create(&parms));
+    for (int i = 1; i < 3; ++i) {
+        DIM_replace_associativities(data, &points[baseline ? 0 : i], &points[i + 1], 0);
+        DIM_SET_add_member(set, data);
+    }
+    DIM_free_creation_data(data);
+    int n = 0;
+    unsigned int* members = nullptr;
+    DIM_SET_ask_members(set, &n, &members);
+    EXPECT_EQ(n, static_cast<int>(along.size()));
+    for (int i = 0; i < n && i < static_cast<int>(along.size()); ++i)
+        EXPECT_NEAR(host::annotation::dimension(members[i]).value, along[i] * std::cos(35 * kPi / 180), 1e-9) << i;
+    SM_free(members);
+    return set;
+}
+
+void dimension_set_answers(Out& o, tag t) {
+    const int chain = DIM_CHAIN_is_chain_dimension(t);
+    double offset = 0;
+    if (chain) DIM_CHAIN_ask_offset_prefs(t, &offset);
+    else DIM_BASELINE_ask_offset_prefs(t, &offset);
+    o("chain", chain)("baseline", DIM_BASELINE_is_baseline_dimension(t))("orientation", DIM_SET_ask_orientation(t))(
+        "offset", offset);
+    int n = 0;
+    unsigned int* members = nullptr;
+    DIM_SET_ask_members(t, &n, &members);
+    o("members", n);
+    for (int i = 0; i < n; ++i) {
+        const host::annotation::DimensionView v = host::annotation::dimension(members[i]);
+        o.text("text", v.text)("subtype", v.subtype)("origin", v.origin.data(), 3);
+        o("in the set", static_cast<int>(DIM_SET_is_member_of_chain_or_baseline(members[i]) &&
+                                         (chain ? DIM_CHAIN_ask_chain_dimension(members[i])
+                                                : DIM_BASELINE_ask_baseline_dimension(members[i])) == t));
+    }
+    SM_free(members);
+}
+
+tag dimension_set_of(Model& m, int (*is)(unsigned int)) {
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (is(t)) return t;
+    return NULL_TAG;
+}
+
+void add_dimension_sets(std::vector<Kind>& k) {
+    k.push_back({"RT_CHAIN_SET",
+                 [](Model& m) {
+                     const tag set = dimension_set(m, "CHAIN_BOX", 10100, false, DIM_SET_HORIZONTAL, {10, 14, 16});
+                     DIM_CHAIN_set_offset_prefs(set, 6.5);
+                     return set;
+                 },
+                 dimension_set_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return dimension_set_of(m, DIM_CHAIN_is_chain_dimension); }});
+    k.push_back({"RT_BASELINE_SET",
+                 [](Model& m) {
+                     return dimension_set(m, "BASELINE_BOX", 10200, true, DIM_SET_VERTICAL, {4.25, 10.2, 17});
+                 },
+                 dimension_set_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return dimension_set_of(m, DIM_BASELINE_is_baseline_dimension); }});
 }
 }  // namespace

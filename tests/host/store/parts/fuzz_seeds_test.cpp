@@ -12,6 +12,7 @@
 
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
@@ -172,7 +173,7 @@ protected:
         out["sheetmetal.prt"] = saved(sheet);
 
         // Annotations (section "ANNO"): a drafting point where two lines
-        // cross, and a label on it and on the lines with a leader, arrows
+        // cross, and a label on it and on the lines with a leader, an arrow
         // and blocks.
         const unsigned drafted = host::parts::create(path("annotations.prt"));
         host::parts::set_work_part(drafted);
@@ -189,25 +190,30 @@ protected:
         ha::AnnotationSpec label;
         label.assocs = {{crossing, 0, 6, 0}, {l1, 0, 10, 30}, {0, 0, 1, 0, 0, {5, 6, 0}}};
         label.leaders = {2, 7};
-        label.arrows = {{.type = 2, .fill = 2, .value = 1, .on = 1}, {.type = 4, .fill = 1, .value = 0, .on = 2}};
+        label.arrows = {{.type = 2, .fill = 2, .value = 1, .on = 1}};
         label.lines = {{.id = 3, .word = 1, .from = 1, .to = 3, .ends = {}, .segments = 1, .line_segments = 4}};
         ha::ArcSpec centre;
         centre.on = 2, centre.segments = 1;
         label.arcs = {centre};
         ha::build(label);
-        // A dimension (section "DIMS") across the first line's ends.
-        ANN_assoc_object_t dim_ends[2];
-        for (int i = 0; i < 2; ++i) {
-            ANN_ASSOC_init_assoc_object(&dim_ends[i]);
-            dim_ends[i].object = l1, dim_ends[i].type = 6, dim_ends[i].modifier = i;
+        // A chain set (section "DSET") over the first line's start, middle
+        // and end: its two members are the dimensions (section "DIMS").
+        DIM_associativity_t chain_points[3];
+        for (int i = 0; i < 3; ++i) {
+            ANN_assoc_object_t a;
+            ANN_ASSOC_init_assoc_object(&a);
+            a.object = l1, a.type = 10, a.modifier = 50 * i;
+            DIM_transfer_ann_assoc_to_associativity(&a, &chain_points[i]);
         }
-        DIM_dim_data_t dim;
-        DIM_init_dim_data(&dim);
-        ANN_ann_data_t ann;
-        ANN_init_ann_data(&ann);
-        ann.origin[1] = 70;
-        unsigned across_dim = 0;
-        EXPECT_EQ(DIM_HORIZ_create_dimension(&dim_ends[0], &dim_ends[1], &dim, &ann, &across_dim), 0);
+        DIM_creation_data_t* creation = DIM_alloc_creation_data();
+        DIM_add_new_associativity(creation, &chain_points[0]);
+        DIM_add_new_associativity(creation, &chain_points[1]);
+        creation->origin[1] = 80;
+        const DIM_SET_creation_parms_t parms{creation, DIM_SET_HORIZONTAL};
+        const unsigned chain = OM_ask_tag(OM_ask_class_descriptor(DIM_CHAIN_ask_class())->create(&parms));
+        DIM_replace_associativities(creation, &chain_points[1], &chain_points[2], 0);
+        DIM_SET_add_member(chain, creation);
+        DIM_free_creation_data(creation);
         out["annotations.prt"] = saved(drafted);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
