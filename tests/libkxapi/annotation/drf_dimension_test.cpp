@@ -4,6 +4,7 @@
 // plane of the top face add the kinds the block cannot show: lines at 20
 // and 55 degrees, a quarter arc of radius 25 about the hole's axis. And the
 // distribution of a dimension's texts into drafting text arrays.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -390,6 +391,18 @@ TEST_F(DrfDimensionTest, EditedCurvesAreFollowedAndDeletedOnesLeaveAMark) {
     EXPECT_EQ(text_line(outer, 1), "80");
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_FALSE(ha::dimension(inner).lost);
+
+    // Deleted again and the part reopened: the mark is kept with the part.
+    ASSERT_EQ(KX_OBJ_delete_object(second), 0);
+    const std::string file = "drawings.prt";
+    const unsigned int read = kxtest::reopen_part(part, file, [] { fresh(); });
+    std::filesystem::remove(file);
+    ASSERT_NE(read, 0u);
+    std::vector<std::string> lost;
+    for (tag t : ha::annotations_of(read))
+        if (const ha::DimensionView v = ha::dimension(t); v.found && v.lost) lost.push_back(v.text);
+    std::sort(lost.begin(), lost.end());
+    EXPECT_EQ(lost, (std::vector<std::string>{"8", "80"}));
 }
 
 // ---- the road ----
