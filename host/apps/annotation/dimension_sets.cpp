@@ -14,6 +14,7 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
@@ -42,8 +43,10 @@ host::TagTable<tag_t> set_of_member("dimension set members");
 void* DIM_CHAIN_create(const void* parms);
 void* DIM_BASELINE_create(const void* parms);
 
-const OM_class_t kChainClass = objects::register_class("DIM_CHAIN_c", OM_CLASS_OBJECT);
-const OM_class_t kBaselineClass = objects::register_class("DIM_BASELINE_c", OM_CLASS_OBJECT);
+// Sets are entities of the dimension type (a chain or baseline dimension),
+// of subtypes of their own beyond the single dimensions'.
+const OM_class_t kChainClass = objects::register_class("DIM_CHAIN_c", OM_CLASS_RM_ENTITY);
+const OM_class_t kBaselineClass = objects::register_class("DIM_BASELINE_c", OM_CLASS_RM_ENTITY);
 const bool creators_set = (objects::set_class_creator(kChainClass, DIM_CHAIN_create),
                            objects::set_class_creator(kBaselineClass, DIM_BASELINE_create), true);
 
@@ -170,7 +173,8 @@ void* create_set(const Call& call, OM_class_t cls, const void* parms) {
 
     const host::ModelSnapshot before = host::snapshot_model();
     try {
-        const tag_t set = objects::create({cls, 0, 0, part});
+        const tag_t set = host::entity::create(
+            {cls, HOST_TYPE_DIMENSION, cls == kChainClass ? DIM_SUBTYPE_CHAIN_SET : DIM_SUBTYPE_BASELINE_SET, part});
         sets[set] = s;
         const tag_t member = add_member(call, set, *p->data);
         sets[set].side = side_of(s, member);
@@ -290,13 +294,18 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 
 // A set object always has its data.
 const char* sets_have_data(tag_t part) {
-    for (tag_t t : objects::objects_of_part(part))
-        if (is_set_class(objects::require(t).cls) && !sets.find(t)) return "a dimension set without its data";
+    for (tag_t t : objects::objects_of_type(HOST_TYPE_DIMENSION)) {
+        const objects::Object& o = objects::require(t);
+        if (o.part == part && is_set_class(o.cls) && !sets.find(t)) return "a dimension set without its data";
+    }
     return nullptr;
 }
 
-const bool section_registered = (part_rules::register_known_kind(kChainClass, 0, 0, 0, "DSET"),
-                                 part_rules::register_known_kind(kBaselineClass, 0, 0, 0, "DSET"),
+const bool section_registered = (part_rules::register_known_kind(kChainClass, HOST_TYPE_DIMENSION, DIM_SUBTYPE_CHAIN_SET,
+                                                                 DIM_SUBTYPE_CHAIN_SET, "ENTS DSET"),
+                                 part_rules::register_known_kind(kBaselineClass, HOST_TYPE_DIMENSION,
+                                                                 DIM_SUBTYPE_BASELINE_SET, DIM_SUBTYPE_BASELINE_SET,
+                                                                 "ENTS DSET"),
                                  pf::register_section({{'D', 'S', 'E', 'T'}, write_section, read_section}),
                                  part_rules::register_rule(sets_have_data), true);
 

@@ -41,6 +41,10 @@
 #include "host/base/services/class_descriptors.h"
 
 #define DIM_SET_DEFAULT_OFFSET 10.0
+/* A set is an entity of the dimension type (HOST_TYPE_DIMENSION), of one
+ * of these subtypes. */
+#define DIM_SUBTYPE_CHAIN_SET    21
+#define DIM_SUBTYPE_BASELINE_SET 22
 #define DIM_SET_HORIZONTAL     0
 #define DIM_SET_VERTICAL       1
 

@@ -24,6 +24,7 @@
 #include "kx_codes.h"
 #include "kx_core.h"
 #include "kx_curve.h"
+#include "kx_obj.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 
 namespace {
@@ -123,6 +124,10 @@ TEST_F(DrfDimensionSetTest, EachCreatorMeasuresTheRowOnItsRows) {
         EXPECT_EQ(DIM_SET_is_dimension_set(set), 1);
         EXPECT_EQ(DIM_CHAIN_is_chain_dimension(set), k.chain ? 1 : 0);
         EXPECT_EQ(DIM_SET_ask_orientation(set), k.vertical ? DIM_SET_VERTICAL : DIM_SET_HORIZONTAL);
+        int type = 0, subtype = 0;
+        ASSERT_EQ(KX_OBJ_ask_type_and_subtype(set, &type, &subtype), 0);
+        EXPECT_EQ(type, 26);
+        EXPECT_EQ(subtype, k.chain ? 21 : 22);
         const std::vector<tag> m = members(set);
         ASSERT_EQ(m.size(), 3u);
         double offset = 0;

@@ -334,6 +334,7 @@ TEST_F(DimensionSetTest, BlockAndAssociationCounts) {
         {"member", member, {3, 0, 0, 2, 2}},
         {"label", label, {1, 2, 3, 4, 5}},
         {"note", note, {0, 0, 0, 0, 0}},
+        {"set (a dimension of no blocks of its own)", set, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,10 +350,8 @@ TEST_F(DimensionSetTest, BlockAndAssociationCounts) {
     int count = -7;
     for (int kind : {0, 5}) EXPECT_EQ(raised([&] { es2682_(&member, &kind, &count); }), HOST_ERR_BAD_ARGUMENT) << kind;
     const int kind = 1;
-    for (unsigned int other : {set, drawing_}) {
-        EXPECT_EQ(raised([&] { es2682_(&other, &kind, &count); }), HOST_ERR_WRONG_CLASS);
-        EXPECT_EQ(raised([&] { es2662_(&other, &count); }), HOST_ERR_WRONG_CLASS);
-    }
+    EXPECT_EQ(raised([&] { es2682_(&drawing_, &kind, &count); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(raised([&] { es2662_(&drawing_, &count); }), HOST_ERR_WRONG_CLASS);
     const unsigned int dead = 0;
     EXPECT_EQ(raised([&] { es2682_(&dead, &kind, &count); }), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(raised([&] { es2682_(nullptr, &kind, &count); }), HOST_ERR_NULL_ARGUMENT);

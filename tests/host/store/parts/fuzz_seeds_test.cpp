@@ -173,7 +173,7 @@ protected:
         out["sheetmetal.prt"] = saved(sheet);
 
         // Annotations (section "ANNO"): a drafting point where two lines
-        // cross, and a label on it and on the lines with a leader, an arrow
+        // cross, and a label on it and on the lines with a leader, arrows
         // and blocks.
         const unsigned drafted = host::parts::create(path("annotations.prt"));
         host::parts::set_work_part(drafted);
@@ -190,19 +190,37 @@ protected:
         ha::AnnotationSpec label;
         label.assocs = {{crossing, 0, 6, 0}, {l1, 0, 10, 30}, {0, 0, 1, 0, 0, {5, 6, 0}}};
         label.leaders = {2, 7};
-        label.arrows = {{.type = 2, .fill = 2, .value = 1, .on = 1}};
+        label.arrows = {{.type = 2, .fill = 2, .value = 1, .on = 1}, {.type = 4, .fill = 1, .value = 0, .on = 2}};
         label.lines = {{.id = 3, .word = 1, .from = 1, .to = 3, .ends = {}, .segments = 1, .line_segments = 4}};
         ha::ArcSpec centre;
         centre.on = 2, centre.segments = 1;
         label.arcs = {centre};
         ha::build(label);
-        // A chain set (section "DSET") over the first line's start, middle
-        // and end: its two members are the dimensions (section "DIMS").
+        // A dimension (section "DIMS") across the first line's ends.
+        ANN_assoc_object_t dim_ends[2];
+        for (int i = 0; i < 2; ++i) {
+            ANN_ASSOC_init_assoc_object(&dim_ends[i]);
+            dim_ends[i].object = l1, dim_ends[i].type = 6, dim_ends[i].modifier = i;
+        }
+        DIM_dim_data_t dim;
+        DIM_init_dim_data(&dim);
+        ANN_ann_data_t ann;
+        ANN_init_ann_data(&ann);
+        ann.origin[1] = 70;
+        unsigned across_dim = 0;
+        EXPECT_EQ(DIM_HORIZ_create_dimension(&dim_ends[0], &dim_ends[1], &dim, &ann, &across_dim), 0);
+        out["annotations.prt"] = saved(drafted);
+
+        // A chain set (section "DSET") over a line's start, middle and end.
+        const unsigned chained = host::parts::create(path("dimsets.prt"));
+        host::parts::set_work_part(chained);
+        unsigned chain_line = 0;
+        ES_create_line_in_part(chained, across, &chain_line);
         DIM_associativity_t chain_points[3];
         for (int i = 0; i < 3; ++i) {
             ANN_assoc_object_t a;
             ANN_ASSOC_init_assoc_object(&a);
-            a.object = l1, a.type = 10, a.modifier = 50 * i;
+            a.object = chain_line, a.type = 10, a.modifier = 50 * i;
             DIM_transfer_ann_assoc_to_associativity(&a, &chain_points[i]);
         }
         DIM_creation_data_t* creation = DIM_alloc_creation_data();
@@ -214,7 +232,7 @@ protected:
         DIM_replace_associativities(creation, &chain_points[1], &chain_points[2], 0);
         DIM_SET_add_member(chain, creation);
         DIM_free_creation_data(creation);
-        out["annotations.prt"] = saved(drafted);
+        out["dimsets.prt"] = saved(chained);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
