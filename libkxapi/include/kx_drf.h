@@ -284,6 +284,84 @@ KXAPI int KX_DRF_ask_dimensions_of_set(tag set, int* num_dimensions, tag** dimen
 KXAPI int KX_DRF_ask_set_of_dimension(tag dimension, tag* set);
 KXAPI int KX_DRF_ask_number_blocks(tag object, int counts[5]);
 
+/* ---- Ordinate dimensions ----
+ *
+ * An ordinate origin stands on a point of the geometry in a member view
+ * (a dimension of subtype 18); margins are lines drawn from it, horizontal
+ * (direction 0) or vertical (1), offset across their direction (drawing
+ * units) and the length long (entity type 29); an ordinate dimension (a
+ * dimension of subtype 17) shows the distance, in model units, of its
+ * point from the origin along the direction it measures (its margin's, or
+ * the one given), formatted by its drafting preferences or replaced by the
+ * main text given, followed by its appended lines, and measures again as
+ * the model and the views are updated.
+ *
+ * Points: an association record's object, view, type (1 an end, modifier
+ * 1 the first, 2 the second; 2 the centre of an arc; 3 the point at
+ * modifier per cent along; 4, in the older creators, the intersection of
+ * object and second_object near drawing_position, made a drafting point)
+ * and modifier; the newer creators take object, type and modifier as
+ * values (types 1 to 3). Values that the creators hand on unchanged:
+ *   dimension: origin (NULL_TAG: the origin and margin of the dimension
+ *              made last, unless an origin or margin was made since),
+ *              margin (NULL_TAG: none), the text's origin x and y on the
+ *              drawing, direction (-1 the margin's, 0 horizontal, 1
+ *              vertical), leader (0 or 1), place of the appended lines (0
+ *              below, 1 above, 2 before, 3 after), reserved (0);
+ *   origin:    view (its member view), display (1 a marker, 2 a marker and
+ *              axes, 3 nothing, 4 its name), named (1: named "ORIGIN"),
+ *              kind (1 of the view's model, 2 of the drawing);
+ *   margin:    direction, style (1 solid, 2 dashed), the origin (the older
+ *              creator: the record's object, its view 0 or the origin's),
+ *              offset, length (above 0), reserved (0), flag (not used).
+ *
+ * Checks: 1105000 before initialisation (the newer origin and margin
+ * creators end a continued run of dimensions only once it is passed);
+ * then a null output, a null text record, or lines null with a count above
+ * 0 give 1105004 and on by position. The older creators convert the texts,
+ * then work under an undo mark without a name: a null association record
+ * gives 1175002 and a host error its code, with everything taken back to
+ * the mark (1175060 when that fails); the mark never stays. A failed
+ * creation leaves the output NULL_TAG.
+ *
+ * The host's results become codes of the host's drafting band (no texts
+ * in the message tables): 0 success; 732901 an internal failure; then by
+ * creator (a result not listed: KX_DRF_ORD_FAILED_WITH_TAG when a tag came
+ * back, else KX_DRF_ORD_FAILED):
+ *   dimension: 732009 no origin, 732011 not a margin, 732003 a margin of
+ *              another origin, 732002 no point of live geometry, 732010 a
+ *              point off the origin's view, 732004 a bad association type,
+ *              732005 a bad direction, 732006 a text position not finite
+ *              and also bad texts (two host results give this one code),
+ *              732019 not a view, 732024 a bad leader, 732025 a bad place
+ *              or reserved value;
+ *   origin:    732002 no point of live geometry, 732010 no member view,
+ *              732004 a bad association type, 732005 a bad display,
+ *              732006 a bad name flag, 732013 a bad kind;
+ *   margin:    732003 a bad direction, 732002 no origin, 732012 another
+ *              view than the origin's, 732008 an offset not finite, 732010
+ *              a bad style, 732016 a bad length, 732017 a reserved value
+ *              not 0, 732018 a margin of that direction and offset there
+ *              already. */
+#define KX_DRF_ORD_FAILED           732001
+#define KX_DRF_ORD_FAILED_WITH_TAG  732900
+#define KX_DRF_ORD_INTERNAL_FAILURE 732901
+
+KXAPI int KX_DRF_create_orddimension(tag origin, tag margin, const annotation_assoc* object, double text_x,
+                                     double text_y, int direction, int leader, const dimension_text* text, int place,
+                                     int reserved, tag* dimension);
+KXAPI int KX_DRF_create_ordorigin(const annotation_assoc* object, tag view, int display, int named, int kind,
+                                  tag* origin);
+KXAPI int KX_DRF_create_ordmargin(int direction, int style, const annotation_assoc* origin, double offset,
+                                  double length, int reserved, int flag, tag* margin);
+KXAPI int KX_DRF_create_ordinate_dim(tag origin, tag margin, tag object, int assoc_type, int modifier, double text_x,
+                                     double text_y, int direction, int leader, const char* main_text, int num_lines,
+                                     const drf_text_line* lines, int place, int reserved, tag* dimension);
+KXAPI int KX_DRF_create_ordinate_origin(tag object, int assoc_type, int modifier, tag view, int display, int named,
+                                        int kind, tag* origin);
+KXAPI int KX_DRF_create_ordinate_margin(int direction, int style, tag origin, double offset, double length,
+                                        int reserved, int flag, tag* margin);
+
 /* ---- Drafting preferences ----
  *
  * The whole record: 100 integer slots, 70 real slots (angles in degrees)

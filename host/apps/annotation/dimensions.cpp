@@ -642,7 +642,14 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 
 const bool section_registered = (pf::register_section({{'D', 'I', 'M', 'S'}, write_section, read_section}), true);
 
+std::vector<DimensionReader>& readers() {
+    static std::vector<DimensionReader> all;
+    return all;
+}
+
 }  // namespace
+
+void add_dimension_reader(DimensionReader reader) { readers().push_back(reader); }
 
 void lay_out_dimension_again(tag_t t) {
     const Dimension* found = table.find(t);
@@ -679,7 +686,11 @@ DimensionView dimension(tag_t t) {
     const objects::Object* o = objects::find(t);
     if (!o || !objects::is_alive(t) || o->type != HOST_TYPE_DIMENSION) return v;
     const Dimension* d = table.find(t);
-    if (!d) return v;  // a dimension this service did not make
+    if (!d) {  // a dimension this service did not make: another service's, or none
+        for (DimensionReader r : readers())
+            if (r(t, v)) return v.found = true, v;
+        return v;
+    }
     v.found = true;
     v.subtype = d->subtype;
     v.value = d->value;

@@ -168,6 +168,11 @@ struct DimensionView {
     tag_t expression = 0, feature = 0;      // a dimension of an expression on a feature
 };
 DimensionView dimension(tag_t t);
+// A service that makes dimensions of its own (the ordinate module) answers
+// for them through a reader it registers (from a static initialiser):
+// true, with the view filled, for one of its dimensions.
+using DimensionReader = bool (*)(tag_t t, DimensionView& out);
+void add_dimension_reader(DimensionReader reader);
 // Formats the dimension again by its own drafting preferences (after they
 // were set) and lays it out again; nothing for another object.
 void lay_out_dimension_again(tag_t t);

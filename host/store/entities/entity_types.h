@@ -22,6 +22,7 @@
 #define HOST_TYPE_NOTE          25 /* a drafting object: notes, labels, symbols, drafting points
                                       (host/apps/drawing/labels.h, host/apps/annotation/annotations.h) */
 #define HOST_TYPE_DIMENSION     26 /* a dimension (host/model/expr/display.h, host/apps/annotation/annotations.h) */
+#define HOST_TYPE_MARGIN        29 /* an ordinate margin (host/apps/annotation/ordinate.h) */
 #define HOST_TYPE_CSYS          45
 #define HOST_TYPE_PLANE         46
 #define HOST_TYPE_BOUNDS        53 /* subtype HOST_SUBTYPE_MODEL_BOUNDS: the model bounds */

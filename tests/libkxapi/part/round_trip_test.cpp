@@ -53,6 +53,7 @@
 #include "host/store/entities/curve_entities.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
+#include "host/apps/annotation/ordinate.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -537,6 +538,7 @@ void add_annotation(std::vector<Kind>& k);
 void add_text_annotations(std::vector<Kind>& k);
 void add_drafting_preferences(std::vector<Kind>& k);
 void add_dimension_sets(std::vector<Kind>& k);
+void add_ordinates(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1021,6 +1023,7 @@ std::vector<Kind> kinds() {
     add_text_annotations(k);
     add_drafting_preferences(k);
     add_dimension_sets(k);
+    add_ordinates(k);
     return k;
 }
 
@@ -7996,5 +7999,63 @@ void add_dimension_sets(std::vector<Kind>& k) {
                  },
                  dimension_set_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
                  [](Model& m) { return dimension_set_of(m, DIM_BASELINE_is_baseline_dimension); }});
+}
+// Ordinate dimensioning (section "ORDN"): an origin on a box edge's end
+// in the member view, a vertical margin from it and a dimension at the
+// edge's other end, each answering as made.
+tag ordinate_of(Model& m, int kind) {
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (const host::annotation::OrdinateView v = host::annotation::ordinate(t); v.found && v.kind == kind) return t;
+    return NULL_TAG;
+}
+
+void ordinate_answers(Out& o, tag t) {
+    const host::annotation::OrdinateView v = host::annotation::ordinate(t);
+    o("found", v.found)("kind", v.kind)("direction", v.direction)("offset", v.offset)("length", v.length);
+    o("value", v.value).text("text", v.text)("display", v.display)("named", v.named)("origin kind", v.origin_kind);
+    o("point", v.point.data(), 3)("line", v.line.data(), 6);
+    for (const std::string& l : v.appended) o.text("appended", l);
+}
+
+void add_ordinates(std::vector<Kind>& k) {
+    k.push_back({"RT_ORDINATE_ORIGIN",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "ORD_BOX", 10300, 0, 0, 10337, 17, 9));
+                     const double a[3] = {10300, 0, 0}, b[3] = {10337, 0, 0};
+                     const tag edge = Model::edge(box, a, b);
+                     double e[6];
+                     em20_(&edge, e);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_ordinate_origin(edge, 1, e[0] < 10300.5 ? 1 : 2, view, 2, 0, 2, &t), 0);
+                     return t;
+                 },
+                 ordinate_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return ordinate_of(m, 1); }});
+    k.push_back({"RT_ORDINATE_MARGIN",
+                 [](Model& m) {
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_ordinate_margin(1, 2, ordinate_of(m, 1), 7.25, 31, 0, 0, &t), 0);
+                     return t;
+                 },
+                 ordinate_answers, nullptr, {"RT_ORDINATE_ORIGIN"}, [](Model& m) { return ordinate_of(m, 2); }});
+    k.push_back({"RT_ORDINATE_DIMENSION",
+                 [](Model& m) {
+                     const tag origin = ordinate_of(m, 1);
+                     unsigned int edge = 0;
+                     int type = 0, modifier = 0;
+                     ANN_ASSOC_ask_data(origin, 1, &edge, &type, &modifier);
+                     double e[6];
+                     em20_(&edge, e);
+                     drf_text_line lines[1];
+                     rt_line(lines[0], "TYP");
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_ordinate_dim(origin, NULL_TAG, edge, 1, e[0] < 10300.5 ? 2 : 1, 9990, 40,
+                                                          0, 1, nullptr, 1, lines, 2, 0, &t),
+                               0);
+                     return t;
+                 },
+                 ordinate_answers, nullptr, {"RT_ORDINATE_MARGIN"}, [](Model& m) { return ordinate_of(m, 3); }});
 }
 }  // namespace
