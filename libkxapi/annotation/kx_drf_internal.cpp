@@ -228,6 +228,11 @@ void create_drf_init(int entity_type, int form, double* matrix) {
         drfcom_[0] = entity_type;
         drfcom_[1] = form;
         ANN_EF_open_entity_file();
+        // The file is prepared and its matrix read here; nothing is written
+        // through it, so it is closed again on every way out.
+        struct Close {
+            ~Close() { kx::release([] { ANN_EF_close_entity_file(); }); }
+        } close;
         k2619_();
         k2610_();
         ANN_EF_init_entity_file();
