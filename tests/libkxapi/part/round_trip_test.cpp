@@ -8039,7 +8039,8 @@ void add_ordinates(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_DRF_create_ordinate_margin(1, 2, ordinate_of(m, 1), 7.25, 31, 0, 0, &t), 0);
                      return t;
                  },
-                 ordinate_answers, nullptr, {"RT_ORDINATE_ORIGIN"}, [](Model& m) { return ordinate_of(m, 2); }});
+                 ordinate_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_ORDINATE_ORIGIN"},
+                 [](Model& m) { return ordinate_of(m, 2); }});
     k.push_back({"RT_ORDINATE_DIMENSION",
                  [](Model& m) {
                      const tag origin = ordinate_of(m, 1);
@@ -8056,6 +8057,7 @@ void add_ordinates(std::vector<Kind>& k) {
                                0);
                      return t;
                  },
-                 ordinate_answers, nullptr, {"RT_ORDINATE_MARGIN"}, [](Model& m) { return ordinate_of(m, 3); }});
+                 ordinate_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_ORDINATE_ORIGIN"},
+                 [](Model& m) { return ordinate_of(m, 3); }});
 }
 }  // namespace
