@@ -311,19 +311,7 @@ Measure measure(tag_t t, const Inputs& in) {
 
 // ---- the text ----
 
-std::string number(double v, const Format& f) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(f.decimals, 0, 9), v);
-    std::string s = buf;
-    // Trailing zeros are not shown.
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    if (f.comma) std::replace(s.begin(), s.end(), '.', ',');
-    return s;
-}
+std::string number(double v, const Format& f) { return format_number(v, f.decimals, f.comma); }
 
 constexpr double kMillimetresPerInch = 25.4;
 
@@ -648,6 +636,20 @@ std::vector<DimensionReader>& readers() {
 }
 
 }  // namespace
+
+std::string format_number(double v, int decimals, bool comma) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 9), v);
+    std::string s = buf;
+    // Trailing zeros are not shown.
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    if (comma) std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
 
 void add_dimension_reader(DimensionReader reader) { readers().push_back(reader); }
 

@@ -168,6 +168,9 @@ struct DimensionView {
     tag_t expression = 0, feature = 0;      // a dimension of an expression on a feature
 };
 DimensionView dimension(tag_t t);
+// A value as dimensions write it: the decimal places (0 to 9), trailing
+// zeros and a trailing point left out, a comma for the point when asked.
+std::string format_number(double v, int decimals, bool comma);
 // A service that makes dimensions of its own (the ordinate module) answers
 // for them through a reader it registers (from a static initialiser):
 // true, with the view filled, for one of its dimensions.

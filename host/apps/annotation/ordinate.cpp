@@ -146,16 +146,7 @@ std::array<double, 6> margin_line(const Ordinate& m) {
 }
 
 std::string number(double v, const NumberLook& look) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(look.decimals, 0, 9), v);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    if (look.decimal_point == 2) std::replace(s.begin(), s.end(), '.', ',');
-    return s;
+    return format_number(v, look.decimals, look.decimal_point == 2);
 }
 
 // Measures the dimension from its origin along its direction; its text
