@@ -305,19 +305,7 @@ int cre_text_block(const tag* annotation, const int* kind, const double position
                 tc029_(&length, &words);
                 at += 1 + static_cast<std::size_t>(words);
             }
-            ANN_text_block_format_t format{};
-            format.kind = *kind;
-            format.font = tmp.font;
-            format.line_width = tmp.line_width;
-            format.justification = tmp.justification;
-            format.note_color = tmp.note_color;
-            format.label_color = tmp.label_color;
-            format.position[0] = position[0], format.position[1] = position[1];
-            format.text_angle = tmp.text_angle;
-            format.char_size = tmp.char_size;
-            format.aspect = tmp.aspect;
-            format.char_gap = tmp.char_gap;
-            format.line_spacing = tmp.line_spacing;
+            const ANN_text_block_format_t format = text_block_format(tmp, *kind, position);
             ANN_TEXT_create_text_block(a, 0, &format, static_cast<int>(texts.size()), lengths.data(), texts.data());
             return 0;
         });

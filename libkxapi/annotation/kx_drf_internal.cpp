@@ -223,6 +223,23 @@ int check_assoc_modifier(int which, int entity_type, int assoc_type, int modifie
     }
 }
 
+ANN_text_block_format_t text_block_format(const ANN_template_t& tmp, int kind, const double position[2]) {
+    ANN_text_block_format_t format{};
+    format.kind = kind;
+    format.font = tmp.font;
+    format.line_width = tmp.line_width;
+    format.justification = tmp.justification;
+    format.note_color = tmp.note_color;
+    format.label_color = tmp.label_color;
+    format.position[0] = position[0], format.position[1] = position[1];
+    format.text_angle = tmp.text_angle;
+    format.char_size = tmp.char_size;
+    format.aspect = tmp.aspect;
+    format.char_gap = tmp.char_gap;
+    format.line_spacing = tmp.line_spacing;
+    return format;
+}
+
 void create_drf_init(int entity_type, int form, double* matrix) {
     {
         drfcom_[0] = entity_type;

@@ -31,6 +31,9 @@ int check_assoc_modifier(int which, int entity_type, int assoc_type, int modifie
 // Prepares the drafting entity file for the entity type and form (type 25
 // form 6: loads the crosshatch definition); raises.
 void create_drf_init(int entity_type, int form, double* matrix);
+// The format of a text block of the kind at the position, lettered as the
+// annotation template says.
+ANN_text_block_format_t text_block_format(const ANN_template_t& tmp, int kind, const double position[2]);
 
 // ---- annotations ----
 // The host type of a caller's association type (0: untranslated).

@@ -362,6 +362,37 @@ KXAPI int KX_DRF_create_ordinate_origin(tag object, int assoc_type, int modifier
 KXAPI int KX_DRF_create_ordinate_margin(int direction, int style, tag origin, double offset, double length,
                                         int reserved, int flag, tag* margin);
 
+/* ---- The old-form folded radius ----
+ *
+ * KX_DRF_frdim makes a folded-radius dimension through the drafting entity
+ * file: from the first object (a point, arc, curve or edge, or a drafting
+ * object of subtype 18 to 20) to the arc or circular edge of the second,
+ * with the fold at the fold location (on the drawing) at the fold angle
+ * (degrees), the text at the text origin, the main text (null: the measured
+ * value, "R" and the radius) and the appended lines (records of 133
+ * bytes). form 1: value 1 or 2 (2 the fold point taken at the arc's end);
+ * form 2: the second object must be circular; form 3: value 0 to 100 (the
+ * per cent of the arc's range of the point taken, given to the host
+ * unchanged). There is no initialisation check. Failures come back in
+ * *error_code (0 when made), with *dimension NULL_TAG:
+ *   732020 fold location, text origin or tag output null, 732002 an object not on the
+ *   current drawing, 732022 / 732023 the first / second object not valid
+ *   for a folded radius, 732004 a form outside 1..3, 732024 a form value
+ *   out of range, 732006 a form 2 or 3 on a second object that is not
+ *   circular, 1175001 a fold location, fold angle or text origin that is
+ *   not finite, a negative line count or no lines for a count; any other
+ *   code a host failure. */
+#define KX_DRF_FRDIM_NULL_POSITION     732020
+#define KX_DRF_FRDIM_NOT_ON_DRAWING    732002
+#define KX_DRF_FRDIM_FIRST_INVALID     732022
+#define KX_DRF_FRDIM_SECOND_INVALID    732023
+#define KX_DRF_FRDIM_BAD_FORM          732004
+#define KX_DRF_FRDIM_BAD_FORM_VALUE    732024
+#define KX_DRF_FRDIM_NOT_CIRCULAR      732006
+KXAPI void KX_DRF_frdim(tag object1, tag object2, int form, int form_value, const double fold_location[3],
+                        double fold_angle, const char* main_text, int num_lines, const drf_text_line* lines,
+                        const double text_origin[3], tag* dimension, int* error_code);
+
 /* ---- Drafting preferences ----
  *
  * The whole record: 100 integer slots, 70 real slots (angles in degrees)
@@ -592,6 +623,83 @@ KXAPI int KX_DRF_count_text_substring(const int* line, const KX_DRF_text_source_
  * sizes. */
 KXAPI int KX_DRF_get_text_substring(const int* line, const KX_DRF_text_source_t* source, const int* number,
                                     int* type, int* length, char* text, double position[2], double sizes[6]);
+
+/* ---- Assorted parts ----
+ *
+ * An assorted part is an annotation put together from loose pieces on the
+ * drawing (x, y in part units). Each piece record starts with its count;
+ * a null record means no pieces of that kind.
+ *   arcs    per arc its pair count k (1 to 15), then in data per arc the
+ *           centre x, y and radius and k pairs of start and end angles
+ *           (radians);
+ *   arrows  per arrow its type (1 to 6; another value takes the default
+ *           arrow type of the line and arrow preferences), then in data per
+ *           arrow x, y and its direction (radians);
+ *   lines   per line its group count k (1 to 50), then in data per line k
+ *           groups of four values: 2k points x, y;
+ *   texts   per text its line count k, the lines of all texts one after
+ *           another, per text a position x, y.
+ * A piece with a count of 0 is skipped and takes no data: the data of the
+ * pieces after it follow at once (a text of no lines takes no position).
+ *
+ * None of these functions checks that the interface is initialised. The
+ * creators answer 0 or the code of the error caught: a null array where a
+ * count asks for data 670002, a negative count or one over its limit
+ * 670004, a value that is not finite 1175001; nothing is made then. The
+ * assorted dimension is built through the drafting entity file, which is
+ * closed on every way out. KX_DRF_add_assortpart_to_ann adds the pieces of
+ * the assorted part `pieces` to the annotation (mode 0 keeps the assorted
+ * part, 1 deletes it): 1175063 for a null annotation, 1175093 when `pieces`
+ * is no assorted part that can be added.
+ *
+ * The old entries write into the drafting entity file that the program has
+ * opened and initialised and report no status: kx5561_ a line through *n
+ * points x, y (at most 100 taken; nothing for *n <= 0), kx5562_ an arc of
+ * the centre x, y, radius and *n pairs of angles (at most 15 taken), uc5563
+ * a text of n lines of KX_DRF_LINE_SIZE bytes at the position. kx5564_ adds
+ * an arrow (x, y, direction; pair: its type and fill, 0 open, 1 filled) to
+ * an open assorted part, kx5565_ closes it. */
+typedef struct KX_DRF_assortpart_arc_data_s {
+    int num_arcs;
+    int* num_pairs;
+    double* data;
+} assortpart_arc_data;
+
+typedef struct KX_DRF_assortpart_arrow_data_s {
+    int num_arrows;
+    int* types;
+    double* data;
+} assortpart_arrow_data;
+
+typedef struct KX_DRF_assortpart_line_data_s {
+    int num_lines;
+    int* num_groups;
+    double* data;
+} assortpart_line_data;
+
+typedef struct KX_DRF_assortpart_text_data_s {
+    int num_texts;
+    int* num_lines;
+    char** lines;
+    double* positions;
+} assortpart_text_data;
+
+KXAPI int KX_DRF_init_assortpart_arc(assortpart_arc_data* arcs);
+KXAPI int KX_DRF_init_assortpart_arrow(assortpart_arrow_data* arrows);
+KXAPI int KX_DRF_init_assortpart_line(assortpart_line_data* lines);
+KXAPI int KX_DRF_init_assortpart_text(assortpart_text_data* texts);
+KXAPI int KX_DRF_create_assortpart_aid(const assortpart_arc_data* arcs, const assortpart_arrow_data* arrows,
+                                       const assortpart_line_data* lines, const assortpart_text_data* texts,
+                                       tag* aid);
+KXAPI int KX_DRF_create_assortpart_dim(const assortpart_arc_data* arcs, const assortpart_arrow_data* arrows,
+                                       const assortpart_line_data* lines, const assortpart_text_data* texts,
+                                       tag* dimension);
+KXAPI int KX_DRF_add_assortpart_to_ann(tag annotation, tag pieces, int mode);
+KXAPI void kx5561_(const int* n, const double* points);
+KXAPI void kx5562_(const int* n, const double* arc);
+KXAPI void uc5563(int n, const char* lines, const double position[2]);
+KXAPI void kx5564_(const tag* annotation, const double arrow[3], const int pair[2]);
+KXAPI void kx5565_(const tag* annotation);
 
 #ifdef __cplusplus
 }

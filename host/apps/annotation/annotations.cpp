@@ -646,6 +646,18 @@ std::vector<tag_t> annotations_of(tag_t part) {
     return out;
 }
 
+std::vector<tag_t> views_of_annotation(tag_t annotation) {
+    std::vector<tag_t> out;
+    const Annotation* a = row_of(annotation);
+    if (!a) return out;
+    auto add = [&](tag_t v) {
+        if (v != 0 && std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+    };
+    for (tag_t v : a->views) add(v);
+    for (const Assoc& s : a->assocs) add(s.view);
+    return out;
+}
+
 namespace {
 std::vector<ReevaluationListener>& listeners() {
     static std::vector<ReevaluationListener> all;
@@ -753,6 +765,57 @@ bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std:
         row.arrows.push_back(r);
     }
     evaluate(row);
+    return true;
+}
+
+int end_flag(tag_t annotation) {
+    const Annotation* a = row_of(annotation);
+    return a ? a->end_flag : -1;
+}
+
+bool set_end_flag(tag_t annotation, int flag) {
+    if (!row_of(annotation)) return false;
+    table[annotation].end_flag = flag;
+    return true;
+}
+
+bool add_arrow(tag_t annotation, const ArrowSpec& arrow) {
+    const Annotation* a = row_of(annotation);
+    if (!a || arrow.on < 0 || arrow.on > static_cast<int>(a->assocs.size()) || !finite(arrow.origin.data(), 2) ||
+        !std::isfinite(arrow.direction) || !std::isfinite(arrow.angle) || !std::isfinite(arrow.height) ||
+        !std::isfinite(arrow.length))
+        return false;
+    Annotation& row = table[annotation];
+    Arrow r;
+    static_cast<ArrowSpec&>(r) = arrow;
+    r.sequence = static_cast<int>(row.arrows.size()) + 1;
+    row.arrows.push_back(r);
+    evaluate(row);
+    return true;
+}
+
+bool append_blocks(tag_t to, tag_t from) {
+    const Annotation* target = row_of(to);
+    const Annotation* source = row_of(from);
+    if (!target || !source) return false;
+    const Annotation src = *source;  // `from` may be `to`
+    Annotation& row = table[to];
+    int id = 0;
+    for (const Line& l : row.lines) id = std::max(id, l.id);
+    for (const Arc& c : row.arcs) id = std::max(id, c.id);
+    for (Line l : src.lines) {
+        l.id += id, l.from = 0, l.to = 0;
+        row.lines.push_back(std::move(l));
+    }
+    for (Arc c : src.arcs) {
+        c.id += id, c.on = 0;
+        row.arcs.push_back(std::move(c));
+    }
+    for (Arrow w : src.arrows) {
+        w.on = 0;
+        w.sequence = static_cast<int>(row.arrows.size()) + 1;
+        row.arrows.push_back(w);
+    }
     return true;
 }
 

@@ -286,6 +286,9 @@ void need_finite(const host::Call& call, const double* v, int n, const char* wha
 void add_line(tag_t annotation, const LineSpec& line);
 // The annotations of the part that this service keeps.
 std::vector<tag_t> annotations_of(tag_t part);
+// The views an annotation of this service is shown in: its own, then
+// those of its associations (each once; empty for another object).
+std::vector<tag_t> views_of_annotation(tag_t annotation);
 // For laying an annotation of this service out again (no host call
 // journalled; false, and nothing changed, when it has no such association,
 // line block or arrow): the evaluated point of association `index` (from 1);
@@ -310,6 +313,17 @@ void add_reevaluation_listener(ReevaluationListener listener);
 // geometry laid out again; no host call journalled; false, and nothing
 // changed, for another object or a block on no association or not finite).
 bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows);
+// For the assorted parts (assorted_parts.h; no host call journalled; -1 or
+// false, and nothing changed, for no annotation of this service): the end
+// flag (a drafting point's; an assorted part keeps in it whether it is
+// closed) and its setting; an arrow appended (its sequence the next; on no
+// association or not finite: false); the line and arc blocks and arrows of
+// `from` appended to `to` where they lie now (on no association of `to`;
+// their runs numbered after those of `to`).
+int end_flag(tag_t annotation);
+bool set_end_flag(tag_t annotation, int flag);
+bool add_arrow(tag_t annotation, const ArrowSpec& arrow);
+bool append_blocks(tag_t to, tag_t from);
 }  // namespace host::annotation
 #endif
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/text_annotations.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
@@ -456,13 +457,6 @@ const bool expression_maker = (host::expr::set_dimension_maker(make_expression_d
 
 // ---- creation ----
 
-std::string utf8(const Call& call, TEXT_p_t text) {
-    call.need(text, "a text");
-    char* s = TEXT_to_utf8(text);
-    std::string out(s);
-    SM_free(s);
-    return out;
-}
 
 // Whether the association denotes a point that the geometry gives: a free
 // position, a point or drafting point, an end or a share of a curve or
@@ -507,8 +501,8 @@ int create(const Call& call, int subtype, const ANN_assoc_object_t* first, const
     if (dim->n_appended > 0) call.need(dim->appended, "the appended lines");
     Dimension d;
     d.subtype = subtype;
-    if (dim->main_text) d.main = utf8(call, dim->main_text);
-    for (int i = 0; i < dim->n_appended; ++i) d.appended.push_back(utf8(call, dim->appended[i]));
+    if (dim->main_text) d.main = text_chars(call, dim->main_text);
+    for (int i = 0; i < dim->n_appended; ++i) d.appended.push_back(text_chars(call, dim->appended[i]));
     d.fold_angle = subtype == DIM_SUBTYPE_FOLDED_RADIUS ? dim->fold_angle : 0;
     if (subtype == DIM_SUBTYPE_FOLDED_RADIUS) d.fold_location = {dim->fold_location[0], dim->fold_location[1], dim->fold_location[2]};
     d.origin = {ann->origin[0], ann->origin[1], ann->origin[2]};
@@ -683,6 +677,25 @@ void move_dimension_origin(tag_t t, const std::array<double, 3>& origin) {
     remeasure(t);
 }
 
+int adopt_folded_radius(tag_t t, const FoldedRadiusParts& parts) {
+    Dimension d;
+    d.subtype = DIM_SUBTYPE_FOLDED_RADIUS;
+    d.main = parts.main;
+    d.appended = parts.appended;
+    d.fold_angle = parts.fold_angle;
+    d.fold_location = parts.fold_location;
+    d.origin = parts.origin;
+    // The arc comes first: a folded radius measures its first object.
+    d.objects[0] = parts.arc, d.objects[1] = parts.first;
+    d.view = parts.view;
+    d.format = format_of(t);
+    const Measure m = measure(t, inputs_of(t, d));
+    if (m.code != 0) return m.code;
+    apply(t, d, m);
+    table[t] = std::move(d);
+    return 0;
+}
+
 DimensionView dimension(tag_t t) {
     DimensionView v;
     const objects::Object* o = objects::find(t);
@@ -765,6 +778,22 @@ DIM_TWO(DIM_FRAD_create_dimension, DIM_SUBTYPE_FOLDED_RADIUS)
 DIM_ONE(DIM_ARCLEN_create_dimension, DIM_SUBTYPE_ARC_LENGTH)
 DIM_ONE(DIM_DIAM_create_dimension, DIM_SUBTYPE_DIAMETER)
 DIM_ONE(DIM_HOLE_create_dimension, DIM_SUBTYPE_HOLE)
+
+int ANN_is_valid_object(unsigned int object, int reserved, int type, int subtype, int position) {
+    auto call = HOST_ENTRY(object, type, subtype, position);
+    if (reserved != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "reserved value %d", reserved);
+    if (type != HOST_TYPE_DIMENSION) call.fail(HOST_ERR_BAD_ARGUMENT, "type %d is no dimension", type);
+    if (position != 1 && position != 2) call.fail(HOST_ERR_BAD_ARGUMENT, "object position %d", position);
+    const host::objects::Object* o = object != 0 ? host::objects::find(object) : nullptr;
+    if (!o || !host::objects::is_alive(object)) return 0;
+    if (o->type == HOST_TYPE_POINT) return 1;
+    if (o->type == HOST_TYPE_NOTE) {
+        if (o->subtype == HOST_SUBTYPE_DRAFT_POINT) return 1;
+        const bool placed = o->subtype == 18 || o->subtype == 19 || o->subtype == 20;
+        return subtype == DIM_SUBTYPE_FOLDED_RADIUS && position == 1 && placed ? 1 : 0;
+    }
+    return han::curve_facts(object) ? 1 : 0;
+}
 
 int DIM_ANG_create_dimension(int form, const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
                              const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension) {

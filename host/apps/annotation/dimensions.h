@@ -145,6 +145,15 @@ int DIM_HOLE_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_
 int DIM_FRAD_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
                               const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
 
+/* Whether the object may be the dimension's object at the position (1 the
+ * first, 2 the second) of a dimension of the subtype (type must be 26;
+ * `reserved` must be 0; other values raise HOST_ERR_BAD_ARGUMENT): 1 for a
+ * point, a drafting point, or a curve or edge of known geometry (a line,
+ * arc, conic, spline or solid edge); the first object of a folded radius
+ * may also be a drafting object of subtype 18, 19 or 20 (placed by its
+ * first association). 0 for anything else and for a null or dead tag. */
+int ANN_is_valid_object(unsigned int object, int reserved, int type, int subtype, int position);
+
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
@@ -189,6 +198,22 @@ int make_linear_dimension(const host::Call& call, int subtype, const ANN_assoc_o
 // Moves a dimension's text origin (its dimension line runs through it) and
 // lays it out again; nothing for another object.
 void move_dimension_origin(tag_t t, const std::array<double, 3>& origin);
+// A folded radius put together through the drafting entity file: the
+// annotation t (type 26, subtype 16, its associations written) becomes a
+// dimension of this service measuring the arc's radius, with the texts,
+// fold and text origin of its construction (no host call journalled). 0,
+// or the code of a first or second object that cannot be measured
+// (nothing changed).
+struct FoldedRadiusParts {
+    tag_t arc = 0, first = 0;  // what it measures, and the point it is dimensioned from
+    tag_t view = 0;            // the arc's view (0: model coordinates)
+    std::array<double, 3> origin{0, 0, 0};
+    double fold_angle = 0;  // degrees
+    std::array<double, 3> fold_location{0, 0, 0};
+    std::string main;  // empty: the measured value
+    std::vector<std::string> appended;
+};
+int adopt_folded_radius(tag_t t, const FoldedRadiusParts& parts);
 }  // namespace host::annotation
 #endif
 

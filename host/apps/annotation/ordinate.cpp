@@ -12,6 +12,7 @@
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/text_annotations.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -202,12 +203,6 @@ bool read_as_dimension(tag_t t, DimensionView& v) {
 }
 const bool reader_added = (add_dimension_reader(read_as_dimension), true);
 
-std::string utf8(TEXT_p_t text) {
-    char* s = TEXT_to_utf8(text);
-    std::string out(s);
-    SM_free(s);
-    return out;
-}
 
 // Builds under a snapshot: a failure (result or error) leaves nothing made.
 template <class Make>
@@ -263,8 +258,8 @@ int create_dimension(const Call& call, tag_t origin, tag_t margin, tag_t object,
     d.direction = direction == -1 ? m->direction : direction;
     d.leader = leader, d.place = place;
     d.text_origin = {text_x, text_y, 0};
-    if (main_text) d.main = utf8(main_text);
-    for (int i = 0; i < n_lines; ++i) d.appended.push_back(utf8(call.need(lines[i], "an appended line")));
+    if (main_text) d.main = text_chars(call, main_text);
+    for (int i = 0; i < n_lines; ++i) d.appended.push_back(text_chars(call, call.need(lines[i], "an appended line")));
     return made_whole([&] {
         AnnotationSpec spec;
         spec.type = HOST_TYPE_DIMENSION, spec.subtype = ORD_SUBTYPE_DIMENSION;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/apps/annotation/dimensions.h"
@@ -89,19 +90,12 @@ ArrowSpec sized_arrow(tag_t annotation) {
     return arrow;
 }
 
-std::string utf8(const Call& call, TEXT_p_t text) {
-    call.need(text, "a text");
-    char* s = TEXT_to_utf8(text);
-    std::string out(s);
-    SM_free(s);
-    return out;
-}
 
 std::vector<std::string> texts_of(const Call& call, int n, const TEXT_p_t* texts) {
     if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "%d lines", n);
     call.need(texts, "the texts");
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back(utf8(call, texts[i]));
+    for (int i = 0; i < n; ++i) out.push_back(text_chars(call, texts[i]));
     return out;
 }
 
@@ -434,6 +428,34 @@ TextAnnotationView text_annotation(tag_t t) {
     return v;
 }
 
+std::vector<TextBlockView> text_blocks(tag_t t) {
+    std::vector<TextBlockView> out;
+    const objects::Object* o = objects::find(t);
+    if (!o || !objects::is_alive(t) || (o->type != HOST_TYPE_NOTE && o->type != HOST_TYPE_DIMENSION)) return out;
+    if (const Texts* x = table.find(t))
+        for (const Block& b : x->blocks) out.push_back({b.kind, b.lines, b.lengths, b.format});
+    return out;
+}
+
+bool add_text_block(tag_t t, const TextBlockView& v) {
+    const objects::Object* o = objects::find(t);
+    if (!o || !objects::is_alive(t) || (o->type != HOST_TYPE_NOTE && o->type != HOST_TYPE_DIMENSION)) return false;
+    if (v.kind < 1 || v.kind > ANN_TEXT_BLOCK_KINDS || v.format.kind != v.kind || !finite(v.format.position, 2) ||
+        v.lines.empty() || v.lines.size() != v.lengths.size())
+        return false;
+    Block b;
+    b.kind = v.kind;
+    b.lines = v.lines;
+    for (std::string& l : b.lines)
+        if (!l.empty() &&
+            (l.back() == DRF_TEXT_LINE_END || l.back() == DRF_TEXT_FRAME_LINE_END || l.back() == DRF_TEXT_END))
+            l.pop_back();
+    b.lengths = v.lengths;
+    b.format = v.format;
+    table[t].blocks.push_back(std::move(b));
+    return true;
+}
+
 void lay_out_again(tag_t t) {
     const objects::Object* o = objects::find(t);
     if (o && o->type == HOST_TYPE_DIMENSION) return lay_out_dimension_again(t);
@@ -469,6 +491,13 @@ void lay_out_again(tag_t t) {
         measure(part, x.lines, x.lettering);  // a lettering the part cannot letter raises here
     }
     table[t] = std::move(x);
+}
+
+std::string text_chars(const host::Call& call, TEXT_p_t text) {
+    call.need(text, "a text");
+    std::string_view chars;
+    if (!host::text::characters(text, chars)) call.fail(HOST_ERR_BAD_BLOCK, "%p is no text", static_cast<void*>(text));
+    return std::string(chars);
 }
 
 }  // namespace host::annotation
@@ -553,7 +582,7 @@ void ANN_CREATE_id_symbol(int type, TEXT_p_t upper, TEXT_p_t lower, const double
     if (type < 1 || type > ANN_ID_SYMBOL_TYPES) call.fail(HOST_ERR_BAD_ARGUMENT, "id symbol type %d", type);
     han::need_finite(call, origin, 3, "the origin");
     han::Texts x;
-    x.lines = {han::utf8(call, upper), han::utf8(call, lower)};
+    x.lines = {han::text_chars(call, upper), han::text_chars(call, lower)};
     x.lettering = han::template_lettering(han::current_template());
     x.origin = {origin[0], origin[1], origin[2]};
     x.symbol_type = type;

@@ -212,6 +212,19 @@ struct TextAnnotationView {
     std::vector<TextBlockView> blocks;
 };
 TextAnnotationView text_annotation(tag_t t);
+// The text blocks of a live annotation of type 25 or 26 (none for another
+// object).
+std::vector<TextBlockView> text_blocks(tag_t t);
+// Adds a text block to a live annotation of type 25 or 26 as
+// ANN_TEXT_create_text_block does, from lines already read (no host call
+// journalled; false, and nothing changed, for another object, a kind out of
+// range or unlike its format's, a position that is not finite, no line, or
+// lengths that do not go with the lines).
+bool add_text_block(tag_t t, const TextBlockView& block);
+// A text's characters, read in place (no host block that a failure could
+// leave behind); a null text raises HOST_ERR_NULL_ARGUMENT in the call's
+// name, a block that is no text HOST_ERR_BAD_BLOCK.
+std::string text_chars(const host::Call& call, TEXT_p_t text);
 // Lays a text annotation out again at the lettering its drafting
 // preferences give (nothing for another object; a dimension is formatted
 // again by dimensions.h); no host call journalled but a dimension's.

@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_text.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
@@ -372,6 +374,56 @@ void ANN_EF_write_assoc_to_ef(int type, unsigned int object, int sequence, int v
     f.assocs.push_back(EfAssoc{type, object, sequence, value, 0});
 }
 
+}  // extern "C"
+
+namespace {
+
+// Each text record as a text block of the annotation, from the lines as
+// read (no text objects to make and give back).
+void write_text_blocks(const host::Call& call, const EntityFile& f, unsigned int t) {
+    for (const Record& r : f.records) {
+        if (r.kind != ANN_EF_TEXT) continue;
+        han::TextBlockView b;
+        b.kind = r.format.kind;
+        b.lines = r.lines;
+        b.lengths = r.lengths;
+        b.format = r.format;
+        if (!han::add_text_block(t, b)) call.fail(HOST_ERR_BAD_ARGUMENT, "a text record the annotation cannot take");
+    }
+}
+
+// The folded radius of dimstc_: its main text (the first line of the main
+// text records; none: the measured value) and its appended lines go with
+// the dimension, as do the fold (dimstc_'s angle in radians, kept in
+// degrees) and the text origin.
+void adopt_folded_radius(const host::Call& call, const EntityFile& f, unsigned int t) {
+    han::FoldedRadiusParts parts;
+    parts.arc = dimstc_.objects[1], parts.first = dimstc_.objects[0];
+    parts.view = dimstc_.views[1];
+    parts.origin = f.origin;
+    parts.fold_angle = dimstc_.fold_angle * 180 / std::numbers::pi;
+    std::copy(dimstc_.fold_location, dimstc_.fold_location + 3, parts.fold_location.begin());
+    need_finite(call, &parts.fold_angle, 1, "the fold angle");
+    need_finite(call, parts.fold_location.data(), 3, "the fold location");
+    bool main_taken = false;
+    for (const Record& r : f.records) {
+        if (r.kind != ANN_EF_TEXT) continue;
+        for (std::string l : r.lines) {
+            // A line's end and the text's end marks are the array's, not
+            // the line's.
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\x04')) l.pop_back();
+            if (r.format.kind == ANN_EF_MAIN_TEXT && !main_taken) parts.main = l, main_taken = true;
+            else parts.appended.push_back(l);
+        }
+    }
+    if (const int code = han::adopt_folded_radius(t, parts); code != 0)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "the folded radius measures nothing (%d)", code);
+}
+
+}  // namespace
+
+extern "C" {
+
 unsigned int ANN_EF_write_ef_to_db(int type, int subtype) {
     auto call = HOST_ENTRY(type, subtype);
     EntityFile& f = ready(call);
@@ -383,18 +435,12 @@ unsigned int ANN_EF_write_ef_to_db(int type, int subtype) {
     if (f.part != 0 && !host::objects::is_alive(f.part)) call.dead_tag(f.part);
     const unsigned int t = han::build(spec_of(f, type, subtype));
     try {
-        for (const Record& r : f.records) {
-            if (r.kind != ANN_EF_TEXT) continue;
-            std::vector<TEXT_p_t> texts;
-            try {
-                for (const std::string& l : r.lines) texts.push_back(TEXT_create_string(l.c_str()));
-                ANN_TEXT_create_text_block(t, 0, &r.format, static_cast<int>(texts.size()), r.lengths.data(),
-                                           texts.data());
-            } catch (...) {
-                for (TEXT_p_t x : texts) TEXT_free(x);
-                throw;
-            }
-            for (TEXT_p_t x : texts) TEXT_free(x);
+        if (type == HOST_TYPE_DIMENSION && subtype == DIM_SUBTYPE_FOLDED_RADIUS) {
+            // A folded radius becomes a dimension of the dimension service:
+            // it measures the arc and keeps its texts and fold with it.
+            adopt_folded_radius(call, f, t);
+        } else {
+            write_text_blocks(call, f, t);
         }
     } catch (...) {
         // Nothing half-written stays in the part.

@@ -55,7 +55,13 @@
  * arrows and associations, with the file's origin) in the part k2696 named
  * (else the work part), adds each text record as a text block of that
  * annotation (text_annotations.h), keeps the new tag in dimstc_.entity and
- * answers it. The object is model state: undo removes it and the part file
+ * answers it. A folded radius (type 26, subtype 16) becomes a dimension of
+ * the dimension service (dimensions.h) instead: it measures dimstc_'s
+ * second object (the arc) in its view, its texts are the dimension's (the
+ * first main-text line its main text, the other lines appended; none: the
+ * measured value), and it keeps dimstc_'s fold angle (radians, kept in
+ * degrees) and fold location; an arc it cannot measure raises
+ * HOST_ERR_BAD_ARGUMENT and writes nothing. The object is model state: undo removes it and the part file
  * keeps it, as every annotation of that service. A file is written once; a
  * second write, a write of an unfinished text (j2535 or j2537_ not called
  * after it) or of a type the annotation service does not keep raises

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/apps/annotation/annotations.h"
+#include "host/apps/drawing/labels.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -700,6 +702,29 @@ void DWG_ask_views_of_drawing(unsigned int drawing, int* count, unsigned int** v
     if (all.empty()) return;
     *views = static_cast<unsigned int*>(SM_alloc(all.size() * sizeof(unsigned int)));
     std::copy(all.begin(), all.end(), *views);
+}
+
+int DWG_is_object_on_drawing(unsigned int drawing, unsigned int object) {
+    auto call = HOST_ENTRY(drawing, object);
+    hdw::need_drawing(call, drawing);
+    if (object == 0) return 0;
+    call.live(object);
+    std::vector<unsigned int> views;
+    if (unsigned int s = hdw::rec(drawing, hdw::kDrawing)->sheet; hob::is_alive(s)) views.push_back(s);
+    const std::vector<unsigned int> members = hdw::members(drawing);
+    views.insert(views.end(), members.begin(), members.end());
+    auto any_ours = [&](const std::vector<unsigned int>& of) {
+        return std::any_of(of.begin(), of.end(),
+                           [&](unsigned int v) { return std::find(views.begin(), views.end(), v) != views.end(); });
+    };
+    if (const host::entity::Attrs* a = host::entity::find(object); a && a->view_dependent)
+        return any_ours(host::entity::views_of(object)) ? 1 : 0;
+    const hob::Object& o = hob::require(object);
+    if (o.type == HOST_TYPE_NOTE && o.subtype == HOST_SUBTYPE_DRAFT_NOTE)
+        return any_ours({hdw::note_sheet(object)}) ? 1 : 0;
+    if (o.type == HOST_TYPE_NOTE || o.type == HOST_TYPE_DIMENSION)
+        return any_ours(host::annotation::views_of_annotation(object)) ? 1 : 0;
+    return o.part == hob::require(drawing).part && !members.empty() ? 1 : 0;
 }
 
 int DWG_is_point_on_dwg(unsigned int drawing, const double point[2]) {

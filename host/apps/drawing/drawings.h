@@ -102,6 +102,12 @@ unsigned int DWG_ask_drawing_of_view(unsigned int sheet_view);
  * null when none). */
 void DWG_ask_views_of_drawing(unsigned int drawing, int* count, unsigned int** views);
 int DWG_is_point_on_dwg(unsigned int drawing, const double point[2]);
+/* Whether the object lies on the drawing: an object drawn in views of its
+ * own (view-dependent geometry, a note, an annotation) when one of them is a view
+ * of the drawing (its sheet or a member view); model geometry when it is
+ * in the drawing's part and the drawing has a member view to show it. A
+ * null tag is on no drawing. */
+int DWG_is_object_on_drawing(unsigned int drawing, unsigned int object);
 /* Moves the annotations of the view by the offset. */
 void DWG_move_annotation(unsigned int drawing, unsigned int view, const double offset[2]);
 void DWG_ask_plot_data(unsigned int drawing, DWG_plot_data_t* data);

@@ -246,6 +246,11 @@ void set_note(tag_t note, const std::string& text, double x, double y) {
 
 void mark_note_label(tag_t note, int kind) { notes[note].marked = kind; }
 
+tag_t note_sheet(tag_t note) {
+    const Note* n = note_of(note);
+    return n ? n->sheet : 0;
+}
+
 std::string note_text(tag_t note) {
     const Note* n = note_of(note);
     return n ? n->text : std::string();

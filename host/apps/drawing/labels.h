@@ -102,6 +102,8 @@ void set_note(tag_t note, const std::string& text, double x, double y);
 // associated as a label elsewhere (kind 2).
 void mark_note_label(tag_t note, int kind);
 std::string note_text(tag_t note);
+// The sheet view a note lies in (0: none, or no note).
+tag_t note_sheet(tag_t note);
 void note_position(tag_t note, double out[2]);
 // The letter after the given one, as adding a label moves it on.
 std::string next_letter(const std::string& letter);

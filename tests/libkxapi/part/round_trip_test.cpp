@@ -53,6 +53,7 @@
 #include "host/store/entities/curve_entities.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
+#include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/ordinate.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
@@ -539,6 +540,7 @@ void add_text_annotations(std::vector<Kind>& k);
 void add_drafting_preferences(std::vector<Kind>& k);
 void add_dimension_sets(std::vector<Kind>& k);
 void add_ordinates(std::vector<Kind>& k);
+void add_assorted_parts(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1024,6 +1026,7 @@ std::vector<Kind> kinds() {
     add_drafting_preferences(k);
     add_dimension_sets(k);
     add_ordinates(k);
+    add_assorted_parts(k);
     return k;
 }
 
@@ -8059,5 +8062,88 @@ void add_ordinates(std::vector<Kind>& k) {
                  },
                  ordinate_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_ORDINATE_ORIGIN"},
                  [](Model& m) { return ordinate_of(m, 3); }});
+}
+// Assorted parts (annotations of section "ANNO"): an aid and a dimension
+// of two lines, an arc of two pairs, two arrows (one of the default type)
+// and a text on the drawing, each answering its pieces as made.
+tag assorted_of(Model& m, int type, int subtype) {
+    for (tag t : host::objects::objects_of_part(m.part)) {
+        int ty = 0, sub = 0;
+        if (KX_OBJ_ask_type_and_subtype(t, &ty, &sub) == 0 && ty == type && sub == subtype) return t;
+    }
+    return NULL_TAG;
+}
+
+void assorted_answers(Out& o, tag t) {
+    drf_line_subentity* lines = nullptr;
+    const int n_lines = KX_DRF__ask_line_subentity(t, &lines);
+    o("line blocks", n_lines);
+    for (int i = 0; i < n_lines; ++i) {
+        o("line id", lines[i].id)("line position", lines[i].position);
+        if (lines[i].points) o("line points", lines[i].points[0], 6);
+        KX_free(lines[i].segments);
+        KX_free(lines[i].points);
+    }
+    KX_free(lines);
+    drf_arc_info* arcs = nullptr;
+    const int n_arcs = KX_DRF__ask_arc_info(t, &arcs);
+    o("arc blocks", n_arcs);
+    for (int i = 0; i < n_arcs; ++i) {
+        o("arc", arcs[i].geometry, 3)("arc start", arcs[i].start_angle)("arc end", arcs[i].end_angle);
+        KX_free(arcs[i].segments);
+    }
+    if (arcs) KX_free(arcs[0].assoc_info);
+    KX_free(arcs);
+    const int n_arrows = ANN_ARROW_ask_num_arrows(t);
+    o("arrows", n_arrows);
+    drf_arrow_info* arrows = nullptr;
+    if (n_arrows > 0 && KX_DRF__ask_arrow_info(t, n_arrows, &arrows) == 0 && arrows) {
+        for (int i = 0; i < n_arrows; ++i)
+            o("arrow type", arrows[i].arrow_type)("arrow fill", arrows[i].fill)("arrow", arrows[i].origin, 2)(
+                "arrow direction", arrows[i].direction);
+    }
+    KX_free(arrows);
+    for (const host::annotation::TextBlockView& b : host::annotation::text_blocks(t)) {
+        o("text kind", b.kind)("text at", b.format.position, 2);
+        for (const std::string& l : b.lines) o.text("text line", l);
+    }
+    o("open", DRF_ask_assortpart_open(t));
+}
+
+tag make_assorted(bool dimension) {
+    int arc_counts[1] = {2};
+    double arc_data[7] = {10410, 37, 6.5, 0.25, 1.5, 2.25, 3.5};
+    int arrow_types[2] = {3, 0};
+    double arrow_data[6] = {10402, 41, 0.75, 10419, 33, 2.5};
+    int line_counts[2] = {1, 2};
+    double line_data[12] = {10401, 30, 10425, 36, 10403, 45, 10411, 52, 10424, 49, 10428, 58};
+    int text_counts[1] = {2};
+    char first[] = "ASSORTED", second[] = "2 PLACES";
+    char* text_lines[2] = {first, second};
+    double positions[2] = {10405, 62};
+    const assortpart_arc_data arcs{1, arc_counts, arc_data};
+    const assortpart_arrow_data arrows{2, arrow_types, arrow_data};
+    const assortpart_line_data lines{2, line_counts, line_data};
+    const assortpart_text_data texts{1, text_counts, text_lines, positions};
+    tag t = NULL_TAG;
+    const int st = dimension ? KX_DRF_create_assortpart_dim(&arcs, &arrows, &lines, &texts, &t)
+                             : KX_DRF_create_assortpart_aid(&arcs, &arrows, &lines, &texts, &t);
+    EXPECT_EQ(st, 0);
+    return t;
+}
+
+void add_assorted_parts(std::vector<Kind>& k) {
+    k.push_back({"RT_ASSORTED_AID",
+                 [](Model&) {
+                     const tag t = make_assorted(false);
+                     // Closed, so that its open state is read back too.
+                     kx5565_(&t);
+                     return t;
+                 },
+                 assorted_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return assorted_of(m, 25, ANN_SUBTYPE_ASSORTED); }});
+    k.push_back({"RT_ASSORTED_DIMENSION", [](Model&) { return make_assorted(true); }, assorted_answers, nullptr,
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) { return assorted_of(m, 26, ANN_SUBTYPE_ASSORTED_DIM); }});
 }
 }  // namespace

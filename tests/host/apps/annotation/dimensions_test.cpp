@@ -393,3 +393,52 @@ TEST_F(DimensionTest, TemporaryTypeAndForeignDimensions) {
 }
 
 }  // namespace
+
+namespace {
+
+// What may be a dimension's object: points, drafting points and curves or
+// edges of known geometry; a drafting object of subtypes 18 to 20 only as
+// a folded radius's first object; and on which drawing an object lies.
+TEST_F(DimensionTest, ValidObjectsAndObjectsOnTheDrawing) {
+    const double p[3] = {12, 34, 0}, ends[6] = {0, 0, 0, 10, 5, 0};
+    unsigned int point = 0, line = 0;
+    ES_create_point(p, &point);
+    ES_create_line_in_part(0, ends, &line);
+    ha::AnnotationSpec spec;
+    spec.subtype = 19;
+    spec.assocs.push_back({point, 0, 6});
+    const unsigned int placed = ha::build(spec);
+    spec.subtype = 2;
+    const unsigned int label = ha::build(spec);
+    const unsigned int edge = rim(20);
+    struct Case {
+        unsigned int object;
+        int subtype, position, valid;
+    };
+    const Case cases[] = {
+        {point, DIM_SUBTYPE_FOLDED_RADIUS, 2, 1},  {line, DIM_SUBTYPE_RADIUS, 1, 1},
+        {edge, DIM_SUBTYPE_FOLDED_RADIUS, 2, 1},   {placed, DIM_SUBTYPE_FOLDED_RADIUS, 1, 1},
+        {placed, DIM_SUBTYPE_FOLDED_RADIUS, 2, 0}, {placed, DIM_SUBTYPE_RADIUS, 1, 0},
+        {label, DIM_SUBTYPE_FOLDED_RADIUS, 1, 0},  {host::kernel::object_of(body_), DIM_SUBTYPE_FOLDED_RADIUS, 1, 0},
+        {0, DIM_SUBTYPE_FOLDED_RADIUS, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        EXPECT_EQ(ANN_is_valid_object(c.object, 0, HOST_TYPE_DIMENSION, c.subtype, c.position), c.valid);
+    }
+    EXPECT_EQ(raised([&] { ANN_is_valid_object(point, 1, HOST_TYPE_DIMENSION, 16, 1); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([&] { ANN_is_valid_object(point, 0, HOST_TYPE_NOTE, 16, 1); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([&] { ANN_is_valid_object(point, 0, HOST_TYPE_DIMENSION, 16, 3); }), HOST_ERR_BAD_ARGUMENT);
+
+    // The model's point is on the drawing of member views; a note in no view
+    // is not, nor is a label shown in no view; a null tag never.
+    const unsigned int drawing = drawing_;
+    EXPECT_EQ(DWG_is_object_on_drawing(drawing, point), 1);
+    EXPECT_EQ(DWG_is_object_on_drawing(drawing, label), 0);
+    spec.views = {front_};
+    EXPECT_EQ(DWG_is_object_on_drawing(drawing, ha::build(spec)), 1);
+    EXPECT_EQ(DWG_is_object_on_drawing(drawing, 0), 0);
+    EXPECT_EQ(raised([&] { DWG_is_object_on_drawing(point, point); }), HOST_ERR_WRONG_CLASS);
+}
+
+}  // namespace

@@ -276,9 +276,9 @@ TEST_F(EntityFile, StreamBecomesOneAnnotationThatUndoTakesAway) {
     EXPECT_TRUE(ha::annotations_of(part).empty());
 }
 
-// A text block the annotation service refuses leaves nothing in the part:
-// neither the object nor its texts; the file stays unwritten.
-TEST_F(EntityFile, FailedTextLeavesNoObject) {
+// A refused write leaves nothing in the part: neither the object nor its
+// texts; the file stays unwritten.
+TEST_F(EntityFile, RefusedWriteLeavesNoObject) {
     const std::size_t blocks = host::control::live_blocks();
     start(25, 15);
     const double line[4] = {1, 2, 3, 4};
@@ -287,10 +287,10 @@ TEST_F(EntityFile, FailedTextLeavesNoObject) {
     format.kind = 7;
     const std::vector<int> text = text_array({"X1", "Y22"});
     ANN_EF_write_text_to_ef(ANN_EF_TEXT, &format, static_cast<int>(text.size()), text.data());
-    j2535();
-    host::control::raise_on("ANN_TEXT_create_text_block", HOST_ERR_BAD_ARGUMENT);
+    // The text is not finished yet; then a type the service does not keep.
     EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 15); }), HOST_ERR_BAD_ARGUMENT);
-    host::control::clear_scripts();
+    j2535();
+    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(198, 1); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(ha::annotations_of(part).empty());
     EXPECT_EQ(host::control::live_blocks(), blocks);
     // The same file is written once the fault has gone.

@@ -37,6 +37,7 @@
 #include "host/apps/assembly/arrays.h"
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
+#include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/base/services/memory.h"
@@ -188,6 +189,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_DRAFTING_PREFERENCE_NAME(name, code, text) name,
                                   HOST_DRAFTING_PREFERENCE_CODES(HOST_DRAFTING_PREFERENCE_NAME)
 #undef HOST_DRAFTING_PREFERENCE_NAME
+#define HOST_ASSORT_NAME(name, code, text) name,
+                                  HOST_ASSORT_CODES(HOST_ASSORT_NAME)
+#undef HOST_ASSORT_NAME
 };
 
 class HostMessages : public HostTest {
