@@ -165,6 +165,8 @@ void write_arrows(const assortpart_arrow_data* arrows) {
                 ANN_GBL_line_arrow_t prefs{};
                 ANN_GBL_ask_line_arrow_preferences(&prefs);
                 fallback = prefs.arrow_types[0];
+                // A preference that is no arrow type of a piece gives the first.
+                if (fallback < 1 || fallback > kArrowTypes) fallback = 1;
             }
             type = fallback;
         }

@@ -321,13 +321,7 @@ bool is_length(int subtype) {
 }
 
 // A length of the part's units in the units the format shows.
-double in_shown_units(double v, const Format& f, tag_t part) {
-    const host::parts::PartState* p = host::parts::state(part);
-    const bool part_inches = p && p->units == PART_UNITS_INCH;
-    if (f.inches && !part_inches) return v / kMillimetresPerInch;
-    if (!f.inches && part_inches) return v * kMillimetresPerInch;
-    return v;
-}
+double in_shown_units(double v, const Format& f, tag_t part) { return in_linear_units(v, f.inches ? 3 : 1, part); }
 
 std::string shown(int subtype, double value, const Format& f) {
     const std::string n = number(value, f);
@@ -643,6 +637,15 @@ std::string format_number(double v, int decimals, bool comma) {
     if (s == "-0") s = "0";
     if (comma) std::replace(s.begin(), s.end(), '.', ',');
     return s;
+}
+
+double in_linear_units(double v, int linear_units, tag_t part) {
+    const host::parts::PartState* p = host::parts::state(part);
+    const bool part_inches = p && p->units == PART_UNITS_INCH;
+    const bool inches = linear_units >= 3;
+    if (inches && !part_inches) return v / kMillimetresPerInch;
+    if (!inches && part_inches) return v * kMillimetresPerInch;
+    return v;
 }
 
 void add_dimension_reader(DimensionReader reader) { readers().push_back(reader); }

@@ -180,6 +180,9 @@ DimensionView dimension(tag_t t);
 // A value as dimensions write it: the decimal places (0 to 9), trailing
 // zeros and a trailing point left out, a comma for the point when asked.
 std::string format_number(double v, int decimals, bool comma);
+// A length of the part's units in the units a linear units preference
+// (integer slot 13: 1 and 2 millimetres, 3 to 5 inches) shows.
+double in_linear_units(double v, int linear_units, tag_t part);
 // A service that makes dimensions of its own (the ordinate module) answers
 // for them through a reader it registers (from a static initialiser):
 // true, with the view filled, for one of its dimensions.

@@ -158,7 +158,10 @@ void measure(tag_t t, Ordinate& d) {
     if (!assoc_point(t, 1, p)) return;
     const int axis = d.direction == 1 ? 1 : 0;
     d.value = std::abs(p[axis] - o[axis]) / scale_of(d.view);
-    d.text = d.main.empty() ? number(d.value, number_look(t)) : d.main;
+    const NumberLook look = number_look(t);
+    const objects::Object* self = objects::find(t);
+    d.text = d.main.empty() ? number(self ? in_linear_units(d.value, look.linear_units, self->part) : d.value, look)
+                            : d.main;
     // The extension line: from the point across to the margin (to the
     // origin's level without one).
     double level = o[1 - axis];

@@ -30,14 +30,15 @@ namespace han = host::annotation;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The pieces: a line skipped (0 groups) between a line of one group and
-// one of two; an arc skipped (0 pairs) before one of two pairs; arrows of
+// one of two; an arc skipped (0 pairs) before one of two pairs and one of
+// one pair; arrows of
 // types 0 and 7 (both the default); a text skipped (0 lines) before one
 // of two lines. Values chosen so that no two coincide.
 struct Pieces {
     std::vector<int> line_counts{1, 0, 2};
     std::vector<double> line_data{10, 20, 35, 27, 40, 50, 47, 61, 59, 58, 63, 71};
-    std::vector<int> arc_counts{0, 2};
-    std::vector<double> arc_data{80, 90, 7.5, 0.3, 1.1, 2.0, 2.9};
+    std::vector<int> arc_counts{0, 2, 1};
+    std::vector<double> arc_data{80, 90, 7.5, 0.3, 1.1, 2.0, 2.9, 130, 145, 4.25, 0.6, 1.9};
     std::vector<int> arrow_types{0, 7};
     std::vector<double> arrow_data{12, 34, 0.7, 56, 78, 2.1};
     std::vector<int> text_counts{0, 2};
@@ -116,7 +117,7 @@ protected:
 
         drf_arc_info* arcs = nullptr;
         const int n_arcs = KX_DRF__ask_arc_info(t, &arcs);
-        ASSERT_EQ(n_arcs, 2);
+        ASSERT_EQ(n_arcs, 3);
         for (int i = 0; i < 2; ++i) {
             EXPECT_DOUBLE_EQ(arcs[i].geometry[0], 80);
             EXPECT_DOUBLE_EQ(arcs[i].geometry[1], 90);
@@ -125,6 +126,12 @@ protected:
         EXPECT_DOUBLE_EQ(arcs[0].start_angle, 0.3);
         EXPECT_DOUBLE_EQ(arcs[0].end_angle, 1.1);
         EXPECT_DOUBLE_EQ(arcs[1].end_angle, 2.9);
+        // The arc after a two-pair arc starts 3 + 4 values further.
+        EXPECT_DOUBLE_EQ(arcs[2].geometry[0], 130);
+        EXPECT_DOUBLE_EQ(arcs[2].geometry[1], 145);
+        EXPECT_DOUBLE_EQ(arcs[2].geometry[2], 4.25);
+        EXPECT_DOUBLE_EQ(arcs[2].start_angle, 0.6);
+        EXPECT_DOUBLE_EQ(arcs[2].end_angle, 1.9);
         for (int i = 0; i < n_arcs; ++i) KX_free(arcs[i].segments);
         KX_free(arcs[0].assoc_info);
         KX_free(arcs);
@@ -533,7 +540,7 @@ TEST_F(DrfAssortpartTest, AddToAnnotationCodes) {
     // Mode 0 keeps the pieces' part, mode 1 deletes it.
     ASSERT_EQ(KX_DRF_add_assortpart_to_ann(dim, aid, 0), 0);
     EXPECT_EQ(ANN_ask_record_count(dim, ANN_LINE_BLOCK), 8);
-    EXPECT_EQ(ANN_ask_record_count(dim, ANN_ARC_BLOCK), 4);
+    EXPECT_EQ(ANN_ask_record_count(dim, ANN_ARC_BLOCK), 6);
     EXPECT_EQ(han::text_blocks(dim).size(), 2u);
     EXPECT_TRUE(host::objects::is_alive(aid));
     ASSERT_EQ(KX_DRF_add_assortpart_to_ann(dim, aid, 1), 0);

@@ -96,6 +96,22 @@ TEST_F(DrfOrdinateTest, OlderFormMeasuresFollowsTheModelAndIsReadBack) {
 
 // The newer form: the same readings; appended lines follow the main text;
 // undo removes what was made.
+// Lengths in the units of the linear units preference: inches (slot 13
+// from 3 on) of the millimetre part, at three decimal places.
+TEST_F(DrfOrdinateTest, LinearUnitsShowInches) {
+    int ints[KX_DRF_INT_PREFERENCES];
+    double reals[KX_DRF_REAL_PREFERENCES];
+    char radius[KX_DRF_SYMBOL_TEXT_SIZE] = {}, dia[KX_DRF_SYMBOL_TEXT_SIZE] = {};
+    ASSERT_EQ(KX_DRF_ask_preferences(ints, reals, radius, dia), 0);
+    ints[3] = 3;
+    ints[13] = 3;
+    ASSERT_EQ(KX_DRF_set_preferences(ints, reals, radius, dia), 0);
+    tag origin = NULL_TAG, margin = NULL_TAG;
+    older_origin_and_margin(&origin, &margin);
+    EXPECT_EQ(text_of(older_dim(origin, margin, hole_centre())), "1.969");  // 50 mm
+    EXPECT_EQ(text_of(older_dim(origin, margin, right_end())), "3.937");    // 100 mm
+}
+
 TEST_F(DrfOrdinateTest, NewerFormMeasuresAndUndoRemovesIt) {
     int st = 0;
     const unsigned int mark = UNDO_JQ_set_mark(UNDO_VISIBLE, "ordinates", &st);

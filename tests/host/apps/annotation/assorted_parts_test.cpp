@@ -103,12 +103,13 @@ protected:
     }
     std::size_t objects() const { return host::objects::objects_of_part(part).size(); }
     // Two lines with a line of no groups between them (two groups: three
-    // segments; one group: one), an arc of two pairs after an arc of none,
+    // segments; one group: one), an arc of two pairs after an arc of none
+    // and one of one pair after it,
     // arrows of types 0 and 7, and a text of two lines after a text of none.
     Records aid_records() {
         Records r;
-        r.arc_counts = {0, 2};
-        r.arc_data = {30.5, 40.25, 7.5, 0.25, 1.0, 2.5, 3.75};
+        r.arc_counts = {0, 2, 1};
+        r.arc_data = {30.5, 40.25, 7.5, 0.25, 1.0, 2.5, 3.75, 60.5, 70.25, 3.5, 0.5, 1.5};
         r.arrow_types = {0, 7};
         r.arrow_data = {11.5, 12.5, 0.75, 21.5, 22.5, 2.25};
         r.line_counts = {2, 0, 1};
@@ -201,11 +202,15 @@ TEST_F(AssortedParts, AnAidReadsBackPieceForPiece) {
     EXPECT_NE(lines[2].id, lines[3].id);
 
     const std::vector<ArcSeen> arcs = arcs_of(aid);
-    ASSERT_EQ(arcs.size(), 2u);
-    for (const ArcSeen& a : arcs) EXPECT_EQ(a.geometry, (std::array<double, 3>{30.5, 40.25, 7.5}));
+    ASSERT_EQ(arcs.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(arcs[i].geometry, (std::array<double, 3>{30.5, 40.25, 7.5}));
     EXPECT_EQ(arcs[0].angles, (std::array<double, 2>{0.25, 1.0}));
     EXPECT_EQ(arcs[1].angles, (std::array<double, 2>{2.5, 3.75}));
     EXPECT_EQ(arcs[0].id, arcs[1].id);
+    // The arc after a two-pair arc starts 3 + 4 values further.
+    EXPECT_EQ(arcs[2].geometry, (std::array<double, 3>{60.5, 70.25, 3.5}));
+    EXPECT_EQ(arcs[2].angles, (std::array<double, 2>{0.5, 1.5}));
+    EXPECT_NE(arcs[2].id, arcs[0].id);
     EXPECT_NE(arcs[0].id, lines[0].id);
 
     const std::vector<ArrowSeen> arrows = arrows_of(aid);
@@ -411,8 +416,9 @@ TEST_F(AssortedParts, AddedToAnAnnotation) {
     EXPECT_EQ(lines[4].ends, (std::array<double, 6>{50, 60, 0, 70, 65, 0}));
     EXPECT_EQ(lines[1].id, 6 + lines_of(pieces)[0].id);
     const std::vector<ArcSeen> arcs = arcs_of(target);
-    ASSERT_EQ(arcs.size(), 2u);
+    ASSERT_EQ(arcs.size(), 3u);
     EXPECT_EQ(arcs[1].angles, (std::array<double, 2>{2.5, 3.75}));
+    EXPECT_EQ(arcs[2].angles, (std::array<double, 2>{0.5, 1.5}));
     EXPECT_EQ(arcs[0].id, 6 + arcs_of(pieces)[0].id);
     const std::vector<ArrowSeen> arrows = arrows_of(target);
     ASSERT_EQ(arrows.size(), 3u);
@@ -507,7 +513,7 @@ TEST_F(AssortedParts, SavedAndReopened) {
     for (unsigned int t : aids) {
         closed_seen += DRF_ask_assortpart_open(t) == 0;
         EXPECT_EQ(lines_of(t).size(), 4u);
-        EXPECT_EQ(arcs_of(t).size(), 2u);
+        EXPECT_EQ(arcs_of(t).size(), 3u);
         ASSERT_EQ(ha::text_blocks(t).size(), 1u);
         EXPECT_EQ(ha::text_blocks(t)[0].lines, (std::vector<std::string>{"AB", "CDE"}));
         EXPECT_EQ(ANN_ARROW_ask_num_arrows(t), DRF_ask_assortpart_open(t) == 0 ? 2 : 3);
