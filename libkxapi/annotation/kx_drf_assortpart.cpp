@@ -19,6 +19,7 @@
 #include "libkxapi/core/kx_util.h"
 
 #include "host/apps/annotation/assorted_parts.h"
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -236,6 +237,7 @@ tag write_dimension(const assortpart_arc_data* arcs, const assortpart_arrow_data
     ANN_TMP_ask_current_temp_data(&tmp);
     drfcom_[0] = HOST_TYPE_DIMENSION;
     drfcom_[1] = ANN_SUBTYPE_ASSORTED_DIM;
+    ANN_TMP_set_dimension_type(0);
     EntityFile file;
     k2619_();
     k2610_();

@@ -13,6 +13,7 @@
 
 #include "drf_fixture.h"
 #include "host/apps/annotation/assorted_parts.h"
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/base/services/objects.h"
 #include "host/control/control.h"
@@ -207,6 +208,7 @@ TEST_F(DrfAssortpartTest, AidReadsBackPieceForPiece) {
 
 TEST_F(DrfAssortpartTest, DimensionReadsBackPieceForPiece) {
     Pieces p;
+    ANN_TMP_set_dimension_type(5);
     hc::clear_journal();
     const tag dim = create(KX_DRF_create_assortpart_dim, p);
     ASSERT_NE(dim, NULL_TAG);
@@ -214,6 +216,10 @@ TEST_F(DrfAssortpartTest, DimensionReadsBackPieceForPiece) {
     ASSERT_EQ(KX_OBJ_ask_type_and_subtype(dim, &type, &subtype), 0);
     EXPECT_EQ(type, 26);
     EXPECT_EQ(subtype, 15);
+    // The temporary annotation data take dimension type 0 for it.
+    int dimension_type = -1;
+    ANN_TMP_ask_dimension_type(&dimension_type);
+    EXPECT_EQ(dimension_type, 0);
     expect_pieces(dim);
     // Built through the entity file, closed at the end, its display made.
     EXPECT_EQ(hc::call_count("ANN_EF_open_entity_file"), 1);
