@@ -57,17 +57,11 @@ ArrowSpec sized_arrow(int type, const double* data) {
     return a;
 }
 
+// A text of the current template at the position.
 ANN_text_block_format_t text_format(const double position[2]) {
     ANN_template_t t{};
     ANN_TMP_ask_current_temp_data(&t);
-    ANN_text_block_format_t f{};
-    f.kind = ANN_ASSORT_TEXT_KIND;
-    f.font = t.font, f.line_width = t.line_width, f.justification = t.justification;
-    f.note_color = t.note_color, f.label_color = t.label_color;
-    f.position[0] = position[0], f.position[1] = position[1];
-    f.text_angle = t.text_angle, f.char_size = t.char_size;
-    f.aspect = t.aspect, f.char_gap = t.char_gap, f.line_spacing = t.line_spacing;
-    return f;
+    return block_format(t, ANN_ASSORT_TEXT_KIND, position);
 }
 
 

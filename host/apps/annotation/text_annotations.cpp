@@ -493,6 +493,17 @@ void lay_out_again(tag_t t) {
     table[t] = std::move(x);
 }
 
+ANN_text_block_format_t block_format(const ANN_template_t& t, int kind, const double position[2]) {
+    ANN_text_block_format_t f{};
+    f.kind = kind;
+    f.font = t.font, f.line_width = t.line_width, f.justification = t.justification;
+    f.note_color = t.note_color, f.label_color = t.label_color;
+    f.position[0] = position[0], f.position[1] = position[1];
+    f.text_angle = t.text_angle, f.char_size = t.char_size;
+    f.aspect = t.aspect, f.char_gap = t.char_gap, f.line_spacing = t.line_spacing;
+    return f;
+}
+
 std::string text_chars(const host::Call& call, TEXT_p_t text) {
     call.need(text, "a text");
     std::string_view chars;

@@ -225,6 +225,9 @@ bool add_text_block(tag_t t, const TextBlockView& block);
 // leave behind); a null text raises HOST_ERR_NULL_ARGUMENT in the call's
 // name, a block that is no text HOST_ERR_BAD_BLOCK.
 std::string text_chars(const host::Call& call, TEXT_p_t text);
+// The format of a text block of the kind at the position (x, y), lettered
+// as the template says.
+ANN_text_block_format_t block_format(const ANN_template_t& t, int kind, const double position[2]);
 // Lays a text annotation out again at the lettering its drafting
 // preferences give (nothing for another object; a dimension is formatted
 // again by dimensions.h); no host call journalled but a dimension's.

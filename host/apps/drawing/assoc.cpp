@@ -124,17 +124,6 @@ void finish_texts(const host::Call& call) {
     if (!any) call.fail(HOST_ERR_BAD_ARGUMENT, "no text to finish");
 }
 
-ANN_text_block_format_t format_of(const ANN_template_t& t, int kind, const std::array<double, 3>& at) {
-    ANN_text_block_format_t f{};
-    f.kind = kind;
-    f.font = t.font, f.line_width = t.line_width, f.justification = t.justification;
-    f.note_color = t.note_color, f.label_color = t.label_color;
-    f.position[0] = at[0], f.position[1] = at[1];
-    f.text_angle = t.text_angle, f.char_size = t.char_size;
-    f.aspect = t.aspect, f.char_gap = t.char_gap, f.line_spacing = t.line_spacing;
-    return f;
-}
-
 // The annotation the stream describes.
 han::AnnotationSpec spec_of(const EntityFile& f, int type, int subtype) {
     han::AnnotationSpec spec;
@@ -481,7 +470,7 @@ void k261g_(const int* main_text, const int* appended1, const int* appended2, co
         if (!arrays[k] || arrays[k][0] == 0) continue;
         Record r;
         r.kind = ANN_EF_TEXT;
-        r.format = format_of(f.lettering, ANN_EF_MAIN_TEXT + k, f.origin);
+        r.format = han::block_format(f.lettering, ANN_EF_MAIN_TEXT + k, f.origin.data());
         read_text_array(call, arrays[k][0], data[k], r.lines, r.lengths);
         r.finished = true;
         made.push_back(std::move(r));
