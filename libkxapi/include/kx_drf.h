@@ -701,6 +701,91 @@ KXAPI void uc5563(int n, const char* lines, const double position[2]);
 KXAPI void kx5564_(const tag* annotation, const double arrow[3], const int pair[2]);
 KXAPI void kx5565_(const tag* annotation);
 
+/* ---- Annotation origins ----
+ *
+ * An annotation's origin can be moved, read and tied to other objects. The
+ * associative origin record is 18 32-bit words: the type (0 to 7), then the
+ * words each type reads:
+ *   0  no association: the origin stays where it is put;
+ *   1  related to a member view (view): it moves with the view;
+ *   2  kept at its offset from a point of an object (geometry_object, drawn
+ *      in geometry_view, NULL_TAG: the annotation's view): the point of a
+ *      point, the centre of an arc or circular edge, else the first end;
+ *   3  its y aligned with the origin of horizontal_text (its value: the view
+ *      that text is shown in, 0 any); 4 its x aligned with vertical_text;
+ *   5  refused (1105005);
+ *   6  sitting on a point of an object (point_object in point_view);
+ *   7  at the offset from the origin of offset_text.
+ * Types 0 to 4 then put the origin at the point given; 6 and 7 place it
+ * themselves. A tied origin follows at every update. Reading a record
+ * fills the caller's record (cleared first) with the type and its words
+ * only; the library allocates nothing. */
+typedef struct KX_DRF_associative_origin_s {
+    int origin_type;
+    tag view;
+    tag geometry_view;
+    tag geometry_object;
+    tag horizontal_text;
+    int horizontal_value;
+    tag vertical_text;
+    int vertical_value;
+    int unused[2];
+    tag point_view;
+    tag point_object;
+    tag offset_text;
+    int offset_value;
+    double offset[2];
+} associative_origin;
+
+KXAPI int KX_DRF_ask_origin(tag object, double origin[3]);
+KXAPI int KX_DRF_set_origin(tag object, const double origin[3]);
+KXAPI void kx5552_(const tag* object, double origin[3], int* status);
+KXAPI void kx5553_(const tag* object, const double origin[3], int* status);
+KXAPI int KX_DRF_set_associative_origin(tag object, const associative_origin* association, const double origin[3]);
+KXAPI int KX_DRF_ask_associative_origin(tag object, associative_origin* association, double origin[3]);
+KXAPI int KX_DRF_has_associative_origin(tag object, logical* has);
+
+/* ---- Area fills and crosshatches ----
+ *
+ * Boundaries: num_bounds, the number of objects of each, and all objects,
+ * boundary after boundary (curves, edges, view curves and points; 1 to 1024
+ * in all); the first boundary is the outside, the others holes. view:
+ * NULL_TAG makes the hatch in model space (refused while a drawing is
+ * current), else a member view of the current drawing, the objects taken as
+ * the view draws them. */
+typedef struct KX_DRF_areafill_data_s {
+    int material; /* 1 to 9 */
+    double scale; /* above 0 */
+    double angle; /* degrees */
+    double third; /* the pattern's phase across its lines */
+} areafill_data;
+
+KXAPI int KX_DRF_create_areafill(int num_bounds, const int* num_objects, const tag* objects, tag view, tag* areafill);
+KXAPI int KX_DRF_create_crosshatch(int num_bounds, const int* num_objects, const tag* objects, tag view,
+                                   tag* crosshatch);
+/* The boundary objects of a crosshatch or fill; *boundaries is freed with
+ * KX_free. */
+KXAPI int KX_DRF_ask_boundaries(tag hatch, int* count, tag** boundaries);
+KXAPI int KX_DRF_ask_areafill_data(tag areafill, areafill_data* data);
+KXAPI int KX_DRF_set_areafill_material(tag areafill, int material);
+KXAPI int KX_DRF_set_areafill_scale(tag areafill, double scale);
+KXAPI int KX_DRF_set_areafill_angle(tag areafill, double angle);
+
+/* The old crosshatch interface: arguments by address, status last. method
+ * 1 the modern creator, 2 the old one, 3 the old one making a solid fill.
+ * The crosshatch file defaults to "xhatch.chx"; *search 0 takes the name
+ * as given, else searches the crosshatch path. material: room for 31. */
+KXAPI void KX_DRF_create_xhatch(const int* method, const int* num_bounds, const int* num_objects, const tag* objects,
+                                tag* hatch, int* status);
+KXAPI void KX_DRF_set_xhatch_mat(const char* file, const char* material, const int* search, int* status);
+KXAPI void KX_DRF_get_xhatch_parms(const tag* hatch, char* material, double* first, double* second, int* status);
+KXAPI void kx5547_(const int* num_bounds, const int* num_objects, const tag* objects, tag* hatch, int* status);
+/* A crosshatch of the given lines (points xyz, three doubles each) without
+ * boundaries: matrix NULL_TAG takes the work coordinate system's, view
+ * NULL_TAG none; a colour outside 1 to 216 becomes 1. */
+KXAPI int KX_DRF_create_non_assoc_hatch(const double* starts, const double* ends, tag matrix, tag view, int color,
+                                        int num_lines, tag* hatch);
+
 #ifdef __cplusplus
 }
 #endif

@@ -819,6 +819,53 @@ bool append_blocks(tag_t to, tag_t from) {
     return true;
 }
 
+bool origin_of(tag_t annotation, std::array<double, 3>& origin) {
+    const Annotation* a = row_of(annotation);
+    if (!a) return false;
+    origin = a->origin;
+    return true;
+}
+
+bool move_origin(tag_t annotation, const std::array<double, 3>& origin) {
+    if (!row_of(annotation) || !finite(origin.data(), 3)) return false;
+    Annotation& a = table[annotation];
+    const double dx = origin[0] - a.origin[0], dy = origin[1] - a.origin[1];
+    a.origin = origin;
+    // What sits on an association stays on its point; the rest was laid out
+    // from the origin and goes with it.
+    for (Arrow& w : a.arrows)
+        if (w.on == 0) w.origin[0] += dx, w.origin[1] += dy;
+    for (Line& l : a.lines) {
+        if (l.from == 0) l.ends[0] += dx, l.ends[1] += dy;
+        if (l.to == 0) l.ends[3] += dx, l.ends[4] += dy;
+    }
+    for (Arc& c : a.arcs)
+        if (c.on == 0) c.geometry[0] += dx, c.geometry[1] += dy;
+    return true;
+}
+
+bool tie_point(tag_t object, tag_t view, tag_t annotation, std::array<double, 3>& point) {
+    Assoc s;
+    s.object = object;
+    s.type = 8;  // the centre of an arc or circular edge, else its first end
+    std::optional<P3> p = model_point(s);
+    if (!p) s.type = 6, p = model_point(s);
+    if (!p) return false;
+    if (view == 0)
+        if (const Annotation* a = row_of(annotation); a && !a->views.empty()) view = a->views.front();
+    point = map_into(view, *p);
+    return true;
+}
+
+std::array<double, 3> map_point(tag_t view, const std::array<double, 3>& model) { return map_into(view, model); }
+
+bool assoc_object(tag_t annotation, int index, tag_t& object) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || static_cast<std::size_t>(index) > a->assocs.size()) return false;
+    object = a->assocs[static_cast<std::size_t>(index) - 1].object;
+    return true;
+}
+
 }  // namespace host::annotation
 
 namespace han = host::annotation;

@@ -324,6 +324,25 @@ int end_flag(tag_t annotation);
 bool set_end_flag(tag_t annotation, int flag);
 bool add_arrow(tag_t annotation, const ArrowSpec& arrow);
 bool append_blocks(tag_t to, tag_t from);
+// For the hatches (hatches.h; no host call journalled): a model point as
+// the view shows it on the sheet (the point itself for view 0 or no view),
+// and the object of association `index` (from 1) of an annotation of this
+// service (false for none).
+std::array<double, 3> map_point(tag_t view, const std::array<double, 3>& model);
+bool assoc_object(tag_t annotation, int index, tag_t& object);
+// For the origins of annotations (origins.h; no host call journalled):
+// the annotation's origin (false for no annotation of this service); moves
+// the origin and, by as much, the arrows and the ends of line blocks and
+// centres of arc blocks that sit on no association (false, and nothing
+// changed, for no annotation of this service or a point not finite); the
+// point an origin tied to `object` sits on: a model point or drafting point
+// itself, an arc's or circular edge's centre, another curve's or edge's
+// first end, mapped into `view` (0: the first view of `annotation`, when it
+// is one of this service; neither: model space); false when the object
+// gives none.
+bool origin_of(tag_t annotation, std::array<double, 3>& origin);
+bool move_origin(tag_t annotation, const std::array<double, 3>& origin);
+bool tie_point(tag_t object, tag_t view, tag_t annotation, std::array<double, 3>& point);
 }  // namespace host::annotation
 #endif
 

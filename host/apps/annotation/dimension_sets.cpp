@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/apps/annotation/dimensions.h"
+#include "host/apps/annotation/origins.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -44,9 +45,9 @@ void* DIM_CHAIN_create(const void* parms);
 void* DIM_BASELINE_create(const void* parms);
 
 // Sets are entities of the dimension type (a chain or baseline dimension),
-// of subtypes of their own beyond the single dimensions'.
-const OM_class_t kChainClass = objects::register_class("DIM_CHAIN_c", OM_CLASS_RM_ENTITY);
-const OM_class_t kBaselineClass = objects::register_class("DIM_BASELINE_c", OM_CLASS_RM_ENTITY);
+// of subtypes of their own beyond the single dimensions', and annotations.
+const OM_class_t kChainClass = objects::register_class("DIM_CHAIN_c", host::annotation::annotation_class());
+const OM_class_t kBaselineClass = objects::register_class("DIM_BASELINE_c", host::annotation::annotation_class());
 const bool creators_set = (objects::set_class_creator(kChainClass, DIM_CHAIN_create),
                            objects::set_class_creator(kBaselineClass, DIM_BASELINE_create), true);
 

@@ -493,6 +493,18 @@ void lay_out_again(tag_t t) {
     table[t] = std::move(x);
 }
 
+bool move_text_origin(tag_t t, const P3& origin) {
+    const Texts* found = objects::is_alive(t) ? table.find(t) : nullptr;
+    if (!found) return false;
+    Texts x = *found;
+    const double dx = origin[0] - x.origin[0], dy = origin[1] - x.origin[1];
+    x.origin = origin;
+    for (Block& b : x.blocks) b.format.position[0] += dx, b.format.position[1] += dy;
+    table[t] = std::move(x);
+    lay_out_again(t);
+    return true;
+}
+
 ANN_text_block_format_t block_format(const ANN_template_t& t, int kind, const double position[2]) {
     ANN_text_block_format_t f{};
     f.kind = kind;

@@ -232,6 +232,10 @@ ANN_text_block_format_t block_format(const ANN_template_t& t, int kind, const do
 // preferences give (nothing for another object; a dimension is formatted
 // again by dimensions.h); no host call journalled but a dimension's.
 void lay_out_again(tag_t annotation);
+// Moves a text annotation's origin (its texts' box and its text blocks go
+// with it) and lays it out again (no host call journalled; false, and
+// nothing changed, for an object this service keeps no texts of).
+bool move_text_origin(tag_t annotation, const std::array<double, 3>& origin);
 // The compartment texts of one frame line.
 std::vector<std::string> frame_compartments(const std::string& line);
 }  // namespace host::annotation

@@ -396,37 +396,6 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 
 const bool section_registered = (pf::register_section({{'B', 'K', 'O', 'T'}, write_section, read_section}), true);
 
-// Lines across the loops: along the pattern's direction, at multiples of
-// the spacing along its normal, kept where they lie inside (by crossing
-// parity).
-std::vector<std::array<Pt, 2>> hatch_lines(const std::vector<std::vector<Pt>>& loops, double angle, double spacing) {
-    std::vector<std::array<Pt, 2>> out;
-    const double a = angle * kPi / 180;
-    const Pt d{std::cos(a), std::sin(a)}, m{-std::sin(a), std::cos(a)};
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const auto& loop : loops)
-        for (const Pt& p : loop) lo = std::min(lo, p[0] * m[0] + p[1] * m[1]), hi = std::max(hi, p[0] * m[0] + p[1] * m[1]);
-    if (!(spacing > 0) || lo > hi) return out;
-    for (double c = std::ceil(lo / spacing) * spacing; c <= hi; c += spacing) {
-        std::vector<double> t;
-        for (const auto& loop : loops)
-            for (std::size_t i = 0; i < loop.size(); ++i) {
-                const Pt& p = loop[i];
-                const Pt& q = loop[(i + 1) % loop.size()];
-                const double hp = p[0] * m[0] + p[1] * m[1] - c, hq = q[0] * m[0] + q[1] * m[1] - c;
-                if ((hp < 0) == (hq < 0)) continue;
-                const double k = hp / (hp - hq);
-                t.push_back((p[0] + k * (q[0] - p[0])) * d[0] + (p[1] + k * (q[1] - p[1])) * d[1]);
-            }
-        std::sort(t.begin(), t.end());
-        for (std::size_t i = 0; i + 1 < t.size(); i += 2)
-            if (t[i + 1] - t[i] > 1e-12)
-                out.push_back({Pt{c * m[0] + t[i] * d[0], c * m[1] + t[i] * d[1]},
-                               Pt{c * m[0] + t[i + 1] * d[0], c * m[1] + t[i + 1] * d[1]}});
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<BreakoutHatch> breakout_hatches(unsigned int view) {

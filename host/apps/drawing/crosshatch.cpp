@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -52,6 +53,34 @@ bool family(const std::string& angle_text, const std::string& spacing_text, doub
     return real(angle_text, angle) && std::abs(angle) <= 360 && real(spacing_text, spacing) && spacing > 0;
 }
 
+// The words of a line, separated by blanks; a word that starts with '"'
+// runs to the next '"' and may hold blanks (the quotes are not kept). False
+// for a quote left open, an empty quoted word, or a quote inside a word.
+bool split(const std::string& text, std::vector<std::string>& words) {
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t k) { return std::isspace(static_cast<unsigned char>(text[k])) != 0; };
+    while (i < text.size()) {
+        if (blank(i)) {
+            ++i;
+            continue;
+        }
+        if (!words.empty() && words[0][0] == '#') return true;  // a comment: the rest is not looked at
+        if (text[i] == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            if (end == std::string::npos || end == i + 1 || (end + 1 < text.size() && !blank(end + 1))) return false;
+            words.push_back(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !blank(end)) ++end;
+        words.push_back(text.substr(i, end - i));
+        if (words.back()[0] != '#' && words.back().find('"') != std::string::npos) return false;
+        i = end;
+    }
+    return true;
+}
+
 // The file's patterns in order, line by line: the numbers and names seen so
 // far make a repeated one a fault of form.
 class Patterns {
@@ -59,9 +88,8 @@ public:
     // False for a line of another form.
     bool add(const std::string& text) {
         if (text.find('\0') != std::string::npos) return false;
-        std::istringstream in(text);
         std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
+        if (!split(text, words)) return false;
         if (words.empty() || words[0][0] == '#') return true;
         if (words.size() < 5 || words.size() % 2 == 0 || words.size() > 5 + 2 * XHATCH_FURTHER) return false;
         HatchPattern p;
@@ -187,8 +215,75 @@ void put_path(char path[1024], const std::string& file) {
 
 }  // namespace
 
+std::vector<HatchSegment> hatch_lines(const std::vector<std::vector<HatchPoint>>& loops, double angle_degrees,
+                                      double spacing, double phase) {
+    std::vector<HatchSegment> out;
+    if (!(spacing > 0) || !std::isfinite(spacing) || !std::isfinite(angle_degrees) || !std::isfinite(phase))
+        return out;
+    const double a = angle_degrees * kRadian;
+    const HatchPoint d{std::cos(a), std::sin(a)}, m{-std::sin(a), std::cos(a)};
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const auto& loop : loops)
+        for (const HatchPoint& p : loop) {
+            const double h = p[0] * m[0] + p[1] * m[1];
+            if (!std::isfinite(h)) return out;
+            lo = std::min(lo, h), hi = std::max(hi, h);
+        }
+    if (lo > hi) return out;
+    // Lines k = first .. last lie at phase + k * spacing.
+    const double first = std::ceil((lo - phase) / spacing), last = std::floor((hi - phase) / spacing);
+    if (last < first) return out;
+    if (last - first + 1 > static_cast<double>(kHatchLinesMax)) return out;
+    const long base = static_cast<long>(first);
+    const std::size_t n = static_cast<std::size_t>(last - first) + 1;
+    // The crossings of each line: every edge adds itself to just the lines
+    // between its ends.
+    std::vector<std::vector<double>> cuts(n);
+    for (const auto& loop : loops)
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const HatchPoint& p = loop[i];
+            const HatchPoint& q = loop[(i + 1) % loop.size()];
+            const double hp = p[0] * m[0] + p[1] * m[1], hq = q[0] * m[0] + q[1] * m[1];
+            if (hp == hq) continue;
+            const double from = std::max(std::ceil((std::min(hp, hq) - phase) / spacing) - 1, first);
+            const double to = std::min(std::floor((std::max(hp, hq) - phase) / spacing) + 1, last);
+            for (double k = from; k <= to; ++k) {
+                const double c = phase + k * spacing;
+                const double ep = hp - c, eq = hq - c;
+                if ((ep < 0) == (eq < 0)) continue;
+                const double f = ep / (ep - eq);
+                const HatchPoint r{p[0] + f * (q[0] - p[0]), p[1] + f * (q[1] - p[1])};
+                cuts[static_cast<std::size_t>(static_cast<long>(k) - base)].push_back(r[0] * d[0] + r[1] * d[1]);
+            }
+        }
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<double>& t = cuts[j];
+        std::sort(t.begin(), t.end());
+        const double c = phase + static_cast<double>(base + static_cast<long>(j)) * spacing;
+        for (std::size_t i = 0; i + 1 < t.size(); i += 2) {
+            if (t[i + 1] - t[i] <= 1e-12) continue;
+            out.push_back({HatchPoint{c * m[0] + t[i] * d[0], c * m[1] + t[i] * d[1]},
+                           HatchPoint{c * m[0] + t[i + 1] * d[0], c * m[1] + t[i + 1] * d[1]}});
+        }
+    }
+    return out;
+}
+
 HatchPattern loaded_hatch_pattern() { return loaded().pattern; }
 void set_loaded_hatch_pattern(const HatchPattern& pattern) { loaded().pattern = pattern; }
+
+int crosshatch_material_check() {
+    const std::string file = expand(nullptr);
+    if (file.empty()) return 7;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return 7;
+    Patterns patterns;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!patterns.add(line)) return 8;
+    }
+    return wanted_place(patterns.all, xhatch_.pattern > 0) != 0 ? 0 : 8;
+}
 
 std::string default_crosshatch_file() {
     if (const char* named = std::getenv("KX_CROSSHATCH_FILE"); named && *named) return named;
@@ -197,9 +292,9 @@ std::string default_crosshatch_file() {
         std::string lib = info.dli_fname;
         const auto slash = lib.rfind('/');
         const std::string dir = slash == std::string::npos ? "." : lib.substr(0, slash);
-        return dir + "/../share/kx/crosshatch.def";
+        return dir + "/../share/kx/xhatch.chx";
     }
-    return "share/kx/crosshatch.def";
+    return "share/kx/xhatch.chx";
 }
 
 }  // namespace host::drawing
@@ -221,7 +316,7 @@ void k25h10a_(int* result, char path[1024]) {
 
 void k25h7p_(int* unit, int* status) {
     auto call = HOST_ENTRY(unit ? *unit : 0, status);
-    hdw::read_pattern(call, unit, status, true, hdw::kRadian);
+    hdw::read_pattern(call, unit, status, xhatch_.pattern > 0, hdw::kRadian);
 }
 
 void k25h7b_(int* unit, int* status) {

@@ -5,7 +5,9 @@
  * non-blank character is '#' are skipped:
  *     <number> <name> <angle> <spacing> <font> [<angle> <spacing>]...
  * number a whole number 1 to 9999, name one word of at most 31
- * characters, angle in degrees (counter-clockwise on the sheet, -360 to
+ * characters, or a quoted name ("IRON/GENERAL USE") that may hold blanks
+ * and '/' (at most 31 characters between the quotes, none empty, no quote
+ * inside), angle in degrees (counter-clockwise on the sheet, -360 to
  * 360), spacing in sheet units (above 0), font 0 to 7, separated by
  * blanks; then up to XHATCH_FURTHER further line families of the pattern,
  * each an angle and a spacing under the same rules. Numbers and names
@@ -20,8 +22,8 @@
  * current material by place (integer slot 31), never by the <number>
  * column, which only labels the pattern in the views that use it.
  *
- * The default file, crosshatch.def, is installed with the host in
- * share/kx beside the library directory (<prefix>/share/kx/crosshatch.def
+ * The default file, xhatch.chx, is installed with the host in
+ * share/kx beside the library directory (<prefix>/share/kx/xhatch.chx
  * for <prefix>/lib/libkxhost.so); the variable KX_CROSSHATCH_FILE names
  * another, and so does the crosshatch block's `file` when not empty.
  * Relative names are taken from the host's default directory (the file
@@ -37,7 +39,8 @@
  * the unit's first line (they rewind it), so that several may read one
  * opened file in turn; a unit that is not open reads as an empty file.
  *
- * k25h7p_ (by place) and k25h7b_ (by name) load the pattern on a unit
+ * k25h7p_ (by place; by name as k25h7b_ when `pattern` is 0 or below) and
+ * k25h7b_ (by name) load the pattern on a unit
  * opened with fm1010_ and write it into the block: name (as the file spells
  * it), angle and further angles in RADIANS, distance and further distances
  * (unused families 0); `pattern`, which says how the material is chosen,
@@ -113,9 +116,28 @@ void k25h7pb_(int* unit, const char* name, int* index);
 #ifdef __cplusplus
 }
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace host::drawing {
+// The one hatch-line routine of the host (section views, crosshatches and
+// area fills): the lines of one family at `angle_degrees`
+// (counter-clockwise from x), `spacing` apart across their direction, the
+// line at `phase` along the normal (-sin, cos) and every multiple of the
+// spacing from it, cut to the region of the closed polylines `loops`
+// (inside by crossing parity: holes are loops inside the outside one).
+// Each line's crossings are sorted and the stretches inside kept, from the
+// lower to the higher position along the direction. The edges are
+// bucketed by the lines they cross, so the work grows with the crossings,
+// not with the lines times the edges. A spacing not above 0, a value that
+// is not finite, or a pattern so fine that it would draw more than
+// kHatchLinesMax lines gives no lines.
+using HatchPoint = std::array<double, 2>;
+using HatchSegment = std::array<HatchPoint, 2>;
+constexpr long kHatchLinesMax = 200000;
+std::vector<HatchSegment> hatch_lines(const std::vector<std::vector<HatchPoint>>& loops, double angle_degrees,
+                                      double spacing, double phase = 0);
 struct HatchPattern {
     int number = 1;  // the file's <number> column
     std::string name = "IRON";
@@ -129,6 +151,11 @@ HatchPattern loaded_hatch_pattern();
 // Puts back a pattern loaded before (a reader that must leave the session's
 // pattern as it was: an annotation's own settings).
 void set_loaded_hatch_pattern(const HatchPattern& pattern);
+// Whether the crosshatch file of the block holds the material the block
+// wants (by place when xhatch_.pattern is above 0, else by name): 0 it
+// does, 7 no file (none, or one that cannot be read), 8 no such material
+// (or a file of another form). No host call journalled.
+int crosshatch_material_check();
 // The default file's name (may not exist).
 std::string default_crosshatch_file();
 }  // namespace host::drawing

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/origins.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -256,6 +257,23 @@ std::string note_text(tag_t note) {
     return n ? n->text : std::string();
 }
 
+bool is_note(tag_t t) { return note_of(t) != nullptr; }
+
+tag_t note_view(tag_t note) {
+    const Note* n = note_of(note);
+    return n ? n->view : 0;
+}
+
+void set_note_view(tag_t note, tag_t view) {
+    if (note_of(note)) notes[note].view = view;
+}
+
+void set_note_position(tag_t note, double x, double y) {
+    if (!note_of(note)) return;
+    Note& n = notes[note];
+    n.pos[0] = x, n.pos[1] = y;
+}
+
 void note_position(tag_t note, double out[2]) {
     const Note* n = note_of(note);
     out[0] = n ? n->pos[0] : 0;
@@ -300,20 +318,27 @@ unsigned int ANN_NOTE_ask_assoc_view(unsigned int note) {
     return hdw::need_note(call, note).view;
 }
 
-void ANN_ORIGIN_relate_to_view(unsigned int note, unsigned int view) {
-    auto call = HOST_ENTRY(note, view);
-    hdw::need_note(call, note);
+void ANN_ORIGIN_relate_to_view(unsigned int annotation, unsigned int view) {
+    auto call = HOST_ENTRY(annotation, view);
+    const hob::Object& o = call.live(annotation);
+    if (!hob::is_subclass(o.cls, host::annotation::annotation_class()))
+        call.fail(HOST_ERR_WRONG_CLASS, "%u is no annotation", annotation);
     hdw::need_member_view(call, view);
-    if (hob::require(view).part != hob::require(note).part) call.fail(HOST_ERR_BAD_ARGUMENT, "another part");
-    const unsigned int sheet = hdw::notes.find(note)->sheet != 0 ? hdw::notes.find(note)->sheet : hdw::sheet_of_member(view);
-    hdw::Note& n = hdw::notes[note];
-    n.view = view;
-    n.sheet = sheet;
+    if (hob::require(view).part != o.part) call.fail(HOST_ERR_BAD_ARGUMENT, "another part");
+    if (hdw::note_of(annotation)) {
+        const unsigned int sheet =
+            hdw::notes.find(annotation)->sheet != 0 ? hdw::notes.find(annotation)->sheet : hdw::sheet_of_member(view);
+        hdw::Note& n = hdw::notes[annotation];
+        n.view = view;
+        n.sheet = sheet;
+    }
+    host::annotation::relate_origin_to_view(annotation, view);
 }
 
 void ANN_ORIGIN_detach_from_view(unsigned int note) {
     auto call = HOST_ENTRY(note);
     if (hdw::need_note(call, note).view != 0) hdw::notes[note].view = 0;
+    host::annotation::end_view_relation(note);
 }
 
 void DMV_ask_view_notes(unsigned int view, int* count, unsigned int** out) {

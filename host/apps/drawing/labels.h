@@ -52,7 +52,13 @@ typedef struct DMV_label_parms_s {
 
 /* ---- Notes ---- */
 unsigned int ANN_NOTE_ask_assoc_view(unsigned int note); /* 0: none */
-void ANN_ORIGIN_relate_to_view(unsigned int note, unsigned int view);
+/* Relates the origin of an annotation to a member view of its part (its
+ * tie becomes ANN_ORIGIN_VIEW, host/apps/annotation/origins.h): it moves
+ * with the view. A drafting note also belongs to the view (its sheet is the
+ * view's drawing's when it lay on none). An object that is no annotation
+ * raises HOST_ERR_WRONG_CLASS, a view that is no member view
+ * HOST_ERR_WRONG_CLASS, a view of another part HOST_ERR_BAD_ARGUMENT. */
+void ANN_ORIGIN_relate_to_view(unsigned int annotation, unsigned int view);
 /* Ends the relation of the note's origin to its view (none: no change). */
 void ANN_ORIGIN_detach_from_view(unsigned int note);
 /* The notes related to the view, in creation order (*notes from SM_alloc,
@@ -102,6 +108,13 @@ void set_note(tag_t note, const std::string& text, double x, double y);
 // associated as a label elsewhere (kind 2).
 void mark_note_label(tag_t note, int kind);
 std::string note_text(tag_t note);
+// For the origins of annotations (no host call journalled): whether the
+// object is a live drafting note; the member view its origin is related to
+// (0: none, or no note); relates it (0: ends the relation); moves it.
+bool is_note(tag_t t);
+tag_t note_view(tag_t note);
+void set_note_view(tag_t note, tag_t view);
+void set_note_position(tag_t note, double x, double y);
 // The sheet view a note lies in (0: none, or no note).
 tag_t note_sheet(tag_t note);
 void note_position(tag_t note, double out[2]);

@@ -525,37 +525,9 @@ std::vector<ViewHatch> view_hatches(unsigned int view) {
                 }
             h.loops.push_back(std::move(loop));
         }
-        // Lines across the faces: along the pattern's direction d, at
-        // multiples of the spacing along its normal m; each line is cut at
-        // its crossings with the loops and the stretches inside kept
-        // (inside by crossing parity).
-        const double a = s.angle * kPi / 180;
-        const Pt d{std::cos(a), std::sin(a)}, m{-std::sin(a), std::cos(a)};
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-        for (const auto& loop : h.loops)
-            for (const Pt& p : loop) lo = std::min(lo, p[0] * m[0] + p[1] * m[1]), hi = std::max(hi, p[0] * m[0] + p[1] * m[1]);
-        if (s.spacing > 0 && lo <= hi) {
-            for (double c = std::ceil(lo / s.spacing) * s.spacing; c <= hi; c += s.spacing) {
-                std::vector<double> t;
-                for (const auto& loop : h.loops)
-                    for (std::size_t i = 0; i < loop.size(); ++i) {
-                        const Pt& p = loop[i];
-                        const Pt& q = loop[(i + 1) % loop.size()];
-                        const double hp = p[0] * m[0] + p[1] * m[1] - c, hq = q[0] * m[0] + q[1] * m[1] - c;
-                        if ((hp < 0) == (hq < 0)) continue;
-                        const double k = hp / (hp - hq);
-                        const Pt r{p[0] + k * (q[0] - p[0]), p[1] + k * (q[1] - p[1])};
-                        t.push_back(r[0] * d[0] + r[1] * d[1]);
-                    }
-                std::sort(t.begin(), t.end());
-                for (std::size_t i = 0; i + 1 < t.size(); i += 2) {
-                    if (t[i + 1] - t[i] <= 1e-12) continue;
-                    const Pt p0{c * m[0] + t[i] * d[0], c * m[1] + t[i] * d[1]};
-                    const Pt p1{c * m[0] + t[i + 1] * d[0], c * m[1] + t[i + 1] * d[1]};
-                    h.lines.push_back({p0, p1});
-                }
-            }
-        }
+        // Lines across the faces, at multiples of the spacing, cut to the
+        // faces (the shared hatch-line routine).
+        h.lines = host::drawing::hatch_lines(h.loops, s.angle, s.spacing);
         out.push_back(std::move(h));
     }
     return out;

@@ -1,6 +1,7 @@
 // The object store, the class tree and persistent handles.
 #include "host/base/services/objects.h"
 #include "host/base/services/class_descriptors.h"
+#include "host/base/services/class_choice.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -243,11 +244,18 @@ void note_change(tag_t object) {
 
 // Makes the object; `noted` false leaves the note of the change to the
 // caller (note_change).
+// The class a service above the store gives objects of their kind (none
+// registered: the class asked for).
+ClassChooser class_chooser = nullptr;
+OM_class_t chosen_class(OM_class_t cls, int type, int subtype) {
+    return class_chooser ? class_chooser(cls, type, subtype) : cls;
+}
+
 tag_t make(const NewObject& spec, std::uint32_t eid, Lists& lists, bool noted = true) {
     Store& s = st();
     Object o;
     o.tag = s.next_tag++;
-    o.cls = spec.cls;
+    o.cls = chosen_class(spec.cls, spec.type, spec.subtype);
     o.type = spec.type;
     o.subtype = spec.subtype;
     o.part = spec.part;
@@ -508,6 +516,7 @@ void set_type(tag_t object, int type, int subtype) {
     live(api(__func__), object);
     Object& o = changing(*slot(object));
     retype(object, o.type, type);
+    o.cls = chosen_class(o.cls, type, subtype);
     o.type = type;
     o.subtype = subtype;
 }
@@ -611,6 +620,8 @@ tag_t tag_of_handle(unsigned char dm, const std::string& file, std::uint32_t eid
 }
 
 tag_t next_tag() { return st().next_tag; }
+
+void set_class_chooser(ClassChooser chooser) { class_chooser = chooser; }
 
 bool is_subclass(OM_class_t cls, OM_class_t ancestor) {
     if (!known_class(ancestor)) return false;

@@ -32,7 +32,7 @@ DimensionMaker g_maker = nullptr;  // constant-initialised: a registration at st
 namespace pf = host::part_file;
 
 bool is_dimension(const objects::Object* o) {
-    return o && o->cls == OM_CLASS_RM_ENTITY && o->type == HOST_TYPE_DIMENSION;
+    return o && objects::is_subclass(o->cls, OM_CLASS_RM_ENTITY) && o->type == HOST_TYPE_DIMENSION;
 }
 
 void write_dimensions(pf::Writer& out, const pf::SaveContext& ctx) {

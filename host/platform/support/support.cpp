@@ -2,7 +2,11 @@
 // checking level, environment variables and debug tokens.
 #include "host/platform/support/support.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +17,7 @@
 #include "host/base/model.h"
 #include "host/base/service_state.h"
 #include "host/base/services/error.h"
+#include "host/platform/cfi/cfi.h"
 
 extern "C" {
 int MACH__checking_level = 0;
@@ -54,6 +59,75 @@ std::vector<std::string>& tokens() {
 }
 
 const bool registered = (st(), true);
+
+// A variable as ENV_translate_variable answers it (no call journalled).
+std::optional<std::string> variable(const std::string& name) {
+    auto it = st().env.find(name);
+    if (it != st().env.end()) return it->second;
+    if (const char* value = std::getenv(name.c_str())) return std::string(value);
+    return std::nullopt;
+}
+
+// Longest name a lookup takes, and room of the found name.
+constexpr int kLookupNameMax = 128;
+constexpr int kFoundMax = 256;
+
+bool regular_file(const std::string& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode);
+}
+
+// The host's share/kx directory: <prefix>/share/kx for <prefix>/lib/libkxhost.so.
+std::string share_directory() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&share_directory), &info) != 0 && info.dli_fname) {
+        const std::string lib = info.dli_fname;
+        const auto slash = lib.rfind('/');
+        return (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/../share/kx";
+    }
+    return "share/kx";
+}
+
+// The lookup of l2002_ (path = false) and l2002a_ (path = true).
+void lookup(const Call& call, const CMSG_t* name, const int* kind, CMSG_t* found, int* status, bool path) {
+    call.need(status, "the status");
+    if (!name || !kind || !found) {
+        *status = -1;
+        return;
+    }
+    found->length = 0;
+    if (int scripted; call.status(scripted)) {
+        *status = scripted;
+        return;
+    }
+    if (name->length <= 0 || name->length > kLookupNameMax) {
+        *status = 2;
+        return;
+    }
+    const std::string wanted(name->text, static_cast<std::size_t>(name->length));
+    std::vector<std::string> candidates{host::cfi::full_path(wanted)};
+    if (path && wanted.front() != '/') {
+        if (const auto dirs = variable("KX_CROSSHATCH_PATH")) {
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t colon = dirs->find(':', from);
+                const std::string dir = dirs->substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+                if (!dir.empty()) candidates.push_back(host::cfi::full_path(dir + "/" + wanted));
+                if (colon == std::string::npos) break;
+                from = colon + 1;
+            }
+        }
+        candidates.push_back(share_directory() + "/" + wanted);
+    }
+    for (const std::string& c : candidates)
+        if (c.size() <= static_cast<std::size_t>(kFoundMax) && regular_file(c)) {
+            found->length = static_cast<int>(c.size());
+            std::memcpy(found->text, c.data(), c.size());
+            *status = 0;
+            return;
+        }
+    *status = 1;
+}
 
 }  // namespace
 
@@ -160,6 +234,16 @@ const char* ENV_translate_variable(const char* name) {
     std::string& answer = s.process_answers[name];
     if (answer != value) answer = value;  // keeps an earlier answer valid while the value stays
     return answer.c_str();
+}
+
+void l2002_(const CMSG_t* name, const int* kind, CMSG_t* found, int* status) {
+    auto call = HOST_ENTRY(name, kind ? *kind : 0, found, status);
+    hs::lookup(call, name, kind, found, status, false);
+}
+
+void l2002a_(const CMSG_t* name, const int* kind, CMSG_t* found, int* status) {
+    auto call = HOST_ENTRY(name, kind ? *kind : 0, found, status);
+    hs::lookup(call, name, kind, found, status, true);
 }
 
 void RDEBUG_register_token(const char* token) {

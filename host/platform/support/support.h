@@ -11,11 +11,20 @@
  * RTENV_set_jqopen_env switches to kind 1 (the user-program kind, the same
  * one that the start-up of an external program sets) and answers the kind
  * in force before.
+ *
+ * File lookup (the old numbered routines): l2002_ takes the name as given
+ * (absolute, or relative to the host's default directory); l2002a_ tries
+ * that, then each directory of the variable KX_CROSSHATCH_PATH
+ * (':'-separated, read through ENV_translate_variable), then the host's
+ * share/kx directory (beside the library's directory).
  */
 #ifndef HOST_SUPPORT_SUPPORT_H
 #define HOST_SUPPORT_SUPPORT_H
 
 #define RTENV_KIND_USER_PROGRAM 1
+#define SUPPORT_FILE_KIND_CROSSHATCH 99 /* a crosshatch definition file */
+
+#include "host/platform/cfi/cfi.h" /* CMSG_t */
 
 #ifdef __cplusplus
 extern "C" {
@@ -42,6 +51,14 @@ extern int MACH__checking_level;
 
 /* Value of an environment variable, or NULL when it is not defined. */
 const char* ENV_translate_variable(const char* name);
+
+/* Looks a file up: *kind 99 = a crosshatch definition file (the only kind
+ * known; another kind looks the name up all the same). *status 0 with the
+ * whole name in *found (counted; fits 256 characters), 1 not found (a
+ * directory is none, nor a whole name longer than 256), 2 an empty or too
+ * long name (above 128), -1 a null argument (nothing written). */
+void l2002_(const CMSG_t* name, const int* kind, CMSG_t* found, int* status);
+void l2002a_(const CMSG_t* name, const int* kind, CMSG_t* found, int* status);
 
 void RDEBUG_register_token(const char* token);
 /* 1 when the token is registered and set at the given level or higher. */

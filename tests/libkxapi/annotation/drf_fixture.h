@@ -6,9 +6,13 @@
 #define TESTS_LIBKXAPI_ANNOTATION_DRF_FIXTURE_H
 
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "holed_block_drawing.h"
 #include "kx_drf.h"
+#include "kx_modl.h"
+#include "kx_modl_exp.h"
 #include "tests/libkxapi/draw/draw_fixture.h"
 
 class DrfTest : public DrawTest {
@@ -21,6 +25,31 @@ protected:
     }
     tag edge_between(std::array<double, 3> a, std::array<double, 3> b) const {
         return kxtest::straight_edge(body, a, b);
+    }
+    // Edits the hole's diameter and updates the model and the views.
+    void set_hole_diameter(double d) {
+        tag_list* feats = nullptr;
+        ASSERT_EQ(KX_MODL_ask_body_feats(body, &feats), 0);
+        tag diameter = NULL_TAG;
+        for (tag_list* f = feats; f; f = f->next) {
+            int n = 0;
+            char** names = nullptr;
+            tag* exps = nullptr;
+            if (KX_MODL_ask_exp_desc_of_feat(f->item, &n, &names, &exps) != 0) continue;
+            for (int i = 0; i < n; ++i)
+                if (std::strstr(names[i], "Diameter")) diameter = exps[i];
+            KX_free_string_array(n, names);
+            KX_free(exps);
+        }
+        KX_MODL_delete_list(&feats);
+        ASSERT_NE(diameter, NULL_TAG);
+        char* assignment = nullptr;
+        ASSERT_EQ(KX_MODL_ask_exp_tag_string(diameter, &assignment), 0);
+        std::string name(assignment, std::strchr(assignment, '=') - assignment);
+        KX_free(assignment);
+        ASSERT_EQ(KX_MODL_edit_exp((name + "=" + std::to_string(d)).c_str()), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
     }
     // The hole's rim on the top face.
     tag rim() const { return kxtest::rim_at(body, 20); }

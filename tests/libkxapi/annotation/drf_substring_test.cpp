@@ -9,6 +9,7 @@
 
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/annotation/text_processor.h"
+#include "host/base/services/error.h"
 #include "host/base/services/text.h"
 #include "host/control/control.h"
 #include "kx_codes.h"

@@ -55,6 +55,7 @@
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/ordinate.h"
+#include "host/apps/annotation/hatches.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -541,6 +542,8 @@ void add_drafting_preferences(std::vector<Kind>& k);
 void add_dimension_sets(std::vector<Kind>& k);
 void add_ordinates(std::vector<Kind>& k);
 void add_assorted_parts(std::vector<Kind>& k);
+void add_hatches(std::vector<Kind>& k);
+void add_origin_ties(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1027,6 +1030,7 @@ std::vector<Kind> kinds() {
     add_dimension_sets(k);
     add_ordinates(k);
     add_assorted_parts(k);
+    add_origin_ties(k);
     return k;
 }
 
@@ -8145,5 +8149,104 @@ void add_assorted_parts(std::vector<Kind>& k) {
     k.push_back({"RT_ASSORTED_DIMENSION", [](Model&) { return make_assorted(true); }, assorted_answers, nullptr,
                  {"RT_DRAWING", "RT_MEMBER_VIEW"},
                  [](Model& m) { return assorted_of(m, 26, ANN_SUBTYPE_ASSORTED_DIM); }});
+}
+
+// A note whose origin is tied at an offset from the text note: the tie
+// (its type, its text and offset) is read back with the part.
+tag origin_tied_note(Model& m) {
+    for (tag t : host::objects::objects_of_part(m.part)) {
+        const host::annotation::TextAnnotationView v = host::annotation::text_annotation(t);
+        if (v.found && v.subtype == 1 && v.value == 13) return t;
+    }
+    return NULL_TAG;
+}
+
+void add_origin_ties(std::vector<Kind>& k) {
+    k.push_back({"RT_ORIGIN_TIE",
+                 [](Model& m) {
+                     const char* texts[] = {"TIED"};
+                     const double at[3] = {9790, 75, 0};
+                     tag note = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(1, texts, at, 13, &note), 0);
+                     associative_origin a{};
+                     a.origin_type = 7;
+                     a.offset_text = text_annotation_of(m, 1);
+                     a.offset[0] = 12.5, a.offset[1] = -6.75;
+                     EXPECT_EQ(KX_DRF_set_associative_origin(note, &a, nullptr), 0);
+                     return note;
+                 },
+                 [](Out& o, tag t) {
+                     associative_origin a{};
+                     double at[3] = {};
+                     o.code("ask", KX_DRF_ask_associative_origin(t, &a, at))("type", a.origin_type)(
+                         "offset", a.offset, 2)("at", at, 3);
+                     const host::annotation::TextAnnotationView text = host::annotation::text_annotation(a.offset_text);
+                     o("text value", text.found ? text.value : -1)("text view", a.offset_value);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_TEXT_NOTE"}, origin_tied_note});
+}
+
+// A crosshatch and an area fill (section "HTCH") of a rectangle of lines
+// holed by a circle, in the member view: each answers its region, its
+// lines, its boundaries and its own parameters as made.
+std::vector<tag> hatch_outline(Model& m, const std::string& name) {
+    std::vector<tag> objects = Model::rectangle(name, 10500, 10, 10540, 35, 0);
+    objects.push_back(m.arc(name + "_HOLE", 10515, 20, 0, 4.5, 0, 2 * std::numbers::pi));
+    return objects;
+}
+
+void hatch_answers(Out& o, tag t) {
+    host::annotation::HatchRegion r;
+    o("region", host::annotation::hatch_region(t, r) ? 1 : 0)("area", r.area)("loops", static_cast<int>(r.loops.size()))(
+        "lines", static_cast<int>(r.lines.size()));
+    if (!r.lines.empty()) o("first line", &r.lines[0][0][0], 2)("last line", &r.lines.back()[0][0], 2);
+    int n = 0;
+    tag* bounds = nullptr;
+    o.code("boundaries", KX_DRF_ask_boundaries(t, &n, &bounds))("count", n);
+    KX_free(bounds);
+}
+
+tag hatch_view() {
+    tag view = NULL_TAG;
+    EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+    return view;
+}
+
+void add_hatches(std::vector<Kind>& k) {
+    k.push_back({"RT_CROSSHATCH",
+                 [](Model& m) {
+                     const std::vector<tag> objects = hatch_outline(m, "RT_XH");
+                     const int counts[2] = {4, 1};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_crosshatch(2, counts, objects.data(), hatch_view(), &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     hatch_answers(o, t);
+                     char material[31] = {};
+                     double a = 0, b = 0;
+                     int st = -1;
+                     KX_DRF_get_xhatch_parms(&t, material, &a, &b, &st);
+                     o.code("parms", st).text("material", material)("distance", a)("angle", b);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+    k.push_back({"RT_AREA_FILL",
+                 [](Model& m) {
+                     const std::vector<tag> objects = hatch_outline(m, "RT_FILL");
+                     const int counts[2] = {4, 1};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_areafill(2, counts, objects.data(), hatch_view(), &t), 0);
+                     EXPECT_EQ(KX_DRF_set_areafill_material(t, 4), 0);
+                     EXPECT_EQ(KX_DRF_set_areafill_scale(t, 1.75), 0);
+                     EXPECT_EQ(KX_DRF_set_areafill_angle(t, 22.5), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     hatch_answers(o, t);
+                     areafill_data d{};
+                     o.code("fill", KX_DRF_ask_areafill_data(t, &d))("material", d.material)("scale", d.scale)(
+                         "angle", d.angle)("third", d.third);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // and the lookup of a material's place.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,11 @@ TEST_F(Crosshatch, EveryKindOfBadLineMakesAnotherForm) {
         {"repeated number", "1 STEEL 30.5 2.5 1\n"},
         {"repeated name in another case", "2 iron 30.5 2.5 1\n"},
         {"a character of code 0", std::string("2 STEEL 30.5 2.5 1\0\n", 20)},
+        {"a quote left open", "2 \"STEEL/GENERAL USE 30.5 2.5 1\n"},
+        {"an empty quoted name", "2 \"\" 30.5 2.5 1\n"},
+        {"a quote inside a word", "2 STE\"EL 30.5 2.5 1\n"},
+        {"a quoted name run into the angle", "2 \"STEEL\"30.5 2.5 1\n"},
+        {"a quoted name of 32 characters", "2 \"" + std::string(16, 'N') + " " + std::string(15, 'N') + "\" 30.5 2.5 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +144,8 @@ TEST_F(Crosshatch, EveryKindOfBadLineMakesAnotherForm) {
     }
     // At the limits the same lines are good.
     const std::string limits = good + "9999 " + std::string(31, 'N') + " -360 0.001 7 360 0.5 -360 1e-3 0.25 9\n" +
-                               "2 STEEL 30.5 2.5 0\n";
+                               "2 STEEL 30.5 2.5 0\n" + "3 \"" + std::string(15, 'Q') + " /" + std::string(14, 'Q') +
+                               "\" 30.5 2.5 0\n";
     EXPECT_EQ(check(write("limits.def", limits)), 0);
     // A file without a pattern is no crosshatch definition file.
     EXPECT_EQ(check(write("empty.def", "# nothing\n\n")), 1);
@@ -363,6 +370,80 @@ TEST_F(Crosshatch, IsFontOfATable) {
     EXPECT_EQ(JQFONT_is_font(table, -1), 0);
     EXPECT_EQ(host::control::raised_code([&] { JQFONT_is_font(0, 0); }), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(host::control::raised_code([&] { JQFONT_is_font(part, 0); }), HOST_ERR_WRONG_CLASS);
+}
+
+}  // namespace
+
+namespace {
+
+// Quoted names hold blanks and '/': the readers find them by name (without
+// case, blanks at the end ignored), k25h7p_ with no place loads by name,
+// and the block and the loaded pattern take the name as the file spells it.
+TEST_F(Crosshatch, QuotedNamesWithBlanksAndSlashes) {
+    open(write("quoted.chx", "1 IRON 45 3 1\n2 \"IRON/GENERAL USE\" 30.5 2.5 1 120.5 5\n3 \"A B\" 60 4 1\n"));
+    int index = -1;
+    k25h7pb_(&unit, "iron/general use  ", &index);
+    EXPECT_EQ(index, 2);
+    k25h7pb_(&unit, "IRON/GENERAL", &index);
+    EXPECT_EQ(index, 0);
+    std::snprintf(xhatch_.name, sizeof xhatch_.name, "Iron/General Use");
+    xhatch_.pattern = 0;
+    int status = -1;
+    k25h7p_(&unit, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_STREQ(xhatch_.name, "IRON/GENERAL USE");
+    EXPECT_NEAR(xhatch_.angle, 30.5 * kDeg, 1e-12);
+    EXPECT_NEAR(xhatch_.further_angles[0], 120.5 * kDeg, 1e-12);
+    EXPECT_EQ(hdw::loaded_hatch_pattern().name, "IRON/GENERAL USE");
+    // By place k25h7p_ still reads the place.
+    xhatch_.pattern = 3;
+    k25h7p_(&unit, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_STREQ(xhatch_.name, "A B");
+}
+
+// The default file keeps its first six materials and holds the general
+// use ones.
+TEST_F(Crosshatch, DefaultFileHoldsGeneralUseMaterials) {
+    open(hdw::default_crosshatch_file());
+    int index = -1;
+    k25h7pb_(&unit, "IRON", &index);
+    EXPECT_EQ(index, 1);
+    k25h7pb_(&unit, "CONCRETE", &index);
+    EXPECT_EQ(index, 6);
+    k25h7pb_(&unit, "IRON/GENERAL USE", &index);
+    EXPECT_GT(index, 6);
+}
+
+// The one hatch-line routine: a 40 x 30 outline with a 10 x 10 hole, lines
+// at 30 degrees 1.5 apart: every line crosses the region once per piece,
+// so their length is the area over the spacing (within a line's share at
+// the corners); a phase shifts them; bad input gives none.
+TEST(HatchLines, LengthIsAreaOverSpacing) {
+    const std::vector<std::vector<hdw::HatchPoint>> loops = {{{0, 0}, {40, 0}, {40, 30}, {0, 30}},
+                                                             {{12, 8}, {12, 18}, {22, 18}, {22, 8}}};
+    const double area = 40 * 30 - 100, spacing = 1.5;
+    for (double phase : {0.0, 0.7}) {
+        SCOPED_TRACE(phase);
+        const auto lines = hdw::hatch_lines(loops, 30, spacing, phase);
+        double length = 0;
+        const double a = 30 * kDeg;
+        for (const auto& l : lines) {
+            const double dx = l[1][0] - l[0][0], dy = l[1][1] - l[0][1];
+            length += std::hypot(dx, dy);
+            EXPECT_NEAR(dx * std::sin(a) - dy * std::cos(a), 0, 1e-9);  // along 30 degrees
+            const double across = (-l[0][0] * std::sin(a) + l[0][1] * std::cos(a) - phase) / spacing;
+            EXPECT_NEAR(across, std::round(across), 1e-9);
+            // Outside the hole: the midpoint is not in it.
+            const double mx = (l[0][0] + l[1][0]) / 2, my = (l[0][1] + l[1][1]) / 2;
+            EXPECT_FALSE(mx > 12 + 1e-9 && mx < 22 - 1e-9 && my > 8 + 1e-9 && my < 18 - 1e-9);
+        }
+        EXPECT_NEAR(length * spacing, area, 0.02 * area);
+    }
+    EXPECT_TRUE(hdw::hatch_lines(loops, 30, 0, 0).empty());
+    EXPECT_TRUE(hdw::hatch_lines(loops, NAN, 1, 0).empty());
+    EXPECT_TRUE(hdw::hatch_lines(loops, 30, 1e-9, 0).empty());  // too fine: more lines than drawn
+    EXPECT_TRUE(hdw::hatch_lines({}, 30, 1, 0).empty());
 }
 
 }  // namespace

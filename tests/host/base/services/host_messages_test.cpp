@@ -39,6 +39,7 @@
 #include "host/apps/zones/zones.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -192,6 +193,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_ASSORT_NAME(name, code, text) name,
                                   HOST_ASSORT_CODES(HOST_ASSORT_NAME)
 #undef HOST_ASSORT_NAME
+#define HOST_FILL_NAME(name, code, text) name,
+                                  HOST_FILL_CODES(HOST_FILL_NAME)
+#undef HOST_FILL_NAME
 };
 
 class HostMessages : public HostTest {

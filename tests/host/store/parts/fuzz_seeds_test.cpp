@@ -14,6 +14,8 @@
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
+#include "host/apps/annotation/hatches.h"
+#include "host/apps/annotation/origins.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/views.h"
@@ -195,7 +197,7 @@ protected:
         ha::ArcSpec centre;
         centre.on = 2, centre.segments = 1;
         label.arcs = {centre};
-        ha::build(label);
+        const unsigned labelled = ha::build(label);
         // A dimension (section "DIMS") across the first line's ends.
         ANN_assoc_object_t dim_ends[2];
         for (int i = 0; i < 2; ++i) {
@@ -209,6 +211,11 @@ protected:
         ann.origin[1] = 70;
         unsigned across_dim = 0;
         EXPECT_EQ(DIM_HORIZ_create_dimension(&dim_ends[0], &dim_ends[1], &dim, &ann, &across_dim), 0);
+        // Tied origins (section "AORG"): the dimension's on the second
+        // line's start, the label's at an offset from the dimension's.
+        ANN_ORIGIN_associate_to_point(across_dim, l2, 0, 1);
+        const double offset[2] = {2.5, -4};
+        ANN_ORIGIN_align_at_an_offset(labelled, across_dim, 0, offset, 1);
         out["annotations.prt"] = saved(drafted);
 
         // A chain set (section "DSET") over a line's start, middle and end.
@@ -233,6 +240,21 @@ protected:
         DIM_SET_add_member(chain, creation);
         DIM_free_creation_data(creation);
         out["dimsets.prt"] = saved(chained);
+
+        // Hatches (section "HTCH"): a crosshatch of a rectangle holed by a
+        // triangle, in model space (no drawing current).
+        const unsigned hatched = host::parts::create(path("hatches.prt"));
+        host::parts::set_work_part(hatched);
+        host::views::set_current_drawing(0);
+        const double sides[7][6] = {{0, 0, 0, 6, 0, 0}, {6, 0, 0, 6, 4, 0}, {6, 4, 0, 0, 4, 0},
+                                    {0, 4, 0, 0, 0, 0}, {1, 1, 0, 4, 1, 0}, {4, 1, 0, 2.5, 3, 0},
+                                    {2.5, 3, 0, 1, 1, 0}};
+        unsigned edges[7] = {};
+        for (int i = 0; i < 7; ++i) ES_create_line_in_part(hatched, sides[i], &edges[i]);
+        const ANN_XHATCH_bound_t bounds[2] = {{edges, 4}, {edges + 4, 3}};
+        unsigned hatch = 0;
+        EXPECT_EQ(ANN_XHATCH_create(bounds, 2, 0, nullptr, &hatch), 0);
+        out["hatches.prt"] = saved(hatched);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
