@@ -214,23 +214,6 @@ void finish_stream() {
     }
 }
 
-// The entity file, open from its making to its end on every way out. A
-// close that fails is tried once more, so that the next user finds the
-// file closed; the failure stays the status.
-struct EntityFile {
-    EntityFile() { ANN_EF_open_entity_file(); }
-    EntityFile(const EntityFile&) = delete;
-    EntityFile& operator=(const EntityFile&) = delete;
-    ~EntityFile() {
-        bool closed = false;
-        kx::release([&] {
-            ANN_EF_close_entity_file();
-            closed = true;
-        });
-        if (!closed) kx::release([] { ANN_EF_close_entity_file(); });
-    }
-};
-
 tag write_dimension(const assortpart_arc_data* arcs, const assortpart_arrow_data* arrows,
                     const assortpart_line_data* lines, const assortpart_text_data* texts, const Texts& converted) {
     ANN_template_t tmp{};
@@ -238,7 +221,7 @@ tag write_dimension(const assortpart_arc_data* arcs, const assortpart_arrow_data
     drfcom_[0] = HOST_TYPE_DIMENSION;
     drfcom_[1] = ANN_SUBTYPE_ASSORTED_DIM;
     ANN_TMP_set_dimension_type(0);
-    EntityFile file;
+    const kx::drf::EntityFileScope file;
     k2619_();
     k2610_();
     ANN_EF_init_entity_file();

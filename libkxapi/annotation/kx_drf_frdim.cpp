@@ -9,6 +9,7 @@
 
 #include "kx_drf.h"
 #include "libkxapi/annotation/kx_drf_dimension.h"
+#include "libkxapi/annotation/kx_drf_internal.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/core/kx_undo_bracket.h"
@@ -161,10 +162,7 @@ int frdim(const FrdimInput& in, tag* made) {
     const bool drafting = type1 == HOST_TYPE_NOTE && (subtype1 == 18 || subtype1 == 19 || subtype1 == 20);
     const int kind = drafting ? 9 : 1;
 
-    ANN_EF_open_entity_file();
-    struct Close {
-        ~Close() { kx::release([] { ANN_EF_close_entity_file(); }); }
-    } close;
+    const kx::drf::EntityFileScope file;
     k2619_();
     k2610_();
     ANN_EF_init_entity_file();

@@ -240,16 +240,24 @@ ANN_text_block_format_t text_block_format(const ANN_template_t& tmp, int kind, c
     return format;
 }
 
+EntityFileScope::EntityFileScope() { ANN_EF_open_entity_file(); }
+
+EntityFileScope::~EntityFileScope() {
+    bool closed = false;
+    kx::release([&] {
+        ANN_EF_close_entity_file();
+        closed = true;
+    });
+    if (!closed) kx::release([] { ANN_EF_close_entity_file(); });
+}
+
 void create_drf_init(int entity_type, int form, double* matrix) {
     {
         drfcom_[0] = entity_type;
         drfcom_[1] = form;
-        ANN_EF_open_entity_file();
         // The file is prepared and its matrix read here; nothing is written
         // through it, so it is closed again on every way out.
-        struct Close {
-            ~Close() { kx::release([] { ANN_EF_close_entity_file(); }); }
-        } close;
+        const EntityFileScope file;
         k2619_();
         k2610_();
         ANN_EF_init_entity_file();

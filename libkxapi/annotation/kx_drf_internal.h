@@ -28,6 +28,16 @@ void host_to_assoc_position(tag line, const SX_assoc_t& in, assoc_position_recor
 // The modifier as a percentage along the object (`current` for types
 // without a rule); raises for a bad one.
 int check_assoc_modifier(int which, int entity_type, int assoc_type, int modifier, int current);
+// The drafting entity file, opened on making (raises as the open does) and
+// closed on every way out. A close that fails is tried once more, so that
+// the next user finds the file closed; the first failure stays the status.
+class EntityFileScope {
+public:
+    EntityFileScope();
+    EntityFileScope(const EntityFileScope&) = delete;
+    EntityFileScope& operator=(const EntityFileScope&) = delete;
+    ~EntityFileScope();
+};
 // Prepares the drafting entity file for the entity type and form (type 25
 // form 6: loads the crosshatch definition); raises.
 void create_drf_init(int entity_type, int form, double* matrix);
