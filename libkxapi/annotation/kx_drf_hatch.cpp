@@ -12,6 +12,7 @@
 
 #include "kx_drf.h"
 #include "libkxapi/annotation/kx_drf_hatch.h"
+#include "libkxapi/annotation/kx_drf_internal.h"
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/core/kx_util.h"
@@ -84,41 +85,11 @@ constexpr const char* kLinesMaterial = "IRON/GENERAL USE";
 
 // ---- the named undo mark of the creators ----
 
-// Runs `work` (under a frame of `opts`, its status the answer) after an
-// undo mark of visibility 1 named `name`: a failure goes back to the mark
-// (1175060 when that fails); the mark is deleted on every path, and a
-// deletion that fails is the status (the edit taken back first). *out is
-// NULL_TAG again when the answer is not 0.
+// Runs `work` under a frame of `opts` and the drafting undo mark named
+// `name` (under_mark); *out is NULL_TAG again when the answer is not 0.
 template <class Work>
 int under_named_mark(const char* name, const kx::Opts& opts, tag* out, Work&& work) {
-    kx::UndoService& undo = kx::undo_service();
-    kx::mark_id mark = 0;
-    int st = kx::frame(kx::no_check, [&] {
-        mark = undo.set_mark(1, name);
-        return 0;
-    });
-    if (st != 0) return st;
-    st = kx::frame(opts, work);
-    auto undo_to_mark = [&] {
-        return kx::frame(kx::no_check, [&] {
-            undo.undo_to_mark(mark, name);
-            return 0;
-        });
-    };
-    auto delete_mark = [&] {
-        return kx::frame(kx::no_check, [&] {
-            undo.delete_mark(mark, name);
-            return 0;
-        });
-    };
-    if (st != 0 && undo_to_mark() != 0) st = KX_DRF_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
-    if (const int deleted = delete_mark(); deleted != 0) {
-        if (st == 0) {
-            (void)undo_to_mark();
-            (void)delete_mark();
-        }
-        st = deleted;
-    }
+    const int st = under_mark(name, [&] { return kx::frame(opts, work); });
     if (st != 0 && out) *out = NULL_TAG;
     return st;
 }

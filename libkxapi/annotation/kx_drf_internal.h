@@ -8,8 +8,10 @@
 #ifndef KX_ANNOTATION_KX_DRF_INTERNAL_H
 #define KX_ANNOTATION_KX_DRF_INTERNAL_H
 
+#include "kx_codes.h"
 #include "kx_draw_sx.h"
 #include "kx_drf.h"
+#include "libkxapi/core/kx_undo_bracket.h"
 
 #include "host/apps/drawing/assoc.h"
 
@@ -38,6 +40,44 @@ public:
     EntityFileScope& operator=(const EntityFileScope&) = delete;
     ~EntityFileScope();
 };
+// The drafting undo mark: `work` (answering a status) runs after an undo
+// mark of visibility 1 named `name` (null: a mark without a name); a
+// failure goes back to the mark (1175060 when that fails); the mark is
+// deleted on every path, and a deletion that fails is the status (the edit
+// taken back first). A mark that cannot be set is the status and `work`
+// does not run. `work` runs as it is: it arms its own frame.
+template <class Work>
+int under_mark(const char* name, Work&& work) {
+    kx::UndoService& undo = kx::undo_service();
+    kx::mark_id mark = 0;
+    int st = kx::frame(kx::no_check, [&] {
+        mark = undo.set_mark(1, name);
+        return 0;
+    });
+    if (st != 0) return st;
+    st = work();
+    auto undo_to_mark = [&] {
+        return kx::frame(kx::no_check, [&] {
+            undo.undo_to_mark(mark, name);
+            return 0;
+        });
+    };
+    auto delete_mark = [&] {
+        return kx::frame(kx::no_check, [&] {
+            undo.delete_mark(mark, name);
+            return 0;
+        });
+    };
+    if (st != 0 && undo_to_mark() != 0) st = KX_DRF_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
+    if (const int deleted = delete_mark(); deleted != 0) {
+        if (st == 0) {
+            (void)undo_to_mark();
+            (void)delete_mark();
+        }
+        st = deleted;
+    }
+    return st;
+}
 // Prepares the drafting entity file for the entity type and form (type 25
 // form 6: loads the crosshatch definition); raises.
 void create_drf_init(int entity_type, int form, double* matrix);

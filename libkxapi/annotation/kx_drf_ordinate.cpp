@@ -117,44 +117,19 @@ int older_form(const Translation (&codes)[N], Check&& check, tag* out, Convert&&
             return 0;
         });
         if (st != 0) return st;
-        kx::UndoService& undo = kx::undo_service();
-        kx::mark_id mark = 0;
-        st = kx::frame(kx::no_check, [&] {
-            mark = undo.set_mark(1, nullptr);
-            return 0;
-        });
-        if (st != 0) return st;
-        *out = NULL_TAG;
         int result = 0;
-        st = kx::frame(kx::no_check, [&] {
-            result = work(texts);
-            return 0;
-        });
-        const int freed = kx::frame(kx::no_check, [&] {
-            texts.free();
-            return 0;
-        });
-        if (st == 0) st = freed;
-        auto undo_to_mark = [&] {
-            return kx::frame(kx::no_check, [&] {
-                undo.undo_to_mark(mark, nullptr);
+        st = under_mark(nullptr, [&] {
+            *out = NULL_TAG;
+            const int worked = kx::frame(kx::no_check, [&] {
+                result = work(texts);
                 return 0;
             });
-        };
-        auto delete_mark = [&] {
-            return kx::frame(kx::no_check, [&] {
-                undo.delete_mark(mark, nullptr);
+            const int freed = kx::frame(kx::no_check, [&] {
+                texts.free();
                 return 0;
             });
-        };
-        if (st != 0 && undo_to_mark() != 0) st = KX_DRF_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
-        if (const int deleted = delete_mark(); deleted != 0) {
-            if (st == 0) {
-                (void)undo_to_mark();
-                (void)delete_mark();
-            }
-            st = deleted;
-        }
+            return worked != 0 ? worked : freed;
+        });
         if (st != 0) {
             *out = NULL_TAG;
             return st;

@@ -786,6 +786,92 @@ KXAPI void kx5547_(const int* num_bounds, const int* num_objects, const tag* obj
 KXAPI int KX_DRF_create_non_assoc_hatch(const double* starts, const double* ends, tag matrix, tag view, int color,
                                         int num_lines, tag* hatch);
 
+/* ---- Symbols and symbol fonts ----
+ *
+ * Symbols are defined in a symbol-font file (.sbf), of which one is current,
+ * and placed in the work part from there; a custom symbol is built in the
+ * part from geometry, texts and leaders. */
+typedef struct KX_DRF_symbol_create_data_s {
+    char symbol_name[16]; /* at most 15 characters */
+    double angle;         /* degrees */
+    double length;
+    double height;
+    tag anchor_point; /* a point */
+} symbol_create_data;
+
+typedef struct KX_DRF_symbol_data_s {
+    double anchor_point[3];
+    double orientation_point[3];
+    double angle; /* degrees */
+    double length;
+    double height;
+    int symbol_font;
+} symbol_data;
+
+KXAPI int KX_DRF_set_specified_sbf_file(const char* file);
+KXAPI int KX_DRF_set_customer_sbf_file(void);
+KXAPI int KX_DRF_set_jqdefault_sbf_file(void);
+/* file: room for the current name's length plus one. */
+KXAPI int KX_DRF_ask_sbf_file(char* file);
+KXAPI int KX_DRF_create_sbf_file(const char* file);
+KXAPI int KX_DRF_create_symbol_font(const char* name, double factor, const double anchor_point[3],
+                                    const double orientation_point[3], int num_objects, const tag* objects);
+KXAPI int KX_DRF_init_symbol_create_data(symbol_create_data* data);
+KXAPI int KX_DRF_place_symbol(const symbol_create_data* data, logical flip, logical mirror, tag* symbol);
+KXAPI int KX_DRF_add_symbol_to_object(const symbol_create_data* data, tag object);
+KXAPI int KX_DRF_ask_symbol_data(tag symbol, symbol_data* data);
+KXAPI int KX_DRF_ask_symbol_mirror_and_flip(tag symbol, logical* mirror, logical* flip);
+KXAPI int KX_DRF_is_sbf_symbol(tag object, logical* is_sbf);
+/* fonts: room for 512. */
+KXAPI int KX_DRF_ask_symbols_used(tag object, int* count, int* fonts);
+/* *pieces is freed with KX_free. */
+KXAPI int KX_DRF_ask_custom_symbol_pieces(tag symbol, int* count, tag** pieces);
+
+/* Custom symbols. Text types: 0 and 3 a text, 1 and 2 a list of strings
+ * with a default (-1 none), 4 three integers (values truncated), 5 three
+ * reals. Leader orientation 0 to 4. */
+typedef struct KX_DRF_custom_symbol_text_data_s {
+    tag note;
+    int text_type;
+    const char* title;
+    double values[3];
+    const char** strings;
+    int num_strings;
+    int default_index;
+    const char* text;
+} custom_symbol_text_data;
+
+typedef struct KX_DRF_custom_symbol_leader_segment_s {
+    int num_points;
+    double** points; /* num_points positions of three doubles */
+} custom_symbol_leader_segment;
+
+typedef struct KX_DRF_custom_symbol_leader_data_s {
+    int num_leaders;
+    tag* attach_objects;
+    int orientation;
+    custom_symbol_leader_segment* segments;
+} custom_symbol_leader_data;
+
+typedef struct KX_DRF_custom_symbol_data_s {
+    tag* geometry;
+    int num_geometry;
+    custom_symbol_text_data* texts;
+    int num_texts;
+    int definition_value;
+    int (*pairs)[2];
+    int num_pairs;
+    custom_symbol_leader_data* leaders;
+    double angle;
+    double scale;
+    double origin[3];
+} custom_symbol_data;
+
+KXAPI int KX_DRF_initialize_custom_symbol_data(custom_symbol_data* data);
+KXAPI int KX_DRF_initialize_custom_symbol_text_data(custom_symbol_text_data* data);
+KXAPI int KX_DRF_initialize_leader_data(custom_symbol_leader_data* data);
+KXAPI int KX_DRF_create_custom_symbol_instance(const custom_symbol_data* data, tag* symbol);
+
 #ifdef __cplusplus
 }
 #endif

@@ -66,7 +66,9 @@ bool is_release(const char* name) {
     static const char* const releases[] = {"SM_free",  "SM_free_to_mark", "TEXT_free",           "TEXT_free_locale",
                                            "EVC_free", "evcrvf",          "CM_delete_node_list", "BEAD_free_data",
                                            "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout", "ZQ_MEMORY_free",
-                                           "CRV_LST_free_curve_list", "ASSY__free_assy_mc", "DIM_free_creation_data"};
+                                           "CRV_LST_free_curve_list", "ASSY__free_assy_mc", "DIM_free_creation_data",
+                                           "LEADER_free_specs", "ANN_SYMBOL_free_definition_symbol_data",
+                                           "ANN_SYMBOL_free_symbol_data"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;

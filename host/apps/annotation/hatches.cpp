@@ -273,12 +273,10 @@ struct Item {
 
 // Chains one boundary's items into a closed loop: each curve turned round
 // where that meets the previous end, a point joined by straight lines
-// through it. A result code.
+// through it (region_of has refused a boundary that starts with a point or
+// holds two in a row). A result code.
 int chain(const std::vector<Item>& items, hk::RegionLoop& loop) {
     loop.clear();
-    if (items.front().point) return kResultFirstPoint;
-    for (std::size_t i = 1; i < items.size(); ++i)
-        if (items[i].point && items[i - 1].point) return kResultTwoPoints;
     hk::RegionPiece first = items.front().piece;
     if (items.size() > 1) {
         const Item& next = items[1];

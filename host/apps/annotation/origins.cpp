@@ -33,9 +33,10 @@ using P3 = std::array<double, 3>;
 
 constexpr int kDraftPoint = HOST_SUBTYPE_DRAFT_POINT;
 constexpr int kAreaFill = 11, kSolidFill = 12;
+constexpr int kUserSymbol = 10; // user symbols (symbols.h)
 
 struct Classes {
-    OM_class_t annotation, draft_point, fill;
+    OM_class_t annotation, draft_point, fill, user_symbol;
 };
 const Classes& classes() {
     static const Classes c = [] {
@@ -43,6 +44,7 @@ const Classes& classes() {
         k.annotation = objects::register_class(ANNOT_ANNOTATION_CLASS_NAME, OM_CLASS_RM_ENTITY);
         k.draft_point = objects::register_class("ANNOT_draft_point_c", k.annotation);
         k.fill = objects::register_class("ANNOT_fill_c", k.annotation);
+        k.user_symbol = objects::register_class("ANN_USRSYM_c", k.annotation);
         return k;
     }();
     return c;
@@ -50,7 +52,7 @@ const Classes& classes() {
 
 bool is_ours(OM_class_t cls) {
     const Classes& c = classes();
-    return cls == c.annotation || cls == c.draft_point || cls == c.fill;
+    return cls == c.annotation || cls == c.draft_point || cls == c.fill || cls == c.user_symbol;
 }
 
 // Objects of the annotation types made as plain model entities (or as one
@@ -85,6 +87,7 @@ const bool registered = [] {
     part_rules::register_known_kind(c.annotation, HOST_TYPE_NOTE, 2, 40, "ENTS ANNO AORG");
     part_rules::register_known_kind(c.draft_point, HOST_TYPE_NOTE, kDraftPoint, kDraftPoint, "ENTS ANNO AORG");
     part_rules::register_known_kind(c.fill, HOST_TYPE_NOTE, kAreaFill, kSolidFill, "ENTS ANNO AORG");
+    part_rules::register_known_kind(c.user_symbol, HOST_TYPE_NOTE, kUserSymbol, kUserSymbol, "ENTS ANNO AORG USYM");
     part_rules::register_known_kind(c.annotation, HOST_TYPE_DIMENSION, 0, 0, "ENTS EDIM AORG");
     part_rules::register_known_kind(c.annotation, HOST_TYPE_DIMENSION, 1, 20, "ENTS ANNO AORG");
     return true;
@@ -290,6 +293,7 @@ OM_class_t class_for_type(int type, int subtype) {
     const Classes& c = classes();
     if (type == HOST_TYPE_NOTE && subtype == kDraftPoint) return c.draft_point;
     if (type == HOST_TYPE_NOTE && (subtype == kAreaFill || subtype == kSolidFill)) return c.fill;
+    if (type == HOST_TYPE_NOTE && subtype == kUserSymbol) return c.user_symbol;
     return type == HOST_TYPE_NOTE || type == HOST_TYPE_DIMENSION ? c.annotation : OM_CLASS_RM_ENTITY;
 }
 

@@ -740,3 +740,130 @@ void MAP_drawing_part_units_point_to_view(unsigned int view, const double in[3],
 }
 
 }  // extern "C"
+
+// ---- replacing a text block (text_annotations.h) ----
+
+namespace host::annotation {
+namespace {
+
+// One text block of a drafting object, found by its number (from 1).
+struct BlockAt {
+    bool own = false;  // the annotation's own text
+    std::size_t added = 0;  // else the index among the added blocks
+    int n_lines = 0;
+};
+
+// The own text's lines: a text annotation's (none for another object).
+std::vector<std::string> own_lines(tag_t t) {
+    const objects::Object& o = objects::require(t);
+    if (o.type != HOST_TYPE_NOTE) return {};
+    return text_annotation(t).lines;
+}
+
+// A live drafting object of type 25 or 26.
+void need_drafting_object(const Call& call, unsigned int object) {
+    const objects::Object& o = call.live(object);
+    if (o.type != HOST_TYPE_NOTE && o.type != HOST_TYPE_DIMENSION)
+        call.fail(HOST_ERR_WRONG_CLASS, "%u is of type %d, no drafting object", object, o.type);
+}
+
+int block_count(tag_t t) {
+    const Texts* x = table.find(t);
+    const int added = x ? static_cast<int>(x->blocks.size()) : 0;
+    return (own_lines(t).empty() ? 0 : 1) + added;
+}
+
+BlockAt block_at(const Call& call, tag_t t, int block) {
+    const std::vector<std::string> own = own_lines(t);
+    const int first_added = own.empty() ? 1 : 2;
+    if (block < 1 || block > block_count(t))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "%u has no text block %d", t, block);
+    BlockAt at;
+    if (block < first_added) {
+        at.own = true;
+        at.n_lines = static_cast<int>(own.size());
+        return at;
+    }
+    at.added = static_cast<std::size_t>(block - first_added);
+    at.n_lines = static_cast<int>(table.find(t)->blocks[at.added].lines.size());
+    return at;
+}
+
+// The own text's attributes: its lettering at its origin.
+ANN_text_block_format_t own_format(tag_t t) {
+    const Texts* x = table.find(t);
+    const Lettering l = x ? x->lettering : lettering_of(text_look(t));
+    ANN_text_block_format_t f{};
+    f.font = l.font;
+    f.char_size = l.size;
+    f.aspect = l.aspect;
+    f.char_gap = l.char_spacing;
+    f.line_spacing = l.line_spacing;
+    if (x) f.position[0] = x->origin[0], f.position[1] = x->origin[1];
+    else host::drawing::note_position(t, f.position);
+    return f;
+}
+
+}  // namespace
+int text_block_count(tag_t t) { return block_count(t); }
+}  // namespace host::annotation
+
+extern "C" {
+
+void ANN_TEXT_ask_text_block_count(unsigned int object, int* count) {
+    auto call = HOST_ENTRY(object, count);
+    call.need(count, "the count output");
+    han::need_drafting_object(call, object);
+    *count = han::block_count(object);
+}
+
+void ANN_TEXT_ask_text(unsigned int object, int block, ANN_text_block_format_t* format, int* n_lines) {
+    auto call = HOST_ENTRY(object, block, format, n_lines);
+    call.need(format, "the format output"), call.need(n_lines, "the line count output");
+    han::need_drafting_object(call, object);
+    const han::BlockAt at = han::block_at(call, object, block);
+    *format = at.own ? han::own_format(object) : han::table.find(object)->blocks[at.added].format;
+    *n_lines = at.n_lines;
+}
+
+void ANN_TEXT_replace_text(unsigned int object, int block, const ANN_text_block_format_t* format, int n,
+                           const TEXT_p_t* texts) {
+    auto call = HOST_ENTRY(object, block, format, n);
+    call.need(format, "the format");
+    han::need_drafting_object(call, object);
+    const han::BlockAt at = han::block_at(call, object, block);
+    const int kind = at.own ? 0 : han::table.find(object)->blocks[at.added].kind;
+    if (format->kind != kind)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "text block %d is of kind %d, not %d", block, kind, format->kind);
+    if (!han::finite(format->position, 2)) call.fail(ANN_ERR_BAD_POSITION, "the block position is not finite");
+    std::vector<std::string> lines = han::texts_of(call, n, texts);
+    for (std::string& l : lines)
+        if (!l.empty() &&
+            (l.back() == DRF_TEXT_LINE_END || l.back() == DRF_TEXT_FRAME_LINE_END || l.back() == DRF_TEXT_END))
+            l.pop_back();
+    han::whole([&] {
+        if (!at.own) {
+            han::Block& b = han::table[object].blocks[at.added];
+            b.lines = lines;
+            b.lengths.clear();
+            for (const std::string& l : lines) b.lengths.push_back(static_cast<int>(l.size()));
+            b.format = *format;
+            return object;
+        }
+        std::string joined = lines.front();
+        for (std::size_t i = 1; i < lines.size(); ++i) joined += "\n" + lines[i];
+        if (host::drawing::is_note(object)) {
+            double at_xy[2] = {0, 0};
+            host::drawing::note_position(object, at_xy);
+            host::drawing::set_note(object, joined, at_xy[0], at_xy[1]);
+        }
+        if (han::table.find(object)) {
+            han::Texts& x = han::table[object];
+            x.lines = lines;
+            han::lay_out_again(object);
+        }
+        return object;
+    });
+}
+
+}  // extern "C"

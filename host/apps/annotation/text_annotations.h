@@ -171,6 +171,31 @@ void ANN_TMP_set_frame_corner(ANN_template_t* tmp, int corner);
 void ANN_TEXT_create_text_block(unsigned int annotation, int mode, const ANN_text_block_format_t* format, int n,
                                 const int* lengths, const TEXT_p_t* texts);
 
+/* ---- replacing a text block ----
+ * The text blocks of a drafting object (type 25 or 26), numbered from 1: a
+ * text annotation's own text (a note's lines, a label's, an id symbol's,
+ * a frame's) is block 1 when it has lines, and the blocks added by
+ * ANN_TEXT_create_text_block follow in their order (a dimension has only
+ * those). A block's attributes are its format: an added block's own; for
+ * the own text kind 0, its lettering (font, char_size, aspect, char_gap,
+ * line_spacing) and the origin as position, the other fields 0.
+ *   ANN_TEXT_ask_text_block_count(object, count)  the number of blocks;
+ *   ANN_TEXT_ask_text(object, block, format, n_lines)  the block's
+ *     attributes and its number of lines;
+ *   ANN_TEXT_replace_text(object, block, format, n, texts)  the block's
+ *     lines become the n texts (n >= 1) at the format, whose kind must be
+ *     the block's; an added block takes the whole format (its length words
+ *     become the lines' lengths), the own text keeps its lettering and
+ *     origin; a note's own text is the note's text too, and the annotation
+ *     is laid out again.
+ * A block out of range or a kind unlike the block's raises
+ * HOST_ERR_BAD_ARGUMENT, a position that is not finite ANN_ERR_BAD_POSITION;
+ * nothing changes then. The replacement is rolled back by undo. */
+void ANN_TEXT_ask_text_block_count(unsigned int object, int* count);
+void ANN_TEXT_ask_text(unsigned int object, int block, ANN_text_block_format_t* format, int* n_lines);
+void ANN_TEXT_replace_text(unsigned int object, int block, const ANN_text_block_format_t* format, int n,
+                           const TEXT_p_t* texts);
+
 /* ---- coordinates ---- */
 /* map12_ and WCS_ask_matrix: host/store/entities/wcs.h. */
 /* A point of the drawing (part units) into the coordinates of a view that
@@ -221,6 +246,9 @@ std::vector<TextBlockView> text_blocks(tag_t t);
 // range or unlike its format's, a position that is not finite, no line, or
 // lengths that do not go with the lines).
 bool add_text_block(tag_t t, const TextBlockView& block);
+// The number of text blocks of a drafting object, as
+// ANN_TEXT_ask_text_block_count answers it (no host call journalled).
+int text_block_count(tag_t t);
 // A text's characters, read in place (no host block that a failure could
 // leave behind); a null text raises HOST_ERR_NULL_ARGUMENT in the call's
 // name, a block that is no text HOST_ERR_BAD_BLOCK.

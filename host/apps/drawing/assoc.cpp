@@ -11,6 +11,7 @@
 
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_text.h"
+#include "host/apps/annotation/symbols.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
@@ -422,7 +423,10 @@ unsigned int ANN_EF_write_ef_to_db(int type, int subtype) {
     for (const Record& r : f.records)
         if (r.kind == ANN_EF_TEXT && !r.finished) call.fail(HOST_ERR_BAD_ARGUMENT, "a text is not finished");
     if (f.part != 0 && !host::objects::is_alive(f.part)) call.dead_tag(f.part);
-    const unsigned int t = han::build(spec_of(f, type, subtype));
+    // A user symbol is made from the work area's symbol record.
+    const unsigned int t = type == HOST_TYPE_NOTE && subtype == ANN_SUBTYPE_SYMBOL
+                               ? host::symbols::place_from_work_area(call, spec_of(f, type, subtype))
+                               : han::build(spec_of(f, type, subtype));
     try {
         if (type == HOST_TYPE_DIMENSION && subtype == DIM_SUBTYPE_FOLDED_RADIUS) {
             // A folded radius becomes a dimension of the dimension service:

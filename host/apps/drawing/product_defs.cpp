@@ -7,10 +7,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/annotations.h"
+#include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -603,6 +606,16 @@ void SMSP_INST_delete(unsigned int instance) {
 void ES_ask_matrix_values_of_entity(unsigned int entity, double matrix[9]) {
     auto call = HOST_ENTRY(entity, matrix);
     call.need(matrix, "the matrix output");
+    const host::objects::Object& o = call.live(entity);
+    if (o.type == HOST_TYPE_NOTE || o.type == HOST_TYPE_DIMENSION) {
+        // An annotation lies in the first view it is shown in; one of no
+        // view lies in model space.
+        const std::vector<tag_t> views = host::annotation::views_of_annotation(entity);
+        if (!views.empty()) return VIEW_ask_orientation(views.front(), matrix);
+        const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::copy(identity, identity + 9, matrix);
+        return;
+    }
     const Instance& i = inst_of(call, entity);
     std::copy(i.orientation.begin(), i.orientation.end(), matrix);
 }
@@ -612,12 +625,38 @@ void LEADER_init_default_spec(LEADER_spec_t* spec) {
     call.need(spec, "the leader's settings");
     *spec = LEADER_spec_t{};
     spec->orientation[0] = spec->orientation[4] = spec->orientation[8] = 1.0;
+    spec->side = -1;
 }
 
 void LEADER_init_segment_data(LEADER_segment_t* segment) {
     auto call = HOST_ENTRY(segment);
     call.need(segment, "the segment");
     *segment = LEADER_segment_t{};
+}
+
+void LEADER_free_specs(LEADER_spec_t* specs, int n, int mode) {
+    HOST_ENTRY(specs, n, mode);
+    if (!specs) return;
+    // Every block goes, also after one failed to: the first failure is
+    // raised once all are given back.
+    std::exception_ptr failed;
+    const auto give_back = [&failed](void* block) {
+        try {
+            SM_free(block);
+        } catch (...) {
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        LEADER_spec_t& spec = specs[i];
+        for (int k = 0; spec.segments && k < spec.n_segments; ++k)
+            if (spec.segments[k].points) give_back(spec.segments[k].points);
+        if (spec.segments) give_back(spec.segments);
+        spec.segments = nullptr;
+        spec.n_segments = 0;
+    }
+    if (mode == 0) give_back(specs);
+    if (failed) std::rethrow_exception(failed);
 }
 
 unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin) {

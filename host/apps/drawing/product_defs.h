@@ -108,11 +108,19 @@ typedef struct LEADER_segment_s {
     int next;
 } LEADER_segment_t;
 
+/* A leader's settings. Leaders of custom symbols (symbols.h) use the
+ * segments as a path: segment k holds its start point and its end point
+ * (n_points 2), or its end point alone (n_points 1) when it starts at the
+ * symbol; `next` is 2 for the segment that ends at the leader's object,
+ * else 0. `side` is the host leader orientation (-1 and 1 to 4) and `view`
+ * the view the leader is drawn in (0 none). */
 typedef struct LEADER_spec_s {
     int setting;
     int n_segments;
     LEADER_segment_t* segments;
     double orientation[9];
+    int side;
+    unsigned int view;
 } LEADER_spec_t;
 
 /* ---- Product attributes ---- */
@@ -152,10 +160,17 @@ void SMSP_INST_ask_origin(unsigned int instance, double origin[3]);
 void SMSP_INST_add_leader(unsigned int instance, unsigned int leader);
 void SMSP_INST_ask_leaders(unsigned int instance, int* count, unsigned int** leaders);
 void SMSP_INST_delete(unsigned int instance);
-/* The orientation of an instance (rows X, Y, Z). */
+/* The orientation of an instance, or of a drafting object (type 25 or 26:
+ * its first view's orientation, the identity without a view), rows X, Y, Z. */
 void ES_ask_matrix_values_of_entity(unsigned int entity, double matrix[9]);
+/* Defaults: setting 0, no segments, the identity orientation, side -1,
+ * no view. */
 void LEADER_init_default_spec(LEADER_spec_t* spec);
 void LEADER_init_segment_data(LEADER_segment_t* segment);
+/* Frees n leader settings: each one's segments and their points (host
+ * blocks), and with mode 0 the array itself (a host block); with mode 1
+ * the array stays the caller's. */
+void LEADER_free_specs(LEADER_spec_t* specs, int n, int mode);
 /* A leader of the owner from the origin record to the last point of the
  * specification's first segment. */
 unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin);

@@ -242,8 +242,6 @@ void note_change(tag_t object) {
     if (g_change_note) g_change_note(object);
 }
 
-// Makes the object; `noted` false leaves the note of the change to the
-// caller (note_change).
 // The class a service above the store gives objects of their kind (none
 // registered: the class asked for).
 ClassChooser class_chooser = nullptr;
@@ -251,6 +249,8 @@ OM_class_t chosen_class(OM_class_t cls, int type, int subtype) {
     return class_chooser ? class_chooser(cls, type, subtype) : cls;
 }
 
+// Makes the object; `noted` false leaves the note of the change to the
+// caller (note_change).
 tag_t make(const NewObject& spec, std::uint32_t eid, Lists& lists, bool noted = true) {
     Store& s = st();
     Object o;

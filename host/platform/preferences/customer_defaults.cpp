@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/base/hook.h"
 #include "host/base/service_state.h"
@@ -50,27 +51,39 @@ bool parse_line(std::string_view line, host::preferences::DefaultMap& out) {
     return true;
 }
 
+std::vector<host::preferences::CustomerDefaultListener>& listeners() {
+    static std::vector<host::preferences::CustomerDefaultListener> fns;
+    return fns;
+}
+
+// The defaults of the file (none when it is missing, unreadable or
+// malformed); `noted` says on the log why a file gave none.
+host::preferences::DefaultMap file_defaults(bool noted) {
+    const std::string file = host::preferences::customer_defaults_file();
+    if (file.empty()) return {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};  // no file: no defaults
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        if (noted) ERROR_lprintf("customer defaults: %s cannot be read; no defaults are used", file.c_str());
+        return {};
+    }
+    host::preferences::ParsedDefaults parsed = host::preferences::parse_customer_defaults(text.str());
+    if (parsed.bad_line != 0) {
+        if (noted)
+            ERROR_lprintf("customer defaults: %s line %d is not \"<module> <name> = <value>\"; no defaults are used",
+                          file.c_str(), parsed.bad_line);
+        return {};
+    }
+    return std::move(parsed.values);
+}
+
 void read_file() {
     Defaults& d = st();
     if (d.read) return;
     d.read = true;
-    const std::string file = host::preferences::customer_defaults_file();
-    if (file.empty()) return;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return;  // no file: no defaults
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        ERROR_lprintf("customer defaults: %s cannot be read; no defaults are used", file.c_str());
-        return;
-    }
-    host::preferences::ParsedDefaults parsed = host::preferences::parse_customer_defaults(text.str());
-    if (parsed.bad_line != 0) {
-        ERROR_lprintf("customer defaults: %s line %d is not \"<module> <name> = <value>\"; no defaults are used",
-                      file.c_str(), parsed.bad_line);
-        return;
-    }
-    d.values = std::move(parsed.values);
+    d.values = file_defaults(true);
 }
 
 }  // namespace
@@ -104,6 +117,25 @@ std::string customer_defaults_file() {
 void set_customer_default(int module, const std::string& name, const std::string& value) {
     read_file();
     st().values[{module, name}] = value;
+    for (CustomerDefaultListener fn : listeners()) fn(module, name);
+}
+
+std::optional<std::string> customer_default(int module, const std::string& name) {
+    const Defaults& d = st();
+    if (d.read) {
+        auto it = d.values.find({module, name});
+        return it == d.values.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    const DefaultMap values = file_defaults(false);
+    auto it = values.find({module, name});
+    return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+void add_customer_default_listener(CustomerDefaultListener fn) {
+    st();  // the defaults' reset comes before the listener's own
+    for (CustomerDefaultListener f : listeners())
+        if (f == fn) return;
+    listeners().push_back(fn);
 }
 
 }  // namespace host::preferences

@@ -43,8 +43,21 @@ int cdUIgetDefault(const char* name, int type, int module, void* value);
 #include <utility>
 
 namespace host::preferences {
-// Sets one default (over what the file gave).
+// Sets one default (over what the file gave); the listeners run after.
 void set_customer_default(int module, const std::string& name, const std::string& value);
+
+// The value of one default as cdUIgetDefault answers it as text, without
+// a journal record. Before the first look-up after a start or reset the
+// file is read for this answer only (nothing kept, nothing logged), so
+// that the look-up that follows still reads it as it then is.
+std::optional<std::string> customer_default(int module, const std::string& name);
+
+// fn runs after set_customer_default set a default, with its module and
+// name. Adding a listener takes part in resets before whatever its adder
+// registers after it (a common block filled from the defaults at reset
+// reads them reset).
+using CustomerDefaultListener = void (*)(int module, const std::string& name);
+void add_customer_default_listener(CustomerDefaultListener fn);
 
 // The file's defaults by module and name, or the line (from 1) that
 // breaks the format.

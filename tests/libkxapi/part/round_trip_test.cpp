@@ -10,6 +10,7 @@
 // is read back and what must follow. A kind the interface learns to make
 // joins the test as one more row.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,7 @@
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/ordinate.h"
 #include "host/apps/annotation/hatches.h"
+#include "host/apps/annotation/symbols.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -543,6 +545,8 @@ void add_dimension_sets(std::vector<Kind>& k);
 void add_ordinates(std::vector<Kind>& k);
 void add_assorted_parts(std::vector<Kind>& k);
 void add_hatches(std::vector<Kind>& k);
+void add_custom_symbols(std::vector<Kind>& k);
+void add_file_symbols(std::vector<Kind>& k);
 void add_origin_ties(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -1030,7 +1034,10 @@ std::vector<Kind> kinds() {
     add_dimension_sets(k);
     add_ordinates(k);
     add_assorted_parts(k);
+    add_hatches(k);
     add_origin_ties(k);
+    add_custom_symbols(k);
+    add_file_symbols(k);
     return k;
 }
 
@@ -8248,5 +8255,189 @@ void add_hatches(std::vector<Kind>& k) {
                          "angle", d.angle)("third", d.third);
                  },
                  nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+}
+// A custom symbol (section "USYM") of three named lines with a text that
+// rewrote its note, a list text and an integer text, and a leader through
+// one point to a line: it answers its pieces, its texts as kept, its
+// leader's path and side, and its angle and scale as made.
+tag custom_symbol_of(Model& m) {
+    const OM_class_t cls = OM_ask_class_of_name(ANN_USRSYM_CLASS_NAME);
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (cls != 0 && OM_is_subclass(OM_ask_class(t), cls) != 0 && ANN_USRSYM_is_sbf(t) == 0) return t;
+    return NULL_TAG;
+}
+
+void add_custom_symbols(std::vector<Kind>& k) {
+    k.push_back({"RT_CUSTOM_SYMBOL",
+                 [](Model& m) {
+                     std::vector<tag> geometry = {Model::line("RT_CSYM_1", 10600, 10, 0, 10600, 60, 0),
+                                                  Model::line("RT_CSYM_2", 10610, 5, 0, 10640, 5, 0),
+                                                  Model::line("RT_CSYM_3", 10620, 60, 0, 10645, 70, 0)};
+                     const double at[3] = {10650, 75, 0};
+                     const char* first[] = {"CSYM NOTE"};
+                     const char* second[] = {"CSYM LIST"};
+                     tag n1 = NULL_TAG, n2 = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(1, first, at, 0, &n1), 0);
+                     EXPECT_EQ(KX_DRF_create_note(1, second, at, 0, &n2), 0);
+                     const char* list[] = {"L0", "L1", "L2"};
+                     custom_symbol_text_data texts[3];
+                     for (custom_symbol_text_data& t : texts) KX_DRF_initialize_custom_symbol_text_data(&t);
+                     texts[0].note = n1, texts[0].text_type = 0, texts[0].text = "CSYM TEXT", texts[0].title = "T0";
+                     texts[1].note = n2, texts[1].text_type = 2, texts[1].strings = list, texts[1].num_strings = 3;
+                     texts[1].default_index = 2;
+                     texts[2].note = n2, texts[2].text_type = 4;
+                     texts[2].values[0] = 7.9, texts[2].values[1] = -3.2, texts[2].values[2] = 11;
+                     double p[3] = {10625, 30, 0};
+                     double* points[1] = {p};
+                     custom_symbol_leader_segment segment{1, points};
+                     custom_symbol_leader_data leaders;
+                     KX_DRF_initialize_leader_data(&leaders);
+                     leaders.num_leaders = 1, leaders.attach_objects = &geometry[0], leaders.segments = &segment;
+                     leaders.orientation = 3;
+                     custom_symbol_data d;
+                     KX_DRF_initialize_custom_symbol_data(&d);
+                     d.geometry = geometry.data(), d.num_geometry = 3;
+                     d.texts = texts, d.num_texts = 3;
+                     d.leaders = &leaders;
+                     d.angle = 0.35, d.scale = 1.5;
+                     d.origin[0] = 10630, d.origin[1] = 40;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_custom_symbol_instance(&d, &t), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     tag* pieces = nullptr;
+                     o.code("pieces", KX_DRF_ask_custom_symbol_pieces(t, &n, &pieces))("count", n);
+                     for (int i = 0; i < n; ++i) {
+                         const std::string name = name_of(pieces[i]);
+                         o.text("piece", name.empty() ? host::drawing::note_text(pieces[i]) : name);
+                     }
+                     KX_free(pieces);
+                     ANN_SYMBOL_data_t data{};
+                     ANN_SYMBOL_ask_symbol_data(t, &data);
+                     for (int i = 0; i < data.n_texts; ++i) {
+                         const host::symbols::AttributeText a = host::symbols::attribute_text(data.texts[i]);
+                         o("type", a.type).text("title", a.title).text("note", host::drawing::note_text(a.note))(
+                             "default", a.default_index)("strings", static_cast<int>(a.strings.size()));
+                         for (const std::string& s : a.strings) o.text("string", s);
+                         const double ints[3] = {double(a.integers[0]), double(a.integers[1]), double(a.integers[2])};
+                         o("integers", ints, 3);
+                     }
+                     ANN_SYMBOL_free_symbol_data(&data);
+                     for (const host::symbols::LeaderPath& l : host::symbols::leaders(t)) {
+                         o("side", l.side).text("object", label(l.object));
+                         for (const auto& p : l.points) o("point", p.data(), 3);
+                     }
+                     int ints[2] = {};
+                     double reals[3] = {};
+                     ANN_USRSYM_ask_symbol_parameters(t, 1, ints, reals);
+                     o("angle", reals[0])("scale", reals[1]);
+                 },
+                 nullptr, {"RT_DRAWING"}, custom_symbol_of});
+}
+
+// A symbol placed from a symbol-font file (section "USYM", its font in the
+// part's font table, section "SBFT"), turned, mirrored and flipped, and a
+// note with two such symbols embedded in its text: each answers its data,
+// flags, fonts and strokes as made. The file is needed only while they are
+// made: placed symbols are read from the part.
+// Runs `make` with a new symbol-font file current that defines RT_FLAG;
+// the file is removed afterwards.
+int rt_with_symbol_file(const std::string& prefix, const std::function<void()>& make) {
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("kx_rt_" + std::to_string(::getpid()) + ".sbf")).string();
+    std::filesystem::remove(file);
+    int st = KX_DRF_create_sbf_file(file.c_str());
+    if (st == 0) {
+        const std::vector<tag> flag = {Model::line(prefix + "_1", 10700, 10, 0, 10700, 22, 0),
+                                       Model::line(prefix + "_2", 10700, 22, 0, 10710, 19, 0),
+                                       Model::line(prefix + "_3", 10710, 19, 0, 10700, 16, 0)};
+        const double a[3] = {10700, 10, 0}, b[3] = {10710, 10, 0};
+        st = KX_DRF_create_symbol_font("RT_FLAG", 1.5, a, b, 3, flag.data());
+    }
+    if (st == 0) make();
+    std::filesystem::remove(file);
+    return st;
+}
+
+symbol_create_data rt_placing(tag anchor, double angle, double length, double height) {
+    symbol_create_data d{};
+    KX_DRF_init_symbol_create_data(&d);
+    std::strcpy(d.symbol_name, "RT_FLAG");
+    d.anchor_point = anchor, d.angle = angle, d.length = length, d.height = height;
+    return d;
+}
+
+void rt_strokes(Out& o, tag t) {
+    const std::vector<std::array<double, 4>> strokes = host::symbols::strokes(t);
+    o("strokes", static_cast<double>(strokes.size()));
+    if (!strokes.empty()) o("first stroke", strokes.front().data(), 4)("last stroke", strokes.back().data(), 4);
+}
+
+tag rt_note_with_symbols(Model& m) {
+    for (tag t : host::objects::objects_of_part(m.part)) {
+        int type = 0, subtype = 0, n = 0, fonts[512];
+        if (KX_OBJ_ask_type_and_subtype(t, &type, &subtype) == 0 && type == 25 && subtype != ANN_SUBTYPE_SYMBOL &&
+            KX_DRF_ask_symbols_used(t, &n, fonts) == 0 && n > 0)
+            return t;
+    }
+    return NULL_TAG;
+}
+
+void add_file_symbols(std::vector<Kind>& k) {
+    k.push_back({"RT_FILE_SYMBOL",
+                 [](Model&) {
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(rt_with_symbol_file("RT_SBF_PLACED", [&] {
+                                   symbol_create_data d =
+                                       rt_placing(Model::point("RT_SBF_AT", 10720, 30, 0), 27.5, 12, 5);
+                                   EXPECT_EQ(KX_DRF_place_symbol(&d, true, true, &t), 0);
+                               }),
+                               0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     symbol_data s{};
+                     logical mirror = false, flip = false, is_sbf = false;
+                     o.code("data", KX_DRF_ask_symbol_data(t, &s))("anchor", s.anchor_point, 3)(
+                          "orientation", s.orientation_point, 3)("angle", s.angle)("length", s.length)(
+                          "height", s.height)("font", s.symbol_font);
+                     o.code("flags", KX_DRF_ask_symbol_mirror_and_flip(t, &mirror, &flip))("mirror", mirror)(
+                          "flip", flip);
+                     o.code("is sbf", KX_DRF_is_sbf_symbol(t, &is_sbf))("sbf", is_sbf);
+                     rt_strokes(o, t);
+                 },
+                 nullptr, {"RT_DRAWING"},
+                 [](Model& m) {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         logical is_sbf = false;
+                         if (KX_DRF_is_sbf_symbol(t, &is_sbf) == 0 && is_sbf) return t;
+                     }
+                     return tag(NULL_TAG);
+                 }});
+    k.push_back({"RT_EMBEDDED_SYMBOLS",
+                 [](Model&) {
+                     const char* texts[] = {"SYMBOLS HERE"};
+                     const double at[3] = {10730, 45, 0};
+                     tag note = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(1, texts, at, 0, &note), 0);
+                     EXPECT_EQ(rt_with_symbol_file("RT_SBF_EMBEDDED", [&] {
+                                   symbol_create_data d =
+                                       rt_placing(Model::point("RT_SBF_IN", 10735, 45, 0), 0, 4, 2);
+                                   EXPECT_EQ(KX_DRF_add_symbol_to_object(&d, note), 0);
+                                   d.length = 6;
+                                   EXPECT_EQ(KX_DRF_add_symbol_to_object(&d, note), 0);
+                               }),
+                               0);
+                     return note;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0, fonts[512] = {};
+                     o.code("used", KX_DRF_ask_symbols_used(t, &n, fonts))("count", n);
+                     for (int i = 0; i < n; ++i) o("font", fonts[i]);
+                     rt_strokes(o, t);
+                 },
+                 nullptr, {"RT_DRAWING"}, rt_note_with_symbols});
 }
 }  // namespace

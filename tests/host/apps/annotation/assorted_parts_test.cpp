@@ -23,6 +23,7 @@
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
 #include "tests/host/host_test.h"
+#include "tests/host/apps/annotation/saved_parts.h"
 
 namespace {
 
@@ -499,12 +500,8 @@ TEST_F(AssortedParts, SavedAndReopened) {
     ASSERT_EQ(result, 0);
 
     host::control::reset();
-    PART_load_status_t s{};
-    unsigned int again = 0;
-    ASSERT_EQ(BASE_open_part((dir_ / "assorted.prt").string().c_str(), &again, &s), 0);
-    for (int i = 0; i < s.n_parts; ++i) SM_free(s.file_names[i]);
-    SM_free(s.file_names);
-    SM_free(s.statuses);
+    const unsigned int again = open_saved_part((dir_ / "assorted.prt").string());
+    ASSERT_NE(again, 0u);
     std::vector<unsigned int> aids;
     for (unsigned int t : ha::annotations_of(again))
         if (host::objects::require(t).subtype == ANN_SUBTYPE_ASSORTED) aids.push_back(t);

@@ -28,6 +28,7 @@
 #include "host/store/parts/parts.h"
 #include "host/control/faultsim.h"
 #include "tests/host/host_test.h"
+#include "tests/host/apps/annotation/saved_parts.h"
 
 namespace {
 
@@ -206,12 +207,8 @@ protected:
         return result;
     }
     unsigned int open(const std::string& file) {
-        PART_load_status_t s{};
-        unsigned int p = 0;
-        EXPECT_EQ(BASE_open_part(file.c_str(), &p, &s), 0);
-        for (int i = 0; i < s.n_parts; ++i) SM_free(s.file_names[i]);
-        SM_free(s.file_names);
-        SM_free(s.statuses);
+        const unsigned int p = open_saved_part(file);
+        EXPECT_NE(p, 0u);
         return p;
     }
     std::filesystem::path dir;

@@ -24,6 +24,7 @@
 #include "host/store/entities/boundary.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_delete.h"
+#include "tests/host/apps/annotation/holed_block_sheet.h"
 #include "host/store/entities/views.h"
 #include "host/store/parts/part_file.h"
 #include "tests/host/model/feature/feature_model_test.h"
@@ -65,26 +66,9 @@ protected:
     // The default crosshatch file, its first material.
     void default_file() const { xhatch_ = saved_; }
     XHATCH_block_t saved_{};
-    // The straight top edge between a and b, or 0.
-    unsigned int edge(const P3& a, const P3& b) const {
-        auto at = [](const double* p, const P3& q) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < 1e-6; };
-        for (int e : host::kernel::edges_of(body_)) {
-            const unsigned int t = host::kernel::object_of(e);
-            double s[3], f[3];
-            if (host::kernel::edge_kind_of(t) != ZQ_CURVE_LINE || !host::kernel::edge_ends_of(t, s, f)) continue;
-            if ((at(s, a) && at(f, b)) || (at(s, b) && at(f, a))) return t;
-        }
-        return 0;
-    }
+    unsigned int edge(const P3& a, const P3& b) const { return straight_edge(body_, a, b); }
     // The hole's circular edge at the top face.
-    unsigned int rim() const {
-        for (int e : host::kernel::edges_of(body_)) {
-            const unsigned int t = host::kernel::object_of(e);
-            double c[3], axis[3], x[3], r = 0, range[2];
-            if (host::kernel::edge_circle_of(t, c, axis, x, &r, range) && std::abs(c[2] - 20) < 1e-6) return t;
-        }
-        return 0;
-    }
+    unsigned int rim() const { return circular_edge_at(body_, 20); }
     // The four top edges round the outline, starting at the right one, the
     // top and left ones running against the way round (chaining turns them).
     std::vector<unsigned int> outline() const {

@@ -2,7 +2,8 @@
 // length the expression "len") holed through its thickness (radius 10 at
 // (50, 25)), on a drawing "SHEET1" with the top view at scale 0.5 (its
 // reference point at (100, 200)) and the front view below it at (100, 120);
-// and the block's straight edges found by their ends.
+// and the block's straight edges found by their ends (free helpers that
+// other fixtures of a holed body share).
 #ifndef TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
 #define TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
 
@@ -13,6 +14,31 @@
 #include "host/apps/drawing/member_views.h"
 #include "host/kernel/engine/links.h"
 #include "tests/host/model/feature/feature_model_test.h"
+
+// The straight edge of the body between a and b (either way round), or 0.
+inline unsigned int straight_edge(int body, const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    auto at = [](const double* p, const std::array<double, 3>& q) {
+        return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < 1e-6;
+    };
+    for (int e : host::kernel::edges_of(body)) {
+        const unsigned int t = host::kernel::object_of(e);
+        double s[3], f[3];
+        if (host::kernel::edge_kind_of(t) != ZQ_CURVE_LINE || !host::kernel::edge_ends_of(t, s, f)) continue;
+        if ((at(s, a) && at(f, b)) || (at(s, b) && at(f, a))) return t;
+    }
+    return 0;
+}
+
+// The body's circular edge whose centre lies at height z (the rim of a
+// vertical hole), or 0.
+inline unsigned int circular_edge_at(int body, double z) {
+    for (int e : host::kernel::edges_of(body)) {
+        const unsigned int t = host::kernel::object_of(e);
+        double c[3], axis[3], x[3], r = 0, range[2];
+        if (host::kernel::edge_circle_of(t, c, axis, x, &r, range) && std::abs(c[2] - z) < 1e-6) return t;
+    }
+    return 0;
+}
 
 class HoledBlockSheetTest : public FeatureModelTest {
 protected:
@@ -39,16 +65,7 @@ protected:
     }
 
     // The straight edge between a and b (either way round), or 0.
-    unsigned int edge(const P3& a, const P3& b) const {
-        auto at = [](const double* p, const P3& q) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < 1e-6; };
-        for (int e : host::kernel::edges_of(body_)) {
-            const unsigned int t = host::kernel::object_of(e);
-            double s[3], f[3];
-            if (host::kernel::edge_kind_of(t) != ZQ_CURVE_LINE || !host::kernel::edge_ends_of(t, s, f)) continue;
-            if ((at(s, a) && at(f, b)) || (at(s, b) && at(f, a))) return t;
-        }
-        return 0;
-    }
+    unsigned int edge(const P3& a, const P3& b) const { return straight_edge(body_, a, b); }
 
     int body_ = 0;
     unsigned int drawing_ = 0, top_ = 0, front_ = 0;

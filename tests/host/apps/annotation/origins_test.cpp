@@ -25,6 +25,7 @@
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "tests/host/apps/annotation/holed_block_sheet.h"
+#include "tests/host/apps/annotation/saved_parts.h"
 
 namespace {
 
@@ -60,14 +61,7 @@ protected:
     // The top face's edge at x = len (it moves with the length).
     unsigned int right_edge(double len = 100) const { return edge({len, 0, 20}, {len, 50, 20}); }
     // The circular edge at the top of the hole.
-    unsigned int rim() const {
-        for (int e : host::kernel::edges_of(body_)) {
-            const unsigned int t = host::kernel::object_of(e);
-            double c[3], axis[3], x[3], r = 0, range[2];
-            if (host::kernel::edge_circle_of(t, c, axis, x, &r, range) && std::abs(c[2] - 20) < 1e-6) return t;
-        }
-        return 0;
-    }
+    unsigned int rim() const { return circular_edge_at(body_, 20); }
     // Where the top view draws a model point.
     P3 on_top(const P3& model) const {
         P3 out{};
@@ -428,15 +422,8 @@ TEST_F(OriginTest, SavedAndReopenedTheTiesStillFollow) {
     const P3 sat = origin(sits);
     const std::string file = (std::filesystem::path(::testing::TempDir()) / "origins_saved.prt").string();
     std::filesystem::remove(file);
-    ASSERT_EQ(host::part_file::write_part(file, part_, nullptr, true), 0);
-
-    host::control::reset();
-    PART_load_status_t s{};
-    unsigned int again = 0;
-    ASSERT_EQ(BASE_open_part(file.c_str(), &again, &s), 0);
-    for (int i = 0; i < s.n_parts; ++i) SM_free(s.file_names[i]);
-    SM_free(s.file_names);
-    SM_free(s.statuses);
+    const unsigned int again = save_and_reopen(part_, file);
+    ASSERT_NE(again, 0u);
     std::filesystem::remove(file);
     part_ = again;
     unsigned int lead2 = 0, after2 = 0, sits2 = 0;

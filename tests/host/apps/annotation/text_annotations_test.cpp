@@ -8,9 +8,11 @@
 #include "host/apps/annotation/drafting_text.h"
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/labels.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
+#include "host/model/feature/undo.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/wcs.h"
 #include "host/store/parts/parts.h"
@@ -226,6 +228,105 @@ TEST_F(TextAnnotationTest, WorkCoordinatesToAbsolute) {
     EXPECT_NEAR(out[0], 5 - 3, 1e-12);
     EXPECT_NEAR(out[1], 7 + 2, 1e-12);
     EXPECT_NEAR(out[2], 4, 1e-12);
+}
+
+// ---- replacing a text block ----
+
+// A note's own text is block 1 and the blocks added to it follow; the last
+// block's lines are replaced at its own format (its length words follow
+// the lines), the own text's too (the note's text with it), and undo takes
+// a replacement back.
+TEST_F(TextAnnotationTest, ReplaceTextBlocks) {
+    TEXT_p_t old_text = TEXT_create_string("OLD");
+    const double origin[3] = {12.5, 7.25, 0};
+    unsigned int note = 0;
+    ASSERT_EQ(DRF_create_note(1, &old_text, origin, 0, &note), 0);
+    int count = -1;
+    ANN_TEXT_ask_text_block_count(note, &count);
+    EXPECT_EQ(count, 1);
+    ANN_text_block_format_t own{};
+    int lines = 0;
+    ANN_TEXT_ask_text(note, 1, &own, &lines);
+    EXPECT_EQ(own.kind, 0);
+    EXPECT_EQ(lines, 1);
+    EXPECT_DOUBLE_EQ(own.position[0], 12.5);
+    EXPECT_DOUBLE_EQ(own.position[1], 7.25);
+
+    TEXT_p_t added[2] = {TEXT_create_string("A1"), TEXT_create_string("A2")};
+    const int lengths[2] = {2, 2};
+    ANN_text_block_format_t f{};
+    f.kind = 3, f.position[0] = 30, f.position[1] = 4, f.font = 2;
+    ANN_TEXT_create_text_block(note, 0, &f, 2, lengths, added);
+    ANN_TEXT_ask_text_block_count(note, &count);
+    ASSERT_EQ(count, 2);
+    ANN_text_block_format_t last{};
+    ANN_TEXT_ask_text(note, 2, &last, &lines);
+    EXPECT_EQ(last.kind, 3);
+    EXPECT_EQ(last.font, 2);
+    EXPECT_EQ(lines, 2);
+
+    TEXT_p_t repl = TEXT_create_string("NEWEST");
+    ANN_TEXT_replace_text(note, 2, &last, 1, &repl);
+    const auto blocks = ha::text_annotation(note).blocks;
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].lines, (std::vector<std::string>{"NEWEST"}));
+    EXPECT_EQ(blocks[0].lengths, (std::vector<int>{6}));
+    EXPECT_DOUBLE_EQ(blocks[0].format.position[0], 30);
+    EXPECT_EQ(ha::text_annotation(note).lines, (std::vector<std::string>{"OLD"}));
+
+    int st = 0;
+    const unsigned int mark = UNDO_JQ_set_mark(UNDO_VISIBLE, "replace", &st);
+    ASSERT_EQ(st, 0);
+    ANN_TEXT_replace_text(note, 1, &own, 1, &repl);
+    EXPECT_EQ(ha::text_annotation(note).lines, (std::vector<std::string>{"NEWEST"}));
+    EXPECT_EQ(host::drawing::note_text(note), "NEWEST");
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(ha::text_annotation(note).lines, (std::vector<std::string>{"OLD"}));
+    EXPECT_EQ(host::drawing::note_text(note), "OLD");
+    for (TEXT_p_t t : {old_text, added[0], added[1], repl}) TEXT_free(t);
+}
+
+// Refusals: a block out of range (0 and count + 1), a kind unlike the
+// block's, a position that is not finite, no line, an object that is no
+// drafting object; nothing changes.
+TEST_F(TextAnnotationTest, ReplaceTextRefusals) {
+    TEXT_p_t text = TEXT_create_string("KEEP");
+    const double origin[3] = {3, 4, 0};
+    unsigned int note = 0;
+    ASSERT_EQ(DRF_create_note(1, &text, origin, 0, &note), 0);
+    ANN_text_block_format_t f{};
+    int lines = 0;
+    ANN_TEXT_ask_text(note, 1, &f, &lines);
+    ANN_text_block_format_t other_kind = f, far = f;
+    other_kind.kind = 5;
+    far.position[1] = NAN;
+    struct Case {
+        const char* what;
+        unsigned int object;
+        int block;
+        const ANN_text_block_format_t* format;
+        int n;
+        int code;
+    } cases[] = {
+        {"block 0", note, 0, &f, 1, HOST_ERR_BAD_ARGUMENT},
+        {"block past the last", note, 2, &f, 1, HOST_ERR_BAD_ARGUMENT},
+        {"another kind", note, 1, &other_kind, 1, HOST_ERR_BAD_ARGUMENT},
+        {"position not finite", note, 1, &far, 1, ANN_ERR_BAD_POSITION},
+        {"no line", note, 1, &f, 0, HOST_ERR_BAD_ARGUMENT},
+        {"a line", line, 1, &f, 1, HOST_ERR_WRONG_CLASS},
+    };
+    TEXT_p_t repl = TEXT_create_string("LOST");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(host::control::raised_code([&] { ANN_TEXT_replace_text(c.object, c.block, c.format, c.n, &repl); }),
+                  c.code);
+        EXPECT_EQ(host::drawing::note_text(note), "KEEP");
+    }
+    EXPECT_EQ(host::control::raised_code([&] { ANN_TEXT_ask_text(note, 2, &f, &lines); }), HOST_ERR_BAD_ARGUMENT);
+    int count = 0;
+    EXPECT_EQ(host::control::raised_code([&] { ANN_TEXT_ask_text_block_count(line, &count); }), HOST_ERR_WRONG_CLASS);
+    TEXT_free(text);
+    TEXT_free(repl);
 }
 
 }  // namespace

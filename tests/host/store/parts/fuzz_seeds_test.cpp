@@ -16,6 +16,10 @@
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/origins.h"
+#include "host/apps/annotation/symbol_fonts.h"
+#include "host/apps/annotation/symbols.h"
+#include "host/apps/annotation/text_annotations.h"
+#include "host/apps/drawing/assoc.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/views.h"
@@ -24,6 +28,7 @@
 #include "host/model/feature/profiles.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/attributes/attributes.h"
+#include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/apps/modeling/sheetmetal/sheetmetal.h"
 #include "part_test_util.h"
@@ -255,6 +260,80 @@ protected:
         unsigned hatch = 0;
         EXPECT_EQ(ANN_XHATCH_create(bounds, 2, 0, nullptr, &hatch), 0);
         out["hatches.prt"] = saved(hatched);
+
+        // Symbols (sections "SBFT" and "USYM"): a symbol font copied from a
+        // symbol-font file into the part's font table, a symbol placed from
+        // it, the same symbol embedded in a note, and a custom symbol of a
+        // line with a text of that note and a leader to another line.
+        const unsigned symbolic = host::parts::create(path("symbols.prt"));
+        host::parts::set_work_part(symbolic);
+        auto counted = [](const std::string& text) {
+            SBF_name_t n{};
+            n.length = static_cast<int>(text.size());
+            std::memcpy(n.chars, text.c_str(), text.size() + 1);
+            return n;
+        };
+        const SBF_name_t font_file = counted(path("seed.sbf")), zed = counted("ZED");
+        int sbf_error = 0;
+        sbf00_(&font_file, &sbf_error);
+        const int update = 2;
+        sbf01_(&font_file, &update, &sbf_error);
+        const double strokes[3][6] = {{0, 6, 0, 8, 6, 0}, {8, 6, 0, 0, 0, 0}, {0, 0, 0, 8, 0, 0}};
+        unsigned zig[3] = {};
+        for (int i = 0; i < 3; ++i) ES_create_line_in_part(symbolic, strokes[i], &zig[i]);
+        const double from[3] = {0, 0, 0}, to[3] = {8, 0, 0}, factor = 1;
+        const int three = 3, units = 1;
+        sbfm12_(&zed, from, to, &factor, &three, zig, &units);
+        sbf02_();
+        sbf30_(&font_file, &sbf_error);
+        int font = 0, value = 0;
+        sbfp03_(&zed, &font, &value, &sbf_error);
+        sbf02_();
+        EXPECT_EQ(sbf_error, 0);
+        symdef_ = ANN_symbol_work_t{HOST_TYPE_NOTE, ANN_SUBTYPE_SYMBOL, 1, 0.5, 10, 4, ANN_SYMBOL_FLIP, font, {20, 30, 0}};
+        ANN_EF_open_entity_file();
+        ANN_EF_init_entity_file();
+        ANN_EF_write_assoc_to_ef(3, 0, 0, value);
+        EXPECT_NE(ANN_EF_write_ef_to_db(HOST_TYPE_NOTE, ANN_SUBTYPE_SYMBOL), 0u);
+        ANN_EF_close_entity_file();
+        TEXT_p_t note_text = TEXT_create_string("A");
+        const double note_at[3] = {40, 10, 0};
+        unsigned note = 0;
+        EXPECT_EQ(DRF_create_note(1, &note_text, note_at, 0, &note), 0);
+        TEXT_free(note_text);
+        const double inside[3] = {41, 11, 0}, length = 3, height = 2;
+        const int none = 0;
+        j2697_(&note, &font, inside, &length, &height, &none, &sbf_error);
+        EXPECT_EQ(sbf_error, 0);
+        ANN_SYMBOL_definition_t definition;
+        ANN_SYMBOL_init_definition_data(&definition);
+        definition.n_geometry = 1;
+        definition.geometry = static_cast<unsigned*>(SM_alloc(sizeof(unsigned)));
+        definition.geometry[0] = zig[0];
+        definition.n_texts = 1;
+        definition.texts = static_cast<ANN_SYMBOL_text_t*>(SM_alloc(sizeof(ANN_SYMBOL_text_t)));
+        ANN_SYMBOL_init_text_data(&definition.texts[0]);
+        definition.texts[0].note = note;
+        definition.texts[0].n_strings = 1;
+        definition.texts[0].strings = static_cast<TEXT_p_t*>(SM_alloc(sizeof(TEXT_p_t)));
+        definition.texts[0].strings[0] = TEXT_create_string("A");
+        LEADER_spec_t leader;
+        LEADER_init_default_spec(&leader);
+        leader.n_segments = 1;
+        leader.segments = static_cast<LEADER_segment_t*>(SM_alloc(sizeof(LEADER_segment_t)));
+        LEADER_init_segment_data(&leader.segments[0]);
+        leader.segments[0].n_points = 1;
+        leader.segments[0].points = static_cast<LEADER_point_t*>(SM_alloc(sizeof(LEADER_point_t)));
+        leader.segments[0].next = 2;
+        ASSOC_init_new_point_structure(zig[2], 0, nullptr, &leader.segments[0].points[0]);
+        int status = 0, leaders_made = 0;
+        const double custom_at[3] = {60, 40, 0};
+        const ANN_USRSYM_create_parms_t custom{&definition, &leader, 1, 0.25, 1.5, custom_at, &status, &leaders_made};
+        EXPECT_NE(OM_ask_class_descriptor(ANN_USRSYM_ask_class())->create(&custom), nullptr);
+        EXPECT_EQ(status, 0);
+        ANN_SYMBOL_free_definition_symbol_data(&definition);
+        LEADER_free_specs(&leader, 1, 1);
+        out["symbols.prt"] = saved(symbolic);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
