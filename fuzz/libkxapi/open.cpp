@@ -52,8 +52,20 @@ void fresh() {
     if (KX_initialize() != 0) violated("the session does not start");
 }
 
+// True for the objects the interface answers a type for: entities, features,
+// parts, expressions and light-weight occurrences. Other objects of a part
+// (a font table, a tabular note, a mating condition) have no type.
+bool typed(tag t) {
+    const host::objects::Object* o = host::objects::find(t);
+    if (!o) return false;
+    for (OM_class_t family : {OM_CLASS_RM_ENTITY, OM_CLASS_FEATURE, OM_CLASS_PART, OM_CLASS_EXPRESSION, OM_CLASS_OCC_LW})
+        if (host::objects::is_subclass(o->cls, family)) return true;
+    return false;
+}
+
 // The interface's queries on every object of a part opened: names fit their
-// buffer, types are answered, curve lengths end with an answer.
+// buffer, types are answered (a refusal for an object of no type), curve
+// lengths end with an answer.
 void query(tag part) {
     for (tag t : host::objects::objects_of_part(part)) {
         char name[KX_OBJ_NAME_LEN + 1];
@@ -61,7 +73,8 @@ void query(tag part) {
         if (KX_OBJ_ask_name(t, name) == 0 && std::memchr(name, '\0', sizeof name) == nullptr)
             violated("a name longer than its buffer");
         int type = 0, subtype = 0;
-        if (KX_OBJ_ask_type_and_subtype(t, &type, &subtype) != 0) violated("an object without a type");
+        const int asked = KX_OBJ_ask_type_and_subtype(t, &type, &subtype);
+        if (typed(t) ? asked != 0 : asked == 0) violated(typed(t) ? "an object without a type" : "a type of an object of none");
         double length = 0;
         if (KX_CURVE_ask_arc_length(t, 0, 1, 0, &length) == 0 && !std::isfinite(length))
             violated("an arc length that is no number");
