@@ -397,7 +397,7 @@ int ask_symbol_data(tag symbol, symbol_data* data) {
             const int mode = 0;
             double values[SBF_VALUES] = {};
             int count = 0;
-            et9402_(&mode, &font, values, &count);
+            et9402_(&mode, &font, values, &count, nullptr);
             // A font without values, or whose reference length is none,
             // scales nothing.
             if (count < 1 || !(d1 > 0)) return static_cast<int>(KX_DRF_ERR_CANNOT_PROCESS_SYMBOL_FONT);

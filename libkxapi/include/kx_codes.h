@@ -1368,4 +1368,9 @@ enum kx_ddao_code { KX_DDAO_CODES(KX_HOST_CODE_CONSTANT) };
     X(KX_FLTR_ERR_NOT_COMPILED, 1415017)
 enum kx_fltr_code { KX_FLTR_CODES(KX_HOST_CODE_CONSTANT) };
 
+/* Codes of the font tables (the host's font module; no text in the
+ * interface's tables): a font number outside 1 to the table's count. */
+#define KX_JQFONT_CODES(X) X(KX_JQFONT_ERR_NO_SUCH_FONT, 1855010)
+enum kx_jqfont_code { KX_JQFONT_CODES(KX_HOST_CODE_CONSTANT) };
+
 #endif

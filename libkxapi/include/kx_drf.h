@@ -872,6 +872,101 @@ KXAPI int KX_DRF_initialize_custom_symbol_text_data(custom_symbol_text_data* dat
 KXAPI int KX_DRF_initialize_leader_data(custom_symbol_leader_data* data);
 KXAPI int KX_DRF_create_custom_symbol_instance(const custom_symbol_data* data, tag* symbol);
 
+/* ---- Centerlines and offset center points ----
+ *
+ * A centerline marks the axis or centre of points and arcs picked in a
+ * view: linear, circular or bolt circle (full or partial, about a centre
+ * object or through three or more points), offset cylindrical, symmetrical,
+ * and offset center points of an arc. Only each record's object and
+ * object_view are used. */
+typedef struct KX_DRF_centerline_info_s {
+    int num_line_subentities;
+    drf_line_subentity* line_subentities;
+    int num_arcs;
+    drf_arc_info* arcs;
+    int num_assoc;
+    drf_assoc_info* assoc_info;
+} centerline_info;
+
+KXAPI int KX_DRF_create_linear_cline(int num_objects, const annotation_assoc* objects, tag* centerline);
+KXAPI int KX_DRF_create_cpt_cline_fcir(int num_objects, const annotation_assoc* objects,
+                                       const annotation_assoc* center, tag* centerline);
+KXAPI int KX_DRF_create_cpt_cline_pcir(int num_objects, const annotation_assoc* objects,
+                                       const annotation_assoc* center, tag* centerline);
+KXAPI int KX_DRF_create_cpt_cline_fbolt(int num_objects, const annotation_assoc* objects,
+                                        const annotation_assoc* center, tag* centerline);
+KXAPI int KX_DRF_create_cpt_cline_pbolt(int num_objects, const annotation_assoc* objects,
+                                        const annotation_assoc* center, tag* centerline);
+KXAPI int KX_DRF_create_3pt_cline_fcir(int num_objects, const annotation_assoc* objects, tag* centerline);
+KXAPI int KX_DRF_create_3pt_cline_pcir(int num_objects, const annotation_assoc* objects, tag* centerline);
+KXAPI int KX_DRF_create_3pt_cline_fbolt(int num_objects, const annotation_assoc* objects, tag* centerline);
+KXAPI int KX_DRF_create_3pt_cline_pbolt(int num_objects, const annotation_assoc* objects, tag* centerline);
+KXAPI int KX_DRF_create_offcyl_cline_off(const annotation_assoc* first, const annotation_assoc* second,
+                                         double distance, tag* centerline);
+KXAPI int KX_DRF_create_offcyl_cline_obj(const annotation_assoc* first, const annotation_assoc* second,
+                                         const annotation_assoc* offset_object, tag* centerline);
+KXAPI int KX_DRF_create_sym_cline(const annotation_assoc* first, const annotation_assoc* second,
+                                  tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_nx(const annotation_assoc* arc, double distance, tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_cx(const annotation_assoc* arc, double distance, tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_fx(const annotation_assoc* arc, const annotation_assoc* point, tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_ny(const annotation_assoc* arc, double distance, tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_cy(const annotation_assoc* arc, double distance, tag* centerline);
+KXAPI int KX_DRF_create_offctrpt_fy(const annotation_assoc* arc, const annotation_assoc* point, tag* centerline);
+/* *info is allocated by the library: the caller frees (KX_free) each line
+ * block's segments and points, each arc block's segments, the first arc
+ * block's associations, the three arrays and the record. */
+KXAPI int KX_DRF_ask_centerline_info(tag centerline, int* type, double origin[3], centerline_info** info);
+/* The drafting point of a point or an arc (0: none). */
+KXAPI void kx554a_(const tag* object, tag* point);
+/* The position of a point or an arc's centre in the current mapping;
+ * status 0, or 1 for another object. */
+KXAPI void kx554b_(const tag* object, double position[3], int* status);
+
+/* ---- Font tables, line fonts, margins and transfer to a drawing ---- */
+#define KX_JQFONT_NAME_SIZE 31 /* a font name's characters and terminator */
+
+/* A font's header as the host keeps it: number, kind (1 a text font, 2 a
+ * symbol font), name, and for a symbol font its units word, stroke-word
+ * count, reference length and font values. */
+typedef struct KX_JQFONT_font_header_s {
+    int number;
+    int kind;
+    char name[KX_JQFONT_NAME_SIZE];
+    int units;
+    int n_strokes;
+    double d1;
+    double values[5];
+} font_header;
+
+/* *name is allocated by the library (KX_free); NULL when none. Fonts are
+ * numbered 1 to the number of fonts of the table. */
+KXAPI int KX_JQFONT_ask_font_name(tag font_table, int font, char** name);
+/* Adds a font of that name to the table (or finds it): *font its number. */
+KXAPI int KX_JQFONT_add_font(tag font_table, int* font, const char* name);
+KXAPI int KX_JQFONT_ask_number_of_fonts(tag font_table, int* number);
+KXAPI int KX_JQFONT_ask_font_header(tag font_table, int font, font_header* header);
+
+/* The six customer-default line fonts (1 to 6). */
+#define KX_DRF_LINE_FONT_SEGMENTS_MAX 132
+#define KX_DRF_LINE_FONT_NAME_SIZE    33  /* a font name's 32 characters and terminator */
+#define KX_DRF_LINE_FONT_SYMBOL_CHARS 8   /* each segment's slot of segment_names */
+/* segment_types, segment_lengths, segment_symbols: room for
+ * KX_DRF_LINE_FONT_SEGMENTS_MAX; segment_names: 8 x that + 1 characters,
+ * an 8-character slot per segment (a symbol segment's font name cut to 8
+ * and padded with blanks, eight blanks for the others) and a terminator
+ * after the last; font_name: KX_DRF_LINE_FONT_NAME_SIZE. Answers 1 for a
+ * font outside 1 to 6 and 1175001 for a null output (nothing written),
+ * else 0. */
+KXAPI int KX_DRF_get_line_font_pattern(int font, int* num_segments, int* segment_types, double* segment_lengths,
+                                       char* segment_names, int* segment_symbols, char* font_name,
+                                       int* font_name_length);
+/* Converts every margin of the part into an offset cylindrical centerline. */
+KXAPI int KX_DRF_margin_to_cline(tag part);
+/* Moves an annotation of a model view to a member view of a drawing;
+ * mode: 0. */
+KXAPI int KX_DRF_transfer_to_drawing(tag annotation, tag view, tag drawing, int mode);
+
 #ifdef __cplusplus
 }
 #endif

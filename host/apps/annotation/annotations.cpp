@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/ordinate.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -46,6 +48,7 @@ struct Assoc {
     tag_t second = 0;
     P3 position{0, 0, 0};  // a drawing position (types 1, 11); a model point near the intersection (7)
     P3 point{0, 0, 0};     // the point as last evaluated, in the view
+    int seq = 0;           // the sequence number arrows and blocks name it by
 };
 struct Arrow : ArrowSpec {
     int sequence = 1;
@@ -247,17 +250,55 @@ bool update_drafting_point(Annotation& a) {
     return true;
 }
 
+// The point on the drawing that an association with a margin or a
+// centerline denotes (these lie on the drawing already): a margin's first
+// end for type 6 modifier 0, its second for another modifier; a
+// centerline's first line's ends for type 6, its centre for type 8.
+std::optional<P3> drawing_object_point(const Assoc& s) {
+    const objects::Object* o = objects::find(s.object);
+    if (!o || !objects::is_alive(s.object)) return std::nullopt;
+    const int end = s.modifier == 0 ? 0 : 3;
+    if (o->type == HOST_TYPE_MARGIN) {
+        const OrdinateView m = ordinate(s.object);
+        if (!m.found || m.kind != 2 || s.type != 6) return std::nullopt;
+        return P3{m.line[end], m.line[end + 1], m.line[end + 2]};
+    }
+    if (o->type != HOST_TYPE_NOTE) return std::nullopt;
+    const host::centerlines::CenterlineView c = host::centerlines::centerline(s.object);
+    if (!c.found) return std::nullopt;
+    if (s.type == 8) return c.centre;
+    if (s.type == 6 && !c.lines.empty()) return P3{c.lines[0][end], c.lines[0][end + 1], c.lines[0][end + 2]};
+    return std::nullopt;
+}
+
+bool on_drawing_object(tag_t t) {
+    const objects::Object* o = objects::find(t);
+    return o && (o->type == HOST_TYPE_MARGIN || (o->type == HOST_TYPE_NOTE && o->subtype >= 13 && o->subtype <= 20));
+}
+
+// The point an association denotes now, on the drawing of its view; none
+// for geometry that no longer answers.
+std::optional<P3> evaluated_point(const Annotation& a, const Assoc& s) {
+    if (s.object == 0 || s.type == 1 || s.type == 11) return s.position;
+    if (on_drawing_object(s.object)) return drawing_object_point(s);
+    if (const auto p = model_point(s)) return map_into(view_of(a, s), *p);
+    return std::nullopt;
+}
+
+// The first association holding the sequence number (none: null).
+const Assoc* holding(const Annotation& a, int seq) {
+    for (const Assoc& s : a.assocs)
+        if (s.seq == seq) return &s;
+    return nullptr;
+}
+
 // Evaluates every point of the annotation and lets arrows and blocks follow.
 void evaluate(Annotation& a) {
-    for (Assoc& s : a.assocs) {
-        if (s.object == 0 || s.type == 1 || s.type == 11) {
-            s.point = s.position;
-            continue;
-        }
-        if (const auto p = model_point(s)) s.point = map_into(view_of(a, s), *p);
-    }
+    for (Assoc& s : a.assocs)
+        if (const auto p = evaluated_point(a, s)) s.point = *p;
     auto point = [&](int k) -> const P3* {
-        return k >= 1 && k <= static_cast<int>(a.assocs.size()) ? &a.assocs[k - 1].point : nullptr;
+        const Assoc* s = k >= 1 ? holding(a, k) : nullptr;
+        return s ? &s->point : nullptr;
     };
     for (Arrow& w : a.arrows)
         if (const P3* p = point(w.on)) w.origin = {(*p)[0], (*p)[1]};
@@ -361,7 +402,10 @@ tag_t part_of_view(tag_t view) {
 // header (2 i32), words (2 i32), geometry (3), angles (2), segments), the
 // drafting point's i32 kind and end flag, offset (3), parameters (2).
 // Segments: count; each i32 word, u8 byte, 15 i32, 2 u8. Objects are their
-// numbers in the file (0: none, or not written).
+// numbers in the file (0: none, or not written). Then, when they are not
+// 1, 2, ... in order, each association's i32 sequence number (rows without
+// them number the associations 1, 2, ...). Arrows and blocks name
+// associations by sequence number.
 
 void write_segments(pf::Writer& row, const std::vector<ANN_segment_t>& segs) {
     row.u32(static_cast<std::uint32_t>(segs.size()));
@@ -433,6 +477,13 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(a.point_kind), row.i32(a.end_flag);
         reals(a.offset.data(), 3);
         reals(a.params.data(), 2);
+        // Sequence numbers other than 1, 2, ... only (rows without them read
+        // as numbered so).
+        bool numbered = true;
+        for (std::size_t i = 0; i < a.assocs.size(); ++i)
+            numbered = numbered && a.assocs[i].seq == static_cast<int>(i) + 1;
+        if (!numbered)
+            for (const Assoc& s : a.assocs) row.i32(s.seq);
     });
 }
 
@@ -465,7 +516,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (v == 0 || objects::require(v).type != HOST_TYPE_VIEW) throw pf::FormatError("an annotation's view");
         }
         a.assocs.resize(count(68));
+        int number = 0;
         for (Assoc& s : a.assocs) {
+            s.seq = ++number;
             s.object = object(), s.view = object();
             s.type = row.i32(), s.modifier = row.i32();
             s.second = object();
@@ -478,8 +531,11 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         for (int& l : a.leaders) l = row.i32();
         a.arrows.resize(count(68));
         const int n_assocs = static_cast<int>(a.assocs.size());
+        // Blocks name associations by sequence number: checked once the
+        // numbers are read (files without them number 1, 2, ...).
+        (void)n_assocs;
         auto on = [&](int k) {
-            if (k < 0 || k > n_assocs) throw pf::FormatError("a block on no association");
+            if (k < 0) throw pf::FormatError("a block on no association");
             return k;
         };
         for (Arrow& w : a.arrows) {
@@ -507,6 +563,16 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         a.point_kind = row.i32(), a.end_flag = row.i32();
         reals(a.offset.data(), 3);
         reals(a.params.data(), 2);
+        if (row.left() > 0)
+            for (Assoc& s : a.assocs)
+                if ((s.seq = row.i32()) < 1) throw pf::FormatError("an association's sequence number");
+        auto held = [&](int k) { return k == 0 || holding(a, k) != nullptr; };
+        for (const Arrow& w : a.arrows)
+            if (!held(w.on)) throw pf::FormatError("a block on no association");
+        for (const Line& l : a.lines)
+            if (!held(l.from) || !held(l.to)) throw pf::FormatError("a block on no association");
+        for (const Arc& c : a.arcs)
+            if (!held(c.on)) throw pf::FormatError("a block on no association");
         read.emplace_back(t, std::move(a));
     });
     for (auto& [t, a] : read) put(t, std::move(a));
@@ -562,6 +628,7 @@ tag_t build(const AnnotationSpec& spec) {
         Assoc r;
         r.object = s.object, r.view = s.view, r.type = s.type, r.modifier = s.modifier, r.second = s.second;
         r.position = s.position;
+        r.seq = static_cast<int>(a.assocs.size()) + 1;
         a.assocs.push_back(r);
     }
     a.leaders = spec.leaders;
@@ -768,6 +835,25 @@ bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std:
     return true;
 }
 
+bool set_arcs(tag_t annotation, const std::vector<ArcSpec>& arcs) {
+    const Annotation* a = row_of(annotation);
+    if (!a) return false;
+    const int n = static_cast<int>(a->assocs.size());
+    for (const ArcSpec& c : arcs)
+        if (c.on < 0 || c.on > n || c.segments < 0 || !finite(c.geometry.data(), 3) || !finite(c.angles.data(), 2))
+            return false;
+    Annotation& row = table[annotation];
+    row.arcs.clear();
+    for (const ArcSpec& c : arcs) {
+        Arc r;
+        r.id = c.id, r.on = c.on, r.header = c.header, r.words = c.words, r.geometry = c.geometry, r.angles = c.angles;
+        r.segs = numbered_segments(c.segments);
+        row.arcs.push_back(std::move(r));
+    }
+    evaluate(row);
+    return true;
+}
+
 int end_flag(tag_t annotation) {
     const Annotation* a = row_of(annotation);
     return a ? a->end_flag : -1;
@@ -859,6 +945,73 @@ bool tie_point(tag_t object, tag_t view, tag_t annotation, std::array<double, 3>
 
 std::array<double, 3> map_point(tag_t view, const std::array<double, 3>& model) { return map_into(view, model); }
 
+// The live annotations (drafting points left out) that associate the
+// object directly or through a drafting point of it, in the order made.
+std::vector<tag_t> annotations_of_object(tag_t object) {
+    std::vector<tag_t> out;
+    for (tag_t t : annotations_on(object)) {
+        if (!is_drafting_point(t)) {
+            out.push_back(t);
+            continue;
+        }
+        for (tag_t u : annotations_on(t))
+            if (!is_drafting_point(u)) out.push_back(u);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+Annotation& need_editable(const Call& call, tag_t t) {
+    need(call, t);
+    if (!table.find(t)) call.fail(HOST_ERR_WRONG_CLASS, "%u is no annotation of this service", t);
+    return table[t];
+}
+
+std::size_t need_index(const Call& call, const Annotation& a, int index) {
+    if (index < 1 || index > static_cast<int>(a.assocs.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "association %d of %zu", index, a.assocs.size());
+    return static_cast<std::size_t>(index - 1);
+}
+
+// After an edit of the associations: blocks on a sequence number no
+// association holds any more stay where they are, on none; the points are
+// evaluated again and the listeners hear of it.
+void after_assoc_edit(tag_t t) {
+    Annotation& a = table[t];
+    auto keep = [&](int& k) {
+        if (k != 0 && !holding(a, k)) k = 0;
+    };
+    for (Arrow& w : a.arrows) keep(w.on);
+    for (Line& l : a.lines) keep(l.from), keep(l.to);
+    for (Arc& c : a.arcs) keep(c.on);
+    evaluate(a);
+    note_users(t, a);
+    for (ReevaluationListener listener : listeners())
+        if (row_of(t)) listener(t);
+}
+
+bool assoc_model_point(tag_t annotation, int index, std::array<double, 3>& point) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || static_cast<std::size_t>(index) > a->assocs.size()) return false;
+    const auto p = model_point(a->assocs[static_cast<std::size_t>(index) - 1]);
+    if (!p) return false;
+    point = *p;
+    return true;
+}
+
+bool show_in_view_alone(tag_t annotation, tag_t view) {
+    if (!row_of(annotation) || !is_view(view)) return false;
+    Annotation& a = table[annotation];
+    a.views = {view};
+    for (Assoc& s : a.assocs) s.view = view;
+    a.origin = map_into(view, a.origin);
+    evaluate(a);
+    for (ReevaluationListener listener : listeners())
+        if (row_of(annotation)) listener(annotation);
+    return true;
+}
+
 bool assoc_object(tag_t annotation, int index, tag_t& object) {
     const Annotation* a = row_of(annotation);
     if (!a || index < 1 || static_cast<std::size_t>(index) > a->assocs.size()) return false;
@@ -895,6 +1048,93 @@ void ANN_ASSOC_ask_data(unsigned int annotation, int index, unsigned int* object
     *object = s.object != 0 && hob::is_alive(s.object) ? s.object : 0;
     *type = s.type;
     *modifier = s.modifier;
+}
+
+int ANN_ASSOC_ask_num_ann_obj(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    call.live(object);
+    return static_cast<int>(han::annotations_of_object(object).size());
+}
+
+void ANN_ASSOC_ask_ann_obj(unsigned int object, int index, unsigned int* annotation) {
+    auto call = HOST_ENTRY(object, index, annotation);
+    call.need(annotation, "the annotation output");
+    call.live(object);
+    if (index < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "annotation %d", index);
+    const std::vector<unsigned int> all = han::annotations_of_object(object);
+    *annotation = static_cast<std::size_t>(index) <= all.size() ? all[static_cast<std::size_t>(index - 1)] : 0;
+}
+
+void ANN_ASSOC_replace_assoc_obj(unsigned int annotation, int index, unsigned int object) {
+    auto call = HOST_ENTRY(annotation, index, object);
+    han::Annotation& a = han::need_editable(call, annotation);
+    const std::size_t i = han::need_index(call, a, index);
+    call.live(object);
+    han::Assoc s = a.assocs[i];
+    s.object = object;
+    if (s.type == 1 || s.type == 11 || !han::evaluated_point(a, s))
+        call.fail(HOST_ERR_WRONG_CLASS, "%u gives no point of association type %d", object, s.type);
+    a.assocs[i] = s;
+    han::after_assoc_edit(annotation);
+}
+
+int ANN_ASSOC_add_assoc_obj(unsigned int annotation, const ANN_assoc_object_t* assoc) {
+    auto call = HOST_ENTRY(annotation, assoc);
+    call.need(assoc, "the association");
+    han::need_finite(call, assoc->position, 2, "the association position");
+    han::Annotation& a = han::need_editable(call, annotation);
+    if (assoc->object != 0) call.live(assoc->object);
+    if (assoc->second_object != 0) call.live(assoc->second_object);
+    if (assoc->view != 0) call.live_of_type(assoc->view, HOST_TYPE_VIEW);
+    han::Assoc s;
+    s.object = assoc->object, s.view = assoc->view, s.type = assoc->type, s.modifier = assoc->modifier;
+    s.second = assoc->second_object;
+    s.position = {assoc->position[0], assoc->position[1], 0};
+    int top = 0;
+    for (const han::Assoc& o : a.assocs) top = std::max(top, o.seq);
+    s.seq = top + 1;
+    s.point = s.position;
+    a.assocs.push_back(s);
+    const int index = static_cast<int>(a.assocs.size());
+    han::after_assoc_edit(annotation);
+    return index;
+}
+
+void ANN_ASSOC_ask_assoc_object(unsigned int annotation, int index, ANN_assoc_object_t* assoc) {
+    auto call = HOST_ENTRY(annotation, index, assoc);
+    call.need(assoc, "the association output");
+    const han::Annotation& a = han::need(call, annotation);
+    const han::Assoc& s = a.assocs[han::need_index(call, a, index)];
+    *assoc = ANN_assoc_object_t{};
+    assoc->object = s.object != 0 && hob::is_alive(s.object) ? s.object : 0;
+    assoc->view = s.view;
+    assoc->type = s.type, assoc->modifier = s.modifier;
+    assoc->second_object = s.second != 0 && hob::is_alive(s.second) ? s.second : 0;
+    assoc->position[0] = s.position[0], assoc->position[1] = s.position[1];
+}
+
+int ANN_ASSOC_ask_seqnum(unsigned int annotation, int index) {
+    auto call = HOST_ENTRY(annotation, index);
+    const han::Annotation& a = han::need(call, annotation);
+    return a.assocs[han::need_index(call, a, index)].seq;
+}
+
+void ANN_ASSOC_set_seqnum(unsigned int annotation, int index, int seqnum) {
+    auto call = HOST_ENTRY(annotation, index, seqnum);
+    han::Annotation& a = han::need_editable(call, annotation);
+    const std::size_t i = han::need_index(call, a, index);
+    if (seqnum < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "sequence number %d", seqnum);
+    a.assocs[i].seq = seqnum;
+    han::after_assoc_edit(annotation);
+}
+
+void ANN_ASSOC_delete_assoc(unsigned int annotation, int index) {
+    auto call = HOST_ENTRY(annotation, index);
+    han::Annotation& a = han::need_editable(call, annotation);
+    const std::size_t i = han::need_index(call, a, index);
+    if (a.assocs.size() == 1) call.fail(HOST_ERR_BAD_ARGUMENT, "the last association stays");
+    a.assocs.erase(a.assocs.begin() + static_cast<std::ptrdiff_t>(i));
+    han::after_assoc_edit(annotation);
 }
 
 void ANN_ASSOC_ask_drf_point_info(unsigned int point, int* kind, int* end_flag) {
@@ -1043,6 +1283,7 @@ void es2537_(unsigned int* point) {
         han::Assoc s;
         s.object = c.objects[i], s.view = c.view, s.type = 7, s.second = c.objects[1 - i];
         s.position = origin;
+        s.seq = i + 1;
         a.assocs.push_back(s);
     }
     const unsigned int t = host::entity::create(
@@ -1067,6 +1308,12 @@ void em20_(const unsigned int* curve, double ends[6]) {
     auto call = HOST_ENTRY(curve, ends);
     call.need(curve, "the curve"), call.need(ends, "the ends output");
     call.live(*curve);
+    // A point answers its coordinates as both ends.
+    if (const auto p = han::point_object(*curve)) {
+        std::copy(p->begin(), p->end(), ends);
+        std::copy(p->begin(), p->end(), ends + 3);
+        return;
+    }
     const auto a = han::curve_point(*curve, 0), b = han::curve_point(*curve, 1);
     if (!a || !b) call.fail(HOST_ERR_WRONG_CLASS, "%u carries no curve", *curve);
     std::copy(a->begin(), a->end(), ends);

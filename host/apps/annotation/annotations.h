@@ -164,6 +164,41 @@ void ANN_ASSOC_ask_data(unsigned int annotation, int index, unsigned int* object
 void ANN_ASSOC_ask_drf_point_info(unsigned int point, int* kind, int* end_flag);
 /* The evaluated point of association `index` (on the drawing of its view). */
 void ANN_ASSOC_ask_point(unsigned int annotation, int index, double point[3]);
+/* Association edits. Every association has a sequence number: the number
+ * by which the annotation's arrows and blocks name the association they sit
+ * on (the first association holding it); associations made with an
+ * annotation are numbered 1, 2, ... in order. An association may denote a
+ * margin (type 29, ordinate.h: type 6 its first end for modifier 0, else
+ * its second, on the drawing) or a centerline (centerlines.h: type 6 an end
+ * of its first line block, type 8 its centre or marked point).
+ * ANN_ASSOC_ask_num_ann_obj: the number of live annotations that associate
+ * the object (directly, or through a drafting point of it; the drafting
+ * points themselves are not counted), and ANN_ASSOC_ask_ann_obj annotation
+ * `index` of them (from 1, in the order they were made; 0 past the last;
+ * an index below 1 raises HOST_ERR_BAD_ARGUMENT).
+ * ANN_ASSOC_replace_assoc_obj puts `object` in association `index` (type
+ * and modifier kept; an object that gives no point for that type, or an
+ * association of a free position, raises HOST_ERR_WRONG_CLASS) and
+ * evaluates the annotation again.
+ * ANN_ASSOC_add_assoc_obj appends an association (sequence number one
+ * above the highest) and answers its index; ANN_ASSOC_set_seqnum sets the
+ * sequence number of association `index` (below 1: HOST_ERR_BAD_ARGUMENT);
+ * ANN_ASSOC_delete_assoc removes association `index` (the last one cannot
+ * be removed: HOST_ERR_BAD_ARGUMENT). Arrows and blocks on a sequence
+ * number that no association holds any more stay where they are, on none.
+ * After each edit the annotation is evaluated again (the dimension service
+ * measures again). ANN_ASSOC_ask_assoc_object answers association `index`
+ * whole (object, view, type, modifier, second object, position; the rest
+ * 0). The edits raise HOST_ERR_WRONG_CLASS for an annotation this service
+ * does not keep. */
+int ANN_ASSOC_ask_num_ann_obj(unsigned int object);
+void ANN_ASSOC_ask_ann_obj(unsigned int object, int index, unsigned int* annotation);
+void ANN_ASSOC_replace_assoc_obj(unsigned int annotation, int index, unsigned int object);
+int ANN_ASSOC_add_assoc_obj(unsigned int annotation, const ANN_assoc_object_t* assoc);
+void ANN_ASSOC_ask_assoc_object(unsigned int annotation, int index, ANN_assoc_object_t* assoc);
+int ANN_ASSOC_ask_seqnum(unsigned int annotation, int index);
+void ANN_ASSOC_set_seqnum(unsigned int annotation, int index, int seqnum);
+void ANN_ASSOC_delete_assoc(unsigned int annotation, int index);
 /* Views of an annotation: their count, and view `index` (from 1). */
 void es2648_(const unsigned int* annotation, int* count);
 void es2647_(const unsigned int* annotation, const int* index, unsigned int* view);
@@ -199,7 +234,8 @@ void es2537_(unsigned int* point);
 void ANN_DRFPT_update(unsigned int point);
 
 /* ---- geometry ---- */
-/* The ends of a line, arc, curve or edge (start xyz, end xyz). */
+/* The ends of a line, arc, curve or edge (start xyz, end xyz); a point's
+ * coordinates twice. */
 void em20_(const unsigned int* curve, double ends[6]);
 /* The intersection of two curves or edges nearest to the pick (model
  * space), as drawn in the view: *status 0 with the point, 1 when they do
@@ -313,6 +349,8 @@ void add_reevaluation_listener(ReevaluationListener listener);
 // geometry laid out again; no host call journalled; false, and nothing
 // changed, for another object or a block on no association or not finite).
 bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows);
+// Replaces the arc blocks of an annotation of this service (as set_blocks).
+bool set_arcs(tag_t annotation, const std::vector<ArcSpec>& arcs);
 // For the assorted parts (assorted_parts.h; no host call journalled; -1 or
 // false, and nothing changed, for no annotation of this service): the end
 // flag (a drafting point's; an assorted part keeps in it whether it is
@@ -330,6 +368,14 @@ bool append_blocks(tag_t to, tag_t from);
 // service (false for none).
 std::array<double, 3> map_point(tag_t view, const std::array<double, 3>& model);
 bool assoc_object(tag_t annotation, int index, tag_t& object);
+// For the margins (margins.h; no host call journalled; false, and nothing
+// changed, for no annotation of this service): the model point that
+// association `index` denotes (false for a free position, a margin or a
+// centerline, or geometry that no longer answers); shows the annotation in
+// `view` alone (a view: its associations take it, its origin, a model
+// point, is mapped into it, its points are evaluated there).
+bool assoc_model_point(tag_t annotation, int index, std::array<double, 3>& point);
+bool show_in_view_alone(tag_t annotation, tag_t view);
 // For the origins of annotations (origins.h; no host call journalled):
 // the annotation's origin (false for no annotation of this service); moves
 // the origin and, by as much, the arrows and the ends of line blocks and

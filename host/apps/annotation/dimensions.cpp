@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/ordinate.h"
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/drawing/member_views.h"
@@ -69,6 +70,7 @@ struct Dimension {
     std::string text;  // the main text as shown
     bool lost = false;  // an associated object is gone: the value is the last one measured
     tag_t expression = 0, feature = 0;  // a dimension showing an expression's value on a feature
+    std::array<int, DIM_PARM_INTS> parms{};  // the integer parameters (es2670_, es2570_)
 };
 host::TagTable<Dimension> table("dimensions");
 
@@ -199,9 +201,12 @@ Measure measure_linear(tag_t t, const Inputs& in) {
             f1 = {o[0], p1[1], 0}, f2 = {o[0], p2[1], 0};
             break;
         case DIM_SUBTYPE_PERPENDICULAR: {
+            // A margin is a line of the drawing already.
+            const OrdinateView margin = ordinate(in.objects[0]);
             const auto c = curve_facts(in.objects[0]);
-            if (!c || !c->line) return m.code = kFirstNotMeasurable, m;
-            auto d = drawn_direction(in.view, c->direction);
+            if (!margin.found && (!c || !c->line)) return m.code = kFirstNotMeasurable, m;
+            auto d = margin.found ? std::array<double, 2>{margin.line[3] - margin.line[0], margin.line[4] - margin.line[1]}
+                                  : drawn_direction(in.view, c->direction);
             const double len = std::hypot(d[0], d[1]);
             if (len < kTiny) return m.code = kFirstNotMeasurable, m;
             d = {d[0] / len, d[1] / len};
@@ -389,6 +394,22 @@ bool lost_geometry(const Dimension& d) {
 void remeasure(tag_t t) {
     const Dimension* found = table.find(t);
     if (!found || !objects::is_alive(t)) return;
+    // An object that no association names any more (its association's
+    // object was replaced) gives way to what that association names now.
+    if (found->expression == 0) {
+        std::vector<tag_t> named;
+        tag_t o = 0;
+        for (int i = 1; assoc_object(t, i, o); ++i) named.push_back(o);
+        tag_t now[2] = {found->objects[0], found->objects[1]};
+        for (int i = 0; i < 2; ++i)
+            if (now[i] != 0 && std::find(named.begin(), named.end(), now[i]) == named.end())
+                now[i] = static_cast<std::size_t>(i) < named.size() ? named[static_cast<std::size_t>(i)] : 0;
+        if (now[0] != found->objects[0] || now[1] != found->objects[1]) {
+            Dimension& d = table[t];
+            d.objects[0] = now[0], d.objects[1] = now[1], d.lost = false;
+            found = &d;
+        }
+    }
     if (lost_geometry(*found)) {
         if (!found->lost) table[t].lost = true;
         return;
@@ -460,6 +481,7 @@ bool denotes_a_point(const ANN_assoc_object_t& a) {
     if (!objects::is_alive(a.object)) return false;
     const objects::Object& o = objects::require(a.object);
     if (o.type == HOST_TYPE_POINT || (o.type == HOST_TYPE_NOTE && o.subtype == HOST_SUBTYPE_DRAFT_POINT)) return true;
+    if (o.type == HOST_TYPE_MARGIN) return a.type == 6 && ordinate(a.object).found;
     const auto c = curve_facts(a.object);
     switch (a.type) {
         case 5:
@@ -533,12 +555,23 @@ int create(const Call& call, int subtype, const ANN_assoc_object_t* first, const
     }
 }
 
+// A live dimension that this service keeps.
+const Dimension& need_kept(const Call& call, tag_t t) {
+    call.live_of_type(t, HOST_TYPE_DIMENSION);
+    const Dimension* d = table.find(t);
+    if (!d) call.fail(HOST_ERR_WRONG_CLASS, "%u is no dimension of the dimension service", t);
+    return *d;
+}
+
 // ---- part files ----------------------------------------------------------------
 //
 // "DIMS": one row per dimension: i32 subtype, the main text as given, the
 // appended lines (count, strings), fold angle, fold location (3 reals), text
 // origin (3), the associations' objects and the view (object numbers), the format (i32 decimals, i32 comma, radius and diameter
-// texts), the value and the text as shown.
+// texts), the value and the text as shown; then (rows of later files) the
+// lost mark, the inch flag, the expression and its feature; then, when one
+// is not 0, the DIM_PARM_INTS integer parameters (i32 each; rows without
+// them read as all 0).
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> rows;
@@ -564,6 +597,9 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(d.lost ? 1 : 0), row.i32(d.format.inches ? 1 : 0);
         for (tag_t o : {d.expression, d.feature})
             row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u);
+        // Appended later still: the integer parameters, when one is not 0.
+        if (std::any_of(d.parms.begin(), d.parms.end(), [](int v) { return v != 0; }))
+            for (int v : d.parms) row.i32(v);
     });
 }
 
@@ -608,6 +644,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (d.expression != 0 && objects::require(d.expression).cls != OM_CLASS_EXPRESSION)
                 throw pf::FormatError("a dimension of no expression");
         }
+        // Files written before the integer parameters were kept end here.
+        if (row.left() > 0)
+            for (int& v : d.parms) v = row.i32();
         read.emplace_back(t, std::move(d));
     });
     for (auto& [t, d] : read) {
@@ -782,6 +821,20 @@ DIM_ONE(DIM_ARCLEN_create_dimension, DIM_SUBTYPE_ARC_LENGTH)
 DIM_ONE(DIM_DIAM_create_dimension, DIM_SUBTYPE_DIAMETER)
 DIM_ONE(DIM_HOLE_create_dimension, DIM_SUBTYPE_HOLE)
 
+void es2670_(const unsigned int* dimension, int ints[DIM_PARM_INTS]) {
+    auto call = HOST_ENTRY(dimension, ints);
+    call.need(dimension, "the dimension"), call.need(ints, "the parameters output");
+    const han::Dimension& d = han::need_kept(call, *dimension);
+    std::copy(d.parms.begin(), d.parms.end(), ints);
+}
+
+void es2570_(const unsigned int* dimension, const int ints[DIM_PARM_INTS]) {
+    auto call = HOST_ENTRY(dimension, ints);
+    call.need(dimension, "the dimension"), call.need(ints, "the parameters");
+    han::need_kept(call, *dimension);
+    std::copy(ints, ints + DIM_PARM_INTS, han::table[*dimension].parms.begin());
+}
+
 int ANN_is_valid_object(unsigned int object, int reserved, int type, int subtype, int position) {
     auto call = HOST_ENTRY(object, type, subtype, position);
     if (reserved != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "reserved value %d", reserved);
@@ -790,6 +843,10 @@ int ANN_is_valid_object(unsigned int object, int reserved, int type, int subtype
     const host::objects::Object* o = object != 0 ? host::objects::find(object) : nullptr;
     if (!o || !host::objects::is_alive(object)) return 0;
     if (o->type == HOST_TYPE_POINT) return 1;
+    // A margin's ends (a line of the drawing) for cylindrical and
+    // perpendicular dimensions.
+    if (o->type == HOST_TYPE_MARGIN)
+        return (subtype == DIM_SUBTYPE_CYLINDRICAL || subtype == DIM_SUBTYPE_PERPENDICULAR) && han::ordinate(object).found;
     if (o->type == HOST_TYPE_NOTE) {
         if (o->subtype == HOST_SUBTYPE_DRAFT_POINT) return 1;
         const bool placed = o->subtype == 18 || o->subtype == 19 || o->subtype == 20;

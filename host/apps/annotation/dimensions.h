@@ -145,13 +145,26 @@ int DIM_HOLE_create_dimension(const ANN_assoc_object_t* arc, const DIM_dim_data_
 int DIM_FRAD_create_dimension(const ANN_assoc_object_t* first, const ANN_assoc_object_t* second,
                               const DIM_dim_data_t* dim, const ANN_ann_data_t* ann, unsigned int* dimension);
 
+/* A dimension's integer parameters (DIM_PARM_INTS words; all 0 when it is
+ * made). Word DIM_PARM_CENTERLINE (the 35th) records that a cylindrical
+ * dimension was pointed at a centerline made from its margin (1): a record
+ * the host reads back as written. es2570_ writes them (recorded for undo,
+ * saved with the part). A dimension the
+ * dimension service does not keep raises HOST_ERR_WRONG_CLASS. */
+#define DIM_PARM_INTS 40
+#define DIM_PARM_CENTERLINE 34
+void es2670_(const unsigned int* dimension, int ints[DIM_PARM_INTS]);
+void es2570_(const unsigned int* dimension, const int ints[DIM_PARM_INTS]);
+
 /* Whether the object may be the dimension's object at the position (1 the
  * first, 2 the second) of a dimension of the subtype (type must be 26;
  * `reserved` must be 0; other values raise HOST_ERR_BAD_ARGUMENT): 1 for a
  * point, a drafting point, or a curve or edge of known geometry (a line,
  * arc, conic, spline or solid edge); the first object of a folded radius
  * may also be a drafting object of subtype 18, 19 or 20 (placed by its
- * first association). 0 for anything else and for a null or dead tag. */
+ * first association); a margin (type 29, ordinate.h: its ends, association
+ * type 6) for a cylindrical or perpendicular dimension. 0 for anything else
+ * and for a null or dead tag. */
 int ANN_is_valid_object(unsigned int object, int reserved, int type, int subtype, int position);
 
 #pragma GCC visibility pop

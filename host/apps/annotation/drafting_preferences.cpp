@@ -341,7 +341,10 @@ std::vector<Row> make_table() {
     R(49, 45, Set::Angle, field(DIMENSION, AT(D, value), Rule::Any, "chamfer angle"), Kind::Angle);
     R(50, 0, Set::Signed);
     R(51, 0.05, Set::Again);
-    for (int slot = 52; slot < 64; ++slot) R(slot, 0, Set::Spare);
+    // Slot 52 keeps the centerline overhang (centerlines.h) in the dimension
+    // block; the whole record does not carry it.
+    R(52, 3.0, Set::Spare);
+    for (int slot = 53; slot < 64; ++slot) R(slot, 0, Set::Spare);
 
     // The topic settings no slot carries.
     X(X_TOLERANCE_5, Kind::Real, 0, field(DIMENSION, AT(D, reals) + 4 * sizeof(double), Rule::Any, "tolerance value 5"));

@@ -466,6 +466,7 @@ constexpr const char* kDefaultName = "SymbolFontFile";
 void reset_blocks() {
     lfdcom_ = LFDCOM_block_t{};
     load_customer_entry();
+    load_line_fonts();
 }
 
 // The customer defaults are reset before these blocks (the listener is
@@ -479,6 +480,24 @@ const bool blocks_registered = (host::preferences::add_customer_default_listener
 }  // namespace
 
 std::string open_file() { return channel().path; }
+
+SBF_name_t counted_name(std::string_view text) {
+    SBF_name_t n{};
+    n.length = static_cast<int>(text.size());
+    const std::size_t kept = std::min(text.size(), sizeof n.chars - 1);
+    std::memcpy(n.chars, text.data(), kept);
+    return n;
+}
+
+bool glyph_of_table(unsigned int table, int font, double values[SBF_VALUES], double* d1, int* units, int* n_strokes) {
+    const TableGlyphs* g = objects::is_alive(table) ? glyphs.find(table) : nullptr;
+    const auto it = g ? g->fonts.find(font) : decltype(g->fonts.end()){};
+    if (!g || it == g->fonts.end()) return false;
+    std::copy(it->second.values.begin(), it->second.values.end(), values);
+    *d1 = it->second.d1, *units = it->second.units;
+    *n_strokes = static_cast<int>(it->second.words.size());
+    return true;
+}
 
 void load_customer_entry() {
     const std::optional<std::string> v = host::preferences::customer_default(0, kDefaultName);
@@ -609,11 +628,22 @@ void k259c_(const SBF_name_t* name, int* error) {
     *error = s && hsf::legal_name(*s) ? 0 : 1;
 }
 
-void et9402_(const int* mode, const int* font, double* values, int* count) {
+void et9402_(const int* mode, const int* font, double* values, int* count, char* name) {
     auto call = HOST_ENTRY(mode, font, values, count);
     call.need(mode, "the mode"), call.need(font, "the font"), call.need(count, "the count output");
-    if (*mode != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "mode %d", *mode);
+    if (*mode != 0 && *mode != 1) call.fail(HOST_ERR_BAD_ARGUMENT, "mode %d", *mode);
     *count = 0;
+    if (*mode == 1) {
+        call.need(name, "the name output");
+        name[0] = '\0';
+        const unsigned int part = host::parts::work_part();
+        const unsigned int table = part ? host::tabnot::font_table_of(part) : 0;
+        if (table == 0 || !host::objects::is_alive(table)) return;
+        const std::string s = host::tabnot::font_name(table, *font).substr(0, JQFONT_NAME_MAX);
+        std::memcpy(name, s.c_str(), s.size() + 1);
+        *count = static_cast<int>(s.size());
+        return;
+    }
     const hsf::Glyph* g = hsf::glyph_of(*font);
     if (!g) return;
     call.need(values, "the values output");

@@ -111,8 +111,9 @@
  * number with no glyph (or no work part, or no table) answers count 0, D1
  * 0 and no words.
  *
- * Host resets clear lfdcom_ and fill cdfcmi_ again from the customer
- * defaults; a default longer than a counted name holds gives no name. */
+ * Host resets clear lfdcom_'s file name, fill its line fonts again and
+ * fill cdfcmi_ again from the customer defaults; a default longer than a
+ * counted name holds gives no name. */
 #ifndef HOST_APPS_ANNOTATION_SYMBOL_FONTS_H
 #define HOST_APPS_ANNOTATION_SYMBOL_FONTS_H
 
@@ -123,6 +124,14 @@
 #define SBF_STROKES_MAX      8192
 #define SBF_PEN_DOWN         0x8000
 #define SBF_ERR_EXISTS       (-4)
+
+#define LF_FONTS          6
+#define LF_NAME_MAX       32
+#define LF_SEGMENTS_MAX   132
+#define LF_SEGMENT_DASH   1
+#define LF_SEGMENT_GAP    2
+#define LF_SEGMENT_DOT    3
+#define LF_SEGMENT_SYMBOL 4
 
 #ifdef __cplusplus
 extern "C" {
@@ -141,9 +150,40 @@ typedef struct CDFCMI_block_s {
     SBF_name_t sbf_file;
 } CDFCMI_block_t;
 
-/* The line-font common block: the current symbol-font file. */
+/* A segment of a line font's dash pattern: its type (LF_SEGMENT_DASH a
+ * drawn dash, LF_SEGMENT_GAP a gap, LF_SEGMENT_DOT a dot, LF_SEGMENT_SYMBOL
+ * a symbol of a symbol font drawn along the line), its length (drawing
+ * units; a dot's is 0) and, for a symbol, the number of its symbol font in
+ * the work part's font table (0 for the other types). */
+typedef struct LF_segment_s {
+    int type;
+    double length;
+    int symbol_font;
+} LF_segment_t;
+
+/* A line font: its name (1 to LF_NAME_MAX characters, terminated) and its
+ * length, and its pattern of 1 to LF_SEGMENTS_MAX segments. */
+typedef struct LF_font_s {
+    int name_length;
+    char name[LF_NAME_MAX + 1];
+    int n_segments;
+    LF_segment_t segments[LF_SEGMENTS_MAX];
+} LF_font_t;
+
+/* The line-font common block: the current symbol-font file and the six
+ * customer-default line fonts (fonts[0] is line font 1). The fonts are
+ * filled at each start and reset of the host, and when one of their
+ * customer defaults is set, from the built-in table of line_fonts.cpp
+ * overridden by the customer defaults "LineFont1" to "LineFont6" of
+ * module 0 where given and valid. A default's value is the name, then
+ * each segment after a ';' as "type,length" or, for a symbol,
+ * "4,length,font": for example "CENTER;1,12;2,3;1,3;2,3". A value that
+ * is not of that form (a name too long, no segments or more than
+ * LF_SEGMENTS_MAX, a type outside 1 to 4, a length not finite or below 0, a
+ * symbol font below 1) leaves the built-in font. */
 typedef struct LFDCOM_block_s {
     SBF_name_t sbf_file;
+    LF_font_t fonts[LF_FONTS];
 } LFDCOM_block_t;
 
 extern LFDCOM_block_t lfdcom_;
@@ -159,9 +199,13 @@ void sbfp03_(const SBF_name_t* symbol, int* font, int* value, int* error);
 void sbf02_(void);
 void k259c_(const SBF_name_t* name, int* error);
 
-/* Font values of a font of the work part's table (mode 0; other modes
- * raise HOST_ERR_BAD_ARGUMENT): values has room for SBF_VALUES. */
-void et9402_(const int* mode, const int* font, double* values, int* count);
+/* Font values of a font of the work part's table (mode 0: values has room
+ * for SBF_VALUES; name is not used and may be null) or its name (mode 1:
+ * the font's name in the work part's table, terminated, into name, room
+ * for JQFONT_NAME_MAX + 1; *count its length, 0 and an empty name for a
+ * font of no name; values not used). Other modes raise
+ * HOST_ERR_BAD_ARGUMENT. */
+void et9402_(const int* mode, const int* font, double* values, int* count, char* name);
 /* The stroke words of a font (room for SBF_STROKES_MAX). */
 void et9404_(const int* font, int* count, unsigned short* words);
 /* D1 of a font. */
@@ -173,11 +217,24 @@ void et9407_(const int* font, double* d1);
 
 #include <string>
 
+#include <string_view>
+
 namespace host::symbol_fonts {
+// The counted name of the text: its length is the text's, its characters
+// as many of the text's as the field holds, terminated (so that a text too
+// long gives a name the routines refuse).
+SBF_name_t counted_name(std::string_view text);
 // The file open on the channel ("" when none).
 std::string open_file();
 // Reloads cdfcmi_ from the customer defaults (reset and start do it).
 void load_customer_entry();
+// Fills lfdcom_'s line fonts again from the built-in table and the
+// customer defaults (reset and start do it).
+void load_line_fonts();
+// The glyph of a font of a font table (no host call journalled): its font
+// values, D1, units word and number of stroke words; false, and nothing
+// written, for a font of no glyph.
+bool glyph_of_table(unsigned int table, int font, double values[SBF_VALUES], double* d1, int* units, int* n_strokes);
 }  // namespace host::symbol_fonts
 #endif
 

@@ -132,7 +132,7 @@ bool glyph_strokes(int font, double length, double height, int flags, double ang
     const int mode = 0;
     double values[SBF_VALUES] = {0, 0, 0, 0, 0};
     int count = 0;
-    et9402_(&mode, &font, values, &count);
+    et9402_(&mode, &font, values, &count, nullptr);
     if (count < 1) return false;
     double d1 = 0;
     et9407_(&font, &d1);
@@ -160,16 +160,21 @@ bool glyph_strokes(int font, double length, double height, int flags, double ang
     return !out.empty();
 }
 
+// A line block from a to b, in run `id` of `run` blocks.
+han::LineSpec line_block(int id, const P3& a, const P3& b, int run) {
+    han::LineSpec l;
+    l.id = id;
+    l.ends = {a[0], a[1], a[2], b[0], b[1], b[2]};
+    l.line_segments = run;
+    return l;
+}
+
+// The strokes drawn at `at`: each stroke a run of its own.
 std::vector<han::LineSpec> line_blocks(const std::vector<Stroke>& strokes, const P3& at) {
     std::vector<han::LineSpec> lines;
     int id = 0;
-    for (const Stroke& k : strokes) {
-        han::LineSpec l;
-        l.id = ++id;
-        l.ends = {at[0] + k[0], at[1] + k[1], at[2], at[0] + k[2], at[1] + k[3], at[2]};
-        l.line_segments = 1;
-        lines.push_back(l);
-    }
+    for (const Stroke& k : strokes)
+        lines.push_back(line_block(++id, {at[0] + k[0], at[1] + k[1], at[2]}, {at[0] + k[2], at[1] + k[3], at[2]}, 1));
     return lines;
 }
 
@@ -181,15 +186,8 @@ std::vector<han::LineSpec> leader_lines(const std::vector<Leader>& leaders) {
     for (const Leader& leader : leaders) {
         ++id;
         const auto stretches = static_cast<int>(leader.points.size()) - 1;
-        for (int i = 0; i < stretches; ++i) {
-            const P3& a = leader.points[static_cast<std::size_t>(i)];
-            const P3& b = leader.points[static_cast<std::size_t>(i) + 1];
-            han::LineSpec l;
-            l.id = id;
-            l.ends = {a[0], a[1], a[2], b[0], b[1], b[2]};
-            l.line_segments = stretches;
-            lines.push_back(l);
-        }
+        for (std::size_t i = 0; i + 1 < leader.points.size(); ++i)
+            lines.push_back(line_block(id, leader.points[i], leader.points[i + 1], stretches));
     }
     return lines;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/drafting_text.h"
 #include "host/apps/annotation/symbols.h"
@@ -285,11 +286,13 @@ void ANN_EF_init_entity_file(void) {
     EntityFile& f = ef();
     f.records.clear(), f.assocs.clear();
     f.state = kReady;
+    host::centerlines::drop_pending();
 }
 
 void ANN_EF_close_entity_file(void) {
     [[maybe_unused]] auto call = HOST_ENTRY();
     ef() = EntityFile{};
+    host::centerlines::drop_pending();
 }
 
 void ANN_MATRIX_ask_matrix(int mode, double matrix[9]) {
@@ -423,10 +426,13 @@ unsigned int ANN_EF_write_ef_to_db(int type, int subtype) {
     for (const Record& r : f.records)
         if (r.kind == ANN_EF_TEXT && !r.finished) call.fail(HOST_ERR_BAD_ARGUMENT, "a text is not finished");
     if (f.part != 0 && !host::objects::is_alive(f.part)) call.dead_tag(f.part);
-    // A user symbol is made from the work area's symbol record.
+    // A user symbol is made from the work area's symbol record, a centerline
+    // from the construction its creating routine left.
+    const bool centerline = type == HOST_TYPE_NOTE && subtype >= CLINE_LINEAR && subtype <= CLINE_SYMMETRICAL;
     const unsigned int t = type == HOST_TYPE_NOTE && subtype == ANN_SUBTYPE_SYMBOL
                                ? host::symbols::place_from_work_area(call, spec_of(f, type, subtype))
-                               : han::build(spec_of(f, type, subtype));
+                           : centerline ? host::centerlines::build_written(call, spec_of(f, type, subtype))
+                                        : han::build(spec_of(f, type, subtype));
     try {
         if (type == HOST_TYPE_DIMENSION && subtype == DIM_SUBTYPE_FOLDED_RADIUS) {
             // A folded radius becomes a dimension of the dimension service:

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/apps/annotation/symbol_fonts.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
@@ -266,6 +267,12 @@ void client_values(unsigned int note, int row, int column, int out[4]) {
 int font_count(unsigned int table) {
     const FontTable* f = tables.find(table);
     return f ? static_cast<int>(f->names.size()) : 0;
+}
+
+std::string font_name(unsigned int table, int font) {
+    const FontTable* f = tables.find(table);
+    if (!f || font < 0 || static_cast<std::size_t>(font) >= f->names.size()) return {};
+    return f->names[static_cast<std::size_t>(font)];
 }
 
 namespace {
@@ -611,6 +618,29 @@ void JQFONT_ask_font_name(unsigned int table, int font, char* name) {
     const std::vector<std::string>& names = htn::tables.find(table)->names;
     if (font < 0 || static_cast<std::size_t>(font) >= names.size()) call.fail(HOST_ERR_BAD_ARGUMENT, "font %d", font);
     std::strcpy(name, names[static_cast<std::size_t>(font)].c_str());
+}
+
+int JQFONT_ask_number_of_fonts(const unsigned int* table) {
+    auto call = HOST_ENTRY(table);
+    call.need(table, "the font table");
+    htn::need_table(call, *table);
+    return htn::font_count(*table) - 1;  // "Blockfont" is not counted
+}
+
+void JQFONT_ask_font_header(int font, unsigned int table, JQFONT_font_header_t* header) {
+    auto call = HOST_ENTRY(font, table, header);
+    call.need(header, "the header output");
+    htn::need_table(call, table);
+    const std::vector<std::string>& names = htn::tables.find(table)->names;
+    if (font < 0 || static_cast<std::size_t>(font) >= names.size()) call.fail(HOST_ERR_BAD_ARGUMENT, "font %d", font);
+    JQFONT_font_header_t h{};
+    h.number = font;
+    h.kind = JQFONT_KIND_TEXT;
+    const std::string& name = names[static_cast<std::size_t>(font)];
+    std::memcpy(h.name, name.c_str(), std::min(name.size(), static_cast<std::size_t>(JQFONT_NAME_MAX)));
+    if (host::symbol_fonts::glyph_of_table(table, font, h.values, &h.d1, &h.units, &h.n_strokes))
+        h.kind = JQFONT_KIND_SYMBOL;
+    *header = h;
 }
 
 int JQFONT_is_font(unsigned int table, int font) {

@@ -41,6 +41,8 @@
 #define TABNOT_SIZE_MAP_SIZE 8
 #define TABNOT_WRAP_MARKER   "\x1e"
 #define JQFONT_NAME_MAX      30
+#define JQFONT_KIND_TEXT     1
+#define JQFONT_KIND_SYMBOL   2
 
 #ifdef __cplusplus
 extern "C" {
@@ -128,10 +130,31 @@ void JQFONT_ask_font_name(unsigned int table, int font, char* name);
 /* 1 when the table has a font of that number (0 "Blockfont", then those
  * added, in order), else 0. */
 int JQFONT_is_font(unsigned int table, int font);
+/* The fonts added to the table (numbered 1 to the count; font 0
+ * "Blockfont" is not counted); the table by address. */
+int JQFONT_ask_number_of_fonts(const unsigned int* table);
+/* A font's header (font 0 to the count; other numbers raise
+ * HOST_ERR_BAD_ARGUMENT): its number, kind (JQFONT_KIND_TEXT, or
+ * JQFONT_KIND_SYMBOL for a font with a symbol's glyph,
+ * host/apps/annotation/symbol_fonts.h), name, and for a symbol font the
+ * glyph's units word, stroke-word count, D1 and font values (0 for a text
+ * font). */
+typedef struct JQFONT_font_header_s {
+    int number;
+    int kind;
+    char name[JQFONT_NAME_MAX + 1];
+    int units;
+    int n_strokes;
+    double d1;
+    double values[5];
+} JQFONT_font_header_t;
+void JQFONT_ask_font_header(int font, unsigned int table, JQFONT_font_header_t* header);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <string>
 
 namespace host::tabnot {
 // The four values of a cell's client object (fixture reading).
@@ -139,6 +162,9 @@ void client_values(unsigned int note, int row, int column, int out[4]);
 int font_count(unsigned int table);
 // The part's font table, 0 while none was made (nothing is made here).
 unsigned int font_table_of(unsigned int part);
+// The name of a font of the table ("" for no such font; no host call
+// journalled).
+std::string font_name(unsigned int table, int font);
 }  // namespace host::tabnot
 #endif
 

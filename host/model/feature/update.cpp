@@ -69,8 +69,14 @@ void build_cylinder(const Call& call, Record& r, const std::vector<double>& v) {
     ZQ_BODY_make_cylinder(r.numbers.data(), r.numbers.data() + 3, v[0] / 2, v[1], &made);
     place_primitive(call, r, made);
 }
-std::vector<std::pair<int, double>> cylinder_numbers(const Record&, const std::vector<double>& v) {
-    return {{6, v[0] / 2}, {7, v[1]}};
+// The step's numbers: base point and axis (0 to 5, the fixed numbers, so
+// that a redefined position moves the cylinder), radius, height.
+std::vector<std::pair<int, double>> cylinder_numbers(const Record& r, const std::vector<double>& v) {
+    std::vector<std::pair<int, double>> out;
+    for (std::size_t i = 0; i < 6 && i < r.numbers.size(); ++i) out.emplace_back(static_cast<int>(i), r.numbers[i]);
+    out.emplace_back(6, v[0] / 2);
+    out.emplace_back(7, v[1]);
+    return out;
 }
 
 // A blend's fixed numbers, when it has any, give its edges radii by points

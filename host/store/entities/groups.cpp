@@ -28,6 +28,15 @@ tag_t group_of(tag_t object) {
 
 const host::objects::Object& group(const host::Call& call, tag_t g) { return call.live_of_type(g, HOST_TYPE_GROUP); }
 
+// The group's members that are alive: a member deleted drops out of the
+// list (and is a member again when an undo brings it back).
+std::vector<tag_t> live_members(tag_t g) {
+    std::vector<tag_t> out;
+    for (tag_t m : host::entity::members_of(g))
+        if (host::objects::is_alive(m)) out.push_back(m);
+    return out;
+}
+
 // Refuses an object that cannot join `into`.
 void check_joinable(const host::Call& call, tag_t member, tag_t into) {
     const host::objects::Object& o = call.live(member);
@@ -89,7 +98,7 @@ int ES_count_group_members(unsigned int g) {
     auto call = HOST_ENTRY(g);
     group(call, g);
     host::entity::attrs(g);
-    return static_cast<int>(host::entity::members_of(g).size());
+    return static_cast<int>(live_members(g).size());
 }
 
 void rm404_(const unsigned int* g, const int* code, const int* mode, const int* count, unsigned int* array) {
@@ -102,7 +111,7 @@ void rm404_(const unsigned int* g, const int* code, const int* mode, const int* 
     if (*code != RM__record_type_codes[RM_RECORD_GROUP_MEMBERS] || *mode != 1)
         call.fail(HOST_ERR_BAD_ARGUMENT, "record code %d, mode %d", *code, *mode);
     host::entity::attrs(*g);
-    const std::vector<tag_t>& m = host::entity::members_of(*g);
+    const std::vector<tag_t> m = live_members(*g);
     const std::size_t n = std::min(m.size(), static_cast<std::size_t>(std::max(*count, 0)));
     if (n > 0) call.need(array, "the array");
     std::copy(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(n), array);

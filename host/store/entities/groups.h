@@ -1,5 +1,7 @@
 /* Groups: objects of entity type 15 that hold other objects (the group's
- * members, kept in order in the entity store's member list). Groups may
+ * members, kept in order in the entity store's member list; a member that
+ * is deleted is no longer counted or listed, and is again when undo brings
+ * it back). Groups may
  * hold groups; an object belongs to at most one group. Only objects whose
  * entity type has the property ES_PROP_GROUPABLE (eprops_) can be members,
  * and no group can hold itself or a group that holds it.

@@ -87,6 +87,20 @@ protected:
         return out;
     }
     static std::string note_text(tag note) { return host::drawing::note_text(note); }
+    // One leader without points to `attach`, set as the symbol's leaders.
+    struct OneLeader {
+        tag attach = NULL_TAG;
+        custom_symbol_leader_segment segment{0, nullptr};
+        custom_symbol_leader_data record{};
+    };
+    void give_one_leader(OneLeader& one, tag attach) {
+        one.attach = attach;
+        KX_DRF_initialize_leader_data(&one.record);
+        one.record.num_leaders = 1;
+        one.record.attach_objects = &one.attach;
+        one.record.segments = &one.segment;
+        data.leaders = &one.record;
+    }
     std::vector<tag> lines;
     custom_symbol_data data{};
 };
@@ -330,14 +344,9 @@ TEST_F(CustomSymbolTest, LeaderEndsFollowTheirObjectAtUpdates) {
 // The orientation reaches the host as its side: 0 as -1, 1 to 4 as they
 // are; 5 fails with the host's internal error and makes nothing.
 TEST_F(CustomSymbolTest, LeaderOrientations) {
-    tag attach = lines[1];
-    custom_symbol_leader_segment segment{0, nullptr};
-    custom_symbol_leader_data l;
-    KX_DRF_initialize_leader_data(&l);
-    l.num_leaders = 1;
-    l.attach_objects = &attach;
-    l.segments = &segment;
-    data.leaders = &l;
+    OneLeader one;
+    give_one_leader(one, lines[1]);
+    custom_symbol_leader_data& l = one.record;
     for (auto [orientation, side] : {std::pair{0, -1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}) {
         SCOPED_TRACE(orientation);
         l.orientation = orientation;
@@ -364,14 +373,9 @@ TEST_F(CustomSymbolTest, LeaderOrientations) {
 // The leaders' points lie in the work view when it is a drafting member
 // view; on the sheet (no member view) in none.
 TEST_F(CustomSymbolTest, LeaderViewIsTheWorkMemberView) {
-    tag attach = lines[1];
-    custom_symbol_leader_segment segment{0, nullptr};
-    custom_symbol_leader_data l;
-    KX_DRF_initialize_leader_data(&l);
-    l.num_leaders = 1;
-    l.attach_objects = &attach;
-    l.segments = &segment;
-    data.leaders = &l;
+    OneLeader one;
+    give_one_leader(one, lines[1]);
+    custom_symbol_leader_data& l = one.record;
     const auto view_used = [&] {
         ctl::set_journal(true);
         ctl::clear_journal();

@@ -115,7 +115,7 @@ protected:
         std::array<double, SBF_VALUES> v{};
         const int mode = 0;
         int n = 0;
-        et9402_(&mode, &font, v.data(), &n);
+        et9402_(&mode, &font, v.data(), &n, nullptr);
         EXPECT_EQ(n, SBF_VALUES);
         return v;
     }

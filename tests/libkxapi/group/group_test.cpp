@@ -9,6 +9,8 @@
 #include "host/base/services/objects.h"
 #include "kx_core.h"
 #include "kx_group.h"
+#include "kx_obj.h"
+#include "kx_undo.h"
 #include "tests/libkxapi/layer/layer_fixture.h"
 
 namespace {
@@ -49,6 +51,20 @@ TEST_F(Groups, MembersOfSeveralTypes) {
     EXPECT_EQ(of, top);
     EXPECT_EQ(KX_GROUP_ask_group_of_tag(top, &of), 0);
     EXPECT_EQ(of, NULL_TAG);
+}
+
+// A member deleted drops out of its group's list; undoing the deletion
+// brings it back in its place.
+TEST_F(Groups, DeletedMemberDropsOutUntilUndone) {
+    const std::vector<tag> m = {object(HOST_TYPE_POINT), object(HOST_TYPE_LINE), object(HOST_TYPE_ARC)};
+    tag g = NULL_TAG;
+    ASSERT_EQ(KX_GROUP_create_group(m.data(), 3, &g), 0);
+    KX_UNDO_mark_id_t mark = 0;
+    ASSERT_EQ(KX_UNDO_set_mark(KX_UNDO_visible, "delete", &mark), 0);
+    ASSERT_EQ(KX_OBJ_delete_object(m[1]), 0);
+    EXPECT_EQ(members_of(g), (std::vector<tag>{m[0], m[2]}));
+    ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
+    EXPECT_EQ(members_of(g), m);
 }
 
 TEST_F(Groups, CreationRefusals) {

@@ -56,8 +56,11 @@
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/ordinate.h"
+#include "host/numeric/acom.h"
+#include "host/apps/annotation/margins.h"
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/symbols.h"
+#include "host/apps/annotation/centerlines.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -543,10 +546,12 @@ void add_text_annotations(std::vector<Kind>& k);
 void add_drafting_preferences(std::vector<Kind>& k);
 void add_dimension_sets(std::vector<Kind>& k);
 void add_ordinates(std::vector<Kind>& k);
+void centerline_answers(Out& o, tag t);
 void add_assorted_parts(std::vector<Kind>& k);
 void add_hatches(std::vector<Kind>& k);
 void add_custom_symbols(std::vector<Kind>& k);
 void add_file_symbols(std::vector<Kind>& k);
+void add_centerlines(std::vector<Kind>& k);
 void add_origin_ties(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -1038,6 +1043,7 @@ std::vector<Kind> kinds() {
     add_origin_ties(k);
     add_custom_symbols(k);
     add_file_symbols(k);
+    add_centerlines(k);
     return k;
 }
 
@@ -8073,6 +8079,43 @@ void add_ordinates(std::vector<Kind>& k) {
                  },
                  ordinate_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_ORDINATE_ORIGIN"},
                  [](Model& m) { return ordinate_of(m, 3); }});
+    // A margin measured by a cylindrical dimension, converted: the offset
+    // cylindrical centerline (section "CLIN") that the dimension now points
+    // at, with its integer parameter ("DIMS") and the part's drafting flag
+    // word ("DFLG") set.
+    k.push_back({"RT_MARGIN_CENTERLINE",
+                 [](Model& m) {
+                     const tag origin = ordinate_of(m, 1);
+                     tag margin = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_ordinate_margin(0, 1, origin, -6.5, 28, 0, 0, &margin), 0);
+                     unsigned int edge = 0;
+                     int type = 0, modifier = 0;
+                     ANN_ASSOC_ask_data(origin, 1, &edge, &type, &modifier);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     annotation_assoc ends[2];
+                     for (annotation_assoc& a : ends) KX_DRF_init_object_structure(&a), a.object_view = view;
+                     ends[0].object = margin, ends[0].assoc_type = 1, ends[0].assoc_modifier = 1;
+                     ends[1].object = edge, ends[1].assoc_type = 1, ends[1].assoc_modifier = 2;
+                     const dimension_text text{nullptr, 0, nullptr};
+                     const double at[3] = {150, 120, 0};
+                     tag dim = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_cylindrical_dim(&ends[0], &ends[1], &text, at, &dim), 0);
+                     EXPECT_EQ(KX_DRF_margin_to_cline(m.part), 0);
+                     unsigned int centerline = 0;
+                     ANN_ASSOC_ask_data(dim, 1, &centerline, &type, &modifier);
+                     return tag(centerline);
+                 },
+                 [](Out& o, tag t) {
+                     centerline_answers(o, t);
+                     unsigned int dim = 0;
+                     ANN_ASSOC_ask_ann_obj(t, 1, &dim);
+                     int ints[DIM_PARM_INTS] = {};
+                     if (dim != 0) es2670_(&dim, ints);
+                     o("dimension", dim != 0 ? 1 : 0)("centerline word", ints[DIM_PARM_CENTERLINE]);
+                     o("flags", acom_[MARGIN_ACOM_FLAGS_WORD]);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW", "RT_ORDINATE_ORIGIN"}});
 }
 // Assorted parts (annotations of section "ANNO"): an aid and a dimension
 // of two lines, an arc of two pairs, two arrows (one of the default type)
@@ -8439,5 +8482,97 @@ void add_file_symbols(std::vector<Kind>& k) {
                      rt_strokes(o, t);
                  },
                  nullptr, {"RT_DRAWING"}, rt_note_with_symbols});
+}
+// Centerlines (section "CLIN") of arcs in the member view: a linear one
+// through two, a full bolt circle through three and an offset centre point
+// of one; each answers its type, its info counts and its lines and arcs as
+// laid out. The linear one follows its second arc moved along the row.
+annotation_assoc rt_in_member_view(tag object) {
+    annotation_assoc a{};
+    a.object = object;
+    a.object_view = hatch_view();
+    return a;
+}
+
+void centerline_answers(Out& o, tag t) {
+    int type = 0;
+    double origin[3] = {};
+    centerline_info* info = nullptr;
+    o.code("info", KX_DRF_ask_centerline_info(t, &type, origin, &info))("type", type)("origin", origin, 3);
+    if (info) {
+        o("line blocks", info->num_line_subentities)("arcs", info->num_arcs)("assoc", info->num_assoc);
+        for (int i = 0; i < info->num_assoc; ++i) o.text("object", label(info->assoc_info[i].object));
+        for (int i = 0; i < info->num_line_subentities; ++i) {
+            KX_free(info->line_subentities[i].segments);
+            KX_free(info->line_subentities[i].points);
+        }
+        for (int i = 0; i < info->num_arcs; ++i) KX_free(info->arcs[i].segments);
+        if (info->arcs) KX_free(info->arcs[0].assoc_info);
+        KX_free(info->line_subentities);
+        KX_free(info->arcs);
+        KX_free(info->assoc_info);
+        KX_free(info);
+    }
+    const host::centerlines::CenterlineView v = host::centerlines::centerline(t);
+    o("found", v.found ? 1 : 0)("kind", v.kind)("mode", v.mode)("offset kind", v.offset_kind)("distance", v.distance)(
+        "centre", v.centre.data(), 3)("radius", v.radius)("lines", static_cast<int>(v.lines.size()))(
+        "arc count", static_cast<int>(v.arcs.size()));
+    for (const auto& l : v.lines) o("line", l.data(), 6);
+    for (const auto& a : v.arcs) o("arc", a.data(), 5);
+}
+
+// The span along x of a centerline's lines on the drawing.
+double centerline_span(tag t) {
+    double lo = 1e300, hi = -1e300;
+    for (const auto& l : host::centerlines::centerline(t).lines) {
+        lo = std::min({lo, l[0], l[3]});
+        hi = std::max({hi, l[0], l[3]});
+    }
+    return hi - lo;
+}
+
+void add_centerlines(std::vector<Kind>& k) {
+    k.push_back({"RT_CLINE_LINEAR",
+                 [](Model& m) {
+                     const annotation_assoc row[2] = {
+                         rt_in_member_view(m.arc("RT_CLINE_A", 10800, 20, 0, 3, 0, 2 * std::numbers::pi)),
+                         rt_in_member_view(m.arc("RT_CLINE_B", 10830, 20, 0, 3, 0, 2 * std::numbers::pi))};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_linear_cline(2, row, &t), 0);
+                     return t;
+                 },
+                 centerline_answers,
+                 [](Model& m, tag t) {
+                     // The second arc 10 further along the row: the line grows.
+                     const double before = centerline_span(t);
+                     arc_data a{};
+                     ASSERT_EQ(KX_CURVE_ask_arc_data(m.find("RT_CLINE_B"), &a), 0);
+                     a.arc_center[0] += 10;
+                     ASSERT_EQ(KX_CURVE_edit_arc_data(m.find("RT_CLINE_B"), &a), 0);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     ASSERT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+                     EXPECT_GT(centerline_span(t), before + 1);
+                 },
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+    k.push_back({"RT_CLINE_BOLT",
+                 [](Model& m) {
+                     const annotation_assoc ring[3] = {
+                         rt_in_member_view(m.arc("RT_CLINE_C", 10900, 20, 0, 2, 0, 2 * std::numbers::pi)),
+                         rt_in_member_view(m.arc("RT_CLINE_D", 10940, 20, 0, 2, 0, 2 * std::numbers::pi)),
+                         rt_in_member_view(m.arc("RT_CLINE_E", 10940, 50, 0, 2, 0, 2 * std::numbers::pi))};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_3pt_cline_fbolt(3, ring, &t), 0);
+                     return t;
+                 },
+                 centerline_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+    k.push_back({"RT_CLINE_OFFSET_POINT",
+                 [](Model& m) {
+                     const annotation_assoc arc =
+                         rt_in_member_view(m.arc("RT_CLINE_F", 10980, 20, 0, 4, 0, 2 * std::numbers::pi));
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_offctrpt_cx(&arc, 12.5, &t), 0);
+                     return t;
+                 },
+                 centerline_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
 }
 }  // namespace

@@ -38,12 +38,7 @@ namespace ctl = host::control;
 namespace fs = std::filesystem;
 using P2 = std::array<double, 2>;
 
-SBF_name_t counted(const std::string& s) {
-    SBF_name_t n{};
-    n.length = static_cast<int>(s.size());
-    std::memcpy(n.chars, s.data(), std::min(s.size(), sizeof n.chars - 1));
-    return n;
-}
+SBF_name_t counted(const std::string& s) { return host::symbol_fonts::counted_name(s); }
 
 std::string bytes_of(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,7 +65,7 @@ struct Read {
 Read read_font(int font) {
     Read r;
     const int mode = 0;
-    et9402_(&mode, &font, r.values, &r.count);
+    et9402_(&mode, &font, r.values, &r.count, nullptr);
     et9407_(&font, &r.d1);
     int n = 0;
     std::vector<unsigned short> words(SBF_STROKES_MAX);
@@ -422,10 +417,20 @@ TEST_F(SymbolFontTest, ACopyIsTheFontNamedAfterTheSymbol) {
     EXPECT_EQ(none.count, 0);
     EXPECT_EQ(none.d1, 0);
     EXPECT_TRUE(none.words.empty());
-    const int mode = 1, font = first;
+    const int unknown = 2, font = first;
     double values[SBF_VALUES];
     int count = 0;
-    EXPECT_EQ(ctl::raised_code([&] { et9402_(&mode, &font, values, &count); }), HOST_ERR_BAD_ARGUMENT);
+    char answered[JQFONT_NAME_MAX + 1] = "x";
+    EXPECT_EQ(ctl::raised_code([&] { et9402_(&unknown, &font, values, &count, answered); }), HOST_ERR_BAD_ARGUMENT);
+    // Mode 1 answers a font's name; a number the table lacks an empty one.
+    const int name_mode = 1;
+    et9402_(&name_mode, &second, values, &count, answered);
+    EXPECT_STREQ(answered, "LONGFLAG");
+    EXPECT_EQ(count, 8);
+    const int missing = second + 5;
+    et9402_(&name_mode, &missing, values, &count, answered);
+    EXPECT_STREQ(answered, "");
+    EXPECT_EQ(count, 0);
     // With no work part nothing is copied.
     ASSERT_EQ(open_read(file_), 0);
     host::parts::set_work_part(0);

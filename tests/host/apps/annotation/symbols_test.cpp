@@ -43,12 +43,7 @@ namespace ha = host::annotation;
 using P3 = std::array<double, 3>;
 using Stroke = std::array<double, 4>;
 
-SBF_name_t counted(const std::string& s) {
-    SBF_name_t n{};
-    n.length = static_cast<int>(s.size());
-    std::memcpy(n.chars, s.data(), std::min(s.size(), sizeof n.chars - 1));
-    return n;
-}
+SBF_name_t counted(const std::string& s) { return host::symbol_fonts::counted_name(s); }
 
 // The code a host routine raises, 0 when it returns.
 int raised(const std::function<void()>& f) { return ctl::raised_code(f).value_or(0); }
@@ -63,7 +58,7 @@ struct Glyph {
 Glyph glyph_of(int font) {
     Glyph g;
     const int mode = 0;
-    et9402_(&mode, &font, g.values, &g.count);
+    et9402_(&mode, &font, g.values, &g.count, nullptr);
     et9407_(&font, &g.d1);
     std::vector<unsigned short> w(SBF_STROKES_MAX);
     int n = 0;

@@ -112,7 +112,7 @@ TEST_F(EntityFile, StatesRefuseWhatComesOutOfOrder) {
     // Closed: nothing is written, and no object comes of it.
     EXPECT_EQ(ANN_EF_ask_state(), 0);
     EXPECT_EQ(raised([&] { ANN_EF_write_line_to_ef(2, points); }), HOST_ERR_BAD_ARGUMENT);
-    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 15); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 30); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(raised([] { ANN_EF_init_entity_file(); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(raised([] { k2619_(); }), HOST_ERR_BAD_ARGUMENT);
     // Open: a second open is refused and leaves it open; writing waits for
@@ -153,7 +153,7 @@ TEST_F(EntityFile, NoCurrentDrawingIsRefused) {
 
 // Records that break their rules are refused and leave the stream as it was.
 TEST_F(EntityFile, BadRecordsAreRefused) {
-    start(25, 15);
+    start(25, 30);
     const double two[4] = {1, 2, 3, 4}, bad[4] = {1, NAN, 3, 4};
     std::vector<double> many(2 * (ANN_EF_LINE_POINTS_MAX + 1), 1.5);
     EXPECT_EQ(raised([&] { ANN_EF_write_line_to_ef(1, two); }), HOST_ERR_BAD_ARGUMENT);
@@ -176,7 +176,7 @@ TEST_F(EntityFile, BadRecordsAreRefused) {
               HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(raised([&] { ANN_EF_write_assoc_to_ef(3, 999999, 0, 0); }), HOST_ERR_DEAD_TAG);
     // The one good line: one object of 99 segments.
-    const unsigned int t = ANN_EF_write_ef_to_db(25, 15);
+    const unsigned int t = ANN_EF_write_ef_to_db(25, 30);
     EXPECT_EQ(ANN_ask_record_count(t, ANN_LINE_BLOCK), ANN_EF_LINE_POINTS_MAX - 1);
     EXPECT_EQ(ANN_ask_record_count(t, ANN_ARC_BLOCK), 0);
     ANN_EF_close_entity_file();
@@ -190,7 +190,7 @@ TEST_F(EntityFile, StreamBecomesOneAnnotationThatUndoTakesAway) {
     unsigned int point = 0;
     ES_create_point(at, &point);
 
-    start(25, 15);
+    start(25, 30);
     dimstc_.text_origin[0] = 55, dimstc_.text_origin[1] = 66;
     k2611_();
     ANN_EF_write_assoc_to_ef(3, 0, 0, 0);      // empty: at the file's origin
@@ -208,21 +208,21 @@ TEST_F(EntityFile, StreamBecomesOneAnnotationThatUndoTakesAway) {
     const std::vector<int> text = text_array({"AB", "CDEFG"});
     ANN_EF_write_text_to_ef(ANN_EF_TEXT, &format, static_cast<int>(text.size()), text.data());
     // A text is written to the part only when finished.
-    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 15); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 30); }), HOST_ERR_BAD_ARGUMENT);
     j2535();
     EXPECT_EQ(raised([] { j2535(); }), HOST_ERR_BAD_ARGUMENT);  // nothing left to finish
     EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(62, 0); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(ha::annotations_of(part).empty());
 
-    const unsigned int t = ANN_EF_write_ef_to_db(25, 15);
+    const unsigned int t = ANN_EF_write_ef_to_db(25, 30);
     ASSERT_NE(t, 0u);
     EXPECT_EQ(dimstc_.entity, t);
-    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 15); }), HOST_ERR_BAD_ARGUMENT);  // once only
+    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 30); }), HOST_ERR_BAD_ARGUMENT);  // once only
     ANN_EF_close_entity_file();
     EXPECT_EQ(ha::annotations_of(part), std::vector<unsigned int>{t});
     const host::objects::Object& o = host::objects::require(t);
     EXPECT_EQ(o.type, 25);
-    EXPECT_EQ(o.subtype, 15);
+    EXPECT_EQ(o.subtype, 30);
 
     // Associations.
     ASSERT_EQ(ANN_ASSOC_ask_num_assoc(t), 2);
@@ -280,7 +280,7 @@ TEST_F(EntityFile, StreamBecomesOneAnnotationThatUndoTakesAway) {
 // texts; the file stays unwritten.
 TEST_F(EntityFile, RefusedWriteLeavesNoObject) {
     const std::size_t blocks = host::control::live_blocks();
-    start(25, 15);
+    start(25, 30);
     const double line[4] = {1, 2, 3, 4};
     ANN_EF_write_line_to_ef(2, line);
     ANN_text_block_format_t format{};
@@ -288,13 +288,13 @@ TEST_F(EntityFile, RefusedWriteLeavesNoObject) {
     const std::vector<int> text = text_array({"X1", "Y22"});
     ANN_EF_write_text_to_ef(ANN_EF_TEXT, &format, static_cast<int>(text.size()), text.data());
     // The text is not finished yet; then a type the service does not keep.
-    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 15); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(25, 30); }), HOST_ERR_BAD_ARGUMENT);
     j2535();
     EXPECT_EQ(raised([] { ANN_EF_write_ef_to_db(198, 1); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_TRUE(ha::annotations_of(part).empty());
     EXPECT_EQ(host::control::live_blocks(), blocks);
     // The same file is written once the fault has gone.
-    const unsigned int t = ANN_EF_write_ef_to_db(25, 15);
+    const unsigned int t = ANN_EF_write_ef_to_db(25, 30);
     ANN_EF_close_entity_file();
     EXPECT_EQ(ha::annotations_of(part), std::vector<unsigned int>{t});
     EXPECT_EQ(ha::text_annotation(t).blocks.size(), 1u);
@@ -306,7 +306,7 @@ TEST_F(EntityFile, RefusedWriteLeavesNoObject) {
 TEST_F(EntityFile, FinishingRoutines) {
     const unsigned int other = host::parts::create("other.prt");
     host::parts::set_work_part(part);
-    start(25, 16);
+    start(25, 31);
     const double line[4] = {1, 2, 3, 4}, circle[3] = {8, 9, 2.5}, pairs[2] = {0.5, 2};
     ANN_EF_write_line_to_ef(2, line);
     ANN_EF_write_arc_to_ef(circle, 1, pairs);
@@ -338,7 +338,7 @@ TEST_F(EntityFile, FinishingRoutines) {
     app2_array.insert(app2_array.end(), appended.begin(), appended.end());
     k261g_(main_array.data(), nullptr, app2_array.data(), main_array.data() + 1, nullptr, app2_array.data() + 1);
     k2696(&other);
-    const unsigned int t = ANN_EF_write_ef_to_db(25, 16);
+    const unsigned int t = ANN_EF_write_ef_to_db(25, 31);
     ANN_EF_close_entity_file();
     EXPECT_EQ(host::objects::require(t).part, other);
     EXPECT_TRUE(ha::annotations_of(part).empty());

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/hatches.h"
+#include "host/apps/annotation/margins.h"
 #include "host/apps/annotation/origins.h"
 #include "host/apps/annotation/symbol_fonts.h"
 #include "host/apps/annotation/symbols.h"
@@ -27,6 +30,7 @@
 #include "host/apps/modeling/curvefeat/curvefeat.h"
 #include "host/model/feature/profiles.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/numeric/acom.h"
 #include "host/store/attributes/attributes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -181,7 +185,7 @@ protected:
 
         // Annotations (section "ANNO"): a drafting point where two lines
         // cross, and a label on it and on the lines with a leader, arrows
-        // and blocks.
+        // and blocks; a dimension with integer parameters ("DIMS").
         const unsigned drafted = host::parts::create(path("annotations.prt"));
         host::parts::set_work_part(drafted);
         const double across[6] = {10, 20, 0, 40, 60, 0}, down[6] = {10, 60, 0, 40, 20, 0};
@@ -203,6 +207,13 @@ protected:
         centre.on = 2, centre.segments = 1;
         label.arcs = {centre};
         const unsigned labelled = ha::build(label);
+        // The label's first association moved to the end, keeping its
+        // sequence number (the arrow on it follows).
+        ANN_assoc_object_t first_assoc;
+        ANN_ASSOC_ask_assoc_object(labelled, 1, &first_assoc);
+        const int appended = ANN_ASSOC_add_assoc_obj(labelled, &first_assoc);
+        ANN_ASSOC_set_seqnum(labelled, appended, ANN_ASSOC_ask_seqnum(labelled, 1));
+        ANN_ASSOC_delete_assoc(labelled, 1);
         // A dimension (section "DIMS") across the first line's ends.
         ANN_assoc_object_t dim_ends[2];
         for (int i = 0; i < 2; ++i) {
@@ -216,6 +227,10 @@ protected:
         ann.origin[1] = 70;
         unsigned across_dim = 0;
         EXPECT_EQ(DIM_HORIZ_create_dimension(&dim_ends[0], &dim_ends[1], &dim, &ann, &across_dim), 0);
+        // Its integer parameters, one of them set.
+        int parameters[DIM_PARM_INTS] = {};
+        parameters[DIM_PARM_CENTERLINE] = 1;
+        es2570_(&across_dim, parameters);
         // Tied origins (section "AORG"): the dimension's on the second
         // line's start, the label's at an offset from the dimension's.
         ANN_ORIGIN_associate_to_point(across_dim, l2, 0, 1);
@@ -261,19 +276,49 @@ protected:
         EXPECT_EQ(ANN_XHATCH_create(bounds, 2, 0, nullptr, &hatch), 0);
         out["hatches.prt"] = saved(hatched);
 
+        // Centerlines (section "CLIN") in model space: a linear one through
+        // two points and a bolt circle about a centre through three points; the part's drafting flag word (section "DFLG").
+        const unsigned marked = host::parts::create(path("centerlines.prt"));
+        host::parts::set_work_part(marked);
+        host::views::set_current_drawing(0);
+        ANN_TMP_set_assoc_view(0);
+        const double spots[3][3] = {{30, 10, 0}, {70, 10, 0}, {50, 30, 0}};
+        unsigned spot_points[3] = {}, drafted_points[3] = {};
+        const int point_mode = K25DPT_POINT;
+        for (int i = 0; i < 3; ++i) {
+            ES_create_point(spots[i], &spot_points[i]);
+            k25dpt_(&spot_points[i], &point_mode, &drafted_points[i]);
+        }
+        const unsigned no_views[3] = {0, 0, 0};
+        auto centerline = [&](int kind, const std::function<void(int*)>& create) {
+            ANN_EF_open_entity_file();
+            drfcom_[0] = HOST_TYPE_NOTE, drfcom_[1] = kind;
+            k2619_();
+            ANN_EF_init_entity_file();
+            create(&kind);
+            ANN_EF_write_ef_to_db(HOST_TYPE_NOTE, kind);
+            ANN_EF_close_entity_file();
+        };
+        centerline(CLINE_LINEAR, [&](int* k) {
+            const int n = 2;
+            k2571a_(k, &n, drafted_points, no_views);
+        });
+        centerline(CLINE_FULL_BOLT, [&](int* k) {
+            const int n = 3;
+            const double about[3] = {50, 10, 0};
+            k2575a_(k, &n, drafted_points, no_views, about);
+        });
+        acom_[MARGIN_ACOM_FLAGS_WORD] = MARGIN_FLAG_CONVERTED;
+        out["centerlines.prt"] = saved(marked);
+
         // Symbols (sections "SBFT" and "USYM"): a symbol font copied from a
         // symbol-font file into the part's font table, a symbol placed from
         // it, the same symbol embedded in a note, and a custom symbol of a
         // line with a text of that note and a leader to another line.
         const unsigned symbolic = host::parts::create(path("symbols.prt"));
         host::parts::set_work_part(symbolic);
-        auto counted = [](const std::string& text) {
-            SBF_name_t n{};
-            n.length = static_cast<int>(text.size());
-            std::memcpy(n.chars, text.c_str(), text.size() + 1);
-            return n;
-        };
-        const SBF_name_t font_file = counted(path("seed.sbf")), zed = counted("ZED");
+        const SBF_name_t font_file = host::symbol_fonts::counted_name(path("seed.sbf"));
+        const SBF_name_t zed = host::symbol_fonts::counted_name("ZED");
         int sbf_error = 0;
         sbf00_(&font_file, &sbf_error);
         const int update = 2;
