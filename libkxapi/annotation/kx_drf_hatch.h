@@ -1,9 +1,12 @@
 // The translations of the crosshatch creators' answers: the host's result
 // codes into the library's statuses, and the small numbers of the old
-// crosshatch interface into the host's drafting band. Internal to the
-// library (the tests read the tables through them).
+// crosshatch interface into the host's drafting band; and the counter of a
+// hatch's boundaries. Internal to the library (the tests read the tables
+// through them).
 #ifndef KX_ANNOTATION_KX_DRF_HATCH_H
 #define KX_ANNOTATION_KX_DRF_HATCH_H
+
+#include "kx_types.h"
 
 namespace kx::drf {
 
@@ -19,6 +22,13 @@ int xhatch_status(int result);
 // file-and-material setter's final status: 0, 733032 for 2 to 8 and 21,
 // 733027 for any other positive value; a negative one stands.
 int xhatch_material_status(int status);
+
+// The boundaries of a crosshatch, area fill or solid fill (type 25, subtype
+// 6, 11 or 12): *count the number of its associations that are boundary
+// objects (type 14); 0, 1 (and *count 0) for another object, 2 (*count 0)
+// for one without associations; a host error's code. No initialisation
+// check; runs under a frame of its own.
+int KX_DRF_cnt_bndry(tag object, int* count);
 
 }  // namespace kx::drf
 

@@ -342,17 +342,9 @@ bool annotation_type(tag object, int* subtype = nullptr) {
     return type == HOST_TYPE_NOTE || type == HOST_TYPE_DIMENSION;
 }
 
-template <class T>
-T* zeroed_array(int n) {
-    if (n <= 0) return nullptr;
-    T* out = kx::alloc_array<T>(static_cast<std::size_t>(n));
-    std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(n) * sizeof(T));
-    return out;
-}
-
 drf_segment* copy_segments(int n, const ANN_segment_t* segs) {
     if (n <= 0 || !segs) return nullptr;
-    drf_segment* out = zeroed_array<drf_segment>(n);
+    drf_segment* out = kx::drf::zeroed_array<drf_segment>(n);
     for (int i = 0; i < n; ++i) {
         out[i].word = segs[i].word;
         out[i].byte = segs[i].byte;
@@ -551,7 +543,7 @@ void assoc_work(tag annotation, drf_assoc_info** made, int& count) {
         items.push_back(it);
     }
     if (count == 0 || !made) return;
-    drf_assoc_info* records = zeroed_array<drf_assoc_info>(count);
+    drf_assoc_info* records = kx::drf::zeroed_array<drf_assoc_info>(count);
     *made = records;
     int views = 0;
     es2648_(&annotation, &views);
@@ -588,7 +580,7 @@ void arc_work(tag annotation, drf_arc_info** made, int& n) {
     const int blocks = ANN_ask_record_count(annotation, ANN_ARC_BLOCK);
     if (blocks <= 0 || !made) return;
     // Cleared first: a field the walk does not fill reads zero.
-    ArcWalk w{zeroed_array<drf_arc_info>(blocks), blocks};
+    ArcWalk w{kx::drf::zeroed_array<drf_arc_info>(blocks), blocks};
     *made = w.records;
     n = blocks;
     walk.last_id = 0;
@@ -602,7 +594,7 @@ void line_work(tag annotation, drf_line_subentity** made, int& n) {
     const bool is_annotation = annotation_type(annotation, &sub);
     n = ANN_ask_record_count(annotation, ANN_LINE_BLOCK);
     if (n <= 0 || !is_annotation || !made) return;
-    LineWalk w{zeroed_array<drf_line_subentity>(n), n};
+    LineWalk w{kx::drf::zeroed_array<drf_line_subentity>(n), n};
     *made = w.records;
     walk.last_id = 0;
     walk.line_run = 0;
@@ -693,7 +685,7 @@ int ask_arrow_info(tag annotation, int count, drf_arrow_info** out) {
     bool walked = false;
     const int st = kx::frame(kx::no_check, [&] {
         if (count <= 0 || !out) return 0;
-        records = zeroed_array<drf_arrow_info>(count);
+        records = kx::drf::zeroed_array<drf_arrow_info>(count);
         // The status of the last arrow that could not be read (0 when all
         // were read).
         int failed = 0;

@@ -8,14 +8,27 @@
 #ifndef KX_ANNOTATION_KX_DRF_INTERNAL_H
 #define KX_ANNOTATION_KX_DRF_INTERNAL_H
 
+#include <cstring>
+
 #include "kx_codes.h"
 #include "kx_draw_sx.h"
 #include "kx_drf.h"
 #include "libkxapi/core/kx_undo_bracket.h"
+#include "libkxapi/core/kx_util.h"
 
 #include "host/apps/drawing/assoc.h"
 
 namespace kx::drf {
+
+// n zero-filled records from the library's allocator (null for n <= 0),
+// the caller's to free with KX_free.
+template <class T>
+T* zeroed_array(int n) {
+    if (n <= 0) return nullptr;
+    T* out = kx::alloc_array<T>(static_cast<std::size_t>(n));
+    std::memset(static_cast<void*>(out), 0, static_cast<std::size_t>(n) * sizeof(T));
+    return out;
+}
 
 void check_assoc_position(const assoc_position_record& position);
 // True for the association types whose drawing position goes to the host
@@ -70,10 +83,11 @@ int under_mark(const char* name, Work&& work) {
     };
     if (st != 0 && undo_to_mark() != 0) st = KX_DRF_ERR_UNRECOVERABLE_ERROR_HAS_OCCURRED;
     if (const int deleted = delete_mark(); deleted != 0) {
-        if (st == 0) {
-            (void)undo_to_mark();
-            (void)delete_mark();
-        }
+        // A mark that will not go is tried once more: after a failed edit the
+        // model is back at the mark already; after a good one it is taken
+        // back first, since the edit is reported as failed.
+        if (st == 0) (void)undo_to_mark();
+        (void)delete_mark();
         st = deleted;
     }
     return st;

@@ -967,6 +967,177 @@ KXAPI int KX_DRF_margin_to_cline(tag part);
  * mode: 0. */
 KXAPI int KX_DRF_transfer_to_drawing(tag annotation, tag view, tag drawing, int mode);
 
+/* ---- Reading annotations back ----
+ *
+ * The records below are allocated by the library and belong to the caller
+ * until released by the function named with them. Every release function
+ * accepts a null address or a null record and answers 0, and sets the
+ * caller's pointer to NULL. */
+#define KX_DRF_SHORT_TEXT_MAX  132 /* characters of a line's short text */
+#define KX_DRF_SHORT_TEXT_SIZE 136 /* the short text's field: text, terminator, padding */
+
+/* A line of a text block: the short text (at most KX_DRF_SHORT_TEXT_MAX
+ * characters, cut by converting again with that limit when the line is
+ * longer), the line's length as the host lays it out, and the whole line. */
+typedef struct KX_DRF_text_line_info_s {
+    int short_length;
+    char short_text[KX_DRF_SHORT_TEXT_SIZE];
+    double length;
+    int full_length;
+    char* full_text;
+} drf_text_line_info;
+
+/* A text block, in block order. text_type: 0 to 7 (host types 0 to 6 as
+ * they are, 7 to 17 and 30 on give 6, 18 to 29 and 44 give 7; a 6 on a
+ * drafting aid gives 1; appended text gives 6). table_data and table_more:
+ * the block's row of the host's text table, first and second group. */
+typedef struct KX_DRF_draft_aid_text_info_s {
+    int text_type;
+    int text_font;
+    double table_data[4];
+    int reserved[2]; /* 0 */
+    double table_more[6];
+    int num_lines;
+    drf_text_line_info* lines;
+} draft_aid_text_info;
+
+/* A label's or a tolerance symbol's contents: its text blocks, the leader
+ * count or flag KX_DRF__ask_leader_info answered with its record (NULL when
+ * 0), and its arrows (the host numbers an object's arrows from 1) with
+ * their records (0 and NULL: none). */
+typedef struct KX_DRF_label_info_s {
+    int num_text;
+    draft_aid_text_info* text_info;
+    int num_leaders;
+    drf_leader_info* leader_info;
+    int num_arrows;
+    drf_arrow_info* arrow_info;
+} label_info;
+typedef label_info gdt_symbol_info;
+
+/* An identification symbol's contents: its size and what a label holds. */
+typedef struct KX_DRF_id_symbol_info_s {
+    double size;
+    int num_text;
+    draft_aid_text_info* text_info;
+    int num_leaders;
+    drf_leader_info* leader_info;
+    int num_arrows;
+    drf_arrow_info* arrow_info;
+} id_symbol_info;
+
+/* A stroke of a user-defined symbol on its 128 x 128 grid. */
+typedef struct KX_DRF_symbol_stroke_s {
+    int pen; /* 1: drawn to this point, 0: moved to it */
+    int x;   /* 0 to 127 */
+    int y;   /* 0 to 127 */
+} drf_symbol_stroke;
+
+/* One symbol definition: its two values, its extent, its strokes. */
+typedef struct KX_DRF_symbol_font_info_s {
+    int values[2];
+    double extent[3];
+    int num_strokes;
+    drf_symbol_stroke* strokes;
+} symbol_font_info;
+
+/* An identification symbol's outline: 6 doubles per line (two 3D points). */
+typedef struct KX_DRF_id_symbol_arc_s {
+    double reserved; /* 0 */
+    double center[3];
+    double radius;
+    double start_angle;
+    double end_angle; /* above start_angle */
+    double unused[2]; /* 0 */
+} drf_id_symbol_arc;
+
+#define KX_DRF_UDS_NAME_SIZE 133 /* an embedded symbol's name: 132 characters and a terminator */
+
+/* *count text blocks in *texts (KX_DRF_free_text). */
+KXAPI int KX_DRF_ask_draft_aid_text_info(tag object, int* count, draft_aid_text_info** texts);
+KXAPI int KX_DRF_ask_id_symbol_type(tag object, int* type);
+KXAPI int KX_DRF_ask_label_info(tag label, double origin[3], label_info** info);
+KXAPI int KX_DRF_ask_id_symbol_info(tag symbol, int* type, double origin[3], id_symbol_info** info);
+KXAPI int KX_DRF_ask_gdt_symbol_info(tag symbol, double origin[3], gdt_symbol_info** info);
+/* *lines: 6 doubles per line; *arcs; both released with KX_free. */
+KXAPI int KX_DRF_ask_id_symbol_geometry(tag symbol, int* num_lines, double** lines, int* num_arcs,
+                                        drf_id_symbol_arc** arcs);
+/* *fonts: one record per definition (KX_DRF_free_font). */
+KXAPI int KX_DRF_ask_ud_symbol_font_info(tag symbol, int* count, symbol_font_info** fonts);
+/* name: room for KX_DRF_UDS_NAME_SIZE; *strokes released with KX_free. */
+KXAPI int KX_DRF_ask_embedded_uds_font_info(tag symbol, char* name, int* count, drf_symbol_stroke** strokes);
+
+KXAPI int KX_DRF_free_text(int count, draft_aid_text_info** texts);
+KXAPI int KX_DRF_free_font(int count, symbol_font_info** fonts);
+KXAPI int KX_DRF_free_label(label_info** info);
+KXAPI int KX_DRF_free_gdtsymbol(gdt_symbol_info** info);
+KXAPI int KX_DRF_free_idsymbol(id_symbol_info** info);
+KXAPI int KX_DRF_free_centerline(centerline_info** info);
+
+/* ---- Dimensions read back, appended text, re-association ---- */
+
+/* A dimension's texts, lines, arcs (subtypes 6 to 12 and 16) and arrows
+ * (KX_DRF_free_dimension). */
+typedef struct KX_DRF_dimension_info_s {
+    int num_text;
+    draft_aid_text_info* text_info;
+    int num_lines;
+    drf_dim_line_info* dim_line_info;
+    int num_arcs;
+    drf_arc_info* arc_info;
+    int num_arrows;
+    drf_arrow_info* arrow_info;
+} dimension_info;
+
+typedef struct KX_DRF_folded_radius_info_s {
+    double text_origin[3];
+    double fold_angle;
+    double fold_location[3];
+} folded_radius_info;
+
+typedef struct KX_DRF_ordorigin_info_s {
+    int origin_kind;
+    int display_kind;
+    char origin_name[KX_DRF_LINE_SIZE];
+    int values[2];
+} ordorigin_info;
+
+typedef struct KX_DRF_dogleg_info_s {
+    int dogleg;
+    double values[2];
+} dogleg_info;
+
+/* The lines at one place of a dimension's appended text: location 0 to 3. */
+typedef struct KX_DRF_appended_text_s {
+    int location;
+    int num_lines;
+    char** lines;
+} appended_text;
+
+/* The new object of one end of a dimension and the view it is drawn in. */
+typedef struct KX_DRF_dim_assoc_s {
+    tag object;
+    tag object_view;
+} drf_dim_assoc;
+
+KXAPI int KX_DRF_ask_dim_info(tag dimension, int* subtype, double origin[3], dimension_info** info);
+KXAPI int KX_DRF_ask_folded_radius_info(tag dimension, folded_radius_info* info);
+/* *assoc_info released with KX_free. */
+KXAPI int KX_DRF_ask_ordorigin_info(tag origin, ordorigin_info* info, int* num_assoc, drf_assoc_info** assoc_info);
+KXAPI int KX_DRF_ask_dogleg_info(tag dimension, dogleg_info* info);
+KXAPI int KX_DRF_set_cyl_dim(tag dimension, int double_flag, int* change_status);
+/* *texts: released with KX_DRF_free_appended_text, then KX_free. */
+KXAPI int KX_DRF_ask_appended_text(tag dimension, int* count, appended_text** texts);
+KXAPI int KX_DRF_set_appended_text(tag dimension, int count, const appended_text* texts);
+KXAPI int KX_DRF_free_appended_text(int count, appended_text* texts);
+KXAPI int KX_DRF_free_dimension(dimension_info** info);
+/* end: 1 the first association, 2 the second; assoc_type and
+ * assoc_modifier as in annotation_assoc. */
+KXAPI int KX_DRF_edit_dim_assoc(tag dimension, int end, int assoc_type, int assoc_modifier,
+                                const drf_dim_assoc* assoc);
+KXAPI int KX_DRF_get_bndry(tag hatch, int boundary, tag* boundary_tag, int* num_members);
+KXAPI int KX_DRF_get_char_font(int font, char name[17]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -991,6 +991,19 @@ void after_assoc_edit(tag_t t) {
         if (row_of(t)) listener(t);
 }
 
+bool replace_assoc(tag_t annotation, int index, const ANN_assoc_object_t& assoc) {
+    const Annotation* a = row_of(annotation);
+    if (!a || index < 1 || index > static_cast<int>(a->assocs.size()) || !finite(assoc.position, 2)) return false;
+    Annotation& row = table[annotation];
+    Assoc& s = row.assocs[static_cast<std::size_t>(index - 1)];
+    s.object = assoc.object, s.view = assoc.view, s.type = assoc.type, s.modifier = assoc.modifier;
+    s.second = assoc.second_object;
+    s.position = {assoc.position[0], assoc.position[1], 0};
+    s.point = s.position;
+    after_assoc_edit(annotation);
+    return true;
+}
+
 bool assoc_model_point(tag_t annotation, int index, std::array<double, 3>& point) {
     const Annotation* a = row_of(annotation);
     if (!a || index < 1 || static_cast<std::size_t>(index) > a->assocs.size()) return false;

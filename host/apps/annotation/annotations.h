@@ -351,6 +351,12 @@ void add_reevaluation_listener(ReevaluationListener listener);
 bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows);
 // Replaces the arc blocks of an annotation of this service (as set_blocks).
 bool set_arcs(tag_t annotation, const std::vector<ArcSpec>& arcs);
+// Puts `assoc` in place of association `index` (from 1) of an annotation
+// of this service, keeping that association's sequence number, and
+// evaluates the annotation again (no host call journalled; false, and
+// nothing changed, for another object, an index out of range or a position
+// that is not finite).
+bool replace_assoc(tag_t annotation, int index, const ANN_assoc_object_t& assoc);
 // For the assorted parts (assorted_parts.h; no host call journalled; -1 or
 // false, and nothing changed, for no annotation of this service): the end
 // flag (a drafting point's; an assorted part keeps in it whether it is

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/apps/annotation/appended_text.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/ordinate.h"
 #include "host/apps/annotation/text_annotations.h"
@@ -28,6 +29,7 @@
 #include "host/model/feature/feature.h"
 #include "host/numeric/curves.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/entities/edit_log.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 
@@ -71,7 +73,24 @@ struct Dimension {
     bool lost = false;  // an associated object is gone: the value is the last one measured
     tag_t expression = 0, feature = 0;  // a dimension showing an expression's value on a feature
     std::array<int, DIM_PARM_INTS> parms{};  // the integer parameters (es2670_, es2570_)
+    // The appended text at the other locations than below (`appended`), and
+    // the double flag (appended_text.h).
+    std::vector<std::string> before, after, above;
+    int double_flag = 0;
 };
+
+// The double flag a dimension of the subtype is made with: a cylindrical
+// dimension shows the full distance across.
+int made_double_flag(int subtype) { return subtype == DIM_SUBTYPE_CYLINDRICAL ? 1 : 0; }
+
+std::vector<std::string>& lines_at(Dimension& d, int location) {
+    switch (location) {
+        case ANN_APPENDED_BEFORE: return d.before;
+        case ANN_APPENDED_AFTER: return d.after;
+        case ANN_APPENDED_ABOVE: return d.above;
+        default: return d.appended;
+    }
+}
 host::TagTable<Dimension> table("dimensions");
 
 int& dimension_type() { return host::service_state<int>("dimension type of the temporary annotation data"); }
@@ -149,6 +168,7 @@ struct Inputs {
     int n = 0;
     P3 points[2];  // evaluated, on the drawing
     P3 origin{0, 0, 0};
+    int double_flag = 0;
 };
 
 struct Measure {
@@ -156,6 +176,7 @@ struct Measure {
     double value = 0;
     std::vector<LineSpec> lines;
     std::vector<ArrowSpec> arrows;
+    std::vector<ArcSpec> arcs;  // the measured circle where the dimension meets it
 };
 
 ArrowSpec arrow_at(tag_t annotation, double x, double y, double direction) {
@@ -229,6 +250,15 @@ Measure measure_linear(tag_t t, const Inputs& in) {
         }
     }
     if (m.value < kTiny) return m.code = kPointsCoincide, m;
+    if (in.subtype == DIM_SUBTYPE_CYLINDRICAL && in.double_flag == 0) {
+        // The half across: from the middle of the points (the axis) to the
+        // second point, with the second point's extension line and arrow.
+        m.value /= 2;
+        const P3 mid{(f1[0] + f2[0]) / 2, (f1[1] + f2[1]) / 2, 0};
+        m.lines = {line_of(f2, in.points[1], 2), line_of(mid, f2)};
+        m.arrows = {arrow_at(t, f2[0], f2[1], std::atan2(f2[1] - mid[1], f2[0] - mid[0]))};
+        return m;
+    }
     linear_geometry(t, in, f1, f2, m);
     return m;
 }
@@ -267,6 +297,12 @@ Measure measure_circular(tag_t t, const Inputs& in) {
     const double r = c->radius * s;
     const P3 near{ctr[0] + r * dx, ctr[1] + r * dy, 0}, far{ctr[0] - r * dx, ctr[1] - r * dy, 0};
     const double out = std::atan2(dy, dx);
+    // The piece of the measured circle about the point the dimension
+    // meets it at, an eighth of a turn long.
+    ArcSpec piece;
+    piece.geometry = {ctr[0], ctr[1], r};
+    piece.angles = {out - std::numbers::pi / 8, out + std::numbers::pi / 8};
+    if (in.subtype != DIM_SUBTYPE_CONCENTRIC) m.arcs = {piece};
     switch (in.subtype) {
         case DIM_SUBTYPE_ARC_LENGTH:
             m.value = c->length;
@@ -360,6 +396,7 @@ Inputs inputs_of(tag_t t, const Dimension& d) {
     in.subtype = d.subtype;
     in.origin = d.origin;
     in.view = d.view;
+    in.double_flag = d.double_flag;
     for (int i = 0; i < 2; ++i) {
         in.objects[i] = d.objects[i] != 0 && objects::is_alive(d.objects[i]) ? d.objects[i] : 0;
         if (assoc_point(t, i + 1, in.points[i])) in.n = i + 1;
@@ -380,6 +417,7 @@ void apply(tag_t t, Dimension& d, const Measure& m) {
     d.value = m.value;
     d.text = text_of(t, d);
     set_blocks(t, m.lines, m.arrows);
+    set_arcs(t, m.arcs);
 }
 
 // Whether an object the dimension depends on is gone.
@@ -449,6 +487,26 @@ void follow_expressions() {
 }
 const bool follows_expressions = (host::feature::add_follower(follow_expressions), true);
 
+// Dimensions logged as edited themselves (their double flag or text
+// changed) are measured again at the next model update; how far the log was
+// followed is model state, as the annotation service's.
+struct FollowedDimensionEdits {
+    std::size_t entries = 0;
+};
+void follow_logged_dimensions() {
+    const std::size_t n = edit_log::update_log_size();
+    std::size_t from = host::model_value<FollowedDimensionEdits>("dimension edits followed").read().entries;
+    if (from == n) return;
+    if (from > n) from = 0;
+    std::vector<tag_t> todo;
+    for (tag_t t : edit_log::logged_since(from))
+        if (table.find(t) && objects::is_alive(t) && std::find(todo.begin(), todo.end(), t) == todo.end())
+            todo.push_back(t);
+    host::model_state<FollowedDimensionEdits>("dimension edits followed").entries = n;
+    for (tag_t t : todo) remeasure(t);
+}
+const bool follows_logged = (host::feature::add_follower(follow_logged_dimensions), true);
+
 // A dimension of an expression on a feature (the expression service's
 // dimension objects): no associations, the expression's value formatted
 // by the dimension's preferences, named as the expression.
@@ -517,6 +575,7 @@ int create(const Call& call, int subtype, const ANN_assoc_object_t* first, const
     if (dim->n_appended > 0) call.need(dim->appended, "the appended lines");
     Dimension d;
     d.subtype = subtype;
+    d.double_flag = made_double_flag(subtype);
     if (dim->main_text) d.main = text_chars(call, dim->main_text);
     for (int i = 0; i < dim->n_appended; ++i) d.appended.push_back(text_chars(call, dim->appended[i]));
     d.fold_angle = subtype == DIM_SUBTYPE_FOLDED_RADIUS ? dim->fold_angle : 0;
@@ -570,8 +629,12 @@ const Dimension& need_kept(const Call& call, tag_t t) {
 // origin (3), the associations' objects and the view (object numbers), the format (i32 decimals, i32 comma, radius and diameter
 // texts), the value and the text as shown; then (rows of later files) the
 // lost mark, the inch flag, the expression and its feature; then, when one
-// is not 0, the DIM_PARM_INTS integer parameters (i32 each; rows without
-// them read as all 0).
+// is not 0 or the row goes on, the DIM_PARM_INTS integer parameters (i32
+// each; rows without them read as all 0); then, when the double flag is not
+// the one the subtype is made with or there are lines before, after or
+// above the main text, the double flag (i32) and those lines (count,
+// strings; before, after, above). Rows without them read as made: no such
+// lines, the subtype's double flag.
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> rows;
@@ -597,9 +660,19 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         row.i32(d.lost ? 1 : 0), row.i32(d.format.inches ? 1 : 0);
         for (tag_t o : {d.expression, d.feature})
             row.u32(o != 0 && objects::is_alive(o) && ctx.written(o) ? ctx.index(o) : 0u);
-        // Appended later still: the integer parameters, when one is not 0.
-        if (std::any_of(d.parms.begin(), d.parms.end(), [](int v) { return v != 0; }))
+        // Appended later still: the integer parameters, when one is not 0
+        // or the appended text and double flag follow.
+        const bool placed = d.double_flag != made_double_flag(d.subtype) || !d.before.empty() || !d.after.empty() ||
+                            !d.above.empty();
+        if (placed || std::any_of(d.parms.begin(), d.parms.end(), [](int v) { return v != 0; }))
             for (int v : d.parms) row.i32(v);
+        if (placed) {
+            row.i32(d.double_flag);
+            for (const std::vector<std::string>* lines : {&d.before, &d.after, &d.above}) {
+                row.u32(static_cast<std::uint32_t>(lines->size()));
+                for (const std::string& l : *lines) row.str(l);
+            }
+        }
     });
 }
 
@@ -647,6 +720,18 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         // Files written before the integer parameters were kept end here.
         if (row.left() > 0)
             for (int& v : d.parms) v = row.i32();
+        // And those written before the appended text and double flag here.
+        d.double_flag = made_double_flag(d.subtype);
+        if (row.left() > 0) {
+            d.double_flag = row.i32();
+            if (d.double_flag != 0 && d.double_flag != 1) throw pf::FormatError("a dimension's double flag");
+            for (std::vector<std::string>* lines : {&d.before, &d.after, &d.above}) {
+                const std::uint32_t k = row.u32();
+                if (k > row.left() / 4) throw pf::FormatError("a dimension's appended line count");
+                lines->resize(k);
+                for (std::string& l : *lines) l = row.str();
+            }
+        }
         read.emplace_back(t, std::move(d));
     });
     for (auto& [t, d] : read) {
@@ -656,6 +741,45 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
 }
 
 const bool section_registered = (pf::register_section({{'D', 'I', 'M', 'S'}, write_section, read_section}), true);
+
+// The dimension's text laid out about its origin O (drawing units; C the
+// character size, Z the line pitch): the main text's first line from O along
+// by its width and up by C, the lines below under it a pitch apart; the
+// lines before end a gap of C before it, their first line level with its
+// own; those after start a gap of C after it; those above end a gap of Z / 2
+// over it, centred over the main text.
+void lay_out_text(tag_t part, const Dimension& d, const Lettering& lettering, DimensionView& v) {
+    const TextBox main = host::annotation::measure(part, {d.text}, lettering);
+    v.box = {main.width, main.height};
+    const double c = lettering.size, z = c * (1 + lettering.line_spacing);
+    const double ox = d.origin[0], oy = d.origin[1], top = oy + c;
+    std::vector<std::string> text0{d.text};
+    text0.insert(text0.end(), d.appended.begin(), d.appended.end());
+    const TextBox own = host::annotation::measure(part, text0, lettering);
+    std::array<double, 4> all{ox, top - own.height, ox + own.width, top};
+    v.blocks.clear();
+    const auto block = [&](int location, const std::vector<std::string>& lines) {
+        if (lines.empty()) return;
+        const TextBox b = host::annotation::measure(part, lines, lettering);
+        DimensionView::Block k;
+        k.location = location;
+        k.box = {b.width, b.height};
+        double left = 0, high = top;  // the block's left and top sides
+        switch (location) {
+            case ANN_APPENDED_BEFORE: left = ox - c - b.width; break;
+            case ANN_APPENDED_AFTER: left = ox + main.width + c; break;
+            default: left = ox + (main.width - b.width) / 2, high = top + z / 2 + b.height;
+        }
+        k.position = {left, high - c};
+        all = {std::min(all[0], left), std::min(all[1], high - b.height), std::max(all[2], left + b.width),
+               std::max(all[3], high)};
+        v.blocks.push_back(k);
+    };
+    block(ANN_APPENDED_BEFORE, d.before);
+    block(ANN_APPENDED_AFTER, d.after);
+    block(ANN_APPENDED_ABOVE, d.above);
+    v.text_box = all;
+}
 
 std::vector<DimensionReader>& readers() {
     static std::vector<DimensionReader> all;
@@ -738,6 +862,41 @@ int adopt_folded_radius(tag_t t, const FoldedRadiusParts& parts) {
     return 0;
 }
 
+DimensionEnds dimension_ends(tag_t t) {
+    DimensionEnds out;
+    const Dimension* d = objects::is_alive(t) ? table.find(t) : nullptr;
+    if (!d) return out;
+    out.view = d->view;
+    out.objects = {d->objects[0], d->objects[1]};
+    out.ends = 0;
+    tag_t o = 0;
+    while (d->expression == 0 && out.ends < 2 && assoc_object(t, out.ends + 1, o)) ++out.ends;
+    return out;
+}
+
+bool denotes_point(const ANN_assoc_object_t& assoc) { return denotes_a_point(assoc); }
+
+int measure_reassociated(tag_t t, const DimensionEnds& ends, int end, tag_t before, tag_t now) {
+    const Dimension* found = objects::is_alive(t) ? table.find(t) : nullptr;
+    if (!found || end < 1 || end > 2) return end == 2 ? kSecondNotMeasurable : kFirstNotMeasurable;
+    Dimension d = *found;
+    d.objects[0] = ends.objects[0], d.objects[1] = ends.objects[1];
+    // The record names the object of the end's association (a folded radius
+    // made through the entity file keeps its arc first whatever the order
+    // of its associations).
+    std::size_t slot = static_cast<std::size_t>(end - 1);
+    if (d.objects[slot] != before) {
+        if (d.objects[1 - slot] == before) slot = 1 - slot;
+    }
+    d.objects[slot] = now;
+    d.lost = false;
+    const Measure m = measure(t, inputs_of(t, d));
+    if (m.code != 0) return m.code;
+    apply(t, d, m);
+    table[t] = std::move(d);
+    return 0;
+}
+
 DimensionView dimension(tag_t t) {
     DimensionView v;
     const objects::Object* o = objects::find(t);
@@ -758,9 +917,28 @@ DimensionView dimension(tag_t t) {
     v.origin = d->origin;
     v.lost = d->lost;
     v.expression = d->expression, v.feature = d->feature;
-    const TextBox box = host::annotation::measure(o->part, {d->text}, lettering_of(text_look(t)));
-    v.box = {box.width, box.height};
+    v.kept = true;
+    v.placed = {d->before, d->after, d->appended, d->above};
+    v.double_flag = d->double_flag;
+    lay_out_text(o->part, *d, lettering_of(text_look(t)), v);
     return v;
+}
+
+bool set_appended_lines(tag_t t, int location, const std::vector<std::string>& lines) {
+    const Dimension* found = table.find(t);
+    if (!found || !objects::is_alive(t) || location < 1 || location > ANN_APPENDED_LOCATIONS) return false;
+    Dimension d = *found;
+    lines_at(d, location) = lines;
+    table[t] = std::move(d);
+    remeasure(t);
+    return true;
+}
+
+bool set_double_flag(tag_t t, int flag) {
+    const Dimension* found = table.find(t);
+    if (!found || !objects::is_alive(t) || (flag != 0 && flag != 1)) return false;
+    if (found->double_flag != flag) table[t].double_flag = flag;
+    return true;
 }
 
 }  // namespace host::annotation

@@ -34,7 +34,9 @@
  * instead; the
  * appended lines after it. The text is text index 0 of the annotation for
  * the annotation text queries (text_processor.h): line 1 the main text,
- * then the appended lines. Its geometry: extension lines from the points,
+ * then the appended lines (the lines below it; appended_text.h keeps lines
+ * before, after and above it too, text blocks 1 on, and the double flag of
+ * a cylindrical dimension). Its geometry: extension lines from the points,
  * a dimension line through the text origin with an arrow at each end
  * (radius, arc length: one), lettered and measured in the real fonts.
  *
@@ -49,7 +51,8 @@
  * An object it measured that dies marks the dimension as having lost its
  * geometry: it keeps its last value and text. Model updates measure again
  * the dimensions on objects edited since the last update (the annotation
- * service's following of the update log), not the others.
+ * service's following of the update log) and the dimensions logged as
+ * edited themselves, not the others.
  *
  * The dimensions of expressions (EXP_DISP_display_expression) are made by
  * this service too: a parallel dimension without associations, named as the
@@ -188,8 +191,30 @@ struct DimensionView {
     std::array<double, 2> box{0, 0};        // the main text's box: width, height
     bool lost = false;                      // an object it measured is gone
     tag_t expression = 0, feature = 0;      // a dimension of an expression on a feature
+    // The appended text (appended_text.h) by host location - 1: before,
+    // after, below (the same lines as `appended`), above; and the text
+    // blocks of the lines before, after and above as laid out, in that
+    // order: host location, position (the first line's start) and box
+    // (width, height); the box of all the dimension's text (`box` stays the
+    // main text's).
+    std::array<std::vector<std::string>, 4> placed;
+    struct Block {
+        int location = 0;
+        std::array<double, 2> position{0, 0}, box{0, 0};
+    };
+    std::vector<Block> blocks;
+    std::array<double, 4> text_box{0, 0, 0, 0};  // all the text: left, bottom, right, top
+    int double_flag = 0;                         // appended_text.h
+    bool kept = false;  // a dimension of this service (not a reader's)
 };
 DimensionView dimension(tag_t t);
+// The appended text and the double flag of a dimension the service keeps
+// (appended_text.h; no host call journalled; false, and nothing changed,
+// for another object): the lines at a host location (1 to 4) replaced, the
+// dimension laid out again; the flag (0 or 1) written, laid out at the next
+// measuring.
+bool set_appended_lines(tag_t t, int location, const std::vector<std::string>& lines);
+bool set_double_flag(tag_t t, int flag);
 // A value as dimensions write it: the decimal places (0 to 9), trailing
 // zeros and a trailing point left out, a comma for the point when asked.
 std::string format_number(double v, int decimals, bool comma);
@@ -230,6 +255,25 @@ struct FoldedRadiusParts {
     std::vector<std::string> appended;
 };
 int adopt_folded_radius(tag_t t, const FoldedRadiusParts& parts);
+// For re-associating an end of a dimension (dimension_assoc.h; no host
+// call journalled). The ends of a dimension this service keeps: how many
+// it measures from its associations (1 or 2; 0 for a dimension of an
+// expression; -1 for another object), the view it is measured in and the
+// objects it measures (its record, in the order it measures them).
+struct DimensionEnds {
+    int ends = -1;
+    tag_t view = 0;
+    std::array<tag_t, 2> objects{0, 0};
+};
+DimensionEnds dimension_ends(tag_t t);
+// Whether the association (host form) denotes a point that the geometry
+// gives, as the creators require of their associations.
+bool denotes_point(const ANN_assoc_object_t& assoc);
+// After the association of `end` was replaced (its object `before` now
+// `now`): the dimension measures the objects of `ends` with that one
+// replaced, from the points its associations give now. 0, or the code of
+// what cannot be measured, with the dimension's record as it was.
+int measure_reassociated(tag_t t, const DimensionEnds& ends, int end, tag_t before, tag_t now);
 }  // namespace host::annotation
 #endif
 

@@ -16,6 +16,7 @@
 #include "host/apps/annotation/origins.h"
 #include "host/apps/annotation/symbol_fonts.h"
 #include "host/apps/annotation/text_annotations.h"
+#include "host/apps/annotation/text_readback.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/service_state.h"
@@ -26,6 +27,7 @@
 #include "host/kernel/curves/curve_queries.h"
 #include "host/model/feature/feature.h"
 #include "host/store/entities/curve_entities.h"
+#include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
@@ -81,18 +83,42 @@ struct Attribute {
 host::TagTable<Attribute> attributes("symbol attributes");
 
 // The symbols embedded in the first text of a drafting object, in order,
-// with their strokes in the object's view coordinates.
+// with their strokes in the object's view coordinates and the symbol object
+// that stands for each (0 for none).
 struct Embedded {
     int font = 0;
     P3 point{0, 0, 0};
     double length = 0, height = 0;
     int value = 0;
     std::vector<Stroke> strokes;
+    tag_t object = 0;
 };
 struct EmbeddedList {
     std::vector<Embedded> symbols;
 };
 host::TagTable<EmbeddedList> embedded("embedded symbols");
+
+// An embedded symbol object: where its symbol is embedded.
+constexpr int kEmbeddedText = 1;  // symbols join the first text
+struct EmbeddedObject {
+    tag_t owner = 0;
+    int text = kEmbeddedText;
+    int position = 0;  // from 1 among the text's symbols
+};
+host::TagTable<EmbeddedObject> embedded_objects("embedded symbol objects");
+
+// The entry of a live symbol object in its owner's list, or null (no such
+// object, or its owner gone).
+const Embedded* embedded_entry(tag_t t, const EmbeddedObject** row = nullptr) {
+    const EmbeddedObject* r = objects::is_alive(t) ? embedded_objects.find(t) : nullptr;
+    if (!r || !objects::is_alive(r->owner)) return nullptr;
+    const EmbeddedList* e = embedded.find(r->owner);
+    if (!e || r->position < 1 || r->position > static_cast<int>(e->symbols.size())) return nullptr;
+    const Embedded& m = e->symbols[static_cast<std::size_t>(r->position - 1)];
+    if (m.object != t) return nullptr;
+    if (row) *row = r;
+    return &m;
+}
 
 OM_class_t symbol_class() { return han::class_for_type(HOST_TYPE_NOTE, ANN_SUBTYPE_SYMBOL); }
 const OM_class_t kAttributeClass = objects::register_class(SMSP_ATT_CLASS_NAME, OM_CLASS_RM_ENTITY);
@@ -456,8 +482,12 @@ std::vector<tag_t>& orphaned() {
     static std::vector<tag_t> list;
     return list;
 }
+// The symbol objects of a drafting object's embedded symbols go the same way.
 const int symbol_deaths = objects::add_destroy_listener([](tag_t t) {
     if (const Symbol* s = symbol_rows.find(t)) orphaned().insert(orphaned().end(), s->attributes.begin(), s->attributes.end());
+    if (const EmbeddedList* e = embedded.find(t))
+        for (const Embedded& m : e->symbols)
+            if (m.object != 0) orphaned().push_back(m.object);
 });
 const bool orphans_reset = (host::register_service_reset("orphaned symbol attributes", [] { orphaned().clear(); }), true);
 void drop_orphans() {
@@ -500,9 +530,9 @@ const bool follows_updates = (host::feature::add_follower(after_update), true);
 
 // ---- the part file: section "USYM" -----------------------------------------
 // One row per object of the part that is a user symbol, a symbol attribute
-// or a drafting object with embedded symbols, in the file's order. A row
-// starts with a byte of what follows (1 symbol, 2 attribute, 4 embedded
-// symbols):
+// a drafting object with embedded symbols or an embedded symbol object, in
+// the file's order. A row starts with a byte of what follows (1 symbol, 2
+// attribute, 4 embedded symbols, 8 embedded symbol object):
 //   symbol: file (u8), font, flags, units (i32), angle, length, height,
 //     scale (reals), strokes (reals, four a stroke), definition value and
 //     second (i32), geometry (objects), pairs (u32 count, two i32 each),
@@ -512,8 +542,15 @@ const bool follows_updates = (host::feature::add_follower(after_update), true);
 //     default index (i32), strings (u32 count, str each), integers (3 i32),
 //     reals (reals);
 //   embedded: u32 count; each font and value (i32), point, length, height
-//     (reals) and strokes (reals, four a stroke).
-const bool kinds_known = (host::part_rules::register_known_kind(kAttributeClass, 0, 0, 0, "USYM"), true);
+//     (reals) and strokes (reals, four a stroke);
+//   embedded symbol object: the object it is embedded in (object), text and
+//     position (i32); it must name a symbol of that object's row that no
+//     other symbol object names. A symbol object whose object is gone keeps
+//     no row.
+const bool kinds_known = (host::part_rules::register_known_kind(kAttributeClass, 0, 0, 0, "USYM"),
+                          host::part_rules::register_known_kind(OM_CLASS_RM_ENTITY, ANN_EMBEDDED_SYMBOL_TYPE, 0, 0,
+                                                                "ENTS USYM"),
+                          true);
 
 std::vector<double> flat(const std::vector<Stroke>& strokes) {
     std::vector<double> v;
@@ -529,13 +566,18 @@ std::vector<Stroke> strokes_of(const std::vector<double>& v) {
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
     std::vector<tag_t> rows;
+    const auto placed = [](tag_t t) -> const EmbeddedObject* {
+        const EmbeddedObject* r = nullptr;
+        return embedded_entry(t, &r) ? r : nullptr;
+    };
     for (tag_t t : ctx.objects)
-        if (symbol_rows.find(t) || attributes.find(t) || embedded.find(t)) rows.push_back(t);
+        if (symbol_rows.find(t) || attributes.find(t) || embedded.find(t) || placed(t)) rows.push_back(t);
     pf::write_rows(out, ctx, rows, [&](pf::Writer& row, tag_t t) {
         const Symbol* s = symbol_rows.find(t);
         const Attribute* a = attributes.find(t);
         const EmbeddedList* e = embedded.find(t);
-        row.u8(static_cast<std::uint8_t>((s ? 1 : 0) | (a ? 2 : 0) | (e ? 4 : 0)));
+        const EmbeddedObject* p = placed(t);
+        row.u8(static_cast<std::uint8_t>((s ? 1 : 0) | (a ? 2 : 0) | (e ? 4 : 0) | (p ? 8 : 0)));
         if (s) {
             row.u8(s->file ? 1 : 0);
             row.i32(s->font), row.i32(s->flags), row.i32(s->units);
@@ -575,6 +617,10 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
                 pf::fields::put_reals(row, flat(m.strokes));
             }
         }
+        if (p) {
+            pf::fields::put_object(row, ctx, p->owner);
+            row.i32(p->text), row.i32(p->position);
+        }
     });
 }
 
@@ -587,10 +633,11 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
     std::vector<std::pair<tag_t, Symbol>> read_symbols;
     std::vector<std::pair<tag_t, Attribute>> read_attributes;
     std::vector<std::pair<tag_t, EmbeddedList>> read_embedded;
+    std::vector<std::pair<tag_t, EmbeddedObject>> read_objects;
     pf::read_rows(in, ctx, {"user symbols", 8 + 1, false}, [&](tag_t t, pf::Reader& row) {
         const objects::Object& o = objects::require(t);
         const std::uint8_t what = row.u8();
-        if (what == 0 || what > 7) throw pf::FormatError("a user symbol row of no kind");
+        if (what == 0 || what > 15) throw pf::FormatError("a user symbol row of no kind");
         if (what & 1) {
             if (!is_symbol_class(o.cls)) throw pf::FormatError("a user symbol row of another object");
             Symbol s;
@@ -653,10 +700,33 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             }
             read_embedded.emplace_back(t, std::move(e));
         }
+        if (what & 8) {
+            if (o.type != ANN_EMBEDDED_SYMBOL_TYPE) throw pf::FormatError("an embedded symbol row of another object");
+            EmbeddedObject r;
+            r.owner = pf::fields::get_object(row, ctx, "an embedded symbol object");
+            r.text = row.i32(), r.position = row.i32();
+            read_objects.emplace_back(t, r);
+        }
     });
+    // Each symbol object names a symbol of its object's row, one object a
+    // symbol.
+    for (const auto& [t, r] : read_objects) {
+        const tag_t owner_tag = r.owner;
+        const auto owner = std::find_if(read_embedded.begin(), read_embedded.end(),
+                                        [owner_tag](const auto& e) { return owner_tag != 0 && e.first == owner_tag; });
+        if (owner == read_embedded.end() || r.text != kEmbeddedText || r.position < 1 ||
+            r.position > static_cast<int>(owner->second.symbols.size()))
+            throw pf::FormatError("an embedded symbol object names no embedded symbol");
+        if (objects::require(t).part != objects::require(r.owner).part)
+            throw pf::FormatError("an embedded symbol object of another part");
+        Embedded& m = owner->second.symbols[static_cast<std::size_t>(r.position - 1)];
+        if (m.object != 0) throw pf::FormatError("two objects of one embedded symbol");
+        m.object = t;
+    }
     for (auto& [t, s] : read_symbols) symbol_rows[t] = std::move(s);
     for (auto& [t, a] : read_attributes) attributes[t] = std::move(a);
     for (auto& [t, e] : read_embedded) embedded[t] = std::move(e);
+    for (auto& [t, r] : read_objects) embedded_objects[t] = r;
 }
 
 const bool section_registered = (pf::register_section({{'U', 'S', 'Y', 'M'}, write_section, read_section}), true);
@@ -710,6 +780,16 @@ std::vector<std::array<double, 4>> strokes(unsigned int object) {
     }
     if (const EmbeddedList* e = embedded.find(object))
         for (const Embedded& m : e->symbols) out.insert(out.end(), m.strokes.begin(), m.strokes.end());
+    return out;
+}
+
+EmbeddedSymbol embedded_symbol(unsigned int symbol) {
+    EmbeddedSymbol out;
+    const EmbeddedObject* r = nullptr;
+    if (const Embedded* m = embedded_entry(symbol, &r)) {
+        out.found = true;
+        out.object = r->owner, out.text = r->text, out.position = r->position, out.font = m->font;
+    }
     return out;
 }
 
@@ -775,6 +855,10 @@ void j2697_(const unsigned int* object, const int* font, const double point[3], 
     P3 origin{};
     if (han::origin_of(*object, origin))
         for (const han::LineSpec& l : line_blocks(relative, m.point)) han::add_line(*object, l);
+    // The symbol's own object, in the part of the object it joins.
+    const int position = embedded_count(*object, kEmbeddedText) + 1;
+    m.object = host::entity::create({OM_CLASS_RM_ENTITY, ANN_EMBEDDED_SYMBOL_TYPE, 0, objects::require(*object).part});
+    embedded_objects[m.object] = EmbeddedObject{*object, kEmbeddedText, position};
     embedded[*object].symbols.push_back(std::move(m));
 }
 
@@ -826,6 +910,28 @@ void ANN_USRSYM_ask_embedded_symbol_data(const ANN_text_handle_t* text, int i, i
     const int n = embedded_count(text->object, text->index);
     if (i < 1 || i > n) call.fail(HOST_ERR_BAD_ARGUMENT, "the text has no symbol %d", i);
     *font = embedded.find(text->object)->symbols[static_cast<std::size_t>(i - 1)].font;
+}
+
+void ANN_USRSYM_ask_embedded_symbols(unsigned int object, int* count, unsigned int** symbols) {
+    auto call = HOST_ENTRY(object, count, symbols);
+    call.need(count, "the count output"), call.need(symbols, "the symbols output");
+    need_drafting_object(call, object);
+    std::vector<tag_t> found;
+    if (const EmbeddedList* e = embedded.find(object))
+        for (const Embedded& m : e->symbols)
+            if (m.object != 0 && embedded_entry(m.object)) found.push_back(m.object);
+    *symbols = tag_block(found);
+    *count = static_cast<int>(found.size());
+}
+
+void ANN_USRSYM_ask_embedded_symbol_owner(unsigned int symbol, unsigned int* object, int* text, int* position) {
+    auto call = HOST_ENTRY(symbol, object, text, position);
+    call.need(object, "the object output"), call.need(text, "the text output");
+    call.need(position, "the position output");
+    call.live_of_type(symbol, ANN_EMBEDDED_SYMBOL_TYPE);
+    const host::symbols::EmbeddedSymbol e = host::symbols::embedded_symbol(symbol);
+    if (!e.found) call.fail(HOST_ERR_WRONG_CLASS, "symbol object %u is embedded in no live object", symbol);
+    *object = e.object, *text = e.text, *position = e.position;
 }
 
 void ANN_SYMBOL_init_definition_data(ANN_SYMBOL_definition_t* definition) {

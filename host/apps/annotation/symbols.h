@@ -60,6 +60,26 @@
  *                               the text's i-th symbol (1 to n).
  * es265b_ on a walk standing on a kind-2 text (or es265d_ on kind 1, or
  * past the end) raises HOST_ERR_BAD_ARGUMENT.
+ * Each symbol j2697_ embeds is also an object of its own, of entity type
+ * ANN_EMBEDDED_SYMBOL_TYPE (194, text_readback.h), subtype 0, in the part
+ * of the object it is embedded in: it knows its font, that object, the
+ * text (1, the first) and its position in that text (from 1, in the order
+ * the symbols were embedded). It is made with the embedding and goes with
+ * it when undo rolls the embedding back; when its object dies it goes at
+ * the model update that follows (the deletion's own), and undoing the
+ * deletion brings both back. Deleting the symbol object alone leaves the
+ * symbol drawn in its text (KX_DRF_ask_symbols_used still counts it), only
+ * without an object. Symbol objects are saved with their object (section
+ * "USYM") and read back with it.
+ *   ANN_USRSYM_ask_embedded_symbols(object, count, symbols)  the live symbol
+ *       objects embedded in the texts of a drafting object (type 25 or 26;
+ *       else HOST_ERR_WRONG_CLASS), in the order of the texts and of the
+ *       symbols in each: a host block (SM_free) in *symbols, null for none;
+ *   ANN_USRSYM_ask_embedded_symbol_owner(symbol, object, text, position)
+ *       the object a symbol object is embedded in, the text (1) and the
+ *       position in it; an object of another type, or a symbol object whose
+ *       object is gone, raises HOST_ERR_WRONG_CLASS;
+ *   ANN_USRSYM_ask_embedded_symbol_font (text_readback.h) its font.
  *
  * Custom symbols. The class's creation operation
  * (OM_ask_class_descriptor(ANN_USRSYM_ask_class())->create, parameters
@@ -172,6 +192,8 @@ void es265a_(const DU_text_walk_t* walk, int* count);
 void es265b_(const DU_text_walk_t* walk, ANN_text_handle_t* text, int* n);
 void es265d_(const DU_text_walk_t* walk, ANN_text_handle_t* text, int* n);
 void ANN_USRSYM_ask_embedded_symbol_data(const ANN_text_handle_t* text, int i, int* font);
+void ANN_USRSYM_ask_embedded_symbols(unsigned int object, int* count, unsigned int** symbols);
+void ANN_USRSYM_ask_embedded_symbol_owner(unsigned int symbol, unsigned int* object, int* text, int* position);
 
 /* ---- custom symbols ---- */
 typedef struct ANN_SYMBOL_pair_s {
@@ -284,6 +306,16 @@ AttributeText attribute_text(unsigned int attribute);
 // an object's texts), each {x1, y1, x2, y2} in the object's view
 // coordinates.
 std::vector<std::array<double, 4>> strokes(unsigned int symbol);
+// An embedded symbol object (ANN_EMBEDDED_SYMBOL_TYPE) as it is embedded:
+// found false for any other tag, a dead one, or one whose object is gone.
+struct EmbeddedSymbol {
+    bool found = false;
+    unsigned int object = 0;  // the drafting object it is embedded in
+    int text = 0;             // that object's text, from 1
+    int position = 0;         // among the text's symbols, from 1
+    int font = 0;             // of the work part's font table
+};
+EmbeddedSymbol embedded_symbol(unsigned int symbol);
 }  // namespace host::symbols
 #endif
 

@@ -316,6 +316,21 @@ TextAnnotationView require_text_annotation(const Call& call, unsigned int annota
         v.lines.push_back(d.text);
         v.lines.insert(v.lines.end(), d.appended.begin(), d.appended.end());
         v.origin = d.origin;
+        // Its appended lines before, after and above: text blocks 1 on,
+        // lettered as its text, where they are laid out (appended_text.h).
+        const TextLook look = text_look(annotation);
+        for (const DimensionView::Block& k : d.blocks) {
+            TextBlockView b;
+            b.lines = d.placed[static_cast<std::size_t>(k.location - 1)];
+            for (const std::string& l : b.lines) b.lengths.push_back(static_cast<int>(l.size()));
+            ANN_text_block_format_t& f = b.format;
+            f.font = look.font, f.justification = look.justification;
+            f.note_color = look.color, f.line_width = look.width;
+            f.position[0] = k.position[0], f.position[1] = k.position[1];
+            f.text_angle = look.text_angle, f.char_size = look.size, f.aspect = look.aspect;
+            f.char_gap = look.char_spacing, f.line_spacing = look.line_spacing;
+            v.blocks.push_back(std::move(b));
+        }
     }
     return v;
 }

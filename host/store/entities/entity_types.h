@@ -35,6 +35,7 @@
 #define HOST_TYPE_SKETCH        134
 #define HOST_TYPE_FACETED       139 /* a facetted body: subtype HOST_SUBTYPE_FACETED_BODY */
 #define HOST_TYPE_DRAFTING      155
+#define HOST_TYPE_EMBEDDED_SYMBOL 194 /* a user-defined symbol embedded in a text (host/apps/annotation/symbols.h) */
 #define HOST_TYPE_DATUM_AXIS    196
 #define HOST_TYPE_DATUM_PLANE   197
 #define HOST_TYPE_FEATURE       205 /* a feature record */

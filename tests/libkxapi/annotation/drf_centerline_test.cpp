@@ -23,6 +23,7 @@
 #include "host/model/feature/feature.h"
 #include "host/model/feature/undo.h"
 #include "host/store/entities/entity_types.h"
+#include "host/store/parts/parts.h"
 #include "host/store/parts/rm.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
@@ -31,6 +32,8 @@
 #include "kx_obj.h"
 #include "libkxapi/core/kx_session.h"
 #include "tests/libkxapi/draw/draw_fixture.h"
+#include "tests/support/part_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -433,6 +436,22 @@ TEST_F(DrfCenterlineTest, InfoOfALinearCenterline) {
     EXPECT_TRUE(std::isfinite(origin[0]) && std::isfinite(origin[1]));
     free_info(info);
     EXPECT_EQ(hc::live_blocks(), blocks);
+}
+
+// Reading a centerline back is a query: on a saved part it leaves the part
+// unmodified, sets no undo mark and makes no drafting object.
+TEST_F(DrfCenterlineTest, InfoLeavesTheSavedPartAsItWas) {
+    const kxtest::ScratchCwd scratch("kxcline");
+    const auto two = holes({0, 1});
+    tag t = NULL_TAG;
+    ASSERT_EQ(KX_DRF_create_linear_cline(2, two.data(), &t), 0);
+    ASSERT_EQ(kxtest::save_part(part), 0);
+    ASSERT_EQ(PART_ask_modified(part), 0);
+    const int before = drafting_objects(), mark_count = marks();
+    EXPECT_EQ(type_answered(t), 1);
+    EXPECT_EQ(PART_ask_modified(part), 0);
+    EXPECT_EQ(marks(), mark_count);
+    EXPECT_EQ(drafting_objects(), before);
 }
 
 TEST_F(DrfCenterlineTest, InfoRefusesWhatIsNoCenterline) {

@@ -30,12 +30,7 @@ namespace {
 // at z 0, 5, 12, 20, in the front view.
 std::array<annotation_assoc, 4> along_x{}, along_z{};
 
-annotation_assoc end_at(tag edge, tag view, std::array<double, 3> p) {
-    double e[6];
-    em20_(&edge, e);
-    const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
-    return {edge, view, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
-}
+using kxtest::end_at;
 
 annotation_assoc line_from(std::array<double, 3> a, std::array<double, 3> b, tag view) {
     line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};

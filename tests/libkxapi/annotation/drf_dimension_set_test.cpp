@@ -50,12 +50,7 @@ protected:
     tag left() const { return edge_between({0, 0, 0}, {0, 0, 20}); }
 
     // The end of a straight edge at p, in the front view.
-    annotation_assoc end_at(tag edge, std::array<double, 3> p) const {
-        double e[6];
-        em20_(&edge, e);
-        const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
-        return {edge, front, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
-    }
+    annotation_assoc end_at(tag edge, std::array<double, 3> p) const { return kxtest::end_at(edge, front, p); }
     annotation_assoc start_of(tag line) const { return {line, front, 1, 1, NULL_TAG, {0, 0}}; }
     static tag model_line(std::array<double, 3> a, std::array<double, 3> b) {
         line_data d{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};

@@ -45,13 +45,6 @@ constexpr double kDeg = std::numbers::pi / 180;
 
 class DrfDimensionTest : public DrfTest {
 protected:
-    // An end of a straight edge or line, the one at p.
-    static annotation_assoc end_at(tag object, tag view, std::array<double, 3> p) {
-        double e[6];
-        em20_(&object, e);
-        const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
-        return {object, view, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
-    }
     // A point on an arc (a quarter of its way round).
     static annotation_assoc on_arc(tag arc, tag view) { return {arc, view, 3, 25, NULL_TAG, {0, 0}}; }
     static annotation_assoc centre_of(tag arc, tag view) { return {arc, view, 2, 0, NULL_TAG, {0, 0}}; }

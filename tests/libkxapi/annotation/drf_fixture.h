@@ -23,6 +23,9 @@ protected:
         ASSERT_EQ(kxtest::make_holed_block_drawing(part, d), 0);
         body = d.body, sheet = d.sheet, top = d.top, front = d.front;
     }
+    static annotation_assoc end_at(tag object, tag view, std::array<double, 3> p) {
+        return kxtest::end_at(object, view, p);
+    }
     tag edge_between(std::array<double, 3> a, std::array<double, 3> b) const {
         return kxtest::straight_edge(body, a, b);
     }

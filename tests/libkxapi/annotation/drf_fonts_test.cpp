@@ -3,13 +3,13 @@
 // cylindrical and perpendicular dimensions into offset cylindrical
 // centerlines on the holed plate, and the transfer of a note from a model
 // view to a member view of a drawing.
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +20,12 @@
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/tabular_notes.h"
 #include "host/control/control.h"
+#include "host/model/feature/undo.h"
 #include "host/numeric/acom.h"
 #include "host/platform/preferences/customer_defaults.h"
 #include "host/store/entities/display.h"
 #include "host/store/entities/entity_store.h"
+#include "host/store/parts/parts.h"
 #include "holed_block_drawing.h"
 #include "kx_attr.h"
 #include "kx_codes.h"
@@ -33,6 +35,8 @@
 #include "kx_group.h"
 #include "kx_obj.h"
 #include "tests/libkxapi/draw/draw_fixture.h"
+#include "tests/support/part_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -45,17 +49,12 @@ constexpr int kInjected = 670099;
 class DrfFontsTest : public DrawTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kxfontXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("kxfont");
         DrawTest::SetUp();
     }
     void TearDown() override {
         DrawTest::TearDown();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
 
     // The holed plate on its drawing (the drawing shown).
@@ -153,8 +152,7 @@ protected:
     tag origin_ = NULL_TAG;
 
 private:
-    std::filesystem::path old_;
-    std::string dir_;
+    std::optional<kxtest::ScratchCwd> scratch_;
 };
 
 // ---- font tables ----
@@ -324,6 +322,31 @@ TEST_F(DrfFontsTest, BuiltInFontsAnswerTheirPatternWithBlankNames) {
         EXPECT_EQ(out.types[out.n], -7);
         EXPECT_EQ(out.symbols[out.n], -7);
     }
+}
+
+// The font and line-font queries are queries: on a saved part they leave
+// it unmodified, set no undo mark and add no font.
+TEST_F(DrfFontsTest, QueriesLeaveTheSavedPartAsItWas) {
+    const tag table = JQFONT_ask_fte_tag_of_part(part);
+    int font = 0;
+    ASSERT_EQ(KX_JQFONT_add_font(table, &font, "ROMAN_WIDE"), 0);
+    ASSERT_EQ(kxtest::save_part(part), 0);
+    ASSERT_EQ(PART_ask_modified(part), 0);
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    int count = 0;
+    ASSERT_EQ(KX_JQFONT_ask_number_of_fonts(table, &count), 0);
+    char* name = nullptr;
+    ASSERT_EQ(KX_JQFONT_ask_font_name(table, font, &name), 0);
+    KX_free(name);
+    font_header header{};
+    ASSERT_EQ(KX_JQFONT_ask_font_header(table, font, &header), 0);
+    LineFontOut out;
+    ASSERT_EQ(out.ask(3), 0);
+    int again = 0;
+    ASSERT_EQ(KX_JQFONT_ask_number_of_fonts(table, &again), 0);
+    EXPECT_EQ(again, count);
+    EXPECT_EQ(PART_ask_modified(part), 0);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
 }
 
 // A customer default with a symbol segment: the symbol font's name cut to

@@ -22,12 +22,7 @@ namespace {
 
 annotation_assoc left_end{}, right_end{}, hole_centre{};
 
-annotation_assoc end_at(tag edge, tag view, std::array<double, 3> p) {
-    double e[6];
-    em20_(&edge, e);
-    const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
-    return {edge, view, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
-}
+using kxtest::end_at;
 
 void fresh_with_block() {
     kxtest::fresh_process();

@@ -27,12 +27,6 @@ namespace hc = host::control;
 
 class DrfOrdinateTest : public DrfTest {
 protected:
-    static annotation_assoc end_at(tag object, tag view, std::array<double, 3> p) {
-        double e[6];
-        em20_(&object, e);
-        const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
-        return {object, view, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
-    }
     tag front_top() const { return edge_between({0, 0, 20}, {100, 0, 20}); }
     annotation_assoc left_end() const { return end_at(front_top(), top, {0, 0, 20}); }
     annotation_assoc right_end() const { return end_at(front_top(), top, {100, 0, 20}); }

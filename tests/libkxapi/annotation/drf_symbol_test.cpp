@@ -5,13 +5,13 @@
 // turned definition puts them, mirror and flip), symbols embedded into
 // notes, the file-symbol queries, undo, a saved and reopened part, and the
 // bad input that each function refuses changing nothing.
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -32,6 +32,7 @@
 #include "kx_obj.h"
 #include "kx_undo.h"
 #include "tests/support/part_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -43,18 +44,14 @@ using Stroke = std::array<double, 4>;
 class DrfSymbolTest : public DrfTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kxsbfXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("kxsbf");
+        dir_ = scratch_->path().string();
         DrfTest::SetUp();
         ASSERT_EQ(KX_DRAW_set_display_state(KX_DRAW_MODELING_VIEW), 0);
     }
     void TearDown() override {
         DrfTest::TearDown();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
 
     static tag point(double x, double y, double z) {
@@ -187,8 +184,8 @@ protected:
         return t;
     }
 
+    std::optional<kxtest::ScratchCwd> scratch_;
     std::string dir_;
-    std::filesystem::path old_;
 };
 
 // ---- the current file ----

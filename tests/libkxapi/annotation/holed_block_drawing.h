@@ -57,8 +57,7 @@ inline int make_holed_block_drawing(tag part, HoledBlockDrawing& d) {
 }
 
 // The body's edge that is a line between the two points (either way
-// round), or the circle about the hole's axis at the height z (none:
-// NULL_TAG).
+// round), or NULL_TAG.
 inline tag straight_edge(tag body, std::array<double, 3> a, std::array<double, 3> b) {
     tag found = NULL_TAG;
     tag_list* list = nullptr;
@@ -76,7 +75,19 @@ inline tag straight_edge(tag body, std::array<double, 3> a, std::array<double, 3
     return found;
 }
 
-inline tag rim_at(tag body, double z) {
+// The association with the end of the line or straight edge that lies at
+// p (modifier 1 its first end, 2 its second), drawn in the view.
+inline annotation_assoc end_at(tag object, tag view, std::array<double, 3> p) {
+    double e[6];
+    em20_(&object, e);
+    const bool first = std::hypot(e[0] - p[0], e[1] - p[1], e[2] - p[2]) < 1e-6;
+    return {object, view, 1, first ? 1 : 2, NULL_TAG, {0, 0}};
+}
+
+// The last circular edge of the body whose centre the predicate accepts,
+// or NULL_TAG.
+template <class Pred>
+tag circular_edge_where(tag body, Pred accepts) {
     tag found = NULL_TAG;
     tag_list* list = nullptr;
     if (KX_MODL_ask_body_edges(body, &list) != 0) return NULL_TAG;
@@ -84,10 +95,15 @@ inline tag rim_at(tag body, double z) {
         if (PX_curve_ask_type(l->item) != PX_CURVE_CIRCLE) continue;
         double c[3];
         PX_curve_ask_centre(l->item, c);
-        if (std::abs(c[2] - z) < 1e-6) found = l->item;
+        if (accepts(static_cast<const double*>(c))) found = l->item;
     }
     KX_MODL_delete_list(&list);
     return found;
+}
+
+// The body's circular edge at the height z (none: NULL_TAG).
+inline tag rim_at(tag body, double z) {
+    return circular_edge_where(body, [z](const double* c) { return std::abs(c[2] - z) < 1e-6; });
 }
 
 // The plate of the centerline tests: 200 x 100 x 10, holed through with
@@ -133,17 +149,7 @@ inline void free_centerline_info(centerline_info* info) {
 
 // The body's circular edge about (x, y) at the height z (none: NULL_TAG).
 inline tag rim_about(tag body, double x, double y, double z) {
-    tag found = NULL_TAG;
-    tag_list* list = nullptr;
-    if (KX_MODL_ask_body_edges(body, &list) != 0) return NULL_TAG;
-    for (tag_list* l = list; l; l = l->next) {
-        if (PX_curve_ask_type(l->item) != PX_CURVE_CIRCLE) continue;
-        double c[3];
-        PX_curve_ask_centre(l->item, c);
-        if (std::hypot(c[0] - x, c[1] - y, c[2] - z) < 1e-6) found = l->item;
-    }
-    KX_MODL_delete_list(&list);
-    return found;
+    return circular_edge_where(body, [=](const double* c) { return std::hypot(c[0] - x, c[1] - y, c[2] - z) < 1e-6; });
 }
 
 }  // namespace kxtest

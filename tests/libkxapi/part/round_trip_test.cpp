@@ -61,6 +61,7 @@
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/symbols.h"
 #include "host/apps/annotation/centerlines.h"
+#include "host/apps/annotation/appended_text.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -552,6 +553,7 @@ void add_hatches(std::vector<Kind>& k);
 void add_custom_symbols(std::vector<Kind>& k);
 void add_file_symbols(std::vector<Kind>& k);
 void add_centerlines(std::vector<Kind>& k);
+void add_appended_text(std::vector<Kind>& k);
 void add_origin_ties(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -1044,6 +1046,7 @@ std::vector<Kind> kinds() {
     add_custom_symbols(k);
     add_file_symbols(k);
     add_centerlines(k);
+    add_appended_text(k);
     return k;
 }
 
@@ -7760,6 +7763,17 @@ tag text_annotation_of(Model& m, int subtype) {
     return NULL_TAG;
 }
 
+// The two ends of the box's edge from a to b in the member view "VIEW@1",
+// as dimension associations (first end, then second).
+void edge_end_assocs(tag box, const double a[3], const double b[3], ANN_assoc_object_t ends[2]) {
+    for (int i = 0; i < 2; ++i) {
+        ANN_ASSOC_init_assoc_object(&ends[i]);
+        ends[i].object = Model::edge(box, a, b);
+        ends[i].type = 6, ends[i].modifier = i;
+        EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &ends[i].view), 0);
+    }
+}
+
 void rt_line(drf_text_line& l, const char* text) {
     std::memset(l, 0, KX_DRF_LINE_SIZE);
     std::strncpy(l, text, KX_DRF_LINE_SIZE - 1);
@@ -7824,12 +7838,7 @@ void add_text_annotations(std::vector<Kind>& k) {
                      const tag box = Model::body_of(ruled_box(m, "DIM_BOX", 9950, 0, 0, 9987, 17, 9));
                      const double a[3] = {9950, 0, 0}, b[3] = {9987, 0, 0};
                      ANN_assoc_object_t ends[2];
-                     for (int i = 0; i < 2; ++i) {
-                         ANN_ASSOC_init_assoc_object(&ends[i]);
-                         ends[i].object = Model::edge(box, a, b);
-                         ends[i].type = 6, ends[i].modifier = i;
-                         EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &ends[i].view), 0);
-                     }
+                     edge_end_assocs(box, a, b, ends);
                      DIM_dim_data_t dim;
                      DIM_init_dim_data(&dim);
                      TEXT_p_t line = TEXT_create_string("TYP");
@@ -8312,7 +8321,7 @@ tag custom_symbol_of(Model& m) {
 
 void add_custom_symbols(std::vector<Kind>& k) {
     k.push_back({"RT_CUSTOM_SYMBOL",
-                 [](Model& m) {
+                 [](Model&) {
                      std::vector<tag> geometry = {Model::line("RT_CSYM_1", 10600, 10, 0, 10600, 60, 0),
                                                   Model::line("RT_CSYM_2", 10610, 5, 0, 10640, 5, 0),
                                                   Model::line("RT_CSYM_3", 10620, 60, 0, 10645, 70, 0)};
@@ -8418,6 +8427,29 @@ void rt_strokes(Out& o, tag t) {
     if (!strokes.empty()) o("first stroke", strokes.front().data(), 4)("last stroke", strokes.back().data(), 4);
 }
 
+// The objects of the symbols embedded in a note (type 194): where each
+// stands, and its name and strokes as the library reads them.
+void rt_embedded_symbol_objects(Out& o, tag t) {
+    int count = 0;
+    unsigned int* block = nullptr;
+    ANN_USRSYM_ask_embedded_symbols(t, &count, &block);
+    const std::vector<tag> symbols(block, block + count);
+    if (block) SM_free(block);
+    o("symbol objects", count);
+    for (tag s : symbols) {
+        unsigned int owner = 0;
+        int text = 0, position = 0;
+        ANN_USRSYM_ask_embedded_symbol_owner(s, &owner, &text, &position);
+        o("in the note", owner == t ? 1 : 0)("text", text)("position", position);
+        char name[KX_DRF_UDS_NAME_SIZE] = {};
+        int n = 0;
+        drf_symbol_stroke* strokes = nullptr;
+        o.code("embedded font", KX_DRF_ask_embedded_uds_font_info(s, name, &n, &strokes)).text("name", name)("strokes", n);
+        if (n > 0) o("last stroke x", strokes[n - 1].x)("last stroke y", strokes[n - 1].y);
+        KX_free(strokes);
+    }
+}
+
 tag rt_note_with_symbols(Model& m) {
     for (tag t : host::objects::objects_of_part(m.part)) {
         int type = 0, subtype = 0, n = 0, fonts[512];
@@ -8480,6 +8512,7 @@ void add_file_symbols(std::vector<Kind>& k) {
                      o.code("used", KX_DRF_ask_symbols_used(t, &n, fonts))("count", n);
                      for (int i = 0; i < n; ++i) o("font", fonts[i]);
                      rt_strokes(o, t);
+                     rt_embedded_symbol_objects(o, t);
                  },
                  nullptr, {"RT_DRAWING"}, rt_note_with_symbols});
 }
@@ -8574,5 +8607,57 @@ void add_centerlines(std::vector<Kind>& k) {
                      return t;
                  },
                  centerline_answers, nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+}
+// A cylindrical dimension across a box edge's ends in the member view with
+// appended text before, above and below (section "DIMS", the rows that go
+// on past the integer parameters) and its double flag 0: the half shown.
+void add_appended_text(std::vector<Kind>& k) {
+    k.push_back({"RT_DIMENSION_APPENDED",
+                 [](Model& m) {
+                     const tag box = Model::body_of(ruled_box(m, "APPENDED_BOX", 11300, 0, 0, 11331, 17, 9));
+                     const double a[3] = {11300, 0, 0}, b[3] = {11331, 0, 0};
+                     ANN_assoc_object_t ends[2];
+                     edge_end_assocs(box, a, b, ends);
+                     DIM_dim_data_t dim;
+                     DIM_init_dim_data(&dim);
+                     ANN_ann_data_t ann;
+                     ANN_init_ann_data(&ann);
+                     ann.origin[0] = 11310, ann.origin[1] = 70;
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(DIM_CYL_create_dimension(&ends[0], &ends[1], &dim, &ann, &t), 0);
+                     char l1[] = "2X", l2[] = "SEE NOTE 4", l3[] = "B", l4[] = "TYP";
+                     char* before[] = {l1};
+                     char* above[] = {l2, l3};
+                     char* below[] = {l4};
+                     const appended_text entries[] = {{2, 1, before}, {1, 2, above}, {0, 1, below}};
+                     EXPECT_EQ(KX_DRF_set_appended_text(t, 3, entries), 0);
+                     int change = -1;
+                     EXPECT_EQ(KX_DRF_set_cyl_dim(t, 0, &change), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     const host::annotation::DimensionView v = host::annotation::dimension(t);
+                     o("found", v.found)("value", v.value).text("text", v.text)("double", v.double_flag);
+                     for (const auto& lines : v.placed) {
+                         o("lines", static_cast<int>(lines.size()));
+                         for (const std::string& l : lines) o.text("line", l);
+                     }
+                     o("text box", v.text_box.data(), 4)("blocks", static_cast<int>(v.blocks.size()));
+                     o("arrows", ANN_ARROW_ask_num_arrows(t));
+                     int n = 0;
+                     appended_text* got = nullptr;
+                     o.code("ask", KX_DRF_ask_appended_text(t, &n, &got))("entries", n);
+                     for (int i = 0; i < n; ++i) o("location", got[i].location)("count", got[i].num_lines);
+                     KX_DRF_free_appended_text(n, got);
+                     KX_free(got);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::annotation::DimensionView v = host::annotation::dimension(t);
+                         if (v.found && !v.placed[ANN_APPENDED_BEFORE - 1].empty()) return t;
+                     }
+                     return NULL_TAG;
+                 }});
 }
 }  // namespace

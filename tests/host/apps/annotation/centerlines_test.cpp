@@ -504,6 +504,29 @@ TEST_F(CenterlineTest, CheckCodes) {
     EXPECT_EQ(position, (P3{-1, -1, -1}));
 }
 
+// The checks' tolerance on the drawing, one step inside and one outside:
+// a centre 0.9 of it off the line (or away from an earlier centre) counts
+// as on it (as the same), 1.1 of it does not.
+TEST_F(CenterlineTest, CheckToleranceBothSides) {
+    const std::vector<unsigned int> r = rims({0, 1});
+    struct Case {
+        const char* name;
+        P3 at;
+        int code;
+    };
+    const double in = 0.9 * CLINE_TOLERANCE, out = 1.1 * CLINE_TOLERANCE;
+    const Case cases[] = {
+        {"off the line inside", {100, 25 + in, 10}, 0},
+        {"off the line outside", {100, 25 + out, 10}, CLINE_CHECK_OFF_LINE},
+        {"near the first inside", {50 + in, 25, 10}, CLINE_CHECK_COINCIDENT},
+        {"near the first outside", {50 + out, 25, 10}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned int> pts = {r[0], r[1], drafting_point(point(c.at), K25DPT_POINT)};
+        EXPECT_EQ(ANN_CLINE_validate_linear_points(0, 3, pts.data(), views(3).data()), c.code) << c.name;
+    }
+}
+
 // The creating routines refuse forms they cannot draw and write nothing:
 // the file's write then finds no centerline.
 TEST_F(CenterlineTest, CreatorsRefuseAndWriteNothing) {

@@ -35,16 +35,6 @@ protected:
         }
         return 0;
     }
-    // The association with the end of the edge that lies at p.
-    static ANN_assoc_object_t end_at(unsigned int edge, unsigned int view, const P3& p) {
-        ANN_assoc_object_t a;
-        ANN_ASSOC_init_assoc_object(&a);
-        a.object = edge, a.view = view, a.type = 6;
-        double s[3], f[3];
-        host::kernel::edge_ends_of(edge, s, f);
-        a.modifier = std::hypot(s[0] - p[0], s[1] - p[1], s[2] - p[2]) < 1e-6 ? 0 : 1;
-        return a;
-    }
     static ANN_assoc_object_t on(unsigned int object, unsigned int view, int type = 6) {
         ANN_assoc_object_t a;
         ANN_ASSOC_init_assoc_object(&a);

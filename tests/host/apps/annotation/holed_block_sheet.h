@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 
+#include "host/apps/annotation/annotations.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/kernel/engine/links.h"
@@ -66,6 +67,16 @@ protected:
 
     // The straight edge between a and b (either way round), or 0.
     unsigned int edge(const P3& a, const P3& b) const { return straight_edge(body_, a, b); }
+    // The association with the end of the edge that lies at p.
+    static ANN_assoc_object_t end_at(unsigned int edge, unsigned int view, const P3& p) {
+        ANN_assoc_object_t a;
+        ANN_ASSOC_init_assoc_object(&a);
+        a.object = edge, a.view = view, a.type = 6;
+        double s[3], f[3];
+        host::kernel::edge_ends_of(edge, s, f);
+        a.modifier = std::hypot(s[0] - p[0], s[1] - p[1], s[2] - p[2]) < 1e-6 ? 0 : 1;
+        return a;
+    }
 
     int body_ = 0;
     unsigned int drawing_ = 0, top_ = 0, front_ = 0;

@@ -21,6 +21,7 @@
 #include "host/apps/annotation/origins.h"
 #include "host/apps/annotation/symbol_fonts.h"
 #include "host/apps/annotation/text_annotations.h"
+#include "host/apps/annotation/text_readback.h"
 #include "host/apps/drawing/assoc.h"
 #include "host/base/services/class_descriptors.h"
 #include "host/base/services/error.h"
@@ -848,6 +849,243 @@ TEST_F(SymbolTest, SymbolsAreSavedWithThePart) {
     ASSERT_EQ(paths2.size(), 1u);
     EXPECT_EQ(paths2[0].points, paths[0].points);
     EXPECT_EQ(paths2[0].side, 2);
+}
+
+// ---- embedded symbol objects ----
+
+// The symbol objects embedded in an object, in order.
+std::vector<unsigned int> symbol_objects(unsigned int object) {
+    int count = -1;
+    unsigned int* block = nullptr;
+    ANN_USRSYM_ask_embedded_symbols(object, &count, &block);
+    std::vector<unsigned int> out(block, block + count);
+    if (block) SM_free(block);
+    return out;
+}
+
+// Where a symbol object is embedded and its font: {object, text, position,
+// font}.
+std::array<unsigned int, 4> placement(unsigned int symbol) {
+    unsigned int object = 0;
+    int text = 0, position = 0, font = -1;
+    ANN_USRSYM_ask_embedded_symbol_owner(symbol, &object, &text, &position);
+    ANN_USRSYM_ask_embedded_symbol_font(symbol, &font);
+    return {object, static_cast<unsigned int>(text), static_cast<unsigned int>(position),
+            static_cast<unsigned int>(font)};
+}
+
+TEST_F(SymbolTest, EachEmbeddedSymbolIsAnObjectThatKnowsItsFontObjectAndPosition) {
+    fonts();
+    const unsigned int n = note("PART 7");
+    int error = -1;
+    embed(n, zed_, {3, 4, 0}, 6, 0, &error);
+    embed(n, flag_, {20, 4, 0}, 8, 5, &error);
+    embed(n, zed_, {31, 4, 0}, 6, 0, &error);
+    ha::AnnotationSpec spec;
+    spec.type = HOST_TYPE_DIMENSION, spec.subtype = 1;
+    const unsigned int dim = ha::build(spec);
+    embed(dim, flag_, {1, 2, 0}, 4, 0, &error);
+    ASSERT_EQ(error, 0);
+
+    const std::vector<unsigned int> in_note = symbol_objects(n);
+    ASSERT_EQ(in_note.size(), 3u);
+    const std::array<unsigned int, 4> want[] = {{n, 1, 1, static_cast<unsigned int>(zed_)},
+                                                {n, 1, 2, static_cast<unsigned int>(flag_)},
+                                                {n, 1, 3, static_cast<unsigned int>(zed_)}};
+    for (std::size_t i = 0; i < in_note.size(); ++i) {
+        const host::objects::Object& o = host::objects::require(in_note[i]);
+        EXPECT_EQ(o.type, ANN_EMBEDDED_SYMBOL_TYPE) << i;
+        EXPECT_EQ(o.subtype, 0) << i;
+        EXPECT_EQ(o.part, part_) << i;
+        EXPECT_EQ(placement(in_note[i]), want[i]) << i;
+    }
+    EXPECT_NE(in_note[0], in_note[2]);
+    const std::vector<unsigned int> in_dim = symbol_objects(dim);
+    ASSERT_EQ(in_dim.size(), 1u);
+    EXPECT_EQ(placement(in_dim[0]), (std::array<unsigned int, 4>{dim, 1, 1, static_cast<unsigned int>(flag_)}));
+
+    // Nothing embedded: no object made, none listed.
+    const int objects_before = live_of_type(ANN_EMBEDDED_SYMBOL_TYPE);
+    EXPECT_EQ(objects_before, 4);
+    const unsigned int plain = note("PLAIN");
+    embed(plain, flag_ + zed_ + 5, {0, 0, 0}, 4, 0, &error);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(live_of_type(ANN_EMBEDDED_SYMBOL_TYPE), objects_before);
+    int count = -1;
+    unsigned int* block = reinterpret_cast<unsigned int*>(&count);
+    ANN_USRSYM_ask_embedded_symbols(plain, &count, &block);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(block, nullptr);
+
+    // The refusals.
+    unsigned int object = 0;
+    int text = 0, position = 0, font = 0;
+    const unsigned int a_line = line(0, 0, 1, 1);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbols(a_line, &count, &block); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbols(n, nullptr, &block); }), HOST_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_font(n, &font); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_owner(n, &object, &text, &position); }),
+              HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_font(in_note[0], nullptr); }), HOST_ERR_NULL_ARGUMENT);
+    // Its object gone and no update yet: the symbol object stands for
+    // nothing any more.
+    host::objects::destroy(dim);
+    ASSERT_TRUE(host::objects::is_alive(in_dim[0]));
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_font(in_dim[0], &font); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_owner(in_dim[0], &object, &text, &position); }),
+              HOST_ERR_WRONG_CLASS);
+}
+
+TEST_F(SymbolTest, EmbeddedSymbolObjectsLiveAndDieWithTheirObject) {
+    fonts();
+    const unsigned int n = note("KEEP");
+    const unsigned int other = note("OTHER", {90, 30, 0});
+    int error = -1;
+    embed(n, zed_, {0, 0, 0}, 3, 0, &error);
+    embed(other, flag_, {2, 0, 0}, 3, 0, &error);
+    int st = 0;
+    const unsigned int embedding = UNDO_JQ_set_mark(UNDO_VISIBLE, "embedding", &st);
+    embed(n, flag_, {5, 0, 0}, 3, 0, &error);
+    ASSERT_EQ(error, 0);
+    const std::vector<unsigned int> both = symbol_objects(n);
+    ASSERT_EQ(both.size(), 2u);
+    // Undo takes the embedding's object back with it.
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(embedding, nullptr), 0);
+    EXPECT_FALSE(host::objects::is_alive(both[1]));
+    EXPECT_EQ(symbol_objects(n), (std::vector<unsigned int>{both[0]}));
+
+    // Deleting the object deletes its symbol objects, not another's; undo
+    // brings both back.
+    const unsigned int deletion = UNDO_JQ_set_mark(UNDO_VISIBLE, "deletion", &st);
+    const std::vector<unsigned int> others = symbol_objects(other);
+    LM_open_list_for_delete();
+    UPDATE_log_entity_to_delete(n);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_FALSE(host::objects::is_alive(both[0]));
+    EXPECT_EQ(symbol_objects(other), others);
+    int font = 0;
+    EXPECT_EQ(raised([&] { ANN_USRSYM_ask_embedded_symbol_font(both[0], &font); }), HOST_ERR_DEAD_TAG);
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(deletion, nullptr), 0);
+    ASSERT_TRUE(host::objects::is_alive(n));
+    EXPECT_EQ(symbol_objects(n), (std::vector<unsigned int>{both[0]}));
+    EXPECT_EQ(placement(both[0]), (std::array<unsigned int, 4>{n, 1, 1, static_cast<unsigned int>(zed_)}));
+
+    // A symbol object deleted alone leaves its symbol drawn in the text.
+    embed(n, flag_, {5, 0, 0}, 3, 0, &error);
+    const std::vector<unsigned int> again = symbol_objects(n);
+    ASSERT_EQ(again.size(), 2u);
+    LM_open_list_for_delete();
+    UPDATE_log_entity_to_delete(again[0]);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    EXPECT_TRUE(host::objects::is_alive(n));
+    EXPECT_EQ(symbol_objects(n), (std::vector<unsigned int>{again[1]}));
+    EXPECT_EQ(placement(again[1]), (std::array<unsigned int, 4>{n, 1, 2, static_cast<unsigned int>(flag_)}));
+    EXPECT_EQ(fonts_used(n), (std::vector<int>{zed_, flag_}));
+}
+
+TEST_F(SymbolTest, EmbeddedSymbolObjectsAreSavedWithTheirObject) {
+    fonts();
+    const unsigned int n = note("KEEP");
+    int error = -1;
+    embed(n, zed_, {4, 1, 0}, 3, 0, &error);
+    embed(n, flag_, {9, 1, 0}, 5, 0, &error);
+    embed(n, zed_, {14, 1, 0}, 2, 0, &error);
+    const std::vector<unsigned int> before = symbol_objects(n);
+    ASSERT_EQ(before.size(), 3u);
+    // The first one's object deleted alone: its symbol is saved without one.
+    LM_open_list_for_delete();
+    UPDATE_log_entity_to_delete(before[0]);
+    ASSERT_EQ(UPDATE_do_update(), 0);
+    const unsigned int id_note = host::objects::require(n).eid;
+    const unsigned int id_flag = host::objects::require(before[1]).eid, id_zed = host::objects::require(before[2]).eid;
+
+    const unsigned int again = save_and_reopen(part_, (dir_ / "embedded.prt").string());
+    ASSERT_NE(again, 0u);
+    host::parts::set_work_part(again);
+    const unsigned int n2 = host::objects::tag_of_eid(id_note, again);
+    const std::vector<unsigned int> after = symbol_objects(n2);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(host::objects::require(after[0]).eid, id_flag);
+    EXPECT_EQ(host::objects::require(after[1]).eid, id_zed);
+    EXPECT_EQ(placement(after[0]), (std::array<unsigned int, 4>{n2, 1, 2, static_cast<unsigned int>(flag_)}));
+    EXPECT_EQ(placement(after[1]), (std::array<unsigned int, 4>{n2, 1, 3, static_cast<unsigned int>(zed_)}));
+    EXPECT_EQ(fonts_used(n2), (std::vector<int>{zed_, flag_, zed_}));
+    part_ = again;
+    EXPECT_EQ(live_of_type(ANN_EMBEDDED_SYMBOL_TYPE), 2);
+}
+
+// Damaged rows of symbol objects are refused with nothing left behind: a
+// position outside the object's symbols, a text other than the first, an
+// owner that keeps no symbols, two objects of one symbol, a symbol object's
+// row on another object, a row of no kind.
+TEST_F(SymbolTest, DamagedSymbolObjectRowsAreRefused) {
+    namespace pf = host::part_file;
+    fonts();
+    const unsigned int n = note("KEEP");
+    int error = -1;
+    embed(n, zed_, {4, 1, 0}, 3, 0, &error);
+    embed(n, flag_, {9, 1, 0}, 5, 0, &error);
+    pf::Image image;
+    ASSERT_EQ(pf::decode(pf::encode(part_, nullptr, true), image), 0);
+    std::string* section = nullptr;
+    for (auto& [id, bytes] : image.sections)
+        if (id == "USYM") section = &bytes;
+    ASSERT_NE(section, nullptr);
+    // The rows as written: the note's, then one per symbol object.
+    pf::Reader in(*section);
+    std::vector<std::pair<std::uint32_t, std::string>> rows(in.u32());
+    for (auto& [number, bytes] : rows) {
+        number = in.u32();
+        bytes = std::string(in.raw(in.u32()));
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].second[0], 4);
+    ASSERT_EQ(rows[1].second[0], 8);
+    const std::uint32_t note_number = rows[0].first, other_symbol = rows[2].first;
+    const auto object_row = [](std::uint32_t owner, int text, int position, std::uint8_t what = 8) {
+        pf::Writer w;
+        w.u8(what), w.u32(owner), w.i32(text), w.i32(position);
+        return w.take();
+    };
+    ASSERT_EQ(rows[1].second, object_row(note_number, 1, 1));
+    const auto payload = [&](std::size_t i, const std::string& bytes) {
+        pf::Writer w;
+        w.u32(static_cast<std::uint32_t>(rows.size()));
+        for (std::size_t k = 0; k < rows.size(); ++k) w.u32(rows[k].first), w.str(k == i ? bytes : rows[k].second);
+        return w.take();
+    };
+    std::string note_too = rows[0].second;
+    note_too[0] = 4 | 8;
+    note_too += object_row(note_number, 1, 1).substr(1);
+    const struct {
+        const char* what;
+        std::string payload;
+    } cases[] = {
+        {"position 0", payload(1, object_row(note_number, 1, 0))},
+        {"position past the symbols", payload(1, object_row(note_number, 1, 3))},
+        {"the second text", payload(1, object_row(note_number, 2, 1))},
+        {"an owner that keeps no symbols", payload(1, object_row(other_symbol, 1, 1))},
+        {"two objects of one symbol", payload(1, object_row(note_number, 1, 2))},
+        {"a symbol object's row on the note", payload(0, note_too)},
+        {"a row of no kind", payload(1, object_row(note_number, 1, 1, 16))},
+    };
+    host::control::reset();
+    const std::size_t before = host::objects::live_objects().size();
+    int code = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Image spoilt = image;
+        for (auto& [id, bytes] : spoilt.sections)
+            if (id == "USYM") bytes = c.payload;
+        EXPECT_EQ(pf::apply(spoilt, "spoilt.prt", &code), 0u);
+        EXPECT_EQ(code, PART_ERR_CORRUPT);
+        EXPECT_EQ(host::objects::live_objects().size(), before);
+    }
+    // The rows as written are read.
+    const unsigned int sound = pf::apply(image, "sound.prt", &code);
+    ASSERT_NE(sound, 0u) << code;
+    part_ = sound;
+    EXPECT_EQ(live_of_type(ANN_EMBEDDED_SYMBOL_TYPE), 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/centerlines.h"
+#include "host/apps/annotation/appended_text.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/hatches.h"
@@ -231,6 +232,10 @@ protected:
         int parameters[DIM_PARM_INTS] = {};
         parameters[DIM_PARM_CENTERLINE] = 1;
         es2570_(&across_dim, parameters);
+        // Its appended text above and a double flag of 1 (the row goes on
+        // past the integer parameters).
+        ha::set_appended_lines(across_dim, ANN_APPENDED_ABOVE, {"UP", "2X"});
+        ha::set_double_flag(across_dim, 1);
         // Tied origins (section "AORG"): the dimension's on the second
         // line's start, the label's at an offset from the dimension's.
         ANN_ORIGIN_associate_to_point(across_dim, l2, 0, 1);
