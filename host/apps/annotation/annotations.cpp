@@ -991,6 +991,16 @@ void after_assoc_edit(tag_t t) {
         if (row_of(t)) listener(t);
 }
 
+RecordCounts record_counts(tag_t annotation) {
+    RecordCounts n;
+    if (const Annotation* a = row_of(annotation)) {
+        n.lines = static_cast<int>(a->lines.size()), n.arcs = static_cast<int>(a->arcs.size());
+        n.arrows = static_cast<int>(a->arrows.size()), n.assocs = static_cast<int>(a->assocs.size());
+        n.leaders = static_cast<int>(a->leaders.size());
+    }
+    return n;
+}
+
 bool replace_assoc(tag_t annotation, int index, const ANN_assoc_object_t& assoc) {
     const Annotation* a = row_of(annotation);
     if (!a || index < 1 || index > static_cast<int>(a->assocs.size()) || !finite(assoc.position, 2)) return false;

@@ -351,6 +351,13 @@ void add_reevaluation_listener(ReevaluationListener listener);
 bool set_blocks(tag_t annotation, const std::vector<LineSpec>& lines, const std::vector<ArrowSpec>& arrows);
 // Replaces the arc blocks of an annotation of this service (as set_blocks).
 bool set_arcs(tag_t annotation, const std::vector<ArcSpec>& arcs);
+// The numbers of line blocks, arc blocks, arrows, associations and leaders
+// of an annotation (all 0 for an object this service did not make; no host
+// call journalled).
+struct RecordCounts {
+    int lines = 0, arcs = 0, arrows = 0, assocs = 0, leaders = 0;
+};
+RecordCounts record_counts(tag_t annotation);
 // Puts `assoc` in place of association `index` (from 1) of an annotation
 // of this service, keeping that association's sequence number, and
 // evaluates the annotation again (no host call journalled; false, and

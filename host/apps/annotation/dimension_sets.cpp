@@ -314,15 +314,9 @@ const bool section_registered = (part_rules::register_known_kind(kChainClass, HO
 
 int leader_count(tag_t t) {
     const objects::Object& o = objects::require(t);
-    if (o.type != HOST_TYPE_NOTE) return 0;
-    ANN_leader_parms_t parms{};
-    switch (o.subtype) {
-        case 2: ANN_LABEL_ask_parameters(t, &parms); break;
-        case 3: es2678_(&t, &parms); break;
-        case 4: ANN_GDT_ask_parameters(t, &parms); break;
-        default: return 0;
-    }
-    return parms.n_leaders;
+    // Labels (2), id symbols (3) and tolerance symbols (4) keep leaders.
+    if (o.type != HOST_TYPE_NOTE || o.subtype < 2 || o.subtype > 4) return 0;
+    return record_counts(t).leaders;
 }
 
 }  // namespace
@@ -487,11 +481,12 @@ void es2682_(const unsigned int* object, const int* kind, int* count) {
     const hob::Object& o = call.live(*object);
     if (o.type != HOST_TYPE_NOTE && o.type != HOST_TYPE_DIMENSION)
         call.fail(HOST_ERR_WRONG_CLASS, "%u is of type %d, no drafting object", *object, o.type);
+    const han::RecordCounts n = han::record_counts(*object);
     switch (*kind) {
-        case 1: *count = ANN_ask_record_count(*object, ANN_LINE_BLOCK); break;
-        case 2: *count = ANN_ask_record_count(*object, ANN_ARC_BLOCK); break;
+        case 1: *count = n.lines; break;
+        case 2: *count = n.arcs; break;
         case 3: *count = han::leader_count(*object); break;
-        case 4: *count = ANN_ARROW_ask_num_arrows(*object); break;
+        case 4: *count = n.arrows; break;
         default: call.fail(HOST_ERR_BAD_ARGUMENT, "block kind %d", *kind);
     }
 }
@@ -502,7 +497,7 @@ void es2662_(const unsigned int* object, int* count) {
     const hob::Object& o = call.live(*object);
     if (o.type != HOST_TYPE_NOTE && o.type != HOST_TYPE_DIMENSION)
         call.fail(HOST_ERR_WRONG_CLASS, "%u is of type %d, no drafting object", *object, o.type);
-    *count = ANN_ASSOC_ask_num_assoc(*object);
+    *count = han::record_counts(*object).assocs;
 }
 
 }  // extern "C"

@@ -90,7 +90,6 @@ struct Field {
     int count;           // values of the kind from the offset on
     int low, high;       // the range of an i32
 };
-constexpr std::size_t kAssocSize = sizeof(SX_assoc_t);
 constexpr int kAny = INT32_MIN, kAll = INT32_MAX;
 // The fields of an association record at `at`.
 #define SXLN_RECORD(at)                                                                   \

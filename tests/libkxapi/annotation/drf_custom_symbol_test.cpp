@@ -375,7 +375,6 @@ TEST_F(CustomSymbolTest, LeaderOrientations) {
 TEST_F(CustomSymbolTest, LeaderViewIsTheWorkMemberView) {
     OneLeader one;
     give_one_leader(one, lines[1]);
-    custom_symbol_leader_data& l = one.record;
     const auto view_used = [&] {
         ctl::set_journal(true);
         ctl::clear_journal();
