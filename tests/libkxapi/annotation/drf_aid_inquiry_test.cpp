@@ -539,12 +539,6 @@ protected:
         DrfAidInquiryTest::TearDown();
         scratch_.reset();
     }
-    static tag line(double x1, double y1, double x2, double y2) {
-        line_data l{{x1, y1, 0}, {x2, y2, 0}};
-        tag t = NULL_TAG;
-        EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
-        return t;
-    }
     // A flag on a pole defined as FLAG (anchor (2, 3), orientation point
     // (12, 3)) and placed at a point.
     static tag placed_flag() {

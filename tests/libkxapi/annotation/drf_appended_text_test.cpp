@@ -162,6 +162,25 @@ TEST_F(DrfAppendedTextTest, AskedBackInLocationOrder) {
     EXPECT_EQ(live_blocks(), blocks);
 }
 
+// Four entries, the most a set takes (five are refused), one per location:
+// all four come back, in location order.
+TEST_F(DrfAppendedTextTest, FourEntriesFillEveryLocation) {
+    const tag d = horizontal();
+    const Entries four{{3, {"D"}}, {0, {"A"}}, {2, {"C"}}, {1, {"B"}}};
+    ASSERT_EQ(KX_DRF_set_appended_text(d, four.count(), four.data()), 0);
+    int n = 0;
+    appended_text* got = nullptr;
+    ASSERT_EQ(KX_DRF_ask_appended_text(d, &n, &got), 0);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(got[i].location, i);
+        ASSERT_EQ(got[i].num_lines, 1);
+        EXPECT_EQ(std::string(got[i].lines[0]), std::string(1, static_cast<char>('A' + i)));
+    }
+    EXPECT_EQ(KX_DRF_free_appended_text(n, got), 0);
+    KX_free(got);
+}
+
 // The lines given at creation are location 0; a line count of 0 empties a
 // location, the others stay.
 TEST_F(DrfAppendedTextTest, ZeroLinesEmptyALocation) {

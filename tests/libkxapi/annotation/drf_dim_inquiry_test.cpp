@@ -17,8 +17,12 @@
 #include "host/apps/annotation/dimensions.h"
 #include "host/apps/annotation/ordinate.h"
 #include "host/control/control.h"
+#include "host/model/feature/undo.h"
+#include "host/store/parts/parts.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
+#include "tests/support/part_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -388,6 +392,34 @@ TEST_F(DrfDimInquiryTest, DoglegOfTheTwoDoglegSubtypesOnly) {
     }
     EXPECT_EQ(KX_DRF_ask_dogleg_info(NULL_TAG, &r), KX_DRF_ERR_INPUT_TAG_NULL);
     EXPECT_EQ(KX_DRF_ask_dogleg_info(radius, nullptr), KX_ERR_BAD_PARAM_2);
+}
+
+// The inquiries are queries: on a saved part, reading a dimension back
+// (info, texts, appended text, dogleg) leaves the part unmodified and sets
+// no undo mark.
+TEST_F(DrfDimInquiryTest, InquiriesLeaveTheSavedPartAsItWas) {
+    const kxtest::ScratchCwd scratch("kxdiminq");
+    const tag d = horizontal();
+    ASSERT_EQ(kxtest::save_part(part), 0);
+    ASSERT_EQ(PART_ask_modified(part), 0);
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    int subtype = 0;
+    double origin[3];
+    dimension_info* info = nullptr;
+    ASSERT_EQ(KX_DRF_ask_dim_info(d, &subtype, origin, &info), 0);
+    EXPECT_EQ(KX_DRF_free_dimension(&info), 0);
+    int count = 0;
+    draft_aid_text_info* texts = nullptr;
+    ASSERT_EQ(KX_DRF_ask_draft_aid_text_info(d, &count, &texts), 0);
+    EXPECT_EQ(KX_DRF_free_text(count, &texts), 0);
+    appended_text* appended = nullptr;
+    ASSERT_EQ(KX_DRF_ask_appended_text(d, &count, &appended), 0);
+    EXPECT_EQ(KX_DRF_free_appended_text(count, appended), 0);
+    KX_free(appended);
+    dogleg_info dogleg{};
+    ASSERT_EQ(KX_DRF_ask_dogleg_info(d, &dogleg), 0);
+    EXPECT_EQ(PART_ask_modified(part), 0);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
 }
 
 TEST_F(DrfDimInquiryTest, ReleasesTakeNullAndClearThePointer) {

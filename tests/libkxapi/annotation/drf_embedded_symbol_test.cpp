@@ -52,12 +52,6 @@ protected:
         EXPECT_EQ(KX_CURVE_create_point(at, &t), 0);
         return t;
     }
-    static tag line(double x1, double y1, double x2, double y2) {
-        line_data l{{x1, y1, 0}, {x2, y2, 0}};
-        tag t = NULL_TAG;
-        EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
-        return t;
-    }
     static tag note(const char* text, double x, double y) {
         const char* texts[] = {text};
         const double at[3] = {x, y, 0};

@@ -5,11 +5,14 @@
 #ifndef TESTS_LIBKXAPI_ANNOTATION_DRF_FIXTURE_H
 #define TESTS_LIBKXAPI_ANNOTATION_DRF_FIXTURE_H
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
 #include <string>
 
 #include "holed_block_drawing.h"
+#include "kx_curve.h"
 #include "kx_drf.h"
 #include "kx_modl.h"
 #include "kx_modl_exp.h"
@@ -22,6 +25,13 @@ protected:
         kxtest::HoledBlockDrawing d;
         ASSERT_EQ(kxtest::make_holed_block_drawing(part, d), 0);
         body = d.body, sheet = d.sheet, top = d.top, front = d.front;
+    }
+    // A model line in the plane z = 0.
+    static tag line(double x1, double y1, double x2, double y2) {
+        line_data l{{x1, y1, 0}, {x2, y2, 0}};
+        tag t = NULL_TAG;
+        EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
+        return t;
     }
     static annotation_assoc end_at(tag object, tag view, std::array<double, 3> p) {
         return kxtest::end_at(object, view, p);

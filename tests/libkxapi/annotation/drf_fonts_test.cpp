@@ -27,6 +27,7 @@
 #include "host/store/entities/entity_store.h"
 #include "host/store/parts/parts.h"
 #include "holed_block_drawing.h"
+#include "symbol_font_table.h"
 #include "kx_attr.h"
 #include "kx_codes.h"
 #include "kx_curve.h"
@@ -67,16 +68,7 @@ protected:
         const tag lines[2] = {line(2, 3, 2, 15), line(2, 15, 12, 12)};
         const double a[3] = {2, 3, 0}, b[3] = {12, 3, 0};
         EXPECT_EQ(KX_DRF_create_symbol_font("WELDFLAG_LONG", 1.5, a, b, 2, lines), 0);
-        SBF_name_t file = lfdcom_.sbf_file, symbol{};
-        symbol.length = 13;
-        std::strcpy(symbol.chars, "WELDFLAG_LONG");
-        int error = 0, font = 0, value = 0;
-        sbf30_(&file, &error);
-        EXPECT_EQ(error, 0);
-        sbfp03_(&symbol, &font, &value, &error);
-        EXPECT_EQ(error, 0);
-        sbf02_();
-        return font;
+        return kxtest::symbol_font_number("WELDFLAG_LONG");
     }
     static tag line(double x1, double y1, double x2, double y2) {
         line_data l{{x1, y1, 0}, {x2, y2, 0}};

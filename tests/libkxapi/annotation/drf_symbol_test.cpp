@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "drf_fixture.h"
+#include "symbol_font_table.h"
 #include "host/apps/annotation/symbol_fonts.h"
 #include "host/apps/annotation/symbols.h"
 #include "host/base/services/objects.h"
@@ -60,12 +61,6 @@ protected:
         EXPECT_EQ(KX_CURVE_create_point(at, &t), 0);
         return t;
     }
-    static tag line(double x1, double y1, double x2, double y2) {
-        line_data l{{x1, y1, 0}, {x2, y2, 0}};
-        tag t = NULL_TAG;
-        EXPECT_EQ(KX_CURVE_create_line(&l, &t), 0);
-        return t;
-    }
     // A flag on a pole: the pole from the anchor (2, 3) up, the cloth out to
     // x 12, the orientation point at (12, 3) (the strokes' far end in X).
     static std::vector<tag> flag() { return {line(2, 3, 2, 15), line(2, 15, 12, 12), line(12, 12, 2, 9)}; }
@@ -89,18 +84,7 @@ protected:
     }
     // The font number of the current file's symbol, copied into the work
     // part's font table by the host.
-    static int font_of(const char* name) {
-        SBF_name_t file = lfdcom_.sbf_file, symbol{};
-        symbol.length = static_cast<int>(std::strlen(name));
-        std::strcpy(symbol.chars, name);
-        int error = 0, font = 0, value = 0;
-        sbf30_(&file, &error);
-        EXPECT_EQ(error, 0);
-        sbfp03_(&symbol, &font, &value, &error);
-        EXPECT_EQ(error, 0);
-        sbf02_();
-        return font;
-    }
+    static int font_of(const char* name) { return kxtest::symbol_font_number(name); }
     static std::vector<unsigned short> words(int font) {
         std::vector<unsigned short> w(SBF_STROKES_MAX);
         int n = 0;

@@ -50,14 +50,7 @@ protected:
     unsigned int horizontal() const {
         const ANN_assoc_object_t first = end_at(front_edge_, top_, {0, 0, 20});
         const ANN_assoc_object_t second = end_at(front_edge_, top_, {100, 0, 20});
-        DIM_dim_data_t dim;
-        DIM_init_dim_data(&dim);
-        ANN_ann_data_t ann;
-        ANN_init_ann_data(&ann);
-        ann.origin[0] = 100, ann.origin[1] = 230;
-        unsigned int t = 0;
-        EXPECT_EQ(DIM_HORIZ_create_dimension(&first, &second, &dim, &ann, &t), 0);
-        return t;
+        return horizontal_dimension(first, second, 100, 230);
     }
 
     // A dimension's associations and what it shows, to compare.

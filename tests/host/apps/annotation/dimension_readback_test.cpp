@@ -53,14 +53,7 @@ protected:
     unsigned int horizontal() {
         ANN_assoc_object_t a = on(front_top_, front_, 6), b = on(front_top_, front_, 6);
         b.modifier = 1;
-        DIM_dim_data_t dim;
-        DIM_init_dim_data(&dim);
-        ANN_ann_data_t ann;
-        ANN_init_ann_data(&ann);
-        ann.origin[0] = 100, ann.origin[1] = 100;
-        unsigned int t = 0;
-        EXPECT_EQ(DIM_HORIZ_create_dimension(&a, &b, &dim, &ann, &t), 0);
-        return t;
+        return horizontal_dimension(a, b, 100, 100);
     }
     unsigned int origin(int display, int named, int kind) {
         unsigned int t = 0;

@@ -7,10 +7,13 @@
 #ifndef TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
 #define TESTS_HOST_APPS_ANNOTATION_HOLED_BLOCK_SHEET_H
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/dimensions.h"
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/kernel/engine/links.h"
@@ -67,6 +70,19 @@ protected:
 
     // The straight edge between a and b (either way round), or 0.
     unsigned int edge(const P3& a, const P3& b) const { return straight_edge(body_, a, b); }
+    // A horizontal dimension between the two associations, its text at
+    // (x, y) and no texts of its own (0 after a recorded failure).
+    static unsigned int horizontal_dimension(const ANN_assoc_object_t& first, const ANN_assoc_object_t& second,
+                                             double x, double y) {
+        DIM_dim_data_t dim;
+        DIM_init_dim_data(&dim);
+        ANN_ann_data_t ann;
+        ANN_init_ann_data(&ann);
+        ann.origin[0] = x, ann.origin[1] = y;
+        unsigned int t = 0;
+        EXPECT_EQ(DIM_HORIZ_create_dimension(&first, &second, &dim, &ann, &t), 0);
+        return t;
+    }
     // The association with the end of the edge that lies at p.
     static ANN_assoc_object_t end_at(unsigned int edge, unsigned int view, const P3& p) {
         ANN_assoc_object_t a;

@@ -76,14 +76,7 @@ protected:
         ANN_ASSOC_init_assoc_object(&first), ANN_ASSOC_init_assoc_object(&second);
         first.object = second.object = e, first.view = second.view = front_, first.type = second.type = 6;
         second.modifier = 1;
-        DIM_dim_data_t dim;
-        DIM_init_dim_data(&dim);
-        ANN_ann_data_t ann;
-        ANN_init_ann_data(&ann);
-        ann.origin[0] = 100, ann.origin[1] = 100;
-        unsigned int t = 0;
-        EXPECT_EQ(DIM_HORIZ_create_dimension(&first, &second, &dim, &ann, &t), 0);
-        return t;
+        return horizontal_dimension(first, second, 100, 100);
     }
     unsigned int built(int type, int subtype) {
         ha::AnnotationSpec s;
