@@ -354,6 +354,15 @@ int ask_draft_aid_text_info(tag object, int* count, draft_aid_text_info** texts)
         [] { return 0; }, [&] { return made.run([&] { return text_work(object, count, texts); }); });
 }
 
+int ask_label_info(tag label, double origin[3], label_info** info) {
+    return ask_record(2, origin, info, [&](label_info& r) {
+        check_aid(label, ANN_SUBTYPE_LABEL, KX_DRF_ERR_INPUT_TAG_NOT_LABEL, "Input tag is not a label.");
+        return read_contents(label, origin, contents_of(r));
+    });
+}
+
+int free_label(label_info** info) { return free_record(info); }
+
 int free_text(int count, draft_aid_text_info** texts) {
     return kx::frame(kx::no_check, [&] {
         if (!texts || !*texts) return 0;
@@ -378,10 +387,7 @@ KXAPI int KX_DRF_ask_id_symbol_type(tag object, int* type) {
 }
 
 KXAPI int KX_DRF_ask_label_info(tag label, double origin[3], label_info** info) {
-    return kd::ask_record(2, origin, info, [&](label_info& r) {
-        kd::check_aid(label, ANN_SUBTYPE_LABEL, KX_DRF_ERR_INPUT_TAG_NOT_LABEL, "Input tag is not a label.");
-        return kd::read_contents(label, origin, kd::contents_of(r));
-    });
+    return kd::ask_label_info(label, origin, info);
 }
 
 KXAPI int KX_DRF_ask_gdt_symbol_info(tag symbol, double origin[3], gdt_symbol_info** info) {
@@ -560,7 +566,7 @@ KXAPI int KX_DRF_free_font(int count, symbol_font_info** fonts) {
     });
 }
 
-KXAPI int KX_DRF_free_label(label_info** info) { return kd::free_record(info); }
+KXAPI int KX_DRF_free_label(label_info** info) { return kd::free_label(info); }
 
 KXAPI int KX_DRF_free_gdtsymbol(gdt_symbol_info** info) { return kd::free_record(info); }
 

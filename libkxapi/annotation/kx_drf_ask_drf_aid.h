@@ -18,6 +18,11 @@ int caller_text_type(int host_type, int entity_type, bool appended);
 // of its own (host errors come back as the status).
 int ask_draft_aid_text_info(tag object, int* count, draft_aid_text_info** texts);
 int free_text(int count, draft_aid_text_info** texts);
+// KX_DRF_ask_label_info: the origin and the record of a label (the record
+// released with KX_DRF_free_label), under a frame of its own.
+int ask_label_info(tag label, double origin[3], label_info** info);
+// KX_DRF_free_label.
+int free_label(label_info** info);
 
 }  // namespace kx::drf
 

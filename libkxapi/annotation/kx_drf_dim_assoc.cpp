@@ -55,7 +55,7 @@ int edit_dim_assoc(tag dimension, int end, int assoc_type, int assoc_modifier, c
 
 int get_bndry(tag hatch, int boundary, tag* boundary_tag, int* num_members) {
     int count = 0;
-    if (const int st = KX_DRF_cnt_bndry(hatch, &count)) return st;
+    if (const int st = count_boundaries(hatch, &count)) return st;
     if (boundary < 1 || boundary > count) return kNoSuchBoundary;
     const int n = ANN_ASSOC_ask_num_assoc(hatch);
     for (int i = 1, seen = 0; i <= n; ++i) {
@@ -88,7 +88,7 @@ int char_font(int font, char* name) {
 
 }  // namespace
 
-int KX_DRF_cnt_bndry(tag object, int* count) {
+int count_boundaries(tag object, int* count) {
     return kx::frame(
         kx::no_check,
         [&] {

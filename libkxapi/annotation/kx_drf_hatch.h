@@ -28,7 +28,7 @@ int xhatch_material_status(int status);
 // objects (type 14); 0, 1 (and *count 0) for another object, 2 (*count 0)
 // for one without associations; a host error's code. No initialisation
 // check; runs under a frame of its own.
-int KX_DRF_cnt_bndry(tag object, int* count);
+int count_boundaries(tag object, int* count);
 
 }  // namespace kx::drf
 

@@ -11,6 +11,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/draw/kx_draw_common.h"
+#include "libkxapi/draw/kx_draw_open.h"
 #include "libkxapi/draw/kx_view_lookup.h"
 
 #include "host/apps/drawing/drawings.h"
@@ -209,23 +210,25 @@ KXAPI int KX_DRAW_create_drawing(const char* name, const drawing_info_record* in
     });
 }
 
-KXAPI int KX_DRAW_open_drawing(tag drawing) {
-    return kx::frame([&] {
-        if (drawing == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input drawing tag is null.");
-        if (!kd::is_type(drawing, HOST_TYPE_DRAWING))
-            kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input drawing tag is not a drawing.");
-        if (kd::view_expanded()) kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot open drawing while work in member view.");
-        if (kd::design_in_context())
-            kd::fail(KX_DRAW_ERR_DRAWING_NOT_ALLOWED_IF, "Cannot open drawing if design in context.");
-        return kx::edit_with_tail([&] {
-            if (kd::current_drawing() != NULL_TAG) {
-                const int close = 1;
-                gt673g_(&close);
-            }
-            DWG_retrieve_drawing(drawing);
-            return 0;
-        });
+int kx::draw::open_drawing(tag drawing) {
+    if (drawing == NULL_TAG) kd::fail(KX_DRAW_ERR_INPUT_TAG_NULL, "Input drawing tag is null.");
+    if (!kd::is_type(drawing, HOST_TYPE_DRAWING))
+        kd::fail(KX_DRAW_ERR_INPUT_TAG_NOT_DRAWING, "Input drawing tag is not a drawing.");
+    if (kd::view_expanded()) kd::fail(KX_DRAW_ERR_VIEW_EXPANDED, "Cannot open drawing while work in member view.");
+    if (kd::design_in_context())
+        kd::fail(KX_DRAW_ERR_DRAWING_NOT_ALLOWED_IF, "Cannot open drawing if design in context.");
+    return kx::edit_with_tail([&] {
+        if (kd::current_drawing() != NULL_TAG) {
+            const int close = 1;
+            gt673g_(&close);
+        }
+        DWG_retrieve_drawing(drawing);
+        return 0;
     });
+}
+
+KXAPI int KX_DRAW_open_drawing(tag drawing) {
+    return kx::frame([&] { return kd::open_drawing(drawing); });
 }
 
 KXAPI int KX_DRAW_delete_drawing(tag drawing) {

@@ -9,6 +9,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_undo_bracket.h"
 #include "libkxapi/draw/kx_draw_common.h"
+#include "libkxapi/draw/kx_draw_open.h"
 
 #include "host/apps/drawing/drawings.h"
 #include "host/apps/drawing/member_views.h"
@@ -96,33 +97,39 @@ KXAPI int KX_DRAW_update_one_view(tag drawing, tag view) {
     });
 }
 
+int kx::draw::is_object_out_of_date(tag object, unsigned char* out_of_date) {
+    kx::clear(out_of_date);
+    if (object == NULL_TAG) return kNullObject;
+    if (!kd::is_type(object, HOST_TYPE_VIEW) && !kd::is_type(object, HOST_TYPE_DRAWING)) return kNotViewOrDrawing;
+    if (!out_of_date) return kx::param(2);
+    if (kd::is_type(object, HOST_TYPE_VIEW)) *out_of_date = DMV_is_view_out_of_date(object) != 0 ? 1 : 0;
+    else if (kd::is_type(object, HOST_TYPE_DRAWING))
+        *out_of_date = DWG_is_drawing_out_of_date(object) != 0 ? 1 : 0;
+    else return kNotViewOrDrawing;
+    return 0;
+}
+
+int kx::draw::ask_suppress_view_update(unsigned char* flag) {
+    if (!flag) return kx::param(1);
+    *flag = static_cast<unsigned char>(DMV_ask_suppress_view_update());
+    return 0;
+}
+
+int kx::draw::set_suppress_view_update(unsigned char flag) {
+    DMV_set_suppress_view_update(flag != 0 ? 1 : 0);
+    return 0;
+}
+
 KXAPI int KX_DRAW_is_object_out_of_date(tag object, unsigned char* out_of_date) {
-    return kx::frame([&] {
-        kx::clear(out_of_date);
-        if (object == NULL_TAG) return kNullObject;
-        if (!kd::is_type(object, HOST_TYPE_VIEW) && !kd::is_type(object, HOST_TYPE_DRAWING)) return kNotViewOrDrawing;
-        if (!out_of_date) return kx::param(2);
-        if (kd::is_type(object, HOST_TYPE_VIEW)) *out_of_date = DMV_is_view_out_of_date(object) != 0 ? 1 : 0;
-        else if (kd::is_type(object, HOST_TYPE_DRAWING))
-            *out_of_date = DWG_is_drawing_out_of_date(object) != 0 ? 1 : 0;
-        else return kNotViewOrDrawing;
-        return 0;
-    });
+    return kx::frame([&] { return kd::is_object_out_of_date(object, out_of_date); });
 }
 
 KXAPI int KX_DRAW_ask_suppress_view_updat(unsigned char* flag) {
-    return kx::frame([&] {
-        if (!flag) return kx::param(1);
-        *flag = static_cast<unsigned char>(DMV_ask_suppress_view_update());
-        return 0;
-    });
+    return kx::frame([&] { return kd::ask_suppress_view_update(flag); });
 }
 
 KXAPI int KX_DRAW_set_suppress_view_updat(unsigned char flag) {
-    return kx::frame([&] {
-        DMV_set_suppress_view_update(flag != 0 ? 1 : 0);
-        return 0;
-    });
+    return kx::frame([&] { return kd::set_suppress_view_update(flag); });
 }
 
 KXAPI int KX_DRAW_upd_out_of_date_views(tag drawing) {

@@ -1138,6 +1138,78 @@ KXAPI int KX_DRF_edit_dim_assoc(tag dimension, int end, int assoc_type, int asso
 KXAPI int KX_DRF_get_bndry(tag hatch, int boundary, tag* boundary_tag, int* num_members);
 KXAPI int KX_DRF_get_char_font(int font, char name[17]);
 
+
+/* ---- Weld symbols and seams, controlling expressions, inherited feature
+ * data, retained annotations and view update ---- */
+
+#define KX_DRF_WELD_TEXTS 4
+#define KX_DRF_WELD_LABEL_SIZE 32
+
+/* One side of a weld: three codes, a kind counted from 0 and four texts of
+ * at most 132 characters. */
+typedef struct KX_DRF_weld_side_s {
+    int codes[3];
+    int kind;
+    char texts[KX_DRF_WELD_TEXTS][KX_DRF_LINE_SIZE];
+} weld_side_data;
+
+/* A weld specification for the two sides of a joint. `reserved` is not
+ * carried either way; `label_value` goes to the host on creation and edit
+ * and reads back 0; `size` reads back as created. */
+typedef struct KX_DRF_weld_symbol_data_s {
+    weld_side_data sides[2];
+    int values[2];
+    int symbol_flag;
+    int more_values[2];
+    int reserved;
+    int value;
+    char label_text[KX_DRF_WELD_LABEL_SIZE];
+    int label_value;
+    double size;
+} weld_symbol_data;
+
+KXAPI int KX_DRF_create_weld_symbol(int reference, const double origin[3], const annotation_assoc* object,
+                                    int attachment, const weld_symbol_data* data, tag* weld_symbol);
+KXAPI int KX_DRF_edit_weld_symbol(tag weld_symbol, const weld_symbol_data* data);
+/* *info released with KX_DRF_free_label. */
+KXAPI int KX_DRF_ask_weld_symbol(tag weld_symbol, double origin[3], label_info** info, weld_symbol_data* data);
+KXAPI int KX_DRF_create_top_seam(tag weld_symbol, tag seam, int count, const tag* objects, unsigned char top_flag,
+                                 const weld_symbol_data* data);
+KXAPI int KX_DRF_create_side_seam(tag weld_symbol, tag seam, tag curve, const double reference[3],
+                                  const weld_symbol_data* data);
+/* 0 with the number of crosshatch boundaries of an area fill or
+ * crosshatch; 1 (count 0) for another object; 2 (count 0) for one without
+ * associations. */
+KXAPI int KX_DRF_cnt_bndry(tag annotation, int* count);
+
+KXAPI int KX_DRF_ask_controlling_exp(tag annotation, tag* expression);
+/* A null expression removes the link. */
+KXAPI int KX_DRF_add_controlling_exp(tag annotation, tag expression);
+KXAPI int KX_DRF_remove_controlling_exp(tag annotation);
+/* *objects released with KX_free. */
+KXAPI int KX_DRF_ask_objects_controlled_by_exp(tag expression, int* count, tag** objects);
+KXAPI int KX_DRF_inherit_feature_data(int count, const tag* features, const int* values, int num_views,
+                                      const tag* views);
+
+/* Retained annotations: colour 0 or 1 to 216, font 0 or 1 to 7, width -1
+ * to 2; state 1 keeps annotations whose geometry is gone, 0 deletes them. */
+KXAPI int KX_DRF_ask_retain_color_font_width(int* color, int* font, int* width);
+KXAPI int KX_DRF_set_retain_color_font_width(int color, int font, int width);
+KXAPI int KX_DRF_ask_retained_state(int* state);
+KXAPI int KX_DRF_set_retained_state(int state);
+KXAPI int KX_DRF_is_annotation_retained(tag annotation, logical* retained);
+
+/* drawing: NULL for the current drawing; with view_count above 0 the one
+ * member view `view` of it is updated, else all its views. */
+KXAPI int KX_DRF_update_views(const char* drawing, int view_count, const char* view);
+KXAPI int KX_DRF_is_object_out_of_date(tag object, logical* out_of_date);
+KXAPI int KX_DRF_ask_suppress_view_update(logical* flag);
+KXAPI int KX_DRF_set_suppress_view_update(logical flag);
+/* mode 0 a view, 2 a drawing; an empty name: the work view or the current
+ * drawing. */
+KXAPI int uc0640(const char* name, int mode, tag* object, int* sequence, int* work);
+KXAPI int uc6494(const char* drawing);
+
 #ifdef __cplusplus
 }
 #endif

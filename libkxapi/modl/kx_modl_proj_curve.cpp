@@ -22,6 +22,7 @@
 #include "libkxapi/core/kx_util.h"
 #include "libkxapi/curve/kx_curve_feat_internal.h"
 #include "libkxapi/curve/kx_curve_internal.h"
+#include "libkxapi/modl/kx_modl_point_along.h"
 
 namespace {
 
@@ -74,10 +75,8 @@ int point_along(const double reference[3], tag curve, double length, int directi
 
 }  // namespace
 
-extern "C" {
-
-KXAPI int KX_MODL_ask_point_along_curve(double ref_point[3], tag curve, double arc_length, int direction,
-                                        double tolerance, double* parameter) {
+int kx::modl::ask_point_along_curve(const double ref_point[3], tag curve, double arc_length, int direction,
+                                    double tolerance, double* parameter) {
     return kx::frame(kx::no_check, [&] {
         // The object, the length, the direction and an edge's tolerance
         // first; the reference point and the output when they are used.
@@ -94,6 +93,13 @@ KXAPI int KX_MODL_ask_point_along_curve(double ref_point[3], tag curve, double a
         if (error != 0 || copy.get() == NULL_TAG) return static_cast<int>(KX_MODL_ERR_OPERATION_FAILED);
         return point_along(ref_point, copy.get(), arc_length, direction, parameter);
     });
+}
+
+extern "C" {
+
+KXAPI int KX_MODL_ask_point_along_curve(double ref_point[3], tag curve, double arc_length, int direction,
+                                        double tolerance, double* parameter) {
+    return kx::modl::ask_point_along_curve(ref_point, curve, arc_length, direction, tolerance, parameter);
 }
 
 KXAPI int KX_MODL_create_proj_curves(tag_list* curves, tag_list* targets, int along_normals, double direction[3],

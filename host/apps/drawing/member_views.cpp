@@ -1169,8 +1169,15 @@ void DMV_copy_views(const unsigned int* views, int count, int place, int reserve
 void DMV_update_views(unsigned int drawing, int count, const unsigned int* views, int reason, int mode) {
     auto call = HOST_ENTRY(drawing, count, reason, mode);
     if (drawing != 0) call.live_of_type(drawing, HOST_TYPE_DRAWING);
-    if (count < 0 || (reason != 5 && reason != 6) || mode != 1)
+    if (count < 0 || (reason != 4 && reason != 5 && reason != 6) || mode != 1)
         call.fail(HOST_ERR_BAD_ARGUMENT, "count %d, reason %d, mode %d", count, reason, mode);
+    // Reason 4 with no views: every member view of the drawing.
+    if (reason == 4 && count == 0) {
+        if (drawing == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "all views of no drawing");
+        if (hdw::session().suppress != 0) return;
+        for (unsigned int v : hdw::member_list(drawing)) hdw::update(v);
+        return;
+    }
     if (count > 0) call.need(views, "the views");
     for (int i = 0; i < count; ++i) {
         hdw::need(call, views[i]);

@@ -59,4 +59,8 @@
 /* Subtype of HOST_TYPE_COMPONENT. */
 #define HOST_SUBTYPE_COMPONENT 0
 
+/* A drafting annotation of the newer kind (asked whether it is retained
+ * like objects of types 25 and 26). */
+#define HOST_TYPE_DRAFTING_ANNOTATION 158
+
 #endif

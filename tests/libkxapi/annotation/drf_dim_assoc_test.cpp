@@ -259,10 +259,10 @@ TEST_F(DrfBoundaryTest, EmptyBoundariesAndTheCounter) {
     EXPECT_EQ(b, NULL_TAG);
     hc::clear_scripts();
     int count = -1;
-    EXPECT_EQ(kx::drf::KX_DRF_cnt_bndry(hatch, &count), 0);
+    EXPECT_EQ(KX_DRF_cnt_bndry(hatch, &count), 0);
     EXPECT_EQ(count, 2);
     const tag lines = ES_create_drafting_entity(HOST_TYPE_NOTE, 6, 0);
-    EXPECT_EQ(kx::drf::KX_DRF_cnt_bndry(lines, &count), 2);
+    EXPECT_EQ(KX_DRF_cnt_bndry(lines, &count), 2);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(KX_DRF_get_bndry(lines, 1, &b, &n), 2);
     const double origin[3] = {10, 10, 0};
@@ -270,7 +270,7 @@ TEST_F(DrfBoundaryTest, EmptyBoundariesAndTheCounter) {
     tag note = NULL_TAG;
     ASSERT_EQ(KX_DRF_create_note(1, note_lines, origin, 0, &note), 0);
     count = -1;
-    EXPECT_EQ(kx::drf::KX_DRF_cnt_bndry(note, &count), 1);
+    EXPECT_EQ(KX_DRF_cnt_bndry(note, &count), 1);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(KX_DRF_get_bndry(note, 1, &b, &n), 1);
 }

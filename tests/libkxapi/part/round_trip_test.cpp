@@ -61,7 +61,12 @@
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/symbols.h"
 #include "host/apps/annotation/centerlines.h"
+#include "host/apps/annotation/welds.h"
 #include "host/apps/annotation/appended_text.h"
+#include "host/apps/annotation/controlling.h"
+#include "host/apps/annotation/inherited.h"
+#include "tests/libkxapi/annotation/inherited_template.h"
+#include "tests/libkxapi/annotation/text_lines.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
 #include "host/base/services/memory.h"
 #include "kx_modl_cre_sweep.h"
@@ -553,8 +558,11 @@ void add_hatches(std::vector<Kind>& k);
 void add_custom_symbols(std::vector<Kind>& k);
 void add_file_symbols(std::vector<Kind>& k);
 void add_centerlines(std::vector<Kind>& k);
+void add_weld_symbols(std::vector<Kind>& k);
 void add_appended_text(std::vector<Kind>& k);
 void add_origin_ties(std::vector<Kind>& k);
+void add_retained(std::vector<Kind>& k);
+void add_controlled_and_inherited(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1046,7 +1054,10 @@ std::vector<Kind> kinds() {
     add_custom_symbols(k);
     add_file_symbols(k);
     add_centerlines(k);
+    add_weld_symbols(k);
     add_appended_text(k);
+    add_retained(k);
+    add_controlled_and_inherited(k);
     return k;
 }
 
@@ -8564,6 +8575,73 @@ double centerline_span(tag t) {
     return hi - lo;
 }
 
+// Weld symbols (section "WSYM"): the symbol on a line in the member view,
+// its record read back, a top seam on the line and a side seam whose point
+// follows the line when it is made longer.
+void weld_symbol_answers(Out& o, tag t) {
+    double origin[3] = {};
+    label_info* info = nullptr;
+    weld_symbol_data d{};
+    o.code("weld", KX_DRF_ask_weld_symbol(t, origin, &info, &d))("origin", origin, 3);
+    for (const weld_side_data& s : d.sides) {
+        o("kind", s.kind)("codes", std::vector<double>(s.codes, s.codes + 3).data(), 3);
+        for (const auto& text : s.texts) o.text("text", text);
+    }
+    o.text("label", d.label_text)("size", d.size)("flag", d.symbol_flag)("value", d.value);
+    if (info) o("texts", info->num_text)("leaders", info->num_leaders);
+    KX_DRF_free_label(&info);
+    const host::annotation::WeldSymbolView v = host::annotation::weld_symbol(t);
+    o("seams", static_cast<double>(v.seams.size()));
+    for (const host::annotation::WeldSeam& s : v.seams) {
+        o("seam kind", s.kind).text("entity", label(s.entity)).text("curve", label(s.curve));
+        o.text("objects", labels(s.objects.data(), static_cast<int>(s.objects.size())))("top", s.top ? 1 : 0);
+        double p[3] = {};
+        if (s.point != 0) o.code("point", KX_CURVE_ask_point_data(s.point, p))("at", p, 3);
+    }
+}
+
+double weld_seam_x(tag t) {
+    const host::annotation::WeldSymbolView v = host::annotation::weld_symbol(t);
+    double p[3] = {};
+    for (const host::annotation::WeldSeam& s : v.seams)
+        if (s.point != 0) KX_CURVE_ask_point_data(s.point, p);
+    return p[0];
+}
+
+void add_weld_symbols(std::vector<Kind>& k) {
+    k.push_back({"RT_WELD_SYMBOL",
+                 [](Model&) {
+                     const tag seam = Model::line("RT_WELD_LINE", 11000, 0, 0, 11100, 0, 0);
+                     weld_symbol_data d{};
+                     d.sides[0].kind = 3, d.sides[1].kind = 8;
+                     d.sides[0].codes[1] = 14, d.sides[1].codes[2] = 27;
+                     std::strcpy(d.sides[0].texts[0], "6");
+                     std::strcpy(d.sides[1].texts[3], "50-150");
+                     std::strcpy(d.label_text, "FIELD");
+                     d.symbol_flag = 1, d.value = 31, d.size = 4.5;
+                     const annotation_assoc a = rt_in_member_view(seam);
+                     const double origin[3] = {260, 140, 0};
+                     tag t = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_weld_symbol(2, origin, &a, 1, &d, &t), 0);
+                     const tag marked[1] = {seam};
+                     EXPECT_EQ(KX_DRF_create_top_seam(t, seam, 1, marked, 1, &d), 0);
+                     const double reference[3] = {11030, 5, 0};
+                     EXPECT_EQ(KX_DRF_create_side_seam(t, seam, seam, reference, &d), 0);
+                     return t;
+                 },
+                 weld_symbol_answers,
+                 [](Model& m, tag t) {
+                     // The line made twice as long: the seam's point stays at
+                     // three tenths of it.
+                     EXPECT_NEAR(weld_seam_x(t), 11030, 1e-6);
+                     line_data l{{11000, 0, 0}, {11200, 0, 0}};
+                     ASSERT_EQ(KX_CURVE_edit_line_data(m.find("RT_WELD_LINE"), &l), 0);
+                     ASSERT_EQ(KX_MODL_update(), 0);
+                     EXPECT_NEAR(weld_seam_x(t), 11060, 1e-6);
+                 },
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+}
+
 void add_centerlines(std::vector<Kind>& k) {
     k.push_back({"RT_CLINE_LINEAR",
                  [](Model& m) {
@@ -8660,4 +8738,121 @@ void add_appended_text(std::vector<Kind>& k) {
                      return NULL_TAG;
                  }});
 }
+// A label on a line that was deleted, kept as retained in the root part's
+// retained colour, font and width (section "RETN", with those settings and
+// the retained state).
+void add_retained(std::vector<Kind>& k) {
+    k.push_back({"RT_RETAINED_LABEL",
+                 [](Model& m) {
+                     const tag gone = Model::line("RETAINED_LINE", 10900, 5, 0, 10940, 5, 0);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     host::annotation::AnnotationSpec spec;
+                     spec.subtype = 2;
+                     spec.part = m.part;
+                     spec.views = {view};
+                     spec.assocs = {{gone, view, 6, 0}};
+                     const tag label = host::annotation::build(spec);
+                     EXPECT_EQ(KX_DRF_set_retain_color_font_width(57, 3, 1), 0);
+                     EXPECT_EQ(KX_DRF_set_retained_state(1), 0);
+                     EXPECT_EQ(KX_OBJ_delete_object(gone), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     logical retained = 0;
+                     EXPECT_EQ(KX_DRF_is_annotation_retained(label, &retained), 0);
+                     EXPECT_EQ(retained, 1);
+                     return label;
+                 },
+                 [](Out& o, tag t) {
+                     logical retained = 0;
+                     int c = 0, f = 0, w = 0, s = 0;
+                     o.code("retained", KX_DRF_is_annotation_retained(t, &retained))("is", retained);
+                     o.code("look", KX_DRF_ask_retain_color_font_width(&c, &f, &w))("colour", c)("font", f)("width", w);
+                     o.code("state", KX_DRF_ask_retained_state(&s))("of", s);
+                 },
+                 nullptr, {"RT_DRAWING", "RT_MEMBER_VIEW"}});
+}
+
+
+// A note shown while its controlling expression is not 0 (section "ACTL"):
+// read back blanked and linked to the expression, it is shown again once
+// the expression is 3. The hole of a holed block inherited into the
+// member view as a diameter dimension (section "AINH"): read back, it
+// answers the hole's diameter expression and follows its edit to 26.
+double exp_value(tag exp) {
+    double v = -1;
+    return exp != NULL_TAG && KX_MODL_ask_exp_tag_value(exp, &v) == 0 ? v : -1;
+}
+
+tag inherited_dimension(Model& m) {
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (host::annotation::inherited_feature_of(t) != 0) return t;
+    return NULL_TAG;
+}
+
+void add_controlled_and_inherited(std::vector<Kind>& k) {
+    k.push_back({"RT_CONTROLLED_NOTE",
+                 [](Model&) {
+                     tag gate = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_exp_tag("rt_gate=0", &gate), 0);
+                     const char* texts[] = {"CONTROLLED"};
+                     const double at[3] = {10960, 40, 0};
+                     tag note = NULL_TAG;
+                     EXPECT_EQ(KX_DRF_create_note(1, texts, at, 17, &note), 0);
+                     EXPECT_EQ(KX_DRF_add_controlling_exp(note, gate), 0);
+                     return note;
+                 },
+                 [](Out& o, tag t) {
+                     tag gate = NULL_TAG;
+                     o.code("controlling", KX_DRF_ask_controlling_exp(t, &gate))("value", exp_value(gate))(
+                         "blanked", ES_is_blanked(t));
+                     int n = 0;
+                     tag* objects = nullptr;
+                     o.code("controlled", KX_DRF_ask_objects_controlled_by_exp(gate, &n, &objects))("count", n)(
+                         "itself", n == 1 && objects[0] == t ? 1 : 0);
+                     KX_free(objects);
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_EQ(ES_is_blanked(t), 1);
+                     EXPECT_EQ(KX_MODL_edit_exp("rt_gate=3"), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_EQ(ES_is_blanked(t), 0);
+                 },
+                 {"RT_DRAWING"}, [](Model& m) { return note_of_value(m, 17); }});
+    k.push_back({"RT_INHERITED_DIAMETER",
+                 [](Model& m) {
+                     double corner[3] = {11000, 11000, 0}, at[3] = {11050, 11025, -1}, up[3] = {0, 0, 1};
+                     tag block = NULL_TAG, hole = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes_100_50_20, &block), 0);
+                     EXPECT_EQ(KX_MODL_create_cylinder(2, Model::body_of(block), at, "22", "18", up, &hole), 0);
+                     tag view = NULL_TAG;
+                     EXPECT_EQ(KX_VIEW_ask_tag_of_view_name("VIEW@1", &view), 0);
+                     const std::string file = (std::filesystem::temp_directory_path() /
+                                               ("rt_inherit_" + std::to_string(getpid()) + ".prt"))
+                                                  .string();
+                     std::filesystem::remove(file);
+                     EXPECT_EQ(kxtest::write_inherit_template(file, {{"CYLINDER", "DIAMETER"}}), 0);
+                     const int value = 3;
+                     EXPECT_EQ(KX_DRF_inherit_feature_data(1, &hole, &value, 1, &view), 0);
+                     std::filesystem::remove(file);
+                     return inherited_dimension(m);
+                 },
+                 [](Out& o, tag t) {
+                     o("driven by", exp_value(ANN_INH_ask_exp_tag_of_dim(t)));
+                     o.text("text", kxtest::text_line(t, 1));
+                 },
+                 [](Model&, tag t) {
+                     const tag diameter = ANN_INH_ask_exp_tag_of_dim(t);
+                     ASSERT_NE(diameter, NULL_TAG);
+                     char* assignment = nullptr;
+                     ASSERT_EQ(KX_MODL_ask_exp_tag_string(diameter, &assignment), 0);
+                     const std::string name(assignment, std::strchr(assignment, '=') - assignment);
+                     KX_free(assignment);
+                     EXPECT_EQ(KX_MODL_edit_exp((name + "=26").c_str()), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     EXPECT_EQ(KX_DRAW_upd_out_of_date_views(NULL_TAG), 0);
+                     EXPECT_TRUE(kxtest::text_line(t, 1).ends_with("26")) << kxtest::text_line(t, 1);
+                 },
+                 {"RT_DRAWING", "RT_MEMBER_VIEW"}, inherited_dimension});
+}
+
 }  // namespace

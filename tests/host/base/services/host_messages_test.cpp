@@ -40,6 +40,7 @@
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/hatches.h"
+#include "host/apps/annotation/retained.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -196,6 +197,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_FILL_NAME(name, code, text) name,
                                   HOST_FILL_CODES(HOST_FILL_NAME)
 #undef HOST_FILL_NAME
+#define HOST_VIEW_UPDATE_NAME(name, code, text) name,
+                                  HOST_VIEW_UPDATE_CODES(HOST_VIEW_UPDATE_NAME)
+#undef HOST_VIEW_UPDATE_NAME
 };
 
 class HostMessages : public HostTest {

@@ -14,6 +14,12 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/centerlines.h"
+#include "host/apps/annotation/welds.h"
+#include "host/model/smart/smart.h"
+#include "host/apps/annotation/controlling.h"
+#include "host/model/expr/expr.h"
+#include "host/apps/annotation/retained.h"
+#include "host/store/entities/entity_delete.h"
 #include "host/apps/annotation/appended_text.h"
 #include "host/apps/annotation/dimension_sets.h"
 #include "host/apps/annotation/dimensions.h"
@@ -316,6 +322,37 @@ protected:
         acom_[MARGIN_ACOM_FLAGS_WORD] = MARGIN_FLAG_CONVERTED;
         out["centerlines.prt"] = saved(marked);
 
+        // Weld symbols (section "WSYM"): a symbol with a free leader in
+        // model space, a top seam on a line and a side seam with a smart
+        // point on it.
+        const unsigned welded = host::parts::create(path("weld_symbols.prt"));
+        host::parts::set_work_part(welded);
+        const double seam_ends[6] = {0, 0, 0, 40, 0, 0};
+        unsigned seam_line = 0;
+        ES_create_line_in_part(welded, seam_ends, &seam_line);
+        WELD_attributes_t weld{};
+        weld.sides[0].kind = 2, weld.sides[1].kind = 5, weld.sides[1].codes[2] = 7;
+        std::strcpy(weld.sides[0].texts[0], "6");
+        std::strcpy(weld.label_text, "FIELD");
+        weld.size = 3.5, weld.scale = 1;
+        WELD_label_data_t weld_label{};
+        weld_label.leader = 1, weld_label.free_leader = 1;
+        weld_label.origin[0] = 20, weld_label.origin[1] = 15, weld_label.leader_point[0] = 10;
+        unsigned symbol = 0;
+        WELD_SYM_create_weld_symbol(WELD_CREATE_MODE, 2, &weld_label, &weld, &symbol);
+        unsigned seam_objects[1] = {seam_line};
+        WELD_attributes_t top = weld;
+        top.seam_entity = seam_line, top.n_seam_objects = 1, top.seam_objects = seam_objects, top.top_flag = 1;
+        top.marker = WELD_SEAM_MARKER;
+        WELD_SYM_create_top_seam(symbol, &top);
+        const unsigned fraction = SCALAR_create_double(welded, 0, 0.3, 0);
+        unsigned seam_block[3] = {seam_line, POINT_create_on_curve(welded, 0, seam_line, fraction), 0};
+        WELD_attributes_t side = weld;
+        side.seam_kind = WELD_SEAM_SIDE, side.seam_entity = seam_line, side.seam_curve = seam_block;
+        side.marker = WELD_SEAM_MARKER;
+        WELD_SYM_create_side_seam(symbol, &side);
+        out["weld_symbols.prt"] = saved(welded);
+
         // Symbols (sections "SBFT" and "USYM"): a symbol font copied from a
         // symbol-font file into the part's font table, a symbol placed from
         // it, the same symbol embedded in a note, and a custom symbol of a
@@ -384,6 +421,39 @@ protected:
         ANN_SYMBOL_free_definition_symbol_data(&definition);
         LEADER_free_specs(&leader, 1, 1);
         out["symbols.prt"] = saved(symbolic);
+
+        // Retained annotations (section "RETN"): the part's retained colour,
+        // font, width and state, and a label on a line deleted at an update,
+        // kept as retained.
+        const unsigned kept = host::parts::create(path("retained.prt"));
+        host::parts::set_display_part(kept);
+        host::parts::set_work_part(kept);
+        ANN_RETAIN_set_gbl_cfw(57, 3, 2);
+        ANN_RETAIN_set_gbl_state(0);
+        const double gone_ends[6] = {0, 5, 0, 30, 5, 0};
+        unsigned gone = 0;
+        ES_create_line_in_part(kept, gone_ends, &gone);
+        host::annotation::AnnotationSpec on_gone;
+        on_gone.part = kept;
+        on_gone.assocs = {{gone, 0, 6, 0}};
+        host::annotation::build(on_gone);
+        LM_open_list_for_delete();
+        UPDATE_log_entity_to_delete(gone);
+        UPDATE_do_update();
+        out["retained.prt"] = saved(kept);
+
+        // Controlling objects (section "ACTL"): an annotation blanked by the
+        // expression of 0 that controls it.
+        const unsigned gated = host::parts::create(path("controlled.prt"));
+        host::parts::set_display_part(gated);
+        host::parts::set_work_part(gated);
+        unsigned gate = 0;
+        EXPECT_EQ(EXP_create_exp(gated, "gate=0", &gate), 0);
+        host::annotation::AnnotationSpec shown_by_gate;
+        shown_by_gate.part = gated;
+        ANNOT_set_controlling_object(host::annotation::build(shown_by_gate), gate);
+        out["controlled.prt"] = saved(gated);
+
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
