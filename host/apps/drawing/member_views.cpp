@@ -1171,8 +1171,9 @@ void DMV_update_views(unsigned int drawing, int count, const unsigned int* views
     if (drawing != 0) call.live_of_type(drawing, HOST_TYPE_DRAWING);
     if (count < 0 || (reason != 4 && reason != 5 && reason != 6) || mode != 1)
         call.fail(HOST_ERR_BAD_ARGUMENT, "count %d, reason %d, mode %d", count, reason, mode);
-    // Reason 4 with no views: every member view of the drawing.
-    if (reason == 4 && count == 0) {
+    // Reason 4: every member view of the drawing, so no views are named.
+    if (reason == 4 && count != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "reason 4 names no views (count %d)", count);
+    if (reason == 4) {
         if (drawing == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "all views of no drawing");
         if (hdw::session().suppress != 0) return;
         for (unsigned int v : hdw::member_list(drawing)) hdw::update(v);

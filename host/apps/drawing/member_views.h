@@ -131,7 +131,8 @@ void DMV_copy_views(const unsigned int* views, int count, int place, int reserve
 
 /* ---- Update ---- */
 /* reason 5 (display) or 6 (model), mode 1; drawing 0 or the views' drawing.
- * Reason 4 with count 0: every member view of the drawing (not 0). */
+ * Reason 4: every member view of the drawing (not 0), with count 0 (views
+ * named with it are refused). */
 void DMV_update_views(unsigned int drawing, int count, const unsigned int* views, int reason, int mode);
 int DMV_is_view_out_of_date(unsigned int view);
 int DWG_is_drawing_out_of_date(unsigned int drawing);

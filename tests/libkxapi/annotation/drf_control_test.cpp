@@ -115,7 +115,7 @@ TEST_F(DrfControlTest, NoteShownWhileItsExpressionIsNotZero) {
 }
 
 // A link set while the value is 0 blanks the note at once; a scalar of
-// -0.25 shows it; removing the link of a blanked note shows it again.
+// -0.25 shows it and one set to 0 blanks it at the update; removing the link of a blanked note shows it again.
 TEST_F(DrfControlTest, LinkTakesEffectWhenSetAndRemoved) {
     const tag zero = exp("hidden=0");
     tag scalar = NULL_TAG;
@@ -127,6 +127,13 @@ TEST_F(DrfControlTest, LinkTakesEffectWhenSetAndRemoved) {
     EXPECT_FALSE(blanked(n));
     EXPECT_EQ(controlling(n), scalar);
     EXPECT_TRUE(controlled_by(zero).empty());
+    // The scalar's value decides too: 0 blanks at the next update.
+    ASSERT_EQ(KX_SO_set_double_of_scalar(scalar, 0.0), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_TRUE(blanked(n));
+    ASSERT_EQ(KX_SO_set_double_of_scalar(scalar, -0.25), 0);
+    ASSERT_EQ(KX_MODL_update(), 0);
+    EXPECT_FALSE(blanked(n));
     ASSERT_EQ(KX_DRF_add_controlling_exp(n, zero), 0);
     EXPECT_TRUE(blanked(n));
     ASSERT_EQ(KX_DRF_remove_controlling_exp(n), 0);
