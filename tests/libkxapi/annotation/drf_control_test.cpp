@@ -413,4 +413,33 @@ TEST_F(DrfControlTest, LinkAndInheritedDimensionSurviveAReopen) {
     EXPECT_EQ(kxtest::text_line(dimension, 1), diameter_symbol() + "20");
 }
 
+// The queries of controlling links, retained settings and view state are
+// queries: on a saved part they leave it unmodified and set no undo mark.
+TEST_F(DrfControlTest, QueriesLeaveTheSavedPartAsItWas) {
+    const kxtest::ScratchCwd scratch("kxctlquery");
+    const tag show = exp("show=1");
+    const tag n = note();
+    ASSERT_EQ(KX_DRF_add_controlling_exp(n, show), 0);
+    ASSERT_EQ(kxtest::save_part(part), 0);
+    ASSERT_EQ(PART_ask_modified(part), 0);
+    const int marks_before = UNDO_JQ_ask_number_of_marks(1);
+    tag controlling = NULL_TAG;
+    ASSERT_EQ(KX_DRF_ask_controlling_exp(n, &controlling), 0);
+    EXPECT_EQ(controlling, show);
+    int count = 0;
+    tag* objects = nullptr;
+    ASSERT_EQ(KX_DRF_ask_objects_controlled_by_exp(show, &count, &objects), 0);
+    EXPECT_EQ(count, 1);
+    KX_free(objects);
+    int color = 0, font = 0, width = 0, state = 0;
+    ASSERT_EQ(KX_DRF_ask_retain_color_font_width(&color, &font, &width), 0);
+    ASSERT_EQ(KX_DRF_ask_retained_state(&state), 0);
+    logical flag = 0;
+    ASSERT_EQ(KX_DRF_is_annotation_retained(n, &flag), 0);
+    ASSERT_EQ(KX_DRF_is_object_out_of_date(sheet, &flag), 0);
+    ASSERT_EQ(KX_DRF_ask_suppress_view_update(&flag), 0);
+    EXPECT_EQ(PART_ask_modified(part), 0);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks_before);
+}
+
 }  // namespace

@@ -23,6 +23,10 @@
 #include "kx_obj.h"
 #include "kx_undo.h"
 #include "libkxapi/core/kx_session.h"
+#include "host/model/feature/undo.h"
+#include "host/store/parts/parts.h"
+#include "tests/support/part_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -473,6 +477,26 @@ TEST_F(DrfWeldTest, UndoTakesTheSymbolAndItsSeamBack) {
     EXPECT_EQ(han::weld_symbol(t).seams.size(), 1u);
     ASSERT_EQ(KX_UNDO_undo_to_mark(mark, nullptr), 0);
     EXPECT_FALSE(han::weld_symbol(t).found);
+}
+
+// The inquiry is a query: on a saved part it leaves the part unmodified and
+// sets no undo mark.
+TEST_F(DrfWeldTest, TheInquiryLeavesTheSavedPartAsItWas) {
+    const kxtest::ScratchCwd scratch("kxweldquery");
+    const tag t = weld(weld_record(2, 5, 6.35));
+    ASSERT_NE(t, NULL_TAG);
+    ASSERT_EQ(kxtest::save_part(part), 0);
+    ASSERT_EQ(PART_ask_modified(part), 0);
+    const int marks_before = UNDO_JQ_ask_number_of_marks(1);
+    double origin[3] = {};
+    label_info* info = nullptr;
+    weld_symbol_data back{};
+    ASSERT_EQ(KX_DRF_ask_weld_symbol(t, origin, &info, &back), 0);
+    EXPECT_EQ(KX_DRF_free_label(&info), 0);
+    int count = -1;
+    EXPECT_EQ(KX_DRF_cnt_bndry(t, &count), 1);
+    EXPECT_EQ(PART_ask_modified(part), 0);
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks_before);
 }
 
 }  // namespace
