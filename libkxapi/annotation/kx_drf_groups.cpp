@@ -57,10 +57,11 @@ bool nests_in_t(int control) {
 }
 
 // Where a bar walk writes: the index of its (first) bar, the caller's end
-// points, and how many bars it wrote.
+// points, how many bars it wrote, and the index no bar may reach.
 struct Bars {
     int first;
     double (*ends)[4];
+    int limit = kNoBarLimit;
     int written = 0;
 };
 
@@ -92,6 +93,7 @@ public:
                 if (int st = escape_token()) return st;
             } else if (token_class == TC_SEPARATOR) {
                 separator();
+                if (overflow_) return kWalkMarkupError;
             } else if (token_class == TC_CONTROL_END) {
                 finish();
                 return kWalkDone;
@@ -278,7 +280,7 @@ private:
         end_run();
         const int control = draft_.control;
         if (walk_) return walk_group(control, *walk_);
-        Bars inner{bars_->first + bars_->written, bars_->ends};
+        Bars inner{bars_->first + bars_->written, bars_->ends, bars_->limit};
         const int st = walk_bars(group_of_control(control), inner);
         if (st == kWalkDone) ++bars_->written;
         return st;
@@ -382,6 +384,10 @@ private:
             out[i] = draft_.pen[i] + uv[0] * draft_.cell[0][i] + uv[1] * draft_.cell[1][i];
     }
     void write_bar(const double from[2], const double to[2]) {
+        if (bars_->first >= bars_->limit) {
+            overflow_ = true;
+            return;
+        }
         double* bar = bars_->ends[bars_->first];
         bar[0] = from[0], bar[1] = from[1], bar[2] = to[0], bar[3] = to[1];
         bars_->written = 1;
@@ -391,6 +397,7 @@ private:
     double g_;
     SubstringWalk* walk_;
     Bars* bars_;
+    bool overflow_ = false;  // a bar past the limit was not written
 
     double start_[2] = {0, 0};  // the pen at the group's start
     TEXT_cursor_t first_{};     // the group's first token
@@ -423,20 +430,20 @@ int walk_r_group(SubstringWalk& walk) { return walk_numbered(kR, walk); }
 int walk_v_group(SubstringWalk& walk) { return walk_numbered(kV, walk); }
 int walk_t_group(SubstringWalk& walk) { return walk_numbered(kT, walk); }
 
-int bar_q_group(int bar, double (*ends)[4]) {
-    Bars b{bar, ends};
+int bar_q_group(int bar, double (*ends)[4], int limit) {
+    Bars b{bar, ends, limit};
     return walk_bars(kQ, b);
 }
-int bar_r_group(int bar, double (*ends)[4]) {
-    Bars b{bar, ends};
+int bar_r_group(int bar, double (*ends)[4], int limit) {
+    Bars b{bar, ends, limit};
     return walk_bars(kR, b);
 }
-int bar_v_group(int bar, double (*ends)[4]) {
-    Bars b{bar, ends};
+int bar_v_group(int bar, double (*ends)[4], int limit) {
+    Bars b{bar, ends, limit};
     return walk_bars(kV, b);
 }
-int bar_t_group(int bar, double (*ends)[4], int* bars) {
-    Bars b{bar, ends};
+int bar_t_group(int bar, double (*ends)[4], int* bars, int limit) {
+    Bars b{bar, ends, limit};
     const int st = walk_bars(kT, b);
     if (bars) *bars = b.written;
     return st;

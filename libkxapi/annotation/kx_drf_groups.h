@@ -11,8 +11,10 @@
 // measures the one asked for into the walk's answer. A bar walk writes the
 // end points of the group's bar (start x, y, end x, y) into ends[bar]; the
 // `T` walk one bar for each group nested in it, from ends[bar] on, and
-// counts them in *bars. Every walk answers kWalkDone, or kWalkMarkupError
-// for a token a group may not hold or a group that the text cuts off.
+// counts them in *bars. A bar walk writes no bar at an index of `limit` or
+// above: such a bar fails the walk. Every walk answers kWalkDone, or
+// kWalkMarkupError for a token a group may not hold, a group that the text
+// cuts off or a bar past the limit.
 #ifndef LIBKXAPI_ANNOTATION_KX_DRF_GROUPS_H
 #define LIBKXAPI_ANNOTATION_KX_DRF_GROUPS_H
 
@@ -30,10 +32,13 @@ int walk_r_group(SubstringWalk& walk);
 int walk_v_group(SubstringWalk& walk);
 int walk_t_group(SubstringWalk& walk);
 
-int bar_q_group(int bar, double (*ends)[4]);
-int bar_r_group(int bar, double (*ends)[4]);
-int bar_v_group(int bar, double (*ends)[4]);
-int bar_t_group(int bar, double (*ends)[4], int* bars);
+// No limit on the bars a walk writes.
+inline constexpr int kNoBarLimit = 0x7fffffff;
+
+int bar_q_group(int bar, double (*ends)[4], int limit = kNoBarLimit);
+int bar_r_group(int bar, double (*ends)[4], int limit = kNoBarLimit);
+int bar_v_group(int bar, double (*ends)[4], int limit = kNoBarLimit);
+int bar_t_group(int bar, double (*ends)[4], int* bars, int limit = kNoBarLimit);
 
 // The substring walk of the group that a control code opens.
 int walk_group(int control, SubstringWalk& walk);

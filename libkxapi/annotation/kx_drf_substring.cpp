@@ -93,7 +93,7 @@ int get_text_substring(const int* line, const KX_DRF_text_source_t* source, cons
                                 {sizes, 8}}))
             return st;
         text[0] = '\0';
-        TextSetup setup(source->annotation, LineQuery::Substring);
+        TextSetup setup(source->annotation, source->text_index, LineQuery::Substring);
         if (int st = setup.made()) return st;
         if (int st = setup.load(*source)) return st;
         line_text chosen;

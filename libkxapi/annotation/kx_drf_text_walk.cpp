@@ -8,6 +8,9 @@
 
 #include "libkxapi/annotation/kx_drf_groups.h"
 #include "libkxapi/annotation/kx_drf_markup.h"
+#include "libkxapi/annotation/kx_drf_render.h"
+
+#include "host/apps/annotation/rendering.h"
 
 namespace kx::drf {
 namespace {
@@ -220,10 +223,10 @@ void free_host_text(TEXT_s* text) { TEXT_free(text); }
 
 // ---- set-up ----
 
-TextSetup::TextSetup(tag annotation, LineQuery query) : query_(query) {
+TextSetup::TextSetup(tag annotation, int text_index, LineQuery query) : query_(query) {
     made_ = kx::frame(kx::no_check, [&] {
         render_table_ = ANN_RT_create(annotation);
-        TC_display_init_draft_data(annotation, render_table_, &display_);
+        init_draft_display_data(annotation, text_index, &display_);
         display_made_ = true;
         return 0;
     });

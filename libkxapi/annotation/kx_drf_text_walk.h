@@ -48,7 +48,9 @@ using line_text = kx::held<TEXT_s, free_host_text>;
 // initialisation check, inside the call's frame.
 class TextSetup {
 public:
-    TextSetup(tag annotation, LineQuery query);
+    // text_index: the text (0 the annotation's own, 1 on its blocks) whose
+    // display data are made.
+    TextSetup(tag annotation, int text_index, LineQuery query);
     ~TextSetup();
     TextSetup(const TextSetup&) = delete;
     TextSetup& operator=(const TextSetup&) = delete;

@@ -1210,6 +1210,179 @@ KXAPI int KX_DRF_set_suppress_view_update(logical flag);
 KXAPI int uc0640(const char* name, int mode, tag* object, int* sequence, int* work);
 KXAPI int uc6494(const char* drawing);
 
+/* ---- Text bars and symbol dividers ---- */
+
+/* The most bars one text line of 132 characters can hold: a group's bar
+ * takes four characters ("<Q!>"), an over- or underline left open to the
+ * line's end three ("<B>"), and only one of each can be open there, so
+ * 132 / 4 = 33. The bar arrays of KX_DRF_get_text_bars must have room for
+ * this many; the query never writes more. */
+#define KX_DRF_TEXT_BARS_MAX 33
+
+/* The over- and underlines and the bars of structured groups on line *line
+ * of the text (lines 0 and 1 the first line, 2 and above among all lines),
+ * laid out as the drafting text processor draws it: types 1 underline, 2
+ * overline, 3 a group's bar (one for each Q, R and V group, also inside a
+ * T group; a T group has none of its own); per bar the first and last
+ * character under it, counted from 0 at the start of the line (0, 0 for a
+ * group's bar; an empty bar has first == last), and its ends (start x, y,
+ * end x, y). An over- or underline runs from the pen where it was switched
+ * on to the pen where it was switched off less one character spacing, 1.1
+ * H over the line (an overline) or 0.1 H under it (an underline); one left
+ * on ends at the line's last character.
+ * Answers 0 (also for a line without bars: *num_bars 0), 2 for markup the
+ * processor cannot read or a line with more than KX_DRF_TEXT_BARS_MAX bars
+ * (the bars found before stay answered), -1 for a line that does not
+ * exist, -2 for a text whose justification is none of 0 to 3 or a line the
+ * processor fails to place, 1105000 without initialisation, 1105004 on for
+ * a null argument by its position (nothing written), or the code of a
+ * host error. */
+KXAPI int KX_DRF_get_text_bars(const int* line, const KX_DRF_text_source_t* source, int* num_bars, int* bar_types,
+                               int (*char_ranges)[2], double (*bar_ends)[4]);
+/* The ends of divider *divider (from 1) of the line: the divider lines
+ * ("<+>": the first of a divided run at the pen, every later one in the
+ * middle of a gap one character wide, so that a framed text has one at
+ * each compartment boundary), from G over the line's baseline to the top
+ * of its text; a frame tag "<&90>" (or "<&Z>") counts two, the bottom and
+ * the top line of the frame's box from its first divider, "<&80>" (or
+ * "<&P>") one, the top line. A divider number below 1 answers 0 with the
+ * points untouched. Answers 0, 2 when the line has no such divider or its
+ * markup cannot be read, -1 and -2 as KX_DRF_get_text_bars, 1105000,
+ * 1105004 on for a null argument, or the code of a host error. */
+KXAPI int KX_DRF_get_symbol_divider(const int* line, const KX_DRF_text_source_t* source, const int* divider,
+                                    double start[2], double end[2]);
+
+/* ---- Annotation data, rendering through callbacks and callouts ---- */
+
+/* The walk over an annotation's data: its lines (runs of line blocks of one
+ * element identifier, a block per segment), then its arcs (runs of arc
+ * blocks), then its arrows (no segments).
+ *   annotation    in: the annotation (left as it is);
+ *   search_mask   KX_DRF_ANN_SEARCH_MASK_SIZE words, not 0 to take lines,
+ *                 arcs, arrows;
+ *   cycle_flag    in: 0 starts the walk, else it goes on after the datum
+ *                 in ann_data; out: 1 with a datum, 0 when none is left;
+ *   ann_data      KX_DRF_ANN_DATA_SIZE words, the datum answered:
+ *                   0  the annotation
+ *                   1  the datum's type (0: none)
+ *                   2  its element identifier (an arrow: its sequence)
+ *                   3  a line: its first line block (from 1)
+ *                   4  a line: its segment count; an arc: its first arc block
+ *                   5  an arc: its segment count
+ *                   6  an arrow: its number (from 1)
+ *                   7  the datum's place in the walk (from 1)
+ *                   8, 9  0
+ *   data_type     KX_DRF_ANN_DATA_LINE, _ARC or _ARROW;
+ *   data_form     a line: 1 its segments join end to end, 2 they lie apart;
+ *                 an arc: 2 a whole turn, else 1; an arrow: its type;
+ *   num_segments  the segment count (0 for an arrow);
+ *   origin        a line's first end, an arc's centre, an arrow's origin;
+ *   radius_angle  a line's direction (radians), an arc's radius, an
+ *                 arrow's direction.
+ * Answers 0 or the host's code. */
+#define KX_DRF_ANN_DATA_SIZE        10
+#define KX_DRF_ANN_SEARCH_MASK_SIZE 3
+#define KX_DRF_ANN_DATA_LINE        1
+#define KX_DRF_ANN_DATA_ARC         2
+#define KX_DRF_ANN_DATA_ARROW       3
+
+KXAPI int KX_DRF_ask_ann_data(tag* annotation, const int* search_mask, int* cycle_flag, int* ann_data,
+                              int* data_type, int* data_form, int* num_segments, double origin[3],
+                              double* radius_angle);
+/* Segment *segment (from 1) of the line or arc that ann_data describes: a
+ * line's ends (start x, y, end x, y), an arc's start and end angles
+ * (radians). No error frame of their own: a host error goes to the
+ * caller's. */
+KXAPI int KX_DRF_ask_ann_line_seg_ends(const int* segment, const int* ann_data, double ends[4]);
+KXAPI int KX_DRF_ask_ann_arc_seg_angles(const int* segment, const int* ann_data, double angles[2]);
+
+/* The caller's drawing functions and one word of client data. The
+ * rendering functions copy the record for the call and put their own client
+ * data argument in the copy; each function gets that client data and may
+ * be null (nothing is called then). Points are three doubles (x, y, z) on
+ * the drawing, angles radians.
+ *   begin            a drawing starts (first)
+ *   end              it is done (last)
+ *   attributes       the colour, font and width code drawn in
+ *   polyline         count points; closed 1 for a closed contour; the
+ *                    character (from 0) and the line (from 1) of the text
+ *                    whose glyph outline the contour is
+ *   arc              an arc about (cx, cy, cz) from start to end; the line
+ *   filled_polygon   a filled polygon of count points (an arrowhead: the
+ *                    tip, then the two corners of its base)
+ *   text             a line as characters (UTF-8), the origin of its
+ *                    baseline and the capital height (text drawn without
+ *                    the outline fonts)
+ *   move_to          the pen's start: a copy of the point of its own
+ *   line_width       the pen's width, drawing units
+ *   flush            a line of text is complete
+ *   segment          a straight segment between two points
+ * Text is drawn: begin, attributes, line_width, move_to, then for each line
+ * its glyph contours as polylines and flush, then end. An arrowhead: begin,
+ * attributes, one filled_polygon, end. */
+typedef struct KX_DRF_render_callbacks_s {
+    void (*begin)(void* client);
+    void (*end)(void* client);
+    void (*attributes)(int color, void* client, int font, int width);
+    void (*polyline)(int count, const double* points, int closed, void* client, int character, int line);
+    void (*arc)(double cx, double cy, double cz, double radius, double start, double end, int line, void* client);
+    void (*filled_polygon)(int count, const double* points, void* client);
+    void (*text)(const char* characters, const double* origin, double height, void* client);
+    void (*move_to)(const double* point, void* client);
+    void (*line_width)(double width, void* client);
+    void (*flush)(void* client);
+    void (*segment)(double x1, double y1, double z1, double x2, double y2, double z2, void* client);
+    void* client_data;
+} render_callbacks;
+
+/* Read by text rendering: word 0 is not read. value: above 0, the colour
+ * drawn in; floats[0]: above 0, the pen's width (else a tenth of the
+ * character size); position: the lower left corner of the texts' box;
+ * second: the pen's start handed to move_to. All must be finite. */
+typedef struct KX_DRF_render_text_info_s {
+    int reserved;
+    int value;
+    double floats[2];
+    double position[3];
+    double second[3];
+    double third[3];
+} render_text_info;
+
+/* Text rendering draws num_strings (1 or more) strings as lines in the
+ * annotation's lettering, arrowhead rendering one arrow as a filled
+ * triangle: its tip at the origin, its base length back against the
+ * direction and length x tan(included angle / 2) to either side. Null
+ * records and strings, fewer than one string and values that are not
+ * finite are refused with the code of their parameter, nothing drawn.
+ * Codes otherwise are the host's. */
+
+KXAPI int KX_DRF_render_text(tag part, tag annotation, int num_strings, const char* const* strings,
+                             const render_text_info* info, const render_callbacks* callbacks, void* client_data);
+KXAPI int KX_DRF_render_arrowhead(tag part, tag annotation, const drf_arrow_info* arrow, logical use_arrow_z,
+                                  const render_callbacks* callbacks, void* client_data);
+
+/* Callouts group annotations in rows (from 0) with a controlling member;
+ * an annotation in none has the null tag as its callout. A row outside 0
+ * to the row count - 1 gives 1175155. */
+KXAPI int KX_DRF_ask_callout_of_annotation(tag annotation, tag* callout);
+KXAPI int KX_DRF_ask_controlling_member_of_callout(tag callout, tag* member);
+KXAPI int KX_DRF_ask_number_rows_in_callout(tag callout, int* rows);
+/* *members released with KX_free. */
+KXAPI int KX_DRF_ask_callout_row_members(tag callout, int row, int* count, tag** members);
+
+/* ---- Dimension text addition and drafting common settings ---- */
+
+/* lines: *num_lines text lines of KX_DRF_LINE_SIZE bytes. Answers 0, 2
+ * (text type not 18 to 29 or 44), 3 (location not 1 to 4), 5 (placement
+ * not 1 to 3) or a host code. */
+KXAPI int KX_DRF_add_to_dimension(const tag* annotation, const void* unused, const KX_DRF_text_source_t* source,
+                                  const int* text_type, const int* location, const int* placement,
+                                  const int* offset, const int* num_lines, const char* lines);
+KXAPI int KX_DRF_ask_assoc_exp(tag dimension, tag* expression);
+/* 0, or 1 for an object that is neither a drafting object nor a
+ * dimension. */
+KXAPI int KX_DRF_set_draft_common(const tag* annotation);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1258,6 +1258,10 @@ bool is_vertical_note(unsigned int note) {
     return row && row->vertical != 0;
 }
 
+void object_record(unsigned int annotation, int ints[DPREF_INTS], double reals[DPREF_REALS]) {
+    whole_record(settings_of(annotation), ints, reals);
+}
+
 }  // namespace host::annotation
 
 namespace han = host::annotation;

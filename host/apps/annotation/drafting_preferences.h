@@ -333,6 +333,11 @@ NumberLook number_look(unsigned int annotation);
 void keep_settings(unsigned int annotation);
 // Whether the note was set vertical.
 bool is_vertical_note(unsigned int note);
+// An annotation's settings in the whole-record form as
+// ANN_ask_object_preferences writes them, but slot 31 as kept (no
+// crosshatch file read) and no symbol texts handed out (no host call
+// journalled; the current settings for an annotation without a copy).
+void object_record(unsigned int annotation, int ints[DPREF_INTS], double reals[DPREF_REALS]);
 }  // namespace host::annotation
 #endif
 

@@ -201,12 +201,85 @@ double advance(unsigned int part, int font, std::string_view text) {
     return advances(face, text).first / face.cap_height;
 }
 
-TextBox measure(unsigned int part, const std::vector<std::string>& lines, const Lettering& lettering) {
+namespace {
+void check_lettering(const Lettering& lettering) {
     if (!(lettering.size > 0) || !(lettering.aspect > 0) || !std::isfinite(lettering.size) ||
         !std::isfinite(lettering.aspect) || !std::isfinite(lettering.char_spacing) ||
         !std::isfinite(lettering.line_spacing) || lettering.char_spacing < 0 || lettering.line_spacing < 0)
         ERROR_raise(kModule, __LINE__, HOST_ERR_BAD_ARGUMENT, "lettering size %g, aspect %g, spacings %g and %g",
                     lettering.size, lettering.aspect, lettering.char_spacing, lettering.line_spacing);
+}
+}  // namespace
+
+std::vector<Contour> outline(unsigned int part, std::string_view line, const Lettering& lettering) {
+    check_lettering(lettering);
+    const Face& face = face_of(outline_font(part, lettering.font));
+    std::vector<Contour> out;
+    if (line.empty()) return out;
+    cairo_glyph_t* glyphs = nullptr;
+    int n = 0;
+    const cairo_status_t st = cairo_scaled_font_text_to_glyphs(
+        face.font.get(), 0, 0, line.data(), static_cast<int>(line.size()), &glyphs, &n, nullptr, nullptr, nullptr);
+    if (st == CAIRO_STATUS_INVALID_STRING)
+        ERROR_raise(kModule, __LINE__, HOST_ERR_BAD_ARGUMENT, "the text is not valid UTF-8");
+    if (st != CAIRO_STATUS_SUCCESS)
+        ERROR_raise(kModule, __LINE__, HOST_ERR_NO_MEMORY, "the text cannot be laid out: %s",
+                    cairo_status_to_string(st));
+    const std::unique_ptr<cairo_glyph_t, void (*)(cairo_glyph_t*)> held(glyphs, cairo_glyph_free);
+    struct SurfaceDeleter {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    struct ContextDeleter {
+        void operator()(cairo_t* c) const { cairo_destroy(c); }
+    };
+    // An unbounded recording surface: nothing is drawn, only paths made.
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
+    const std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        ERROR_raise(kModule, __LINE__, HOST_ERR_NO_MEMORY, "no room to trace the glyphs");
+    cairo_set_scaled_font(cr.get(), face.font.get());
+    cairo_matrix_t em_matrix;
+    cairo_scaled_font_get_font_matrix(face.font.get(), &em_matrix);
+    cairo_set_tolerance(cr.get(), em_matrix.xx / 500.0);
+    // Font units (y down) to drawing units (y up).
+    const double sx = lettering.size * lettering.aspect / face.cap_height;
+    const double sy = lettering.size / face.cap_height;
+    for (int i = 0; i < n; ++i) {
+        const double shift = i * lettering.char_spacing * lettering.size;
+        cairo_new_path(cr.get());
+        cairo_glyph_path(cr.get(), &glyphs[i], 1);
+        cairo_path_t* path = cairo_copy_path_flat(cr.get());
+        const std::unique_ptr<cairo_path_t, void (*)(cairo_path_t*)> held_path(path, cairo_path_destroy);
+        if (path->status != CAIRO_STATUS_SUCCESS)
+            ERROR_raise(kModule, __LINE__, HOST_ERR_NO_MEMORY, "no room for the outline of glyph %d", i);
+        Contour* open = nullptr;
+        for (int k = 0; k < path->num_data; k += path->data[k].header.length) {
+            const cairo_path_data_t& d = path->data[k];
+            if (d.header.type == CAIRO_PATH_MOVE_TO) {
+                out.push_back(Contour{i, {}});
+                open = &out.back();
+            }
+            if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+                open = nullptr;
+                continue;
+            }
+            if (!open) {
+                // A line after a close starts again where the contour began.
+                out.push_back(Contour{i, {}});
+                open = &out.back();
+            }
+            const cairo_path_data_t& p = path->data[k + 1];
+            open->points.push_back({p.point.x * sx + shift, -p.point.y * sy});
+        }
+    }
+    // Contours of a single point draw nothing.
+    std::erase_if(out, [](const Contour& c) { return c.points.size() < 2; });
+    return out;
+}
+
+TextBox measure(unsigned int part, const std::vector<std::string>& lines, const Lettering& lettering) {
+    check_lettering(lettering);
     const Face& face = face_of(outline_font(part, lettering.font));
     TextBox box;
     box.line_widths.reserve(lines.size());

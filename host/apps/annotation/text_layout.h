@@ -26,6 +26,7 @@
 
 #include "host/base/services/codes.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,19 @@ struct TextBox {
     double width = 0, height = 0;
 };
 TextBox measure(unsigned int part, const std::vector<std::string>& lines, const Lettering& lettering);
+
+// The outline of one line of text (UTF-8) as lettered: the closed contours
+// of its glyphs (the fonts' own outlines, curves flattened to within
+// 1/500 of the font's em), each with the index (from 0) of its character.
+// x runs along the line from its start, y up from its baseline, in drawing
+// units: a capital is lettering.size high, glyphs are widened by the aspect
+// ratio and the character spacing stands after each character but the
+// last, as in measure(). A space has no contour.
+struct Contour {
+    int character = 0;
+    std::vector<std::array<double, 2>> points;
+};
+std::vector<Contour> outline(unsigned int part, std::string_view line, const Lettering& lettering);
 
 // The file of an installed outline font family (fontconfig's match, which
 // must be that family and not a substitute); raises ANN_ERR_FONT_NOT_FOUND.

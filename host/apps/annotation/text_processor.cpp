@@ -256,6 +256,8 @@ struct Processor {
     std::vector<std::string> chars;
     Place pl;
     std::vector<Kept> kept;
+    // The divider lines drawn in the walk (tc185 and the divider control).
+    std::vector<DividerLine> dividers;
 };
 Processor& pr() { return host::service_state<Processor>("text processor"); }
 const bool processor_registered = (pr(), true);
@@ -268,29 +270,6 @@ void reset_blocks() {
     dimswa_ = DIMSWA_block_t{};
 }
 const bool blocks_reset = (host::register_service_reset("drafting text blocks", reset_blocks), true);
-
-// Render tables: session objects of no part, kept out of undo.
-OM_class_t render_table_class() {
-    static const OM_class_t cls = objects::register_class("ANN_render_table_c", OM_CLASS_OBJECT);
-    return cls;
-}
-const bool render_class_registered = (render_table_class(), true);
-
-struct RenderTables {
-    std::map<unsigned int, unsigned int> annotation_of;
-};
-RenderTables& tables() { return host::service_state<RenderTables>("render tables"); }
-const bool tables_registered = (tables(), true);
-
-// Makes and deletes objects without a record in the undo journal: while it
-// stands the journal has no open checkpoint.
-struct OutsideUndo {
-    host::stamp_t saved = host::journal::open;
-    OutsideUndo() { host::journal::open = 0; }
-    ~OutsideUndo() { host::journal::open = saved; }
-    OutsideUndo(const OutsideUndo&) = delete;
-    OutsideUndo& operator=(const OutsideUndo&) = delete;
-};
 
 void fault() { draft_.error = 1; }
 
@@ -703,6 +682,10 @@ void apply_pending(const Pending& w) {
     }
 }
 
+// The frame tags that open and close a frame.
+constexpr int kFrameOpen = 70;
+constexpr int kFrameClose = 90;
+
 void switch_control(int code, double f) {
     switch (code) {
         case kOverline:
@@ -716,8 +699,11 @@ void switch_control(int code, double f) {
             break;
         case kSpacing: draft_.spacing = f * draft_.spacing0; break;
         case kDivider:
+            // The anchor is where the divided run starts: a divider after
+            // the first leaves it.
+            if (dmcdft_.divider_state == 0)
+                dmcdft_.divider_anchor[0] = draft_.pen[0], dmcdft_.divider_anchor[1] = draft_.pen[1];
             dmcdft_.divider_state = 1;
-            dmcdft_.divider_anchor[0] = draft_.pen[0], dmcdft_.divider_anchor[1] = draft_.pen[1];
             break;
         default: break;
     }
@@ -725,8 +711,37 @@ void switch_control(int code, double f) {
 
 bool is_switch(int code) { return code == kOverline || code == kUnderline || code == kSpacing || code == kDivider; }
 
-// Carries out the current control (a control token whose rest is known).
-void perform() {
+// The divider line of a divider control at the pen: H high from G above
+// the pen (the line's own baseline, a divider reads no factor).
+void draw_divider() {
+    DividerLine d;
+    d.start[0] = draft_.pen[0], d.start[1] = draft_.pen[1];
+    across(d.start, draft_.offset);
+    d.end[0] = d.start[0], d.end[1] = d.start[1];
+    across(d.end, draft_.height);
+    pr().dividers.push_back(d);
+}
+
+// A divider control carried out in full: the first of a divided run (the
+// state clear) switches the state on with the anchor at the pen, draws its
+// line there and leaves half a character width after it; every later one
+// stands in the middle of a gap one character width W wide.
+void divide() {
+    const double half = draft_.char_width * 0.5;
+    if (dmcdft_.divider_state == 0) {
+        switch_control(kDivider, 1);
+        draw_divider();
+        along(draft_.pen, half);
+        return;
+    }
+    along(draft_.pen, half);
+    draw_divider();
+    along(draft_.pen, half);
+}
+
+// Carries out the current control (a control token whose rest is known);
+// `switch_only`: a divider only switches its state (tc130).
+void perform(bool switch_only = false) {
     Processor& p = pr();
     Place& pl = p.pl;
     if (pl.cur.cls != TC_CONTROL) return fault();
@@ -744,12 +759,15 @@ void perform() {
         f = n;
     }
     pl.performed = true;
+    if (code == kDivider && !switch_only) return divide();
     if (is_switch(code)) return switch_control(code, f);
     switch (code) {
         case kRaised:
         case kLowered: pl.mode = code; break;
         case kFrameTag:
-            if (n == 70) dmcdft_.framed = 1;
+            if (n == kFrameOpen) dmcdft_.framed = 1;
+            // A frame's closing tag ends its divided run.
+            if (n == kFrameClose) dmcdft_.divider_state = 0;
             break;
         case kBox: along(draft_.pen, f * draft_.char_width); break;
         case kDiameter:
@@ -774,6 +792,8 @@ void perform() {
 bool walking() { return pr().walking && !pr().chars.empty(); }
 
 }  // namespace
+
+const std::vector<DividerLine>& walk_dividers() { return pr().dividers; }
 }  // namespace host::annotation
 
 namespace han = host::annotation;
@@ -867,6 +887,7 @@ void TC__init_text(int n, const TEXT_p_t* texts) {
     p.chars = std::move(chars);
     p.pl = han::Place{};
     p.kept.clear();
+    p.dividers.clear();
     p.walking = true;
     draft_.error = 0;
     han::show_token();
@@ -936,7 +957,17 @@ void tc130(void) {
     if (!han::walking()) return han::fault();
     const han::Place& pl = han::pr().pl;
     if (pl.cur.cls != TC_CONTROL || !han::is_switch(pl.cur.control)) return han::fault();
-    han::perform();
+    han::perform(true);
+}
+
+void tc185(void) {
+    HOST_ENTRY();
+    if (!han::walking()) return han::fault();
+    const han::Place& pl = han::pr().pl;
+    if (pl.cur.cls != TC_CONTROL || pl.cur.control != han::kDivider || dmcdft_.divider_state == 0)
+        return han::fault();
+    han::settle();
+    han::draw_divider();
 }
 
 int TC_conv_to_int(void) {
@@ -1139,65 +1170,6 @@ int ANN_TEXT_ask_text_data(unsigned int annotation, int index, int line, TEXT_p_
     *text = TEXT_create_string(chars.c_str());
     *length = n;
     return 0;
-}
-
-// ---- display data and render tables ----
-
-void TC_display_init_draft_data(unsigned int annotation, unsigned int render_table, TC_display_data_t* data) {
-    auto call = HOST_ENTRY(annotation, render_table, data);
-    call.need(data, "the display data");
-    const han::TextAnnotationView v = han::require_text_annotation(call, annotation);
-    if (render_table != 0) {
-        const host::objects::Object& o = call.live(render_table);
-        if (o.cls != han::render_table_class())
-            call.fail(HOST_ERR_WRONG_CLASS, "%u is no render table", render_table);
-    }
-    const han::TextLook look = han::text_look(annotation);
-    const unsigned int part = han::part_of(annotation);
-    TC_display_data_t d{};
-    d.initialised = 1;
-    d.greyed = 0;
-    d.datum_box = 0;
-    d.color = look.color;
-    d.vertical = v.vertical ? 1 : 0;
-    d.retained = 0;
-    d.part = part;
-    d.font = look.font;
-    d.font_table = host::tabnot::font_table_of(part);
-    d.render_table = render_table;
-    *data = d;
-}
-
-void TC_display_free_draft_data(TC_display_data_t* data) {
-    auto call = HOST_ENTRY(data);
-    call.need(data, "the display data");
-    *data = TC_display_data_t{};
-}
-
-unsigned int ANN_RT_create(unsigned int annotation) {
-    auto call = HOST_ENTRY(annotation);
-    han::require_text_annotation(call, annotation);
-    unsigned int table = 0;
-    {
-        const han::OutsideUndo outside;
-        table = host::objects::create({han::render_table_class(), 0, 0, 0});
-    }
-    han::tables().annotation_of[table] = annotation;
-    return table;
-}
-
-void OM_delete_object(unsigned int object) {
-    auto call = HOST_ENTRY(object);
-    const host::objects::Object& o = call.live(object);
-    if (o.part != 0 || o.cls == OM_CLASS_PART)
-        call.fail(HOST_ERR_WRONG_CLASS, "%u is an object of part %u, no session object", object,
-                  o.cls == OM_CLASS_PART ? object : o.part);
-    if (o.cls != han::render_table_class()) call.fail(HOST_ERR_WRONG_CLASS, "%u is no render table", object);
-    {
-        const han::OutsideUndo outside;
-        host::objects::destroy(object);
-    }
-    han::tables().annotation_of.erase(object);
 }
 
 }  // extern "C"

@@ -102,7 +102,21 @@
  * X sets the width factor A1 back to the line's; W keeps the glyphs as
  * wide as before by changing A1 (A1 x H stays). Switches (tc130, also
  * TC_perform_control_char_fun): B and U open, remembering P in dmcdft_, and
- * close in turn; + sets the divider state with its anchor at P; P sets S.
+ * close in turn; + sets the divider state, its anchor at P when the state
+ * was clear (a later divider keeps the anchor where the divided run
+ * started); P sets S.
+ * Dividers: a divider line stands across the text from G above the pen to
+ * G + H, the full height of the text's line. Carried out in full
+ * (TC_perform_control_char_fun), the first divider of a divided run (the
+ * state clear) switches the state on, draws its line at the pen and moves
+ * the pen on by W / 2; every later one moves the pen by W / 2, draws its
+ * line there and moves on by another W / 2: a divider stands in the middle
+ * of a gap W wide. So a framed symbol text ("<&70><+>POS<+>0.1<+>A<+><&90>")
+ * has a divider at each compartment boundary: its left edge, between its
+ * compartments and its right edge. tc130 only switches; tc185 draws the
+ * line of the current divider control where the pen is. `<&70>` marks
+ * the text framed; `<&90>` closes the frame: the divider state is clear
+ * again. The divider state is clear from tc100_ on; a walk keeps it.
  * F (control_value) is the factor a control reads (tc127; 1 when it has
  * none, and for the controls that read none: all but C P # W X % Z); a
  * factor that is no number, a size factor (C W X % Z) not above 0 or a
@@ -140,7 +154,11 @@
  *   tc126()             perform the current escape (kind 3 moves the pen);
  *   tc127()             read the current control's parameters into F;
  *   TC_perform_control_char_fun()  carry out the current control;
- *   tc130()             carry out a switch control (1, 10, 17, 20);
+ *   tc130()             carry out a switch control (1, 10, 17, 20; a
+ *                       divider only switches);
+ *   tc185()             draw the line of the current divider control at
+ *                       the pen (a fault unless the current token is a
+ *                       divider control and the divider state is set);
  *   TC_conv_to_int()    the integer value of the current class-12 token's
  *                       parameters (a number, or the code of a single
  *                       character; 0 for none);
@@ -191,18 +209,10 @@
  * no live object raise HOST_ERR_DEAD_TAG, objects that are no text
  * annotation HOST_ERR_WRONG_CLASS.
  *
- * Display data and render tables: TC_display_init_draft_data fills a
- * display record from the annotation (greyed, datum box, colour, vertical,
- * retained, part, font and the part's font table, 0 while it has none:
- * none is made; greyed, datum box and retained are 0, the host keeps no
- * such state of a text annotation; a render table given must be one);
- * TC_display_free_draft_data clears the record (it holds no memory).
- * ANN_RT_create makes a render table (an object of class
- * "ANN_render_table_c", of no part) for a text annotation;
- * OM_delete_object deletes it (any other object raises
- * HOST_ERR_WRONG_CLASS). Neither changes the model: the part is not marked
- * changed and undo keeps nothing of them (they are made and deleted with
- * no checkpoint open). */
+ * Display data and render tables: the display record below is filled by
+ * TC_display_init_draft_data and cleared by TC_display_free_draft_data;
+ * render tables are made by ANN_RT_create and deleted by OM_delete_object
+ * (all of them in rendering.h). */
 #ifndef HOST_APPS_ANNOTATION_TEXT_PROCESSOR_H
 #define HOST_APPS_ANNOTATION_TEXT_PROCESSOR_H
 
@@ -240,6 +250,7 @@ typedef struct TC_display_data_s {
     int font;
     unsigned int font_table;
     unsigned int render_table;
+    double text_table[6]; /* the text's row of the text table (es_ftn_ask_txtbl1_data's second words) */
 } TC_display_data_t;
 
 void tc100_(void);
@@ -254,6 +265,7 @@ void tc126(void);
 void tc127(void);
 void TC_perform_control_char_fun(void);
 void tc130(void);
+void tc185(void);
 int TC_conv_to_int(void);
 void TC_set_current_text(const TEXT_cursor_t* place);
 void TC_process_end_of_text(void);
@@ -270,14 +282,23 @@ void ANN_TEXT_ask_font(unsigned int annotation, int index, int* font);
 void ANN_TEXT_ask_line_count(unsigned int annotation, int index, int* count);
 int ANN_TEXT_ask_text_data(unsigned int annotation, int index, int line, TEXT_p_t* text, double* length);
 
-void TC_display_init_draft_data(unsigned int annotation, unsigned int render_table, TC_display_data_t* data);
-void TC_display_free_draft_data(TC_display_data_t* data);
-unsigned int ANN_RT_create(unsigned int annotation);
-void OM_delete_object(unsigned int object);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+namespace host::annotation {
+// A divider line the processor drew: from start to end, across the text.
+struct DividerLine {
+    double start[2] = {0, 0};
+    double end[2] = {0, 0};
+};
+// The divider lines drawn since the walk started (TC__init_text), in the
+// order drawn (no host call journalled).
+const std::vector<DividerLine>& walk_dividers();
+}  // namespace host::annotation
 #endif
 
 #endif

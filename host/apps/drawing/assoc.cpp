@@ -44,6 +44,8 @@ struct Record {
     std::vector<std::string> lines;
     std::vector<int> lengths;
     bool finished = false;
+    bool placed = false;  // an edit set its position
+    bool moved = false;   // ... since it was finished last
     // The closing record's marks.
     int marks[2] = {0, 0};
 };
@@ -118,11 +120,15 @@ void read_text_array(const host::Call& call, int n_words, const int* words, std:
     }
 }
 
-void finish_texts(const host::Call& call) {
+// j2537_ (placed) finishes also the texts that an edit placed since they
+// were finished; a placed text counts as finished only after that.
+void finish_texts(const host::Call& call, bool placed = false) {
     EntityFile& f = ready(call);
     bool any = false;
-    for (Record& r : f.records)
-        if (r.kind == ANN_EF_TEXT && !r.finished) r.finished = any = true;
+    for (Record& r : f.records) {
+        if (r.kind != ANN_EF_TEXT) continue;
+        if (!r.finished || (placed && r.moved)) r.finished = any = true, r.moved = false;
+    }
     if (!any) call.fail(HOST_ERR_BAD_ARGUMENT, "no text to finish");
 }
 
@@ -424,7 +430,8 @@ unsigned int ANN_EF_write_ef_to_db(int type, int subtype) {
     if (type != HOST_TYPE_NOTE && type != HOST_TYPE_DIMENSION)
         call.fail(HOST_ERR_BAD_ARGUMENT, "type %d subtype %d is no annotation", type, subtype);
     for (const Record& r : f.records)
-        if (r.kind == ANN_EF_TEXT && !r.finished) call.fail(HOST_ERR_BAD_ARGUMENT, "a text is not finished");
+        if (r.kind == ANN_EF_TEXT && (!r.finished || r.moved))
+            call.fail(HOST_ERR_BAD_ARGUMENT, "a text is not finished");
     if (f.part != 0 && !host::objects::is_alive(f.part)) call.dead_tag(f.part);
     // A user symbol is made from the work area's symbol record, a centerline
     // from the construction its creating routine left.
@@ -540,7 +547,7 @@ void j2535(void) {
 
 void j2537_(void) {
     [[maybe_unused]] auto call = HOST_ENTRY();
-    finish_texts(call);
+    finish_texts(call, true);
 }
 
 void DIM_FRAD_update_assoc_and_ref_points(int kind, int value) {
@@ -575,3 +582,27 @@ void DIM_FRAD_update_assoc_and_ref_points(int kind, int value) {
 }
 
 }  // extern "C"
+
+namespace host::drawing {
+
+std::vector<EfText> ef_texts(const host::Call& call) {
+    std::vector<EfText> out;
+    for (const Record& r : ready(call).records)
+        if (r.kind == ANN_EF_TEXT)
+            out.push_back(EfText{r.format, r.lines, r.lengths, r.finished && !r.moved, r.placed});
+    return out;
+}
+
+void ef_place_last_text(const host::Call& call, const double position[2]) {
+    EntityFile& f = ready(call);
+    need_finite(call, position, 2, "the text origin");
+    for (auto r = f.records.rbegin(); r != f.records.rend(); ++r) {
+        if (r->kind != ANN_EF_TEXT) continue;
+        r->format.position[0] = position[0], r->format.position[1] = position[1];
+        r->placed = r->moved = true;
+        return;
+    }
+    call.fail(HOST_ERR_BAD_ARGUMENT, "the entity file holds no text");
+}
+
+}  // namespace host::drawing

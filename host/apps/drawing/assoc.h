@@ -87,8 +87,9 @@
  *                closing record, with two values and takes dimstc_'s text
  *                origin as the file's origin;
  *   j2535, j2537_  finish the text records written since the last finish
- *                (j2537_ after its origin was set, in an edit); a call with
- *                no text to finish raises HOST_ERR_BAD_ARGUMENT;
+ *                (j2537_ also a text whose origin an edit set since:
+ *                ANN_EF_set_text_org, text_addition.h); a call with no
+ *                text to finish raises HOST_ERR_BAD_ARGUMENT;
  *   DIM_FRAD_update_assoc_and_ref_points  a folded radius's associations
  *                and reference geometry (below).
  *
@@ -201,6 +202,32 @@ void DIM_FRAD_update_assoc_and_ref_points(int kind, int value);
 #pragma GCC visibility pop
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <vector>
+
+namespace host {
+class Call;
+}
+
+namespace host::drawing {
+// The text records of the initialised entity file, in the order written,
+// for the edit routines of text_addition.h (a file that is not initialised
+// raises HOST_ERR_BAD_ARGUMENT as the file's routines do). `placed`: an
+// edit set its position; `finished`: j2535 or j2537_ finished it after
+// that.
+struct EfText {
+    ANN_text_block_format_t format{};
+    std::vector<std::string> lines;
+    std::vector<int> lengths;
+    bool finished = false;
+    bool placed = false;
+};
+std::vector<EfText> ef_texts(const host::Call& call);
+// The last text record's position (drawing coordinates): it is placed and
+// waits for j2537_ to finish it (no text record: HOST_ERR_BAD_ARGUMENT).
+void ef_place_last_text(const host::Call& call, const double position[2]);
+}  // namespace host::drawing
 #endif
 
 #endif

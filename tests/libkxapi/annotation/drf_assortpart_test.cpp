@@ -19,6 +19,7 @@
 #include "host/control/control.h"
 #include "host/model/feature/undo.h"
 #include "kx_core.h"
+#include "kx_obj.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 #include "tests/support/part_files.h"
 

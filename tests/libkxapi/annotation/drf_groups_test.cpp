@@ -30,7 +30,7 @@ protected:
     struct Walk {
         drf::TextSetup setup;
         drf::line_text line;
-        explicit Walk(tag note) : setup(note, drf::LineQuery::BarsAndDividers) {
+        explicit Walk(tag note) : setup(note, 0, drf::LineQuery::BarsAndDividers) {
             const KX_DRF_text_source_t s = source(note);
             EXPECT_EQ(setup.made(), 0);
             EXPECT_EQ(setup.load(s), 0);

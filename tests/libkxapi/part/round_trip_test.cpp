@@ -65,6 +65,7 @@
 #include "host/apps/annotation/appended_text.h"
 #include "host/apps/annotation/controlling.h"
 #include "host/apps/annotation/inherited.h"
+#include "host/apps/annotation/callouts.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -563,6 +564,7 @@ void add_appended_text(std::vector<Kind>& k);
 void add_origin_ties(std::vector<Kind>& k);
 void add_retained(std::vector<Kind>& k);
 void add_controlled_and_inherited(std::vector<Kind>& k);
+void add_callouts(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1058,6 +1060,7 @@ std::vector<Kind> kinds() {
     add_appended_text(k);
     add_retained(k);
     add_controlled_and_inherited(k);
+    add_callouts(k);
     return k;
 }
 
@@ -8853,6 +8856,52 @@ void add_controlled_and_inherited(std::vector<Kind>& k) {
                      EXPECT_TRUE(kxtest::text_line(t, 1).ends_with("26")) << kxtest::text_line(t, 1);
                  },
                  {"RT_DRAWING", "RT_MEMBER_VIEW"}, inherited_dimension});
+}
+
+// A callout of three named notes and a named label in two rows, the label
+// controlling (section "CALO"): read back with its rows, members and
+// controlling member by name, and each member's callout.
+tag callout_of(Model& m) {
+    for (tag t : host::objects::objects_of_part(m.part))
+        if (host::objects::require(t).cls == CALLOUT_ask_class()) return t;
+    return NULL_TAG;
+}
+
+void add_callouts(std::vector<Kind>& k) {
+    k.push_back({"RT_CALLOUT",
+                 [](Model& m) {
+                     std::vector<tag> notes;
+                     for (int i = 0; i < 3; ++i) {
+                         const char* texts[] = {"CALLOUT"};
+                         const double at[3] = {11000.0 + 23 * i, 45, 0};
+                         tag n = NULL_TAG;
+                         EXPECT_EQ(KX_DRF_create_note(1, texts, at, 0, &n), 0);
+                         notes.push_back(Model::named(n, "RT_CALLOUT_NOTE_" + std::to_string(i + 1)));
+                     }
+                     host::annotation::AnnotationSpec spec;
+                     spec.part = m.part;
+                     spec.origin = {11090, 45, 0};
+                     const tag label = Model::named(host::annotation::build(spec), "RT_CALLOUT_LABEL");
+                     host::annotation::build_callout({{{notes[2], notes[0]}, {label, notes[1]}}, label});
+                     return callout_of(m);
+                 },
+                 [](Out& o, tag t) {
+                     tag controlling = NULL_TAG, back = NULL_TAG;
+                     int rows = 0;
+                     o.code("controlling", KX_DRF_ask_controlling_member_of_callout(t, &controlling))
+                         .text("member", label(controlling));
+                     o.code("rows", KX_DRF_ask_number_rows_in_callout(t, &rows))("count", rows);
+                     for (int r = 0; r < rows; ++r) {
+                         int n = 0;
+                         tag* members = nullptr;
+                         o.code("row", KX_DRF_ask_callout_row_members(t, r, &n, &members)).text("members", labels(members, n));
+                         if (n > 0) {
+                             o.code("callout", KX_DRF_ask_callout_of_annotation(members[n - 1], &back))("same", back == t);
+                         }
+                         KX_free(members);
+                     }
+                 },
+                 nullptr, {}, callout_of});
 }
 
 }  // namespace

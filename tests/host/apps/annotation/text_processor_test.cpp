@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/apps/annotation/drafting_preferences.h"
+#include "host/apps/annotation/rendering.h"
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/annotation/text_processor.h"
@@ -25,7 +26,7 @@
 #include "host/model/feature/undo.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/parts/parts.h"
-#include "tests/host/host_test.h"
+#include "tests/host/apps/annotation/lettered_notes.h"
 
 namespace {
 
@@ -43,43 +44,15 @@ struct Tok {
 };
 std::ostream& operator<<(std::ostream& out, const Tok& t) { return out << "{" << t.cls << "," << t.code << "}"; }
 
-class TextProcessorTest : public HostTest {
+class TextProcessorTest : public LetteredNotesTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        part = host::parts::create("text_processor.prt");
-        host::parts::set_display_part(part);
-        host::parts::set_work_part(part);
+        LetteredNotesTest::SetUp();
+        make_part("text_processor.prt");
         letter(2.5, 0.8, 0.4, 0.5, kDegrees, 1);
     }
-    void TearDown() override {
-        for (TEXT_p_t t : texts_) TEXT_free(t);
-        HostTest::TearDown();
-    }
-    // The lettering of the annotations made from here on: size C, aspect
-    // ratio A1, spacing and line spacing in character sizes, the text
-    // angle in degrees, justification and font.
-    void letter(double size, double aspect, double spacing, double line_spacing, double degrees, int justification,
-                int font = 0) {
-        dimspc_[DIMSPC_REAL(4)] = size;
-        dimspc_[DIMSPC_REAL(3)] = degrees * std::numbers::pi / 180;
-        dimspc_[DIMSPC_INT(27)] = justification;
-        dmcfwp_.lettering[45 - 32] = 1 + spacing;
-        dmcfwp_.lettering[46 - 32] = aspect;
-        dmcfwp_.lettering[47 - 32] = line_spacing;
-        dmcfwp_.attributes[88 - 41] = font;
-    }
-    TEXT_p_t text(const std::string& chars) {
-        texts_.push_back(TEXT_create_string(chars.c_str()));
-        return texts_.back();
-    }
     unsigned int note(const std::vector<std::string>& lines, double x = 10, double y = 20) {
-        std::vector<TEXT_p_t> t;
-        for (const std::string& l : lines) t.push_back(text(l));
-        const double origin[3] = {x, y, 0};
-        unsigned int n = 0;
-        EXPECT_EQ(DRF_create_note(static_cast<int>(t.size()), t.data(), origin, 0, &n), 0);
-        return n;
+        return LetteredNotesTest::note(lines, x, y);
     }
     // Loads text `index` of the annotation and sets the processor up the
     // way the substring queries do.
@@ -93,7 +66,7 @@ protected:
         tc100_();
         dmcdft_.display = 1;
         TC_display_data_t data;
-        TC_display_init_draft_data(annotation, 0, &data);
+        ha::init_draft_data(annotation, index, &data);
         tc111(&data);
         draft_.spacing = draft_.spacing0, draft_.stacking = draft_.stacking0;
         tc101_();
@@ -126,10 +99,6 @@ protected:
         ASSERT_EQ(draft_.token_class, cls);
     }
     double blockfont_zero() const { return ha::advance(part, 0, "0"); }
-    unsigned int part = 0;
-
-private:
-    std::vector<TEXT_p_t> texts_;
 };
 
 // The tokens of texts: one token a character of plain text, two for an
@@ -773,10 +742,10 @@ TEST_F(TextProcessorTest, RenderTablesAndDisplayDataChangeNoModel) {
     EXPECT_STREQ(OM_ask_class_name(OM_ask_class(table)), "ANN_render_table_c");
     EXPECT_EQ(host::objects::find(table)->part, 0u);
     TC_display_data_t data;
-    TC_display_init_draft_data(n, table, &data);
+    ha::init_draft_data(n, 0, &data);
     EXPECT_EQ(data.initialised, 1);
     EXPECT_EQ(data.part, saved);
-    EXPECT_EQ(data.render_table, table);
+    EXPECT_EQ(data.render_table, 0u);
     EXPECT_EQ(data.font, 0);
     EXPECT_EQ(data.font_table, host::tabnot::font_table_of(saved));
     TC_display_free_draft_data(&data);
@@ -795,10 +764,95 @@ TEST_F(TextProcessorTest, RenderTablesAndDisplayDataChangeNoModel) {
     EXPECT_EQ(hc::raised_code([&] { OM_delete_object(table); }), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(hc::raised_code([&] { OM_delete_object(n); }), HOST_ERR_WRONG_CLASS);
     EXPECT_EQ(hc::raised_code([&] { OM_delete_object(saved); }), HOST_ERR_WRONG_CLASS);
-    EXPECT_EQ(hc::raised_code([&] { TC_display_init_draft_data(n, n, &data); }), HOST_ERR_WRONG_CLASS);
+    const double row[6] = {0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(hc::raised_code([&] { TC_display_init_draft_data(0, 0, 0, 0, 7, 0, saved, row, table, &data); }),
+              HOST_ERR_DEAD_TAG);
     EXPECT_EQ(hc::raised_code([&] { ANN_RT_create(999999); }), HOST_ERR_DEAD_TAG);
     EXPECT_TRUE(host::objects::is_alive(n));
     std::remove(file.c_str());
+}
+
+// Carried out as the drafting service draws it, a framed text has a
+// divider at each compartment boundary: the first at the frame's left edge
+// (no gap before it), each later one in the middle of a gap W wide, from G
+// over the pen to G + H, across the text. The closing tag clears the
+// divider state: a run after it starts afresh at its own pen.
+TEST_F(TextProcessorTest, FramedTextDividesAtCompartmentBoundaries) {
+    set_up(note({"X"}));
+    const double c = draft_.char_size, g = c / 8, w = draft_.char_width, s = draft_.spacing;
+    ASSERT_GT(s, 0);
+    const double x0 = draft_.pen[0], y0 = draft_.pen[1];
+    auto width = [&](const std::string& chars) {
+        double sum = 0;
+        for (char ch : chars) sum += 0.8 * c * ha::advance(part, 0, std::string(1, ch)) + s;
+        return sum;
+    };
+    struct Case {
+        const char* text;
+        std::vector<double> at;  // along the text from the origin
+    };
+    const Case cases[] = {
+        {"<&70><+>POS<+>0.1<+>A<+><&90>",
+         {0, w + width("POS"), 2 * w + width("POS0.1"), 3 * w + width("POS0.1A")}},
+        {"<+>a<+>b<&90><+>c", {0, w + width("a"), 1.5 * w + width("ab")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        draft_.pen[0] = x0, draft_.pen[1] = y0;
+        start(k.text);
+        for (int n = 0; n < 100 && draft_.token_class != TC_END_OF_TEXT; ++n) {
+            tc110();
+            if (draft_.token_class == TC_CONTROL) TC_perform_control_char_fun();
+        }
+        ASSERT_EQ(draft_.error, 0);
+        const std::vector<ha::DividerLine>& drawn = ha::walk_dividers();
+        ASSERT_EQ(drawn.size(), k.at.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double bx = x0 + k.at[i] * kC - g * kS, by = y0 + k.at[i] * kS + g * kC;
+            EXPECT_NEAR(drawn[i].start[0], bx, 1e-9);
+            EXPECT_NEAR(drawn[i].start[1], by, 1e-9);
+            EXPECT_NEAR(drawn[i].end[0], bx - c * kS, 1e-9);
+            EXPECT_NEAR(drawn[i].end[1], by + c * kC, 1e-9);
+        }
+    }
+    // The last run's anchor: where its own first divider stood.
+    EXPECT_EQ(dmcdft_.divider_state, 1);
+    EXPECT_NEAR(dmcdft_.divider_anchor[0], x0 + (1.5 * w + width("ab")) * kC, 1e-9);
+}
+
+// The divider switch (tc130) moves no pen and keeps the anchor of the run;
+// tc185 draws the current divider's line where the pen is, and only on a
+// divider control whose state is set.
+TEST_F(TextProcessorTest, DividerSwitchAndLine) {
+    set_up(note({"X"}));
+    tc185();
+    EXPECT_EQ(draft_.error, 1);  // no walk
+    start("a<+>b<+>");
+    tc110();
+    tc185();
+    EXPECT_EQ(draft_.error, 1);  // a character
+    draft_.error = 0;
+    tc110();
+    ASSERT_EQ(draft_.control, 20);
+    tc185();
+    EXPECT_EQ(draft_.error, 1);  // the state is clear
+    draft_.error = 0;
+    const double at[2] = {draft_.pen[0], draft_.pen[1]};
+    tc130();
+    tc185();
+    EXPECT_EQ(draft_.error, 0);
+    EXPECT_EQ(draft_.pen[0], at[0]);
+    EXPECT_EQ(draft_.pen[1], at[1]);
+    ASSERT_EQ(ha::walk_dividers().size(), 1u);
+    EXPECT_NEAR(ha::walk_dividers()[0].start[0], at[0] - draft_.char_size / 8 * kS, 1e-12);
+    step_to(TC_CONTROL);
+    tc130();
+    EXPECT_EQ(dmcdft_.divider_anchor[0], at[0]);
+    EXPECT_EQ(dmcdft_.divider_anchor[1], at[1]);
+    // A new walk starts with no dividers drawn.
+    start("b");
+    EXPECT_TRUE(ha::walk_dividers().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/annotation/callouts.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
 #include "host/model/smart/smart.h"
@@ -453,6 +454,19 @@ protected:
         shown_by_gate.part = gated;
         ANNOT_set_controlling_object(host::annotation::build(shown_by_gate), gate);
         out["controlled.prt"] = saved(gated);
+
+        // Callouts (section "CALO"): two annotations in two rows, the
+        // second controlling.
+        const unsigned called = host::parts::create(path("callouts.prt"));
+        host::parts::set_display_part(called);
+        host::parts::set_work_part(called);
+        host::annotation::AnnotationSpec member;
+        member.part = called;
+        const unsigned first_member = host::annotation::build(member);
+        member.origin = {40, 12, 0};
+        const unsigned second_member = host::annotation::build(member);
+        host::annotation::build_callout({{{first_member}, {second_member}}, second_member});
+        out["callouts.prt"] = saved(called);
 
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
