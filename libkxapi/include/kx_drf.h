@@ -1372,12 +1372,26 @@ KXAPI int KX_DRF_ask_callout_row_members(tag callout, int row, int* count, tag**
 
 /* ---- Dimension text addition and drafting common settings ---- */
 
-/* lines: *num_lines text lines of KX_DRF_LINE_SIZE bytes. Answers 0, 2
- * (text type not 18 to 29 or 44), 3 (location not 1 to 4), 5 (placement
- * not 1 to 3) or a host code. */
+/* Adds *num_lines (1 or more) text lines of KX_DRF_LINE_SIZE bytes to the
+ * annotation, placed against the text that `source` names: location 1
+ * above it, 2 after it, 3 below it, 4 before it; placement 1 to 3 along
+ * that side; with *offset 1, lines above or below stand a further
+ * C x (1 - A3 / 2) away (C x 1 when both the text type and the source's
+ * kind are 29; C the character size, A3 the line pitch in sizes). On a
+ * dimension the lines become appended text on that side, on another
+ * annotation a text block. `unused` is not read. Answers 0, 2 (text type
+ * not 18 to 29 or 44), 3 (location not 1 to 4), 5 (placement not 1 to 3),
+ * 1105004 on for a null argument, a null annotation or no lines by its
+ * position, the source's code for a text the annotation does not have,
+ * the lines' code for more than 1204 bytes of converted text, or a host
+ * code; on a failure the annotation is as it was. */
 KXAPI int KX_DRF_add_to_dimension(const tag* annotation, const void* unused, const KX_DRF_text_source_t* source,
                                   const int* text_type, const int* location, const int* placement,
                                   const int* offset, const int* num_lines, const char* lines);
+/* The expression that drives the dimension (for a dimension inherited from
+ * a feature, the expression of the feature's size), else the null tag.
+ * 1175005 for a null dimension, 1175008 for an object that is no
+ * dimension. */
 KXAPI int KX_DRF_ask_assoc_exp(tag dimension, tag* expression);
 /* 0, or 1 for an object that is neither a drafting object nor a
  * dimension. */

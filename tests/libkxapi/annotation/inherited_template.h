@@ -14,11 +14,11 @@
 #include "host/apps/annotation/inherited.h"
 #include "host/control/control.h"
 #include "host/base/services/objects.h"
-#include "host/store/attributes/attributes.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
 #include "kx_drf.h"
 #include "kx_modl.h"
+#include "tests/host/apps/annotation/template_parts.h"
 
 namespace kxtest {
 
@@ -28,23 +28,9 @@ namespace kxtest {
 // parts stay. Answers 0 or the save's code.
 inline int write_inherit_template(const std::string& file,
                                   const std::vector<std::pair<std::string, std::string>>& entries) {
-    const unsigned int display = host::parts::display_part(), work = host::parts::work_part();
-    const unsigned int t = host::parts::create(file);
-    for (const auto& [kind, names] : entries) {
-        std::string value = names;
-        ATTR_value_t v{};
-        v.type = ATTR_STRING;
-        v.value.string = value.data();
-        ATTR_assign(t, kind.c_str(), v);
-    }
-    unsigned int p = t;
-    int components = 0, mode = 0, result = 0;
-    base_save_part(&p, &components, &mode, &result);
-    base_Part_Close(t, 0, 1);
-    host::parts::set_display_part(display);
-    host::parts::set_work_part(work);
+    const int st = write_template_part(file, entries);
     host::control::set_env(ANN_INH_TEMPLATE_VARIABLE, std::filesystem::absolute(file).string());
-    return result;
+    return st;
 }
 
 // The body's feature of the kind (the first in the body's order), or

@@ -14,11 +14,11 @@
 #include "host/base/services/error.h"
 #include "host/control/control.h"
 #include "host/model/feature/undo.h"
-#include "host/store/attributes/attributes.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "tests/host/apps/annotation/holed_block_sheet.h"
 #include "tests/host/apps/annotation/saved_parts.h"
+#include "tests/host/apps/annotation/template_parts.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -36,19 +36,9 @@ protected:
     }
     // A template file of the entries (kind, names); the work and displayed
     // parts stay.
-    void write_template(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries) {
-        const unsigned int t = host::parts::create(file);
-        for (const auto& [kind, names] : entries) {
-            std::string value = names;
-            ATTR_value_t v{};
-            v.type = ATTR_STRING;
-            v.value.string = value.data();
-            ATTR_assign(t, kind.c_str(), v);
-        }
-        ASSERT_EQ(host::part_file::write_part(file, t, nullptr, true), 0);
-        ASSERT_EQ(base_Part_Close(t, 0, 1), 0);
-        host::parts::set_display_part(part_);
-        host::parts::set_work_part(part_);
+    static void write_template(const std::string& file,
+                               const std::vector<std::pair<std::string, std::string>>& entries) {
+        ASSERT_EQ(write_template_part(file, entries), 0);
     }
     unsigned int load(const std::string& file, int* status = nullptr) const {
         unsigned int t = 0;
