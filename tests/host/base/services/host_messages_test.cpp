@@ -42,6 +42,7 @@
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/retained.h"
 #include "host/apps/annotation/text_layout.h"
+#include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
@@ -200,6 +201,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_VIEW_UPDATE_NAME(name, code, text) name,
                                   HOST_VIEW_UPDATE_CODES(HOST_VIEW_UPDATE_NAME)
 #undef HOST_VIEW_UPDATE_NAME
+#define HOST_TOLERANCING_NAME(name, code, text) name,
+                                  HOST_TOLERANCING_CODES(HOST_TOLERANCING_NAME)
+#undef HOST_TOLERANCING_NAME
 };
 
 class HostMessages : public HostTest {
