@@ -105,6 +105,32 @@ void pass_control_rest(int control) {
     if (control == kRaised || control == kLowered) tc110();
 }
 
+// The token loop both walks share: from the line's first token, plain text
+// and escapes are stepped past, a control goes to walk.control(), the end
+// of the text or the line to walk.line_end(end_of_text); walk.counted()
+// may end the walk after a step.
+template <class Walk>
+int walk_tokens(TEXT_p_t line, Walk& walk) {
+    TC__init_text(1, &line);
+    tc110();
+    for (;;) {
+        if (draft_.error != 0) return kWalkMarkupError;
+        int st = kGoOn;
+        switch (draft_.token_class) {
+            case TC_ERROR:
+                tc110();
+                return kWalkMarkupError;
+            case TC_END_OF_TEXT:
+            case TC_END_OF_LINE: return walk.line_end(draft_.token_class == TC_END_OF_TEXT);
+            case TC_ESCAPE: pass_escape(); break;
+            case TC_CONTROL: st = walk.control(); break;
+            default: pass_text_run(); break;
+        }
+        if (st != kGoOn) return st;
+        if (walk.counted()) return kWalkDone;
+    }
+}
+
 // ---- bars ----
 
 struct BarList {
@@ -118,27 +144,12 @@ class BarWalk {
 public:
     BarWalk(TEXT_p_t line, BarList& bars) : line_(line), bars_(bars) {}
 
-    int run() {
-        TC__init_text(1, &line_);
-        tc110();
-        for (;;) {
-            if (draft_.error != 0) return kWalkMarkupError;
-            int st = kGoOn;
-            switch (draft_.token_class) {
-                case TC_ERROR:
-                    tc110();
-                    return kWalkMarkupError;
-                case TC_END_OF_TEXT:
-                case TC_END_OF_LINE: return line_end(draft_.token_class == TC_END_OF_TEXT);
-                case TC_ESCAPE: pass_escape(); break;
-                case TC_CONTROL: st = control(); break;
-                default: pass_text_run(); break;
-            }
-            if (st != kGoOn) return st;
-        }
-    }
+    int run() { return walk_tokens(line_, *this); }
 
 private:
+    template <class Walk>
+    friend int walk_tokens(TEXT_p_t, Walk&);
+    static bool counted() { return false; }
     int control() {
         const int code = draft_.control;
         if (code == kOverline || code == kUnderline) {
@@ -301,29 +312,17 @@ class DividerWalk {
 public:
     DividerWalk(TEXT_p_t line, int requested, Segment& found) : line_(line), requested_(requested), found_(found) {}
 
-    int run() {
-        TC__init_text(1, &line_);
-        tc110();
-        for (;;) {
-            if (draft_.error != 0) return kWalkMarkupError;
-            int st = kGoOn;
-            switch (draft_.token_class) {
-                case TC_ERROR:
-                    tc110();
-                    return kWalkMarkupError;
-                case TC_END_OF_TEXT: TC_process_end_of_text(); return kWalkLineEnded;
-                case TC_END_OF_LINE: return kWalkLineEnded;
-                case TC_ESCAPE: pass_escape(); break;
-                case TC_CONTROL: st = control(); break;
-                default: pass_text_run(); break;
-            }
-            if (st != kGoOn) return st;
-            // Counted past without a segment (a frame's lines both before).
-            if (counter_ >= requested_) return kWalkDone;
-        }
-    }
+    int run() { return walk_tokens(line_, *this); }
 
 private:
+    template <class Walk>
+    friend int walk_tokens(TEXT_p_t, Walk&);
+    static int line_end(bool end_of_text) {
+        if (end_of_text) TC_process_end_of_text();
+        return kWalkLineEnded;
+    }
+    // Counted past without a segment (a frame's lines both before).
+    bool counted() const { return counter_ >= requested_; }
     bool asked() const { return counter_ == requested_; }
     int answer(const Segment& s) {
         found_ = s;
