@@ -14,7 +14,9 @@
 #include "host/base/services/error.h"
 #include "host/base/services/text.h"
 #include "host/control/control.h"
+#include "host/model/feature/undo.h"
 #include "kx_codes.h"
+#include "kx_part.h"
 #include "libkxapi/core/kx_session.h"
 #include "tests/libkxapi/annotation/substring_fixture.h"
 
@@ -338,6 +340,18 @@ TEST_F(DrfBars, FeatureControlFrameTopLine) {
 
 // Null arguments by their position write nothing; before initialisation
 // 1105000 with no render table or display data asked for.
+// Both queries leave the part unmodified and set no undo mark.
+TEST_F(DrfBars, QueriesLeaveTheModelAsItWas) {
+    const tag t = note({"a<B>bc<B>d", "<&70><+>POS<+>0.1<+>A<+><&90>"});
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_FALSE(KX_PART_is_modified(part));
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    EXPECT_EQ(bars(t).count, 1);
+    EXPECT_EQ(divider(t, 1, 2).status, 0);
+    EXPECT_FALSE(KX_PART_is_modified(part));
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
+}
+
 TEST_F(DrfBars, RefusalsLeaveNothing) {
     const tag t = note({"<B>ab<B><+>"});
     const KX_DRF_text_source_t s = source(t);

@@ -14,7 +14,9 @@
 #include "host/base/services/error.h"
 #include "host/base/services/text.h"
 #include "host/control/control.h"
+#include "host/model/feature/undo.h"
 #include "kx_drf.h"
+#include "kx_part.h"
 #include "libkxapi/annotation/kx_drf_render.h"
 #include "tests/libkxapi/annotation/substring_fixture.h"
 
@@ -134,6 +136,19 @@ TEST_F(DrfRender, HoleIsDrawnInsideItsBoxWithTheClientDataWhereTheRecordStood) {
     EXPECT_TRUE(ctl::called_before("ANN_DISP_set_override_font_setting", "TC_render_text"));
     EXPECT_EQ(ANN_DISP_ask_override_font_setting(), 0);
     EXPECT_EQ(render_tables(), 0);
+}
+
+// Drawing leaves the part unmodified and sets no undo mark.
+TEST_F(DrfRender, DrawingLeavesTheModelAsItWas) {
+    const tag t = note({"HOLE"});
+    ASSERT_EQ(KX_PART_save(), 0);
+    ASSERT_FALSE(KX_PART_is_modified(part));
+    const int marks = UNDO_JQ_ask_number_of_marks(1);
+    const render_text_info info = info_at(t);
+    const char* strings[] = {"HOLE"};
+    EXPECT_EQ(KX_DRF_render_text(NULL_TAG, t, 1, strings, &info, &callbacks, &recorder), 0);
+    EXPECT_FALSE(KX_PART_is_modified(part));
+    EXPECT_EQ(UNDO_JQ_ask_number_of_marks(1), marks);
 }
 
 TEST_F(DrfRender, OnlyALastTextWithoutItGetsTheEndCharacter) {
