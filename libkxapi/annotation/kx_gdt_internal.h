@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+#include "host/apps/tolerancing/tolerance_features.h"
 #include "kx_gdt.h"
 
 namespace kx::gdt {
@@ -75,6 +76,67 @@ void* gdt_copy_array(int flag, const void* source, std::size_t count, std::size_
 // the record block). Answers false, releasing nothing, for a kind it does
 // not know; a null record releases nothing.
 bool release_record(int kind, void* record);
+
+// ---- creation, resolution and checks (kx_gdt_create.cpp) ----
+// These raise through the host error service unless they answer a status.
+
+// The tolerance feature of the parameters with its first feature control
+// frame, under the undo mark "Tolerance Feature Creation" (rolled back on
+// any error). The records are read as given (narrow a copy first).
+void create_tolerance_feature(const KX_GDT_feature_parms& parms, const KX_GDT_fcf& fcf, tag* feature, tag* fcf_tag);
+// Datum reference frames under the mark "Datum Reference Frame Creation".
+tag create_drf(const KX_GDT_drf& drf);
+tag create_drf_converted(const KX_GDT_drf& drf);
+tag set_composite_drf(tag drf, int precedence);
+KX_GDT_drf* ask_drf(tag drf);
+void set_drf(tag drf, const KX_GDT_drf& record);
+// A frame of the first `count` references (0 to 3): an existing matching
+// one, else a new one (create_drf_converted with `converted` set, else
+// through the validating creator); NULL_TAG for no reference.
+tag find_or_create_drf(bool converted, int count, const KX_GDT_datum_reference* const references[3]);
+
+// A datum tag stands for itself, a datum feature for its datum; anything
+// else (NULL_TAG included) is NULL_TAG.
+tag resolve_datum(tag object);
+// A tolerance feature, or a datum of host kind 3 or 4.
+bool is_feature_or_datum(tag object);
+// Pattern narrowing: 0 stays 0, 1 to 3 become 3, anything else 0.
+int narrow_pattern(int pattern);
+
+// 0, or 1830050 when the host refuses the tolerance (of a caller tolerance
+// type: 5 a KX_GDT_fcf, 6 and 13 a KX_GDT_size_tolerance, 9 a
+// KX_GDT_directed_dimension, 11 and 12 their records) for the feature.
+int validate_tolerance(tag feature, int tolerance_type, const void* record);
+// 0, 1830034, 1830035, 1830051 or the failure of ask_tol_feat_tag.
+int check_tolerance_index_object(bool pulled, tag object);
+// The tolerance feature an object is, shows or belongs to (NULL_TAG and 0
+// for any other object); a status.
+int ask_tol_feat_tag(tag object, tag* feature);
+// 0, 641003, or the code of a host error (caught here).
+int check_part_release(tag object);
+
+// Class tests.
+bool is_instance(tag object);
+bool is_ident_instance(tag object);
+bool is_target_instance(tag object);
+bool is_single_ident_instance(tag object);
+bool is_plain_instance(tag object);
+bool is_fcf(tag object);
+
+// The frames of a feature one after the other while one of them changes:
+// the changed frame answers its new data, the others their own.
+struct FrameIterator {
+    tag changed = NULL_TAG;
+    int count = 0;
+    tag* frames = nullptr;  // transient block
+    int next = 0;
+    const FCF_data_t* changed_data = nullptr;
+};
+void start_frames(tag feature, tag changed, const FCF_data_t* changed_data, FrameIterator* it);
+// False after the last frame; otherwise the next frame and its data (fill
+// released with FCF_free_data unless it is the changed frame's).
+bool next_frame_of_feature(FrameIterator* it, tag* frame, FCF_data_t* data, bool* own_data);
+void finish_frames(FrameIterator* it);
 
 }  // namespace kx::gdt
 

@@ -1,11 +1,17 @@
-/* The tolerance-feature service's codes for caller values outside their
- * tables (band 1830000). */
+/* The tolerance-feature service's codes: what the tolerancing rules refuse
+ * and caller values outside their tables (band 1830000), and the service's
+ * own faults (band 1810000). A part kept by a release that forbids an edit
+ * is refused with PART_ERR_BAD_VERSION (641003, host/store/parts/parts.h). */
 #ifndef HOST_APPS_TOLERANCING_TOLERANCING_CODES_H
 #define HOST_APPS_TOLERANCING_TOLERANCING_CODES_H
 
 #include "host/base/services/codes.h"
 
 #define HOST_TOLERANCING_CODES(X)                                                           \
+    X(TOL_ERR_NOT_TOLERANCE_FEATURE, 1830002, "The object is not a tolerance feature")      \
+    X(TOL_ERR_NOT_INSTANCE, 1830004, "The object is not a tolerance feature instance")      \
+    X(TOL_ERR_NOT_FCF, 1830005, "The object is not a feature control frame")                \
+    X(TOL_ERR_BAD_FACE, 1830006, "Bad face tag in list!")                                   \
     X(TOL_ERR_BAD_TOLERANCE_TYPE, 1830007, "Bad KX_GDT_tolerance_type specified!")          \
     X(TOL_ERR_BAD_FEATURE_TYPE, 1830008, "Bad KX_GDT_feature_type specified!")              \
     X(TOL_ERR_BAD_CHARACTERISTIC, 1830009, "Bad KX_GDT_characteristic specified!")          \
@@ -14,9 +20,23 @@
     X(TOL_ERR_BAD_STANDARD, 1830014, "Bad KX_GDT_standard specified!")                      \
     X(TOL_ERR_BAD_TOL_FORMAT, 1830015, "Bad KX_GDT_tol_format specified !")                 \
     X(TOL_ERR_BAD_ENUMERATION, 1830016, "Bad enumerated type specified!")                   \
+    X(TOL_ERR_TOO_MANY_FRAMES, 1830017, "The FCF contains too many frames!")                \
     X(TOL_ERR_BAD_PATTERN_TYPE, 1830019, "Bad KX_GDT_pattern_type specified!")              \
+    X(TOL_ERR_NO_INDEXED_TOLERANCE, 1830034, "The tolerance feature has no size, depth or directed dimension tolerance") \
+    X(TOL_ERR_NOT_INDEX_OBJECT, 1830035, "The object is not a feature control frame or symbol attribute object") \
     X(TOL_ERR_BAD_SIZE_VALUE_TYPE, 1830038, "Bad KX_GDT_size_value_type specified!")        \
-    X(TOL_ERR_BAD_PRECEDENCE, 1830063, "Bad KX_GDT_precedence specified!")
+    X(TOL_ERR_INVALID_TOLERANCE, 1830050, "The tolerance is not valid for its tolerance feature") \
+    X(TOL_ERR_NOT_PULLED, 1830051, "The tolerance is not a pulled tolerance")               \
+    X(TOL_ERR_BAD_PRECEDENCE, 1830063, "Bad KX_GDT_precedence specified!")                  \
+    X(TOL_ERR_BAD_FACES_FOR_EDIT, 1830064, "The faces are not valid for the tolerance feature") \
+    X(TOL_ERR_CANNOT_COMPUTE_SIZE, 1810101, "Can't compute size!")                          \
+    X(TOL_ERR_NOT_FEATURE_OF_SIZE, 1810102, "The tolerance feature is not a feature of size") \
+    X(TOL_ERR_FRAME_NO_PRIMARY, 1810103, "The datum reference frame has no primary datum")  \
+    X(TOL_ERR_FRAME_GAP, 1810104, "A datum reference follows an empty one")                 \
+    X(TOL_ERR_FRAME_NOT_DATUM, 1810105, "A datum of the frame is not a datum of the part")  \
+    X(TOL_ERR_FRAME_DATUM_TWICE, 1810106, "A datum appears twice in the frame")             \
+    X(TOL_ERR_FRAME_BAD_MODIFIER, 1810107, "A material modifier of the frame is not valid") \
+    X(TOL_ERR_FRAME_BAD_OPTION, 1810108, "A reference option of the frame is not valid")
 HOST_CODE_CONSTANTS(HOST_TOLERANCING_CODES);
 
 #endif

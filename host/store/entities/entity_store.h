@@ -52,7 +52,7 @@ int rm510_(const unsigned int* object);         /* the same, through the record 
 int RM_ask_promoted_state(unsigned int object); /* nonzero when promoted */
 int PROM_is_object_a_promotion(unsigned int object);
 int SO_is_subclass(unsigned int object);    /* smart object */
-int FCF_is_fcf(unsigned int object);        /* a free-form curve-feature object */
+int FCF_is_fcf(unsigned int object);        /* a feature control frame (host/apps/tolerancing) */
 int TAG_allocated_tag(unsigned int object); /* the tag names an object of the model */
 int OCC_is_occurrence(unsigned int object);
 void PART_ask_tag_cre_mod_vers(unsigned int object, int* creation, int* modification);

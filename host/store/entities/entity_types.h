@@ -40,6 +40,9 @@
 #define HOST_TYPE_DATUM_PLANE   197
 #define HOST_TYPE_FEATURE       205 /* a feature record */
 #define HOST_TYPE_SOLVER_VERTEX 242 /* a vertex object of the constraint solver */
+#define HOST_TYPE_TOL_INSTANCE  248 /* a tolerance-feature instance (subtype 0 plain) */
+#define HOST_TYPE_TOL_FEATURE   251 /* a tolerance feature */
+#define HOST_TYPE_TOL_OBJECT    254 /* an object of a tolerance feature: frame, datum, datum reference frame */
 
 /* Subtypes of HOST_TYPE_SOLID. */
 #define HOST_SUBTYPE_BODY 0

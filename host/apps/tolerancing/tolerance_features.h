@@ -1,0 +1,462 @@
+/* The tolerance-feature service: tolerance features on the faces of kernel
+ * bodies, their feature control frames, datums and datum reference frames,
+ * and the tolerancing settings of a part.
+ *
+ * Objects (all in one part, host/store/entities/entity_types.h):
+ *   tolerance feature         type 251, class "TOL_FEAT_feature_c"
+ *   feature control frame     type 254 subtype 1, class "FCF_c"; belongs to
+ *                             one tolerance feature, which references it
+ *   datum                     type 254 subtype 2, class "TOL_FEAT_datum_c";
+ *                             the datum of one tolerance feature (which then
+ *                             is a datum feature), with its host datum kind
+ *   datum reference frame     type 254 subtype 3, class "TOL_FEAT_drf_c";
+ *                             single (three references) or composite (the
+ *                             first references of a single one)
+ *   instances                 type 248, classes "TOL_FEAT_instance_c" and its
+ *                             subclasses "TOL_FEAT_ident_instance_c" and
+ *                             "TOL_FEAT_target_instance_c" (made by the
+ *                             instance service)
+ * Every object is saved in the part file's section "TOLF" and rolled back by
+ * undo. A tolerance feature whose faces all die keeps its (dead) faces;
+ * the queries pass over dead faces.
+ *
+ * Data handed in and out. A routine that fills a data record (the ask_
+ * routines) allocates every block it points to from the transient pool
+ * (SM_alloc); the record's own free_ routine releases exactly those blocks
+ * (not the record). A record handed in is read, never kept: the service
+ * copies what it keeps.
+ *
+ * Tolerance values are held in both unit systems at once (TOL_value_t).
+ * A value with an expression takes its number from the expression (the
+ * number given is not read); the other unit's group is then a conversion of
+ * that expression (TOL_convert_expression). Values read back (ask_ routines)
+ * carry the expressions' current values.
+ *
+ * Errors: a dead or null tag raises HOST_ERR_DEAD_TAG, an object of another
+ * class HOST_ERR_WRONG_CLASS, a null required pointer HOST_ERR_NULL_ARGUMENT,
+ * a value out of its host range HOST_ERR_BAD_ARGUMENT; the codes below for
+ * what the tolerancing rules refuse. */
+#ifndef HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
+#define HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
+
+#include "host/apps/tolerancing/tolerancing_codes.h"
+#include "host/base/services/objects.h"
+#include "host/base/services/text.h"
+#include "host/store/entities/entity_store.h"
+
+/* Units of TOL_ask_part_units. */
+#define TOL_UNITS_INCH 1
+#define TOL_UNITS_MM   2
+#define TOL_INCH_TO_MM 25.4
+#define TOL_MM_TO_INCH 0.03937007874015748
+
+/* Subtypes of type 254. */
+#define TOL_FEAT_SUBTYPE_FCF   1
+#define TOL_FEAT_SUBTYPE_DATUM 2
+#define TOL_FEAT_SUBTYPE_DRF   3
+
+/* Face reference identifiers: the wall (face set) a face belongs to. */
+#define TOL_FEAT_WALL_ONE 0
+#define TOL_FEAT_WALL_TWO 1
+
+/* Host ranges. */
+#define TOL_FEAT_MAX_FEATURE_TYPE 25
+#define TOL_FEAT_MAX_PATTERN_TYPE 3
+#define TOL_FEAT_MAX_STANDARD 5
+#define TOL_FEAT_MAX_KEYWORD 20
+/* Host characteristics of a frame: 2 to 15. */
+#define FCF_MIN_CHARACTERISTIC 2
+#define FCF_MAX_CHARACTERISTIC 15
+
+/* Host datum kinds. */
+#define TOL_DATUM_POINT_TARGET       0
+#define TOL_DATUM_LINE_TARGET        1
+#define TOL_DATUM_IDENTIFIER         3
+#define TOL_DATUM_MULTIPLE           4
+#define TOL_DATUM_RECTANGULAR_TARGET 5
+#define TOL_DATUM_DIAMETRICAL_TARGET 6
+#define TOL_DATUM_CYLINDRICAL_TARGET 7
+#define TOL_DATUM_USER_TARGET        8
+
+/* Tolerance check types of TOL_FEAT_is_valid_tolerance: 0 to 13 the frame
+ * characteristics (0 straightness, 1 flatness, 2 circularity,
+ * 3 cylindricity, 4 profile of a line, 5 profile of a surface, 6 angularity,
+ * 7 perpendicularity, 8 parallelism, 9 position, 10 concentricity,
+ * 11 symmetry, 12 circular runout, 13 total runout), and: */
+#define TOL_CHECK_SIZE              16
+#define TOL_CHECK_DIRECTED_ALONG    17
+#define TOL_CHECK_DIRECTED_ACROSS   18
+#define TOL_CHECK_WALL_THICKNESS    20
+#define TOL_CHECK_DEPTH             22
+
+/* Relations of TOL_FEAT_ask_feature_relationship and
+ * TOL_FEAT_ask_relationship_to_faces. */
+#define TOL_RELATION_SAME          0 /* the same faces */
+#define TOL_RELATION_PARALLEL      1 /* directions parallel (planes' normals, axes) */
+#define TOL_RELATION_PERPENDICULAR 2
+#define TOL_RELATION_INCLINED      3
+#define TOL_RELATION_NONE          4 /* no datum, or no direction to compare */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default) /* exported: see host/base/export.h */
+
+/* ---- Values, keywords, texts ---------------------------------------------- */
+
+typedef struct TOL_value_group_s {
+    unsigned int expression; /* 0 for none */
+    double value;
+    int decimal_places;
+} TOL_value_group_t;
+
+typedef struct TOL_value_s {
+    unsigned char no_expression; /* 1 when both groups have none */
+    TOL_value_group_t inch;
+    TOL_value_group_t mm;
+} TOL_value_t;
+
+/* A keyword entry of a size tolerance or a tolerance feature: the host
+ * keyword number (0 to TOL_FEAT_MAX_KEYWORD) and four cleared words. */
+typedef struct TOL_FEAT_keyword_s {
+    int keyword;
+    int spare[4];
+} TOL_FEAT_keyword_t;
+
+/* One group of appended text: count lines (host texts, TEXT_p_t). */
+typedef struct TOL_text_group_s {
+    int count;
+    TEXT_p_t* lines;
+} TOL_text_group_t;
+
+/* A copy of a text object (a new host block; null for null). */
+TEXT_p_t TEXT_copy(TEXT_p_t text);
+
+/* ---- Size, depth and limits-and-fits tolerances --------------------------- */
+
+typedef struct TOL_FEAT_size_tolerance_s {
+    int size_value_type; /* 0 to 5 */
+    int display_kind;    /* 3 or 4 */
+    int inch_decimal_places;
+    int mm_decimal_places;
+    TOL_value_t upper;
+    TOL_value_t lower;
+    unsigned char pair_flag_a; /* cleared */
+    unsigned char pair_flag_b; /* cleared */
+    int pair_word;             /* cleared */
+    int tol_format;            /* host format 1 to 7 */
+    TOL_text_group_t appended[4];
+    int num_keywords;
+    TOL_FEAT_keyword_t* keywords;
+} TOL_FEAT_size_tolerance_t;
+
+/* Releases the texts, their arrays and the keywords. */
+void TOL_FEAT_free_size_tolerance(TOL_FEAT_size_tolerance_t* data);
+
+/* ---- Feature control frames ----------------------------------------------- */
+
+/* A value record of a zone's kind-3 or kind-6 modifier. */
+typedef struct FCF_value_record_s {
+    TOL_value_t value;
+    int item;              /* kind 3: passed through */
+    unsigned char flagged; /* kind 6: the zone's modifier code is 23 or 24 */
+} FCF_value_record_t;
+
+/* The zone's one expression modifier: sort 0 (first and optional second
+ * value) or sort 1 (first, second and optional third value). */
+typedef struct FCF_expression_modifier_s {
+    int sort;
+    TOL_value_t first;
+    TOL_value_t* second; /* null for none */
+    TOL_value_t* third;  /* null for none */
+} FCF_expression_modifier_t;
+
+typedef struct FCF_zone_s {
+    int shape; /* host shape code: 5 to 9 */
+    TOL_value_t value;
+    unsigned char first_modifier;
+    unsigned char second_modifier;
+    unsigned char material_flag; /* set: the separate material flag */
+    int material_modifier;       /* host code 0, 16, 17, 18 or 22 */
+    int zone_modifier;           /* host code 0, 16, 17, 18, 22, 23, 24 or 7 */
+    int item;                    /* passed through */
+    FCF_expression_modifier_t* expression_modifier; /* null for none */
+    int num_expression_modifiers;
+    FCF_value_record_t* kind3; /* null for none */
+    FCF_value_record_t* kind6; /* null for none */
+} FCF_zone_t;
+
+typedef struct FCF_frame_s {
+    FCF_zone_t zone;
+    unsigned int drf; /* datum reference frame (a composite one for the
+                         second frame), 0 for none */
+} FCF_frame_t;
+
+typedef struct FCF_data_s {
+    int characteristic; /* host characteristic 2 to 15 */
+    FCF_frame_t first;
+    FCF_frame_t* second;          /* null: one frame */
+    TOL_text_group_t appended[4]; /* host order */
+    int num_keywords;
+    int* keywords; /* host keyword numbers */
+} FCF_data_t;
+
+/* Releases the zone's inner blocks (value records, the expression
+ * modifier and its optional values). */
+void FCF_free_zone(FCF_zone_t* zone);
+/* Releases both zones, the second frame block, the texts and keywords. */
+void FCF_free_data(FCF_data_t* data);
+
+/* FCF_is_fcf (host/store/entities/entity_store.h) answers 1 for a feature
+ * control frame: the service sets the entity's fcf flag. */
+/* The frame's data as it stands. */
+void FCF_ask_data(unsigned int fcf, FCF_data_t* data);
+/* Replaces the frame's data (checked as for TOL_FEAT_add_fcf). */
+void FCF_set_data(unsigned int fcf, const FCF_data_t* data);
+unsigned int FCF_ask_feature(unsigned int fcf);
+
+/* ---- Tolerance features --------------------------------------------------- */
+
+typedef struct TOL_FEAT_description_s {
+    char* first;     /* may be null */
+    char* second;    /* may be null */
+    int settings[3]; /* fixed: {2, 0, 0} */
+} TOL_FEAT_description_t;
+
+typedef struct TOL_FEAT_face_refs_s {
+    int num_faces;
+    unsigned int* faces;
+    int* ref_ids; /* per face: TOL_FEAT_WALL_ONE or TOL_FEAT_WALL_TWO */
+} TOL_FEAT_face_refs_t;
+
+/* Kinds 0 to 3, 5 and 6. */
+typedef struct TOL_FEAT_geometric_definition_s {
+    int kind;
+    int item;
+    double value;
+    int kind3_item;
+    int trailing[2]; /* cleared */
+} TOL_FEAT_geometric_definition_t;
+
+typedef struct TOL_FEAT_data_s {
+    TOL_FEAT_description_t description;
+    TOL_FEAT_face_refs_t faces;
+    int feature_type; /* 0 to 25 */
+    int pattern_type; /* 0 to 3 */
+    int num_keywords;
+    TOL_FEAT_keyword_t* keywords;
+    TOL_FEAT_geometric_definition_t definition;
+} TOL_FEAT_data_t;
+
+void TOL_FEAT_free_data(TOL_FEAT_data_t* data);
+
+/* What a feature answers of itself (TOL_FEAT_ask_output_data): its data and
+ * its datum (0 for none). */
+typedef struct TOL_FEAT_output_data_s {
+    TOL_FEAT_data_t data;
+    unsigned int datum;
+} TOL_FEAT_output_data_t;
+
+/* A new transient block; release with TOL_FEAT_free_output_data, then
+ * SM_free. */
+TOL_FEAT_output_data_t* TOL_FEAT_ask_output_data(unsigned int feature);
+void TOL_FEAT_free_output_data(TOL_FEAT_output_data_t* data);
+
+/* The part's tolerancing data made if missing (standard 0, the default
+ * keyword table). Every routine that makes or reads tolerancing objects of
+ * a part works as if this had been done. */
+void TOL_FEAT_ensure_initialized(unsigned int part);
+
+/* A new tolerance feature of the part. The faces (at least one) must be
+ * live faces of bodies of the part: a face that is not raises 1830006;
+ * feature and pattern types, reference identifiers and the definition kind
+ * are checked against their host ranges. */
+unsigned int TOL_FEAT_create_feature(unsigned int part, const TOL_FEAT_data_t* data);
+int TOL_FEAT_is_tolerance_feature(unsigned int object);
+int TOL_FEAT_ask_feature_type(unsigned int feature);
+int TOL_FEAT_ask_pattern_type(unsigned int feature);
+/* The feature's live faces, in order (*faces a transient block, null for
+ * none). */
+void TOL_FEAT_ask_faces(unsigned int feature, int* count, unsigned int** faces);
+/* Adds a feature control frame made from the data to the feature. */
+unsigned int TOL_FEAT_add_fcf(unsigned int feature, const FCF_data_t* data);
+/* The feature's frames in the order they were added (transient block). */
+void TOL_FEAT_ask_fcfs(unsigned int feature, int* count, unsigned int** fcfs);
+/* The tolerance features that reference the object (its frames, its
+ * datum): a transient block, null for none. */
+void TOL_FEAT_ask_referencing_features(unsigned int object, int* count, unsigned int** features);
+/* Deletes the feature with its frames, its datum and its tolerances. */
+void TOL_FEAT_delete_feature(unsigned int feature);
+
+/* Size tolerance (with a limits-and-fits fit code 0 to 3, 0 for a plain
+ * size tolerance), depth tolerance, and the directed dimension of a feature
+ * (one of each at most). The set_ routines replace what the feature holds;
+ * the ask_ routines answer 1 and fill the data, or 0 when the feature has
+ * none. A size tolerance needs a feature of size (TOL_ERR_NOT_FEATURE_OF_SIZE
+ * otherwise). */
+void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data, int fit);
+int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data, int* fit);
+void TOL_FEAT_set_depth_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data);
+int TOL_FEAT_ask_depth_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data);
+int TOL_FEAT_has_size_tolerance(unsigned int feature);
+int TOL_FEAT_has_depth_tolerance(unsigned int feature);
+int TOL_FEAT_has_directed_dimension(unsigned int feature);
+
+typedef struct TOL_FEAT_dimension_spec_s {
+    int direction_kind; /* 0 or 1 */
+    int cleared;
+    TOL_FEAT_face_refs_t faces;
+    TOL_FEAT_geometric_definition_t definition;
+    TOL_FEAT_size_tolerance_t* tolerance; /* null for none */
+} TOL_FEAT_dimension_spec_t;
+
+void TOL_FEAT_init_dimension_spec(TOL_FEAT_dimension_spec_t* spec);
+/* Releases the faces, the tolerance's inner blocks and its block. */
+void TOL_FEAT_free_dimension_spec(TOL_FEAT_dimension_spec_t* spec);
+void TOL_FEAT_set_dimension_spec(unsigned int feature, const TOL_FEAT_dimension_spec_t* spec);
+int TOL_FEAT_ask_dimension_spec(unsigned int feature, TOL_FEAT_dimension_spec_t* spec);
+
+/* ---- Datums --------------------------------------------------------------- */
+
+typedef struct TOL_FEAT_datum_data_s {
+    int kind;    /* host datum kind */
+    char* label; /* may be null */
+    int item;    /* passed through */
+} TOL_FEAT_datum_data_t;
+
+void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data);
+/* A new datum of the feature, which becomes a datum feature (a feature
+ * holds one datum: a second raises HOST_ERR_BAD_ARGUMENT). */
+unsigned int TOL_FEAT_create_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data);
+int TOL_FEAT_is_datum(unsigned int object); /* of the datum class */
+void TOL_FEAT_ask_datum_data(unsigned int datum, TOL_FEAT_datum_data_t* data);
+int TOL_FEAT_is_datum_feature(unsigned int feature);
+unsigned int TOL_FEAT_ask_datum_of_feature(unsigned int feature);   /* 0 for none */
+unsigned int TOL_FEAT_ask_feature_of_datum(unsigned int datum);     /* 0 for none */
+
+/* ---- Datum reference frames ----------------------------------------------- */
+
+typedef struct TOL_FEAT_drf_reference_s {
+    unsigned int datum; /* 0: no reference */
+    int* material_modifiers; /* host codes */
+    int num_material_modifiers;
+    int option;
+} TOL_FEAT_drf_reference_t;
+
+typedef struct TOL_FEAT_frame_data_s {
+    char* first_text;  /* may be null */
+    char* second_text; /* may be null */
+    TOL_FEAT_drf_reference_t references[3]; /* primary, secondary, tertiary */
+} TOL_FEAT_frame_data_t;
+
+void TOL_FEAT_free_frame_data(TOL_FEAT_frame_data_t* data);
+int TOL_FEAT_is_datum_reference_frame(unsigned int object);
+/* The frame's data; a composite frame answers its base frame's first
+ * references and texts. */
+void TOL_FEAT_ask_frame_data(unsigned int drf, TOL_FEAT_frame_data_t* data);
+void TOL_FEAT_set_frame_data(unsigned int drf, const TOL_FEAT_frame_data_t* data);
+
+/* Checks of frame data before a frame is made: 0 when the data makes a
+ * frame, else the code of the first fault. Both refuse no primary datum,
+ * a reference after an empty one and a datum that is not a live datum of
+ * the part; the full check also refuses a datum twice, a material modifier
+ * that is not a host code and an option outside 0 to 2. */
+int TOL_FEAT_validate_frame_create(unsigned int part, const TOL_FEAT_frame_data_t* data);
+int TOL_FEAT_validate_frame_quick_create(unsigned int part, const TOL_FEAT_frame_data_t* data);
+/* New single frames of the part: the create forms raise the code of their
+ * own check; the convert form checks only the datums. */
+unsigned int TOL_FEAT_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
+unsigned int TOL_FEAT_quick_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
+unsigned int TOL_FEAT_convert_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
+/* A composite frame of the single frame `drf` that keeps its first `count`
+ * references (1 to 3; 0 keeps all), in the part of `owner` (a part or an
+ * object); an existing composite of the same frame and count is answered
+ * instead of a new one. */
+unsigned int TOL_FEAT_create_drf_composite(unsigned int owner, unsigned int drf, int count);
+/* A live single frame of the work part whose references match the data's
+ * (datums and, with compare_modifiers set, material modifiers; with
+ * compare_texts set, the texts too), or 0. */
+unsigned int TOL_FEAT_ask_matching_frame(const TOL_FEAT_frame_data_t* data, int compare_modifiers,
+                                         int compare_texts);
+
+/* ---- Settings of a part --------------------------------------------------- */
+
+int TOL_FEAT_ask_gdt_standard(unsigned int part);
+void TOL_FEAT_set_gdt_standard(unsigned int part, int standard);
+/* Whether the part's keyword table takes the host keyword in the context:
+ * a frame, a size tolerance, a tolerance feature. */
+int TOL_FEAT_is_valid_fcf_keyword(unsigned int part, int keyword);
+int TOL_FEAT_is_valid_tos_keyword(unsigned int part, int keyword);
+int TOL_FEAT_is_valid_tf_keyword(unsigned int part, int keyword);
+/* TOL_UNITS_INCH for a part in inches, TOL_UNITS_MM otherwise. */
+int TOL_ask_part_units(unsigned int part);
+/* An expression of the expression's part whose value is the expression's
+ * in the other unit system than `units` (units TOL_UNITS_INCH: millimetres);
+ * made once and found again; 0 for 0. */
+unsigned int TOL_convert_expression(unsigned int expression, int units);
+/* The decimal places of annotation values (the drafting preferences'). */
+int ANN_GBL_ask_decimal_places(void);
+/* 1 when the object's part (the work part for 0) was kept by a release
+ * that forbids tolerancing edits of leaders, pulled tolerances, the
+ * load-component flag and datum targets. */
+int TOL_FEAT_has_v18_qrm_proj_release(unsigned int object);
+
+/* ---- Geometry and validation ---------------------------------------------- */
+
+/* 1 when the feature's faces make a feature of size: cylindrical faces of
+ * one axis and radius, or two opposed parallel planar faces. */
+int TOL_FEAT_is_feature_of_size(unsigned int feature);
+/* The size of a feature of size (a diameter, the distance between the
+ * planes); anything else raises TOL_ERR_CANNOT_COMPUTE_SIZE. */
+void TOL_FEAT_ask_feature_size(unsigned int feature, double* size);
+/* 1 when all the faces are planar and lie in one plane. */
+int TOL_FEAT_ask_faces_coplanar(int count, const unsigned int* faces);
+int TOL_FEAT_ask_feature_relationship(unsigned int feature, unsigned int datum);
+int TOL_FEAT_ask_relationship_to_faces(unsigned int feature, int count, const unsigned int* faces,
+                                       int definition_kind);
+/* 1 when the faces may become the faces of a stepped shaft or hole feature
+ * (feature types 20 and 21): planar and cylindrical faces only, the
+ * cylinders (two at least) on one axis, the planes across it. */
+int TOL_FEAT_stepped_shaft_hole_check_faces_for_edit(unsigned int feature, int count, const unsigned int* faces);
+
+/* What the tolerance check of a feature reads (TOL_FEAT_ask_tolerance_data). */
+typedef struct TOL_FEAT_tolerance_data_s {
+    int num_faces;
+    unsigned int* faces;
+    int* surface_types; /* per face: the kernel's surface type */
+    unsigned char is_datum;
+    unsigned char of_size;
+    double size; /* of a feature of size, else 0 */
+} TOL_FEAT_tolerance_data_t;
+
+void TOL_FEAT_ask_tolerance_data(unsigned int feature, TOL_FEAT_tolerance_data_t* data);
+void TOL_FEAT_free_tolerance_data(TOL_FEAT_tolerance_data_t* data);
+/* 1 when the tolerance of the check type may be given to a feature of the
+ * types with that many faces and that relation to its primary datum (the
+ * table in tolerance_checks.cpp), else 0. */
+int TOL_FEAT_is_valid_tolerance(unsigned int part, const TOL_FEAT_tolerance_data_t* data, int check_type,
+                                int feature_type, int pattern_type, int num_faces, int relation);
+
+/* Class numbers of the service's classes. */
+OM_class_t TOL_FEAT_ask_feature_class(void);
+OM_class_t TOL_FEAT_ask_datum_class(void);
+OM_class_t TOL_FEAT_ask_instance_class(void);
+OM_class_t TOL_FEAT_ask_ident_instance_class(void);
+OM_class_t TOL_FEAT_ask_target_instance_class(void);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+
+namespace host::tolerancing {
+// Test fixture: marks the part as kept by a release that forbids the
+// tolerancing edits of TOL_FEAT_has_v18_qrm_proj_release (saved with the
+// part).
+void set_restricting_release(unsigned int part, bool restricting);
+// Live tolerancing objects of the part (features, frames, datums and
+// datum reference frames).
+int live_objects(unsigned int part);
+}  // namespace host::tolerancing
+#endif
+
+#endif
