@@ -301,23 +301,40 @@ void* gdt_copy_array(int flag, const void* source, std::size_t count, std::size_
 }
 
 bool release_record(int kind, void* record) {
-    switch (kind) {
-        case KX_GDT_FRAME_RECORD:
-        case KX_GDT_DATUM_REFERENCE_RECORD:
-        case KX_GDT_DESCRIPTION_RECORD:
-        case KX_GDT_DIRECTED_DIMENSION_RECORD:
-        case KX_GDT_FCF_RECORD:
-        case KX_GDT_MODIFIERS_RECORD:
-        case KX_GDT_SIZE_TOLERANCE_RECORD:
-        case KX_GDT_FACE_SET_RECORD:
-        case KX_GDT_TOLERANCE_ZONE_RECORD:
-        case KX_GDT_FEATURE_PARMS_RECORD:
-        case KX_GDT_DRF_RECORD: break;
-        default: return false;
-    }
+    // Kinds 13 and 26 are cleared by KX_GDT_init but not released.
+    if (kind < KX_GDT_FRAME_RECORD || kind > KX_GDT_DRF_RECORD || kind == 13) return false;
+    if (kind == KX_GDT_ANNOTATION_TAGS_RECORD) check_assert(record != nullptr, kModule, __LINE__, "tags != NULL");
     if (!record) return true;
     switch (kind) {
         case KX_GDT_FRAME_RECORD: release_frame(*static_cast<KX_GDT_frame*>(record)); break;
+        case KX_GDT_DATUM_IDENT_PARMS_RECORD: release(static_cast<KX_GDT_datum_ident_parms*>(record)->label); break;
+        case KX_GDT_TAG_ARRAY_RECORD: release(static_cast<KX_GDT_tag_array*>(record)->tags); break;
+        case KX_GDT_TARGET_UDEF_AREA_RECORD: {
+            auto& t = *static_cast<KX_GDT_target_udef_area*>(record);
+            release(t.curves);
+            t.num_curves = 0;
+            break;
+        }
+        case KX_GDT_ANNOTATION_TAGS_RECORD: {
+            auto& t = *static_cast<KX_GDT_annotation_tags*>(record);
+            release(t.tags_1);
+            release(t.tags_2);
+            release(t.tags_3);
+            t.num_tags_1 = t.num_tags_2 = t.num_tags_3 = t.num_leaders = 0;
+            break;
+        }
+        case KX_GDT_CALLOUT_STRING_RECORD: release(static_cast<KX_GDT_callout_string*>(record)->string); break;
+        case KX_GDT_LIMITS_AND_FITS_RECORD: {
+            auto* pair = static_cast<KX_GDT_limits_and_fits_pair*>(record);
+            if (pair->limits_and_fits) {
+                release(pair->limits_and_fits->metric_designation);
+                release(pair->limits_and_fits->inch_class);
+            }
+            release(pair->limits_and_fits);
+            release(pair->size_tolerance);
+            release(pair);
+            break;
+        }
         case KX_GDT_DATUM_REFERENCE_RECORD:
             release(static_cast<KX_GDT_datum_reference*>(record)->material_modifiers);
             break;
@@ -360,7 +377,9 @@ bool release_record(int kind, void* record) {
             release(d);
             break;
         }
-        default: break;  // kinds 8 and 15 hold nothing of their own
+        // Kinds 8, 9, 11, 12, 14, 15, 17, 18, 19 and 23 hold nothing of
+        // their own.
+        default: break;
     }
     return true;
 }

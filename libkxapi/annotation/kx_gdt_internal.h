@@ -72,9 +72,10 @@ void* gdt_realloc(int flag, void* block, std::size_t old_count, std::size_t coun
 char* gdt_string_copy(int flag, const char* text);
 void* gdt_copy_array(int flag, const void* source, std::size_t count, std::size_t size);
 
-// Releases the blocks a record of the kind points to (and, for kind 25,
-// the record block). Answers false, releasing nothing, for a kind it does
-// not know; a null record releases nothing.
+// Releases the blocks a record of the kind points to (and, for kinds 24
+// and 25, the record block). Answers false, releasing nothing, for kinds
+// 13 and 26 and any kind outside 0 to 26; a null record releases nothing
+// (kind 21 reports it as an assertion when the host's checking is on).
 bool release_record(int kind, void* record);
 
 // ---- creation, resolution and checks (kx_gdt_create.cpp) ----
@@ -102,6 +103,9 @@ tag resolve_datum(tag object);
 bool is_feature_or_datum(tag object);
 // Pattern narrowing: 0 stays 0, 1 to 3 become 3, anything else 0.
 int narrow_pattern(int pattern);
+// A new record (persistent pool; release with KX_GDT_free kind 1 and
+// KX_free) of the host's datum data: a copy of its label, its item, 0.
+KX_GDT_datum_ident_parms* datum_ident_parms_from_host(const TOL_FEAT_datum_data_t& data);
 
 // 0, or 1830050 when the host refuses the tolerance (of a caller tolerance
 // type: 5 a KX_GDT_fcf, 6 and 13 a KX_GDT_size_tolerance, 9 a

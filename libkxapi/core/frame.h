@@ -557,6 +557,20 @@ private:
     int id_;
 };
 
+// The code of a host error that f raises (0 when none), caught under a
+// frame of its own so that a frame further out stays armed.
+template <class F>
+int code_of(F&& f) {
+    frame_scope scope;
+    try {
+        f();
+    } catch (const host::HostError& e) {
+        if (!scope.caught(e)) throw;
+        return e.code();
+    }
+    return 0;
+}
+
 // ---- Releases in clean-up (see the head of this file) ---------------------------
 
 // after_error: the caller knows that an earlier error is the status (a

@@ -14,19 +14,33 @@ extern "C" {
 #endif
 
 /* The number by which a tolerancing record is cleared and released (0 to
- * 26). */
+ * 26). Kinds 9, 12, 14 and 26 name a KX_GDT_reserved_record, which no
+ * function fills: KX_GDT_init clears it, KX_GDT_free releases nothing of
+ * kinds 9, 12 and 14 and refuses 26. KX_GDT_init accepts kind 13 and
+ * leaves the record alone; KX_GDT_free refuses it. */
 typedef int KX_GDT_record_kind;
 enum {
     KX_GDT_FRAME_RECORD = 0,
+    KX_GDT_DATUM_IDENT_PARMS_RECORD = 1,
     KX_GDT_DATUM_REFERENCE_RECORD = 2, /* also the datum-multiple parameters */
     KX_GDT_DESCRIPTION_RECORD = 3,
     KX_GDT_DIRECTED_DIMENSION_RECORD = 4,
     KX_GDT_FCF_RECORD = 5,
     KX_GDT_MODIFIERS_RECORD = 6,
+    KX_GDT_TAG_ARRAY_RECORD = 7,
     KX_GDT_SIZE_TOLERANCE_RECORD = 8,
     KX_GDT_FACE_SET_RECORD = 10,
+    KX_GDT_TARGET_POINT_RECORD = 11,
     KX_GDT_TOLERANCE_ZONE_RECORD = 15,
     KX_GDT_FEATURE_PARMS_RECORD = 16,
+    KX_GDT_TARGET_RECT_AREA_RECORD = 17,
+    KX_GDT_TARGET_DIA_AREA_RECORD = 18,
+    KX_GDT_TARGET_LINE_RECORD = 19,
+    KX_GDT_TARGET_UDEF_AREA_RECORD = 20,
+    KX_GDT_ANNOTATION_TAGS_RECORD = 21,
+    KX_GDT_CALLOUT_STRING_RECORD = 22,
+    KX_GDT_TARGET_CYL_AREA_RECORD = 23,
+    KX_GDT_LIMITS_AND_FITS_RECORD = 24,
     KX_GDT_DRF_RECORD = 25
 };
 
@@ -229,6 +243,196 @@ typedef struct KX_GDT_drf_s {
     KX_GDT_drf_reference* secondary;
     KX_GDT_drf_reference* tertiary;
 } KX_GDT_drf;
+
+/* Record kind 1: a datum identifier's parameters. Release: the label. */
+typedef struct KX_GDT_datum_ident_parms_s {
+    char* label; /* the identifier text */
+    int item;    /* passed to and from the host unchanged */
+    int spare;   /* set to 0 when the library fills the record */
+} KX_GDT_datum_ident_parms;
+
+/* A multiple datum's parameters, released as record kind 2: the datums
+ * array. */
+typedef struct KX_GDT_datum_multiple_parms_s {
+    int num_datums;
+    tag* datums;
+    int item; /* passed from the host unchanged */
+} KX_GDT_datum_multiple_parms;
+
+/* Record kind 7: a count of tags and their array. Release: the array. */
+typedef struct KX_GDT_tag_array_s {
+    int num_tags;
+    tag* tags;
+} KX_GDT_tag_array;
+
+/* Record kinds 9, 12, 14 and 26: no function fills it; nothing inside is
+ * allocated. */
+typedef struct KX_GDT_reserved_record_s {
+    int values[4];
+    double reals[4];
+} KX_GDT_reserved_record;
+
+/* Datum targets. datum_feature is the tolerance feature that carries the
+ * datum; target_item is passed to and from the host unchanged; coordinates
+ * are filled by the inquiries from the point objects and not read by the
+ * creators. Nothing inside is allocated, but for the user-defined area's
+ * curves. */
+
+/* Record kind 11. */
+typedef struct KX_GDT_target_point_s {
+    tag point;
+    double coordinates[3];
+    tag datum_feature;
+    int target_item;
+} KX_GDT_target_point;
+
+/* Record kind 19. */
+typedef struct KX_GDT_target_line_s {
+    tag start_point;
+    tag end_point;
+    double start_coordinates[3];
+    double end_coordinates[3];
+    tag datum_feature;
+    int target_item;
+} KX_GDT_target_line;
+
+/* Record kind 17. With skip_geometry 0 the area gets its sheet and
+ * thickened body. */
+typedef struct KX_GDT_target_rect_area_s {
+    tag datum_feature;
+    int target_item;
+    tag point;
+    logical skip_geometry;
+    int area_item; /* passed to and from the host unchanged */
+    KX_GDT_tolerance_value length;
+    KX_GDT_tolerance_value height;
+    double coordinates[3];
+} KX_GDT_target_rect_area;
+
+/* Record kind 18; an inner diameter of 0 makes a full circle. */
+typedef struct KX_GDT_target_dia_area_s {
+    tag datum_feature;
+    int target_item;
+    tag centre;
+    KX_GDT_tolerance_value outer_diameter;
+    KX_GDT_tolerance_value inner_diameter;
+    logical skip_geometry;
+    int area_item; /* passed to and from the host unchanged */
+    double coordinates[3];
+} KX_GDT_target_dia_area;
+
+/* Record kind 23. */
+typedef struct KX_GDT_target_cyl_area_s {
+    tag datum_feature;
+    int target_item;
+    tag first_point;
+    tag second_point;
+    double first_coordinates[3];
+    double second_coordinates[3];
+} KX_GDT_target_cyl_area;
+
+/* Record kind 20. Release: the curves array; curves and num_curves are
+ * cleared. */
+typedef struct KX_GDT_target_udef_area_s {
+    tag datum_feature;
+    int target_item;
+    tag* curves; /* bounding the area */
+    int num_curves;
+    logical skip_geometry;
+    logical no_trim_point; /* 0: trim_point is used */
+    double trim_point[3];
+    int trim_item;
+    double trim_vector[3];
+} KX_GDT_target_udef_area;
+
+/* Record kind 21: the tags of a tolerance-feature instance's annotation.
+ * Release: the three arrays; all seven fields are cleared. */
+typedef struct KX_GDT_annotation_tags_s {
+    tag* tags_1; /* the annotation's first list */
+    int num_tags_1;
+    tag* tags_2; /* its second list */
+    int num_tags_2;
+    tag* tags_3; /* the objects the members of the second list refer to */
+    int num_tags_3;
+    int num_leaders; /* filled only when the first list is empty */
+} KX_GDT_annotation_tags;
+
+/* Record kind 22: one callout string of a tolerance feature or a feature
+ * control frame. Release: the string. */
+typedef struct KX_GDT_callout_string_s {
+    tag object;
+    KX_GDT_tolerance_type tolerance_type; /* 5 for a feature control frame */
+    char* string;
+} KX_GDT_callout_string;
+
+/* A limits-and-fits designation. */
+typedef struct KX_GDT_limits_and_fits_s {
+    char* metric_designation; /* the metric fit designation */
+    char* inch_class;         /* the inch fit class */
+    int inch_value;           /* used with the inch class */
+    int metric_value;         /* used with the metric designation */
+    int spare;
+    int fit_type; /* 0 to 3 */
+} KX_GDT_limits_and_fits;
+
+/* Record kind 24: a limits-and-fits tolerance. Release: the designation's
+ * two texts and its block, the size tolerance's block (not its keyword
+ * list), and the record block itself. */
+typedef struct KX_GDT_limits_and_fits_pair_s {
+    KX_GDT_limits_and_fits* limits_and_fits;
+    KX_GDT_size_tolerance* size_tolerance;
+} KX_GDT_limits_and_fits_pair;
+
+/* Clears a record of the kind (kind 13: nothing, status 0); 1830016 for a
+ * kind outside 0 to 26. */
+KXAPI int KX_GDT_init(KX_GDT_record_kind kind, void* record);
+/* Releases the blocks a record of the kind points to (kinds 24 and 25:
+ * the record block too); 1830016 for kinds 13, 26 and any kind outside 0
+ * to 26, releasing nothing. The record is the caller's to free then with
+ * KX_free (but for kinds 24 and 25). */
+KXAPI int KX_GDT_free(KX_GDT_record_kind kind, void* record);
+/* Whether the object is a datum reference frame (no initialisation check;
+ * false for a tag of no object). */
+KXAPI logical KX_GDT_is_datum_reference_frame(tag object);
+
+/* A leader of a tolerancing annotation (a tolerance-feature instance, a
+ * datum identifier or target instance). Fields marked "in" are read when a
+ * leader is added, fields marked "out" are written when a leader is asked
+ * (and ignored on input). The points run from the attached object back to
+ * the annotation; an asked leader's points are one persistent block
+ * (KX_free). */
+typedef struct KX_GDT_leader_s {
+    tag view;                      /* in, out */
+    tag attached_object;           /* in, out: the object pointed at */
+    double attach_point[3];        /* in, out */
+    double first_segment_start[3]; /* out */
+    double first_segment_end[3];   /* out */
+    int num_points;                /* in, out: the leader has num_points + 1 segments */
+    double (*points)[3];           /* in, out */
+    int leader_type;               /* in, out: a KX_GDT_leader_type */
+    logical two_segment_form;      /* false to add; out */
+    unsigned char flag_a;          /* in, out, kept as given */
+    unsigned char flag_b;          /* in, out, kept as given */
+    double value_a;                /* in, out, kept as given */
+    double dot_size;               /* in, out */
+    double arrow_length;           /* in, out */
+    double arrow_angle;            /* in, out: degrees */
+    double value_b;                /* in, out */
+    int attachment;                /* in, out: 1 to 4 */
+    int second_segment_item;       /* out: two-segment form only */
+    double second_segment_end[3];  /* out: two-segment form only */
+    double second_segment_length;  /* out: two-segment form only */
+    int host_words_a[3];           /* in, out, kept as given */
+    int host_words_b[3];           /* in, out, kept as given */
+    int cleared;                   /* out: 0 */
+    int arrowhead_code;            /* out: the drafting arrowhead of the leader type */
+    int flag_a_value;              /* out: 1 when flag_a is set, else 0 */
+    double attach_point_copy[3];   /* out */
+    double direction_angle;        /* out: radians */
+    double arrow_angle_radians;    /* out */
+    double terminator_size;        /* out */
+    double arrowhead_width;        /* out */
+} KX_GDT_leader;
 
 #ifdef __cplusplus
 }

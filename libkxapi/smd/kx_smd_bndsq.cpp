@@ -19,19 +19,6 @@ namespace {
 namespace ks = kx::smd;
 constexpr const char* kModule = "kx_smd_bndsq";
 
-// A host step run under a frame of its own: the code of its error, or 0.
-template <class F>
-int contained(F&& f) {
-    kx::frame_scope scope;
-    try {
-        f();
-    } catch (const host::HostError& e) {
-        if (!scope.caught(e)) throw;
-        return e.code();
-    }
-    return 0;
-}
-
 // A table's working item (reference record, filter) or a host block: the
 // normal way out gives it back with close(), whose error fails the call
 // before anything is handed out or kept; on the way out of an error the
@@ -137,14 +124,14 @@ KXAPI int KX_SMD_create_bend_sequence(tag table, int index, smd_bend_record** re
             // The records are looked at once the table is known to be a
             // forming table; a refusal leaves nothing to take back.
             int refused = 0;
-            const int failed = contained([&] {
+            const int failed = kx::code_of([&] {
                 ks::require_forming_table(kModule, __LINE__, table);
                 refused = records_check(records, n_records);
                 if (refused == 0) insert_step(table, index, records, n_records);
             });
             if (failed != 0) {
-                const int undone = contained([&] { undo.undo_to_mark(mark, nullptr); });
-                const int deleted = contained([&] { undo.delete_mark(mark, nullptr); });
+                const int undone = kx::code_of([&] { undo.undo_to_mark(mark, nullptr); });
+                const int deleted = kx::code_of([&] { undo.delete_mark(mark, nullptr); });
                 if (undone != 0)
                     ERROR_raise(kModule, __LINE__, KX_SMD_ERR_UNDO_FAILED, "Could not undo to mark, error %d", undone);
                 if (deleted != 0)
@@ -152,10 +139,10 @@ KXAPI int KX_SMD_create_bend_sequence(tag table, int index, smd_bend_record** re
                                 deleted);
                 return failed;
             }
-            if (const int deleted = contained([&] { undo.delete_mark(mark, nullptr); }); deleted != 0) {
+            if (const int deleted = kx::code_of([&] { undo.delete_mark(mark, nullptr); }); deleted != 0) {
                 // The step stays one undoable change: take it back.
-                contained([&] { undo.undo_to_mark(mark, nullptr); });
-                contained([&] { undo.delete_mark(mark, nullptr); });
+                kx::code_of([&] { undo.undo_to_mark(mark, nullptr); });
+                kx::code_of([&] { undo.delete_mark(mark, nullptr); });
                 ERROR_raise(kModule, __LINE__, KX_SMD_ERR_MARK_NOT_DELETED, "Couldn't delete UNDO mark, error %d",
                             deleted);
             }

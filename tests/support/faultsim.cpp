@@ -68,7 +68,11 @@ bool is_release(const char* name) {
                                            "ZQ_free_bspline", "SMDF_free",       "SMDFLAT__free_layout", "ZQ_MEMORY_free",
                                            "CRV_LST_free_curve_list", "ASSY__free_assy_mc", "DIM_free_creation_data",
                                            "LEADER_free_specs", "ANN_SYMBOL_free_definition_symbol_data",
-                                           "ANN_SYMBOL_free_symbol_data"};
+                                           "ANN_SYMBOL_free_symbol_data", "TOL_FEAT_free_size_tolerance",
+                                           "FCF_free_zone", "FCF_free_data", "TOL_FEAT_free_data",
+                                           "TOL_FEAT_free_output_data", "TOL_FEAT_free_datum_data",
+                                           "TOL_FEAT_free_frame_data", "TOL_FEAT_free_dimension_spec",
+                                           "TOL_FEAT_free_tolerance_data", "LEADER_free_spec"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;

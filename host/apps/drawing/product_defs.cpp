@@ -20,6 +20,8 @@
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
 #include "host/store/parts/part_file.h"
+#include "host/store/entities/entity_types.h"
+#include "host/store/entities/wcs.h"
 #include "host/store/parts/part_rules.h"
 
 namespace {
@@ -58,11 +60,35 @@ struct Instance {
     std::array<double, 9> orientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     std::vector<tag_t> leaders;
 };
+// A segment as a leader keeps it: its start and end records (the start of
+// a segment given with its end alone is where the one before ends, the
+// first segment's the leader's origin record).
+struct Segment {
+    LEADER_point_t start{};
+    LEADER_point_t end{};
+    int next = 0;
+    int terminator = 0;
+};
+// The tolerancing settings of a leader, kept as given.
+struct Settings {
+    int attachment = 0;
+    int two_segment = 0;
+    unsigned char flag_a = 0, flag_b = 0;
+    double value_a = 0, dot_size = 0, arrow_length = 0, arrow_angle = 0, value_b = 0;
+    int second_item = 0;
+    std::array<int, 3> words_a{}, words_b{};
+};
 struct Leader {
     tag_t owner = 0;
     std::array<double, 3> origin{};
     std::array<double, 3> end{};
     int setting = 0;
+    std::vector<Segment> segments;
+    std::array<double, 9> orientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int side = -1;
+    tag_t view = 0;
+    tag_t matrix = 0;  // a matrix object of the orientation, or 0
+    Settings settings;
 };
 struct State {
     std::map<tag_t, Definition> pds;
@@ -108,6 +134,20 @@ const Instance& inst_of(const host::Call& call, tag_t instance) {
     if (found == read().instances.end()) call.fail(HOST_ERR_WRONG_CLASS, "tag %u holds no instance", instance);
     return found->second;
 }
+
+const Leader& leader_of(const host::Call& call, tag_t leader) {
+    call.live_of_class(leader, kLeaderClass, "a leader");
+    const auto found = read().leaders.find(leader);
+    if (found == read().leaders.end()) call.fail(HOST_ERR_WRONG_CLASS, "tag %u holds no leader", leader);
+    return found->second;
+}
+
+// The matrix of a live leader, for ES_ask_matrix_tag_of_entity.
+unsigned int matrix_of_leader(unsigned int object) {
+    const auto found = read().leaders.find(object);
+    return found == read().leaders.end() ? 0 : found->second.matrix;
+}
+const bool matrix_registered = (host::wcs::register_matrix_of(matrix_of_leader), true);
 
 Attribute attribute_of(const SMSP_ATT_t& a) {
     Attribute out;
@@ -205,6 +245,8 @@ void delete_instance(tag_t instance) {
             continue;
         }
         if (host::objects::is_alive(l->first)) host::objects::destroy(l->first);
+        if (l->second.matrix != 0 && host::objects::is_alive(l->second.matrix))
+            host::objects::destroy(l->second.matrix);
         l = s.leaders.erase(l);
     }
     if (auto pd = s.pds.find(found->second.pd); pd != s.pds.end()) std::erase(pd->second.instances, instance);
@@ -223,7 +265,16 @@ void delete_instance(tag_t instance) {
 //     str)), instances (u32 count, object numbers);
 //   instance: definition (object number), type (i32), origin (3 f64),
 //     orientation (9 f64), leaders (u32 count, object numbers);
-//   leader: owner (object number), origin (3 f64), end (3 f64), setting (i32).
+//   leader: owner (object number), origin (3 f64), end (3 f64), setting
+//     (i32); then the kept settings: matrix (object number, kNone for
+//     none), orientation (9 f64), side (i32), view (object number or
+//     kNone), segments (u32 count; per segment: start and end records,
+//     next i32, terminator i32), and the tolerancing settings (attachment,
+//     two-segment form i32, two flags u8, five f64, second item i32, six
+//     words i32). A point record: object and owner (object numbers or
+//     kNone), position (3 f64), kind and flag (i32). A leader row of an
+//     older file ends after the setting: its one segment runs from the
+//     origin to the end.
 namespace pf = host::part_file;
 
 const bool kinds_known = (host::part_rules::register_known_kind(kPdClass, 0, 0, 0, "SMPD"),
@@ -243,6 +294,95 @@ std::vector<tag_t> read_numbers(pf::Reader& row, const pf::LoadContext& ctx) {
     std::vector<tag_t> out;
     for (std::uint32_t i = 0; i < n; ++i) out.push_back(ctx.tag_of(row.u32()));
     return out;
+}
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::uint32_t number_of(const pf::SaveContext& ctx, tag_t t) {
+    return t != 0 && ctx.written(t) ? ctx.index(t) : kNone;
+}
+tag_t tag_of_number(const pf::LoadContext& ctx, std::uint32_t n) { return n == kNone ? 0 : ctx.tag_of(n); }
+
+void write_point(pf::Writer& row, const pf::SaveContext& ctx, const LEADER_point_t& p) {
+    row.u32(number_of(ctx, p.object));
+    row.u32(number_of(ctx, p.owner));
+    for (double v : p.point) row.f64(v);
+    row.i32(p.kind);
+    row.i32(p.flag);
+}
+LEADER_point_t read_point(pf::Reader& row, const pf::LoadContext& ctx) {
+    LEADER_point_t p{};
+    p.object = tag_of_number(ctx, row.u32());
+    p.owner = tag_of_number(ctx, row.u32());
+    for (double& v : p.point) v = row.f64();
+    p.kind = row.i32();
+    p.flag = row.i32();
+    return p;
+}
+
+void write_leader(pf::Writer& row, const pf::SaveContext& ctx, const Leader& l) {
+    row.u32(number_of(ctx, l.matrix));
+    for (double v : l.orientation) row.f64(v);
+    row.i32(l.side);
+    row.u32(number_of(ctx, l.view));
+    row.u32(static_cast<std::uint32_t>(l.segments.size()));
+    for (const Segment& g : l.segments) {
+        write_point(row, ctx, g.start);
+        write_point(row, ctx, g.end);
+        row.i32(g.next);
+        row.i32(g.terminator);
+    }
+    const Settings& t = l.settings;
+    row.i32(t.attachment);
+    row.i32(t.two_segment);
+    row.u8(t.flag_a);
+    row.u8(t.flag_b);
+    for (double v : {t.value_a, t.dot_size, t.arrow_length, t.arrow_angle, t.value_b}) row.f64(v);
+    row.i32(t.second_item);
+    for (int w : t.words_a) row.i32(w);
+    for (int w : t.words_b) row.i32(w);
+}
+
+// A segment row is 2 * 28 + 8 bytes: a count beyond what is left is no count.
+constexpr std::size_t kSegmentBytes = 2 * (4 + 4 + 24 + 8) + 8;
+
+void read_leader(pf::Reader& row, const pf::LoadContext& ctx, Leader& l) {
+    l.matrix = tag_of_number(ctx, row.u32());
+    if (l.matrix != 0 && host::objects::require(l.matrix).type != HOST_TYPE_MATRIX)
+        throw pf::FormatError("a leader's matrix of another type");
+    for (double& v : l.orientation) v = row.f64();
+    l.side = row.i32();
+    l.view = tag_of_number(ctx, row.u32());
+    const std::uint32_t n = row.u32();
+    if (n < 1 || n > row.left() / kSegmentBytes) throw pf::FormatError("a leader's segment count");
+    l.segments.clear();
+    for (std::uint32_t k = 0; k < n; ++k) {
+        Segment g;
+        g.start = read_point(row, ctx);
+        g.end = read_point(row, ctx);
+        g.next = row.i32();
+        g.terminator = row.i32();
+        l.segments.push_back(g);
+    }
+    Settings& t = l.settings;
+    t.attachment = row.i32();
+    t.two_segment = row.i32();
+    t.flag_a = row.u8();
+    t.flag_b = row.u8();
+    for (double* v : {&t.value_a, &t.dot_size, &t.arrow_length, &t.arrow_angle, &t.value_b}) *v = row.f64();
+    t.second_item = row.i32();
+    for (int& w : t.words_a) w = row.i32();
+    for (int& w : t.words_b) w = row.i32();
+}
+
+// The one segment of a leader row of an older file.
+void old_segments(Leader& l) {
+    Segment g;
+    g.start.kind = g.end.kind = 1;
+    std::copy(l.origin.begin(), l.origin.end(), g.start.point);
+    std::copy(l.end.begin(), l.end.end(), g.end.point);
+    g.next = 2;
+    l.segments = {g};
 }
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
@@ -285,6 +425,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
             for (double v : l.origin) row.f64(v);
             for (double v : l.end) row.f64(v);
             row.i32(l.setting);
+            write_leader(row, ctx, l);
         }
     });
 }
@@ -334,6 +475,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             for (double& v : l.origin) v = row.f64();
             for (double& v : l.end) v = row.f64();
             l.setting = row.i32();
+            if (row.left() > 0) read_leader(row, ctx, l);
+            else old_segments(l);
             read_back.leaders[t] = l;
         } else {
             throw pf::FormatError("a product definition row of another object");
@@ -347,7 +490,7 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
     State& s = state();
     for (auto& [t, d] : read_back.pds) s.pds[t] = std::move(d);
     for (auto& [t, i] : read_back.instances) s.instances[t] = std::move(i);
-    for (auto& [t, l] : read_back.leaders) s.leaders[t] = l;
+    for (auto& [t, l] : read_back.leaders) s.leaders[t] = std::move(l);
 }
 
 const bool section_registered =
@@ -362,6 +505,7 @@ void set_stored_type(unsigned int pd, int attribute, int value, int type) {
     else a.values.at(static_cast<std::size_t>(value)).type = type;
 }
 int live_leaders() { return static_cast<int>(read().leaders.size()); }
+unsigned int leader_class() { return kLeaderClass; }
 }  // namespace host::product_defs
 
 extern "C" {
@@ -652,11 +796,19 @@ void LEADER_free_specs(LEADER_spec_t* specs, int n, int mode) {
         for (int k = 0; spec.segments && k < spec.n_segments; ++k)
             if (spec.segments[k].points) give_back(spec.segments[k].points);
         if (spec.segments) give_back(spec.segments);
+        if (spec.points) give_back(spec.points);
         spec.segments = nullptr;
         spec.n_segments = 0;
+        spec.points = nullptr;
+        spec.n_points = 0;
     }
     if (mode == 0) give_back(specs);
     if (failed) std::rethrow_exception(failed);
+}
+
+void LEADER_free_spec(LEADER_spec_t* spec) {
+    HOST_ENTRY(spec);
+    LEADER_free_specs(spec, 1, 1);
 }
 
 unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin) {
@@ -665,28 +817,191 @@ unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const 
     call.need(origin, "the origin");
     inst_of(call, owner);
     if (spec->n_segments < 1 || !spec->segments) call.fail(HOST_ERR_BAD_ARGUMENT, "a leader without segments");
-    const LEADER_segment_t& segment = spec->segments[0];
-    if (segment.n_points < 1 || !segment.points) call.fail(HOST_ERR_BAD_ARGUMENT, "a segment without points");
-    const LEADER_point_t& end = segment.points[segment.n_points - 1];
-    if (!finite3(origin->point) || !finite3(end.point)) call.fail(HOST_ERR_BAD_ARGUMENT, "a point is not finite");
-    if (spec->setting < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "leader setting %d", spec->setting);
-    const tag_t leader = new_object(kLeaderClass, host::objects::find(owner)->part);
+    if (!finite3(origin->point)) call.fail(HOST_ERR_BAD_ARGUMENT, "a point is not finite");
     Leader l;
     l.owner = owner;
     std::copy(origin->point, origin->point + 3, l.origin.begin());
-    std::copy(end.point, end.point + 3, l.end.begin());
+    const LEADER_point_t* before = origin;
+    for (int k = 0; k < spec->n_segments; ++k) {
+        const LEADER_segment_t& in = spec->segments[k];
+        if (in.n_points < 1 || !in.points) call.fail(HOST_ERR_BAD_ARGUMENT, "a segment without points");
+        if (in.terminator < 0 || in.terminator > 3)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "terminator %d of segment %d", in.terminator, k + 1);
+        Segment g;
+        g.start = in.n_points > 1 ? in.points[0] : *before;
+        g.end = in.points[in.n_points - 1];
+        if (!finite3(g.start.point) || !finite3(g.end.point)) call.fail(HOST_ERR_BAD_ARGUMENT, "a point is not finite");
+        g.next = in.next;
+        g.terminator = in.terminator;
+        l.segments.push_back(g);
+        before = &in.points[in.n_points - 1];
+    }
+    if (spec->setting < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "leader setting %d", spec->setting);
+    if (spec->attachment < 0 || spec->attachment > 4)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "attachment %d", spec->attachment);
+    if (spec->two_segment != 0 && spec->n_segments != 2)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "a two-segment leader of %d segments", spec->n_segments);
+    const double reals[] = {spec->value_a, spec->dot_size, spec->arrow_length, spec->arrow_angle, spec->value_b};
+    for (double v : reals)
+        if (!std::isfinite(v)) call.fail(HOST_ERR_BAD_ARGUMENT, "a size or angle is not finite");
+    for (double v : spec->orientation)
+        if (!std::isfinite(v)) call.fail(HOST_ERR_BAD_ARGUMENT, "the orientation is not finite");
+    const auto& last = l.segments.back().end.point;
+    std::copy(last, last + 3, l.end.begin());
     l.setting = spec->setting;
-    state().leaders.emplace(leader, l);
+    std::copy(spec->orientation, spec->orientation + 9, l.orientation.begin());
+    l.side = spec->side;
+    l.view = spec->view;
+    l.settings = Settings{spec->attachment,
+                          spec->two_segment != 0 ? 1 : 0,
+                          spec->flag_a,
+                          spec->flag_b,
+                          spec->value_a,
+                          spec->dot_size,
+                          spec->arrow_length,
+                          spec->arrow_angle,
+                          spec->value_b,
+                          spec->second_item,
+                          {spec->words_a[0], spec->words_a[1], spec->words_a[2]},
+                          {spec->words_b[0], spec->words_b[1], spec->words_b[2]}};
+    const tag_t part = host::objects::find(owner)->part;
+    const tag_t leader = new_object(kLeaderClass, part);
+    try {
+        l.matrix = host::wcs::make_matrix(part, spec->orientation);
+    } catch (...) {
+        host::objects::destroy(leader);
+        throw;
+    }
+    state().leaders.emplace(leader, std::move(l));
     return leader;
 }
 
 void LEADER_ask_points(unsigned int leader, double origin[3], double end[3], int* setting) {
     auto call = HOST_ENTRY(leader);
-    call.live_of_class(leader, kLeaderClass, "a leader");
-    const Leader& l = read().leaders.at(leader);
+    const Leader& l = leader_of(call, leader);
     if (origin) std::copy(l.origin.begin(), l.origin.end(), origin);
     if (end) std::copy(l.end.begin(), l.end.end(), end);
     if (setting) *setting = l.setting;
+}
+
+void LEADER_init_standard_segments(LEADER_spec_t* spec) {
+    auto call = HOST_ENTRY(spec);
+    call.need(spec, "the leader's settings");
+    const int n = spec->n_segments;
+    if (n < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "%d segments", n);
+    if (spec->segments) call.fail(HOST_ERR_BAD_ARGUMENT, "the segments are laid already");
+    if (spec->n_points != n - 1) call.fail(HOST_ERR_BAD_ARGUMENT, "%d points for %d segments", spec->n_points, n);
+    if (n > 1) call.need(spec->points, "the points");
+    for (int i = 0; i < 3 * (n - 1); ++i)
+        if (!std::isfinite(spec->points[i])) call.fail(HOST_ERR_BAD_ARGUMENT, "a point is not finite");
+    // Built aside and handed over whole: a failure leaves the settings as
+    // they were.
+    auto* segments = static_cast<LEADER_segment_t*>(SM_alloc(sizeof(LEADER_segment_t) * static_cast<std::size_t>(n)));
+    int made = 0;
+    try {
+        for (; made < n; ++made) {
+            const int ends = made == 0 ? 1 : 2;
+            auto* points = static_cast<LEADER_point_t*>(SM_alloc(sizeof(LEADER_point_t) * static_cast<std::size_t>(ends)));
+            for (int e = 0; e < ends; ++e) points[e] = LEADER_point_t{};
+            segments[made] = LEADER_segment_t{ends, points, made == n - 1 ? 2 : 0, 0};
+            if (made < n - 1) {
+                LEADER_point_t& end = points[ends - 1];
+                std::copy(spec->points + 3 * (n - 2 - made), spec->points + 3 * (n - 1 - made), end.point);
+                end.owner = spec->view;
+                end.kind = 1;
+            }
+        }
+    } catch (...) {
+        for (int k = 0; k < made; ++k) host::memory::take_back(segments[k].points);
+        host::memory::take_back(segments);
+        throw;
+    }
+    spec->segments = segments;
+}
+
+void LEADER__create_standard_attach_points(LEADER_spec_t* spec, int attachment) {
+    auto call = HOST_ENTRY(spec, attachment);
+    call.need(spec, "the leader's settings");
+    if (attachment < 1 || attachment > 4) call.fail(HOST_ERR_BAD_ARGUMENT, "attachment %d", attachment);
+    if (spec->n_segments < 1 || !spec->segments) call.fail(HOST_ERR_BAD_ARGUMENT, "no segments are laid");
+    for (int k = 1; k < spec->n_segments; ++k) {
+        const LEADER_segment_t& before = spec->segments[k - 1];
+        const LEADER_segment_t& g = spec->segments[k];
+        if (before.n_points < 1 || !before.points || g.n_points < 2 || !g.points)
+            call.fail(HOST_ERR_BAD_ARGUMENT, "segment %d is not a standard segment", k + 1);
+    }
+    for (int k = 1; k < spec->n_segments; ++k) {
+        const LEADER_segment_t& before = spec->segments[k - 1];
+        LEADER_point_t& start = spec->segments[k].points[0];
+        start = before.points[before.n_points - 1];
+        start.object = 0;
+    }
+    spec->attachment = attachment;
+}
+
+void LEADER_create_origin_point(unsigned int object, unsigned int view, const double position[3],
+                                LEADER_point_t* origin) {
+    auto call = HOST_ENTRY(object, view, position, origin);
+    call.need(position, "the position");
+    call.need(origin, "the origin output");
+    if (object != 0) call.live(object);
+    if (!finite3(position)) call.fail(HOST_ERR_BAD_ARGUMENT, "the position is not finite");
+    *origin = LEADER_point_t{object, view, {position[0], position[1], position[2]}, 1, 0};
+}
+
+void LEADER_ask_spec(unsigned int leader, LEADER_spec_t* spec) {
+    auto call = HOST_ENTRY(leader, spec);
+    call.need(spec, "the settings output");
+    const Leader& l = leader_of(call, leader);
+    const std::size_t n = l.segments.size();
+    auto* segments = static_cast<LEADER_segment_t*>(SM_alloc(sizeof(LEADER_segment_t) * n));
+    std::size_t made = 0;
+    try {
+        for (; made < n; ++made) {
+            const Segment& g = l.segments[made];
+            auto* points = static_cast<LEADER_point_t*>(SM_alloc(2 * sizeof(LEADER_point_t)));
+            points[0] = g.start;
+            points[1] = g.end;
+            segments[made] = LEADER_segment_t{2, points, g.next, g.terminator};
+        }
+    } catch (...) {
+        for (std::size_t k = 0; k < made; ++k) host::memory::take_back(segments[k].points);
+        host::memory::take_back(segments);
+        throw;
+    }
+    LEADER_spec_t out{};
+    out.setting = l.setting;
+    out.n_segments = static_cast<int>(n);
+    out.segments = segments;
+    std::copy(l.orientation.begin(), l.orientation.end(), out.orientation);
+    out.side = l.side;
+    out.view = l.view;
+    const Settings& t = l.settings;
+    out.attachment = t.attachment;
+    out.two_segment = t.two_segment;
+    out.flag_a = t.flag_a;
+    out.flag_b = t.flag_b;
+    out.value_a = t.value_a;
+    out.dot_size = t.dot_size;
+    out.arrow_length = t.arrow_length;
+    out.arrow_angle = t.arrow_angle;
+    out.value_b = t.value_b;
+    out.second_item = t.second_item;
+    std::copy(t.words_a.begin(), t.words_a.end(), out.words_a);
+    std::copy(t.words_b.begin(), t.words_b.end(), out.words_b);
+    *spec = out;
+}
+
+void LEADER_ask_segment_end_points(unsigned int leader, int segment, double first[3], double second[3]) {
+    auto call = HOST_ENTRY(leader, segment, first, second);
+    call.need(first, "the first point output");
+    call.need(second, "the second point output");
+    const Leader& l = leader_of(call, leader);
+    if (segment < 1 || segment > static_cast<int>(l.segments.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "segment %d of a leader of %zu", segment, l.segments.size());
+    const Segment& g = l.segments[static_cast<std::size_t>(segment - 1)];
+    std::copy(g.start.point, g.start.point + 3, first);
+    std::copy(g.end.point, g.end.point + 3, second);
 }
 
 }  // extern "C"

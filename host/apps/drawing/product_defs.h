@@ -102,10 +102,16 @@ typedef struct LEADER_point_s {
     int flag;
 } LEADER_point_t;
 
+/* A segment of a leader: its start and end point records (n_points 2), or
+ * its end alone (n_points 1) when it starts where the segment before ends
+ * (the first segment: at the leader's start record). `terminator` is drawn
+ * at the segment's end: 0 none, 1 a datum triangle, 2 an arrowhead, 3 a
+ * dot. */
 typedef struct LEADER_segment_s {
     int n_points;
     LEADER_point_t* points;
     int next;
+    int terminator;
 } LEADER_segment_t;
 
 /* A leader's settings. Leaders of custom symbols (symbols.h) use the
@@ -121,6 +127,23 @@ typedef struct LEADER_spec_s {
     double orientation[9];
     int side;
     unsigned int view;
+    /* The settings of tolerancing leaders; zero (the defaults) for others.
+     * `points`: n_points points of three doubles (a host block) that
+     * LEADER_init_standard_segments lays the segments through. */
+    int n_points;
+    double* points;
+    int attachment;  /* 1 to 4 where the leader leaves its annotation; 0 unset */
+    int two_segment; /* 1: the two-segment form (exactly two segments) */
+    unsigned char flag_a;
+    unsigned char flag_b;
+    double value_a;
+    double dot_size;
+    double arrow_length;
+    double arrow_angle; /* degrees */
+    double value_b;
+    int second_item; /* of the two-segment form's second segment */
+    int words_a[3];
+    int words_b[3];
 } LEADER_spec_t;
 
 /* ---- Product attributes ---- */
@@ -167,15 +190,48 @@ void ES_ask_matrix_values_of_entity(unsigned int entity, double matrix[9]);
  * no view. */
 void LEADER_init_default_spec(LEADER_spec_t* spec);
 void LEADER_init_segment_data(LEADER_segment_t* segment);
-/* Frees n leader settings: each one's segments and their points (host
- * blocks), and with mode 0 the array itself (a host block); with mode 1
- * the array stays the caller's. */
+/* Frees n leader settings: each one's segments and their points and its
+ * `points` (host blocks), and with mode 0 the array itself (a host block);
+ * with mode 1 the array stays the caller's. */
 void LEADER_free_specs(LEADER_spec_t* specs, int n, int mode);
-/* A leader of the owner from the origin record to the last point of the
- * specification's first segment. */
+/* Frees what one leader's settings hold (LEADER_free_specs(spec, 1, 1)). */
+void LEADER_free_spec(LEADER_spec_t* spec);
+/* A leader of the owner from the origin record through its segments. The
+ * leader keeps a copy of the settings: segments with their point records,
+ * orientation (a matrix object of the leader's part, that
+ * ES_ask_matrix_tag_of_entity answers for the leader), side, view and the
+ * tolerancing settings. Raises HOST_ERR_BAD_ARGUMENT for no segments, a
+ * segment without points, a point, size or angle that is not finite, a
+ * negative setting, a terminator outside 0 to 3, an attachment outside 0
+ * to 4, or the two-segment form with other than two segments. */
 unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const LEADER_point_t* origin);
-/* Origin point, end point and setting of a leader. */
+/* Origin point, end point (the last point of the last segment) and setting
+ * of a leader. */
 void LEADER_ask_points(unsigned int leader, double origin[3], double end[3], int* setting);
+
+/* ---- Tolerancing leaders ---- */
+/* Lays spec->n_segments (1 or more) standard segments through the
+ * n_segments - 1 points of spec->points (spec->n_points of them; none
+ * laid already): segment k (from 1) ends at point n_segments - 1 - k, so
+ * the points run from the leader's object back to its annotation; the last
+ * segment's end (its origin point) is left clear, and no segment has a
+ * terminator. Each segment past the first gets a start record too
+ * (LEADER__create_standard_attach_points fills it). */
+void LEADER_init_standard_segments(LEADER_spec_t* spec);
+/* Joins the standard segments: each segment past the first starts where
+ * the one before ends; records the attachment code (1 to 4, else
+ * HOST_ERR_BAD_ARGUMENT). */
+void LEADER__create_standard_attach_points(LEADER_spec_t* spec, int attachment);
+/* The record of the point the leader comes from: on the object (0 for
+ * none, else a live object) at the position, in the view. */
+void LEADER_create_origin_point(unsigned int object, unsigned int view, const double position[3],
+                                LEADER_point_t* origin);
+/* A copy of a leader's settings as LEADER_create keeps them (release with
+ * LEADER_free_spec); every segment holds its start and end records. */
+void LEADER_ask_spec(unsigned int leader, LEADER_spec_t* spec);
+/* First and second end points of segment `segment` (1 to the number of
+ * segments, else HOST_ERR_BAD_ARGUMENT). */
+void LEADER_ask_segment_end_points(unsigned int leader, int segment, double first[3], double second[3]);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus
@@ -186,6 +242,7 @@ namespace host::product_defs {
 // attribute (value -1), as a definition of another release would hold it.
 void set_stored_type(unsigned int pd, int attribute, int value, int type);
 int live_leaders();  // leaders of live instances
+unsigned int leader_class();
 }  // namespace host::product_defs
 #endif
 

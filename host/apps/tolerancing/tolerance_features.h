@@ -32,10 +32,33 @@
  * that expression (TOL_convert_expression). Values read back (ask_ routines)
  * carry the expressions' current values.
  *
+ * Values handed in: every number finite, decimal places not negative, an
+ * expression (non-zero) a live expression; else HOST_ERR_BAD_ARGUMENT. Each
+ * group is kept as given; an ask_ routine answers a group with a live
+ * expression with that expression's current value.
+ *
  * Errors: a dead or null tag raises HOST_ERR_DEAD_TAG, an object of another
  * class HOST_ERR_WRONG_CLASS, a null required pointer HOST_ERR_NULL_ARGUMENT,
  * a value out of its host range HOST_ERR_BAD_ARGUMENT; the codes below for
- * what the tolerancing rules refuse. */
+ * what the tolerancing rules refuse. A refused call makes and changes
+ * nothing.
+ *
+ * References that die: a feature keeps the tags of its faces and frames as
+ * made (so that undo brings them back in place) and passes over the dead
+ * ones where they are read; a frame, a feature or a datum reference frame
+ * answers 0 for a datum reference frame or datum that died. Objects deleted
+ * by the generic deletion leave the others consistent: a frame whose
+ * feature died answers no feature (FCF_ask_feature 0), a datum whose
+ * feature died no feature.
+ *
+ * Keyword tables. Each part has one (saved with it), the default until
+ * changed; it says which host keywords (0 to TOL_FEAT_MAX_KEYWORD) each
+ * context takes. The default table:
+ *   a feature control frame   0 to 12 and 16 to 20
+ *   a size or depth tolerance 0 to 5 and 13 to 20
+ *   a tolerance feature       0 to 5 and 16 to 20
+ * A keyword outside its context's list is refused with HOST_ERR_BAD_ARGUMENT
+ * by the routines that keep keywords. */
 #ifndef HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
 #define HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
 
@@ -129,8 +152,7 @@ typedef struct TOL_text_group_s {
     TEXT_p_t* lines;
 } TOL_text_group_t;
 
-/* A copy of a text object (a new host block; null for null). */
-TEXT_p_t TEXT_copy(TEXT_p_t text);
+/* Texts are copied with TEXT_copy (host/base/services/text.h). */
 
 /* ---- Size, depth and limits-and-fits tolerances --------------------------- */
 
@@ -270,7 +292,9 @@ void TOL_FEAT_ensure_initialized(unsigned int part);
 /* A new tolerance feature of the part. The faces (at least one) must be
  * live faces of bodies of the part: a face that is not raises 1830006;
  * feature and pattern types, reference identifiers and the definition kind
- * are checked against their host ranges. */
+ * are checked against their host ranges. Null ref_ids put every face in
+ * wall one; the description's settings are not read (answered {2, 0, 0}),
+ * nor the keywords' spare words (answered cleared). */
 unsigned int TOL_FEAT_create_feature(unsigned int part, const TOL_FEAT_data_t* data);
 int TOL_FEAT_is_tolerance_feature(unsigned int object);
 int TOL_FEAT_ask_feature_type(unsigned int feature);
@@ -278,22 +302,37 @@ int TOL_FEAT_ask_pattern_type(unsigned int feature);
 /* The feature's live faces, in order (*faces a transient block, null for
  * none). */
 void TOL_FEAT_ask_faces(unsigned int feature, int* count, unsigned int** faces);
-/* Adds a feature control frame made from the data to the feature. */
+/* Adds a feature control frame made from the data to the feature (its
+ * part's object). The first frame's datum reference frame (0 for none) must
+ * be a live single frame of the part, the second's a composite one: another
+ * object raises HOST_ERR_BAD_ARGUMENT, a frame of the other sort
+ * HOST_ERR_WRONG_CLASS. A zone holds one expression modifier at most
+ * (num_expression_modifiers 0 or 1); sort 0 has no third value, sort 1 a
+ * second one. Appended lines must be text objects; the keywords are those
+ * the part's table takes for a frame. */
 unsigned int TOL_FEAT_add_fcf(unsigned int feature, const FCF_data_t* data);
 /* The feature's frames in the order they were added (transient block). */
 void TOL_FEAT_ask_fcfs(unsigned int feature, int* count, unsigned int** fcfs);
 /* The tolerance features that reference the object (its frames, its
- * datum): a transient block, null for none. */
+ * datum; for another object of a part, the features of that part whose
+ * faces hold it or whose frames use it as datum reference frame): a
+ * transient block, null for none. */
 void TOL_FEAT_ask_referencing_features(unsigned int object, int* count, unsigned int** features);
-/* Deletes the feature with its frames, its datum and its tolerances. */
+/* Deletes the feature with its frames, its datum and its tolerances (the
+ * part's datum reference frames stay). */
 void TOL_FEAT_delete_feature(unsigned int feature);
 
 /* Size tolerance (with a limits-and-fits fit code 0 to 3, 0 for a plain
  * size tolerance), depth tolerance, and the directed dimension of a feature
  * (one of each at most). The set_ routines replace what the feature holds;
  * the ask_ routines answer 1 and fill the data, or 0 when the feature has
- * none. A size tolerance needs a feature of size (TOL_ERR_NOT_FEATURE_OF_SIZE
- * otherwise). */
+ * none (a null fit output is not written). A size tolerance needs a
+ * feature of size (TOL_ERR_NOT_FEATURE_OF_SIZE otherwise, after the data's
+ * own checks). The data: size value type 0 to 5, display kind 3 or 4,
+ * format 1 to 7, keywords of the part's size-tolerance list; the pair words
+ * are not read (answered cleared). A dimension specification's faces are
+ * live faces of bodies of the feature's part (one at least), its direction
+ * kind 0 or 1, its tolerance (optional) checked as a size tolerance. */
 void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data, int fit);
 int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data, int* fit);
 void TOL_FEAT_set_depth_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data);
@@ -326,7 +365,8 @@ typedef struct TOL_FEAT_datum_data_s {
 
 void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data);
 /* A new datum of the feature, which becomes a datum feature (a feature
- * holds one datum: a second raises HOST_ERR_BAD_ARGUMENT). */
+ * holds one live datum: a second raises HOST_ERR_BAD_ARGUMENT; once its
+ * datum died, the feature takes a new one). Kinds 0 to 8. */
 unsigned int TOL_FEAT_create_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data);
 int TOL_FEAT_is_datum(unsigned int object); /* of the datum class */
 void TOL_FEAT_ask_datum_data(unsigned int datum, TOL_FEAT_datum_data_t* data);
@@ -360,31 +400,44 @@ void TOL_FEAT_set_frame_data(unsigned int drf, const TOL_FEAT_frame_data_t* data
  * frame, else the code of the first fault. Both refuse no primary datum,
  * a reference after an empty one and a datum that is not a live datum of
  * the part; the full check also refuses a datum twice, a material modifier
- * that is not a host code and an option outside 0 to 2. */
+ * that is not a host code (0, 16, 17, 18, 22; a negative count or a null
+ * list with a count) and an option outside 0 to 2. The primary is looked
+ * at first, then each reference in order (gap, datum, and for the full
+ * check datum twice, modifiers, option). */
 int TOL_FEAT_validate_frame_create(unsigned int part, const TOL_FEAT_frame_data_t* data);
 int TOL_FEAT_validate_frame_quick_create(unsigned int part, const TOL_FEAT_frame_data_t* data);
 /* New single frames of the part: the create forms raise the code of their
- * own check; the convert form checks only the datums. */
+ * own check; the convert form checks only the datums (each non-zero one a
+ * live datum of the part). All three refuse a modifier list they cannot
+ * hold (a negative count, a null list with a count) with
+ * HOST_ERR_BAD_ARGUMENT. The texts and the references are kept as given;
+ * an empty reference keeps no modifiers. */
 unsigned int TOL_FEAT_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
 unsigned int TOL_FEAT_quick_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
 unsigned int TOL_FEAT_convert_create_drf_single(unsigned int part, const TOL_FEAT_frame_data_t* data);
 /* A composite frame of the single frame `drf` that keeps its first `count`
- * references (1 to 3; 0 keeps all), in the part of `owner` (a part or an
- * object); an existing composite of the same frame and count is answered
- * instead of a new one. */
+ * references (1 to 3; 0 keeps all, as 3), in the part of `owner` (a part or
+ * an object; 0 the work part), which must be the frame's; an existing
+ * composite of the same frame and count is answered instead of a new one.
+ * A composite frame answers its base's data as it stands; its own data
+ * cannot be set (HOST_ERR_BAD_ARGUMENT). */
 unsigned int TOL_FEAT_create_drf_composite(unsigned int owner, unsigned int drf, int count);
 /* A live single frame of the work part whose references match the data's
- * (datums and, with compare_modifiers set, material modifiers; with
- * compare_texts set, the texts too), or 0. */
+ * (datums of all three references in order and, with compare_modifiers
+ * set, their material modifier lists in order; with compare_texts set, the
+ * texts too, a null text as an empty one), or 0; the first made when
+ * several match. Composite frames never match. */
 unsigned int TOL_FEAT_ask_matching_frame(const TOL_FEAT_frame_data_t* data, int compare_modifiers,
                                          int compare_texts);
 
 /* ---- Settings of a part --------------------------------------------------- */
 
+/* Standards 0 to TOL_FEAT_MAX_STANDARD; 0 until set. */
 int TOL_FEAT_ask_gdt_standard(unsigned int part);
 void TOL_FEAT_set_gdt_standard(unsigned int part, int standard);
 /* Whether the part's keyword table takes the host keyword in the context:
- * a frame, a size tolerance, a tolerance feature. */
+ * a frame, a size tolerance, a tolerance feature (0 for a keyword outside
+ * 0 to TOL_FEAT_MAX_KEYWORD). */
 int TOL_FEAT_is_valid_fcf_keyword(unsigned int part, int keyword);
 int TOL_FEAT_is_valid_tos_keyword(unsigned int part, int keyword);
 int TOL_FEAT_is_valid_tf_keyword(unsigned int part, int keyword);

@@ -249,6 +249,12 @@ TEXT_p_t TEXT_truncate(TEXT_p_t text, int max_bytes) {
     return ht::make_text(s.substr(0, end));
 }
 
+TEXT_p_t TEXT_copy(TEXT_p_t text) {
+    auto call = HOST_ENTRY(text);
+    if (!text) return nullptr;
+    return ht::make_text(ht::chars_of(ht::require_text(call, text)));
+}
+
 char* TEXT_to_locale_sized(TEXT_p_t text, int max_bytes) {
     auto call = HOST_ENTRY(text, max_bytes);
     const TEXT_s& t = ht::require_text(call, text);

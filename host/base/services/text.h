@@ -54,6 +54,8 @@ int TEXT_is_ascii(TEXT_p_t text);
 char* TEXT_strcpy(char* buffer, TEXT_p_t text);
 /* A new text of at most max_bytes bytes of the text (max_bytes >= 0). */
 TEXT_p_t TEXT_truncate(TEXT_p_t text, int max_bytes);
+/* A copy of the text (a new text object); null for null. */
+TEXT_p_t TEXT_copy(TEXT_p_t text);
 /* The text in the locale's code set, at most max_bytes bytes (-1: all). */
 char* TEXT_to_locale_sized(TEXT_p_t text, int max_bytes);
 /* The whole text in the locale's code set. */

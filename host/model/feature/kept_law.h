@@ -11,6 +11,7 @@
 
 #include "host/model/feature/profiles.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/release_all.h"
 
 namespace host::part_file {
 class Writer;
@@ -37,34 +38,10 @@ T* copy_out(const std::vector<T>& v) {
     return out;
 }
 
-// Runs every step, also after one of them raises, and then raises the
-// first error met: a release of several blocks gives back every block it
-// can before it reports the one it could not.
-template <class... Steps>
-void each_then_raise(Steps&&... steps) {
-    std::exception_ptr failed;
-    const auto run = [&failed](auto& step) {
-        try {
-            step();
-        } catch (...) {
-            if (!failed) failed = std::current_exception();
-        }
-    };
-    (run(steps), ...);
-    if (failed) std::rethrow_exception(failed);
-}
-
-// The same over every item of a range: step(item) for each.
-template <class Range, class Step>
-void each_item_then_raise(Range& items, Step&& step) {
-    std::exception_ptr failed;
-    for (auto& item : items) try {
-            step(item);
-        } catch (...) {
-            if (!failed) failed = std::current_exception();
-        }
-    if (failed) std::rethrow_exception(failed);
-}
+// The releases that give back every block before they raise (shared by
+// the host's services).
+using host::each_item_then_raise;
+using host::each_then_raise;
 
 // A host law kept by value: its record with the arrays taken out.
 struct KeptLaw {

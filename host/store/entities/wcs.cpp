@@ -155,6 +155,17 @@ void set_matrix(unsigned int csys, unsigned int matrix) {
     parts::note_change(csys);
 }
 
+unsigned int make_matrix(unsigned int part, const double values[9]) { return new_matrix(part, values); }
+
+namespace {
+std::vector<unsigned int (*)(unsigned int)>& matrix_answers() {
+    static std::vector<unsigned int (*)(unsigned int)> answers;
+    return answers;
+}
+}  // namespace
+
+void register_matrix_of(unsigned int (*matrix_of)(unsigned int object)) { matrix_answers().push_back(matrix_of); }
+
 }  // namespace host::wcs
 
 namespace hw = host::wcs;
@@ -222,6 +233,12 @@ void ES_ask_matrix_tag_of_entity(unsigned int object, unsigned int* matrix) {
     else if (const auto* e = host::curves::find(object);
              e && (e->kind == host::curves::Kind::arc || e->kind == host::curves::Kind::conic))
         *matrix = e->matrix;
+    else
+        for (auto* answer : hw::matrix_answers())
+            if (const unsigned int m = answer(object); m != 0) {
+                *matrix = m;
+                break;
+            }
 }
 
 void ES_ask_elements_of_matrix(unsigned int matrix, double values[9]) {

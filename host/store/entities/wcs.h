@@ -41,7 +41,8 @@ unsigned int WCS_ask_skeleton(void);
 void base_WCS_Orient(const double origin[3], const double matrix[9]);
 
 void ES_ask_csys_origin(unsigned int csys, double origin[3]);
-/* Matrix of a coordinate system, an arc or a conic; a matrix answers
+/* Matrix of a coordinate system, an arc or a conic, or of an object whose
+ * service answers one (host::wcs::register_matrix_of); a matrix answers
  * itself; other objects 0. */
 void ES_ask_matrix_tag_of_entity(unsigned int object, unsigned int* matrix);
 void ES_ask_elements_of_matrix(unsigned int matrix, double values[9]);
@@ -76,6 +77,12 @@ void set_temporary(bool temporary);
 // object (no host call journalled; the caller has checked the tags).
 void set_origin(unsigned int csys, const double origin[3]);
 void set_matrix(unsigned int csys, unsigned int matrix);
+// A new matrix object in the part (no host call journalled).
+unsigned int make_matrix(unsigned int part, const double values[9]);
+// A service of a higher floor that keeps matrices of its objects: the
+// routine answers an object's matrix, or 0 for an object not its own.
+// ES_ask_matrix_tag_of_entity asks the routines in the order registered.
+void register_matrix_of(unsigned int (*matrix_of)(unsigned int object));
 }  // namespace host::wcs
 #endif
 

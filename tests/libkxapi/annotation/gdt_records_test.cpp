@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/apps/tolerancing/tolerancing_codes.h"
@@ -410,9 +411,88 @@ TEST_F(GdtRecords, SizeToleranceReleaseLeavesItsKeywordList) {
 TEST_F(GdtRecords, KindsWithoutAReleaseAnswerFalse) {
     int record[8] = {};
     const std::size_t start = host::memory::stats().live_blocks;
-    for (int kind : {-1, 1, 7, 11, 13, 17, 20, 21, 24, 26, 27}) EXPECT_FALSE(gdt::release_record(kind, record)) << kind;
+    for (int kind : {-1, 13, 26, 27, 1000}) EXPECT_FALSE(gdt::release_record(kind, record)) << kind;
     EXPECT_TRUE(gdt::release_record(25, nullptr));
     EXPECT_EQ(host::memory::stats().live_blocks, start);
+}
+
+// The records of the datum, target, tag, callout and limits-and-fits
+// functions: each releases the fields its kind names and nothing else.
+TEST_F(GdtRecords, ReleaseOfTheFurtherKinds) {
+    const std::size_t start = host::memory::stats().live_blocks;
+    auto live = [&] { return host::memory::stats().live_blocks - start; };
+
+    KX_GDT_datum_ident_parms ident{gdt::gdt_string_copy(0, "B"), 7, 0};
+    EXPECT_TRUE(gdt::release_record(1, &ident));
+    EXPECT_EQ(ident.label, nullptr);
+    EXPECT_EQ(ident.item, 7);
+    EXPECT_EQ(live(), 0u);
+
+    KX_GDT_datum_multiple_parms multiple{3, gdt_block<tag>(3), 11};
+    EXPECT_TRUE(gdt::release_record(2, &multiple));
+    EXPECT_EQ(live(), 0u);
+
+    KX_GDT_tag_array tags{2, gdt_block<tag>(2)};
+    EXPECT_TRUE(gdt::release_record(7, &tags));
+    EXPECT_EQ(live(), 0u);
+
+    KX_GDT_target_udef_area udef{};
+    udef.num_curves = 4;
+    udef.curves = gdt_block<tag>(4);
+    udef.trim_item = 9;
+    EXPECT_TRUE(gdt::release_record(20, &udef));
+    EXPECT_EQ(udef.curves, nullptr);
+    EXPECT_EQ(udef.num_curves, 0);
+    EXPECT_EQ(udef.trim_item, 9);
+    EXPECT_EQ(live(), 0u);
+
+    KX_GDT_annotation_tags annotation{gdt_block<tag>(2), 2, gdt_block<tag>(1), 1, gdt_block<tag>(3), 3, 5};
+    EXPECT_TRUE(gdt::release_record(21, &annotation));
+    EXPECT_EQ(live(), 0u);
+    EXPECT_EQ(annotation.tags_1, nullptr);
+    EXPECT_EQ(annotation.tags_2, nullptr);
+    EXPECT_EQ(annotation.tags_3, nullptr);
+    EXPECT_EQ(annotation.num_tags_1 + annotation.num_tags_2 + annotation.num_tags_3 + annotation.num_leaders, 0);
+
+    KX_GDT_callout_string callout{42, 5, gdt::gdt_string_copy(0, "0.05 A B")};
+    EXPECT_TRUE(gdt::release_record(22, &callout));
+    EXPECT_EQ(live(), 0u);
+    EXPECT_EQ(callout.object, 42u);
+
+    // Kind 24 frees its record block too, but not the size tolerance's
+    // keyword list.
+    auto* pair = gdt_block<KX_GDT_limits_and_fits_pair>();
+    pair->limits_and_fits = gdt_block<KX_GDT_limits_and_fits>();
+    pair->limits_and_fits->metric_designation = gdt::gdt_string_copy(0, "H7/g6");
+    pair->limits_and_fits->inch_class = gdt::gdt_string_copy(0, "RC4");
+    pair->size_tolerance = gdt_block<KX_GDT_size_tolerance>();
+    KX_GDT_modifiers* keywords = pair->size_tolerance->keywords = gdt_block<KX_GDT_modifiers>();
+    EXPECT_EQ(live(), 6u);
+    EXPECT_TRUE(gdt::release_record(24, pair));
+    EXPECT_EQ(live(), 1u);
+    SM_free(keywords);
+
+    // Targets but the user-defined area hold nothing of their own.
+    KX_GDT_target_point point{5, {1.5, 2.5, 3.5}, 6, 7};
+    KX_GDT_target_rect_area rect{};
+    KX_GDT_target_dia_area dia{};
+    KX_GDT_target_line line{};
+    KX_GDT_target_cyl_area cyl{};
+    KX_GDT_reserved_record reserved{};
+    const std::pair<int, void*> nothing[] = {{9, &reserved},  {11, &point}, {12, &reserved}, {14, &reserved},
+                                             {17, &rect},     {18, &dia},   {19, &line},     {23, &cyl}};
+    for (const auto& [kind, record] : nothing) EXPECT_TRUE(gdt::release_record(kind, record)) << kind;
+    EXPECT_EQ(point.point, 5u);
+    EXPECT_EQ(live(), 0u);
+}
+
+TEST_F(GdtRecords, NullAnnotationTagsAreAnAssertionWhenChecking) {
+    EXPECT_TRUE(gdt::release_record(21, nullptr));
+    hc::set_checking_level(1);
+    std::string text;
+    EXPECT_EQ(host::caught([] { gdt::release_record(21, nullptr); }, &text), HOST_ERR_INTERNAL);
+    EXPECT_NE(text.find("tags != NULL"), std::string::npos) << text;
+    hc::set_checking_level(0);
 }
 
 }  // namespace

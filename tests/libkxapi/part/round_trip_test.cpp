@@ -66,6 +66,7 @@
 #include "host/apps/annotation/controlling.h"
 #include "host/apps/annotation/inherited.h"
 #include "host/apps/annotation/callouts.h"
+#include "host/apps/tolerancing/tolerance_features.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -74,6 +75,7 @@
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "host/apps/drawing/product_defs.h"
+#include "host/store/entities/wcs.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/section_views.h"
 #include "host/apps/drawing/breakouts.h"
@@ -565,6 +567,7 @@ void add_origin_ties(std::vector<Kind>& k);
 void add_retained(std::vector<Kind>& k);
 void add_controlled_and_inherited(std::vector<Kind>& k);
 void add_callouts(std::vector<Kind>& k);
+void add_tolerancing(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1061,6 +1064,7 @@ std::vector<Kind> kinds() {
     add_retained(k);
     add_controlled_and_inherited(k);
     add_callouts(k);
+    add_tolerancing(k);
     return k;
 }
 
@@ -4925,6 +4929,30 @@ void add_sweeps(std::vector<Kind>& k) {
                      KX_PD_instance_data i{1, 0, {5, 30, 0}, &l, 1};
                      tag inst = NULL_TAG;
                      EXPECT_EQ(KX_PD_create_instance(pd, &i, &inst), 0);
+                     // A tolerancing leader beside it: three standard
+                     // segments to the line, a dot, a tilted matrix and
+                     // settings of its own.
+                     LEADER_spec_t spec;
+                     LEADER_init_default_spec(&spec);
+                     const double tilted[9] = {0.6, 0.8, 0, -0.8, 0.6, 0, 0, 0, 1};
+                     std::copy(tilted, tilted + 9, spec.orientation);
+                     spec.n_segments = 3;
+                     spec.n_points = 2;
+                     spec.points = static_cast<double*>(SM_alloc(6 * sizeof(double)));
+                     const double through[6] = {38, 47, 0, 71, 44, 0};
+                     std::copy(through, through + 6, spec.points);
+                     LEADER_init_standard_segments(&spec);
+                     LEADER__create_standard_attach_points(&spec, 3);
+                     const double tip[3] = {12.5, 0, 0};
+                     LEADER_create_origin_point(line, 0, tip, &spec.segments[2].points[1]);
+                     spec.segments[2].terminator = 3;
+                     spec.dot_size = 1.7;
+                     spec.arrow_angle = 24;
+                     spec.flag_b = 5;
+                     spec.words_a[1] = 77;
+                     const LEADER_point_t start{inst, 0, {5, 30, 0}, 1, 0};
+                     SMSP_INST_add_leader(inst, LEADER_create(inst, &spec, &start));
+                     LEADER_free_spec(&spec);
                      return pd;
                  },
                  [](Out& o, tag t) {
@@ -4947,8 +4975,28 @@ void add_sweeps(std::vector<Kind>& k) {
                          double from[3] = {}, to[3] = {};
                          int setting = 0;
                          if (nl > 0) LEADER_ask_points(leaders[0], from, to, &setting);
-                         SM_free(leaders);
                          o("leaders", nl)("from", from, 3)("to", to, 3)("setting", setting);
+                         for (int k = 1; k < nl; ++k) {
+                             LEADER_spec_t spec;
+                             LEADER_ask_spec(leaders[k], &spec);
+                             o("segments", spec.n_segments)("terminator", spec.segments[spec.n_segments - 1].terminator);
+                             o("attachment", spec.attachment)("dot", spec.dot_size)("angle", spec.arrow_angle);
+                             o("flag", spec.flag_b)("word", spec.words_a[1]);
+                             const tag on = spec.segments[spec.n_segments - 1].points[1].object;
+                             o.text("on", name_of(on).c_str());
+                             for (int g = 1; g <= spec.n_segments; ++g) {
+                                 double a[3], b[3];
+                                 LEADER_ask_segment_end_points(leaders[k], g, a, b);
+                                 o("segment from", a, 3)("to", b, 3);
+                             }
+                             LEADER_free_spec(&spec);
+                             unsigned int matrix = 0;
+                             ES_ask_matrix_tag_of_entity(leaders[k], &matrix);
+                             double rows[9] = {};
+                             if (matrix != 0) ES_ask_elements_of_matrix(matrix, rows);
+                             o("matrix", rows, 9);
+                         }
+                         SM_free(leaders);
                      }
                      KX_free(instances);
                  },
@@ -8902,6 +8950,93 @@ void add_callouts(std::vector<Kind>& k) {
                      }
                  },
                  nullptr, {}, callout_of});
+}
+
+// A tolerance feature on the top face of a 60 x 30 x 12 block, a datum
+// feature on its front face with datum "A" and a datum reference frame of
+// it, and a flatness frame of two frames (the second with a composite of
+// the frame) on the top (section "TOLF"): read back with its faces, frames,
+// zones, datum and frame references, and the part's standard.
+void add_tolerancing(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_FEATURE",
+                 [](Model& m) {
+                     double corner[3] = {0, -9100, 0};
+                     const char* sizes[3] = {"60", "30", "12"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     unsigned int top = Model::face(body, 0, 0, 1), front = Model::face(body, 0, -1, 0);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_set_gdt_standard(m.part, 3);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &front, &wall};
+                     d.feature_type = 1;
+                     const tag datum_feature = Model::named(TOL_FEAT_create_feature(m.part, &d), "RT_TOL_DATUM_FEATURE");
+                     char label[] = "A";
+                     TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, label, 0};
+                     const unsigned int a = TOL_FEAT_create_datum(datum_feature, &datum);
+                     TOL_FEAT_frame_data_t refs{};
+                     int modifier = 16;
+                     refs.references[0] = {a, &modifier, 1, 1};
+                     const unsigned int drf = TOL_FEAT_create_drf_single(m.part, &refs);
+                     char flat[] = "flat top";
+                     d.description.first = flat;
+                     d.faces = {1, &top, &wall};
+                     d.feature_type = 2;
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     FCF_frame_t second{};
+                     second.zone.shape = 6;
+                     second.zone.value.mm = {0, 0.0125, 4};
+                     second.drf = TOL_FEAT_create_drf_composite(m.part, drf, 1);
+                     FCF_data_t f{};
+                     f.characteristic = 3;
+                     f.first.zone.shape = 5;
+                     f.first.zone.value.mm = {0, 0.05, 2};
+                     f.first.zone.value.inch = {0, 0.002, 3};
+                     f.first.zone.material_modifier = 17;
+                     f.first.drf = drf;
+                     f.second = &second;
+                     TOL_FEAT_add_fcf(feature, &f);
+                     return feature;
+                 },
+                 [](Out& o, tag t) {
+                     TOL_FEAT_output_data_t* d = TOL_FEAT_ask_output_data(t);
+                     o.text("description", d->data.description.first ? d->data.description.first : "");
+                     o("type", d->data.feature_type)("faces", d->data.faces.num_faces);
+                     if (d->data.faces.num_faces == 1) o.text("face", label(d->data.faces.faces[0]));
+                     TOL_FEAT_free_output_data(d);
+                     SM_free(d);
+                     o("standard", TOL_FEAT_ask_gdt_standard(host::objects::require(t).part));
+                     int n = 0;
+                     unsigned int* fcfs = nullptr;
+                     TOL_FEAT_ask_fcfs(t, &n, &fcfs);
+                     o("frames", n);
+                     for (int i = 0; i < n; ++i) {
+                         FCF_data_t f{};
+                         FCF_ask_data(fcfs[i], &f);
+                         o("characteristic", f.characteristic)("fcf", FCF_is_fcf(fcfs[i]));
+                         o("zone", f.first.zone.value.mm.value)("inch", f.first.zone.value.inch.value);
+                         o("material", f.first.zone.material_modifier)("second", f.second != nullptr);
+                         if (f.second) o("second zone", f.second->zone.value.mm.value)("shape", f.second->zone.shape);
+                         for (unsigned int drf : {f.first.drf, f.second ? f.second->drf : 0u}) {
+                             if (drf == 0) continue;
+                             TOL_FEAT_frame_data_t refs{};
+                             TOL_FEAT_ask_frame_data(drf, &refs);
+                             const unsigned int a = refs.references[0].datum;
+                             o("modifiers", refs.references[0].num_material_modifiers)("option", refs.references[0].option);
+                             TOL_FEAT_free_frame_data(&refs);
+                             if (a == 0) continue;
+                             TOL_FEAT_datum_data_t datum{};
+                             TOL_FEAT_ask_datum_data(a, &datum);
+                             o.text("datum", datum.label ? datum.label : "")
+                                 .text("datum feature", label(TOL_FEAT_ask_feature_of_datum(a)));
+                             TOL_FEAT_free_datum_data(&datum);
+                         }
+                         FCF_free_data(&f);
+                     }
+                     SM_free(fcfs);
+                 }});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/callouts.h"
+#include "host/apps/tolerancing/tolerance_features.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
 #include "host/model/smart/smart.h"
@@ -31,6 +32,7 @@
 #include "host/apps/annotation/symbols.h"
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/drawing/assoc.h"
+#include "host/apps/drawing/product_defs.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/views.h"
@@ -468,6 +470,91 @@ protected:
         host::annotation::build_callout({{{first_member}, {second_member}}, second_member});
         out["callouts.prt"] = saved(called);
 
+        // Product definitions and leaders (section "SMPD"): an instance
+        // with a leader of three standard segments to a line, with a dot,
+        // a matrix of its own and its tolerancing settings.
+        const unsigned led = host::parts::create(path("leaders.prt"));
+        host::parts::set_work_part(led);
+        SMSP_PD_data_t pd_data;
+        SMSP_PD_init_pd_data(&pd_data);
+        pd_data.name = TEXT_create_string("TAB");
+        const unsigned pd = SMSP_PD_create(&pd_data, led);
+        SMSP_PD_free_pd_data(&pd_data);
+        SMSP_INST_creation_data_t inst_data;
+        SMSP_INST_init_creation_data(&inst_data, pd);
+        const unsigned inst = SMSP_PD_create_instance(pd, &inst_data);
+        const double pointed_ends[6] = {0, 20, 0, 25, 40, 0};
+        unsigned pointed = 0;
+        ES_create_line_in_part(led, pointed_ends, &pointed);
+        LEADER_spec_t spec;
+        LEADER_init_default_spec(&spec);
+        spec.orientation[0] = spec.orientation[4] = 0.6;
+        spec.orientation[1] = 0.8;
+        spec.orientation[3] = -0.8;
+        spec.n_segments = 3;
+        spec.n_points = 2;
+        spec.points = static_cast<double*>(SM_alloc(6 * sizeof(double)));
+        const double through[6] = {38, 47, 0, 71, 44, 0};
+        std::memcpy(spec.points, through, sizeof through);
+        LEADER_init_standard_segments(&spec);
+        LEADER__create_standard_attach_points(&spec, 3);
+        const double tip[3] = {12.5, 30, 0};
+        LEADER_create_origin_point(pointed, 0, tip, &spec.segments[2].points[1]);
+        spec.segments[2].terminator = 3;
+        spec.dot_size = 1.7;
+        spec.words_b[2] = 9;
+        const LEADER_point_t leader_start{inst, 0, {100, 60, 0}, 1, 0};
+        SMSP_INST_add_leader(inst, LEADER_create(inst, &spec, &leader_start));
+        LEADER_free_spec(&spec);
+        out["leaders.prt"] = saved(led);
+
+
+        // Tolerancing (section "TOLF"): on a block's faces, a datum feature
+        // with datum "A", its frame of datums and a composite of it, and a
+        // feature with a frame of two frames whose value follows an
+        // expression; the part's standard and restricting release.
+        const unsigned toleranced = host::parts::create(path("tolerancing.prt"));
+        host::parts::set_work_part(toleranced);
+        ZQ_BODY_make_block(origin, size, &solid);
+        unsigned block = 0;
+        int made = 0;
+        es7008_(&solid, &block, &made);
+        unsigned faces[2] = {host::kernel::object_of(host::kernel::faces_of(solid)[0]),
+                             host::kernel::object_of(host::kernel::faces_of(solid)[1])};
+        int walls[2] = {TOL_FEAT_WALL_ONE, TOL_FEAT_WALL_TWO};
+        TOL_FEAT_ensure_initialized(toleranced);
+        TOL_FEAT_set_gdt_standard(toleranced, 2);
+        host::tolerancing::set_restricting_release(toleranced, true);
+        TOL_FEAT_data_t feature_data{};
+        feature_data.faces = {1, faces, walls};
+        feature_data.feature_type = 1;
+        char datum_label[] = "A";
+        TOL_FEAT_datum_data_t datum_data{TOL_DATUM_IDENTIFIER, datum_label, 0};
+        const unsigned datum = TOL_FEAT_create_datum(TOL_FEAT_create_feature(toleranced, &feature_data), &datum_data);
+        TOL_FEAT_frame_data_t refs{};
+        int modifier = 16;
+        refs.references[0] = {datum, &modifier, 1, 1};
+        const unsigned drf = TOL_FEAT_create_drf_single(toleranced, &refs);
+        unsigned tolerance_exp = 0;
+        EXPECT_EQ(EXP_create_exp(toleranced, "flat=0.05", &tolerance_exp), 0);
+        feature_data.faces = {2, faces, walls};
+        feature_data.feature_type = 10;
+        TOL_value_t second_value{};
+        FCF_frame_t second_frame{};
+        second_frame.zone.shape = 6;
+        second_frame.zone.value.mm = {0, 0.0125, 4};
+        second_frame.drf = TOL_FEAT_create_drf_composite(toleranced, drf, 1);
+        FCF_expression_modifier_t modifier_values{0, second_value, nullptr, nullptr};
+        FCF_data_t fcf{};
+        fcf.characteristic = 3;
+        fcf.first.zone.shape = 5;
+        fcf.first.zone.value.mm = {tolerance_exp, 0.05, 2};
+        fcf.first.zone.expression_modifier = &modifier_values;
+        fcf.first.zone.num_expression_modifiers = 1;
+        fcf.first.drf = drf;
+        fcf.second = &second_frame;
+        TOL_FEAT_add_fcf(TOL_FEAT_create_feature(toleranced, &feature_data), &fcf);
+        out["tolerancing.prt"] = saved(toleranced);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
@@ -493,7 +580,7 @@ TEST_F(FuzzSeedTest, SeedsAreFilesThePartServiceWritesAndOpenCleanly) {
         SCOPED_TRACE(name);
         const std::string whole = read((kWhole / name).string());
         EXPECT_EQ(whole.size(), bytes.size());  // a file name inside may differ in the directory
-        const bool with_body = name == "blended.prt" || name == "holed.prt";
+        const bool with_body = name == "blended.prt" || name == "holed.prt" || name == "tolerancing.prt";
         EXPECT_LE(whole.size(), with_body ? kLargestBodySeed : kLargestSeed);
         EXPECT_EQ(read((kSections / name).string()), sections_of(whole));
         const std::string file = path(name);

@@ -1,0 +1,181 @@
+// What the tolerance-feature service keeps (tolerance_features.h): one row
+// per object in the model's tables (rolled back by undo, dropped when the
+// object dies), the part's settings in a row of the part. Shared by the
+// service's sources (features and frames, datum reference frames and
+// settings, the part file's section "TOLF").
+#ifndef HOST_APPS_TOLERANCING_TOLERANCE_STORE_H
+#define HOST_APPS_TOLERANCING_TOLERANCE_STORE_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/apps/tolerancing/tolerance_features.h"
+#include "host/base/hook.h"
+#include "host/base/model.h"
+
+namespace host::tolerancing {
+
+using tag_t = unsigned int;
+// Texts as the host's characters (UTF-8); a group is its lines.
+using TextGroups = std::array<std::vector<std::string>, 4>;
+
+struct SizeTolerance {
+    int size_value_type = 0;
+    int display_kind = 3;
+    int inch_decimal_places = 0;
+    int mm_decimal_places = 0;
+    TOL_value_t upper{};
+    TOL_value_t lower{};
+    int tol_format = 1;
+    TextGroups appended;
+    std::vector<int> keywords;
+};
+
+struct ExpressionModifier {
+    int sort = 0;
+    TOL_value_t first{};
+    std::optional<TOL_value_t> second;
+    std::optional<TOL_value_t> third;
+};
+
+struct Zone {
+    int shape = 5;
+    TOL_value_t value{};
+    std::uint8_t first_modifier = 0;
+    std::uint8_t second_modifier = 0;
+    std::uint8_t material_flag = 0;
+    int material_modifier = 0;
+    int zone_modifier = 0;
+    int item = 0;
+    std::vector<ExpressionModifier> expression_modifiers;
+    std::optional<FCF_value_record_t> kind3;
+    std::optional<FCF_value_record_t> kind6;
+};
+
+struct Frame {
+    Zone zone;
+    tag_t drf = 0;
+};
+
+struct Fcf {
+    tag_t feature = 0;
+    int characteristic = FCF_MIN_CHARACTERISTIC;
+    Frame first;
+    std::optional<Frame> second;
+    TextGroups appended;
+    std::vector<int> keywords;
+};
+
+struct Definition {
+    int kind = 0;
+    int item = 0;
+    double value = 0;
+    int kind3_item = 0;
+};
+
+struct DimensionSpec {
+    int direction_kind = 0;
+    std::vector<tag_t> faces;
+    std::vector<int> ref_ids;
+    Definition definition;
+    std::optional<SizeTolerance> tolerance;
+};
+
+struct Feature {
+    std::optional<std::string> first_description;
+    std::optional<std::string> second_description;
+    std::vector<tag_t> faces;  // as made: faces that die stay (passed over)
+    std::vector<int> ref_ids;
+    int feature_type = 0;
+    int pattern_type = 0;
+    std::vector<int> keywords;
+    Definition definition;
+    std::vector<tag_t> fcfs;  // in the order added: frames that die stay
+    tag_t datum = 0;
+    std::optional<SizeTolerance> size;
+    int fit = 0;
+    std::optional<SizeTolerance> depth;
+    std::optional<DimensionSpec> dimension;
+};
+
+struct Datum {
+    tag_t feature = 0;
+    int kind = TOL_DATUM_IDENTIFIER;
+    std::optional<std::string> label;
+    int item = 0;
+};
+
+struct Reference {
+    tag_t datum = 0;
+    std::vector<int> material_modifiers;
+    int option = 0;
+};
+
+struct Drf {
+    std::optional<std::string> first_text;
+    std::optional<std::string> second_text;
+    std::array<Reference, 3> references;
+    bool composite = false;
+    tag_t base = 0;  // of a composite: its single frame
+    int count = 0;   // of a composite: the references kept (1 to 3)
+};
+
+// Keyword contexts of a part's keyword table.
+enum KeywordContext { kFrameKeywords = 0, kSizeKeywords = 1, kFeatureKeywords = 2 };
+
+struct PartSettings {
+    int standard = 0;
+    // Per context, bit k set: host keyword k is valid there.
+    std::array<std::uint32_t, 3> keyword_table{};
+    bool restricting_release = false;
+};
+
+extern host::TagTable<Feature> features;
+extern host::TagTable<Fcf> fcfs;
+extern host::TagTable<Datum> datums;
+extern host::TagTable<Drf> drfs;
+extern host::TagTable<PartSettings> part_settings;
+
+OM_class_t feature_class();
+OM_class_t fcf_class();
+OM_class_t datum_class();
+OM_class_t drf_class();
+OM_class_t instance_class();
+OM_class_t ident_instance_class();
+OM_class_t target_instance_class();
+
+// The default keyword table (documented in tolerance_features.h).
+PartSettings default_settings();
+// The part's settings as they read (the defaults when none are kept).
+PartSettings settings_of(tag_t part);
+
+// The row of a live object of the class, or null.
+const Feature* feature_row(tag_t t);
+const Fcf* fcf_row(tag_t t);
+const Datum* datum_row(tag_t t);
+const Drf* drf_row(tag_t t);
+
+// The part a part or an object lies in (owner 0: the work part, 0 when
+// there is none); raises HOST_ERR_DEAD_TAG for a dead object.
+tag_t part_of(const host::Call& call, tag_t owner);
+
+// Checks shared by the sources: each raises on behalf of the call.
+void check_datum_in_part(const host::Call& call, tag_t datum, tag_t part);
+// A live frame of the part: single, or composite when `composite`.
+void check_drf_in_part(const host::Call& call, tag_t drf, tag_t part, bool composite);
+
+// The material modifier codes a frame reference or a zone takes.
+bool is_material_code(int code);
+
+// Text groups to and from host texts (blocks of the transient pool).
+TextGroups read_text_groups(const host::Call& call, const TOL_text_group_t* groups);
+void fill_text_groups(const TextGroups& groups, TOL_text_group_t* out);
+std::optional<std::string> read_c_text(const char* text);
+char* host_string(const std::optional<std::string>& text);
+
+}  // namespace host::tolerancing
+
+#endif
