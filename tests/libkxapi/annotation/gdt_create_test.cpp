@@ -562,6 +562,31 @@ TEST_F(GdtCreate, FrameIteratorHandsTheChangedFramesNewData) {
     FCF_free_data(&data);
 }
 
+// A frame's primary datum sets the relation checked: the hole's axis runs
+// across datum A (the top face) and along datum B's plane (the left face).
+TEST_F(GdtFrames, ValidationReadsTheRelationToThePrimaryDatum) {
+    const unsigned int hole = host_feature({hole_});
+    struct Case {
+        int characteristic;  // 7 perpendicularity, 8 parallelism
+        unsigned int datum;
+        int status;
+    };
+    const Case cases[] = {
+        {7, a_, 0},
+        {8, a_, 1830050},
+        {7, b_, 1830050},
+        {8, b_, 0},
+    };
+    for (const Case& c : cases) {
+        KX_GDT_datum_reference primary{c.datum, nullptr, 0};
+        FeatureRecords frame({}, c.characteristic, 1);
+        frame.frames[0].primary = &primary;
+        int answer = -1;
+        EXPECT_EQ(status([&] { answer = gdt::validate_tolerance(hole, 5, &frame.fcf); }), 0);
+        EXPECT_EQ(answer, c.status) << c.characteristic << " to " << (c.datum == a_ ? "A" : "B");
+    }
+}
+
 TEST_F(GdtFrames, QueriesLeaveThePartUnmodified) {
     KX_GDT_drf_reference p{a_, nullptr, 0, 0};
     tag made = NULL_TAG;
