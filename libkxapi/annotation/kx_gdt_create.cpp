@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -271,6 +272,16 @@ bool is_feature_or_datum(tag object) {
     return kind == TOL_DATUM_IDENTIFIER || kind == TOL_DATUM_MULTIPLE;
 }
 
+int class_refusal(Needs needs, tag object) {
+    switch (needs) {
+        case Needs::nothing: return 0;
+        case Needs::feature: return TOL_FEAT_is_tolerance_feature(object) ? 0 : TOL_ERR_NOT_TOLERANCE_FEATURE;
+        case Needs::fcf: return FCF_is_fcf(object) ? 0 : TOL_ERR_NOT_FCF;
+        case Needs::instance: return is_instance(object) ? 0 : TOL_ERR_NOT_INSTANCE;
+    }
+    return 0;
+}
+
 int narrow_pattern(int pattern) {
     switch (pattern) {
         case KX_GDT_NO_PATTERN: return KX_GDT_NO_PATTERN;
@@ -355,10 +366,8 @@ int ask_tol_feat_tag(tag object, tag* feature) {
         switch (type) {
             case HOST_TYPE_TOL_INSTANCE:
                 if (!is_instance(object)) return static_cast<int>(TOL_ERR_NOT_INSTANCE);
-                // The instances are the instance service's: it answers
-                // their features.
-                ERROR_raise(kModule, __LINE__, HOST_ERR_OUT_OF_SCOPE, "%s",
-                            "The features of tolerance-feature instances are not answered yet");
+                found = TOL_FEAT_ask_feature_of_instance(object);
+                break;
             case HOST_TYPE_TOL_FEATURE: found = object; break;
             case HOST_TYPE_TOL_OBJECT: {
                 int n = 0;
@@ -402,10 +411,7 @@ bool is_ident_instance(tag object) { return of_class(object, TOL_FEAT_ask_ident_
 bool is_target_instance(tag object) { return of_class(object, TOL_FEAT_ask_target_instance_class()); }
 
 bool is_single_ident_instance(tag object) {
-    if (!is_ident_instance(object)) return false;
-    // The identifier instances' kinds are the instance service's.
-    ERROR_raise(kModule, __LINE__, HOST_ERR_OUT_OF_SCOPE, "%s",
-                "The kinds of identifier instances are not answered yet");
+    return is_ident_instance(object) && TOL_FEAT_ask_instance_kind(object) == TOL_FEAT_INSTANCE_SINGLE_IDENT;
 }
 
 bool is_plain_instance(tag object) {

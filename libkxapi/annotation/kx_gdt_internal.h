@@ -12,9 +12,13 @@
 #define KX_GDT_INTERNAL_H
 
 #include <cstddef>
+#include <optional>
 
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/store/parts/parts.h"
 #include "kx_gdt.h"
+#include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_util.h"
 
 namespace kx::gdt {
 
@@ -78,6 +82,38 @@ void* gdt_copy_array(int flag, const void* source, std::size_t count, std::size_
 // (kind 21 reports it as an assertion when the host's checking is on).
 bool release_record(int kind, void* record);
 
+// ---- the frame of the tolerancing functions ----
+
+// The class an object argument must have.
+enum class Needs { nothing, feature, fcf, instance };
+
+struct FrameSpec {
+    bool scratch = false;    // a scratch-memory mark around the work
+    bool work_part = true;   // make sure the work part's tolerancing data is set up
+    Needs needs = Needs::nothing;
+    tag object = NULL_TAG;   // the object argument of the class test
+};
+
+// 0, or the code of the refused class test: 1830002 not a tolerance
+// feature, 1830005 not a feature control frame, 1830004 not an instance.
+int class_refusal(Needs needs, tag object);
+
+// Runs `work` (answering a status) in the frame of the tolerancing
+// functions: the initialisation check (1105000), then the scratch mark
+// (released on every exit), the host error frame (a host error becomes the
+// status), the work part's tolerancing data and the class test (a refusal
+// is the status and the work does not run, so no output is written).
+template <class Work>
+int tolerancing_frame(const FrameSpec& spec, Work&& work) {
+    return kx::frame(kx::standard, [&] {
+        std::optional<kx::MemoryMark> mark;
+        if (spec.scratch) mark.emplace();
+        if (spec.work_part) TOL_FEAT_ensure_initialized(CONTEXT_ask_work_part());
+        if (const int refused = class_refusal(spec.needs, spec.object)) return refused;
+        return std::forward<Work>(work)();
+    });
+}
+
 // ---- creation, resolution and checks (kx_gdt_create.cpp) ----
 // These raise through the host error service unless they answer a status.
 
@@ -106,6 +142,10 @@ int narrow_pattern(int pattern);
 // A new record (persistent pool; release with KX_GDT_free kind 1 and
 // KX_free) of the host's datum data: a copy of its label, its item, 0.
 KX_GDT_datum_ident_parms* datum_ident_parms_from_host(const TOL_FEAT_datum_data_t& data);
+// A new record (persistent pool; release with KX_GDT_free kind 2 and
+// KX_free) of the host's datum data: its member count, a copy of its
+// members (datum tags) and its third item (kx_gdt_datum.cpp).
+KX_GDT_datum_multiple_parms* datum_multiple_parms_from_host(const TOL_FEAT_datum_data_t& data);
 
 // 0, or 1830050 when the host refuses the tolerance (of a caller tolerance
 // type: 5 a KX_GDT_fcf, 6 and 13 a KX_GDT_size_tolerance, 9 a

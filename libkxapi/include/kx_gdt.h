@@ -395,6 +395,99 @@ KXAPI int KX_GDT_free(KX_GDT_record_kind kind, void* record);
  * false for a tag of no object). */
 KXAPI logical KX_GDT_is_datum_reference_frame(tag object);
 
+/* Instances of a tolerance feature (entity type 248) in a view. Instance
+ * kinds 5, 6, 9, 11 and 12 show the feature alone; every other kind shows
+ * its datum label on the edge, which must be straight or circular
+ * (1830023 otherwise). The instance lies at the origin with the view's
+ * orientation (none for a NULL_TAG view: model space). Origin and label
+ * point (read for the labelled kinds only) must be finite (1830050);
+ * nothing is made on a refusal and the output is not written. */
+KXAPI int KX_GDT_create_instance(int instance_kind, tag feature, tag view, tag edge, const double origin[3],
+                                 const double label_point[3], tag* instance);
+/* The feature's instances: a new array (KX_free), NULL when count is 0. */
+KXAPI int KX_GDT_ask_tol_feat_instance(tag feature, int* count, tag** instances);
+/* The tolerance feature an instance shows (1830004 for another object). */
+KXAPI int KX_GDT_ask_tol_feat_of_instance(tag instance, tag* feature);
+/* The tolerance feature that the object is (itself), shows (an instance)
+ * or belongs to (a feature control frame, a datum); NULL_TAG and status 0
+ * for any other object. */
+KXAPI int KX_GDT_ask_tol_feat_tag(tag object, tag* feature);
+/* The objects a tolerancing object refers to, in two new arrays (KX_free;
+ * NULL when their count is 0): lines and arcs (types 3 and 5), then
+ * drafting objects and dimensions (types 25 and 26). No initialisation
+ * check; after an error the arrays built so far stay with the caller. */
+KXAPI int KX_GDT_ask_tags(tag object, tag** curves, int* num_curves, tag** annotations, int* num_annotations);
+
+/* Operations on a tolerance feature. Each refuses an object that is not a
+ * tolerance feature with 1830002 and a null output with the code of its
+ * position (1105005 for the second argument ...), writing no output; what
+ * they answer is new caller memory. */
+
+/* A new record (kind 16) of the feature's parameters; its pattern type is
+ * narrowed: a pattern of any type answers KX_GDT_ARBITRARY_PATTERN. */
+KXAPI int KX_GDT_ask_feature_parms(tag feature, KX_GDT_feature_parms** parms);
+KXAPI int KX_GDT_ask_feature_type(tag feature, KX_GDT_feature_type* feature_type);
+/* A new record (kind 3) with copies of the description's two texts. */
+KXAPI int KX_GDT_ask_description(tag feature, KX_GDT_description** description);
+/* The feature's description becomes the record's two texts (copied: the
+ * record stays the caller's); null record 1105005. */
+KXAPI int KX_GDT_set_description(tag feature, const KX_GDT_description* description);
+/* The feature's live faces (null for none). */
+KXAPI int KX_GDT_ask_faces(tag feature, int* num_faces, tag** faces);
+/* Replaces the feature's faces. 1830064 for no faces (a count below 1, a
+ * null array), a face twice, or, for a stepped shaft or hole (feature types
+ * 20 and 21), faces that make none; 1830006 for a tag that is no face of
+ * the feature's part. */
+KXAPI int KX_GDT_set_faces(tag feature, int num_faces, const tag* faces);
+/* Whether the feature is a datum feature. */
+KXAPI int KX_GDT_is_datum(tag feature, logical* is_datum);
+/* Whether the feature is a feature of size: it carries size data (a size
+ * tolerance). */
+KXAPI int KX_GDT_is_feature_of_size(tag feature, logical* is_feature_of_size);
+/* Whether the object is a tolerance feature (no initialisation check; false
+ * for a tag of no object). */
+KXAPI logical KX_GDT_is_tolerance_feature(tag object);
+
+/* Datums of tolerance features. A datum identifier carries a label; a
+ * multiple datum is formed from the datums of other datum features of the
+ * work part ("A-B"). The functions that take a "feature or datum" take a
+ * tolerance feature (with one datum at most) or a datum object of a datum
+ * identifier or multiple datum, else 1830069. A label is one character at
+ * least (1830022). Caller records are only read. */
+
+/* Makes the feature a datum feature with that label (or changes its datum
+ * into that identifier); NULL parameters change nothing. */
+KXAPI int KX_GDT_add_datum_identifier(tag feature, const KX_GDT_datum_ident_parms* parms);
+/* A new datum feature of the work part on the parameters' faces with a
+ * datum identifier. */
+KXAPI int KX_GDT_create_datum_identifier(const KX_GDT_feature_parms* feature_parms,
+                                         const KX_GDT_datum_ident_parms* parms, tag* datum_feature);
+/* A new datum feature of the work part on the parameters' faces whose
+ * multiple datum is formed from the datums of the given datum features (or
+ * datums): 1810008 for no datums, 1105005 for a tag that is neither,
+ * 1810043 when they cannot form it (two at least, each a datum identifier,
+ * none twice). */
+KXAPI int KX_GDT_create_datum_multiple(const KX_GDT_feature_parms* feature_parms,
+                                       const KX_GDT_datum_multiple_parms* parms, tag* datum_feature);
+/* Changes the identifier; NULL parameters remove a feature's datum (1810050
+ * when it has none). */
+KXAPI int KX_GDT_set_datum_identifier(tag object, const KX_GDT_datum_ident_parms* parms);
+/* Changes a multiple datum's datums (1830024 for a feature without a
+ * multiple datum, 1810043 when they cannot form it). */
+KXAPI int KX_GDT_set_datum_multiple(tag object, const KX_GDT_datum_multiple_parms* parms);
+/* Changes the label (1830041 for a feature that is no datum feature). */
+KXAPI int KX_GDT_set_datum_label(tag object, const char* label);
+/* A new record of a datum identifier (1830071 for another datum). */
+KXAPI int KX_GDT_ask_datum_ident_parms(tag object, KX_GDT_datum_ident_parms** parms);
+/* A new record of the feature's multiple datum whose tags are the datum
+ * features of its datums (1830024 for a feature without one). */
+KXAPI int KX_GDT_ask_datum_multiple_parms(tag feature, KX_GDT_datum_multiple_parms** parms);
+/* The datum's label, a new string (null for none). */
+KXAPI int KX_GDT_ask_label_of_datum(tag object, char** label);
+/* The first datum feature of the work part whose datum carries the label
+ * (byte for byte), or NULL_TAG. */
+KXAPI int KX_GDT_ask_datum_of_label(const char* label, tag* datum_feature);
+
 /* A leader of a tolerancing annotation (a tolerance-feature instance, a
  * datum identifier or target instance). Fields marked "in" are read when a
  * leader is added, fields marked "out" are written when a leader is asked

@@ -168,8 +168,11 @@ std::vector<tag_t> feature_faces(tag_t feature) {
     int count = 0;
     unsigned int* raw = nullptr;
     TOL_FEAT_ask_faces(feature, &count, &raw);
-    const Block<unsigned int> held(raw);
-    return raw ? std::vector<tag_t>(raw, raw + count) : std::vector<tag_t>{};
+    // Given back by hand, not by a holder: a release that fails raises to
+    // the caller (a destructor must not).
+    std::vector<tag_t> faces = raw ? std::vector<tag_t>(raw, raw + count) : std::vector<tag_t>{};
+    if (raw) SM_free(raw);
+    return faces;
 }
 
 // A caller's list of faces: each a live face object (TOL_ERR_BAD_FACE for

@@ -148,14 +148,19 @@ PartSettings default_settings() {
     return s;
 }
 
+PartSettings& settings_to_edit(tag_t part) {
+    if (!part_settings.find(part)) part_settings[part] = default_settings();
+    return part_settings[part];
+}
+
 PartSettings settings_of(tag_t part) {
     const PartSettings* s = part_settings.find(part);
     return s ? *s : default_settings();
 }
 
 void set_restricting_release(unsigned int part, bool restricting) {
-    TOL_FEAT_ensure_initialized(part);
-    part_settings[part].restricting_release = restricting;
+    TOL_FEAT_ensure_initialized(part);  // checks the part
+    settings_to_edit(part).restricting_release = restricting;
 }
 
 int live_objects(unsigned int part) {
@@ -173,9 +178,10 @@ namespace hobj = host::objects;
 extern "C" {
 
 void TOL_FEAT_ensure_initialized(unsigned int part) {
+    // A part without a settings row reads the defaults: the row is made by
+    // the first setting written, so that making sure changes no model.
     auto call = HOST_ENTRY(part);
     ht::need_part(call, part);
-    if (!ht::part_settings.find(part)) ht::part_settings[part] = ht::default_settings();
 }
 
 int TOL_FEAT_is_datum_reference_frame(unsigned int object) {
@@ -304,8 +310,7 @@ void TOL_FEAT_set_gdt_standard(unsigned int part, int standard) {
     ht::need_part(call, part);
     if (standard < 0 || standard > TOL_FEAT_MAX_STANDARD)
         call.fail(HOST_ERR_BAD_ARGUMENT, "standard %d is not 0 to %d", standard, TOL_FEAT_MAX_STANDARD);
-    if (!ht::part_settings.find(part)) ht::part_settings[part] = ht::default_settings();
-    ht::part_settings[part].standard = standard;
+    ht::settings_to_edit(part).standard = standard;
 }
 
 static int valid_keyword(const host::Call& call, unsigned int part, int keyword, ht::KeywordContext context) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -597,6 +598,9 @@ void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data) {
     if (!data) return;
     host::ReleaseAll all;
     give_back_field(all, data->label);
+    give_back_field(all, data->datums);
+    data->num_datums = 0;
+    free_face_refs(all, data->faces);
     all.raise();
 }
 
@@ -718,6 +722,7 @@ void TOL_FEAT_delete_feature(unsigned int feature) {
     for (unsigned int fcf : f.fcfs)
         if (ht::fcf_row(fcf) && ht::fcf_row(fcf)->feature == feature) hobj::destroy(fcf);
     if (f.datum != 0 && ht::datum_row(f.datum)) hobj::destroy(f.datum);
+    ht::delete_instances_of(feature);
     hobj::destroy(feature);
 }
 
@@ -903,7 +908,7 @@ int TOL_FEAT_ask_dimension_spec(unsigned int feature, TOL_FEAT_dimension_spec_t*
 
 // ---- datums ---------------------------------------------------------------------
 
-unsigned int TOL_FEAT_create_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data) {
+unsigned int TOL_FEAT_add_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data) {
     auto call = HOST_ENTRY(feature, data);
     const ht::Feature& f = ht::need_feature(call, feature);
     call.need(data, "the datum data");
@@ -935,6 +940,23 @@ void TOL_FEAT_ask_datum_data(unsigned int datum, TOL_FEAT_datum_data_t* data) {
     out.kind = d.kind;
     out.item = d.item;
     out.label = ht::host_string(d.label);
+    out.third_item = d.third_item;
+    out.aggregate = d.aggregate ? 1 : 0;
+    out.has_type = 1;
+    // The members that live (a dead one is passed over).
+    std::vector<unsigned int> members;
+    for (unsigned int m : d.members)
+        if (ht::datum_row(m)) members.push_back(m);
+    if (!members.empty()) {
+        try {
+            out.datums = ht::transient_array<unsigned int>(members.size());
+        } catch (...) {
+            SM_free(out.label);
+            throw;
+        }
+        std::copy(members.begin(), members.end(), out.datums);
+        out.num_datums = static_cast<int>(members.size());
+    }
     *data = out;
 }
 

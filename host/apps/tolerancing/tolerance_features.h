@@ -284,9 +284,39 @@ typedef struct TOL_FEAT_output_data_s {
 TOL_FEAT_output_data_t* TOL_FEAT_ask_output_data(unsigned int feature);
 void TOL_FEAT_free_output_data(TOL_FEAT_output_data_t* data);
 
-/* The part's tolerancing data made if missing (standard 0, the default
- * keyword table). Every routine that makes or reads tolerancing objects of
- * a part works as if this had been done. */
+/* Flags of TOL_FEAT_set_output_data. */
+#define TOL_FEAT_SET_KEEP_FACES 0 /* the data's faces are not read */
+#define TOL_FEAT_SET_WITH_FACES 1 /* the data's faces replace the feature's */
+
+/* The feature's set operation (tolerance_feature_ops.cpp): the data's
+ * description, feature and pattern type, keywords and geometric definition
+ * replace the feature's, checked as for TOL_FEAT_create_feature; with
+ * TOL_FEAT_SET_WITH_FACES its faces and walls too, checked as by
+ * TOL_FEAT_set_faces (against the new feature type). The datum is not
+ * read. Another flag raises HOST_ERR_BAD_ARGUMENT. */
+void TOL_FEAT_set_output_data(unsigned int feature, const TOL_FEAT_output_data_t* data, int flag);
+
+/* The faces handed to TOL_FEAT_set_faces. */
+typedef struct TOL_FEAT_faces_edit_s {
+    const unsigned int* faces;
+    int num_faces;
+    const int* ref_ids; /* per face: its wall; null puts every face in wall one */
+} TOL_FEAT_faces_edit_t;
+
+/* Replaces the feature's faces (the dead ones of the old list go with it).
+ * Refused, changing nothing: no faces or a face twice
+ * (TOL_ERR_BAD_FACES_FOR_EDIT); a tag that is no live face of a body of the
+ * feature's part (TOL_ERR_BAD_FACE); a wall out of range
+ * (HOST_ERR_BAD_ARGUMENT); for feature types 20 and 21, faces that
+ * TOL_FEAT_stepped_shaft_hole_check_faces_for_edit refuses
+ * (TOL_ERR_BAD_FACES_FOR_EDIT); for a feature that carries a size
+ * tolerance, faces that make no feature of size
+ * (TOL_ERR_NOT_FEATURE_OF_SIZE). */
+void TOL_FEAT_set_faces(unsigned int feature, const TOL_FEAT_faces_edit_t* edit);
+
+/* Makes sure the part can hold tolerancing: checks it is a loaded part. A
+ * part reads the default settings (standard 0, the default keyword tables)
+ * until a setting of its own is written, so this changes no model. */
 void TOL_FEAT_ensure_initialized(unsigned int part);
 
 /* A new tolerance feature of the part. The faces (at least one) must be
@@ -337,6 +367,9 @@ void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_toler
 int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data, int* fit);
 void TOL_FEAT_set_depth_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data);
 int TOL_FEAT_ask_depth_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data);
+/* 1 when the feature carries size data (a size tolerance, plain or of
+ * limits and fits): it is a feature of size then. TOL_FEAT_is_feature_of_size
+ * answers whether its faces could make one. */
 int TOL_FEAT_has_size_tolerance(unsigned int feature);
 int TOL_FEAT_has_depth_tolerance(unsigned int feature);
 int TOL_FEAT_has_directed_dimension(unsigned int feature);
@@ -357,17 +390,33 @@ int TOL_FEAT_ask_dimension_spec(unsigned int feature, TOL_FEAT_dimension_spec_t*
 
 /* ---- Datums --------------------------------------------------------------- */
 
+/* A datum's data. The first three fields are what every datum has; the
+ * rest is read by the datum routines of tolerance_datums.h (a datum made
+ * with a tolerance feature of its own, a multiple datum), cleared
+ * elsewhere, and answered by TOL_FEAT_ask_datum_data (members and
+ * aggregate flag; the feature fields stay cleared). */
 typedef struct TOL_FEAT_datum_data_s {
     int kind;    /* host datum kind */
     char* label; /* may be null */
     int item;    /* passed through */
+    unsigned int existing; /* the datum that the data changes, 0 for a new one */
+    int num_datums;        /* a multiple datum: its member datums */
+    unsigned int* datums;
+    int third_item;        /* a multiple datum: passed through */
+    unsigned char aggregate; /* the datum is established by all its faces together */
+    unsigned char has_type;  /* a datum type was set (TOL_FEAT_set_datum_type) */
+    TOL_FEAT_face_refs_t faces; /* a new datum feature's faces */
+    int feature_type;           /* a new datum feature's types */
+    int pattern_type;
 } TOL_FEAT_datum_data_t;
 
+/* Releases the label, the member array and the faces (not the record). */
 void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data);
 /* A new datum of the feature, which becomes a datum feature (a feature
  * holds one live datum: a second raises HOST_ERR_BAD_ARGUMENT; once its
- * datum died, the feature takes a new one). Kinds 0 to 8. */
-unsigned int TOL_FEAT_create_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data);
+ * datum died, the feature takes a new one). Kinds 0 to 8; the members of a
+ * multiple datum are not read here (TOL_FEAT_create_datum makes those). */
+unsigned int TOL_FEAT_add_datum(unsigned int feature, const TOL_FEAT_datum_data_t* data);
 int TOL_FEAT_is_datum(unsigned int object); /* of the datum class */
 void TOL_FEAT_ask_datum_data(unsigned int datum, TOL_FEAT_datum_data_t* data);
 int TOL_FEAT_is_datum_feature(unsigned int feature);

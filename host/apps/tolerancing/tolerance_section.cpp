@@ -15,7 +15,9 @@
 //   2 frame     u32 feature number, i32 characteristic, zone and u32 frame
 //               number of the first frame, u8 second frame present and the
 //               same of it, appended texts, keywords
-//   3 datum     u32 feature number, i32 kind, optional label, i32 item
+//   3 datum     u32 feature number, i32 kind, optional label, i32 item,
+//               members (u32 count, datum numbers), i32 third item,
+//               u8 aggregate
 //   4 frame of datums  u8 composite; single: optional texts x 2, per
 //               reference u32 datum number, modifiers (u32 count, i32s),
 //               i32 option; composite: u32 base number, i32 count
@@ -185,6 +187,13 @@ void write_row(Out& o, tag_t t) {
         o.w.i32(d->kind);
         o.text(d->label);
         o.w.i32(d->item);
+        std::vector<std::uint32_t> members;
+        for (tag_t m : d->members)
+            if (o.ref(m) != 0) members.push_back(o.ref(m));
+        o.w.u32(static_cast<std::uint32_t>(members.size()));
+        for (std::uint32_t n : members) o.w.u32(n);
+        o.w.i32(d->third_item);
+        o.w.u8(d->aggregate ? 1 : 0);
     } else if (const Drf* d = drf_row(t)) {
         o.w.u8(kDrfRow);
         o.w.u8(d->composite ? 1 : 0);
@@ -447,6 +456,15 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
         In::range(d.kind, TOL_DATUM_POINT_TARGET, TOL_DATUM_USER_TARGET, "a datum kind");
         d.label = in.text();
         d.item = r.i32();
+        const std::uint32_t n = in.count(4);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const tag_t member = in.object(datum_class(), "a multiple datum's member");
+            if (member == 0 || member == t) In::bad("a multiple datum's member");
+            d.members.push_back(member);
+        }
+        if (!d.members.empty() && d.kind != TOL_DATUM_MULTIPLE) In::bad("members of a datum that is not multiple");
+        d.third_item = r.i32();
+        d.aggregate = in.flag();
         rows.datums.emplace_back(t, std::move(d));
         break;
     }

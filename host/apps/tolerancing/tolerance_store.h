@@ -106,6 +106,9 @@ struct Datum {
     int kind = TOL_DATUM_IDENTIFIER;
     std::optional<std::string> label;
     int item = 0;
+    std::vector<tag_t> members;  // a multiple datum: the datums it is formed from
+    int third_item = 0;          // a multiple datum: passed through
+    bool aggregate = false;      // established by all the feature's faces together
 };
 
 struct Reference {
@@ -151,6 +154,8 @@ OM_class_t target_instance_class();
 PartSettings default_settings();
 // The part's settings as they read (the defaults when none are kept).
 PartSettings settings_of(tag_t part);
+// The part's row to change, made with the defaults when missing.
+PartSettings& settings_to_edit(tag_t part);
 
 // The row of a live object of the class, or null.
 const Feature* feature_row(tag_t t);

@@ -22,6 +22,13 @@
     X(TOL_ERR_BAD_ENUMERATION, 1830016, "Bad enumerated type specified!")                   \
     X(TOL_ERR_TOO_MANY_FRAMES, 1830017, "The FCF contains too many frames!")                \
     X(TOL_ERR_BAD_PATTERN_TYPE, 1830019, "Bad KX_GDT_pattern_type specified!")              \
+    X(TOL_ERR_NO_DATUM_LABEL, 1830022, "The datum identifier has no label") \
+    X(TOL_ERR_BAD_LABEL_EDGE, 1830023, "A datum label needs a straight or circular edge") \
+    X(TOL_ERR_NOT_MULTIPLE_DATUM, 1830024, "The tolerance feature holds no multiple datum") \
+    X(TOL_ERR_NOT_DATUM_FEATURE, 1830041, "The tolerance feature is not a datum feature") \
+    X(TOL_ERR_SEVERAL_DATUMS, 1830067, "The tolerance feature holds more than one datum") \
+    X(TOL_ERR_NOT_FEATURE_OR_DATUM, 1830069, "The object is not a tolerance feature or a datum") \
+    X(TOL_ERR_NOT_DATUM_IDENTIFIER, 1830071, "The datum is not a datum identifier") \
     X(TOL_ERR_NO_INDEXED_TOLERANCE, 1830034, "The tolerance feature has no size, depth or directed dimension tolerance") \
     X(TOL_ERR_NOT_INDEX_OBJECT, 1830035, "The object is not a feature control frame or symbol attribute object") \
     X(TOL_ERR_BAD_SIZE_VALUE_TYPE, 1830038, "Bad KX_GDT_size_value_type specified!")        \
@@ -29,6 +36,9 @@
     X(TOL_ERR_NOT_PULLED, 1830051, "The tolerance is not a pulled tolerance")               \
     X(TOL_ERR_BAD_PRECEDENCE, 1830063, "Bad KX_GDT_precedence specified!")                  \
     X(TOL_ERR_BAD_FACES_FOR_EDIT, 1830064, "The faces are not valid for the tolerance feature") \
+    X(TOL_ERR_NO_DATUMS, 1810008, "A multiple datum needs datums") \
+    X(TOL_ERR_BAD_MULTIPLE_DATUM, 1810043, "The datums cannot form the multiple datum") \
+    X(TOL_ERR_NO_DATUM_TO_REMOVE, 1810050, "The tolerance feature has no datum to remove") \
     X(TOL_ERR_CANNOT_COMPUTE_SIZE, 1810101, "Can't compute size!")                          \
     X(TOL_ERR_NOT_FEATURE_OF_SIZE, 1810102, "The tolerance feature is not a feature of size") \
     X(TOL_ERR_FRAME_NO_PRIMARY, 1810103, "The datum reference frame has no primary datum")  \

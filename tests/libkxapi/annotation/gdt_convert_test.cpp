@@ -1053,10 +1053,16 @@ protected:
         top_feature_ = plain_feature(part_, {top_});
         left_feature_ = plain_feature(part_, {left_});
         char a[] = "A", b[] = "B";
-        TOL_FEAT_datum_data_t da{TOL_DATUM_IDENTIFIER, a, 0};
-        TOL_FEAT_datum_data_t db{TOL_DATUM_IDENTIFIER, b, 0};
-        ASSERT_EQ(run([&] { datum_a_ = TOL_FEAT_create_datum(top_feature_, &da); }), 0);
-        ASSERT_EQ(run([&] { datum_b_ = TOL_FEAT_create_datum(left_feature_, &db); }), 0);
+        TOL_FEAT_datum_data_t da{};
+        da.kind = TOL_DATUM_IDENTIFIER;
+        da.label = a;
+        da.item = 0;
+        TOL_FEAT_datum_data_t db{};
+        db.kind = TOL_DATUM_IDENTIFIER;
+        db.label = b;
+        db.item = 0;
+        ASSERT_EQ(run([&] { datum_a_ = TOL_FEAT_add_datum(top_feature_, &da); }), 0);
+        ASSERT_EQ(run([&] { datum_b_ = TOL_FEAT_add_datum(left_feature_, &db); }), 0);
     }
     unsigned int top_feature_ = 0, left_feature_ = 0, datum_a_ = 0, datum_b_ = 0;
 };

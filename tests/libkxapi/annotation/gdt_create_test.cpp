@@ -31,19 +31,8 @@ namespace gdt = kx::gdt;
 namespace hc = host::control;
 
 // The holed block in the work part (also displayed), with an open session.
-class GdtCreate : public GdtTest {
+class GdtCreate : public GdtSessionTest {
 protected:
-    void SetUp() override {
-        kx_reset_session_for_tests();
-        GdtTest::SetUp();
-        host::parts::set_display_part(part_);
-        ASSERT_EQ(KX_initialize(), 0);
-    }
-    void TearDown() override {
-        kx_reset_session_for_tests();
-        GdtTest::TearDown();
-    }
-
     // The status of internal work under a frame, as an export gives it.
     template <class F>
     static int status(F&& f) {
@@ -60,8 +49,11 @@ protected:
     // A datum feature of the face with a datum identifier.
     unsigned int datum_feature(unsigned int face, const char* label) const {
         const unsigned int feature = host_feature({face});
-        TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, const_cast<char*>(label), 0};
-        TOL_FEAT_create_datum(feature, &datum);
+        TOL_FEAT_datum_data_t datum{};
+        datum.kind = TOL_DATUM_IDENTIFIER;
+        datum.label = const_cast<char*>(label);
+        datum.item = 0;
+        TOL_FEAT_add_datum(feature, &datum);
         return feature;
     }
     static int marks() { return UNDO_JQ_ask_number_of_marks(1); }

@@ -20,6 +20,7 @@
 #include "kx_gdt.h"
 #include "libkxapi/annotation/kx_gdt_internal.h"
 #include "libkxapi/core/frame.h"
+#include "tests/libkxapi/annotation/gdt_story.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 
@@ -32,50 +33,14 @@ namespace gdt = kx::gdt;
 tag hole = NULL_TAG, top = NULL_TAG;
 tag datum_a = NULL_TAG, datum_b = NULL_TAG;
 
-// The planar face of the body whose outward normal is `normal` (one axis),
-// or the cylindrical face for a zero normal.
-tag face_of(int body, int axis, double sense) {
-    for (int f : host::kernel::faces_of(body)) {
-        int type = 0, s = 1;
-        double p[3], d[3], r = 0, r2 = 0;
-        ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &s);
-        if (axis < 0 && type == 4002) return host::kernel::object_of(f);
-        if (axis >= 0 && type == 4001 && d[axis] * s * sense > 0.5) return host::kernel::object_of(f);
-    }
-    return NULL_TAG;
-}
-
-tag datum_feature(tag part, tag face, const char* label) {
-    unsigned int faces[] = {face};
-    int walls[] = {TOL_FEAT_WALL_ONE};
-    TOL_FEAT_data_t data{};
-    data.faces = {1, faces, walls};
-    const tag feature = TOL_FEAT_create_feature(part, &data);
-    TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, const_cast<char*>(label), 0};
-    TOL_FEAT_create_datum(feature, &datum);
-    return feature;
-}
-
 void fresh_with_block() {
-    kxtest::fresh_process();
-    KX_initialize();
-    const tag part = host::parts::create("gdt_story.prt");
-    host::parts::set_display_part(part);
-    host::parts::set_work_part(part);
-    unsigned int len = 0, block = 0, cylinder = 0;
-    EXP_create_exp(part, "len=100", &len);
-    const char* sizes[] = {"len", "50", "20"};
-    const double origin[] = {0, 0, 0};
-    FEAT_create(part, "BLOCK", 3, sizes, 3, origin, 0, nullptr, 0, 0, &block);
-    const char* hole_sizes[] = {"20", "22"};
-    const double axis[] = {50, 25, -1, 0, 0, 1};
-    FEAT_create(part, "CYLINDER", 2, hole_sizes, 6, axis, 0, nullptr, FREC_ask_body(block), FEAT_SIGN_SUBTRACT,
-                &cylinder);
-    const int body = host::kernel::entity_of(FREC_ask_body(block));
-    hole = face_of(body, -1, 0);
-    top = face_of(body, 2, 1);
-    datum_a = datum_feature(part, face_of(body, 0, -1), "A");
-    datum_b = datum_feature(part, face_of(body, 1, -1), "B");
+    unsigned int block = 0;
+    const tag part = gdt_story::block_part("gdt_story.prt", true, &block);
+    const int body = gdt_story::body_of(block);
+    hole = gdt_story::cylinder(body, 10);
+    top = gdt_story::plane(body, 2, 1);
+    datum_a = gdt_story::datum_feature(part, gdt_story::plane(body, 0, -1), "A");
+    datum_b = gdt_story::datum_feature(part, gdt_story::plane(body, 1, -1), "B");
 }
 
 // Internal work under the frame an export would give it.

@@ -17,6 +17,8 @@
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/store/parts/parts.h"
+#include "kx_core.h"
+#include "libkxapi/core/kx_session.h"
 #include "tests/host/apps/tolerancing/holed_block.h"
 
 // Live blocks of each pool.
@@ -83,6 +85,21 @@ protected:
 
     unsigned int inch_part_ = 0;
     int inch_body_ = 0;
+};
+
+// The same with the holed block's part displayed and the session open.
+class GdtSessionTest : public GdtTest {
+protected:
+    void SetUp() override {
+        kx_reset_session_for_tests();
+        GdtTest::SetUp();
+        host::parts::set_display_part(part_);
+        ASSERT_EQ(KX_initialize(), 0);
+    }
+    void TearDown() override {
+        kx_reset_session_for_tests();
+        GdtTest::TearDown();
+    }
 };
 
 #endif

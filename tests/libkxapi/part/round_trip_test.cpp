@@ -58,6 +58,9 @@
 #include "host/apps/annotation/ordinate.h"
 #include "host/numeric/acom.h"
 #include "host/apps/annotation/margins.h"
+#include "host/apps/tolerancing/tolerance_instances.h"
+#include "host/apps/drawing/drawings.h"
+#include "kx_gdt.h"
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/symbols.h"
 #include "host/apps/annotation/centerlines.h"
@@ -66,6 +69,7 @@
 #include "host/apps/annotation/controlling.h"
 #include "host/apps/annotation/inherited.h"
 #include "host/apps/annotation/callouts.h"
+#include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
 #include "tests/libkxapi/annotation/text_lines.h"
@@ -568,6 +572,8 @@ void add_retained(std::vector<Kind>& k);
 void add_controlled_and_inherited(std::vector<Kind>& k);
 void add_callouts(std::vector<Kind>& k);
 void add_tolerancing(std::vector<Kind>& k);
+void add_tolerance_instances(std::vector<Kind>& k);
+void add_tolerance_datums(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1065,6 +1071,8 @@ std::vector<Kind> kinds() {
     add_controlled_and_inherited(k);
     add_callouts(k);
     add_tolerancing(k);
+    add_tolerance_instances(k);
+    add_tolerance_datums(k);
     return k;
 }
 
@@ -8974,8 +8982,11 @@ void add_tolerancing(std::vector<Kind>& k) {
                      d.feature_type = 1;
                      const tag datum_feature = Model::named(TOL_FEAT_create_feature(m.part, &d), "RT_TOL_DATUM_FEATURE");
                      char label[] = "A";
-                     TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, label, 0};
-                     const unsigned int a = TOL_FEAT_create_datum(datum_feature, &datum);
+                     TOL_FEAT_datum_data_t datum{};
+                     datum.kind = TOL_DATUM_IDENTIFIER;
+                     datum.label = label;
+                     datum.item = 0;
+                     const unsigned int a = TOL_FEAT_add_datum(datum_feature, &datum);
                      TOL_FEAT_frame_data_t refs{};
                      int modifier = 16;
                      refs.references[0] = {a, &modifier, 1, 1};
@@ -9036,6 +9047,121 @@ void add_tolerancing(std::vector<Kind>& k) {
                          FCF_free_data(&f);
                      }
                      SM_free(fcfs);
+                 }});
+}
+
+// A multiple datum "A-B" of the datum features on the front (A) and left
+// (B) faces of a 50 x 25 x 8 block, made with a feature of its own on the
+// top face, with a label of its own and an item (section "TOLF"): read
+// back with its kind, label, item, aggregate flag and its members' labels
+// and features.
+void add_tolerance_datums(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_MULTIPLE_DATUM",
+                 [](Model& m) {
+                     double corner[3] = {0, -9500, 0};
+                     const char* sizes[3] = {"50", "25", "8"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     unsigned int top = Model::face(body, 0, 0, 1), front = Model::face(body, 0, -1, 0),
+                                  left = Model::face(body, -1, 0, 0);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     std::vector<unsigned int> members;
+                     for (auto [face, name, text] : {std::tuple{front, "RT_TOL_DATUM_A", "A"},
+                                                     std::tuple{left, "RT_TOL_DATUM_B", "B"}}) {
+                         TOL_FEAT_data_t d{};
+                         d.faces = {1, &face, &wall};
+                         const tag feature = Model::named(TOL_FEAT_create_feature(m.part, &d), name);
+                         TOL_FEAT_datum_data_t datum{};
+                         datum.kind = TOL_DATUM_IDENTIFIER;
+                         datum.label = const_cast<char*>(text);
+                         members.push_back(TOL_FEAT_add_datum(feature, &datum));
+                     }
+                     TOL_FEAT_datum_data_t* data = TOL_FEAT_alloc_datum_data();
+                     const TOL_FEAT_face_refs_t refs{1, &top, &wall};
+                     TOL_FEAT_set_datum_feature_atts(data, &refs);
+                     TOL_FEAT_set_datum_aggregate(data, 1);
+                     TOL_FEAT_set_feature_types(data, 3, 0);
+                     TOL_FEAT_datum_type_t type{};
+                     type.kind = TOL_DATUM_MULTIPLE;
+                     type.datums = members.data();
+                     type.num_datums = 2;
+                     type.third_item = 21;
+                     TOL_FEAT_set_datum_type(data, &type);
+                     const tag feature = TOL_FEAT_create_datum(m.part, data, nullptr);
+                     TOL_FEAT_free_datum_data(data);
+                     SM_free(data);
+                     TOL_FEAT_set_datum_label(TOL_FEAT_ask_datum_of_feature(feature), "AB", 0);
+                     return feature;
+                 },
+                 [](Out& o, tag t) {
+                     const unsigned int datum = TOL_FEAT_ask_datum_of_feature(t);
+                     TOL_FEAT_datum_data_t d{};
+                     TOL_FEAT_ask_datum_data(datum, &d);
+                     o("kind", d.kind)("item", d.third_item)("aggregate", d.aggregate)("members", d.num_datums);
+                     o.text("label", d.label ? d.label : "");
+                     for (int i = 0; i < d.num_datums; ++i) {
+                         char* member = TOL_FEAT_ask_datum_label(d.datums[i]);
+                         o.text("member", member ? member : "")
+                             .text("member feature", label(TOL_FEAT_ask_feature_of_datum(d.datums[i])));
+                         SM_free(member);
+                     }
+                     TOL_FEAT_free_datum_data(&d);
+                     o("datums", TOL_FEAT_ask_num_datums(t))("type", TOL_FEAT_ask_feature_type(t));
+                 }});
+}
+
+// A labelled instance of a tolerance feature with datum "C" on the top of a
+// 40 x 20 x 10 block, its datum label on a straight top edge (section
+// "TOLI"): read back with its feature, origin, view and label point.
+void add_tolerance_instances(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_INSTANCE",
+                 [](Model& m) {
+                     double corner[3] = {0, -9300, 0};
+                     const char* sizes[3] = {"40", "20", "10"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     unsigned int top = Model::face(body, 0, 0, 1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &top, &wall};
+                     const tag feature = Model::named(TOL_FEAT_create_feature(m.part, &d), "RT_TOL_INSTANCE_FEATURE");
+                     char label[] = "C";
+                     TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, label, 0};
+                     TOL_FEAT_add_datum(feature, &datum);
+                     // The top edge along x at y = -9300.
+                     tag edge = NULL_TAG;
+                     tag_list* list = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_body_edges(body, &list), 0);
+                     for (tag_list* l = list; l; l = l->next) {
+                         double ends[6];
+                         em20_(&l->item, ends);
+                         if (std::abs(ends[1] + 9300) < 1e-6 && std::abs(ends[4] + 9300) < 1e-6 &&
+                             std::abs(ends[2] - 10) < 1e-6 && std::abs(ends[5] - 10) < 1e-6)
+                             edge = l->item;
+                     }
+                     KX_MODL_delete_list(&list);
+                     const double origin[3] = {12.5, -9290, 10}, point[3] = {7.25, -9301, 11};
+                     tag instance = NULL_TAG;
+                     EXPECT_EQ(KX_GDT_create_instance(0, feature, VIEW_ask_tag_of_view_name(m.part, "TOP"), edge,
+                                                      origin, point, &instance),
+                               0);
+                     return instance;
+                 },
+                 [](Out& o, tag t) {
+                     TOL_FEAT_instance_data_t d{};
+                     TOL_FEAT_ask_instance_data(t, &d);
+                     o.text("feature", label(TOL_FEAT_ask_feature_of_instance(t)));
+                     o("origin x", d.placement.origin[0])("origin y", d.placement.origin[1]);
+                     o("view", d.placement.view != 0)("label", d.label_present)("kind", TOL_FEAT_ask_instance_kind(t));
+                     if (d.label_present) {
+                         double p[3];
+                         TOL_FEAT_ask_datum_label_point(d.label, p);
+                         o("label x", p[0])("label y", p[1])("label z", p[2]);
+                     }
                  }});
 }
 

@@ -85,8 +85,11 @@ protected:
     }
     static unsigned int datum_of(unsigned int feature) {
         char label[] = "B";
-        const TOL_FEAT_datum_data_t data{TOL_DATUM_IDENTIFIER, label, 0};
-        return TOL_FEAT_create_datum(feature, &data);
+        TOL_FEAT_datum_data_t data{};
+        data.kind = TOL_DATUM_IDENTIFIER;
+        data.label = label;
+        data.item = 0;
+        return TOL_FEAT_add_datum(feature, &data);
     }
 
     unsigned int bore_ = 0, floor_ = 0;

@@ -235,8 +235,11 @@ TEST_F(Features, AFeatureHoldsOneDatum) {
     const unsigned int f = make_feature({top_}, 1);
     EXPECT_EQ(TOL_FEAT_is_datum_feature(f), 0);
     char label[] = "A";
-    TOL_FEAT_datum_data_t d{TOL_DATUM_RECTANGULAR_TARGET, label, 6};
-    const unsigned int datum = TOL_FEAT_create_datum(f, &d);
+    TOL_FEAT_datum_data_t d{};
+    d.kind = TOL_DATUM_RECTANGULAR_TARGET;
+    d.label = label;
+    d.item = 6;
+    const unsigned int datum = TOL_FEAT_add_datum(f, &d);
     EXPECT_EQ(TOL_FEAT_is_datum(datum), 1);
     EXPECT_EQ(TOL_FEAT_is_datum(f), 0);
     EXPECT_EQ(OM_ask_class(datum), TOL_FEAT_ask_datum_class());
@@ -254,10 +257,10 @@ TEST_F(Features, AFeatureHoldsOneDatum) {
     TOL_FEAT_free_output_data(data);
     SM_free(data);
 
-    EXPECT_EQ(raised([&] { TOL_FEAT_create_datum(f, &d); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([&] { TOL_FEAT_add_datum(f, &d); }), HOST_ERR_BAD_ARGUMENT);
     const unsigned int g = make_feature({bottom_}, 1);
     d.kind = TOL_DATUM_USER_TARGET + 1;
-    EXPECT_EQ(raised([&] { TOL_FEAT_create_datum(g, &d); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raised([&] { TOL_FEAT_add_datum(g, &d); }), HOST_ERR_BAD_ARGUMENT);
     EXPECT_EQ(TOL_FEAT_is_datum_feature(g), 0);
 
     // A datum that dies by the generic deletion leaves its feature a plain one.
@@ -265,7 +268,7 @@ TEST_F(Features, AFeatureHoldsOneDatum) {
     EXPECT_EQ(TOL_FEAT_is_datum_feature(f), 0);
     EXPECT_EQ(TOL_FEAT_ask_datum_of_feature(f), 0u);
     d.kind = TOL_DATUM_IDENTIFIER;
-    EXPECT_NE(TOL_FEAT_create_datum(f, &d), 0u);
+    EXPECT_NE(TOL_FEAT_add_datum(f, &d), 0u);
 }
 
 TEST_F(Features, DeletingAFeatureTakesItsFramesAndDatum) {

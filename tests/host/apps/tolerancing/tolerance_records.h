@@ -100,8 +100,11 @@ protected:
         return TOL_FEAT_create_feature(part_, r.get());
     }
     unsigned int make_datum(unsigned int feature, const char* label) {
-        TOL_FEAT_datum_data_t d{TOL_DATUM_IDENTIFIER, const_cast<char*>(label), 0};
-        return TOL_FEAT_create_datum(feature, &d);
+        TOL_FEAT_datum_data_t d{};
+        d.kind = TOL_DATUM_IDENTIFIER;
+        d.label = const_cast<char*>(label);
+        d.item = 0;
+        return TOL_FEAT_add_datum(feature, &d);
     }
     // Three datum features: the top (A), the front (B) and the left (C).
     void make_datums() {

@@ -14,7 +14,9 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/annotation/callouts.h"
+#include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
 #include "host/model/smart/smart.h"
@@ -529,8 +531,11 @@ protected:
         feature_data.faces = {1, faces, walls};
         feature_data.feature_type = 1;
         char datum_label[] = "A";
-        TOL_FEAT_datum_data_t datum_data{TOL_DATUM_IDENTIFIER, datum_label, 0};
-        const unsigned datum = TOL_FEAT_create_datum(TOL_FEAT_create_feature(toleranced, &feature_data), &datum_data);
+        TOL_FEAT_datum_data_t datum_data{};
+        datum_data.kind = TOL_DATUM_IDENTIFIER;
+        datum_data.label = datum_label;
+        datum_data.item = 0;
+        const unsigned datum = TOL_FEAT_add_datum(TOL_FEAT_create_feature(toleranced, &feature_data), &datum_data);
         TOL_FEAT_frame_data_t refs{};
         int modifier = 16;
         refs.references[0] = {datum, &modifier, 1, 1};
@@ -554,7 +559,67 @@ protected:
         fcf.first.drf = drf;
         fcf.second = &second_frame;
         TOL_FEAT_add_fcf(TOL_FEAT_create_feature(toleranced, &feature_data), &fcf);
+        // Datum "B" and the multiple datum "A-B" with a feature of its own.
+        feature_data.faces = {1, faces + 1, walls};
+        feature_data.feature_type = 1;
+        char datum_label_b[] = "B";
+        datum_data.label = datum_label_b;
+        unsigned members[2] = {datum, TOL_FEAT_add_datum(TOL_FEAT_create_feature(toleranced, &feature_data), &datum_data)};
+        TOL_FEAT_datum_data_t* multiple = TOL_FEAT_alloc_datum_data();
+        const TOL_FEAT_face_refs_t multiple_faces{1, faces + 1, walls};
+        TOL_FEAT_set_datum_feature_atts(multiple, &multiple_faces);
+        TOL_FEAT_set_datum_aggregate(multiple, 1);
+        TOL_FEAT_datum_type_t multiple_type{};
+        multiple_type.kind = TOL_DATUM_MULTIPLE;
+        multiple_type.datums = members;
+        multiple_type.num_datums = 2;
+        multiple_type.third_item = 6;
+        TOL_FEAT_set_datum_type(multiple, &multiple_type);
+        TOL_FEAT_create_datum(toleranced, multiple, nullptr);
+        TOL_FEAT_free_datum_data(multiple);
+        SM_free(multiple);
         out["tolerancing.prt"] = saved(toleranced);
+
+        // Tolerance-feature instances (section "TOLI"): on a block's face, a
+        // feature with an instance in model space and one with its datum
+        // label on a straight edge of the block.
+        const unsigned instanced = host::parts::create(path("instances.prt"));
+        host::parts::set_work_part(instanced);
+        int instance_solid = 0;
+        ZQ_BODY_make_block(origin, size, &instance_solid);
+        unsigned instance_block = 0;
+        int instance_made = 0;
+        es7008_(&instance_solid, &instance_block, &instance_made);
+        TOL_FEAT_ensure_initialized(instanced);
+        unsigned instance_face = host::kernel::object_of(host::kernel::faces_of(instance_solid)[0]);
+        int instance_wall = TOL_FEAT_WALL_ONE;
+        TOL_FEAT_data_t instance_feature{};
+        instance_feature.faces = {1, &instance_face, &instance_wall};
+        const unsigned shown = TOL_FEAT_create_feature(instanced, &instance_feature);
+        TOL_FEAT_instance_data_t plain{};
+        TOL_FEAT_init_instance_data(&plain);
+        plain.placement.origin[0] = 4.5;
+        plain.display_flags[0] = plain.display_flags[1] = 1;
+        TOL_FEAT_create_instance(shown, &plain);
+        unsigned line_edge = 0;
+        for (int e : host::kernel::edges_of(instance_solid)) {
+            int type = 0;
+            PX_edge_ask_type(host::kernel::object_of(e), &type);
+            if (type == 3001 && line_edge == 0) line_edge = host::kernel::object_of(e);
+        }
+        TOL_FEAT_datum_label_data_t label_data{};
+        label_data.edge = line_edge;
+        label_data.text = const_cast<char*>("D");
+        label_data.origin[1] = 7;
+        label_data.standard = 1;
+        label_data.first_setting = 1;
+        TOL_FEAT_instance_data_t labelled_data{};
+        TOL_FEAT_init_instance_data(&labelled_data);
+        labelled_data.label_flag = 1;
+        labelled_data.label = TOL_FEAT_create_datum_label(&label_data);
+        labelled_data.label_present = 1;
+        TOL_FEAT_create_instance(shown, &labelled_data);
+        out["instances.prt"] = saved(instanced);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
@@ -580,7 +645,8 @@ TEST_F(FuzzSeedTest, SeedsAreFilesThePartServiceWritesAndOpenCleanly) {
         SCOPED_TRACE(name);
         const std::string whole = read((kWhole / name).string());
         EXPECT_EQ(whole.size(), bytes.size());  // a file name inside may differ in the directory
-        const bool with_body = name == "blended.prt" || name == "holed.prt" || name == "tolerancing.prt";
+        const bool with_body = name == "blended.prt" || name == "holed.prt" || name == "tolerancing.prt" ||
+                               name == "instances.prt";
         EXPECT_LE(whole.size(), with_body ? kLargestBodySeed : kLargestSeed);
         EXPECT_EQ(read((kSections / name).string()), sections_of(whole));
         const std::string file = path(name);
