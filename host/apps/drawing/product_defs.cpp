@@ -135,6 +135,31 @@ const Instance& inst_of(const host::Call& call, tag_t instance) {
     return found->second;
 }
 
+// Other services whose objects take leaders (product definition instances
+// always do).
+std::vector<bool (*)(unsigned int)>& other_owners() {
+    static std::vector<bool (*)(unsigned int)> owners;
+    return owners;
+}
+bool other_owner(tag_t object) {
+    const auto& owners = other_owners();
+    return std::any_of(owners.begin(), owners.end(), [object](auto is_owner) { return is_owner(object); });
+}
+void need_leader_owner(const host::Call& call, tag_t owner) {
+    if (host::objects::is_alive(owner) && other_owner(owner)) return;
+    inst_of(call, owner);
+}
+
+void destroy_leader(tag_t leader) {
+    State& s = state();
+    const auto found = s.leaders.find(leader);
+    if (found == s.leaders.end()) return;
+    if (host::objects::is_alive(leader)) host::objects::destroy(leader);
+    if (found->second.matrix != 0 && host::objects::is_alive(found->second.matrix))
+        host::objects::destroy(found->second.matrix);
+    s.leaders.erase(found);
+}
+
 const Leader& leader_of(const host::Call& call, tag_t leader) {
     call.live_of_class(leader, kLeaderClass, "a leader");
     const auto found = read().leaders.find(leader);
@@ -239,16 +264,10 @@ void delete_instance(tag_t instance) {
     const auto found = s.instances.find(instance);
     if (found == s.instances.end()) return;
     // Every leader made for the instance, also one not attached yet.
-    for (auto l = s.leaders.begin(); l != s.leaders.end();) {
-        if (l->second.owner != instance) {
-            ++l;
-            continue;
-        }
-        if (host::objects::is_alive(l->first)) host::objects::destroy(l->first);
-        if (l->second.matrix != 0 && host::objects::is_alive(l->second.matrix))
-            host::objects::destroy(l->second.matrix);
-        l = s.leaders.erase(l);
-    }
+    std::vector<tag_t> made;
+    for (const auto& [t, l] : s.leaders)
+        if (l.owner == instance) made.push_back(t);
+    for (tag_t t : made) destroy_leader(t);
     if (auto pd = s.pds.find(found->second.pd); pd != s.pds.end()) std::erase(pd->second.instances, instance);
     s.instances.erase(found);
     if (host::objects::is_alive(instance)) host::objects::destroy(instance);
@@ -486,7 +505,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
     for (const auto& [t, i] : read_back.instances)
         if (!read_back.pds.count(i.pd)) throw pf::FormatError("an instance of no product definition");
     for (const auto& [t, l] : read_back.leaders)
-        if (!read_back.instances.count(l.owner)) throw pf::FormatError("a leader of no instance");
+        if (!read_back.instances.count(l.owner) && !(host::objects::is_alive(l.owner) && other_owner(l.owner)))
+            throw pf::FormatError("a leader of no instance");
     State& s = state();
     for (auto& [t, d] : read_back.pds) s.pds[t] = std::move(d);
     for (auto& [t, i] : read_back.instances) s.instances[t] = std::move(i);
@@ -506,6 +526,21 @@ void set_stored_type(unsigned int pd, int attribute, int value, int type) {
 }
 int live_leaders() { return static_cast<int>(read().leaders.size()); }
 unsigned int leader_class() { return kLeaderClass; }
+void accept_leader_owners(bool (*is_owner)(unsigned int object)) { other_owners().push_back(is_owner); }
+unsigned int leader_owner(unsigned int leader) {
+    const auto found = read().leaders.find(leader);
+    return found == read().leaders.end() || !host::objects::is_alive(leader) ? 0 : found->second.owner;
+}
+std::vector<std::array<double, 6>> leader_segments(unsigned int leader) {
+    std::vector<std::array<double, 6>> out;
+    const auto found = read().leaders.find(leader);
+    if (found == read().leaders.end()) return out;
+    for (const Segment& g : found->second.segments)
+        out.push_back({g.start.point[0], g.start.point[1], g.start.point[2], g.end.point[0], g.end.point[1],
+                       g.end.point[2]});
+    return out;
+}
+void delete_leader(unsigned int leader) { destroy_leader(leader); }
 }  // namespace host::product_defs
 
 extern "C" {
@@ -815,7 +850,7 @@ unsigned int LEADER_create(unsigned int owner, const LEADER_spec_t* spec, const 
     auto call = HOST_ENTRY(owner, spec, origin);
     call.need(spec, "the leader's settings");
     call.need(origin, "the origin");
-    inst_of(call, owner);
+    need_leader_owner(call, owner);
     if (spec->n_segments < 1 || !spec->segments) call.fail(HOST_ERR_BAD_ARGUMENT, "a leader without segments");
     if (!finite3(origin->point)) call.fail(HOST_ERR_BAD_ARGUMENT, "a point is not finite");
     Leader l;

@@ -196,7 +196,9 @@ void LEADER_init_segment_data(LEADER_segment_t* segment);
 void LEADER_free_specs(LEADER_spec_t* specs, int n, int mode);
 /* Frees what one leader's settings hold (LEADER_free_specs(spec, 1, 1)). */
 void LEADER_free_spec(LEADER_spec_t* spec);
-/* A leader of the owner from the origin record through its segments. The
+/* A leader of the owner (a product definition instance, or an object of a
+ * service that takes leaders, accept_leader_owners below) from the origin
+ * record through its segments, made in the owner's part. The
  * leader keeps a copy of the settings: segments with their point records,
  * orientation (a matrix object of the leader's part, that
  * ES_ask_matrix_tag_of_entity answers for the leader), side, view and the
@@ -237,12 +239,26 @@ void LEADER_ask_segment_end_points(unsigned int leader, int segment, double firs
 #ifdef __cplusplus
 }
 
+#include <array>
+#include <vector>
+
 namespace host::product_defs {
 // Test fixtures: changes the host type of a value (value >= 0) or of the
 // attribute (value -1), as a definition of another release would hold it.
 void set_stored_type(unsigned int pd, int attribute, int value, int type);
 int live_leaders();  // leaders of live instances
 unsigned int leader_class();
+// Lets the objects a service's predicate accepts own leaders (LEADER_create,
+// and the part file's leader rows); such an owner deletes its leaders with
+// delete_leader.
+void accept_leader_owners(bool (*is_owner)(unsigned int object));
+// The owner of a live leader, 0 for another object.
+unsigned int leader_owner(unsigned int leader);
+// The leader's segments as kept, each its start and end (none for another
+// object).
+std::vector<std::array<double, 6>> leader_segments(unsigned int leader);
+// Deletes the leader with its matrix (nothing for another object).
+void delete_leader(unsigned int leader);
 }  // namespace host::product_defs
 #endif
 

@@ -6,7 +6,10 @@
 // starts with a u8 kind:
 //   0 instance     u32 feature number, u32 view number (0: none), 3 f64
 //                  origin, 9 f64 orientation, u8 label flag, 2 u8 display
-//                  flags, u32 label number (0: none)
+//                  flags, u32 label number (0: none); then its leaders:
+//                  u32 count, per leader u32 leader number and u32 line
+//                  count with the line numbers (a row of an older file
+//                  ends at the label: no leaders)
 //   1 datum label  u32 edge number (0: none kept), f64 parameter, u32 view
 //                  number, optional text (u8 present, str), i32 standard,
 //                  i32 x 2 settings, u8 flag, 3 f64 origin, 3 f64
@@ -25,6 +28,7 @@
 
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/drawing/member_views.h"
+#include "host/apps/drawing/product_defs.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -33,6 +37,7 @@
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/feature.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
@@ -50,7 +55,15 @@ using P3 = std::array<double, 3>;
 // The subtype of a datum label among the drafting objects (type 25).
 constexpr int kLabelSubtype = 5;
 
+// A leader of an instance with the lines (type 3) of its segments, made in
+// the instance's part when the leader was added.
+struct InstanceLeader {
+    tag_t leader = 0;
+    std::vector<tag_t> lines;
+};
+
 struct Instance {
+    std::vector<InstanceLeader> leaders;
     tag_t feature = 0;
     tag_t view = 0;
     P3 origin{};
@@ -133,6 +146,39 @@ void follow_view(tag_t) { follow_edges(); }
 const bool follows = (host::feature::add_follower(follow_edges), host::drawing::add_view_computed_hook(follow_view),
                       true);
 
+// Tolerance-feature instances own leaders.
+bool takes_leaders(unsigned int object) {
+    const objects::Object* o = objects::find(object);
+    return o && objects::is_subclass(o->cls, instance_class());
+}
+const bool owns_leaders = (host::product_defs::accept_leader_owners(takes_leaders), true);
+
+void destroy_leader(const InstanceLeader& l) {
+    for (tag_t line : l.lines)
+        if (objects::is_alive(line)) objects::destroy(line);
+    host::product_defs::delete_leader(l.leader);
+}
+
+// Deletes the instance with its leaders and datum label.
+void destroy_instance(tag_t t) {
+    if (const Instance* i = instances.find(t)) {
+        const Instance gone = *i;
+        for (const InstanceLeader& l : gone.leaders) destroy_leader(l);
+        objects::destroy(t);
+        if (label_row(gone.label)) objects::destroy(gone.label);
+        return;
+    }
+    objects::destroy(t);
+}
+
+// The leaders of an instance that live.
+std::vector<InstanceLeader> live_leaders(const Instance& i) {
+    std::vector<InstanceLeader> out;
+    for (const InstanceLeader& l : i.leaders)
+        if (objects::is_alive(l.leader)) out.push_back(l);
+    return out;
+}
+
 const Instance& need_instance(const host::Call& call, tag_t t) {
     const objects::Object& o = call.live(t);
     const Instance* r = objects::is_subclass(o.cls, instance_class()) ? instances.find(t) : nullptr;
@@ -163,6 +209,18 @@ void write_section(pf::Writer& w, const pf::SaveContext& ctx) {
             w.u8(i->label_flag);
             for (std::uint8_t f : i->display) w.u8(f);
             w.u32(label_row(i->label) ? ref(i->label) : 0);
+            std::vector<InstanceLeader> leaders;
+            for (const InstanceLeader& l : live_leaders(*i))
+                if (ref(l.leader) != 0) leaders.push_back(l);
+            w.u32(static_cast<std::uint32_t>(leaders.size()));
+            for (const InstanceLeader& l : leaders) {
+                w.u32(ref(l.leader));
+                std::vector<std::uint32_t> lines;
+                for (tag_t line : l.lines)
+                    if (ref(line) != 0) lines.push_back(ref(line));
+                w.u32(static_cast<std::uint32_t>(lines.size()));
+                for (std::uint32_t n : lines) w.u32(n);
+            }
         } else if (const Label* l = label_row(t)) {
             w.u8(kLabelRow);
             w.u32(ref(l->edge));
@@ -215,6 +273,21 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             if (i.label_flag > 1 || i.display[0] > 1 || i.display[1] > 1) bad("an instance's flags");
             i.label = object("an instance's label");
             if (i.label != 0 && objects::require(i.label).type != HOST_TYPE_NOTE) bad("an instance's label");
+            const std::uint32_t n_leaders = r.left() > 0 ? r.u32() : 0;
+            for (std::uint32_t k = 0; k < n_leaders; ++k) {
+                InstanceLeader l;
+                l.leader = object("an instance's leader");
+                if (l.leader == 0 || static_cast<unsigned int>(objects::require(l.leader).cls) != host::product_defs::leader_class())
+                    bad("an instance's leader");
+                const std::uint32_t n_lines = r.u32();
+                if (n_lines > r.left() / 4) bad("an instance leader's lines");
+                for (std::uint32_t j = 0; j < n_lines; ++j) {
+                    const tag_t line = object("an instance leader's line");
+                    if (line == 0 || objects::require(line).type != HOST_TYPE_LINE) bad("an instance leader's line");
+                    l.lines.push_back(line);
+                }
+                i.leaders.push_back(std::move(l));
+            }
             read_instances.emplace_back(t, std::move(i));
         } else if (kind == kLabelRow) {
             if (o.type != HOST_TYPE_NOTE || o.subtype != kLabelSubtype) bad("a datum label row of another object");
@@ -269,10 +342,7 @@ const bool section_registered =
 void delete_instances_of(unsigned int feature) {
     for (tag_t t : objects::objects_of_type(HOST_TYPE_TOL_INSTANCE)) {
         const Instance* i = instance_row(t);
-        if (!i || i->feature != feature) continue;
-        const tag_t label = i->label;
-        objects::destroy(t);
-        if (label_row(label)) objects::destroy(label);
+        if (i && i->feature == feature) destroy_instance(t);
     }
 }
 
@@ -450,9 +520,57 @@ int TOL_FEAT_is_datum_label(unsigned int object) {
 
 void TOL_FEAT_delete_instance(unsigned int instance) {
     auto call = HOST_ENTRY(instance);
-    const unsigned int label = ht::need_instance(call, instance).label;
-    hobj::destroy(instance);
-    if (ht::label_row(label)) hobj::destroy(label);
+    ht::need_instance(call, instance);
+    ht::destroy_instance(instance);
+}
+
+void TOL_FEAT_add_instance_leader(unsigned int instance, unsigned int leader) {
+    auto call = HOST_ENTRY(instance, leader);
+    const ht::Instance& i = ht::need_instance(call, instance);
+    call.live_of_class(leader, host::product_defs::leader_class(), "a leader");
+    if (host::product_defs::leader_owner(leader) != instance)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "leader %u was made for another object", leader);
+    for (const ht::InstanceLeader& l : i.leaders)
+        if (l.leader == leader) call.fail(HOST_ERR_BAD_ARGUMENT, "leader %u is on the instance already", leader);
+    const unsigned int part = hobj::require(instance).part;
+    ht::InstanceLeader added{leader, {}};
+    try {
+        for (const auto& ends : host::product_defs::leader_segments(leader)) {
+            unsigned int line = 0;
+            ES_create_line_in_part(part, ends.data(), &line);
+            added.lines.push_back(line);
+        }
+    } catch (...) {
+        for (unsigned int line : added.lines) hobj::destroy(line);
+        throw;
+    }
+    ht::instances.edit(instance)->leaders.push_back(std::move(added));
+}
+
+void TOL_FEAT_ask_instance_leaders(unsigned int instance, int* count, unsigned int** leaders) {
+    auto call = HOST_ENTRY(instance, count, leaders);
+    const ht::Instance& i = ht::need_instance(call, instance);
+    call.need(count, "the count output");
+    call.need(leaders, "the leaders output");
+    const std::vector<ht::InstanceLeader> live = ht::live_leaders(i);
+    unsigned int* block = nullptr;
+    if (!live.empty()) {
+        block = static_cast<unsigned int*>(SM_alloc(live.size() * sizeof(unsigned int)));
+        for (std::size_t k = 0; k < live.size(); ++k) block[k] = live[k].leader;
+    }
+    *count = static_cast<int>(live.size());
+    *leaders = block;
+}
+
+void TOL_FEAT_remove_instance_leader(unsigned int instance, int index) {
+    auto call = HOST_ENTRY(instance, index);
+    const std::vector<ht::InstanceLeader> live = ht::live_leaders(ht::need_instance(call, instance));
+    if (index < 0 || index >= static_cast<int>(live.size()))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "leader index %d of an instance with %zu leaders", index, live.size());
+    const ht::InstanceLeader gone = live[static_cast<std::size_t>(index)];
+    std::erase_if(ht::instances.edit(instance)->leaders,
+                  [&gone](const ht::InstanceLeader& l) { return l.leader == gone.leader; });
+    ht::destroy_leader(gone);
 }
 
 void TOL_FEAT_add_referenced_objects(unsigned int object, unsigned int set) {
@@ -460,7 +578,9 @@ void TOL_FEAT_add_referenced_objects(unsigned int object, unsigned int set) {
     call.live(object);
     std::vector<unsigned int> refs;
     if (const ht::Instance* i = ht::instance_row(object)) {
-        // Leaders' lines and arcs come first once instances carry leaders.
+        for (const ht::InstanceLeader& l : ht::live_leaders(*i))
+            for (unsigned int line : l.lines)
+                if (hobj::is_alive(line)) refs.push_back(line);
         if (ht::label_row(i->label)) refs.push_back(i->label);
     }
     for (unsigned int a : host::annotation::annotations_on(object)) refs.push_back(a);

@@ -17,8 +17,14 @@
  *                 view the point is put back at that parameter on the edge
  *                 as it lies then, and the line block follows. An edge that
  *                 died leaves the label where it was.
- * Instances die with their feature (TOL_FEAT_delete_feature); a label dies
- * with its instance when the instance is deleted through the service.
+ * Leaders: a leader made for an instance (LEADER_create with the instance
+ * as owner, host/apps/drawing/product_defs.h) is added to it with
+ * TOL_FEAT_add_instance_leader, which makes a line (type 3) of each of the
+ * leader's segments in the instance's part. The instance lists its leaders
+ * in the order they were added; removing one deletes it with its lines.
+ * Instances die with their feature (TOL_FEAT_delete_feature); a label and
+ * the leaders die with their instance when the instance is deleted through
+ * the service.
  *
  * Instance kind answered by TOL_FEAT_ask_instance_kind:
  *   0  a plain instance (class TOL_FEAT_instance_c)
@@ -29,9 +35,8 @@
  *
  * Refers-to (TOL_FEAT_add_referenced_objects): every object adds to the tag
  * set the annotations (types 25 and 26) that associate it; an instance adds
- * first the lines and arcs (types 3 and 5) of its leaders (none until
- * leaders are added by the leader service), then its datum label. Objects
- * that died are left out.
+ * first the lines of its leaders' segments (types 3 and 5: curves), then
+ * its datum label. Objects that died are left out.
  *
  * Saved with the part (section "TOLI") and rolled back by undo. Checks: a
  * dead tag raises HOST_ERR_DEAD_TAG, an object of another class
@@ -101,6 +106,15 @@ void TOL_FEAT_ask_datum_label_point(unsigned int label, double point[3]);
 int TOL_FEAT_is_datum_label(unsigned int object);
 /* Deletes the instance with its datum label. */
 void TOL_FEAT_delete_instance(unsigned int instance);
+/* Adds the leader (made for this instance, not added yet) to the
+ * instance's leaders, with a line of each of its segments. */
+void TOL_FEAT_add_instance_leader(unsigned int instance, unsigned int leader);
+/* The instance's live leaders in the order they were added (transient
+ * block, null for none). */
+void TOL_FEAT_ask_instance_leaders(unsigned int instance, int* count, unsigned int** leaders);
+/* Deletes the leader at the index (0 to the count - 1, else
+ * HOST_ERR_BAD_ARGUMENT) with its lines. */
+void TOL_FEAT_remove_instance_leader(unsigned int instance, int index);
 /* Adds the objects the object refers to into the tag set (above). */
 void TOL_FEAT_add_referenced_objects(unsigned int object, unsigned int set);
 

@@ -5,16 +5,22 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/drawing/drawings.h"
+#include "host/apps/drawing/product_defs.h"
 #include "host/apps/modeling/section/hidden_lines.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/base/services/memory.h"
 #include "host/kernel/engine/links.h"
 #include "host/model/feature/undo.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
@@ -93,6 +99,54 @@ protected:
         const unsigned int last = features[n - 1];
         SM_free(features);
         return last;
+    }
+
+    // A leader made for the instance through the points (its segments run
+    // from the instance's origin through each), added to it. Answers the
+    // host status.
+    static int add_leader(tag instance, const std::vector<P3>& through, tag* made = nullptr) {
+        std::vector<LEADER_point_t> points(through.size());
+        std::vector<LEADER_segment_t> segments(through.size());
+        for (std::size_t k = 0; k < through.size(); ++k) {
+            std::copy(through[k].begin(), through[k].end(), points[k].point);
+            segments[k] = {1, &points[k], 0, k + 1 == through.size() ? 2 : 0};
+        }
+        return run([&] {
+            LEADER_spec_t spec;
+            LEADER_init_default_spec(&spec);
+            spec.n_segments = static_cast<int>(segments.size());
+            spec.segments = segments.data();
+            LEADER_point_t origin{};
+            std::copy(kOrigin, kOrigin + 3, origin.point);
+            const unsigned int leader = LEADER_create(instance, &spec, &origin);
+            TOL_FEAT_add_instance_leader(instance, leader);
+            if (made) *made = leader;
+        });
+    }
+    static std::vector<tag> leaders_of(tag instance) {
+        int n = -1;
+        unsigned int* tags = nullptr;
+        EXPECT_EQ(run([&] { TOL_FEAT_ask_instance_leaders(instance, &n, &tags); }), 0);
+        std::vector<tag> out(tags, tags + std::max(n, 0));
+        if (tags) SM_free(tags);
+        return out;
+    }
+    // The curves and annotations KX_GDT_ask_tags answers.
+    static std::pair<std::vector<tag>, std::vector<tag>> tags_of(tag object) {
+        tag* curves = nullptr;
+        tag* annotations = nullptr;
+        int nc = -1, na = -1;
+        EXPECT_EQ(KX_GDT_ask_tags(object, &curves, &nc, &annotations, &na), 0);
+        std::pair<std::vector<tag>, std::vector<tag>> out{{curves, curves + std::max(nc, 0)},
+                                                          {annotations, annotations + std::max(na, 0)}};
+        KX_free(curves);
+        KX_free(annotations);
+        return out;
+    }
+    static std::array<double, 6> ends_of(tag line) {
+        std::array<double, 6> e{};
+        EXPECT_EQ(run([&] { ES_ask_coordinates_of_line(line, e.data(), e.data() + 3); }), 0);
+        return e;
     }
 
     static constexpr double kOrigin[3] = {70, 40, 20};
@@ -262,14 +316,21 @@ TEST_F(GdtInstance, TagsOfObjects) {
     note.assocs = {{plain, 0, 1, 0, 0, {70, 40, 20}}};
     tag attached = NULL_TAG;
     ASSERT_EQ(run([&] { attached = host::annotation::build(note); }), 0);
+    // One leader of two segments on the plain instance: two lines.
+    ASSERT_EQ(add_leader(plain, {{64, 33, 20}, {58, 31, 20}}), 0);
+    const std::vector<tag> lines = tags_of(plain).first;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(ends_of(lines[0]), (std::array<double, 6>{70, 40, 20, 64, 33, 20}));
+    EXPECT_EQ(ends_of(lines[1]), (std::array<double, 6>{64, 33, 20, 58, 31, 20}));
     struct Case {
         tag object;
+        std::vector<tag> curves;
         std::vector<tag> annotations;
     };
     const Case cases[] = {
-        {labelled, {label}},
-        {plain, {attached}},
-        {feature_, {}},
+        {labelled, {}, {label}},
+        {plain, lines, {attached}},
+        {feature_, {}, {}},
     };
     for (const Case& c : cases) {
         tag* curves = reinterpret_cast<tag*>(1);
@@ -277,10 +338,11 @@ TEST_F(GdtInstance, TagsOfObjects) {
         int nc = -1, na = -1;
         const GdtPools pools = GdtPools::now();
         EXPECT_EQ(KX_GDT_ask_tags(c.object, &curves, &nc, &annotations, &na), 0);
-        EXPECT_EQ(curves, nullptr);
-        EXPECT_EQ(nc, 0);
+        EXPECT_EQ(std::vector<tag>(curves, curves + nc), c.curves);
+        if (c.curves.empty()) EXPECT_EQ(curves, nullptr);
         EXPECT_EQ(std::vector<tag>(annotations, annotations + na), c.annotations);
         if (c.annotations.empty()) EXPECT_EQ(annotations, nullptr);
+        KX_free(curves);
         KX_free(annotations);
         EXPECT_EQ(GdtPools::now(), pools);
     }
@@ -294,6 +356,56 @@ TEST_F(GdtInstance, TagsOfObjects) {
     KX_free(annotations);
     EXPECT_EQ(KX_GDT_ask_tags(0x7fffffff, &curves, &nc, &annotations, &na), HOST_ERR_DEAD_TAG);
     EXPECT_EQ(KX_GDT_ask_tags(labelled, &curves, nullptr, &annotations, &na), 1105006);
+}
+
+// Leaders of an instance: listed in the order added, removed by index with
+// their lines, refused when made for another object or added twice; they
+// go with the instance.
+TEST_F(GdtInstance, LeadersOfAnInstance) {
+    tag first = NULL_TAG, second = NULL_TAG;
+    ASSERT_EQ(KX_GDT_create_instance(9, feature_, top_view_, NULL_TAG, kOrigin, nullptr, &first), 0);
+    ASSERT_EQ(KX_GDT_create_instance(9, feature_, top_view_, NULL_TAG, kOrigin, nullptr, &second), 0);
+    tag a = NULL_TAG, b = NULL_TAG;
+    ASSERT_EQ(add_leader(first, {{58, 31, 20}}, &a), 0);
+    ASSERT_EQ(add_leader(first, {{80, 55, 20}, {42, 19, 20}}, &b), 0);
+    EXPECT_EQ(leaders_of(first), (std::vector<tag>{a, b}));
+    const std::vector<tag> lines = tags_of(first).first;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(ends_of(lines[0]), (std::array<double, 6>{70, 40, 20, 58, 31, 20}));
+
+    // Made for another object, or on the instance already: refused.
+    tag made_elsewhere = NULL_TAG;
+    EXPECT_EQ(run([&] {
+                  LEADER_spec_t spec;
+                  LEADER_init_default_spec(&spec);
+                  LEADER_point_t end{};
+                  LEADER_segment_t segment{1, &end, 0, 0};
+                  spec.n_segments = 1;
+                  spec.segments = &segment;
+                  made_elsewhere = LEADER_create(second, &spec, &end);
+              }),
+              0);
+    EXPECT_EQ(run([&] { TOL_FEAT_add_instance_leader(first, made_elsewhere); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(run([&] { TOL_FEAT_add_instance_leader(first, a); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(run([&] { TOL_FEAT_add_instance_leader(first, hole_); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(run([&] { TOL_FEAT_add_instance_leader(feature_, a); }), HOST_ERR_WRONG_CLASS);
+    EXPECT_EQ(leaders_of(first), (std::vector<tag>{a, b}));
+    EXPECT_TRUE(leaders_of(second).empty());
+
+    // Removal by index: 2 is past the last; 1 takes b with its lines.
+    EXPECT_EQ(run([&] { TOL_FEAT_remove_instance_leader(first, 2); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(run([&] { TOL_FEAT_remove_instance_leader(first, -1); }), HOST_ERR_BAD_ARGUMENT);
+    ASSERT_EQ(run([&] { TOL_FEAT_remove_instance_leader(first, 1); }), 0);
+    EXPECT_EQ(leaders_of(first), (std::vector<tag>{a}));
+    EXPECT_FALSE(host::objects::is_alive(b));
+    EXPECT_FALSE(host::objects::is_alive(lines[1]));
+    EXPECT_FALSE(host::objects::is_alive(lines[2]));
+    EXPECT_EQ(tags_of(first).first, (std::vector<tag>{lines[0]}));
+
+    // The leader and its line go with the instance.
+    ASSERT_EQ(run([&] { TOL_FEAT_delete_instance(first); }), 0);
+    EXPECT_FALSE(host::objects::is_alive(a));
+    EXPECT_FALSE(host::objects::is_alive(lines[0]));
 }
 
 // Instances go with their feature; undo takes a creation back; a part
@@ -313,9 +425,50 @@ TEST_F(GdtInstance, UndoDeletionAndThePartFile) {
     ASSERT_EQ(KX_GDT_create_instance(0, feature_, top_view_, rim_, kOrigin, point, &labelled), 0);
     tag plain = NULL_TAG;
     ASSERT_EQ(KX_GDT_create_instance(9, feature_, NULL_TAG, NULL_TAG, kOrigin, nullptr, &plain), 0);
+    // A leader's addition is taken back by undo.
+    const unsigned int leader_mark = UNDO_JQ_set_mark(1, "leader", &undo_status);
+    tag leader = NULL_TAG;
+    ASSERT_EQ(add_leader(plain, {{64, 33, 20}, {58, 31, 20}}, &leader), 0);
+    const std::vector<tag> lines = tags_of(plain).first;
+    ASSERT_EQ(UNDO_JQ_undo_to_mark(leader_mark, "leader"), 0);
+    EXPECT_TRUE(leaders_of(plain).empty());
+    EXPECT_FALSE(host::objects::is_alive(lines.at(1)));
+    EXPECT_TRUE(tags_of(plain).first.empty());
+    ASSERT_EQ(add_leader(plain, {{64, 33, 20}, {58, 31, 20}}), 0);
     namespace pf = host::part_file;
     pf::Image image;
     ASSERT_EQ(pf::decode(pf::encode(part_, nullptr, true), image), 0);
+    {
+        // The leader's words in "TOLI": count 1, the leader's number, line
+        // count 2 and the two lines' numbers. A leader that names a line,
+        // or a line count past the row, makes the file corrupt.
+        std::string* toli = nullptr;
+        for (auto& [name, payload] : image.sections)
+            if (name == "TOLI") toli = &payload;
+        ASSERT_NE(toli, nullptr);
+        const auto word = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, toli->data() + at, 4);
+            return v;
+        };
+        std::size_t at = std::string::npos;
+        for (std::size_t i = 0; i + 20 <= toli->size(); ++i)
+            if (word(i) == 1 && word(i + 8) == 2 && word(i + 4) > 0 && word(i + 12) > word(i + 4) &&
+                word(i + 16) == word(i + 12) + 1 && word(i + 16) < 100000)
+                at = i;
+        ASSERT_NE(at, std::string::npos);
+        const std::uint32_t line = word(at + 12), many = 7;
+        for (const auto& [offset, value] : {std::pair{at + 4, line}, std::pair{at + 8, many}}) {
+            pf::Image bad = image;
+            for (auto& [name, payload] : bad.sections)
+                if (name == "TOLI") std::memcpy(payload.data() + offset, &value, 4);
+            const std::size_t live = host::objects::live_objects().size();
+            int refused = 0;
+            EXPECT_EQ(pf::apply(bad, "instances.prt", &refused), 0u) << offset - at;
+            EXPECT_EQ(refused, PART_ERR_CORRUPT) << offset - at;
+            EXPECT_EQ(host::objects::live_objects().size(), live);
+        }
+    }
     int code = 0;
     const unsigned int copy = pf::apply(image, "instances.prt", &code);
     ASSERT_NE(copy, 0u) << code;
@@ -335,6 +488,17 @@ TEST_F(GdtInstance, UndoDeletionAndThePartFile) {
     }
     EXPECT_EQ(labels, 1);
     EXPECT_EQ(features, 2);
+    // The leader read back with its lines, where they were.
+    int with_leaders = 0;
+    for (unsigned int t : host::objects::objects_of_part(copy)) {
+        if (host::objects::require(t).type != HOST_TYPE_TOL_INSTANCE || leaders_of(t).empty()) continue;
+        ++with_leaders;
+        EXPECT_EQ(leaders_of(t).size(), 1u);
+        const std::vector<tag> read_lines = tags_of(t).first;
+        ASSERT_EQ(read_lines.size(), 2u);
+        EXPECT_EQ(ends_of(read_lines[1]), (std::array<double, 6>{64, 33, 20, 58, 31, 20}));
+    }
+    EXPECT_EQ(with_leaders, 1);
 
     ASSERT_EQ(run([&] { TOL_FEAT_delete_feature(feature_); }), 0);
     EXPECT_EQ(host::tolerancing::live_instance_objects(part_), 0);

@@ -9114,7 +9114,8 @@ void add_tolerance_datums(std::vector<Kind>& k) {
 
 // A labelled instance of a tolerance feature with datum "C" on the top of a
 // 40 x 20 x 10 block, its datum label on a straight top edge (section
-// "TOLI"): read back with its feature, origin, view and label point.
+// "TOLI"), with a leader of two segments: read back with its feature,
+// origin, view, label point and the leader's lines.
 void add_tolerance_instances(std::vector<Kind>& k) {
     k.push_back({"RT_TOL_INSTANCE",
                  [](Model& m) {
@@ -9130,7 +9131,9 @@ void add_tolerance_instances(std::vector<Kind>& k) {
                      d.faces = {1, &top, &wall};
                      const tag feature = Model::named(TOL_FEAT_create_feature(m.part, &d), "RT_TOL_INSTANCE_FEATURE");
                      char label[] = "C";
-                     TOL_FEAT_datum_data_t datum{TOL_DATUM_IDENTIFIER, label, 0};
+                     TOL_FEAT_datum_data_t datum{};
+                     datum.kind = TOL_DATUM_IDENTIFIER;
+                     datum.label = label;
                      TOL_FEAT_add_datum(feature, &datum);
                      // The top edge along x at y = -9300.
                      tag edge = NULL_TAG;
@@ -9149,6 +9152,14 @@ void add_tolerance_instances(std::vector<Kind>& k) {
                      EXPECT_EQ(KX_GDT_create_instance(0, feature, VIEW_ask_tag_of_view_name(m.part, "TOP"), edge,
                                                       origin, point, &instance),
                                0);
+                     LEADER_point_t through[2] = {{0, 0, {20.5, -9280, 10}, 0, 0}, {0, 0, {33, -9295, 10}, 0, 0}};
+                     LEADER_segment_t segments[2] = {{1, &through[0], 0, 0}, {1, &through[1], 0, 2}};
+                     LEADER_spec_t spec;
+                     LEADER_init_default_spec(&spec);
+                     spec.n_segments = 2;
+                     spec.segments = segments;
+                     LEADER_point_t from{0, 0, {12.5, -9290, 10}, 0, 0};
+                     TOL_FEAT_add_instance_leader(instance, LEADER_create(instance, &spec, &from));
                      return instance;
                  },
                  [](Out& o, tag t) {
@@ -9162,6 +9173,17 @@ void add_tolerance_instances(std::vector<Kind>& k) {
                          TOL_FEAT_ask_datum_label_point(d.label, p);
                          o("label x", p[0])("label y", p[1])("label z", p[2]);
                      }
+                     tag* curves = nullptr;
+                     tag* annotations = nullptr;
+                     int nc = 0, na = 0;
+                     o("tags", KX_GDT_ask_tags(t, &curves, &nc, &annotations, &na))("lines", nc);
+                     for (int i = 0; i < nc; ++i) {
+                         double a[3], b[3];
+                         ES_ask_coordinates_of_line(curves[i], a, b);
+                         o("line from x", a[0])("line to x", b[0])("line to y", b[1]);
+                     }
+                     KX_free(curves);
+                     KX_free(annotations);
                  }});
 }
 

@@ -600,7 +600,15 @@ protected:
         TOL_FEAT_init_instance_data(&plain);
         plain.placement.origin[0] = 4.5;
         plain.display_flags[0] = plain.display_flags[1] = 1;
-        TOL_FEAT_create_instance(shown, &plain);
+        const unsigned plain_instance = TOL_FEAT_create_instance(shown, &plain);
+        LEADER_point_t tol_leader_to{0, 0, {2, 3.5, 0}, 0, 0};
+        LEADER_segment_t tol_leader_segment{1, &tol_leader_to, 0, 2};
+        LEADER_spec_t tol_leader_spec;
+        LEADER_init_default_spec(&tol_leader_spec);
+        tol_leader_spec.n_segments = 1;
+        tol_leader_spec.segments = &tol_leader_segment;
+        LEADER_point_t tol_leader_from{0, 0, {4.5, 0, 0}, 0, 0};
+        TOL_FEAT_add_instance_leader(plain_instance, LEADER_create(plain_instance, &tol_leader_spec, &tol_leader_from));
         unsigned line_edge = 0;
         for (int e : host::kernel::edges_of(instance_solid)) {
             int type = 0;
