@@ -264,10 +264,7 @@ void delete_instance(tag_t instance) {
     const auto found = s.instances.find(instance);
     if (found == s.instances.end()) return;
     // Every leader made for the instance, also one not attached yet.
-    std::vector<tag_t> made;
-    for (const auto& [t, l] : s.leaders)
-        if (l.owner == instance) made.push_back(t);
-    for (tag_t t : made) destroy_leader(t);
+    host::product_defs::delete_leaders_of(instance);
     if (auto pd = s.pds.find(found->second.pd); pd != s.pds.end()) std::erase(pd->second.instances, instance);
     s.instances.erase(found);
     if (host::objects::is_alive(instance)) host::objects::destroy(instance);
@@ -541,6 +538,12 @@ std::vector<std::array<double, 6>> leader_segments(unsigned int leader) {
     return out;
 }
 void delete_leader(unsigned int leader) { destroy_leader(leader); }
+void delete_leaders_of(unsigned int owner) {
+    std::vector<tag_t> made;
+    for (const auto& [t, l] : read().leaders)
+        if (l.owner == owner) made.push_back(t);
+    for (tag_t t : made) destroy_leader(t);
+}
 }  // namespace host::product_defs
 
 extern "C" {

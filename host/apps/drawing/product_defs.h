@@ -259,6 +259,8 @@ unsigned int leader_owner(unsigned int leader);
 std::vector<std::array<double, 6>> leader_segments(unsigned int leader);
 // Deletes the leader with its matrix (nothing for another object).
 void delete_leader(unsigned int leader);
+// Deletes every leader made for the owner, added to it or not.
+void delete_leaders_of(unsigned int owner);
 }  // namespace host::product_defs
 #endif
 

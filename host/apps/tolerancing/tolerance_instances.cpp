@@ -159,8 +159,10 @@ void destroy_leader(const InstanceLeader& l) {
     host::product_defs::delete_leader(l.leader);
 }
 
-// Deletes the instance with its leaders and datum label.
+// Deletes the instance with its leaders (also one made for it and never
+// added) and datum label.
 void destroy_instance(tag_t t) {
+    host::product_defs::delete_leaders_of(t);
     if (const Instance* i = instances.find(t)) {
         const Instance gone = *i;
         for (const InstanceLeader& l : gone.leaders) destroy_leader(l);
@@ -277,8 +279,9 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
             for (std::uint32_t k = 0; k < n_leaders; ++k) {
                 InstanceLeader l;
                 l.leader = object("an instance's leader");
-                if (l.leader == 0 || static_cast<unsigned int>(objects::require(l.leader).cls) != host::product_defs::leader_class())
-                    bad("an instance's leader");
+                const bool is_leader = l.leader != 0 && static_cast<unsigned int>(objects::require(l.leader).cls) ==
+                                                            host::product_defs::leader_class();
+                if (!is_leader) bad("an instance's leader");
                 const std::uint32_t n_lines = r.u32();
                 if (n_lines > r.left() / 4) bad("an instance leader's lines");
                 for (std::uint32_t j = 0; j < n_lines; ++j) {

@@ -104,7 +104,8 @@ int TOL_FEAT_ask_instance_kind(unsigned int instance);
 /* The label point of a datum label as it lies now. */
 void TOL_FEAT_ask_datum_label_point(unsigned int label, double point[3]);
 int TOL_FEAT_is_datum_label(unsigned int object);
-/* Deletes the instance with its datum label. */
+/* Deletes the instance with its leaders (with their lines) and its datum
+ * label. */
 void TOL_FEAT_delete_instance(unsigned int instance);
 /* Adds the leader (made for this instance, not added yet) to the
  * instance's leaders, with a line of each of its segments. */

@@ -402,10 +402,14 @@ TEST_F(GdtInstance, LeadersOfAnInstance) {
     EXPECT_FALSE(host::objects::is_alive(lines[2]));
     EXPECT_EQ(tags_of(first).first, (std::vector<tag>{lines[0]}));
 
-    // The leader and its line go with the instance.
+    // The leader and its line go with the instance; a leader made for an
+    // instance and never added goes with it too.
     ASSERT_EQ(run([&] { TOL_FEAT_delete_instance(first); }), 0);
     EXPECT_FALSE(host::objects::is_alive(a));
     EXPECT_FALSE(host::objects::is_alive(lines[0]));
+    EXPECT_TRUE(host::objects::is_alive(made_elsewhere));
+    ASSERT_EQ(run([&] { TOL_FEAT_delete_instance(second); }), 0);
+    EXPECT_FALSE(host::objects::is_alive(made_elsewhere));
 }
 
 // Instances go with their feature; undo takes a creation back; a part
