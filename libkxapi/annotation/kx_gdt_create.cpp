@@ -24,6 +24,18 @@
 #include "libkxapi/core/kx_util.h"
 
 namespace kx::gdt {
+
+bool live(tag object) { return object != NULL_TAG && TAG_ask_pointer_of_tag(object) != nullptr; }
+
+tag* caller_tags(int count, unsigned int* host) {
+    kx::host_ptr<unsigned int> scratch(host);
+    kx::host_ptr<tag> copy(
+        count > 0 && host ? static_cast<tag*>(gdt_copy_array(0, host, static_cast<std::size_t>(count), sizeof(tag)))
+                          : nullptr);
+    if (unsigned int* block = scratch.release()) SM_free(block);
+    return copy.release();
+}
+
 namespace {
 
 constexpr const char* kModule = "kx_gdt";
@@ -134,8 +146,6 @@ struct Scratch {
 };
 
 using FrameData = Scratch<TOL_FEAT_frame_data_t, TOL_FEAT_free_frame_data>;
-
-bool live(tag object) { return object != NULL_TAG && TAG_ask_pointer_of_tag(object) != nullptr; }
 
 bool of_class(tag object, OM_class_t cls) { return live(object) && OM_is_subclass(OM_ask_class(object), cls) != 0; }
 
@@ -276,7 +286,7 @@ int class_refusal(Needs needs, tag object) {
     switch (needs) {
         case Needs::nothing: return 0;
         case Needs::feature: return TOL_FEAT_is_tolerance_feature(object) ? 0 : TOL_ERR_NOT_TOLERANCE_FEATURE;
-        case Needs::fcf: return FCF_is_fcf(object) ? 0 : TOL_ERR_NOT_FCF;
+        case Needs::fcf: return is_fcf(object) ? 0 : TOL_ERR_NOT_FCF;
         case Needs::instance: return is_instance(object) ? 0 : TOL_ERR_NOT_INSTANCE;
     }
     return 0;

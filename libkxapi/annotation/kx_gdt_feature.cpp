@@ -23,14 +23,6 @@
 #include "libkxapi/core/kx_util.h"
 
 namespace kx::gdt {
-namespace {
-
-constexpr int kSteppedShaft = 20;
-constexpr int kSteppedHole = 21;
-
-FrameSpec on_feature(tag feature) {
-    return {.scratch = false, .work_part = true, .needs = Needs::feature, .object = feature};
-}
 
 // The output data's inner blocks, then its block (also when the inner
 // release fails).
@@ -43,6 +35,16 @@ void drop_output_data(TOL_FEAT_output_data_t* data) {
     }
     SM_free(data);
 }
+
+namespace {
+
+constexpr int kSteppedShaft = 20;
+constexpr int kSteppedHole = 21;
+
+FrameSpec on_feature(tag feature) {
+    return {.scratch = false, .work_part = true, .needs = Needs::feature, .object = feature};
+}
+
 using OutputData = kx::held<TOL_FEAT_output_data_t, drop_output_data>;
 
 // Caller records dropped whole when the call fails after they were built.

@@ -82,6 +82,31 @@ void* gdt_copy_array(int flag, const void* source, std::size_t count, std::size_
 // (kind 21 reports it as an assertion when the host's checking is on).
 bool release_record(int kind, void* record);
 
+// Host data that a host routine fills, given back with its release on every
+// way out: by release() where the work goes well, so that a failing release
+// fails the work there and then, and on the way out of an error otherwise.
+template <class T, void (*Free)(T*)>
+class Filled {
+public:
+    Filled() = default;
+    Filled(const Filled&) = delete;
+    Filled& operator=(const Filled&) = delete;
+    ~Filled() {
+        if (!released_) kx::release([this] { Free(&data_); });
+    }
+    T* out() { return &data_; }
+    T& operator*() { return data_; }
+    T* operator->() { return &data_; }
+    void release() {
+        released_ = true;
+        Free(&data_);
+    }
+
+private:
+    T data_{};
+    bool released_ = false;
+};
+
 // ---- the frame of the tolerancing functions ----
 
 // The class an object argument must have.
@@ -92,6 +117,7 @@ struct FrameSpec {
     bool work_part = true;   // make sure the work part's tolerancing data is set up
     Needs needs = Needs::nothing;
     tag object = NULL_TAG;   // the object argument of the class test
+    int refusal = 0;         // non-zero: answered after the initialisation check, before any host call
 };
 
 // 0, or the code of the refused class test: 1830002 not a tolerance
@@ -99,13 +125,14 @@ struct FrameSpec {
 int class_refusal(Needs needs, tag object);
 
 // Runs `work` (answering a status) in the frame of the tolerancing
-// functions: the initialisation check (1105000), then the scratch mark
+// functions: the initialisation check (1105000), the spec's refusal, then
+// the scratch mark
 // (released on every exit), the host error frame (a host error becomes the
 // status), the work part's tolerancing data and the class test (a refusal
 // is the status and the work does not run, so no output is written).
 template <class Work>
 int tolerancing_frame(const FrameSpec& spec, Work&& work) {
-    return kx::frame(kx::standard, [&] {
+    return kx::frame(kx::standard, [&] { return spec.refusal; }, [&] {
         std::optional<kx::MemoryMark> mark;
         if (spec.scratch) mark.emplace();
         if (spec.work_part) TOL_FEAT_ensure_initialized(CONTEXT_ask_work_part());
@@ -160,6 +187,7 @@ int ask_tol_feat_tag(tag object, tag* feature);
 int check_part_release(tag object);
 
 // Class tests.
+bool live(tag object);  // a tag of a live object
 bool is_instance(tag object);
 bool is_ident_instance(tag object);
 bool is_target_instance(tag object);
@@ -181,6 +209,22 @@ void start_frames(tag feature, tag changed, const FCF_data_t* changed_data, Fram
 // released with FCF_free_data unless it is the changed frame's).
 bool next_frame_of_feature(FrameIterator* it, tag* frame, FCF_data_t* data, bool* own_data);
 void finish_frames(FrameIterator* it);
+
+// A host block of tags (transient; null for none) copied into caller memory
+// (persistent pool; null for none); the host block is given back first.
+tag* caller_tags(int count, unsigned int* host);
+
+// Gives back a feature's output data (TOL_FEAT_ask_output_data): its inner
+// blocks, then its block, also when the inner release fails
+// (kx_gdt_feature.cpp).
+void drop_output_data(TOL_FEAT_output_data_t* data);
+
+// Replaces a feature control frame's data through the one tolerance feature
+// that carries it: the feature rebuilds itself from all its frames, the
+// changed one with `data`, the others with their own (kx_gdt_replace.cpp).
+// The caller's data stays the caller's. Raises through the host error
+// service; nothing changes when the feature refuses a frame.
+void replace_fcf(tag fcf, const FCF_data_t& data);
 
 }  // namespace kx::gdt
 

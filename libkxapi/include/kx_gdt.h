@@ -527,6 +527,108 @@ typedef struct KX_GDT_leader_s {
     double arrowhead_width;        /* out */
 } KX_GDT_leader;
 
+/* ---- Feature control frames ----
+ * Frame numbers: 1 the first frame, 2 the composite frame (1830017 for
+ * another number, or for 2 on a frame without a composite row). A frame is
+ * changed through its tolerance feature, which checks every one of its
+ * frames against its faces (the characteristic, the relation of the first
+ * row's primary datum to the faces): a frame the faces do not take is
+ * refused with 1830050 and nothing changes. New records and arrays are the
+ * caller's (KX_GDT_free by kind, then KX_free); caller records are only
+ * read. */
+/* A new tolerance feature of the work part with the frame. */
+KXAPI int KX_GDT_create_fcf(const KX_GDT_feature_parms* feature_parms, const KX_GDT_fcf* fcf_parms, tag* feature);
+/* Under a standard other than 3, a profile of a surface without datums
+ * and without a composite row on two or more coplanar faces gets the zone
+ * item 2. */
+KXAPI int KX_GDT_add_fcf(tag feature, const KX_GDT_fcf* fcf_parms, tag* fcf);
+/* Replaces the frame's content; its appended texts stay. */
+KXAPI int KX_GDT_set_fcf(tag fcf, const KX_GDT_fcf* fcf_parms);
+KXAPI int KX_GDT_ask_fcf_parms(tag fcf, KX_GDT_fcf** fcf_parms);
+KXAPI int KX_GDT_ask_fcf_tags(tag feature, int* num_fcfs, tag** fcfs);
+KXAPI int KX_GDT_set_characteristic(tag fcf, KX_GDT_characteristic characteristic);
+KXAPI int KX_GDT_ask_characteristic(tag fcf, KX_GDT_characteristic* characteristic);
+KXAPI int KX_GDT_is_composite_tolerance(tag fcf, logical* is_composite);
+/* 0 to 3 references (1830018 otherwise). Row 1 takes a datum reference
+ * frame of the references (an existing one that matches, else a new one);
+ * the composite row keeps the first num_references of row 1's frame and
+ * does not read the references. */
+KXAPI int KX_GDT_set_datum_references(tag fcf, int frame_number, int num_references,
+                                      const KX_GDT_datum_reference* references);
+/* The row's references up to the last one present, each naming the
+ * tolerance feature of its datum; none (count 0, NULL) without a datum
+ * reference frame. */
+KXAPI int KX_GDT_ask_datum_references(tag fcf, int frame_number, int* num_references,
+                                      KX_GDT_datum_reference** references);
+/* The frames that refer to a datum feature's datum, in the order they
+ * were made; 1830041 for a feature that is no datum feature, or whose
+ * datum serves only inside multiple datums. */
+KXAPI int KX_GDT_ask_datum_referencers(tag feature, int* num_tolerances, tag** tolerances);
+/* Zone and modifiers of entry 0 go to the first frame, of entry 1 to the
+ * composite frame; entries from 2 on are not read. A count below 1 is
+ * 1105005; modifiers may be NULL. */
+KXAPI int KX_GDT_set_tolerance_zones(tag fcf, int num_zones, const KX_GDT_tolerance_zone* zones,
+                                     const KX_GDT_modifiers* modifiers);
+/* A new zone (kind 15) and modifier list (kind 6, NULL for none). A frame
+ * number below 1 is refused before any host call. */
+KXAPI int KX_GDT_ask_tolerance_zone(tag fcf, int frame_number, KX_GDT_tolerance_zone** zone,
+                                    KX_GDT_modifiers** modifiers);
+/* In this order, each once: 5 (a feature control frame), the datum's type,
+ * 6 or 13 (a size tolerance, of limits and fits), 9 (a directed
+ * dimension), 11 (faces in two walls), 12 (a depth tolerance). */
+KXAPI int KX_GDT_ask_tolerance_types(tag feature, int* num_types, KX_GDT_tolerance_type** types);
+KXAPI int KX_GDT_ask_tolerancing_standard(KX_GDT_standard* standard);
+KXAPI int KX_GDT_set_tolerancing_standard(KX_GDT_standard standard);
+
+/* ---- Datum reference frames and datums ---- */
+KXAPI int KX_GDT_create_drf(const KX_GDT_drf* drf, tag* drf_tag);
+KXAPI int KX_GDT_set_drf(tag drf_tag, const KX_GDT_drf* drf);
+/* A new record (KX_GDT_free kind 25, which frees the block too). */
+KXAPI int KX_GDT_ask_drf(tag drf_tag, KX_GDT_drf** drf);
+KXAPI int KX_GDT_set_fcf_drf(tag fcf, tag drf_tag);
+KXAPI int KX_GDT_ask_fcf_drf(tag fcf, tag* drf_tag);
+/* Makes the composite frame of the second row from the first row's frame,
+ * or changes its precedence when it has one; a frame of one row gives
+ * 1830017. */
+KXAPI int KX_GDT_set_composite_drf(tag fcf, KX_GDT_precedence precedence);
+/* Leaves *precedence as it was when the frame has no composite frame. */
+KXAPI int KX_GDT_ask_composite_drf(tag fcf, KX_GDT_precedence* precedence);
+KXAPI int KX_GDT_is_single_datum_reference_frame(tag drf_tag, logical* is_single);
+KXAPI int KX_GDT_ask_datums_of_feature(tag feature, int* num_datums, tag** datums);
+/* The first datum of the work part whose label is the text, byte for
+ * byte; NULL_TAG when none has it. */
+KXAPI int KX_GDT_ask_datum_by_label(const char* label, tag* datum);
+/* Not supported: answers 1105023. */
+KXAPI int KX_GDT_add_datum_to_feature(tag feature, tag datum);
+/* Keywords 1, 17, 18 and 19 (17 to 19 on a feature of type 25 only). */
+KXAPI int KX_GDT_set_datum_keywords(tag datum, int num_keywords, const int* keywords);
+/* A new array (KX_free). */
+KXAPI int KX_GDT_ask_datum_keywords(tag datum, int* num_keywords, int** keywords);
+KXAPI int KX_GDT_ask_feature_of_datum(tag datum, tag* feature);
+
+/* ---- Keywords and appended text ----
+ * Keyword identifiers KX_GDT__MIN_KEYWORD to KX_GDT__MAX_KEYWORD are the
+ * standard keywords; any other identifier is a user keyword. The part's
+ * keyword table: 1105004 for a part tag that names no object, 1950005 for
+ * an object without a table, 1950011 for a keyword the table does not hold.
+ * Names and texts are converted as KX_TEXT_convert_to_textpt and
+ * KX_TEXT_convert_to_user do (a null string is an empty text).
+ * Appended-text locations 0 to 3 (0 before, 1 after, 2 below, 3 above;
+ * 1105005 otherwise) of a dimension, a tolerance feature (the text of its
+ * size, depth or directed-dimension tolerance; 1830034 without one) or a
+ * feature control frame (1105004 for any other object). */
+KXAPI int KX_GDT_is_user_defined_keyword(tag part, int keyword, logical* is_user_defined);
+KXAPI int KX_GDT_ask_keyword_name(tag part, int keyword, char** name);
+KXAPI int KX_GDT_ask_keyword_text(tag part, const char* name, char** text);
+KXAPI int KX_GDT_set_keyword_text(tag part, const char* name, const char* text);
+/* The lines at the location: a new array of new strings (KX_free each,
+ * then the array); a location without lines gives 0 and a null array. On
+ * a failure both outputs are cleared. */
+KXAPI int KX_GDT_ask_appended_text(tag object, int location, int* num_lines, char*** lines);
+/* The lines replace those at the location (0 lines empty it); a failure
+ * changes nothing. */
+KXAPI int KX_GDT_set_appended_text(tag object, int location, int num_lines, const char* const* lines);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include "libkxapi/core/frame.h"
 #include "libkxapi/core/kx_session.h"
 #include "libkxapi/core/kx_util.h"
+#include "libkxapi/text/kx_text_internal.h"
 
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -39,14 +40,6 @@ char* caller_copy(const char* bytes, std::size_t n) {
     return out.release();
 }
 
-// A text from a C string in the session's text mode (a null string gives
-// an empty text), made by the host with no frame of its own: its errors go
-// to the caller's frame.
-KX_TEXT_p_t make_text(const char* string) {
-    if (!string) return TEXT_init_string("");
-    return kx::text_mode() == 1 ? TEXT_create_string(string) : TEXT_init_string(string);
-}
-
 // A text from a C string (see make_text); a host error gives its code and
 // an empty text. The empty text is made under a frame too: when the host
 // fails again there, the output is null and the first error stays the
@@ -58,7 +51,7 @@ int to_text(const char* string, KX_TEXT_p_t* text) {
     }
     *text = nullptr;
     const int status = kx::frame(kx::no_check, [&] {
-        *text = make_text(string);
+        *text = kx::text::make_text(string);
         return 0;
     });
     if (status != 0) {
@@ -76,6 +69,15 @@ int to_text(const char* string, KX_TEXT_p_t* text) {
 constexpr kx::Opts kAnswering{.check_init = false, .acknowledge = kx::every_code};
 
 }  // namespace
+
+namespace kx::text {
+
+TEXT_p_t make_text(const char* string) {
+    if (!string) return TEXT_init_string("");
+    return kx::text_mode() == 1 ? TEXT_create_string(string) : TEXT_init_string(string);
+}
+
+}  // namespace kx::text
 
 extern "C" {
 
@@ -140,7 +142,7 @@ KXAPI int KX_TEXT_cstring_to_jqstring(char** strings, KX_TEXT_jqstring_t* output
                 held.reserve(static_cast<std::size_t>(n));
                 texts.reserve(static_cast<std::size_t>(n));
                 for (int i = 0; i < n; ++i) {
-                    held.emplace_back(make_text(strings[i]));
+                    held.emplace_back(kx::text::make_text(strings[i]));
                     texts.push_back(held.back().get());
                 }
             }

@@ -371,4 +371,45 @@ int TOL_FEAT_multiple_datum_second_check(unsigned int feature, int count, const 
     return second_check(hobj::require(feature).part, own, count, datums) ? 1 : 0;
 }
 
+void TOL_FEAT_ask_datums_of_feature(unsigned int feature, int* count, unsigned int** datums) {
+    auto call = HOST_ENTRY(feature, count, datums);
+    need_feature(call, feature);
+    call.need(count, "the count output");
+    call.need(datums, "the datums output");
+    std::vector<tag_t> held;
+    for (tag_t t : hobj::objects_of_part(hobj::require(feature).part)) {
+        const ht::Datum* d = ht::datum_row(t);
+        if (d && d->feature == feature) held.push_back(t);
+    }
+    unsigned int* out = transient<unsigned int>(held.size());
+    std::copy(held.begin(), held.end(), out);
+    *count = static_cast<int>(held.size());
+    *datums = out;
+}
+
+void TOL_FEAT_set_datum_keywords(unsigned int datum, int count, const TOL_FEAT_keyword_t* keywords) {
+    auto call = HOST_ENTRY(datum, count, keywords);
+    need_datum(call, datum);
+    if (count < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "%d datum keywords", count);
+    if (count > 0) call.need(keywords, "the datum keywords");
+    std::vector<int> list;
+    for (int i = 0; i < count; ++i) {
+        if (!ht::is_datum_keyword(keywords[i].keyword))
+            call.fail(HOST_ERR_BAD_ARGUMENT, "host keyword %d is no datum keyword", keywords[i].keyword);
+        list.push_back(keywords[i].keyword);
+    }
+    ht::datums[datum].keywords = std::move(list);
+}
+
+void TOL_FEAT_ask_datum_keywords(unsigned int datum, int* count, TOL_FEAT_keyword_t** keywords) {
+    auto call = HOST_ENTRY(datum, count, keywords);
+    const ht::Datum& d = need_datum(call, datum);
+    call.need(count, "the count output");
+    call.need(keywords, "the keywords output");
+    TOL_FEAT_keyword_t* out = transient<TOL_FEAT_keyword_t>(d.keywords.size());
+    for (std::size_t i = 0; i < d.keywords.size(); ++i) out[i].keyword = d.keywords[i];
+    *count = static_cast<int>(d.keywords.size());
+    *keywords = out;
+}
+
 }  // extern "C"

@@ -19,7 +19,8 @@
  *
  * A tolerance feature holds its datum (TOL_FEAT_ask_datum_of_feature) and
  * the datum targets it took over at its creation; TOL_FEAT_ask_num_datums
- * counts them all. Everything is saved with the part ("TOLF") and rolled
+ * counts them all. A datum carries a list of datum keywords. Everything
+ * is saved with the part ("TOLF") and rolled
  * back by undo; a refused call makes and changes nothing. */
 #ifndef HOST_APPS_TOLERANCING_TOLERANCE_DATUMS_H
 #define HOST_APPS_TOLERANCING_TOLERANCE_DATUMS_H
@@ -101,6 +102,18 @@ int TOL_FEAT_ask_num_datums(unsigned int feature);
 /* 1 when the datums may be the members of a multiple datum of the feature
  * (the second check above), else 0. */
 int TOL_FEAT_multiple_datum_second_check(unsigned int feature, int count, const unsigned int* datums);
+/* The live datums the feature holds (its datum and the targets it took
+ * over), in creation order: *datums a transient block, null for none. */
+void TOL_FEAT_ask_datums_of_feature(unsigned int feature, int* count, unsigned int** datums);
+
+/* Datum keywords: a datum's list of host keywords 4, 17, 18 and 19, one
+ * entry each (the spare words are not read and answered cleared), kept in
+ * the order given. The setter replaces the whole list (count 0 clears
+ * it); a keyword not in the list, a negative count or a null array with a
+ * count raise HOST_ERR_BAD_ARGUMENT and change nothing. The getter answers
+ * the count and a transient block (null for none). */
+void TOL_FEAT_set_datum_keywords(unsigned int datum, int count, const TOL_FEAT_keyword_t* keywords);
+void TOL_FEAT_ask_datum_keywords(unsigned int datum, int* count, TOL_FEAT_keyword_t** keywords);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

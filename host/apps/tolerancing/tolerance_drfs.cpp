@@ -109,7 +109,7 @@ Drf effective(const Drf& f) {
     if (!base) return out;
     out.first_text = base->first_text;
     out.second_text = base->second_text;
-    for (int i = 0; i < f.count && i < 3; ++i) out.references[i] = base->references[i];
+    for (int i = 0; i < kept_references(f.count) && i < 3; ++i) out.references[i] = base->references[i];
     return out;
 }
 
@@ -259,18 +259,47 @@ unsigned int TOL_FEAT_create_drf_composite(unsigned int owner, unsigned int drf,
     if (hobj::require(drf).part != part)
         call.fail(HOST_ERR_BAD_ARGUMENT, "datum reference frame %u is not of part %u", drf, part);
     if (count < 0 || count > 3) call.fail(HOST_ERR_BAD_ARGUMENT, "a composite keeps 1 to 3 references, not %d", count);
-    const int kept = count == 0 ? 3 : count;
+    const int kept = ht::kept_references(count);
     for (unsigned int t : hobj::objects_of_part(part)) {
         const ht::Drf* d = ht::drf_row(t);
-        if (d && d->composite && d->base == drf && d->count == kept) return t;
+        if (d && d->composite && d->base == drf && ht::kept_references(d->count) == kept) return t;
     }
     ht::Drf f;
     f.composite = true;
     f.base = drf;
-    f.count = kept;
+    f.count = count;
     const unsigned int t = hobj::create({ht::drf_class(), HOST_TYPE_TOL_OBJECT, TOL_FEAT_SUBTYPE_DRF, part});
     ht::drfs[t] = std::move(f);
     return t;
+}
+
+int TOL_FEAT_is_single_drf(unsigned int drf) {
+    auto call = HOST_ENTRY(drf);
+    return ht::need_drf(call, drf).composite ? 0 : 1;
+}
+
+void TOL_FEAT_ask_drf_composite_values(unsigned int drf, unsigned int* base, int* count) {
+    auto call = HOST_ENTRY(drf, base, count);
+    const ht::Drf& d = ht::need_drf(call, drf);
+    if (!d.composite) call.fail(HOST_ERR_WRONG_CLASS, "datum reference frame %u is single, not composite", drf);
+    call.need(base, "the base frame output");
+    call.need(count, "the count output");
+    *base = ht::drf_row(d.base) ? d.base : 0;
+    *count = d.count;
+}
+
+void TOL_FEAT_set_drf_composite_values(unsigned int drf, unsigned int base, int count) {
+    auto call = HOST_ENTRY(drf, base, count);
+    const ht::Drf& d = ht::need_drf(call, drf);
+    if (!d.composite) call.fail(HOST_ERR_WRONG_CLASS, "datum reference frame %u is single, not composite", drf);
+    const unsigned int part = hobj::require(drf).part;
+    const ht::Drf* b = ht::drf_row(base);
+    if (!b || b->composite || hobj::require(base).part != part)
+        call.fail(HOST_ERR_BAD_ARGUMENT, "tag %u is not a live single datum reference frame of part %u", base, part);
+    if (count < 0 || count > 3) call.fail(HOST_ERR_BAD_ARGUMENT, "a composite keeps 1 to 3 references, not %d", count);
+    ht::Drf& edit = ht::drfs[drf];
+    edit.base = base;
+    edit.count = count;
 }
 
 unsigned int TOL_FEAT_ask_matching_frame(const TOL_FEAT_frame_data_t* data, int compare_modifiers, int compare_texts) {

@@ -423,6 +423,8 @@ void hand_out(const std::vector<tag_t>& tags, int* count, unsigned int** out) {
 }  // namespace
 
 
+Fcf frame_of_data(const Call& call, tag_t part, const FCF_data_t& data) { return read_fcf(call, part, data); }
+
 const Feature* feature_row(tag_t t) { return of_class(t, feature_class()) ? features.find(t) : nullptr; }
 const Fcf* fcf_row(tag_t t) { return of_class(t, fcf_class()) ? fcfs.find(t) : nullptr; }
 const Datum* datum_row(tag_t t) { return of_class(t, datum_class()) ? datums.find(t) : nullptr; }

@@ -58,7 +58,8 @@
  *   a size or depth tolerance 0 to 5 and 13 to 20
  *   a tolerance feature       0 to 5 and 16 to 20
  * A keyword outside its context's list is refused with HOST_ERR_BAD_ARGUMENT
- * by the routines that keep keywords. */
+ * by the routines that keep keywords. The keywords' names and texts, and
+ * the user keywords (valid in no context): tolerance_keywords.h. */
 #ifndef HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
 #define HOST_APPS_TOLERANCING_TOLERANCE_FEATURES_H
 
@@ -467,10 +468,23 @@ unsigned int TOL_FEAT_convert_create_drf_single(unsigned int part, const TOL_FEA
 /* A composite frame of the single frame `drf` that keeps its first `count`
  * references (1 to 3; 0 keeps all, as 3), in the part of `owner` (a part or
  * an object; 0 the work part), which must be the frame's; an existing
- * composite of the same frame and count is answered instead of a new one.
+ * composite of the same frame that keeps as many references is answered
+ * instead of a new one. The composite keeps the count as given (its
+ * precedence).
  * A composite frame answers its base's data as it stands; its own data
  * cannot be set (HOST_ERR_BAD_ARGUMENT). */
 unsigned int TOL_FEAT_create_drf_composite(unsigned int owner, unsigned int drf, int count);
+/* 1 for a single frame, 0 for a composite one; another object raises
+ * HOST_ERR_WRONG_CLASS. */
+int TOL_FEAT_is_single_drf(unsigned int drf);
+/* A composite frame's two values: its single frame (0 once that died) and
+ * its count, as made or last set (0 to 3). A single frame raises
+ * HOST_ERR_WRONG_CLASS. */
+void TOL_FEAT_ask_drf_composite_values(unsigned int drf, unsigned int* base, int* count);
+/* Sets both values in place: base a live single frame of the composite's
+ * part (HOST_ERR_BAD_ARGUMENT otherwise), count 0 to 3; the frames that
+ * use the composite read its new references. */
+void TOL_FEAT_set_drf_composite_values(unsigned int drf, unsigned int base, int count);
 /* A live single frame of the work part whose references match the data's
  * (datums of all three references in order and, with compare_modifiers
  * set, their material modifier lists in order; with compare_texts set, the
@@ -538,6 +552,60 @@ void TOL_FEAT_free_tolerance_data(TOL_FEAT_tolerance_data_t* data);
  * table in tolerance_checks.cpp), else 0. */
 int TOL_FEAT_is_valid_tolerance(unsigned int part, const TOL_FEAT_tolerance_data_t* data, int check_type,
                                 int feature_type, int pattern_type, int num_faces, int relation);
+
+/* ---- A feature rebuilt from its frames (tolerance_rebuild.cpp) ---------- */
+
+/* The cursor over a feature's frames: each call of next hands out the next
+ * frame's tag and its data and answers 1, or answers 0 after the last. The
+ * data stays the cursor's: it is read before the next call and never
+ * kept. */
+typedef int (*TOL_FEAT_fcf_cursor_next_t)(void* context, unsigned int* fcf, const FCF_data_t** data);
+typedef struct TOL_FEAT_fcf_cursor_s {
+    TOL_FEAT_fcf_cursor_next_t next;
+    void* context;
+} TOL_FEAT_fcf_cursor_t;
+
+/* The feature's rebuild: the cursor must hand out every live frame of the
+ * feature, in the feature's order (TOL_FEAT_ask_fcfs), each once; a frame
+ * missing, another frame, or one more, raises HOST_ERR_BAD_ARGUMENT. Each
+ * frame's data is checked as FCF_set_data checks it, all before anything
+ * changes. Then the output data is set as TOL_FEAT_set_output_data sets it
+ * (flag TOL_FEAT_SET_KEEP_FACES or TOL_FEAT_SET_WITH_FACES), and every frame
+ * is checked against the feature as it then stands: the tolerance of the
+ * frame's characteristic (check types 0 to 13) must be valid for the
+ * feature's faces, types and the relation of the first frame's primary
+ * datum to the feature (TOL_FEAT_is_valid_tolerance), else
+ * TOL_ERR_INVALID_TOLERANCE. Only then are the frames' data replaced. A
+ * refusal, or an error of the cursor, leaves the feature and its frames as
+ * they were. */
+void TOL_FEAT_rebuild_fcfs(unsigned int feature, const TOL_FEAT_output_data_t* data,
+                           const TOL_FEAT_fcf_cursor_t* cursor, int flag);
+
+/* The frames that refer to the datum of a datum feature: the live frames of
+ * its part whose first frame's datum reference frame, or whose composite
+ * frame, names the feature's datum among the references it keeps; in the
+ * order they were made, each once (a transient block, null for none). A
+ * feature without a live datum has none. */
+void TOL_FEAT_ask_datum_referencers(unsigned int feature, int* count, unsigned int** fcfs);
+/* The second datum test: 1 when the feature's datum serves only inside
+ * multiple datums: it is a member of a live multiple datum of the part, and
+ * no live single datum reference frame of the part names it. 0 otherwise,
+ * also for a feature without a datum. */
+int TOL_FEAT_is_datum_member_only(unsigned int feature);
+
+/* Forms of a feature's size data. */
+#define TOL_SIZE_FORM_TOLERANCE        2  /* a size tolerance */
+#define TOL_SIZE_FORM_LIMITS_AND_FITS  8  /* a limits-and-fits tolerance (fit code 1 to 3) */
+#define TOL_SIZE_FORM_TOLERANCE_TYPE_2 10 /* a size tolerance of size value type 2 */
+/* 1 when the feature's size data is of the form: 8 a size tolerance with a
+ * fit code, 2 one without and a size value type other than 2, 10 one
+ * without and of size value type 2; 0 for another form or no size data. */
+int TOL_FEAT_has_size_form(unsigned int feature, int form);
+
+/* How a feature's faces relate to each other. */
+#define TOL_FEAT_RELATION_PLAIN 0 /* all its faces in wall one */
+#define TOL_FEAT_RELATION_WALLS 5 /* live faces in both walls: a wall and its opposite */
+int TOL_FEAT_ask_relation_kind(unsigned int feature);
 
 /* Class numbers of the service's classes. */
 OM_class_t TOL_FEAT_ask_feature_class(void);

@@ -17,10 +17,11 @@
 //               same of it, appended texts, keywords
 //   3 datum     u32 feature number, i32 kind, optional label, i32 item,
 //               members (u32 count, datum numbers), i32 third item,
-//               u8 aggregate
+//               u8 aggregate, datum keywords (a keyword list of host
+//               datum keywords; a row that ends before it has none)
 //   4 frame of datums  u8 composite; single: optional texts x 2, per
 //               reference u32 datum number, modifiers (u32 count, i32s),
-//               i32 option; composite: u32 base number, i32 count
+//               i32 option; composite: u32 base number, i32 count (0 to 3)
 // A value is u8 no_expression and per unit (inch, millimetre) u32
 // expression number, f64 value, i32 decimal places; texts are str
 // (UTF-8); a keyword list u32 count and i32s; appended texts four groups
@@ -194,6 +195,7 @@ void write_row(Out& o, tag_t t) {
         for (std::uint32_t n : members) o.w.u32(n);
         o.w.i32(d->third_item);
         o.w.u8(d->aggregate ? 1 : 0);
+        o.ints(d->keywords);
     } else if (const Drf* d = drf_row(t)) {
         o.w.u8(kDrfRow);
         o.w.u8(d->composite ? 1 : 0);
@@ -465,6 +467,11 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
         if (!d.members.empty() && d.kind != TOL_DATUM_MULTIPLE) In::bad("members of a datum that is not multiple");
         d.third_item = r.i32();
         d.aggregate = in.flag();
+        if (!r.done()) {
+            d.keywords = in.ints(0, TOL_FEAT_MAX_KEYWORD, "a datum keyword");
+            for (int k : d.keywords)
+                if (!is_datum_keyword(k)) In::bad("a datum keyword");
+        }
         rows.datums.emplace_back(t, std::move(d));
         break;
     }
@@ -474,7 +481,7 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
         if (d.composite) {
             d.base = in.object(drf_class(), "a composite frame's base");
             d.count = r.i32();
-            In::range(d.count, 1, 3, "a composite frame's count");
+            In::range(d.count, 0, 3, "a composite frame's count");
         } else {
             d.first_text = in.text();
             d.second_text = in.text();

@@ -109,6 +109,7 @@ struct Datum {
     std::vector<tag_t> members;  // a multiple datum: the datums it is formed from
     int third_item = 0;          // a multiple datum: passed through
     bool aggregate = false;      // established by all the feature's faces together
+    std::vector<int> keywords;   // host datum keywords (4, 17, 18, 19), in order
 };
 
 struct Reference {
@@ -123,8 +124,11 @@ struct Drf {
     std::array<Reference, 3> references;
     bool composite = false;
     tag_t base = 0;  // of a composite: its single frame
-    int count = 0;   // of a composite: the references kept (1 to 3)
+    int count = 0;   // of a composite: its count (precedence) 0 to 3, as made
 };
+
+// The references a composite of the count keeps (0 keeps all three).
+inline int kept_references(int count) { return count == 0 ? 3 : count; }
 
 // Keyword contexts of a part's keyword table.
 enum KeywordContext { kFrameKeywords = 0, kSizeKeywords = 1, kFeatureKeywords = 2 };
@@ -163,6 +167,10 @@ const Fcf* fcf_row(tag_t t);
 const Datum* datum_row(tag_t t);
 const Drf* drf_row(tag_t t);
 
+// A frame's row from its data, checked as TOL_FEAT_add_fcf and FCF_set_data
+// check it (the feature field left 0); raises on behalf of the call.
+Fcf frame_of_data(const host::Call& call, tag_t part, const FCF_data_t& data);
+
 // The part a part or an object lies in (owner 0: the work part, 0 when
 // there is none); raises HOST_ERR_DEAD_TAG for a dead object.
 tag_t part_of(const host::Call& call, tag_t owner);
@@ -174,6 +182,8 @@ void check_drf_in_part(const host::Call& call, tag_t drf, tag_t part, bool compo
 
 // The material modifier codes a frame reference or a zone takes.
 bool is_material_code(int code);
+// The host keywords a datum takes: 4, 17, 18 and 19.
+inline bool is_datum_keyword(int k) { return k == 4 || (k >= 17 && k <= 19); }
 
 // Text groups to and from host texts (blocks of the transient pool).
 TextGroups read_text_groups(const host::Call& call, const TOL_text_group_t* groups);

@@ -21,6 +21,7 @@
     X(TOL_ERR_BAD_TOL_FORMAT, 1830015, "Bad KX_GDT_tol_format specified !")                 \
     X(TOL_ERR_BAD_ENUMERATION, 1830016, "Bad enumerated type specified!")                   \
     X(TOL_ERR_TOO_MANY_FRAMES, 1830017, "The FCF contains too many frames!")                \
+    X(TOL_ERR_BAD_COMPOSITE_COUNT, 1830018, "A frame takes 0 to 3 datum references") \
     X(TOL_ERR_BAD_PATTERN_TYPE, 1830019, "Bad KX_GDT_pattern_type specified!")              \
     X(TOL_ERR_NO_DATUM_LABEL, 1830022, "The datum identifier has no label") \
     X(TOL_ERR_BAD_LABEL_EDGE, 1830023, "A datum label needs a straight or circular edge") \
@@ -36,6 +37,9 @@
     X(TOL_ERR_NOT_PULLED, 1830051, "The tolerance is not a pulled tolerance")               \
     X(TOL_ERR_BAD_PRECEDENCE, 1830063, "Bad KX_GDT_precedence specified!")                  \
     X(TOL_ERR_BAD_FACES_FOR_EDIT, 1830064, "The faces are not valid for the tolerance feature") \
+    X(TOL_ERR_BAD_DATUM_KEYWORD, 1830066, "The keyword is not allowed for the datum") \
+    X(TOL_ERR_NOT_DATUM_OBJECT, 1830068, "The object is not a datum") \
+    X(TOL_ERR_DATUM_WITHOUT_FEATURE, 1830070, "The datum has no tolerance feature") \
     X(TOL_ERR_NO_DATUMS, 1810008, "A multiple datum needs datums") \
     X(TOL_ERR_BAD_MULTIPLE_DATUM, 1810043, "The datums cannot form the multiple datum") \
     X(TOL_ERR_NO_DATUM_TO_REMOVE, 1810050, "The tolerance feature has no datum to remove") \

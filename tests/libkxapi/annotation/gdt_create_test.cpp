@@ -46,16 +46,6 @@ protected:
     unsigned int host_feature(std::vector<unsigned int> faces, int type = 1) const {
         return plain_feature(part_, std::move(faces), type);
     }
-    // A datum feature of the face with a datum identifier.
-    unsigned int datum_feature(unsigned int face, const char* label) const {
-        const unsigned int feature = host_feature({face});
-        TOL_FEAT_datum_data_t datum{};
-        datum.kind = TOL_DATUM_IDENTIFIER;
-        datum.label = const_cast<char*>(label);
-        datum.item = 0;
-        TOL_FEAT_add_datum(feature, &datum);
-        return feature;
-    }
     static int marks() { return UNDO_JQ_ask_number_of_marks(1); }
     int tolerancing_objects() const { return host::tolerancing::live_objects(part_); }
     static std::size_t persistent() { return GdtPools::now().persistent; }

@@ -83,6 +83,18 @@ protected:
         return feature;
     }
 
+    // A tolerance feature of the face (of the feature type) carrying a datum
+    // of the kind with the label.
+    unsigned int datum_feature(unsigned int face, const char* label, int feature_type = 1,
+                               int kind = TOL_DATUM_IDENTIFIER) const {
+        const unsigned int feature = plain_feature(part_, {face}, feature_type);
+        TOL_FEAT_datum_data_t datum{};
+        datum.kind = kind;
+        datum.label = const_cast<char*>(label);
+        EXPECT_EQ(run([&] { TOL_FEAT_add_datum(feature, &datum); }), 0);
+        return feature;
+    }
+
     unsigned int inch_part_ = 0;
     int inch_body_ = 0;
 };

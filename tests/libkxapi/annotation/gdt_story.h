@@ -95,6 +95,19 @@ inline tag datum_feature(tag part, tag face, const char* label) {
     return made;
 }
 
+// A size tolerance of the feature: plus `upper`, minus `lower` (both in
+// millimetres, two places, no expressions) in the limits format.
+inline void set_size_tolerance(tag feature, double upper, double lower) {
+    TOL_FEAT_size_tolerance_t size{};
+    size.size_value_type = 1;
+    size.display_kind = 4;
+    size.upper.no_expression = size.lower.no_expression = 1;
+    size.upper.mm = {0, upper, 2};
+    size.lower.mm = {0, lower, 2};
+    size.tol_format = 4;
+    TOL_FEAT_set_size_tolerance(feature, &size, 0);
+}
+
 }  // namespace gdt_story
 
 #endif

@@ -71,6 +71,7 @@
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/control/tolerancing.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
 #include "tests/libkxapi/annotation/text_lines.h"
 #include "host/apps/modeling/sets/instance_clocks.h"
@@ -574,6 +575,7 @@ void add_callouts(std::vector<Kind>& k);
 void add_tolerancing(std::vector<Kind>& k);
 void add_tolerance_instances(std::vector<Kind>& k);
 void add_tolerance_datums(std::vector<Kind>& k);
+void add_tolerance_keywords(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1073,6 +1075,7 @@ std::vector<Kind> kinds() {
     add_tolerancing(k);
     add_tolerance_instances(k);
     add_tolerance_datums(k);
+    add_tolerance_keywords(k);
     return k;
 }
 
@@ -8964,7 +8967,8 @@ void add_callouts(std::vector<Kind>& k) {
 // feature on its front face with datum "A" and a datum reference frame of
 // it, and a flatness frame of two frames (the second with a composite of
 // the frame) on the top (section "TOLF"): read back with its faces, frames,
-// zones, datum and frame references, and the part's standard.
+// zones, datum and frame references, the composite's precedence, and the
+// part's standard.
 void add_tolerancing(std::vector<Kind>& k) {
     k.push_back({"RT_TOL_FEATURE",
                  [](Model& m) {
@@ -9030,6 +9034,12 @@ void add_tolerancing(std::vector<Kind>& k) {
                          o("zone", f.first.zone.value.mm.value)("inch", f.first.zone.value.inch.value);
                          o("material", f.first.zone.material_modifier)("second", f.second != nullptr);
                          if (f.second) o("second zone", f.second->zone.value.mm.value)("shape", f.second->zone.shape);
+                         if (f.second && f.second->drf != 0) {
+                             unsigned int base = 0;
+                             int precedence = -1;
+                             TOL_FEAT_ask_drf_composite_values(f.second->drf, &base, &precedence);
+                             o("precedence", precedence)("base is the first frame's", base == f.first.drf);
+                         }
                          for (unsigned int drf : {f.first.drf, f.second ? f.second->drf : 0u}) {
                              if (drf == 0) continue;
                              TOL_FEAT_frame_data_t refs{};
@@ -9052,9 +9062,9 @@ void add_tolerancing(std::vector<Kind>& k) {
 
 // A multiple datum "A-B" of the datum features on the front (A) and left
 // (B) faces of a 50 x 25 x 8 block, made with a feature of its own on the
-// top face, with a label of its own and an item (section "TOLF"): read
-// back with its kind, label, item, aggregate flag and its members' labels
-// and features.
+// top face, with a label of its own and an item, B with datum keywords 18
+// and 4 (section "TOLF"): read back with its kind, label, item, aggregate
+// flag and its members' labels, features and keywords.
 void add_tolerance_datums(std::vector<Kind>& k) {
     k.push_back({"RT_TOL_MULTIPLE_DATUM",
                  [](Model& m) {
@@ -9093,6 +9103,8 @@ void add_tolerance_datums(std::vector<Kind>& k) {
                      TOL_FEAT_free_datum_data(data);
                      SM_free(data);
                      TOL_FEAT_set_datum_label(TOL_FEAT_ask_datum_of_feature(feature), "AB", 0);
+                     const TOL_FEAT_keyword_t keywords[2] = {{18, {}}, {4, {}}};
+                     TOL_FEAT_set_datum_keywords(members[1], 2, keywords);
                      return feature;
                  },
                  [](Out& o, tag t) {
@@ -9106,9 +9118,68 @@ void add_tolerance_datums(std::vector<Kind>& k) {
                          o.text("member", member ? member : "")
                              .text("member feature", label(TOL_FEAT_ask_feature_of_datum(d.datums[i])));
                          SM_free(member);
+                         int n = 0;
+                         TOL_FEAT_keyword_t* keywords = nullptr;
+                         TOL_FEAT_ask_datum_keywords(d.datums[i], &n, &keywords);
+                         for (int j = 0; j < n; ++j) o("member keyword", keywords[j].keyword);
+                         SM_free(keywords);
                      }
                      TOL_FEAT_free_datum_data(&d);
                      o("datums", TOL_FEAT_ask_num_datums(t))("type", TOL_FEAT_ask_feature_type(t));
+                 }});
+}
+
+// A flatness frame on the top of a 30 x 20 x 6 block with lines appended
+// below and above it (section "TOLF"), and the part's keyword table with a
+// text of its own and a user keyword (section "TOLK"): read back with the
+// lines, the texts and the keyword's kind.
+void add_tolerance_keywords(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_APPENDED_FRAME",
+                 [](Model& m) {
+                     double corner[3] = {0, -9700, 0};
+                     const char* sizes[3] = {"30", "20", "6"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     unsigned int top = Model::face(Model::body_of(block), 0, 0, 1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &top, &wall};
+                     d.feature_type = 2;
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     FCF_data_t f{};
+                     f.characteristic = 3;
+                     f.first.zone.shape = 5;
+                     f.first.zone.value.mm = {0, 0.02, 2};
+                     const tag fcf = TOL_FEAT_add_fcf(feature, &f);
+                     const char* below[] = {"2X", "BOTH SIDES"};
+                     const char* above[] = {"\xe2\x8c\x80 TOP"};
+                     EXPECT_EQ(KX_GDT_set_appended_text(fcf, 2, 2, below), 0);
+                     EXPECT_EQ(KX_GDT_set_appended_text(fcf, 3, 1, above), 0);
+                     EXPECT_EQ(KX_GDT_set_keyword_text(m.part, "TYPICAL", "TYP ALL"), 0);
+                     host::control::add_tolerancing_keyword(m.part, 23, "RT_SHIFT", "DATUM SHIFT");
+                     return fcf;
+                 },
+                 [](Out& o, tag t) {
+                     for (int location = 0; location < 4; ++location) {
+                         int n = 0;
+                         char** lines = nullptr;
+                         o("location", location)("status", KX_GDT_ask_appended_text(t, location, &n, &lines))("lines", n);
+                         for (int i = 0; i < n; ++i) {
+                             o.text("line", lines[i]);
+                             KX_free(lines[i]);
+                         }
+                         KX_free(lines);
+                     }
+                     const tag part = host::objects::require(t).part;
+                     for (const char* name : {"TYPICAL", "RT_SHIFT", "THRU"}) {
+                         char* text = nullptr;
+                         o("text status", KX_GDT_ask_keyword_text(part, name, &text));
+                         o.text("text", text ? text : "");
+                         KX_free(text);
+                     }
+                     logical user = 0;
+                     o("user status", KX_GDT_is_user_defined_keyword(part, 23, &user))("user", static_cast<int>(user));
                  }});
 }
 

@@ -42,6 +42,7 @@
 #include "host/apps/annotation/hatches.h"
 #include "host/apps/annotation/retained.h"
 #include "host/apps/annotation/text_layout.h"
+#include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -204,6 +205,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_TOLERANCING_NAME(name, code, text) name,
                                   HOST_TOLERANCING_CODES(HOST_TOLERANCING_NAME)
 #undef HOST_TOLERANCING_NAME
+#define HOST_TOL_KEYWORD_NAME(name, code, text) name,
+                                  HOST_TOL_KEYWORD_CODES(HOST_TOL_KEYWORD_NAME)
+#undef HOST_TOL_KEYWORD_NAME
 };
 
 class HostMessages : public HostTest {

@@ -17,6 +17,8 @@
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
+#include "host/apps/tolerancing/tolerance_keywords.h"
+#include "host/control/tolerancing.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
 #include "host/model/smart/smart.h"
@@ -628,6 +630,16 @@ protected:
         labelled_data.label_present = 1;
         TOL_FEAT_create_instance(shown, &labelled_data);
         out["instances.prt"] = saved(instanced);
+
+        // Tolerancing keywords (section "TOLK"): a standard keyword with a
+        // text of its own and two user keywords.
+        const unsigned keyworded = host::parts::create(path("keywords.prt"));
+        TEXT_p_t keyword_text = TEXT_create_string("TYP ALL");
+        TOL_FEAT_set_keyword_text(keyworded, 13, keyword_text);
+        TEXT_free(keyword_text);
+        host::control::add_tolerancing_keyword(keyworded, 21, "SHIFT", "DATUM SHIFT");
+        host::control::add_tolerancing_keyword(keyworded, -2, "WELDED", "AS WELDED");
+        out["keywords.prt"] = saved(keyworded);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
