@@ -27,6 +27,45 @@ namespace kx::gdt {
 
 bool live(tag object) { return object != NULL_TAG && TAG_ask_pointer_of_tag(object) != nullptr; }
 
+namespace {
+// Whether a composite row of a frame other than `fcf` names the composite.
+bool composite_shared(tag fcf, tag composite) {
+    int n = 0;
+    unsigned int* raw = nullptr;
+    TOL_FEAT_ask_referencing_features(composite, &n, &raw);
+    kx::host_ptr<unsigned int> features(raw);
+    for (int i = 0; i < n; ++i) {
+        int m = 0;
+        unsigned int* frames_raw = nullptr;
+        TOL_FEAT_ask_fcfs(features.get()[i], &m, &frames_raw);
+        kx::host_ptr<unsigned int> frames(frames_raw);
+        for (int k = 0; k < m; ++k) {
+            const tag other = frames.get()[k];
+            if (other == fcf) continue;
+            Filled<FCF_data_t, FCF_free_data> data;
+            FCF_ask_data(other, data.out());
+            const bool names = data->second && data->second->drf == composite;
+            data.release();
+            if (names) return true;
+        }
+        if (unsigned int* block = frames.release()) SM_free(block);
+    }
+    if (unsigned int* block = features.release()) SM_free(block);
+    return false;
+}
+}  // namespace
+
+tag recount_composite(tag fcf, tag composite, int count) {
+    unsigned int base = 0;
+    int old = 0;
+    TOL_FEAT_ask_drf_composite_values(composite, &base, &old);
+    if (!composite_shared(fcf, composite)) {
+        TOL_FEAT_set_drf_composite_values(composite, base, count);
+        return composite;
+    }
+    return TOL_FEAT_create_drf_composite(base, base, count);
+}
+
 tag* caller_tags(int count, unsigned int* host) {
     kx::host_ptr<unsigned int> scratch(host);
     kx::host_ptr<tag> copy(

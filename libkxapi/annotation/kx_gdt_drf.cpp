@@ -138,10 +138,7 @@ int set_composite(tag fcf, int precedence) {
         if (second->drf == NULL_TAG) {
             second->drf = set_composite_drf(data->first.drf, precedence);
         } else {
-            unsigned int base = 0;
-            int old = 0;
-            TOL_FEAT_ask_drf_composite_values(second->drf, &base, &old);
-            TOL_FEAT_set_drf_composite_values(second->drf, base, count);
+            second->drf = recount_composite(fcf, second->drf, count);
         }
         replace_fcf(fcf, *data);
         data.release();

@@ -220,10 +220,7 @@ int set_datum_references(tag fcf, int frame_number, int count, const KX_GDT_datu
             if (data->second->drf == NULL_TAG) {
                 data->second->drf = set_composite_drf(data->first.drf, count);
             } else {
-                unsigned int base = 0;
-                int old = 0;
-                TOL_FEAT_ask_drf_composite_values(data->second->drf, &base, &old);
-                TOL_FEAT_set_drf_composite_values(data->second->drf, base, to_host(Enumeration::precedence, count));
+                data->second->drf = recount_composite(fcf, data->second->drf, to_host(Enumeration::precedence, count));
             }
         }
         replace_fcf(fcf, *data);

@@ -210,6 +210,12 @@ void start_frames(tag feature, tag changed, const FCF_data_t* changed_data, Fram
 bool next_frame_of_feature(FrameIterator* it, tag* frame, FCF_data_t* data, bool* own_data);
 void finish_frames(FrameIterator* it);
 
+// The composite frame a frame's composite row takes for a new host count
+// (precedence): the row's composite edited in place while no other frame's
+// composite row names it; a composite that other frames share stays theirs,
+// and the row takes its base's composite of the count (found again or new).
+tag recount_composite(tag fcf, tag composite, int count);
+
 // A host block of tags (transient; null for none) copied into caller memory
 // (persistent pool; null for none); the host block is given back first.
 tag* caller_tags(int count, unsigned int* host);

@@ -251,6 +251,33 @@ TEST_F(GdtDrf, CompositeMadeOnceThenItsPrecedenceChanged) {
     EXPECT_EQ(KX_GDT_ask_composite_drf(fcf_, nullptr), 1105005);
 }
 
+// Frames of one base frame and precedence share their composite frame; a
+// new precedence for one of them leaves the others' composite as it was.
+TEST_F(GdtDrf, ASharedCompositeStaysWithTheOtherFrames) {
+    FcfRecord two(9, 0.3);
+    two.with_second();
+    two.data.first.drf = drf_;
+    const tag other = TOL_FEAT_add_fcf(hole_feature_, two.get());
+    ASSERT_EQ(KX_GDT_set_composite_drf(fcf_, 2), 0);
+    ASSERT_EQ(KX_GDT_set_composite_drf(other, 2), 0);
+    const tag shared = composite_of(fcf_);
+    ASSERT_EQ(composite_of(other), shared);
+
+    ASSERT_EQ(KX_GDT_set_composite_drf(fcf_, 1), 0);
+    EXPECT_EQ(precedence_of(fcf_), 1);
+    EXPECT_EQ(precedence_of(other), 2);
+    EXPECT_EQ(composite_of(other), shared);
+    EXPECT_EQ(references_of(shared), (std::vector<tag>{a_, b_}));
+    const tag own = composite_of(fcf_);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(references_of(own), (std::vector<tag>{a_}));
+    // Named by no other frame now, it is edited in place.
+    ASSERT_EQ(KX_GDT_set_composite_drf(fcf_, 3), 0);
+    EXPECT_EQ(composite_of(fcf_), own);
+    EXPECT_EQ(precedence_of(fcf_), 3);
+    EXPECT_EQ(precedence_of(other), 2);
+}
+
 TEST_F(GdtDrf, SingleOrComposite) {
     ASSERT_EQ(KX_GDT_set_composite_drf(fcf_, 2), 0);
     logical single = false;
