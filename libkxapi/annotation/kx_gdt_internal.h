@@ -125,11 +125,11 @@ struct FrameSpec {
 int class_refusal(Needs needs, tag object);
 
 // Runs `work` (answering a status) in the frame of the tolerancing
-// functions: the initialisation check (1105000), the spec's refusal, then
-// the scratch mark
-// (released on every exit), the host error frame (a host error becomes the
-// status), the work part's tolerancing data and the class test (a refusal
-// is the status and the work does not run, so no output is written).
+// functions: the initialisation check (1105000), the refusal the caller
+// gives in FrameSpec::refusal, then the scratch mark (released on every
+// exit), the host error frame (a host error becomes the status), the work
+// part's tolerancing data and the class test (a refusal is the status and
+// the work does not run, so no output is written).
 template <class Work>
 int tolerancing_frame(const FrameSpec& spec, Work&& work) {
     return kx::frame(kx::standard, [&] { return spec.refusal; }, [&] {
