@@ -47,22 +47,6 @@ constexpr int kSecondRecord = 2;
 // Largest lower value that shows as none.
 constexpr double kNoLowerValue = 1e-10;
 
-// Runs the clean-up when the scope is left by a raise, not otherwise.
-template <class F>
-class OnFailure {
-public:
-    explicit OnFailure(F f) : f_(std::move(f)) {}
-    OnFailure(const OnFailure&) = delete;
-    OnFailure& operator=(const OnFailure&) = delete;
-    ~OnFailure() {
-        if (std::uncaught_exceptions() > count_) kx::release(f_, true);
-    }
-
-private:
-    F f_;
-    int count_ = std::uncaught_exceptions();
-};
-
 [[noreturn]] void bad_record(int position, const char* text) {
     ERROR_raise(kModule, 0, kx::param(position), "%s", text);
 }
@@ -222,11 +206,6 @@ void decimal_places_to_host(tag part, int decimal_places, TOL_FEAT_size_toleranc
 
 int decimal_places_from_host(tag part, const TOL_FEAT_size_tolerance_t& data) {
     return in_inches(part) ? data.inch_decimal_places : data.mm_decimal_places;
-}
-
-void free_size_block(TOL_FEAT_size_tolerance_t* data) {
-    TOL_FEAT_free_size_tolerance(data);
-    SM_free(data);
 }
 
 // A transient size-tolerance block filled by `fill`; released again when
@@ -686,6 +665,30 @@ int count_decimal_places(double value) {
 
 // ---- size, limits and fits, depth, directed dimension ----
 
+void free_size_block(TOL_FEAT_size_tolerance_t* data) {
+    // The block goes also when its inner blocks will not.
+    try {
+        TOL_FEAT_free_size_tolerance(data);
+    } catch (...) {
+        SM_free(data);
+        throw;
+    }
+    SM_free(data);
+}
+
+void drop_size_record(KX_GDT_size_tolerance* record) {
+    if (!record) return;
+    if (record->keywords) {
+        release_record(KX_GDT_MODIFIERS_RECORD, record->keywords);
+        SM_free(record->keywords);
+    }
+    SM_free(record);
+}
+
+void keep_appended_text(TOL_FEAT_size_tolerance_t& old, TOL_FEAT_size_tolerance_t* made) {
+    for (int g = 0; g < 4; ++g) std::swap(old.appended[g], made->appended[g]);
+}
+
 TOL_FEAT_size_tolerance_t* size_tolerance_to_host(tag part, const KX_GDT_size_tolerance* record,
                                                   const KX_GDT_appended_text* text) {
     if (!record) return nullptr;
@@ -694,11 +697,7 @@ TOL_FEAT_size_tolerance_t* size_tolerance_to_host(tag part, const KX_GDT_size_to
 
 KX_GDT_size_tolerance* size_tolerance_from_host(tag part, const TOL_FEAT_size_tolerance_t& data) {
     auto* record = persistent<KX_GDT_size_tolerance>();
-    OnFailure undo([record] {
-        if (record->keywords) release_record(KX_GDT_MODIFIERS_RECORD, record->keywords);
-        SM_free(record->keywords);
-        SM_free(record);
-    });
+    OnFailure undo([record] { drop_size_record(record); });
     record->size_value_type = from_host(Enumeration::size_value_type, data.size_value_type);
     record->unused = 0;
     record->upper = tolerance_value_from_host(part, data.upper);

@@ -29,11 +29,21 @@ void value_from_host(tag part, const TOL_value_t& in, tag* expression, double* v
 int count_decimal_places(double value);
 
 // ---- size, limits and fits, depth, directed dimension ----
+// Releases a size-tolerance block of the converters: its inner blocks, then
+// the block (for kx::held).
+void free_size_block(TOL_FEAT_size_tolerance_t* data);
+// The appended text of a size tolerance being replaced moves into the one
+// made to replace it (the groups swap: the old data then holds the new
+// data's groups, for its release).
+void keep_appended_text(TOL_FEAT_size_tolerance_t& old, TOL_FEAT_size_tolerance_t* made);
 // Null for a null record; otherwise a transient block (release with
 // TOL_FEAT_free_size_tolerance, then SM_free).
 TOL_FEAT_size_tolerance_t* size_tolerance_to_host(tag part, const KX_GDT_size_tolerance* record,
                                                   const KX_GDT_appended_text* text);
 KX_GDT_size_tolerance* size_tolerance_from_host(tag part, const TOL_FEAT_size_tolerance_t& data);
+// Releases a size record of the converters with its keyword list (a null
+// record: nothing).
+void drop_size_record(KX_GDT_size_tolerance* record);
 TOL_FEAT_size_tolerance_t* limits_and_fits_to_host(tag feature, int decimal_places, const KX_GDT_appended_text* text,
                                                    double upper, double lower);
 TOL_FEAT_size_tolerance_t* depth_tolerance_to_host(tag part, const KX_GDT_depth_tolerance& record);

@@ -3,9 +3,13 @@
 // their undo marks, the datum resolution, the validation of a tolerance
 // against its feature, the checks of tolerance-index objects and of a
 // part's release, the class tests and the frame iterator.
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
@@ -213,20 +217,28 @@ tag create_single(const KX_GDT_drf& drf, Create&& create) {
 
 }  // namespace
 
-void create_tolerance_feature(const KX_GDT_feature_parms& parms, const KX_GDT_fcf& fcf, tag* feature, tag* fcf_tag) {
-    tag made = NULL_TAG, frame = NULL_TAG;
+tag create_bare_feature(const KX_GDT_feature_parms& parms, const std::function<int(tag)>& then) {
+    tag made = NULL_TAG;
     under_creation_mark(kFeatureMark, "Tolerance feature not created!", [&] {
         const tag part = CONTEXT_ask_work_part();
-        {
-            Scratch<TOL_FEAT_data_t, TOL_FEAT_free_data> data;
-            feature_to_host(part, parms, &data.data);
-            made = TOL_FEAT_create_feature(part, &data.data);
-            data.release();
-        }
-        Scratch<FCF_data_t, FCF_free_data> data;
-        fcf_to_host(part, fcf, nullptr, &data.data);
-        frame = TOL_FEAT_add_fcf(made, &data.data);
+        Scratch<TOL_FEAT_data_t, TOL_FEAT_free_data> data;
+        feature_to_host(part, parms, &data.data);
+        made = TOL_FEAT_create_feature(part, &data.data);
         data.release();
+        if (const int refused = then(made))
+            ERROR_raise(kModule, __LINE__, refused, "%s", "The new tolerance feature refused its tolerance");
+    });
+    return made;
+}
+
+void create_tolerance_feature(const KX_GDT_feature_parms& parms, const KX_GDT_fcf& fcf, tag* feature, tag* fcf_tag) {
+    tag frame = NULL_TAG;
+    const tag made = create_bare_feature(parms, [&](tag f) {
+        Scratch<FCF_data_t, FCF_free_data> data;
+        fcf_to_host(CONTEXT_ask_work_part(), fcf, nullptr, &data.data);
+        frame = TOL_FEAT_add_fcf(f, &data.data);
+        data.release();
+        return 0;
     });
     if (feature) *feature = made;
     if (fcf_tag) *fcf_tag = frame;
@@ -331,6 +343,24 @@ int class_refusal(Needs needs, tag object) {
     return 0;
 }
 
+std::vector<unsigned int> feature_faces(tag feature) {
+    int n = 0;
+    unsigned int* raw = nullptr;
+    TOL_FEAT_ask_faces(feature, &n, &raw);
+    kx::host_ptr<unsigned int> scratch(raw);
+    std::vector<unsigned int> faces =
+        raw && n > 0 ? std::vector<unsigned int>(raw, raw + n) : std::vector<unsigned int>{};
+    if (unsigned int* block = scratch.release()) SM_free(block);
+    return faces;
+}
+
+void narrow_pattern_in_place(KX_GDT_feature_parms* parms) {
+    int pattern = 0;
+    std::memcpy(&pattern, &parms->pattern_type, sizeof pattern);
+    pattern = narrow_pattern(pattern);
+    std::memcpy(&parms->pattern_type, &pattern, sizeof pattern);
+}
+
 int narrow_pattern(int pattern) {
     switch (pattern) {
         case KX_GDT_NO_PATTERN: return KX_GDT_NO_PATTERN;
@@ -360,6 +390,15 @@ KX_GDT_datum_ident_parms* datum_ident_parms_from_host(const TOL_FEAT_datum_data_
     return parms;
 }
 
+// The limits of a size, wall-thickness or depth record: a number given
+// (no expression) is finite and not negative (the lower limit is the amount
+// below the nominal).
+static bool usable_limits(const KX_GDT_tolerance_value& upper, const KX_GDT_tolerance_value& lower) {
+    for (const KX_GDT_tolerance_value* v : {&upper, &lower})
+        if (v->expression == NULL_TAG && !(std::isfinite(v->value) && v->value >= 0)) return false;
+    return true;
+}
+
 int validate_tolerance(tag feature, int tolerance_type, const void* record) {
     check_assert(feature != NULL_TAG, kModule, __LINE__, "feat_tag != NULL_TAG");
     int check = 0;
@@ -377,9 +416,19 @@ int validate_tolerance(tag feature, int tolerance_type, const void* record) {
             break;
         }
         case 6:
+        case 11:
+            if (record && !usable_limits(static_cast<const KX_GDT_size_tolerance*>(record)->upper,
+                                         static_cast<const KX_GDT_size_tolerance*>(record)->lower))
+                return TOL_ERR_INVALID_TOLERANCE;
+            check = tolerance_type == 6 ? TOL_CHECK_SIZE : TOL_CHECK_WALL_THICKNESS;
+            break;
         case 13: check = TOL_CHECK_SIZE; break;
-        case 11: check = TOL_CHECK_WALL_THICKNESS; break;
-        case 12: check = TOL_CHECK_DEPTH; break;
+        case 12:
+            if (record && !usable_limits(static_cast<const KX_GDT_depth_tolerance*>(record)->upper,
+                                         static_cast<const KX_GDT_depth_tolerance*>(record)->lower))
+                return TOL_ERR_INVALID_TOLERANCE;
+            check = TOL_CHECK_DEPTH;
+            break;
         case 9: {
             check_assert(record != nullptr, kModule, __LINE__, "ddim_data != NULL");
             if (!record) ERROR_raise(kModule, __LINE__, HOST_ERR_NULL_ARGUMENT, "%s", "No directed dimension.");

@@ -39,25 +39,11 @@ constexpr int kHostProfileOfSurface = 7;         // the caller's characteristic 
 constexpr int kCoplanarZoneItem = 2;             // the first zone's item for coplanar faces
 constexpr int kWallsRelation = 5;
 
-FrameSpec on_fcf(tag fcf) { return {.needs = Needs::fcf, .object = fcf}; }
-FrameSpec on_feature(tag feature) { return {.needs = Needs::feature, .object = feature}; }
 
 using Callout = Filled<FCF_data_t, FCF_free_data>;
 using DatumData = Filled<TOL_FEAT_datum_data_t, TOL_FEAT_free_datum_data>;
 
 tag part_of(tag object) { return PART_ask_part_of_object(object); }
-
-// The feature's live faces (a copy).
-std::vector<unsigned int> faces_of(tag feature) {
-    int n = 0;
-    unsigned int* raw = nullptr;
-    TOL_FEAT_ask_faces(feature, &n, &raw);
-    kx::host_ptr<unsigned int> scratch(raw);
-    std::vector<unsigned int> faces =
-        raw && n > 0 ? std::vector<unsigned int>(raw, raw + n) : std::vector<unsigned int>{};
-    if (unsigned int* block = scratch.release()) SM_free(block);
-    return faces;
-}
 
 // The zone of a frame of the characteristic: angularity and
 // perpendicularity frames take the host's fixed shape.
@@ -68,6 +54,13 @@ void frame_zone_to_host(tag part, int characteristic, const KX_GDT_tolerance_zon
         out->shape = 7;
         out->zone_modifier = 0;
     }
+}
+
+// A zone made again from a caller's zone keeps the profile data of the
+// zone it replaces (the caller's zone does not carry it).
+void keep_profile(const FCF_zone_t& old, FCF_zone_t* made) {
+    made->profile_mode = old.profile_mode;
+    made->profile = old.profile;
 }
 
 // ---- creation ----
@@ -101,7 +94,7 @@ int add_fcf(tag feature, const KX_GDT_fcf* fcf, tag* out) {
         // without a composite frame, marks its zone.
         if (standard != kStandardWithoutCoplanarZone && data->characteristic == kHostProfileOfSurface &&
             data->first.drf == NULL_TAG && !data->second) {
-            const std::vector<unsigned int> faces = faces_of(feature);
+            const std::vector<unsigned int> faces = feature_faces(feature);
             if (faces.size() > 1 && TOL_FEAT_ask_faces_coplanar(static_cast<int>(faces.size()), faces.data()))
                 data->first.zone.item = kCoplanarZoneItem;
         }
@@ -124,8 +117,11 @@ int set_fcf(tag fcf, const KX_GDT_fcf* parms) {
         FCF_ask_data(fcf, now.out());
         Callout data;
         fcf_to_host(part, *parms, nullptr, data.out());
-        // The appended texts stay the frame's, each at its place.
+        // The appended texts stay the frame's, each at its place, and so
+        // does each zone's profile data.
         for (int g = 0; g < 4; ++g) std::swap(data->appended[g], now->appended[g]);
+        keep_profile(now->first.zone, &data->first.zone);
+        if (now->second && data->second) keep_profile(now->second->zone, &data->second->zone);
         now.release();
         const tag feature = FCF_ask_feature(fcf);
         if (feature == NULL_TAG) return static_cast<int>(TOL_ERR_NOT_TOLERANCE_FEATURE);
@@ -321,8 +317,10 @@ int set_tolerance_zones(tag fcf, int count, const KX_GDT_tolerance_zone* zones, 
         const tag part = part_of(fcf);
         FCF_zone_t* targets[2] = {&data->first.zone, data->second ? &data->second->zone : nullptr};
         for (int i = 0; i < count && i < 2; ++i) {
+            const FCF_zone_t old = *targets[i];
             FCF_free_zone(targets[i]);
             frame_zone_to_host(part, data->characteristic, zones[i], modifiers ? &modifiers[i] : nullptr, targets[i]);
+            keep_profile(old, targets[i]);
         }
         replace_fcf(fcf, *data);
         data.release();
@@ -402,66 +400,66 @@ KXAPI int KX_GDT_create_fcf(const KX_GDT_feature_parms* feature_parms, const KX_
 }
 
 KXAPI int KX_GDT_add_fcf(tag feature, const KX_GDT_fcf* fcf_parms, tag* fcf) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::add_fcf(feature, fcf_parms, fcf); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::add_fcf(feature, fcf_parms, fcf); });
 }
 
 KXAPI int KX_GDT_set_fcf(tag fcf, const KX_GDT_fcf* fcf_parms) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf), [&] { return gdt::set_fcf(fcf, fcf_parms); });
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf), [&] { return gdt::set_fcf(fcf, fcf_parms); });
 }
 
 KXAPI int KX_GDT_ask_fcf_parms(tag fcf, KX_GDT_fcf** fcf_parms) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf), [&] { return gdt::ask_fcf_parms(fcf, fcf_parms); });
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf), [&] { return gdt::ask_fcf_parms(fcf, fcf_parms); });
 }
 
 KXAPI int KX_GDT_ask_fcf_tags(tag feature, int* num_fcfs, tag** fcfs) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::ask_fcf_tags(feature, num_fcfs, fcfs); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::ask_fcf_tags(feature, num_fcfs, fcfs); });
 }
 
 KXAPI int KX_GDT_set_characteristic(tag fcf, KX_GDT_characteristic characteristic) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf), [&] { return gdt::set_characteristic(fcf, characteristic); });
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf), [&] { return gdt::set_characteristic(fcf, characteristic); });
 }
 
 KXAPI int KX_GDT_ask_characteristic(tag fcf, KX_GDT_characteristic* characteristic) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf), [&] { return gdt::ask_characteristic(fcf, characteristic); });
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf), [&] { return gdt::ask_characteristic(fcf, characteristic); });
 }
 
 KXAPI int KX_GDT_is_composite_tolerance(tag fcf, logical* is_composite) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf), [&] { return gdt::is_composite(fcf, is_composite); });
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf), [&] { return gdt::is_composite(fcf, is_composite); });
 }
 
 KXAPI int KX_GDT_set_datum_references(tag fcf, int frame_number, int num_references,
                                       const KX_GDT_datum_reference* references) {
     return gdt::tolerancing_frame(
-        gdt::on_fcf(fcf), [&] { return gdt::set_datum_references(fcf, frame_number, num_references, references); });
+        gdt::fcf_frame(fcf), [&] { return gdt::set_datum_references(fcf, frame_number, num_references, references); });
 }
 
 KXAPI int KX_GDT_ask_datum_references(tag fcf, int frame_number, int* num_references,
                                       KX_GDT_datum_reference** references) {
     return gdt::tolerancing_frame(
-        gdt::on_fcf(fcf), [&] { return gdt::ask_datum_references(fcf, frame_number, num_references, references); });
+        gdt::fcf_frame(fcf), [&] { return gdt::ask_datum_references(fcf, frame_number, num_references, references); });
 }
 
 KXAPI int KX_GDT_ask_datum_referencers(tag feature, int* num_tolerances, tag** tolerances) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::ask_datum_referencers(feature, num_tolerances, tolerances); });
 }
 
 KXAPI int KX_GDT_set_tolerance_zones(tag fcf, int num_zones, const KX_GDT_tolerance_zone* zones,
                                      const KX_GDT_modifiers* modifiers) {
-    return gdt::tolerancing_frame(gdt::on_fcf(fcf),
+    return gdt::tolerancing_frame(gdt::fcf_frame(fcf),
                                   [&] { return gdt::set_tolerance_zones(fcf, num_zones, zones, modifiers); });
 }
 
 KXAPI int KX_GDT_ask_tolerance_zone(tag fcf, int frame_number, KX_GDT_tolerance_zone** zone,
                                     KX_GDT_modifiers** modifiers) {
-    FrameSpec spec = gdt::on_fcf(fcf);
+    FrameSpec spec = gdt::fcf_frame(fcf);
     // A frame number below 1 names no frame: refused before any host call.
     if (frame_number < 1) spec.refusal = TOL_ERR_TOO_MANY_FRAMES;
     return gdt::tolerancing_frame(spec, [&] { return gdt::ask_tolerance_zone(fcf, frame_number, zone, modifiers); });
 }
 
 KXAPI int KX_GDT_ask_tolerance_types(tag feature, int* num_types, KX_GDT_tolerance_type** types) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::ask_tolerance_types(feature, num_types, types); });
 }
 

@@ -41,9 +41,6 @@ namespace {
 constexpr int kSteppedShaft = 20;
 constexpr int kSteppedHole = 21;
 
-FrameSpec on_feature(tag feature) {
-    return {.scratch = false, .work_part = true, .needs = Needs::feature, .object = feature};
-}
 
 using OutputData = kx::held<TOL_FEAT_output_data_t, drop_output_data>;
 
@@ -174,38 +171,38 @@ namespace gdt = kx::gdt;
 extern "C" {
 
 KXAPI int KX_GDT_ask_feature_parms(tag feature, KX_GDT_feature_parms** parms) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::ask_feature_parms(feature, parms); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::ask_feature_parms(feature, parms); });
 }
 
 KXAPI int KX_GDT_ask_feature_type(tag feature, KX_GDT_feature_type* feature_type) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::ask_feature_type(feature, feature_type); });
 }
 
 KXAPI int KX_GDT_ask_description(tag feature, KX_GDT_description** description) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::ask_description(feature, description); });
 }
 
 KXAPI int KX_GDT_set_description(tag feature, const KX_GDT_description* description) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::set_description(feature, description); });
 }
 
 KXAPI int KX_GDT_ask_faces(tag feature, int* num_faces, tag** faces) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::ask_faces(feature, num_faces, faces); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::ask_faces(feature, num_faces, faces); });
 }
 
 KXAPI int KX_GDT_set_faces(tag feature, int num_faces, const tag* faces) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::set_faces(feature, num_faces, faces); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::set_faces(feature, num_faces, faces); });
 }
 
 KXAPI int KX_GDT_is_datum(tag feature, logical* is_datum) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature), [&] { return gdt::is_datum(feature, is_datum); });
+    return gdt::tolerancing_frame(gdt::feature_frame(feature), [&] { return gdt::is_datum(feature, is_datum); });
 }
 
 KXAPI int KX_GDT_is_feature_of_size(tag feature, logical* is_feature_of_size) {
-    return gdt::tolerancing_frame(gdt::on_feature(feature),
+    return gdt::tolerancing_frame(gdt::feature_frame(feature),
                                   [&] { return gdt::is_feature_of_size(feature, is_feature_of_size); });
 }
 

@@ -12,7 +12,11 @@
 #define KX_GDT_INTERNAL_H
 
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/apps/tolerancing/tolerance_features.h"
 #include "host/store/parts/parts.h"
@@ -107,6 +111,23 @@ private:
     bool released_ = false;
 };
 
+// Runs the clean-up (by kx::release) when the scope is left by a raise, not
+// otherwise.
+template <class F>
+class OnFailure {
+public:
+    explicit OnFailure(F f) : f_(std::move(f)) {}
+    OnFailure(const OnFailure&) = delete;
+    OnFailure& operator=(const OnFailure&) = delete;
+    ~OnFailure() {
+        if (std::uncaught_exceptions() > count_) kx::release(f_, true);
+    }
+
+private:
+    F f_;
+    int count_ = std::uncaught_exceptions();
+};
+
 // ---- the frame of the tolerancing functions ----
 
 // The class an object argument must have.
@@ -119,6 +140,11 @@ struct FrameSpec {
     tag object = NULL_TAG;   // the object argument of the class test
     int refusal = 0;         // non-zero: answered after the initialisation check, before any host call
 };
+
+// The frames of a function on a tolerance feature, on a feature control
+// frame.
+inline FrameSpec feature_frame(tag feature) { return {.needs = Needs::feature, .object = feature}; }
+inline FrameSpec fcf_frame(tag fcf) { return {.needs = Needs::fcf, .object = fcf}; }
 
 // 0, or the code of the refused class test: 1830002 not a tolerance
 // feature, 1830005 not a feature control frame, 1830004 not an instance.
@@ -148,6 +174,12 @@ int tolerancing_frame(const FrameSpec& spec, Work&& work) {
 // frame, under the undo mark "Tolerance Feature Creation" (rolled back on
 // any error). The records are read as given (narrow a copy first).
 void create_tolerance_feature(const KX_GDT_feature_parms& parms, const KX_GDT_fcf& fcf, tag* feature, tag* fcf_tag);
+// A tolerance feature of the parameters without a frame, in the work part,
+// given its tolerance by `then` (a status), both under the undo mark
+// "Tolerance Feature Creation": when either fails (an error, or a non-zero
+// status of `then`, raised with its code) the model goes back to the mark
+// and no feature stays.
+tag create_bare_feature(const KX_GDT_feature_parms& parms, const std::function<int(tag)>& then);
 // Datum reference frames under the mark "Datum Reference Frame Creation".
 tag create_drf(const KX_GDT_drf& drf);
 tag create_drf_converted(const KX_GDT_drf& drf);
@@ -166,6 +198,11 @@ tag resolve_datum(tag object);
 bool is_feature_or_datum(tag object);
 // Pattern narrowing: 0 stays 0, 1 to 3 become 3, anything else 0.
 int narrow_pattern(int pattern);
+// The same, written back into the caller's record (its field read as the
+// int it holds, whatever the value).
+void narrow_pattern_in_place(KX_GDT_feature_parms* parms);
+// The feature's live faces (a copy).
+std::vector<unsigned int> feature_faces(tag feature);
 // A new record (persistent pool; release with KX_GDT_free kind 1 and
 // KX_free) of the host's datum data: a copy of its label, its item, 0.
 KX_GDT_datum_ident_parms* datum_ident_parms_from_host(const TOL_FEAT_datum_data_t& data);
@@ -176,7 +213,9 @@ KX_GDT_datum_multiple_parms* datum_multiple_parms_from_host(const TOL_FEAT_datum
 
 // 0, or 1830050 when the host refuses the tolerance (of a caller tolerance
 // type: 5 a KX_GDT_fcf, 6 and 13 a KX_GDT_size_tolerance, 9 a
-// KX_GDT_directed_dimension, 11 and 12 their records) for the feature.
+// KX_GDT_directed_dimension, 11 and 12 their records) for the feature, or
+// when a size (6), wall-thickness (11) or depth (12) record given has a
+// limit given as a number that is not finite or is negative.
 int validate_tolerance(tag feature, int tolerance_type, const void* record);
 // 0, 1830034, 1830035, 1830051 or the failure of ask_tol_feat_tag.
 int check_tolerance_index_object(bool pulled, tag object);

@@ -47,22 +47,6 @@ private:
     bool held_ = false;
 };
 
-// Runs the clean-up when the scope is left by a raise, not otherwise.
-template <class F>
-class OnRaise {
-public:
-    explicit OnRaise(F f) : f_(std::move(f)) {}
-    OnRaise(const OnRaise&) = delete;
-    OnRaise& operator=(const OnRaise&) = delete;
-    ~OnRaise() {
-        if (std::uncaught_exceptions() > count_) kx::release(f_, true);
-    }
-
-private:
-    F f_;
-    int count_ = std::uncaught_exceptions();
-};
-
 bool finite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;
@@ -96,7 +80,7 @@ void leader_to_host(const KX_GDT_leader& record, const double matrix[9], LEADER_
     if (!spec) ERROR_raise(kModule, __LINE__, HOST_ERR_NULL_ARGUMENT, "%s", "The leader's settings are null.");
     check_record(record, matrix);
     LEADER_init_default_spec(spec);
-    OnRaise undo([spec] { LEADER_free_spec(spec); });
+    OnFailure undo([spec] { LEADER_free_spec(spec); });
     for (int i = 0; i < 9; ++i) spec->orientation[i] = matrix[i];
     spec->view = record.view;
     spec->n_segments = record.num_points + 1;
@@ -163,7 +147,7 @@ void leader_from_host(tag leader, KX_GDT_leader* record) {
     out.direction_angle = h053_(dy, dx) + kPi;
 
     Point* points = nullptr;
-    OnRaise drop([&points] {
+    OnFailure drop([&points] {
         if (points) SM_free(points);
     });
     if (s.two_segment != 0) {

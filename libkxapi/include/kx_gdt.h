@@ -371,7 +371,7 @@ typedef struct KX_GDT_limits_and_fits_s {
     char* inch_class;         /* the inch fit class */
     int inch_value;           /* used with the inch class */
     int metric_value;         /* used with the metric designation */
-    int spare;
+    int decimal_places;       /* of the deviations; not kept with the designation */
     int fit_type; /* 0 to 3 */
 } KX_GDT_limits_and_fits;
 
@@ -382,6 +382,14 @@ typedef struct KX_GDT_limits_and_fits_pair_s {
     KX_GDT_limits_and_fits* limits_and_fits;
     KX_GDT_size_tolerance* size_tolerance;
 } KX_GDT_limits_and_fits_pair;
+
+/* A unit basis of a tolerance zone: of basis type 1 (two values, a
+ * straightness per unit length) the kind-1 data, of basis type 2 (three
+ * values, a flatness per unit area) the kind-2 data. */
+typedef union KX_GDT_unit_basis_u {
+    KX_GDT_kind1_data kind1;
+    KX_GDT_kind2_data kind2;
+} KX_GDT_unit_basis;
 
 /* Clears a record of the kind (kind 13: nothing, status 0); 1830016 for a
  * kind outside 0 to 26. */
@@ -628,6 +636,85 @@ KXAPI int KX_GDT_ask_appended_text(tag object, int location, int* num_lines, cha
 /* The lines replace those at the location (0 lines empty it); a failure
  * changes nothing. */
 KXAPI int KX_GDT_set_appended_text(tag object, int location, int num_lines, const char* const* lines);
+
+/* ---- Size, limits-and-fits, depth and wall-thickness tolerances ----
+ * A feature's size (and a wall thickness's) is computed from its faces: a
+ * cylinder's diameter, the distance between two opposed parallel planes or
+ * between the feature's two walls; a depth along the axis of a blind hole
+ * from its entry to its bottom. They follow the model. The records handed
+ * out are new caller memory: KX_GDT_free of their kind, then KX_free (kind
+ * 24 frees its block itself); their computed size or depth fields carry the
+ * feature's computed value. Values are in the units of the feature's part. */
+
+/* A new tolerance feature (its pattern type narrowed in the caller's
+ * record: 1 to 3 become 3, other values 0) with the size tolerance; a
+ * failure leaves no feature. */
+KXAPI int KX_GDT_create_size_tolerance(KX_GDT_feature_parms* feature_parms, const KX_GDT_size_tolerance* size_parms,
+                                       tag* feature);
+/* 1830003 when the feature is a feature of size already. */
+KXAPI int KX_GDT_add_size_tolerance(tag feature, const KX_GDT_size_tolerance* size_parms);
+/* Sets the size tolerance, or with NULL removes it (with its depth
+ * tolerance; 1810053 when the feature has none). The appended text of the
+ * size tolerance it replaces stays; a limits-and-fits designation goes. */
+KXAPI int KX_GDT_set_size_tolerance_parms(tag feature, const KX_GDT_size_tolerance* size_parms);
+/* NULL and status 0 for a feature without size data. */
+KXAPI int KX_GDT_ask_size_tolerance_parms(tag feature, KX_GDT_size_tolerance** size_parms);
+/* NULL_TAG for every tolerance feature. */
+KXAPI int KX_GDT_ask_size_tolerance_tag(tag feature, tag* size_tolerance);
+/* Looks the deviations up in the host's fit tables for the feature's size
+ * (a metric part: the metric designation and its grade; an inch part: the
+ * inch class and its number, of a hole (type 3) or a shaft (type 4)) and
+ * sets a limits-and-fits tolerance with them. The caller's record is only
+ * read. */
+KXAPI int KX_GDT_set_limits_and_fits_tolerance_parms(tag feature, const KX_GDT_limits_and_fits* parms);
+/* A new kind-24 record; NULL and 1830062 without limits-and-fits data. */
+KXAPI int KX_GDT_ask_limits_and_fits_tolerance_parms(tag feature, KX_GDT_limits_and_fits_pair** parms);
+/* The unit basis of the frame's first zone: basis type 1 or 2 and a new
+ * record (KX_free). Values held as numbers come back as new expressions of
+ * the work part (the record holds expressions), so this inquiry adds
+ * expressions to the work part. 1830026 (basis type 0, NULL record) for a
+ * zone without a unit basis or a characteristic that takes none. */
+KXAPI int KX_GDT_ask_unit_basis(tag fcf, int* basis_type, KX_GDT_unit_basis** unit_basis);
+/* Replaces the first zone's unit basis: entry 1 with the record's kind-1
+ * data, entry 2 with its kind-2 data (1830025 for another entry). The
+ * record is copied. */
+KXAPI int KX_GDT_set_unit_basis(tag fcf, int entry, const KX_GDT_unit_basis* unit_basis);
+
+/* NULL and status 0 for a feature without a depth tolerance; the new
+ * record's depth is the feature's computed depth (when its faces give none,
+ * the host's code and NULL). */
+KXAPI int KX_GDT_ask_depth_tolerance_parms(tag feature, KX_GDT_depth_tolerance** depth_parms);
+/* Sets the depth tolerance, also on a feature without a size tolerance
+ * (1830050 when the feature's faces give no depth), or with NULL removes it
+ * (1810053 when the feature has none). The appended text of the depth
+ * tolerance it replaces stays. */
+KXAPI int KX_GDT_set_depth_tolerance_parms(tag feature, const KX_GDT_depth_tolerance* depth_parms);
+KXAPI int KX_GDT_has_depth_tolerance(tag feature, logical* has_depth);
+/* 1830053 for a feature that is no wall-thickness feature; NULL and status
+ * 0 for one without its tolerance. */
+KXAPI int KX_GDT_ask_wall_thickness_parms(tag feature, KX_GDT_size_tolerance** wall_parms);
+/* Makes the feature a wall-thickness feature with the tolerance; NULL
+ * removes the tolerance of a wall-thickness feature (1830053 for another
+ * feature). The appended text of the tolerance it replaces stays. */
+KXAPI int KX_GDT_set_wall_thickness_parms(tag feature, const KX_GDT_size_tolerance* wall_parms);
+/* A new wall-thickness feature (the pattern type narrowed in the caller's
+ * record as by KX_GDT_create_size_tolerance) whose first face set is wall
+ * one and second wall two; a failure (1830050 for faces the tolerance does
+ * not fit) leaves no feature. */
+KXAPI int KX_GDT_create_wall_thickness(KX_GDT_feature_parms* feature_parms, const KX_GDT_size_tolerance* wall_parms,
+                                       tag* feature);
+KXAPI int KX_GDT_has_wall_thickness(tag feature, logical* has_wall_thickness);
+
+/* Profile data of a profile frame's first zone: mode 0 to 3 (1830016
+ * otherwise); mode 3 takes the value (its expression's value when it has
+ * one), above 0 and below the zone's tolerance (1830029); other modes clear
+ * it. 1830028 for a frame of another characteristic, 1830033 for a mode the
+ * standard or the faces do not allow (standard 3: mode 0 only; standards 1
+ * and 4: not mode 3; a profile of a surface without datums and without a
+ * composite row on two or more coplanar faces: mode 1 only). A refusal
+ * changes nothing. The value read is that of the frame's part's units. */
+KXAPI int KX_GDT_set_profile_tol_data(tag fcf, int mode, const KX_GDT_tolerance_value* value);
+KXAPI int KX_GDT_ask_profile_tol_data(tag fcf, int* mode, KX_GDT_tolerance_value* value);
 
 #ifdef __cplusplus
 }

@@ -35,8 +35,10 @@
 //   18 directed dimension     any                           not NONE
 //   20 wall thickness         planar                        any                   a feature of size (two
 //                                                                                 opposed parallel planes)
-//   22 depth                  planar, cylindrical           any                   all planar, or a hole with a
-//                                                                                 planar floor across its axis
+//   22 depth                  planar, cylindrical           any                   all planar, a hole with a
+//                                                                                 planar floor across its axis,
+//                                                                                 or a hole's cylinders alone
+//                                                                                 whose depth can be measured
 //
 // Any other check type is not taken (0). The pattern type is read by the
 // position rule only (a pattern: a type other than 0); the feature type is
@@ -53,6 +55,7 @@
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/tolerancing/tolerance_features.h"
 #include "host/apps/tolerancing/tolerance_geometry.h"
+#include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/hook.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -175,6 +178,20 @@ std::vector<tag_t> feature_faces(tag_t feature) {
     return faces;
 }
 
+// The live faces of a tolerance feature (checked to be one) by wall:
+// TOL_FEAT_WALL_ONE's, then TOL_FEAT_WALL_TWO's.
+std::array<std::vector<tag_t>, 2> feature_walls(tag_t feature) {
+    std::array<std::vector<tag_t>, 2> walls;
+    const ht::Feature* row = ht::feature_row(feature);
+    if (!row) return walls;
+    for (std::size_t i = 0; i < row->faces.size() && i < row->ref_ids.size(); ++i) {
+        const int wall = row->ref_ids[i];
+        if (host::objects::is_alive(row->faces[i]) && wall >= TOL_FEAT_WALL_ONE && wall <= TOL_FEAT_WALL_TWO)
+            walls[static_cast<std::size_t>(wall)].push_back(row->faces[i]);
+    }
+    return walls;
+}
+
 // A caller's list of faces: each a live face object (TOL_ERR_BAD_FACE for
 // a live object that is no face).
 std::vector<tag_t> given_faces(const host::Call& call, int count, const unsigned int* faces) {
@@ -260,12 +277,25 @@ int TOL_FEAT_is_feature_of_size(unsigned int feature) {
     return ht::size_of_faces(feature_faces(feature)) ? 1 : 0;
 }
 
+// Measured on every call, so the size follows the model's edits.
 void TOL_FEAT_ask_feature_size(unsigned int feature, double* size) {
     auto call = HOST_ENTRY(feature, size);
     call.need(size, "the size");
-    const auto computed = ht::size_of_faces(feature_faces(feature));
+    const std::vector<tag_t> faces = feature_faces(feature);
+    const auto walls = feature_walls(feature);
+    const auto computed = !walls[TOL_FEAT_WALL_ONE].empty() && !walls[TOL_FEAT_WALL_TWO].empty()
+                              ? ht::distance_between(walls[TOL_FEAT_WALL_ONE], walls[TOL_FEAT_WALL_TWO])
+                              : ht::size_of_faces(faces);
     if (!computed) call.fail(TOL_ERR_CANNOT_COMPUTE_SIZE, "Can't compute size!");
     *size = *computed;
+}
+
+void TOL_FEAT_ask_feature_depth(unsigned int feature, double* depth) {
+    auto call = HOST_ENTRY(feature, depth);
+    call.need(depth, "the depth");
+    const auto computed = ht::depth_of_faces(feature_faces(feature));
+    if (!computed) call.fail(TOL_ERR_CANNOT_COMPUTE_DEPTH, "Can't compute depth!");
+    *depth = *computed;
 }
 
 int TOL_FEAT_ask_faces_coplanar(int count, const unsigned int* faces) {

@@ -227,6 +227,10 @@ Zone read_zone(const Call& call, const FCF_zone_t& z) {
     }
     out.kind3 = read_value_record(call, z.kind3, "the kind-3 value");
     out.kind6 = read_value_record(call, z.kind6, "the kind-6 value");
+    check_range(call, z.profile_mode, 0, 3, "profile mode");
+    check_value(call, z.profile, "the profile value");
+    out.profile_mode = z.profile_mode;
+    out.profile = kept_value(z.profile);
     return out;
 }
 
@@ -318,6 +322,8 @@ void fill_zone(const Zone& z, FCF_zone_t& out) {
     out.material_modifier = z.material_modifier;
     out.zone_modifier = z.zone_modifier;
     out.item = z.item;
+    out.profile_mode = z.profile_mode;
+    out.profile = current(z.profile);
     try {
         if (!z.expression_modifiers.empty()) {
             const ExpressionModifier& m = z.expression_modifiers.front();
@@ -549,6 +555,15 @@ void free_feature_data(host::ReleaseAll& all, TOL_FEAT_data_t& data) {
 extern "C" {
 
 // ---- releases -----------------------------------------------------------------
+
+void TOL_FEAT_free_limits_and_fits(TOL_FEAT_limits_and_fits_t* fit) {
+    HOST_ENTRY(fit);
+    if (!fit) return;
+    host::ReleaseAll all;
+    give_back_field(all, fit->metric_designation);
+    give_back_field(all, fit->inch_class);
+    all.raise();
+}
 
 void TOL_FEAT_free_size_tolerance(TOL_FEAT_size_tolerance_t* data) {
     HOST_ENTRY(data);
@@ -822,33 +837,69 @@ unsigned int FCF_ask_feature(unsigned int fcf) {
 
 // ---- size, depth and dimension ----------------------------------------------------
 
-void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data, int fit) {
+void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data,
+                                 const TOL_FEAT_limits_and_fits_t* fit) {
     auto call = HOST_ENTRY(feature, data, fit);
-    ht::need_feature(call, feature);
-    call.need(data, "the size tolerance");
-    ht::check_range(call, fit, 0, 3, "fit code");
+    const ht::Feature& now = ht::need_feature(call, feature);
+    if (!data) {
+        if (!now.size) call.fail(TOL_ERR_NO_TOLERANCE_DATA, "No data on tolerance feature.");
+        ht::Feature& f = ht::features[feature];
+        f.size.reset();
+        f.fit.reset();
+        return;
+    }
+    std::optional<ht::LimitsAndFits> designation;
+    if (fit) {
+        ht::check_range(call, fit->fit_type, 0, 3, "fit type");
+        designation = ht::LimitsAndFits{ht::read_c_text(fit->metric_designation), ht::read_c_text(fit->inch_class),
+                                        fit->inch_value, fit->metric_value, fit->fit_type};
+    }
     ht::SizeTolerance s = ht::read_size_tolerance(call, ht::part_of_object(feature), *data);
     if (!TOL_FEAT_is_feature_of_size(feature))
         call.fail(TOL_ERR_NOT_FEATURE_OF_SIZE, "tolerance feature %u is not a feature of size", feature);
     ht::Feature& f = ht::features[feature];
     f.size = std::move(s);
-    f.fit = fit;
+    f.fit = std::move(designation);
 }
 
-int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data, int* fit) {
-    auto call = HOST_ENTRY(feature, data, fit);
+int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data) {
+    auto call = HOST_ENTRY(feature, data);
     const ht::Feature& f = ht::need_feature(call, feature);
     call.need(data, "the size tolerance output");
     if (!f.size) return 0;
     ht::fill_size_tolerance(*f.size, *data);
-    if (fit) *fit = f.fit;
+    return 1;
+}
+
+int TOL_FEAT_ask_limits_and_fits(unsigned int feature, TOL_FEAT_limits_and_fits_t* fit) {
+    auto call = HOST_ENTRY(feature, fit);
+    const ht::Feature& f = ht::need_feature(call, feature);
+    call.need(fit, "the limits-and-fits output");
+    *fit = {};
+    if (!f.size || !f.fit) return 0;
+    TOL_FEAT_limits_and_fits_t out{};
+    out.inch_value = f.fit->inch_value;
+    out.metric_value = f.fit->metric_value;
+    out.fit_type = f.fit->fit_type;
+    try {
+        out.metric_designation = ht::host_string(f.fit->metric_designation);
+        out.inch_class = ht::host_string(f.fit->inch_class);
+    } catch (...) {
+        TOL_FEAT_free_limits_and_fits(&out);
+        throw;
+    }
+    *fit = out;
     return 1;
 }
 
 void TOL_FEAT_set_depth_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data) {
     auto call = HOST_ENTRY(feature, data);
-    ht::need_feature(call, feature);
-    call.need(data, "the depth tolerance");
+    const ht::Feature& now = ht::need_feature(call, feature);
+    if (!data) {
+        if (!now.depth) call.fail(TOL_ERR_NO_TOLERANCE_DATA, "No data on tolerance feature.");
+        ht::features[feature].depth.reset();
+        return;
+    }
     ht::SizeTolerance s = ht::read_size_tolerance(call, ht::part_of_object(feature), *data);
     ht::features[feature].depth = std::move(s);
 }
@@ -860,6 +911,30 @@ int TOL_FEAT_ask_depth_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t
     if (!f.depth) return 0;
     ht::fill_size_tolerance(*f.depth, *data);
     return 1;
+}
+
+void TOL_FEAT_set_wall_thickness(unsigned int feature, const TOL_FEAT_size_tolerance_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    ht::need_feature(call, feature);
+    std::optional<ht::SizeTolerance> s;
+    if (data) s = ht::read_size_tolerance(call, ht::part_of_object(feature), *data);
+    ht::Feature& f = ht::features[feature];
+    f.wall_feature = true;
+    f.wall = std::move(s);
+}
+
+int TOL_FEAT_ask_wall_thickness(unsigned int feature, TOL_FEAT_size_tolerance_t* data) {
+    auto call = HOST_ENTRY(feature, data);
+    const ht::Feature& f = ht::need_feature(call, feature);
+    call.need(data, "the wall-thickness output");
+    if (!f.wall) return 0;
+    ht::fill_size_tolerance(*f.wall, *data);
+    return 1;
+}
+
+int TOL_FEAT_is_wall_thickness_feature(unsigned int feature) {
+    auto call = HOST_ENTRY(feature);
+    return ht::need_feature(call, feature).wall_feature ? 1 : 0;
 }
 
 int TOL_FEAT_has_size_tolerance(unsigned int feature) {

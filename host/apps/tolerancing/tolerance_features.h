@@ -176,6 +176,21 @@ typedef struct TOL_FEAT_size_tolerance_s {
 /* Releases the texts, their arrays and the keywords. */
 void TOL_FEAT_free_size_tolerance(TOL_FEAT_size_tolerance_t* data);
 
+/* A limits-and-fits designation kept with a feature's size tolerance: the
+ * metric fit designation ("H", "g" ...) with its grade, the inch fit class
+ * ("RC", "LC") with its number (either text may be null), and the fit type
+ * 0 to 3. */
+typedef struct TOL_FEAT_limits_and_fits_s {
+    char* metric_designation;
+    char* inch_class;
+    int inch_value;
+    int metric_value;
+    int fit_type;
+} TOL_FEAT_limits_and_fits_t;
+
+/* Releases the two texts (not the record). */
+void TOL_FEAT_free_limits_and_fits(TOL_FEAT_limits_and_fits_t* fit);
+
 /* ---- Feature control frames ----------------------------------------------- */
 
 /* A value record of a zone's kind-3 or kind-6 modifier. */
@@ -207,6 +222,10 @@ typedef struct FCF_zone_s {
     int num_expression_modifiers;
     FCF_value_record_t* kind3; /* null for none */
     FCF_value_record_t* kind6; /* null for none */
+    /* Profile zone data: the mode (0 to 3) and its value, in both unit
+     * systems (cleared: mode 0, no expression, value 0). */
+    int profile_mode;
+    TOL_value_t profile;
 } FCF_zone_t;
 
 typedef struct FCF_frame_s {
@@ -353,21 +372,38 @@ void TOL_FEAT_ask_referencing_features(unsigned int object, int* count, unsigned
  * part's datum reference frames stay). */
 void TOL_FEAT_delete_feature(unsigned int feature);
 
-/* Size tolerance (with a limits-and-fits fit code 0 to 3, 0 for a plain
- * size tolerance), depth tolerance, and the directed dimension of a feature
- * (one of each at most). The set_ routines replace what the feature holds;
- * the ask_ routines answer 1 and fill the data, or 0 when the feature has
- * none (a null fit output is not written). A size tolerance needs a
- * feature of size (TOL_ERR_NOT_FEATURE_OF_SIZE otherwise, after the data's
- * own checks). The data: size value type 0 to 5, display kind 3 or 4,
- * format 1 to 7, keywords of the part's size-tolerance list; the pair words
- * are not read (answered cleared). A dimension specification's faces are
- * live faces of bodies of the feature's part (one at least), its direction
- * kind 0 or 1, its tolerance (optional) checked as a size tolerance. */
-void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data, int fit);
-int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data, int* fit);
+/* Size tolerance (plain, or of limits and fits with its designation),
+ * depth tolerance, wall-thickness tolerance and the directed dimension of a
+ * feature (one of each at most). The set_ routines replace what the feature
+ * holds; the ask_ routines answer 1 and fill the data, or 0 when the
+ * feature has none. A size tolerance needs a feature of size
+ * (TOL_ERR_NOT_FEATURE_OF_SIZE otherwise, after the data's own checks). The
+ * data: size value type 0 to 5, display kind 3 or 4, format 1 to 7,
+ * keywords of the part's size-tolerance list; the pair words are not read
+ * (answered cleared). A dimension specification's faces are live faces of
+ * bodies of the feature's part (one at least), its direction kind 0 or 1,
+ * its tolerance (optional) checked as a size tolerance.
+ *
+ * TOL_FEAT_set_size_tolerance: with a designation (fit type 0 to 3) the
+ * size tolerance is one of limits and fits, without one a plain one (a
+ * designation it had goes). Null data removes the size tolerance with its
+ * designation; TOL_FEAT_set_depth_tolerance with null data removes the
+ * depth tolerance. Removing what the feature does not hold raises
+ * TOL_ERR_NO_TOLERANCE_DATA. */
+void TOL_FEAT_set_size_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data,
+                                 const TOL_FEAT_limits_and_fits_t* fit);
+int TOL_FEAT_ask_size_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data);
+/* 1 and the designation (texts from SM_alloc; TOL_FEAT_free_limits_and_fits)
+ * when the feature's size tolerance is one of limits and fits, else 0. */
+int TOL_FEAT_ask_limits_and_fits(unsigned int feature, TOL_FEAT_limits_and_fits_t* fit);
 void TOL_FEAT_set_depth_tolerance(unsigned int feature, const TOL_FEAT_size_tolerance_t* data);
 int TOL_FEAT_ask_depth_tolerance(unsigned int feature, TOL_FEAT_size_tolerance_t* data);
+/* Makes the feature a wall-thickness feature with the tolerance (checked as
+ * a size tolerance), or with null data one without a tolerance. A
+ * wall-thickness feature stays one. */
+void TOL_FEAT_set_wall_thickness(unsigned int feature, const TOL_FEAT_size_tolerance_t* data);
+int TOL_FEAT_ask_wall_thickness(unsigned int feature, TOL_FEAT_size_tolerance_t* data);
+int TOL_FEAT_is_wall_thickness_feature(unsigned int feature);
 /* 1 when the feature carries size data (a size tolerance, plain or of
  * limits and fits): it is a feature of size then. TOL_FEAT_is_feature_of_size
  * answers whether its faces could make one. */
@@ -522,9 +558,16 @@ int TOL_FEAT_has_v18_qrm_proj_release(unsigned int object);
 /* 1 when the feature's faces make a feature of size: cylindrical faces of
  * one axis and radius, or two opposed parallel planar faces. */
 int TOL_FEAT_is_feature_of_size(unsigned int feature);
-/* The size of a feature of size (a diameter, the distance between the
- * planes); anything else raises TOL_ERR_CANNOT_COMPUTE_SIZE. */
+/* The size of the feature, from the kernel's geometry of its live faces:
+ * with faces in both walls, the distance between wall one and wall two;
+ * otherwise the size of a feature of size (a diameter, the distance between
+ * the planes). Anything else raises TOL_ERR_CANNOT_COMPUTE_SIZE. */
 void TOL_FEAT_ask_feature_size(unsigned int feature, double* size);
+/* The depth of the feature along its axis: of a blind hole (cylinders on
+ * one axis), from the entry face to the hole's bottom; of a planar feature,
+ * from its floor to the top of its walls. Geometry that gives none raises
+ * TOL_ERR_CANNOT_COMPUTE_DEPTH. */
+void TOL_FEAT_ask_feature_depth(unsigned int feature, double* depth);
 /* 1 when all the faces are planar and lie in one plane. */
 int TOL_FEAT_ask_faces_coplanar(int count, const unsigned int* faces);
 int TOL_FEAT_ask_feature_relationship(unsigned int feature, unsigned int datum);
@@ -595,11 +638,12 @@ int TOL_FEAT_is_datum_member_only(unsigned int feature);
 
 /* Forms of a feature's size data. */
 #define TOL_SIZE_FORM_TOLERANCE        2  /* a size tolerance */
-#define TOL_SIZE_FORM_LIMITS_AND_FITS  8  /* a limits-and-fits tolerance (fit code 1 to 3) */
+#define TOL_SIZE_FORM_LIMITS_AND_FITS  8  /* a limits-and-fits tolerance (with its designation) */
 #define TOL_SIZE_FORM_TOLERANCE_TYPE_2 10 /* a size tolerance of size value type 2 */
 /* 1 when the feature's size data is of the form: 8 a size tolerance with a
- * fit code, 2 one without and a size value type other than 2, 10 one
- * without and of size value type 2; 0 for another form or no size data. */
+ * limits-and-fits designation, 2 one without and a size value type other
+ * than 2, 10 one without and of size value type 2; 0 for another form or no
+ * size data. */
 int TOL_FEAT_has_size_form(unsigned int feature, int form);
 
 /* How a feature's faces relate to each other. */

@@ -5,9 +5,10 @@
 // face objects; lengths within the modelling distance tolerance and angles
 // within the modelling angle tolerance (srfc1_, host/numeric/tolerances.h).
 //
-// None of these routines journals a call or raises: a tag that is no face
-// (or a face whose surface the kernel cannot answer) has no geometry, and
-// the answers treat it as a face of no kind.
+// The routines of face geometry journal no call and never raise: a tag
+// that is no face (or a face whose surface the kernel cannot answer) has no
+// geometry, and the answers treat it as a face of no kind. The measures
+// (distances between walls, depths) ask the kernel's routines: see below.
 #ifndef HOST_APPS_TOLERANCING_TOLERANCE_GEOMETRY_H
 #define HOST_APPS_TOLERANCING_TOLERANCE_GEOMETRY_H
 
@@ -70,9 +71,48 @@ int relation_of(const std::vector<unsigned int>& feature, const std::vector<unsi
 // every plane across that axis (its normal along it).
 bool stepped_faces(const std::vector<unsigned int>& faces);
 
-// True when the faces have a depth: all planar (a planar feature), or
+// ---- Measured by the solid kernel ----------------------------------------
+// The routines below also ask the kernel's measuring routines (closest
+// distances, extreme points, the faces next to a face): a failure of the
+// kernel raises its host error; geometry that gives no answer answers none.
+
+// The smallest distance between a face of `one` and a face of `two`, the
+// kernel's closest distance between the faces themselves (not their
+// planes); faces without a kernel face are passed over. None when either
+// set has no such face.
+std::optional<double> distance_between(const std::vector<unsigned int>& one, const std::vector<unsigned int>& two);
+
+// True for a cylindrical face whose normal points to its axis: the wall of
+// a hole, not of a shaft (the face's own normal, with its sense, at the
+// middle of its parameter box).
+bool faces_its_axis(unsigned int face);
+
+// The depth of the faces:
+//   - a hole: cylindrical faces on one axis, each facing the axis, with
+//     only planar faces across the axis besides. Its bottom is a planar
+//     face across the axis among the faces, or else one next to the
+//     hole's cylinders in the body where they end (not a shoulder that a
+//     narrower cylinder of the faces runs past), whose outward normal
+//     points into the hole: the depth is how far the cylinders reach along that normal
+//     above the bottom's plane (from the entry face to the bottom; of
+//     several bottoms, the deepest). A plane at an end of a through hole
+//     gives 0 or points away: no bottom. Without a planar bottom, a drill
+//     tip (a cone next to the cylinders, on their axis, narrowing away from
+//     them) ends the hole: the depth runs from the entry to the shoulder
+//     where the cylinders end, as a hole's depth is dimensioned.
+//   - planar faces: a floor with every other face across it (at least one
+//     wall), when exactly one face makes such a floor and the walls rise
+//     above it: how far the walls reach along the floor's outward normal
+//     above its plane (a pocket's or slot's depth); or faces in exactly two
+//     parallel planes all facing one way (the two levels of a step): the
+//     distance between the planes.
+// None for anything else: a through hole, a shaft, one plane, mixed kinds.
+std::optional<double> depth_of_faces(const std::vector<unsigned int>& faces);
+
+// True when the faces may have a depth: all planar (a planar feature),
 // cylinders on one axis with at least one planar face across it (a hole
-// with its floor).
+// with its floor), or cylinders alone whose depth can be measured (a blind
+// hole by its wall: depth_of_faces).
 bool has_depth(const std::vector<unsigned int>& faces);
 
 // Fills the record as TOL_FEAT_ask_tolerance_data does for a feature of

@@ -172,11 +172,13 @@ const Feature& need_feature(const Call& call, tag_t t) {
 }
 
 // The appended texts of the feature's tolerance annotation (size tolerance,
-// depth tolerance, directed dimension's tolerance: the first it has).
+// depth tolerance, wall-thickness tolerance, directed dimension's
+// tolerance: the first it has).
 template <class F>
 auto annotation_texts(F& f) -> decltype(&f.size->appended) {
     if (f.size) return &f.size->appended;
     if (f.depth) return &f.depth->appended;
+    if (f.wall) return &f.wall->appended;
     if (f.dimension && f.dimension->tolerance) return &f.dimension->tolerance->appended;
     return nullptr;
 }

@@ -38,8 +38,9 @@
  *   a feature control frame   its own lines (FCF_data_t appended[location - 1]);
  *   a tolerance feature       the lines of its tolerance annotation: the
  *                             first it has of its size tolerance, its depth
- *                             tolerance and its directed dimension's
- *                             tolerance (a feature without any has none).
+ *                             tolerance, its wall-thickness tolerance and
+ *                             its directed dimension's tolerance (a
+ *                             feature without any has none).
  * The lines handed out are new host texts in a new transient array (null
  * for none): TEXT_free each, then SM_free the array. Lines handed in are
  * read, never kept: the object copies them, and they replace the lines at

@@ -219,9 +219,9 @@ int TOL_FEAT_has_size_form(unsigned int feature, int form) {
     const ht::Feature& f = ht::feature_of_call(call, feature);
     if (!f.size) return 0;
     switch (form) {
-        case TOL_SIZE_FORM_LIMITS_AND_FITS: return f.fit != 0 ? 1 : 0;
-        case TOL_SIZE_FORM_TOLERANCE: return f.fit == 0 && f.size->size_value_type != 2 ? 1 : 0;
-        case TOL_SIZE_FORM_TOLERANCE_TYPE_2: return f.fit == 0 && f.size->size_value_type == 2 ? 1 : 0;
+        case TOL_SIZE_FORM_LIMITS_AND_FITS: return f.fit ? 1 : 0;
+        case TOL_SIZE_FORM_TOLERANCE: return !f.fit && f.size->size_value_type != 2 ? 1 : 0;
+        case TOL_SIZE_FORM_TOLERANCE_TYPE_2: return !f.fit && f.size->size_value_type == 2 ? 1 : 0;
         default: return 0;
     }
 }

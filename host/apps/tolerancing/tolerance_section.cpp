@@ -10,9 +10,13 @@
 //               (u32 count, per face u32 object number and i32 wall),
 //               i32 feature type, i32 pattern type, keywords, definition,
 //               frames (u32 count, object numbers), u32 datum number (0:
-//               none), optional size tolerance with i32 fit, optional depth
-//               tolerance, optional dimension specification (u8 present)
-//   2 frame     u32 feature number, i32 characteristic, zone and u32 frame
+//               none), optional size tolerance with its optional
+//               limits-and-fits designation (texts x 2, i32 inch value,
+//               i32 metric value, i32 fit type), optional depth tolerance,
+//               optional dimension specification (u8 present), u8
+//               wall-thickness feature and its optional tolerance
+//   2 frame     u32 feature number, i32 characteristic, zone (ending with
+//               its i32 profile mode and profile value) and u32 frame
 //               number of the first frame, u8 second frame present and the
 //               same of it, appended texts, keywords
 //   3 datum     u32 feature number, i32 kind, optional label, i32 item,
@@ -128,6 +132,8 @@ struct Out {
         }
         record(z.kind3);
         record(z.kind6);
+        w.i32(z.profile_mode);
+        value(z.profile);
     }
     void frame(const Frame& f) {
         zone(f.zone);
@@ -161,7 +167,14 @@ void write_row(Out& o, tag_t t) {
         o.w.u8(f->size ? 1 : 0);
         if (f->size) {
             o.size(*f->size);
-            o.w.i32(f->fit);
+            o.w.u8(f->fit ? 1 : 0);
+            if (f->fit) {
+                o.text(f->fit->metric_designation);
+                o.text(f->fit->inch_class);
+                o.w.i32(f->fit->inch_value);
+                o.w.i32(f->fit->metric_value);
+                o.w.i32(f->fit->fit_type);
+            }
         }
         o.w.u8(f->depth ? 1 : 0);
         if (f->depth) o.size(*f->depth);
@@ -173,6 +186,9 @@ void write_row(Out& o, tag_t t) {
             o.w.u8(f->dimension->tolerance ? 1 : 0);
             if (f->dimension->tolerance) o.size(*f->dimension->tolerance);
         }
+        o.w.u8(f->wall_feature ? 1 : 0);
+        o.w.u8(f->wall ? 1 : 0);
+        if (f->wall) o.size(*f->wall);
     } else if (const Fcf* f = fcf_row(t)) {
         o.w.u8(kFcfRow);
         o.w.u32(o.ref(f->feature));
@@ -360,6 +376,9 @@ struct In {
         }
         z.kind3 = record();
         z.kind6 = record();
+        z.profile_mode = r.i32();
+        range(z.profile_mode, 0, 3, "a profile mode");
+        z.profile = value();
         return z;
     }
     Frame frame() {
@@ -423,8 +442,16 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
         f.datum = in.object(datum_class(), "a feature's datum");
         if (in.flag()) {
             f.size = in.size();
-            f.fit = r.i32();
-            In::range(f.fit, 0, 3, "a fit code");
+            if (in.flag()) {
+                LimitsAndFits fit;
+                fit.metric_designation = in.text();
+                fit.inch_class = in.text();
+                fit.inch_value = r.i32();
+                fit.metric_value = r.i32();
+                fit.fit_type = r.i32();
+                In::range(fit.fit_type, 0, 3, "a fit type");
+                f.fit = std::move(fit);
+            }
         }
         if (in.flag()) f.depth = in.size();
         if (in.flag()) {
@@ -435,6 +462,11 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
             d.definition = in.definition();
             if (in.flag()) d.tolerance = in.size();
             f.dimension = std::move(d);
+        }
+        f.wall_feature = in.flag();
+        if (in.flag()) {
+            if (!f.wall_feature) In::bad("a wall-thickness tolerance of a feature of another kind");
+            f.wall = in.size();
         }
         rows.features.emplace_back(t, std::move(f));
         break;

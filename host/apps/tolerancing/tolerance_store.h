@@ -34,6 +34,14 @@ struct SizeTolerance {
     std::vector<int> keywords;
 };
 
+struct LimitsAndFits {
+    std::optional<std::string> metric_designation;
+    std::optional<std::string> inch_class;
+    int inch_value = 0;
+    int metric_value = 0;
+    int fit_type = 0;
+};
+
 struct ExpressionModifier {
     int sort = 0;
     TOL_value_t first{};
@@ -53,6 +61,8 @@ struct Zone {
     std::vector<ExpressionModifier> expression_modifiers;
     std::optional<FCF_value_record_t> kind3;
     std::optional<FCF_value_record_t> kind6;
+    int profile_mode = 0;
+    TOL_value_t profile{};
 };
 
 struct Frame {
@@ -96,8 +106,10 @@ struct Feature {
     std::vector<tag_t> fcfs;  // in the order added: frames that die stay
     tag_t datum = 0;
     std::optional<SizeTolerance> size;
-    int fit = 0;
+    std::optional<LimitsAndFits> fit;  // of a size tolerance of limits and fits
     std::optional<SizeTolerance> depth;
+    bool wall_feature = false;  // a wall-thickness feature, with or without its tolerance
+    std::optional<SizeTolerance> wall;
     std::optional<DimensionSpec> dimension;
 };
 

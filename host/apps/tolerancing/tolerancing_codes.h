@@ -40,9 +40,24 @@
     X(TOL_ERR_BAD_DATUM_KEYWORD, 1830066, "The keyword is not allowed for the datum") \
     X(TOL_ERR_NOT_DATUM_OBJECT, 1830068, "The object is not a datum") \
     X(TOL_ERR_DATUM_WITHOUT_FEATURE, 1830070, "The datum has no tolerance feature") \
+    X(TOL_ERR_ALREADY_OF_SIZE, 1830003, "The tolerance feature is already a feature of size") \
+    X(TOL_ERR_BAD_UNIT_BASIS_ENTRY, 1830025, "The unit-basis entry is not 1 or 2") \
+    X(TOL_ERR_NO_UNIT_BASIS, 1830026, "The feature control frame has no unit basis") \
+    X(TOL_ERR_NOT_PROFILE, 1830028, "The feature control frame is not a profile tolerance") \
+    X(TOL_ERR_BAD_PROFILE_VALUE, 1830029, "The profile value must lie between 0 and the zone's tolerance") \
+    X(TOL_ERR_PROFILE_MODE_REFUSED, 1830033, "The profile mode is not allowed here") \
+    X(TOL_ERR_NOT_WALL_THICKNESS, 1830053, "The tolerance feature is not a wall-thickness feature") \
+    X(TOL_ERR_FIT_FEATURE_TYPE, 1830056, "Limits and fits need a feature of type 1 to 4") \
+    X(TOL_ERR_INCH_FIT_FEATURE_TYPE, 1830057, "Inch limits and fits need a feature of type 3 or 4") \
+    X(TOL_ERR_METRIC_WITH_INCH_CLASS, 1830058, "A metric part takes no inch fit class") \
+    X(TOL_ERR_NO_FIT_PARMS, 1830059, "No limits-and-fits parameters, or no fit for the part's units") \
+    X(TOL_ERR_INCH_FIT_STANDARD, 1830060, "Inch limits and fits are not taken under this standard") \
+    X(TOL_ERR_NO_FIT_VALUES, 1830061, "The fit table has no values for the size and designation") \
+    X(TOL_ERR_NO_LIMITS_AND_FITS, 1830062, "The tolerance feature has no limits-and-fits data") \
     X(TOL_ERR_NO_DATUMS, 1810008, "A multiple datum needs datums") \
     X(TOL_ERR_BAD_MULTIPLE_DATUM, 1810043, "The datums cannot form the multiple datum") \
     X(TOL_ERR_NO_DATUM_TO_REMOVE, 1810050, "The tolerance feature has no datum to remove") \
+    X(TOL_ERR_NO_TOLERANCE_DATA, 1810053, "No data on tolerance feature.") \
     X(TOL_ERR_CANNOT_COMPUTE_SIZE, 1810101, "Can't compute size!")                          \
     X(TOL_ERR_NOT_FEATURE_OF_SIZE, 1810102, "The tolerance feature is not a feature of size") \
     X(TOL_ERR_FRAME_NO_PRIMARY, 1810103, "The datum reference frame has no primary datum")  \
@@ -50,7 +65,8 @@
     X(TOL_ERR_FRAME_NOT_DATUM, 1810105, "A datum of the frame is not a datum of the part")  \
     X(TOL_ERR_FRAME_DATUM_TWICE, 1810106, "A datum appears twice in the frame")             \
     X(TOL_ERR_FRAME_BAD_MODIFIER, 1810107, "A material modifier of the frame is not valid") \
-    X(TOL_ERR_FRAME_BAD_OPTION, 1810108, "A reference option of the frame is not valid")
+    X(TOL_ERR_FRAME_BAD_OPTION, 1810108, "A reference option of the frame is not valid") \
+    X(TOL_ERR_CANNOT_COMPUTE_DEPTH, 1810109, "Can't compute depth!")
 HOST_CODE_CONSTANTS(HOST_TOLERANCING_CODES);
 
 #endif

@@ -427,7 +427,7 @@ TEST_F(GdtCreate, ToleranceIndexObjects) {
     TOL_FEAT_size_tolerance_t size{};
     size.display_kind = 4;
     size.tol_format = 6;
-    TOL_FEAT_set_size_tolerance(feature, &size, 0);
+    TOL_FEAT_set_size_tolerance(feature, &size, nullptr);
     EXPECT_EQ(gdt::check_tolerance_index_object(false, feature), 0);
 }
 

@@ -91,14 +91,6 @@ protected:
         EXPECT_EQ(KX_GDT_create_fcf(&f.parms, fcf.get(), &made), expected);
         return made;
     }
-    tag first_fcf(tag feature) const {
-        int n = 0;
-        tag* frames = nullptr;
-        EXPECT_EQ(KX_GDT_ask_fcf_tags(feature, &n, &frames), 0);
-        const tag out = n > 0 ? frames[0] : NULL_TAG;
-        KX_free(frames);
-        return out;
-    }
     std::vector<tag> fcfs_of(tag feature) const {
         int n = 0;
         tag* frames = nullptr;
@@ -456,7 +448,8 @@ TEST_F(GdtFcf, ToleranceTypesOfAFeature) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.fit >= 0) TOL_FEAT_set_size_tolerance(c.feature, &size, c.fit);
+        TOL_FEAT_limits_and_fits_t fit{nullptr, nullptr, 0, 0, c.fit};
+        if (c.fit >= 0) TOL_FEAT_set_size_tolerance(c.feature, &size, c.fit > 0 ? &fit : nullptr);
         int n = -1;
         KX_GDT_tolerance_type* types = nullptr;
         ASSERT_EQ(KX_GDT_ask_tolerance_types(c.feature, &n, &types), 0);

@@ -154,7 +154,7 @@ TEST_F(GdtFeature, FeatureOfSizeOnceItCarriesASize) {
     size.tol_format = 2;
     size.upper.mm = {0, 0.1, 2};
     size.lower.mm = {0, -0.05, 2};
-    ASSERT_EQ(run([&] { TOL_FEAT_set_size_tolerance(f, &size, 0); }), 0);
+    ASSERT_EQ(run([&] { TOL_FEAT_set_size_tolerance(f, &size, nullptr); }), 0);
     EXPECT_EQ(KX_GDT_is_feature_of_size(f, &of_size), 0);
     EXPECT_TRUE(of_size);
     // The top face could take no size at all; the hole's feature carries it.

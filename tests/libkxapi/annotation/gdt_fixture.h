@@ -18,6 +18,7 @@
 #include "host/base/services/memory.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
+#include "kx_gdt.h"
 #include "libkxapi/core/kx_session.h"
 #include "tests/host/apps/tolerancing/holed_block.h"
 
@@ -70,6 +71,16 @@ protected:
         return 0;
     }
 
+    // The feature's first feature control frame (NULL_TAG for none).
+    static tag first_fcf(tag feature) {
+        int n = 0;
+        tag* frames = nullptr;
+        EXPECT_EQ(KX_GDT_ask_fcf_tags(feature, &n, &frames), 0);
+        const tag out = n > 0 ? frames[0] : NULL_TAG;
+        KX_free(frames);
+        return out;
+    }
+
     // A tolerance feature of the part on the faces (first wall), with no
     // description and no keywords.
     static unsigned int plain_feature(unsigned int part, std::vector<unsigned int> faces, int feature_type = 0) {
@@ -112,6 +123,54 @@ protected:
         kx_reset_session_for_tests();
         GdtTest::TearDown();
     }
+};
+
+// The same with a blind hole beside the through hole: diameter 10 and depth
+// 15 from the top face at (20, 25), cut by a cylinder of the expression
+// "blind_len" (16) down from z = 21, so that its floor lies at z = 5.
+class GdtHolesTest : public GdtSessionTest {
+protected:
+    void SetUp() override {
+        GdtSessionTest::SetUp();
+        ASSERT_EQ(make("blind_len=16"), 0);
+        feature("CYLINDER", {"10", "blind_len"}, {20, 25, 21, 0, 0, -1}, {}, FREC_ask_body(hole_cylinder_),
+                FEAT_SIGN_SUBTRACT);
+        for (int f : host::kernel::faces_of(body_)) {
+            int type = 0, sense = 1;
+            double p[3], d[3], r = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
+            if (type == 4002 && std::abs(r - 5) < 1e-9) blind_ = host::kernel::object_of(f);
+            if (type == 4001 && std::abs(d[2]) > 0.5 && std::abs(p[2] - 5) < 1e-9) blind_floor_ = host::kernel::object_of(f);
+        }
+        ASSERT_NE(blind_, 0u);
+        ASSERT_NE(blind_floor_, 0u);
+        hole_ = cylindrical_face_of_radius(10);
+        ASSERT_NE(hole_, 0u);
+    }
+
+    unsigned int cylindrical_face_of_radius(double radius) const {
+        for (int f : host::kernel::faces_of(body_)) {
+            int type = 0, sense = 1;
+            double p[3], d[3], r = 0, r2 = 0;
+            ZQ_FACE_ask_data(f, &type, p, d, &r, &r2, &sense);
+            if (type == 4002 && std::abs(r - radius) < 1e-9) return host::kernel::object_of(f);
+        }
+        return 0;
+    }
+
+    // Edits the through hole's diameter and updates the model.
+    void set_hole_diameter(const char* formula) {
+        int n = 0;
+        unsigned int* exps = nullptr;
+        ASSERT_EQ(FREC_ask_system_exps_of_frec(hole_cylinder_, &n, &exps), 0);
+        ASSERT_GT(n, 0);
+        const unsigned int diameter = exps[0];
+        SM_free(exps);
+        ASSERT_EQ(EXP_edit_exp(part_, diameter, formula), 0);
+        ASSERT_EQ(update(), 0);
+    }
+
+    unsigned int blind_ = 0, blind_floor_ = 0;
 };
 
 #endif

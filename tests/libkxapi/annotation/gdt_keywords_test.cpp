@@ -351,7 +351,7 @@ TEST_F(GdtKeywords, AToleranceFeatureHandsTheRequestToItsTolerance) {
     ASSERT_EQ(set(hole, 3, {"4X", "EQ SP"}), 0);
     EXPECT_EQ(ask(hole, 3), (Lines{"4X", "EQ SP"}));
     TOL_FEAT_size_tolerance_t out{};
-    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out, nullptr), 1);
+    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out), 1);
     EXPECT_EQ(out.appended[3].count, 2);
     TOL_FEAT_free_size_tolerance(&out);
 }

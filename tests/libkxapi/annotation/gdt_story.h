@@ -17,6 +17,7 @@
 #include "host/model/feature/feature.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
+#include "kx_gdt.h"
 #include "tests/support/fresh_process.h"
 
 namespace gdt_story {
@@ -105,7 +106,18 @@ inline void set_size_tolerance(tag feature, double upper, double lower) {
     size.upper.mm = {0, upper, 2};
     size.lower.mm = {0, lower, 2};
     size.tol_format = 4;
-    TOL_FEAT_set_size_tolerance(feature, &size, 0);
+    TOL_FEAT_set_size_tolerance(feature, &size, nullptr);
+}
+
+// Releases a size record handed out by the library: its keyword list, then
+// the record.
+inline void drop_size_record(KX_GDT_size_tolerance* record) {
+    if (!record) return;
+    if (record->keywords) {
+        KX_GDT_free(KX_GDT_MODIFIERS_RECORD, record->keywords);
+        KX_free(record->keywords);
+    }
+    KX_free(record);
 }
 
 }  // namespace gdt_story

@@ -576,6 +576,7 @@ void add_tolerancing(std::vector<Kind>& k);
 void add_tolerance_instances(std::vector<Kind>& k);
 void add_tolerance_datums(std::vector<Kind>& k);
 void add_tolerance_keywords(std::vector<Kind>& k);
+void add_tolerance_size_data(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1076,6 +1077,7 @@ std::vector<Kind> kinds() {
     add_tolerance_instances(k);
     add_tolerance_datums(k);
     add_tolerance_keywords(k);
+    add_tolerance_size_data(k);
     return k;
 }
 
@@ -9126,6 +9128,81 @@ void add_tolerance_datums(std::vector<Kind>& k) {
                      }
                      TOL_FEAT_free_datum_data(&d);
                      o("datums", TOL_FEAT_ask_num_datums(t))("type", TOL_FEAT_ask_feature_type(t));
+                 }});
+}
+
+// The top and bottom of a 36 x 18 x 9 block as a feature of two walls
+// (section "TOLF"): a size tolerance of limits and fits (designation "h9",
+// inch class "LC" 4, fit type 2), a depth tolerance, its wall-thickness
+// tolerance, and a profile frame whose first zone holds profile data of
+// mode 3: read back with each of them.
+void add_tolerance_size_data(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_SIZE_DATA",
+                 [](Model& m) {
+                     double corner[3] = {0, -9900, 0};
+                     const char* sizes[3] = {"36", "18", "9"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     unsigned int faces[2] = {Model::face(body, 0, 0, 1), Model::face(body, 0, 0, -1)};
+                     int walls[2] = {TOL_FEAT_WALL_ONE, TOL_FEAT_WALL_TWO};
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {2, faces, walls};
+                     d.feature_type = 4;
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     TOL_FEAT_size_tolerance_t size{};
+                     size.size_value_type = 3;
+                     size.display_kind = 4;
+                     size.upper.no_expression = size.lower.no_expression = 1;
+                     size.upper.mm = {0, 0.0, 3};
+                     size.lower.mm = {0, -0.043, 3};
+                     size.tol_format = 2;
+                     char h[] = "h", lc[] = "LC";
+                     const TOL_FEAT_limits_and_fits_t fit{h, lc, 4, 9, 2};
+                     TOL_FEAT_set_size_tolerance(feature, &size, &fit);
+                     size.upper.mm = {0, 0.25, 2};
+                     TOL_FEAT_set_depth_tolerance(feature, &size);
+                     size.upper.mm = {0, 0.15, 2};
+                     size.lower.mm = {0, 0.05, 2};
+                     TOL_FEAT_set_wall_thickness(feature, &size);
+                     FCF_data_t f{};
+                     f.characteristic = 7;
+                     f.first.zone.shape = 7;
+                     f.first.zone.value.mm = {0, 0.1, 2};
+                     f.first.zone.profile_mode = 3;
+                     f.first.zone.profile.mm = {0, 0.03, 3};
+                     f.first.zone.profile.inch = {0, 0.0012, 4};
+                     TOL_FEAT_add_fcf(feature, &f);
+                     return feature;
+                 },
+                 [](Out& o, tag t) {
+                     TOL_FEAT_limits_and_fits_t fit{};
+                     o("fit", TOL_FEAT_ask_limits_and_fits(t, &fit));
+                     o.text("designation", fit.metric_designation ? fit.metric_designation : "")
+                         .text("class", fit.inch_class ? fit.inch_class : "");
+                     o("metric", fit.metric_value)("inch", fit.inch_value)("fit type", fit.fit_type);
+                     TOL_FEAT_free_limits_and_fits(&fit);
+                     TOL_FEAT_size_tolerance_t size{};
+                     o("size", TOL_FEAT_ask_size_tolerance(t, &size))("lower", size.lower.mm.value);
+                     TOL_FEAT_free_size_tolerance(&size);
+                     o("depth", TOL_FEAT_ask_depth_tolerance(t, &size))("upper", size.upper.mm.value);
+                     TOL_FEAT_free_size_tolerance(&size);
+                     o("wall feature", TOL_FEAT_is_wall_thickness_feature(t));
+                     o("wall", TOL_FEAT_ask_wall_thickness(t, &size))("upper", size.upper.mm.value)(
+                         "lower", size.lower.mm.value);
+                     TOL_FEAT_free_size_tolerance(&size);
+                     int n = 0;
+                     unsigned int* fcfs = nullptr;
+                     TOL_FEAT_ask_fcfs(t, &n, &fcfs);
+                     for (int i = 0; i < n; ++i) {
+                         FCF_data_t f{};
+                         FCF_ask_data(fcfs[i], &f);
+                         o("profile mode", f.first.zone.profile_mode)("profile", f.first.zone.profile.mm.value)(
+                             "places", f.first.zone.profile.mm.decimal_places)("inch", f.first.zone.profile.inch.value);
+                         FCF_free_data(&f);
+                     }
+                     SM_free(fcfs);
                  }});
 }
 

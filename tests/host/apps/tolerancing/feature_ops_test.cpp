@@ -54,7 +54,7 @@ protected:
         size.tol_format = 2;
         size.upper = mm_value(0.1);
         size.lower = mm_value(-0.05);
-        TOL_FEAT_set_size_tolerance(feature, &size, 0);
+        TOL_FEAT_set_size_tolerance(feature, &size, nullptr);
     }
     // Saves the part: 0, or the save's code.
     int save() const {

@@ -133,15 +133,22 @@ TEST_F(Features, ASizeToleranceReadsItsExpressionAsItStands) {
     ASSERT_EQ(make("upper=0.05"), 0);
     const unsigned int hole = make_feature({hole_});
     SizeRecord s(exp("upper"));
-    TOL_FEAT_set_size_tolerance(hole, &s.data, 2);
+    char designation[] = "H";
+    TOL_FEAT_limits_and_fits_t fit{designation, nullptr, 0, 7, 2};
+    TOL_FEAT_set_size_tolerance(hole, &s.data, &fit);
     ASSERT_EQ(set("upper", "0.125"), 0);
 
     const std::size_t before = blocks();
     const int texts = host::text::live_texts();
     TOL_FEAT_size_tolerance_t out{};
-    int fit = -1;
-    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out, &fit), 1);
-    EXPECT_EQ(fit, 2);
+    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out), 1);
+    TOL_FEAT_limits_and_fits_t asked{};
+    ASSERT_EQ(TOL_FEAT_ask_limits_and_fits(hole, &asked), 1);
+    EXPECT_STREQ(asked.metric_designation, "H");
+    EXPECT_EQ(asked.inch_class, nullptr);
+    EXPECT_EQ(asked.metric_value, 7);
+    EXPECT_EQ(asked.fit_type, 2);
+    TOL_FEAT_free_limits_and_fits(&asked);
     EXPECT_EQ(out.upper.mm.expression, exp("upper"));
     EXPECT_DOUBLE_EQ(out.upper.mm.value, 0.125);
     EXPECT_DOUBLE_EQ(out.upper.inch.value, 0.05 / TOL_INCH_TO_MM);  // the other group as given
@@ -170,7 +177,7 @@ TEST_F(Features, ASizeToleranceNeedsAFeatureOfSize) {
     const unsigned int top = make_feature({top_});
     SizeRecord s(0);
     s.data.upper.no_expression = 1;
-    EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(top, &s.data, 0); }), TOL_ERR_NOT_FEATURE_OF_SIZE);
+    EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(top, &s.data, nullptr); }), TOL_ERR_NOT_FEATURE_OF_SIZE);
     EXPECT_EQ(TOL_FEAT_has_size_tolerance(top), 0);
     // A depth tolerance has no such rule; its checks are the size tolerance's.
     TOL_FEAT_set_depth_tolerance(top, &s.data);
@@ -190,10 +197,23 @@ TEST_F(Features, ASizeToleranceNeedsAFeatureOfSize) {
     for (const Case& c : cases) {
         SizeRecord bad(0);
         c.spoil(bad.data);
-        EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(hole, &bad.data, 0); }), HOST_ERR_BAD_ARGUMENT) << c.what;
+        EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(hole, &bad.data, nullptr); }), HOST_ERR_BAD_ARGUMENT) << c.what;
         EXPECT_EQ(TOL_FEAT_has_size_tolerance(hole), 0) << c.what;
     }
-    EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(hole, &s.data, 4); }), HOST_ERR_BAD_ARGUMENT);
+    TOL_FEAT_limits_and_fits_t fit{nullptr, nullptr, 0, 0, 4};
+    EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(hole, &s.data, &fit); }), HOST_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(TOL_FEAT_has_size_tolerance(hole), 0);
+    // Removing what the feature does not hold is refused; what it holds goes.
+    EXPECT_EQ(raised([&] { TOL_FEAT_set_size_tolerance(hole, nullptr, nullptr); }), TOL_ERR_NO_TOLERANCE_DATA);
+    EXPECT_EQ(raised([&] { TOL_FEAT_set_depth_tolerance(hole, nullptr); }), TOL_ERR_NO_TOLERANCE_DATA);
+    fit.fit_type = 3;
+    TOL_FEAT_set_size_tolerance(hole, &s.data, &fit);
+    TOL_FEAT_set_size_tolerance(hole, nullptr, nullptr);
+    EXPECT_EQ(TOL_FEAT_has_size_tolerance(hole), 0);
+    TOL_FEAT_limits_and_fits_t none{};
+    EXPECT_EQ(TOL_FEAT_ask_limits_and_fits(hole, &none), 0);
+    TOL_FEAT_set_depth_tolerance(top, nullptr);
+    EXPECT_EQ(TOL_FEAT_has_depth_tolerance(top), 0);
 }
 
 TEST_F(Features, ADimensionSpecificationKeepsItsFacesAndTolerance) {
@@ -368,7 +388,9 @@ TEST_F(Features, ASavedPartKeepsItsTolerancing) {
     r.data.definition = {2, 5, 7.5, 1, {}};
     const unsigned int hole = TOL_FEAT_create_feature(part_, r.get());
     SizeRecord s(exp("flat"));
-    TOL_FEAT_set_size_tolerance(hole, &s.data, 3);
+    char inch_class[] = "LC";
+    TOL_FEAT_limits_and_fits_t fit{nullptr, inch_class, 4, 0, 3};
+    TOL_FEAT_set_size_tolerance(hole, &s.data, &fit);
     TOL_FEAT_set_depth_tolerance(hole, &s.data);
     make_datums();
     FrameRecord refs(datum_a_, datum_b_);
@@ -417,9 +439,14 @@ TEST_F(Features, ASavedPartKeepsItsTolerancing) {
     SM_free(out);
     const unsigned int flat = EXP_ask_exp_of_var(part, "flat");
     TOL_FEAT_size_tolerance_t size{};
-    int fit = 0;
-    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(f, &size, &fit), 1);
-    EXPECT_EQ(fit, 3);
+    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(f, &size), 1);
+    TOL_FEAT_limits_and_fits_t asked{};
+    ASSERT_EQ(TOL_FEAT_ask_limits_and_fits(f, &asked), 1);
+    EXPECT_EQ(asked.metric_designation, nullptr);
+    EXPECT_STREQ(asked.inch_class, "LC");
+    EXPECT_EQ(asked.inch_value, 4);
+    EXPECT_EQ(asked.fit_type, 3);
+    TOL_FEAT_free_limits_and_fits(&asked);
     EXPECT_EQ(size.upper.mm.expression, flat);
     EXPECT_DOUBLE_EQ(size.upper.mm.value, 0.03);
     EXPECT_EQ(size.appended[1].count, 1);

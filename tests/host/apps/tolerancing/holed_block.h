@@ -20,7 +20,8 @@ protected:
         ASSERT_EQ(make("len=100"), 0);
         const unsigned int block = feature("BLOCK", {"len", "50", "20"}, {0, 0, 0});
         body_ = body_of(block);
-        feature("CYLINDER", {"20", "22"}, {50, 25, -1, 0, 0, 1}, {}, FREC_ask_body(block), FEAT_SIGN_SUBTRACT);
+        hole_cylinder_ =
+            feature("CYLINDER", {"20", "22"}, {50, 25, -1, 0, 0, 1}, {}, FREC_ask_body(block), FEAT_SIGN_SUBTRACT);
         hole_ = cylindrical_face();
         top_ = planar_face({0, 0, 1}, 20);
         bottom_ = planar_face({0, 0, -1}, 0);
@@ -61,6 +62,7 @@ protected:
     }
 
     int body_ = 0;
+    unsigned int hole_cylinder_ = 0;  // the feature that cuts the hole
     unsigned int hole_ = 0, top_ = 0, bottom_ = 0, left_ = 0, right_ = 0, front_ = 0;
 };
 

@@ -264,7 +264,7 @@ TEST_F(Keywords, AFeatureHandsItsLinesToItsSizeTolerance) {
     size.lower = mm_value(-0.02, 2);
     size.tol_format = 4;
     size.appended[1] = {1, const_cast<TEXT_p_t*>(line.data())};
-    TOL_FEAT_set_size_tolerance(hole, &size, 0);
+    TOL_FEAT_set_size_tolerance(hole, &size, nullptr);
 
     int count = -1;
     TEXT_p_t* lines = nullptr;
@@ -278,7 +278,7 @@ TEST_F(Keywords, AFeatureHandsItsLinesToItsSizeTolerance) {
     EXPECT_EQ(taken(count, lines), Lines{"2X"});
     EXPECT_EQ(TOL_FEAT_set_appended_text(hole, 4, above.count(), above.data()), 1);
     TOL_FEAT_size_tolerance_t out{};
-    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out, nullptr), 1);
+    ASSERT_EQ(TOL_FEAT_ask_size_tolerance(hole, &out), 1);
     ASSERT_EQ(out.appended[3].count, 2);
     EXPECT_EQ(chars(TEXT_copy(out.appended[3].lines[1])), "TWICE");
     EXPECT_EQ(out.appended[1].count, 1);

@@ -272,7 +272,8 @@ TEST_F(Rebuild, SizeFormsAndWalls) {
     const Case cases[] = {{1, 0, {1, 0, 0}}, {2, 0, {0, 0, 1}}, {1, 3, {0, 1, 0}}};
     for (const Case& c : cases) {
         size.size_value_type = c.size_value_type;
-        TOL_FEAT_set_size_tolerance(hole_feature_, &size, c.fit);
+        TOL_FEAT_limits_and_fits_t fit{nullptr, nullptr, 0, 0, c.fit};
+        TOL_FEAT_set_size_tolerance(hole_feature_, &size, c.fit > 0 ? &fit : nullptr);
         EXPECT_EQ(TOL_FEAT_has_size_form(hole_feature_, TOL_SIZE_FORM_TOLERANCE), c.forms[0]);
         EXPECT_EQ(TOL_FEAT_has_size_form(hole_feature_, TOL_SIZE_FORM_LIMITS_AND_FITS), c.forms[1]);
         EXPECT_EQ(TOL_FEAT_has_size_form(hole_feature_, TOL_SIZE_FORM_TOLERANCE_TYPE_2), c.forms[2]);

@@ -560,7 +560,23 @@ protected:
         fcf.first.zone.num_expression_modifiers = 1;
         fcf.first.drf = drf;
         fcf.second = &second_frame;
-        TOL_FEAT_add_fcf(TOL_FEAT_create_feature(toleranced, &feature_data), &fcf);
+        fcf.first.zone.profile_mode = 3;
+        fcf.first.zone.profile.mm = {0, 0.02, 3};
+        const unsigned walled = TOL_FEAT_create_feature(toleranced, &feature_data);
+        TOL_FEAT_add_fcf(walled, &fcf);
+        // The same feature's size of limits and fits, depth and wall
+        // thickness.
+        TOL_FEAT_size_tolerance_t sized{};
+        sized.size_value_type = 3;
+        sized.display_kind = 4;
+        sized.tol_format = 2;
+        sized.upper.no_expression = sized.lower.no_expression = 1;
+        sized.lower.mm = {0, -0.043, 3};
+        char fit_letter[] = "h";
+        const TOL_FEAT_limits_and_fits_t fit{fit_letter, nullptr, 0, 9, 1};
+        TOL_FEAT_set_size_tolerance(walled, &sized, &fit);
+        TOL_FEAT_set_depth_tolerance(walled, &sized);
+        TOL_FEAT_set_wall_thickness(walled, &sized);
         // Datum "B" and the multiple datum "A-B" with a feature of its own.
         feature_data.faces = {1, faces + 1, walls};
         feature_data.feature_type = 1;
