@@ -265,25 +265,6 @@ void check_definition(const KX_GDT_geometric_definition& definition) {
     check_assert(definition.definition_kind >= 0 && definition.definition_kind <= 3, kModule, __LINE__, "FALSE");
 }
 
-TOL_FEAT_geometric_definition_t definition_to_host(const KX_GDT_geometric_definition& in) {
-    TOL_FEAT_geometric_definition_t out{};
-    out.kind = in.definition_kind;
-    out.item = in.item;
-    out.value = in.value;
-    out.kind3_item = in.kind3_item;
-    return out;
-}
-
-KX_GDT_geometric_definition definition_from_host(const TOL_FEAT_geometric_definition_t& in) {
-    KX_GDT_geometric_definition out{};
-    if (in.kind == 5 || in.kind == 6) check_assert(false, kModule, __LINE__, "FALSE");
-    else out.definition_kind = in.kind;
-    out.item = in.item;
-    out.value = in.value;
-    out.kind3_item = in.kind3_item;
-    return out;
-}
-
 // Appends the faces with their set index.
 void faces_to_host(int count, const tag* faces, int set, TOL_FEAT_face_refs_t* refs) {
     for (int i = 0; i < count; ++i) {
@@ -625,6 +606,28 @@ KX_GDT_drf_reference* drf_reference_from_host(const TOL_FEAT_drf_reference_t& in
 
 }  // namespace
 
+// ---- geometric definitions ----
+
+TOL_FEAT_geometric_definition_t definition_to_host(const KX_GDT_geometric_definition& in) {
+    TOL_FEAT_geometric_definition_t out{};
+    out.kind = in.definition_kind;
+    out.item = in.item;
+    out.value = in.value;
+    out.kind3_item = in.kind3_item;
+    return out;
+}
+
+KX_GDT_geometric_definition definition_from_host(const TOL_FEAT_geometric_definition_t& in) {
+    KX_GDT_geometric_definition out{};
+    if (in.kind == 5 || in.kind == 6) check_assert(false, kModule, __LINE__, "FALSE");
+    else out.definition_kind = in.kind;
+    out.item = in.item;
+    out.value = in.value;
+    out.kind3_item = in.kind3_item;
+    return out;
+}
+
+
 // ---- values ----
 
 void value_to_host(tag part, tag expression, double value, int decimal_places, TOL_value_t* out) {
@@ -823,12 +826,17 @@ void directed_dimension_from_host(tag part, const TOL_FEAT_dimension_spec_t& spe
         record->tolerance = *tolerance;
         record->tolerance.size_value_type = kept_type;
         record->tolerance.feature_size = kept_size;
-        SM_free(std::exchange(tolerance, nullptr));
     }
     record->faces = num_sets > 0 ? sets[0] : nullptr;
-    for (int i = 1; i < num_sets; ++i) free_face_set(sets[i]);
-    SM_free(std::exchange(sets, nullptr));
+    // The record holds the first face set and the keyword list now: only
+    // the blocks that carried them are freed, here or by the clean-up when
+    // a release fails (the caller releases the record then).
+    if (num_sets > 0) sets[0] = nullptr;
+    for (int i = 1; i < num_sets; ++i) free_face_set(std::exchange(sets[i], nullptr));
+    SM_free(std::exchange(tolerance, nullptr));
+    KX_GDT_face_set** carrier = std::exchange(sets, nullptr);
     num_sets = 0;
+    SM_free(carrier);
 }
 
 // ---- zones, frames, features, datum reference frames ----

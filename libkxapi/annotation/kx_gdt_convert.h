@@ -51,8 +51,16 @@ KX_GDT_depth_tolerance* depth_tolerance_from_host(tag part, const TOL_FEAT_size_
 // Fills *spec (initialised here; release with TOL_FEAT_free_dimension_spec).
 void directed_dimension_to_host(tag feature, const KX_GDT_directed_dimension& record, TOL_FEAT_dimension_spec_t* spec);
 // Fills the caller's record (its tolerance's size value type left as it
-// was).
+// was). When it fails, the record may hold its face set and keyword list
+// already: release the record (kind 4 and the keyword list).
 void directed_dimension_from_host(tag part, const TOL_FEAT_dimension_spec_t& spec, KX_GDT_directed_dimension* record);
+
+// ---- geometric definitions ----
+// The caller's definition and the host's share their numbers; a host kind
+// 5 or 6 has no caller value: it reads back as 0 (reported as an assertion
+// when the host's checking is on).
+TOL_FEAT_geometric_definition_t definition_to_host(const KX_GDT_geometric_definition& in);
+KX_GDT_geometric_definition definition_from_host(const TOL_FEAT_geometric_definition_t& in);
 
 // ---- zones, frames, features, datum reference frames ----
 // Fills *zone (release with FCF_free_zone).

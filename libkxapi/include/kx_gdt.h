@@ -195,6 +195,8 @@ typedef struct KX_GDT_geometric_definition_s {
     int item;            /* passed to and from the host unchanged */
     double value;        /* passed to and from the host unchanged */
     int kind3_item;      /* used by definition kind 3 only */
+    tag first_body;      /* definition kind 3 (a region): its two bodies */
+    tag second_body;
 } KX_GDT_geometric_definition;
 
 /* Record kind 3: the two texts of a tolerance feature's description. */
@@ -715,6 +717,65 @@ KXAPI int KX_GDT_has_wall_thickness(tag feature, logical* has_wall_thickness);
  * changes nothing. The value read is that of the frame's part's units. */
 KXAPI int KX_GDT_set_profile_tol_data(tag fcf, int mode, const KX_GDT_tolerance_value* value);
 KXAPI int KX_GDT_ask_profile_tol_data(tag fcf, int* mode, KX_GDT_tolerance_value* value);
+
+/* ---- Structure and definition of tolerance features ---------------------
+ * A feature may have sub-features under it (its super-feature above), be a
+ * complex feature of complex sub-features, be linked to other features and
+ * be retained; the structure is made by the host, not here. Every function
+ * but KX_GDT_set_region_parameters answers 1830002 for a tag that is no
+ * tolerance feature (the two complex inquiries: 1830055, 1830054). Lists
+ * come back as a count and a new array (KX_free; NULL when empty). */
+KXAPI int KX_GDT_is_retained(tag feature, logical* is_retained);
+KXAPI int KX_GDT_has_geometric_definition(tag feature, logical* has_definition);
+KXAPI int KX_GDT_has_directed_dimension(tag feature, logical* has_dimension);
+/* A size tolerance of limits and fits. */
+KXAPI int KX_GDT_has_limits_and_fits_tolerance(tag feature, logical* has_limits_and_fits);
+KXAPI int KX_GDT_has_size_tolerance(tag feature, logical* has_size);
+KXAPI int KX_GDT_is_linked_feature(tag feature, logical* is_linked);
+KXAPI int KX_GDT_is_complex_feature(tag feature, logical* is_complex);
+KXAPI int KX_GDT_is_complex_sub_feature(tag feature, logical* is_sub_feature);
+KXAPI int KX_GDT_ask_sub_features(tag feature, int* num_sub_features, tag** sub_features);
+/* NULL_TAG for a feature without a super-feature. */
+KXAPI int KX_GDT_ask_super_feature(tag feature, tag* super_feature);
+KXAPI int KX_GDT_ask_linked_features(tag feature, int* num_linked_features, tag** linked_features);
+/* 1830055 (NULL_TAG) for anything that is no complex sub-feature. */
+KXAPI int KX_GDT_ask_complex_feature(tag sub_feature, tag* complex_feature);
+/* 1830054 (0, NULL) for anything that is no complex feature. */
+KXAPI int KX_GDT_ask_complex_sub_features(tag complex_feature, int* num_sub_features, tag** sub_features);
+/* Sets the definition. A region (kind 3) needs both bodies (1105005
+ * otherwise), two solid bodies of the feature's part meeting its faces
+ * (1830040 otherwise), and takes the part's region crosshatch. The
+ * feature's display is regenerated. */
+KXAPI int KX_GDT_set_geometric_definition(tag feature, const KX_GDT_geometric_definition* definition);
+/* A new record (KX_free). */
+KXAPI int KX_GDT_ask_geometric_definition(tag feature, KX_GDT_geometric_definition** definition);
+/* Sets the directed dimension when the host takes it as a tolerance of the
+ * feature (1830050 otherwise, nothing set). */
+KXAPI int KX_GDT_set_directed_dimension(tag feature, const KX_GDT_directed_dimension* dimension);
+/* A new record (release kind 4, its tolerance's keyword list, then
+ * KX_free; NULL for a feature without one) whose tolerance's feature size
+ * is the dimension's nominal size, measured from its faces to the
+ * feature's along its direction (the host's code, "Can't compute size!",
+ * when it cannot be). */
+KXAPI int KX_GDT_ask_directed_dimension(tag feature, KX_GDT_directed_dimension** dimension);
+/* Completes size data whose size tolerance is NULL (a NULL record, or one
+ * with its size tolerance, is left alone): a new size tolerance (KX_free)
+ * with the feature's size, format 4, the limits that the fit tables give
+ * for the designation (metric part) or the inch class (hole type 3, shaft
+ * type 4), both with the decimal places of the longer one (3 at least in
+ * a metric part), and the designation's decimal places. */
+KXAPI int KX_GDT_set_size_data(tag feature, KX_GDT_limits_and_fits_pair* size_data);
+/* The work part's region parameters: the thickness of region and target
+ * bodies and the crosshatch of regions (on 0 or 1, angle in degrees of any
+ * sign, distance). Thickness and distance not above 0: 1830039, nothing
+ * changes. */
+KXAPI int KX_GDT_set_region_parameters(double thickness, int xhatch_on, double xhatch_angle, double xhatch_distance);
+/* Logs the features for update and runs the model update, under the undo
+ * mark "update tolerance features" (deleted afterwards). NULL_TAG entries
+ * are passed over; any other tag that is no tolerance feature stops it
+ * with 1830002 and nothing stays logged. 1830065 while a model update
+ * runs. */
+KXAPI int KX_GDT_update_features(int num_features, const tag* features);
 
 #ifdef __cplusplus
 }

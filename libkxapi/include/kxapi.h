@@ -109,6 +109,7 @@
 #include "kx_draw_sx.h"
 #include "kx_drf.h"
 #include "kx_gdt.h"
+#include "kx_gdt_target.h"
 #include "kx_view_old.h"
 #include "kx_view_vis.h"
 #include "kx_draw_boundary.h"

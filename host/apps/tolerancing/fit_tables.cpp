@@ -218,6 +218,11 @@ int LIM_FITS_ask_values_metric(int table, double size, const char* designation, 
     call.need(deviations, "the deviations output");
     if (table != LIM_FITS_TABLE_ISO && table != LIM_FITS_TABLE_PREFERRED)
         call.fail(HOST_ERR_BAD_ARGUMENT, "fit table %d is not 0 or 1", table);
+    if (call.outputs() >= 2) {  // deviations a test hands back
+        deviations[0] = call.real_out(0, 0);
+        deviations[1] = call.real_out(1, 0);
+        return 1;
+    }
     const ht::MetricZone* zone = ht::metric_zone(table, designation, grade);
     const std::optional<std::size_t> range = ht::range_of(ht::kMetricLimits, size);
     if (!zone || !range) return 0;
@@ -230,6 +235,15 @@ int LIM_FITS_ask_values_metric(int table, double size, const char* designation, 
 int LIM_FITS_ask_values_english(double size, const char* fit_class, int class_number, LIM_FITS_english_t* values) {
     auto call = HOST_ENTRY_TEXT(fit_class, size, class_number, values);
     call.need(values, "the values output");
+    if (call.outputs() >= 4) {  // the hole's and the shaft's deviations a test hands back
+        LIM_FITS_english_t out{};
+        out.hole[0] = call.real_out(0, 0);
+        out.hole[1] = call.real_out(1, 0);
+        out.shaft[0] = call.real_out(2, 0);
+        out.shaft[1] = call.real_out(3, 0);
+        *values = out;
+        return 1;
+    }
     const ht::InchClass* c = ht::inch_class(fit_class, class_number);
     const std::optional<std::size_t> range = ht::range_of(ht::kInchLimits, size);
     if (!c || !range) return 0;

@@ -25,6 +25,10 @@
  * and leaves the output unwritten. The lookups read constant tables: they
  * keep no state and change nothing.
  *
+ * A test may hand deviations back through the entry hook (the metric
+ * upper and lower; the inch hole's upper and lower, then the shaft's),
+ * answered with 1 in place of the tables'.
+ *
  * Errors: a null output raises HOST_ERR_NULL_ARGUMENT, a metric table
  * other than 0 or 1 HOST_ERR_BAD_ARGUMENT. */
 #ifndef HOST_APPS_TOLERANCING_FIT_TABLES_H

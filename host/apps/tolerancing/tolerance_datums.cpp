@@ -26,18 +26,12 @@ using tag_t = unsigned int;
 
 bool is_target_kind(int kind) { return kind != TOL_DATUM_IDENTIFIER && kind != TOL_DATUM_MULTIPLE; }
 
-template <class T>
-T* transient(std::size_t count) {
-    if (count == 0) return nullptr;
-    auto* out = static_cast<T*>(SM_alloc(count * sizeof(T)));
-    std::memset(static_cast<void*>(out), 0, count * sizeof(T));
-    return out;
-}
+using host::tolerancing::transient_array;
 
 char* transient_text(const char* text) {
     if (!text) return nullptr;
     const std::size_t n = std::strlen(text);
-    char* out = transient<char>(n + 1);
+    char* out = transient_array<char>(n + 1);
     std::memcpy(out, text, n + 1);
     return out;
 }
@@ -136,13 +130,17 @@ extern "C" {
 
 TOL_FEAT_datum_data_t* TOL_FEAT_alloc_datum_data(void) {
     HOST_ENTRY();
-    return transient<TOL_FEAT_datum_data_t>(1);
+    return transient_array<TOL_FEAT_datum_data_t>(1);
 }
 
 void TOL_FEAT_set_datum_type(TOL_FEAT_datum_data_t* data, const TOL_FEAT_datum_type_t* type) {
     auto call = HOST_ENTRY(data, type);
     call.need(data, "the datum data");
     call.need(type, "the datum type");
+    if (ht::is_target_kind(type->kind)) {
+        ht::set_target_type(call, data, *type);  // tolerance_targets.cpp
+        return;
+    }
     if (type->kind == TOL_DATUM_IDENTIFIER) {
         if (!type->label || !*type->label) call.fail(TOL_ERR_NO_DATUM_LABEL, "a datum identifier without a label");
     } else if (type->kind == TOL_DATUM_MULTIPLE) {
@@ -157,7 +155,7 @@ void TOL_FEAT_set_datum_type(TOL_FEAT_datum_data_t* data, const TOL_FEAT_datum_t
     unsigned int* datums = nullptr;
     if (type->kind == TOL_DATUM_MULTIPLE) {
         try {
-            datums = transient<unsigned int>(static_cast<std::size_t>(type->num_datums));
+            datums = transient_array<unsigned int>(static_cast<std::size_t>(type->num_datums));
         } catch (...) {
             SM_free(label);
             throw;
@@ -176,6 +174,7 @@ void TOL_FEAT_set_datum_type(TOL_FEAT_datum_data_t* data, const TOL_FEAT_datum_t
     data->item = type->kind == TOL_DATUM_IDENTIFIER ? type->item : 0;
     data->num_datums = type->kind == TOL_DATUM_MULTIPLE ? type->num_datums : 0;
     data->third_item = type->kind == TOL_DATUM_MULTIPLE ? type->third_item : 0;
+    ht::free_target_block(std::exchange(data->target, nullptr));  // the data is no target's any more
     data->has_type = 1;
 }
 
@@ -186,10 +185,10 @@ void TOL_FEAT_set_datum_feature_atts(TOL_FEAT_datum_data_t* data, const TOL_FEAT
     if (faces->num_faces < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "%d faces: a feature has one at least", faces->num_faces);
     call.need(faces->faces, "the face array");
     const auto n = static_cast<std::size_t>(faces->num_faces);
-    unsigned int* copy = transient<unsigned int>(n);
+    unsigned int* copy = transient_array<unsigned int>(n);
     int* ids = nullptr;
     try {
-        ids = transient<int>(n);
+        ids = transient_array<int>(n);
     } catch (...) {
         SM_free(copy);
         throw;
@@ -225,6 +224,7 @@ unsigned int TOL_FEAT_create_datum(unsigned int part, const TOL_FEAT_datum_data_
     const hobj::Object& p = call.live(part);
     if (p.cls != OM_CLASS_PART) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is not a part", part);
     call.need(data, "the datum data");
+    if (data->has_type && data->target) return ht::create_target(call, part, *data);  // tolerance_targets.cpp
     check_type(call, *data);
     if (data->existing != 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a new datum feature changes no datum");
     if (data->feature_type < 0 || data->feature_type > TOL_FEAT_MAX_FEATURE_TYPE ||
@@ -381,7 +381,7 @@ void TOL_FEAT_ask_datums_of_feature(unsigned int feature, int* count, unsigned i
         const ht::Datum* d = ht::datum_row(t);
         if (d && d->feature == feature) held.push_back(t);
     }
-    unsigned int* out = transient<unsigned int>(held.size());
+    unsigned int* out = transient_array<unsigned int>(held.size());
     std::copy(held.begin(), held.end(), out);
     *count = static_cast<int>(held.size());
     *datums = out;
@@ -406,7 +406,7 @@ void TOL_FEAT_ask_datum_keywords(unsigned int datum, int* count, TOL_FEAT_keywor
     const ht::Datum& d = need_datum(call, datum);
     call.need(count, "the count output");
     call.need(keywords, "the keywords output");
-    TOL_FEAT_keyword_t* out = transient<TOL_FEAT_keyword_t>(d.keywords.size());
+    TOL_FEAT_keyword_t* out = transient_array<TOL_FEAT_keyword_t>(d.keywords.size());
     for (std::size_t i = 0; i < d.keywords.size(); ++i) out[i].keyword = d.keywords[i];
     *count = static_cast<int>(d.keywords.size());
     *keywords = out;

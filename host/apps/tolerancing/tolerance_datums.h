@@ -42,6 +42,9 @@ typedef struct TOL_FEAT_datum_type_s {
     const char* label;     /* an identifier's label */
     int num_datums;        /* a multiple datum's count */
     int third_item;        /* a multiple datum's item, passed through */
+    /* A datum target (kinds 0, 1 and 5 to 8): its type, copied into the
+     * data (tolerance_targets.h); the fields above are not read. */
+    const struct TOL_FEAT_target_type_s* target;
 } TOL_FEAT_datum_type_t;
 
 /* Objects handed with a new datum. */
@@ -66,7 +69,9 @@ void TOL_FEAT_set_datum_aggregate(TOL_FEAT_datum_data_t* data, int aggregate);
 /* The datum feature's feature type (0 to 25) and pattern type (0 to 3). */
 void TOL_FEAT_set_feature_types(TOL_FEAT_datum_data_t* data, int feature_type, int pattern_type);
 
-/* A new datum feature of the part with its datum, from the data (a type
+/* A datum target of the part when the data carries a target's type
+ * (tolerance_targets.h): the new target, held by the feature of its datum.
+ * Otherwise a new datum feature of the part with its datum, from the data (a type
  * without an existing datum, faces as for TOL_FEAT_create_feature, a
  * multiple datum's members passing the second check); answers the
  * feature. The list (null or empty for none) names datum targets (kinds 0,

@@ -266,14 +266,6 @@ DimensionSpec read_dimension_spec(const Call& call, tag_t part, const TOL_FEAT_d
 // ---- filling records handed out ---------------------------------------------
 
 template <class T>
-T* transient_array(std::size_t count) {
-    if (count == 0) return nullptr;
-    auto* out = static_cast<T*>(SM_alloc(count * sizeof(T)));
-    std::memset(static_cast<void*>(out), 0, count * sizeof(T));
-    return out;
-}
-
-template <class T>
 T* transient_copy(const T& value) {
     T* out = transient_array<T>(1);
     *out = value;
@@ -618,6 +610,7 @@ void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data) {
     give_back_field(all, data->datums);
     data->num_datums = 0;
     free_face_refs(all, data->faces);
+    all.run([target = std::exchange(data->target, nullptr)] { host::tolerancing::free_target_block(target); });
     all.raise();
 }
 

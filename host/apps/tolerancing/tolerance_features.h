@@ -445,9 +445,11 @@ typedef struct TOL_FEAT_datum_data_s {
     TOL_FEAT_face_refs_t faces; /* a new datum feature's faces */
     int feature_type;           /* a new datum feature's types */
     int pattern_type;
+    struct TOL_FEAT_target_type_s* target; /* a datum target's type (tolerance_targets.h), else null */
 } TOL_FEAT_datum_data_t;
 
-/* Releases the label, the member array and the faces (not the record). */
+/* Releases the label, the member array, the faces and a target's type (not
+ * the record). */
 void TOL_FEAT_free_datum_data(TOL_FEAT_datum_data_t* data);
 /* A new datum of the feature, which becomes a datum feature (a feature
  * holds one live datum: a second raises HOST_ERR_BAD_ARGUMENT; once its

@@ -9,7 +9,8 @@
 //                  flags, u32 label number (0: none); then its leaders:
 //                  u32 count, per leader u32 leader number and u32 line
 //                  count with the line numbers (a row of an older file
-//                  ends at the label: no leaders)
+//                  ends at the label: no leaders); then 2 f64 crosshatch
+//                  values (a row that ends before them has 0 and 0)
 //   1 datum label  u32 edge number (0: none kept), f64 parameter, u32 view
 //                  number, optional text (u8 present, str), i32 standard,
 //                  i32 x 2 settings, u8 flag, 3 f64 origin, 3 f64
@@ -71,6 +72,7 @@ struct Instance {
     std::uint8_t label_flag = 0;
     std::array<std::uint8_t, 2> display{};
     tag_t label = 0;
+    std::array<double, 2> xhatch{};  // an identifier instance's target-area crosshatch
 };
 
 struct Label {
@@ -223,6 +225,7 @@ void write_section(pf::Writer& w, const pf::SaveContext& ctx) {
                 w.u32(static_cast<std::uint32_t>(lines.size()));
                 for (std::uint32_t n : lines) w.u32(n);
             }
+            for (double v : i->xhatch) w.f64(v);
         } else if (const Label* l = label_row(t)) {
             w.u8(kLabelRow);
             w.u32(ref(l->edge));
@@ -291,6 +294,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
                 }
                 i.leaders.push_back(std::move(l));
             }
+            if (r.left() > 0)
+                for (double& v : i.xhatch) v = f64("an instance's crosshatch value");
             read_instances.emplace_back(t, std::move(i));
         } else if (kind == kLabelRow) {
             if (o.type != HOST_TYPE_NOTE || o.subtype != kLabelSubtype) bad("a datum label row of another object");
@@ -337,6 +342,8 @@ const char* instances_have_data(tag_t part) {
 
 const bool section_registered =
     (host::part_rules::register_known_kind(instance_class(), HOST_TYPE_TOL_INSTANCE, 0, 0, "TOLI"),
+     // Identifier instances keep their target-area crosshatch.
+     host::part_rules::register_known_kind(ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, 0, "TOLI"),
      pf::register_section({{'T', 'O', 'L', 'I'}, write_section, read_section}),
      host::part_rules::register_rule(instances_have_data), true);
 
@@ -491,6 +498,25 @@ void TOL_FEAT_ask_instance_data(unsigned int instance, TOL_FEAT_instance_data_t*
         out.label_present = 1;
     }
     *data = out;
+}
+
+void TOL_FEAT_ask_instance_xhatch(unsigned int instance, double values[2]) {
+    auto call = HOST_ENTRY(instance, values);
+    call.live_of_class(instance, static_cast<int>(ht::ident_instance_class()), "an identifier instance");
+    call.need(values, "the crosshatch output");
+    // An instance made by another service has no row until its crosshatch is set.
+    const ht::Instance* i = ht::instances.find(instance);
+    values[0] = i ? i->xhatch[0] : 0;
+    values[1] = i ? i->xhatch[1] : 0;
+}
+
+void TOL_FEAT_set_instance_xhatch(unsigned int instance, const double values[2]) {
+    auto call = HOST_ENTRY(instance, values);
+    call.live_of_class(instance, static_cast<int>(ht::ident_instance_class()), "an identifier instance");
+    call.need(values, "the crosshatch values");
+    if (!std::isfinite(values[0]) || !std::isfinite(values[1]))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "crosshatch values %g and %g", values[0], values[1]);
+    ht::instances[instance].xhatch = {values[0], values[1]};
 }
 
 int TOL_FEAT_ask_instance_kind(unsigned int instance) {

@@ -101,6 +101,13 @@ void TOL_FEAT_ask_instances(unsigned int feature, int* count, unsigned int** ins
 /* The instance's data (its placement as made; its label 0 when it died). */
 void TOL_FEAT_ask_instance_data(unsigned int instance, TOL_FEAT_instance_data_t* data);
 int TOL_FEAT_ask_instance_kind(unsigned int instance);
+/* The two crosshatch values of an identifier instance's target areas (an
+ * instance of TOL_FEAT_ident_instance_c or a subclass, else
+ * HOST_ERR_WRONG_CLASS): the crosshatch angle in degrees and the distance
+ * between its lines, 0 and 0 until set; each finite, else
+ * HOST_ERR_BAD_ARGUMENT. */
+void TOL_FEAT_ask_instance_xhatch(unsigned int instance, double values[2]);
+void TOL_FEAT_set_instance_xhatch(unsigned int instance, const double values[2]);
 /* The label point of a datum label as it lies now. */
 void TOL_FEAT_ask_datum_label_point(unsigned int label, double point[3]);
 int TOL_FEAT_is_datum_label(unsigned int object);

@@ -5,7 +5,9 @@
 // its settings were made. Each row starts with a u8 kind:
 //   0 settings  i32 standard, 3 x u32 keyword table (frame, size tolerance,
 //               tolerance feature; bit k: host keyword k), u8 restricting
-//               release
+//               release, then (a row that ends before them has the
+//               defaults) f64 region thickness, u8 crosshatch on, f64
+//               crosshatch angle, f64 crosshatch distance
 //   1 feature   optional description texts (u8 present, str) x 2, faces
 //               (u32 count, per face u32 object number and i32 wall),
 //               i32 feature type, i32 pattern type, keywords, definition,
@@ -14,7 +16,12 @@
 //               limits-and-fits designation (texts x 2, i32 inch value,
 //               i32 metric value, i32 fit type), optional depth tolerance,
 //               optional dimension specification (u8 present), u8
-//               wall-thickness feature and its optional tolerance
+//               wall-thickness feature and its optional tolerance, then
+//               (a row that ends before them has none) u8 retained,
+//               sub-features, u8 complex, complex sub-features, linked
+//               features (each u32 count, feature numbers), the region's
+//               two body numbers (0: none), u8 crosshatch on, f64 angle,
+//               f64 distance
 //   2 frame     u32 feature number, i32 characteristic, zone (ending with
 //               its i32 profile mode and profile value) and u32 frame
 //               number of the first frame, u8 second frame present and the
@@ -22,7 +29,13 @@
 //   3 datum     u32 feature number, i32 kind, optional label, i32 item,
 //               members (u32 count, datum numbers), i32 third item,
 //               u8 aggregate, datum keywords (a keyword list of host
-//               datum keywords; a row that ends before it has none)
+//               datum keywords; a row that ends before it has none),
+//               then a target's u8 1 (a row that ends before it: no
+//               target) and the target: u32 datum number, 2 x u32 point numbers, i32
+//               target item, i32 area item, u8 skip geometry, 2 values,
+//               curves (u32 count, numbers), u32 sheet and body
+//               numbers, u8 no trim point, 3 f64 trim point, i32 trim
+//               item, 3 f64 trim vector
 //   4 frame of datums  u8 composite; single: optional texts x 2, per
 //               reference u32 datum number, modifiers (u32 count, i32s),
 //               i32 option; composite: u32 base number, i32 count (0 to 3)
@@ -139,6 +152,15 @@ struct Out {
         zone(f.zone);
         w.u32(ref(f.drf));
     }
+    // The live features of the list written with the part (u32 count,
+    // object numbers).
+    void features(const std::vector<tag_t>& list) {
+        std::vector<std::uint32_t> numbers;
+        for (tag_t f : list)
+            if (feature_row(f) && ref(f) != 0) numbers.push_back(ref(f));
+        w.u32(static_cast<std::uint32_t>(numbers.size()));
+        for (std::uint32_t n : numbers) w.u32(n);
+    }
 };
 
 void write_row(Out& o, tag_t t) {
@@ -149,6 +171,10 @@ void write_row(Out& o, tag_t t) {
         o.w.i32(s->standard);
         for (std::uint32_t bits : s->keyword_table) o.w.u32(bits);
         o.w.u8(s->restricting_release ? 1 : 0);
+        o.w.f64(s->region_thickness);
+        o.w.u8(s->xhatch_on ? 1 : 0);
+        o.w.f64(s->xhatch_angle);
+        o.w.f64(s->xhatch_distance);
     } else if (const Feature* f = feature_row(t)) {
         o.w.u8(kFeatureRow);
         o.text(f->first_description);
@@ -189,6 +215,15 @@ void write_row(Out& o, tag_t t) {
         o.w.u8(f->wall_feature ? 1 : 0);
         o.w.u8(f->wall ? 1 : 0);
         if (f->wall) o.size(*f->wall);
+        o.w.u8(f->retained ? 1 : 0);
+        o.features(f->sub_features);
+        o.w.u8(f->complex ? 1 : 0);
+        o.features(f->complex_members);
+        o.features(f->links);
+        for (tag_t body : f->region.bodies) o.w.u32(o.ref(body));
+        o.w.u8(f->region.xhatch_on ? 1 : 0);
+        o.w.f64(f->region.xhatch_angle);
+        o.w.f64(f->region.xhatch_distance);
     } else if (const Fcf* f = fcf_row(t)) {
         o.w.u8(kFcfRow);
         o.w.u32(o.ref(f->feature));
@@ -212,6 +247,25 @@ void write_row(Out& o, tag_t t) {
         o.w.i32(d->third_item);
         o.w.u8(d->aggregate ? 1 : 0);
         o.ints(d->keywords);
+        if (const std::optional<Target>& g = d->target) {
+            o.w.u8(1);
+            o.w.u32(o.ref(g->datum));
+            for (tag_t p : g->points) o.w.u32(o.ref(p));
+            o.w.i32(g->target_item);
+            o.w.i32(g->area_item);
+            o.w.u8(g->skip_geometry ? 1 : 0);
+            for (const TOL_value_t& v : g->values) o.value(v);
+            std::vector<std::uint32_t> curves;
+            for (tag_t c : g->curves)
+                if (o.ref(c) != 0) curves.push_back(o.ref(c));
+            o.w.u32(static_cast<std::uint32_t>(curves.size()));
+            for (std::uint32_t n : curves) o.w.u32(n);
+            for (tag_t t : {g->sheet, g->body}) o.w.u32(o.ref(t));
+            o.w.u8(g->no_trim_point ? 1 : 0);
+            for (double v : g->trim_point) o.w.f64(v);
+            o.w.i32(g->trim_item);
+            for (double v : g->trim_vector) o.w.f64(v);
+        }
     } else if (const Drf* d = drf_row(t)) {
         o.w.u8(kDrfRow);
         o.w.u8(d->composite ? 1 : 0);
@@ -250,6 +304,23 @@ struct In {
         const std::uint32_t n = r.u32();
         if (min_each > 0 && n > r.left() / min_each) bad("a tolerancing count the row cannot hold");
         return n;
+    }
+    // A list of other tolerance features (u32 count, numbers, none 0).
+    std::vector<tag_t> features(tag_t self, const char* what) {
+        std::vector<tag_t> out(count(4));
+        for (tag_t& f : out) {
+            f = object(feature_class(), what);
+            if (f == 0 || f == self) bad(what);
+        }
+        return out;
+    }
+    // An object of any class but the part (0: none).
+    tag_t any_object() {
+        const std::uint32_t n = r.u32();
+        if (n == 0) return 0;
+        const tag_t t = ctx.tag_of(n);
+        if (t == ctx.part) bad("the part as a region's body");
+        return t;
     }
     // The object of a number (0: none), of the class.
     tag_t object(OM_class_t cls, const char* what) {
@@ -419,6 +490,15 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
             if (bits >> (TOL_FEAT_MAX_KEYWORD + 1)) In::bad("a keyword table");
         }
         s.restricting_release = in.flag();
+        if (!r.done()) {
+            s.region_thickness = r.f64();
+            s.xhatch_on = in.flag();
+            s.xhatch_angle = r.f64();
+            s.xhatch_distance = r.f64();
+            if (!(s.region_thickness > 0) || !std::isfinite(s.region_thickness) || !std::isfinite(s.xhatch_angle) ||
+                !(s.xhatch_distance > 0) || !std::isfinite(s.xhatch_distance))
+                In::bad("region parameters");
+        }
         rows.settings = s;
         break;
     }
@@ -468,6 +548,20 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
             if (!f.wall_feature) In::bad("a wall-thickness tolerance of a feature of another kind");
             f.wall = in.size();
         }
+        if (!r.done()) {
+            f.retained = in.flag();
+            f.sub_features = in.features(t, "a sub-feature");
+            f.complex = in.flag();
+            f.complex_members = in.features(t, "a complex sub-feature");
+            f.links = in.features(t, "a linked feature");
+            for (tag_t& body : f.region.bodies) body = in.any_object();
+            f.region.xhatch_on = in.flag();
+            f.region.xhatch_angle = r.f64();
+            f.region.xhatch_distance = r.f64();
+            if (!std::isfinite(f.region.xhatch_angle) || !(f.region.xhatch_distance > 0) ||
+                !std::isfinite(f.region.xhatch_distance))
+                In::bad("a region's crosshatch");
+        }
         rows.features.emplace_back(t, std::move(f));
         break;
     }
@@ -503,6 +597,31 @@ void read_row(In& in, tag_t t, ReadRows& rows) {
             d.keywords = in.ints(0, TOL_FEAT_MAX_KEYWORD, "a datum keyword");
             for (int k : d.keywords)
                 if (!is_datum_keyword(k)) In::bad("a datum keyword");
+        }
+        if (!r.done() && in.flag()) {
+            if (!is_target_kind(d.kind)) In::bad("a target of a datum that is no target");
+            Target g;
+            g.datum = in.object(datum_class(), "a target's datum");
+            for (tag_t& p : g.points) p = in.any_object();
+            g.target_item = r.i32();
+            g.area_item = r.i32();
+            g.skip_geometry = in.flag();
+            for (TOL_value_t& v : g.values) v = in.value();
+            const std::uint32_t n = in.count(4);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (const tag_t c = in.any_object()) g.curves.push_back(c);
+            for (tag_t* t : {&g.sheet, &g.body}) *t = in.any_object();
+            g.no_trim_point = in.flag();
+            for (double& v : g.trim_point) {
+                v = r.f64();
+                if (!std::isfinite(v)) In::bad("a target's trim point");
+            }
+            g.trim_item = r.i32();
+            for (double& v : g.trim_vector) {
+                v = r.f64();
+                if (!std::isfinite(v)) In::bad("a target's trim vector");
+            }
+            d.target = std::move(g);
         }
         rows.datums.emplace_back(t, std::move(d));
         break;

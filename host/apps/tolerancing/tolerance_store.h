@@ -7,14 +7,20 @@
 #define HOST_APPS_TOLERANCING_TOLERANCE_STORE_H
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/apps/tolerancing/tolerance_structure.h"
 #include "host/base/hook.h"
+#include "host/base/services/memory.h"
 #include "host/base/model.h"
+
+struct TOL_FEAT_datum_type_s;
+struct TOL_FEAT_target_type_s;
 
 namespace host::tolerancing {
 
@@ -94,6 +100,14 @@ struct DimensionSpec {
     std::optional<SizeTolerance> tolerance;
 };
 
+// A region's bodies and crosshatch (read with a definition of kind 3).
+struct RegionData {
+    std::array<tag_t, 2> bodies{};
+    bool xhatch_on = true;
+    double xhatch_angle = TOL_FEAT_DEFAULT_XHATCH_ANGLE;
+    double xhatch_distance = TOL_FEAT_DEFAULT_XHATCH_DISTANCE;
+};
+
 struct Feature {
     std::optional<std::string> first_description;
     std::optional<std::string> second_description;
@@ -111,6 +125,32 @@ struct Feature {
     bool wall_feature = false;  // a wall-thickness feature, with or without its tolerance
     std::optional<SizeTolerance> wall;
     std::optional<DimensionSpec> dimension;
+    // Structure and region (tolerance_structure.h): the lists keep the tags
+    // as made (dead features are passed over where read), a link is kept
+    // on both of its features.
+    bool retained = false;
+    std::vector<tag_t> sub_features;
+    bool complex = false;
+    std::vector<tag_t> complex_members;
+    std::vector<tag_t> links;
+    RegionData region;
+};
+
+// What a datum target keeps (tolerance_targets.h).
+struct Target {
+    tag_t datum = 0;  // the datum identifier it establishes
+    std::array<tag_t, 2> points{};
+    int target_item = 0;
+    int area_item = 0;
+    bool skip_geometry = false;
+    std::array<TOL_value_t, 2> values{};
+    std::vector<tag_t> curves;
+    tag_t sheet = 0;  // an area's sheet body and thickened body
+    tag_t body = 0;
+    bool no_trim_point = false;  // a user-defined area's trim definition
+    std::array<double, 3> trim_point{};
+    int trim_item = 0;
+    std::array<double, 3> trim_vector{};
 };
 
 struct Datum {
@@ -122,6 +162,7 @@ struct Datum {
     int third_item = 0;          // a multiple datum: passed through
     bool aggregate = false;      // established by all the feature's faces together
     std::vector<int> keywords;   // host datum keywords (4, 17, 18, 19), in order
+    std::optional<Target> target;  // a datum target (kinds 0, 1, 5 to 8)
 };
 
 struct Reference {
@@ -150,6 +191,12 @@ struct PartSettings {
     // Per context, bit k set: host keyword k is valid there.
     std::array<std::uint32_t, 3> keyword_table{};
     bool restricting_release = false;
+    // Region tolerances and the target bodies (tolerance_structure.h): the
+    // thickness of their bodies and the crosshatch of the regions shown.
+    double region_thickness = TOL_FEAT_DEFAULT_REGION_THICKNESS;
+    bool xhatch_on = true;
+    double xhatch_angle = TOL_FEAT_DEFAULT_XHATCH_ANGLE;
+    double xhatch_distance = TOL_FEAT_DEFAULT_XHATCH_DISTANCE;
 };
 
 extern host::TagTable<Feature> features;
@@ -165,6 +212,15 @@ OM_class_t drf_class();
 OM_class_t instance_class();
 OM_class_t ident_instance_class();
 OM_class_t target_instance_class();
+
+// A new cleared block of `count` T from the transient pool (null for 0).
+template <class T>
+T* transient_array(std::size_t count) {
+    if (count == 0) return nullptr;
+    auto* out = static_cast<T*>(SM_alloc(count * sizeof(T)));
+    std::memset(static_cast<void*>(out), 0, count * sizeof(T));
+    return out;
+}
 
 // The default keyword table (documented in tolerance_features.h).
 PartSettings default_settings();
@@ -191,6 +247,14 @@ tag_t part_of(const host::Call& call, tag_t owner);
 void check_datum_in_part(const host::Call& call, tag_t datum, tag_t part);
 // A live frame of the part: single, or composite when `composite`.
 void check_drf_in_part(const host::Call& call, tag_t drf, tag_t part, bool composite);
+
+// Datum targets (tolerance_targets.cpp): kinds 0, 1 and 5 to 8; the type
+// of a target copied into datum data (raises on behalf of the call); the
+// release of that copy; a new target from data that carries one.
+bool is_target_kind(int kind);
+void set_target_type(const host::Call& call, TOL_FEAT_datum_data_t* data, const ::TOL_FEAT_datum_type_s& type);
+void free_target_block(::TOL_FEAT_target_type_s* target);
+tag_t create_target(const host::Call& call, tag_t part, const TOL_FEAT_datum_data_t& data);
 
 // The material modifier codes a frame reference or a zone takes.
 bool is_material_code(int code);

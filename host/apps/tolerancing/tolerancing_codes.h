@@ -54,6 +54,11 @@
     X(TOL_ERR_INCH_FIT_STANDARD, 1830060, "Inch limits and fits are not taken under this standard") \
     X(TOL_ERR_NO_FIT_VALUES, 1830061, "The fit table has no values for the size and designation") \
     X(TOL_ERR_NO_LIMITS_AND_FITS, 1830062, "The tolerance feature has no limits-and-fits data") \
+    X(TOL_ERR_BAD_REGION_PARAMETER, 1830039, "The region thickness and crosshatch distance must be above 0") \
+    X(TOL_ERR_BAD_REGION_BODIES, 1830040, "The region's bodies are not valid for the tolerance feature") \
+    X(TOL_ERR_NOT_COMPLEX_FEATURE, 1830054, "The tolerance feature is not a complex feature") \
+    X(TOL_ERR_NOT_COMPLEX_SUB_FEATURE, 1830055, "The object is not a complex sub-feature") \
+    X(TOL_ERR_IN_UPDATE, 1830065, "Tolerance features cannot be updated while the model updates") \
     X(TOL_ERR_NO_DATUMS, 1810008, "A multiple datum needs datums") \
     X(TOL_ERR_BAD_MULTIPLE_DATUM, 1810043, "The datums cannot form the multiple datum") \
     X(TOL_ERR_NO_DATUM_TO_REMOVE, 1810050, "The tolerance feature has no datum to remove") \

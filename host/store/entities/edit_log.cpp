@@ -2,6 +2,8 @@
 // activation (see edit_log.h).
 #include "host/store/entities/edit_log.h"
 
+#include <algorithm>
+
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/base/hook.h"
@@ -27,6 +29,7 @@ tag_t sketch_of(tag_t object) {
 // The update log is model state: undo rolls it back with the model.
 struct Log {
     std::vector<LogEntry> entries;
+    std::size_t updated = 0;  // the entries before it were taken by an update
 };
 Log& log() { return model_state<Log>("update log"); }
 
@@ -46,6 +49,17 @@ std::vector<tag_t> logged_since(std::size_t first) {
     std::vector<tag_t> out;
     for (std::size_t i = first; i < all.size(); ++i) out.push_back(all[i].object);
     return out;
+}
+std::vector<tag_t> pending_updates() {
+    const Log& l = model_value<Log>("update log").read();
+    std::vector<tag_t> out;
+    for (std::size_t i = l.updated; i < l.entries.size(); ++i)
+        if (!l.entries[i].app_data && std::find(out.begin(), out.end(), l.entries[i].object) == out.end())
+            out.push_back(l.entries[i].object);
+    return out;
+}
+void mark_updated() {
+    if (model_value<Log>("update log").read().updated != update_log_size()) log().updated = update_log_size();
 }
 std::vector<tag_t> sketch_edits() { return svc().sketch_edits; }
 tag_t activated_object() { return svc().activated; }
@@ -87,6 +101,13 @@ void UPDATE_log_entity_to_update(unsigned int object) {
     auto call = HOST_ENTRY(object);
     call.live(object);
     he::log().entries.push_back({object, false, 0, 0});
+}
+
+int UPDATE_is_entity_logged(unsigned int object) {
+    auto call = HOST_ENTRY(object);
+    const std::vector<he::tag_t> pending = he::pending_updates();
+    const bool logged = std::find(pending.begin(), pending.end(), object) != pending.end();
+    return static_cast<int>(call.int_out(0, logged ? 1 : 0));
 }
 
 void UPDATE_log_entity_int_app_data(unsigned int object, int kind, int value) {

@@ -31,6 +31,10 @@ int ES_find_sketch_of_member(unsigned int object, unsigned int* sketch);
 void sk_edit_curve_(const unsigned int* object);
 /* Records the object on the update log. */
 void UPDATE_log_entity_to_update(unsigned int object);
+/* 1 when the object was recorded on the update log
+ * (UPDATE_log_entity_to_update) since the last update (UPDATE_do_update)
+ * took the log's entries. */
+int UPDATE_is_entity_logged(unsigned int object);
 /* Records application data (kind, value) of the object on the update log. */
 void UPDATE_log_entity_int_app_data(unsigned int object, int kind, int value);
 
@@ -57,6 +61,11 @@ std::vector<LogEntry> update_log();
 // without recording a change).
 std::size_t update_log_size();
 std::vector<tag_t> logged_since(std::size_t first);
+// The objects recorded (UPDATE_log_entity_to_update) since the last update
+// took the log, each once in the order first recorded; mark_updated takes
+// them (UPDATE_do_update calls it after its steps).
+std::vector<tag_t> pending_updates();
+void mark_updated();
 // Curves whose sketch was told of an edit, in order.
 std::vector<tag_t> sketch_edits();
 // The object whose coordinate system CS2_activate_cs_of_object activated

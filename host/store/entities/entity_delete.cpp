@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "host/store/entities/edit_log.h"
 #include "host/store/entities/entity_store.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/parts.h"
@@ -23,6 +24,7 @@ struct Lists {
     int current = 1;
     int updates = 0;
     std::vector<unsigned int> deleted;
+    int running = 0;  // UPDATE_do_update runs
 };
 Lists& lm() { return service_state<Lists>("list manager"); }
 const bool registered = (lm(), true);
@@ -164,9 +166,19 @@ int UPDATE_do_update(void) {
             he::lm().deleted.push_back(t);
             he::destroy_with_dependents(t);
         }
+    struct Running {
+        Running() { ++he::lm().running; }
+        ~Running() { --he::lm().running; }
+    } running;
     host::update_steps::run_model_update();
     for (void (*step)() : host::update_steps::steps()) step();
+    host::edit_log::mark_updated();
     return 0;
+}
+
+int UPDATE_is_in_update(void) {
+    auto call = HOST_ENTRY();
+    return static_cast<int>(call.int_out(0, he::lm().running > 0 ? 1 : 0));
 }
 
 int esinsx_(const unsigned int* object) {

@@ -28,8 +28,13 @@ void LM_open_list_for_delete(void);
 int LM_change_current_list(int list);
 void LM_abort_list(void);
 void UPDATE_log_entity_to_delete(unsigned int object);
-/* Performs what the current list logged and closes it; answers 0. */
+/* Performs what the current list logged and closes it; answers 0. The
+ * objects logged for update since the last update are its to update: the
+ * steps it runs read them (host::edit_log::pending_updates), then it takes
+ * them off the log's pending part. */
 int UPDATE_do_update(void);
+/* 1 while UPDATE_do_update runs, else 0. */
+int UPDATE_is_in_update(void);
 
 /* Nonzero when the curve, boundary or other object is used by others and
  * cannot be deleted. */

@@ -71,6 +71,9 @@
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/apps/tolerancing/tolerance_structure.h"
+#include "host/apps/tolerancing/tolerance_targets.h"
+#include "kx_gdt_target.h"
 #include "host/control/tolerancing.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
 #include "tests/libkxapi/annotation/text_lines.h"
@@ -577,6 +580,8 @@ void add_tolerance_instances(std::vector<Kind>& k);
 void add_tolerance_datums(std::vector<Kind>& k);
 void add_tolerance_keywords(std::vector<Kind>& k);
 void add_tolerance_size_data(std::vector<Kind>& k);
+void add_tolerance_structure(std::vector<Kind>& k);
+void add_tolerance_targets(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1078,6 +1083,8 @@ std::vector<Kind> kinds() {
     add_tolerance_datums(k);
     add_tolerance_keywords(k);
     add_tolerance_size_data(k);
+    add_tolerance_targets(k);
+    add_tolerance_structure(k);
     return k;
 }
 
@@ -9203,6 +9210,158 @@ void add_tolerance_size_data(std::vector<Kind>& k) {
                          FCF_free_data(&f);
                      }
                      SM_free(fcfs);
+                 }});
+}
+
+// The structure of tolerance features on a 24 x 12 x 8 block: a region
+// feature on its top between two 4 x 4 x 2 blocks standing on it, with two
+// sub-features, a complex feature of one of them and a retained, linked
+// feature; the part's region parameters.
+void add_tolerance_structure(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_STRUCTURE",
+                 [](Model& m) {
+                     const auto block = [](double x, double y, double z, const char** sizes) {
+                         double corner[3] = {x, y, z};
+                         tag made = NULL_TAG;
+                         EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &made), 0);
+                         return Model::body_of(made);
+                     };
+                     const char* big[3] = {"24", "12", "8"};
+                     const char* small[3] = {"4", "4", "2"};
+                     const tag body = block(0, -10100, 0, big);
+                     const tag first = block(2, -10098, 8, small);
+                     const tag second = block(14, -10098, 8, small);
+                     TOL_FEAT_ensure_initialized(m.part);
+                     const auto feature = [&](unsigned int face, int type) {
+                         int wall = TOL_FEAT_WALL_ONE;
+                         TOL_FEAT_data_t d{};
+                         d.faces = {1, &face, &wall};
+                         d.feature_type = type;
+                         return TOL_FEAT_create_feature(m.part, &d);
+                     };
+                     const tag region = feature(Model::face(body, 0, 0, 1), 7);
+                     const tag below = feature(Model::face(body, 0, 0, -1), 5);
+                     const tag side = feature(Model::face(body, 1, 0, 0), 6);
+                     const tag other = feature(Model::face(body, -1, 0, 0), 9);
+                     host::control::make_tolerance_sub_feature(region, below);
+                     host::control::make_tolerance_sub_feature(region, side);
+                     host::control::make_complex_tolerance_feature(other, {side});
+                     host::control::link_tolerance_features(region, other);
+                     host::control::set_tolerance_feature_retained(region, true);
+                     TOL_FEAT_set_region_thickness(m.part, 1.75);
+                     TOL_FEAT_set_xhatch_angle(m.part, -22.5);
+                     TOL_FEAT_set_xhatch_distance(m.part, 0.625);
+                     TOL_FEAT_region_definition_t d{};
+                     d.definition.kind = TOL_FEAT_DEFINITION_REGION;
+                     d.definition.item = 3;
+                     d.definition.value = 2.5;
+                     d.bodies[0] = first;
+                     d.bodies[1] = second;
+                     TOL_FEAT_set_region_zr_xhatch(m.part, &d);
+                     TOL_FEAT_set_geometric_definition(region, &d);
+                     TOL_FEAT_set_xhatch_on_off(m.part, 0);
+                     return region;
+                 },
+                 [](Out& o, tag t) {
+                     const auto types = [&](const char* what, int n, unsigned int* list) {
+                         o(what, n);
+                         for (int i = 0; i < n; ++i) o("type", TOL_FEAT_ask_feature_type(list[i]));
+                         SM_free(list);
+                     };
+                     const tag part = PART_ask_part_of_object(t);
+                     o("thickness", TOL_FEAT_ask_region_thickness(part))("hatch", TOL_FEAT_ask_xhatch_on_off(part))(
+                         "angle", TOL_FEAT_ask_xhatch_angle(part))("distance", TOL_FEAT_ask_xhatch_distance(part));
+                     o("retained", TOL_FEAT_is_retained(t))("linked", TOL_FEAT_is_linked_feature(t));
+                     int n = 0;
+                     unsigned int* list = nullptr;
+                     TOL_FEAT_ask_sub_features(t, &n, &list);
+                     types("subs", n, list);
+                     TOL_FEAT_ask_linked_features(t, &n, &list);
+                     const unsigned int other = n > 0 ? list[0] : 0;
+                     types("links", n, list);
+                     if (other != 0) {
+                         TOL_FEAT_ask_complex_sub_features(other, &n, &list);
+                         o("complex", TOL_FEAT_is_complex_feature(other));
+                         types("complex subs", n, list);
+                     }
+                     TOL_FEAT_region_definition_t d{};
+                     TOL_FEAT_ask_geometric_definition(t, &d);
+                     o("kind", d.definition.kind)("item", d.definition.item)("value", d.definition.value);
+                     o("bodies", (d.bodies[0] != 0) + (d.bodies[1] != 0))("valid",
+                                                                           TOL_FEAT_are_region_bodies_valid(
+                                                                               t, d.bodies[0], d.bodies[1]));
+                     o("region hatch", d.xhatch_on)("angle", d.xhatch_angle)("distance", d.xhatch_distance);
+                 }});
+}
+
+// Datum targets on the bottom of a 40 x 20 x 5 block, datum A (section
+// "TOLF"): a rectangular area of 8 x 5 with its sheet and thickened body
+// and a point target; and an identifier instance's crosshatch (section
+// "TOLI"): read back with their items, values, areas and the order of A's
+// targets.
+void add_tolerance_targets(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_TARGETS",
+                 [](Model& m) {
+                     double corner[3] = {0, -10300, 0};
+                     const char* sizes[3] = {"40", "20", "5"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     unsigned int bottom = Model::face(Model::body_of(block), 0, 0, -1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &bottom, &wall};
+                     const tag a = TOL_FEAT_create_feature(m.part, &d);
+                     TOL_FEAT_datum_data_t datum{};
+                     datum.kind = TOL_DATUM_IDENTIFIER;
+                     datum.label = const_cast<char*>("A");
+                     TOL_FEAT_add_datum(a, &datum);
+                     double at[3] = {12, -10290, 0}, off[3] = {30, -10295, 0};
+                     KX_GDT_target_rect_area r{};
+                     r.datum_feature = a;
+                     r.target_item = 6;
+                     EXPECT_EQ(KX_CURVE_create_point(at, &r.point), 0);
+                     r.area_item = 8;
+                     r.length = {NULL_TAG, 8, 2};
+                     r.height = {NULL_TAG, 5, 1};
+                     tag rect = NULL_TAG;
+                     EXPECT_EQ(KX_GDT_create_target_rect_area(&r, &rect), 0);
+                     KX_GDT_target_point p{};
+                     EXPECT_EQ(KX_CURVE_create_point(off, &p.point), 0);
+                     p.datum_feature = a;
+                     p.target_item = 13;
+                     tag point = NULL_TAG;
+                     EXPECT_EQ(KX_GDT_create_target_point(&p, &point), 0);
+                     const tag instance =
+                         host::objects::create({TOL_FEAT_ask_ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, m.part});
+                     Model::named(instance, "RT_TOL_TARGET_INSTANCE");
+                     EXPECT_EQ(KX_GDT_set_target_area_xhatch(instance, -37.5, 1.25), 0);
+                     return rect;
+                 },
+                 [](Out& o, tag t) {
+                     KX_GDT_target_rect_area r{};
+                     o.code("ask", KX_GDT_ask_target_rect_parms(t, &r))("item", r.target_item)("area item", r.area_item)(
+                         "length", r.length.value)("height", r.height.value)("places", r.height.decimal_places)(
+                         "at", r.coordinates, 3);
+                     o("length expression", r.length.expression != NULL_TAG);
+                     TOL_FEAT_target_type_t type{};
+                     TOL_FEAT_ask_datum_type(t, &type);
+                     o("sheet area", type.sheet ? area_of(type.sheet) : 0.0)(
+                         "body volume", type.body ? volume_of(type.body) : 0.0);
+                     TOL_FEAT_free_target_type(&type);
+                     int n = 0;
+                     tag* targets = nullptr;
+                     o.code("targets", KX_GDT_ask_targets_of_datum(r.datum_feature, &n, &targets))("count", n);
+                     for (int i = 0; i < n; ++i) {
+                         KX_GDT_target_point p{};
+                         if (KX_GDT_ask_target_point_parms(targets[i], &p) == 0) o("point item", p.target_item);
+                     }
+                     KX_free(targets);
+                     tag instance = NULL_TAG;
+                     if (KX_OBJ_cycle_by_name("RT_TOL_TARGET_INSTANCE", &instance) != 0) instance = NULL_TAG;
+                     double angle = 0, distance = 0;
+                     o.code("xhatch", KX_GDT_ask_target_area_xhatch(instance, &angle, &distance))("angle", angle)(
+                         "distance", distance);
                  }});
 }
 

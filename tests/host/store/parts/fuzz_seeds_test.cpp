@@ -18,6 +18,8 @@
 #include "host/apps/tolerancing/tolerance_features.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
+#include "host/apps/tolerancing/tolerance_structure.h"
+#include "host/apps/tolerancing/tolerance_targets.h"
 #include "host/control/tolerancing.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
@@ -596,6 +598,31 @@ protected:
         TOL_FEAT_create_datum(toleranced, multiple, nullptr);
         TOL_FEAT_free_datum_data(multiple);
         SM_free(multiple);
+        // Structure and region parameters: a datum feature under the walled
+        // feature, the other linked to it, the walled one retained; the
+        // part's region thickness and crosshatch angle.
+        host::control::make_tolerance_sub_feature(walled, TOL_FEAT_ask_feature_of_datum(datum));
+        host::control::link_tolerance_features(walled, TOL_FEAT_ask_feature_of_datum(members[1]));
+        host::control::set_tolerance_feature_retained(walled, true);
+        TOL_FEAT_set_region_thickness(toleranced, 2.5);
+        TOL_FEAT_set_xhatch_angle(toleranced, -30);
+        // A point target of datum A.
+        const double target_at[3] = {1, 2, 0};
+        unsigned target_point = 0;
+        ES_create_point(target_at, &target_point);
+        TOL_FEAT_target_type_t target{};
+        target.kind = TOL_DATUM_POINT_TARGET;
+        target.datum = datum;
+        target.points[0] = target_point;
+        target.target_item = 5;
+        TOL_FEAT_datum_type_t target_type{};
+        target_type.kind = TOL_DATUM_POINT_TARGET;
+        target_type.target = &target;
+        TOL_FEAT_datum_data_t* targeted = TOL_FEAT_alloc_datum_data();
+        TOL_FEAT_set_datum_type(targeted, &target_type);
+        TOL_FEAT_create_datum(toleranced, targeted, nullptr);
+        TOL_FEAT_free_datum_data(targeted);
+        SM_free(targeted);
         out["tolerancing.prt"] = saved(toleranced);
 
         // Tolerance-feature instances (section "TOLI"): on a block's face, a
@@ -645,6 +672,9 @@ protected:
         labelled_data.label = TOL_FEAT_create_datum_label(&label_data);
         labelled_data.label_present = 1;
         TOL_FEAT_create_instance(shown, &labelled_data);
+        const double xhatch[2] = {-15, 0.75};
+        TOL_FEAT_set_instance_xhatch(
+            host::objects::create({TOL_FEAT_ask_ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, instanced}), xhatch);
         out["instances.prt"] = saved(instanced);
 
         // Tolerancing keywords (section "TOLK"): a standard keyword with a
