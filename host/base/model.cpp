@@ -74,6 +74,18 @@ void add(std::unique_ptr<UndoRecord> record) {
 }
 
 namespace {
+struct StepBack final : UndoRecord {
+    explicit StepBack(std::function<void()> f) : UndoRecord(0), back(std::move(f)) {}
+    void undo() override { back(); }
+    std::function<void()> back;
+};
+}  // namespace
+
+void on_undo(std::function<void()> back) {
+    if (open != 0) add(std::make_unique<StepBack>(std::move(back)));
+}
+
+namespace {
 // The creation records that extended last, by owner: the next creation of
 // an owner mostly follows its last one, wherever its record stands in the
 // segment (records made in between were made before the entry existed, so

@@ -55,6 +55,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -136,6 +137,9 @@ extern stamp_t open;
 // it changes; the caller then adds the record and sets the stamp to `open`.
 inline bool must_record(stamp_t stamp) { return open != 0 && stamp < open; }
 void add(std::unique_ptr<UndoRecord> record);
+// Records that undoing the segment runs `back` (nothing is recorded while
+// no checkpoint is open).
+void on_undo(std::function<void()> back);
 // Records that `owner` made the entry `tag`: one of the newest records
 // takes it over when it can (consecutive creations), else `make` makes a
 // record of it. Saves a record's allocation per creation in a row.

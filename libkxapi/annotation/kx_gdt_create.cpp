@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/apps/tolerancing/tolerance_instances.h"
+#include "host/apps/tolerancing/tolerance_pull.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -493,9 +494,7 @@ int check_tolerance_index_object(bool pulled, tag object) {
     if (!pulled) return 0;
     tag feature = NULL_TAG;
     if (const int st = ask_tol_feat_tag(object, &feature); st != 0) return st;
-    // No tolerance is pulled from a component yet: the pulled-tolerance
-    // service of assemblies answers that when it comes.
-    return TOL_ERR_NOT_PULLED;
+    return feature != NULL_TAG && TOL_FEAT_is_pulled(feature) ? 0 : TOL_ERR_NOT_PULLED;
 }
 
 int check_part_release(tag object) {

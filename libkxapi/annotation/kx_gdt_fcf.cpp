@@ -359,6 +359,8 @@ int ask_tolerance_zone(tag fcf, int frame_number, KX_GDT_tolerance_zone** zone, 
 
 // ---- what a feature carries ----
 
+}  // namespace
+
 int ask_tolerance_types(tag feature, int* count, KX_GDT_tolerance_type** out) {
     if (!count) return kx::param(2);
     if (!out) return kx::param(3);
@@ -387,7 +389,6 @@ int ask_tolerance_types(tag feature, int* count, KX_GDT_tolerance_type** out) {
     return 0;
 }
 
-}  // namespace
 }  // namespace kx::gdt
 
 namespace gdt = kx::gdt;

@@ -217,6 +217,10 @@ KX_GDT_datum_multiple_parms* datum_multiple_parms_from_host(const TOL_FEAT_datum
 // when a size (6), wall-thickness (11) or depth (12) record given has a
 // limit given as a number that is not finite or is negative.
 int validate_tolerance(tag feature, int tolerance_type, const void* record);
+// The tolerance types a feature carries, in order (an array in caller
+// memory, null for none), as KX_GDT_ask_tolerance_types answers them
+// (kx_gdt_fcf.cpp); 0, or a parameter code for a null output.
+int ask_tolerance_types(tag feature, int* count, KX_GDT_tolerance_type** out);
 // 0, 1830034, 1830035, 1830051 or the failure of ask_tol_feat_tag.
 int check_tolerance_index_object(bool pulled, tag object);
 // The tolerance feature an object is, shows or belongs to (NULL_TAG and 0

@@ -77,7 +77,7 @@ Reason reason_of(int host) {
 // host made it (never a curve of the caller's chain); the failure is raised.
 [[noreturn]] void chain_failed(int host, tag named, const std::vector<tag>& curves) {
     if (named != NULL_TAG && std::find(curves.begin(), curves.end(), named) == curves.end() &&
-        LM_is_list_open(host::entity::current_list()) != 0)
+        LM_is_list_open(LM_ask_current_list()) != 0)
         UPDATE_log_entity_to_delete(named);
     const Reason r = reason_of(host);
     ERROR_raise(kModule, 0, r.code, r.text, named);
@@ -492,7 +492,7 @@ KXAPI int KX_DRAW_edit_boundary_point(tag defining_point, tag new_point, tag vie
             // they were.
             DMV_edit_boundary_curve(view, defining_point, new_point, position, first, second);
             if (named != NULL_TAG && std::find(tags.begin(), tags.end(), named) == tags.end() &&
-                LM_is_list_open(host::entity::current_list()) != 0)
+                LM_is_list_open(LM_ask_current_list()) != 0)
                 UPDATE_log_entity_to_delete(named);
             return reason_of(result).code;
         }

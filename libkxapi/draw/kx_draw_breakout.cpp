@@ -43,7 +43,7 @@ struct DeleteLog {
     void add(tag object) { objects.push_back(object); }
     void commit() {
         if (objects.empty()) return;
-        const bool opened = LM_is_list_open(host::entity::current_list()) == 0;
+        const bool opened = LM_is_list_open(LM_ask_current_list()) == 0;
         if (opened) LM_open_list_for_delete();
         try {
             for (tag o : objects) UPDATE_log_entity_to_delete(o);

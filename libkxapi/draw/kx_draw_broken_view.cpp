@@ -145,7 +145,7 @@ KXAPI int KX_DRAW_create_break_region(tag view, tag anchor_point, int curve_coun
                                                       &named, 1);
         if (result != 0) {
             if (named != NULL_TAG && std::find(tags.begin(), tags.end(), named) == tags.end() &&
-                LM_is_list_open(host::entity::current_list()) != 0)
+                LM_is_list_open(LM_ask_current_list()) != 0)
                 UPDATE_log_entity_to_delete(named);
             const Reason r = reason_of(result);
             ERROR_raise(kModule, 0, r.code, r.text, named);

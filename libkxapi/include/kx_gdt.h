@@ -537,6 +537,43 @@ typedef struct KX_GDT_leader_s {
     double arrowhead_width;        /* out */
 } KX_GDT_leader;
 
+/* ---- Leaders, tags and associations of tolerancing annotations ----
+ * An annotation is a tolerance-feature instance, a datum identifier
+ * instance or a datum target instance. Leaders are counted for instances
+ * that are not attached to an object, for datum target instances and for
+ * datum identifier instances of associativity 1; any other object has 0
+ * leaders. Leader indices run from 0.
+ * KX_GDT_add_leader: the record's two_segment_form must be false and its
+ * points and attach point finite (else 1830043). An instance that is
+ * attached or has a profile leader, a datum target instance and a datum
+ * identifier instance of another associativity than 1 take no leader
+ * (1830044). The record's view is written: NULL_TAG for an annotation in no
+ * view, in a model view or in a member view; an annotation on a drawing
+ * sheet needs a member view of that drawing there (else 1830047). 641003:
+ * the annotation's part was kept by a release that forbids leader edits.
+ * KX_GDT_remove_leader: 1830045 when the annotation has fewer than two
+ * leaders, 1830042 for an index outside them.
+ * KX_GDT_ask_leader: fills the record (its points a persistent block, see
+ * KX_GDT_leader); 1830042 for an index outside the leaders.
+ * KX_GDT_ask_annotation_tags: of a tolerance-feature instance (else
+ * 1830046): list 1 the object the instance is attached to, list 2 the
+ * feature control frames it shows, list 3 the datums of their datum
+ * reference frames and the frames of their composite rows; release with
+ * KX_GDT_free kind 21 and KX_free. Cleared and released on failure.
+ * KX_GDT_ask_associated_datums: the datum identifier instances associated
+ * with a tolerance-feature instance (else 1830046), an array in caller
+ * memory (null for none).
+ * KX_GDT_ask_association_type: of a datum identifier instance (else
+ * 1830048): its associativity 0 to 4, or 5 for associativity 0 on an
+ * associative dimension. */
+KXAPI int KX_GDT_add_leader(tag annotation, KX_GDT_leader* leader);
+KXAPI int KX_GDT_remove_leader(tag annotation, int index);
+KXAPI int KX_GDT_ask_leader(tag annotation, int index, KX_GDT_leader* leader);
+KXAPI int KX_GDT_ask_num_leaders(tag annotation, int* count);
+KXAPI int KX_GDT_ask_annotation_tags(tag instance, KX_GDT_annotation_tags* tags);
+KXAPI int KX_GDT_ask_associated_datums(tag instance, tag** datums, int* count);
+KXAPI int KX_GDT_ask_association_type(tag instance, int* type);
+
 /* ---- Feature control frames ----
  * Frame numbers: 1 the first frame, 2 the composite frame (1830017 for
  * another number, or for 2 on a frame without a composite row). A frame is
@@ -776,6 +813,121 @@ KXAPI int KX_GDT_set_region_parameters(double thickness, int xhatch_on, double x
  * with 1830002 and nothing stays logged. 1830065 while a model update
  * runs. */
 KXAPI int KX_GDT_update_features(int num_features, const tag* features);
+
+/* ---- Face and tolerance indices, callout strings, settings ----
+ * A face takes its geometry index (1, 2, ... per part) the first time a
+ * tolerance feature takes it, and keeps it through edits of the model.
+ * Every tolerance feature, feature control frame and user-defined symbol
+ * attribute object takes the next tolerance index of its part when it is
+ * made; a tolerance feature answers it while it carries a size tolerance,
+ * a depth tolerance or a directed dimension. Numbers are never given twice
+ * in a part. Index strings: a tolerance index "T<n>" ("" for none); a
+ * face's "G<n>" and the "T<n>" of the index objects that refer to it, in
+ * ascending order, separated by spaces ("G3 T1 T4").
+ * KX_GDT_ask_features_of_face: the tolerance features that use the face
+ * (an array in caller memory, null for none). 1105004: not a face.
+ * KX_GDT_ask_face_index: 1105004 and -1 for a face without index (or a
+ * tag that is no face).
+ * KX_GDT_ask_face_from_index: the live face of the work part with the
+ * index; NULL_TAG (status 0) for none.
+ * KX_GDT_ask_face_index_string, KX_GDT_ask_tolerance_index_string: a
+ * string in caller memory (KX_free).
+ * KX_GDT_ask_tolerance_index: 1830034 for a tolerance feature that carries
+ * no size, depth or directed-dimension tolerance, 1830035 for any other
+ * object that is not a feature control frame or symbol attribute object.
+ * KX_GDT_ask_tolerance_from_index: of the work part; a frame answers
+ * itself and its tolerance feature, a feature itself and NULL_TAG; none:
+ * 1830036, another object 1830035 (both outputs NULL_TAG).
+ * KX_GDT_ask_callout_strings: of a feature control frame, one entry per
+ * frame (type 5); of a tolerance feature, one or more per tolerance type
+ * it carries (type 5: its frames' entries tagged with each frame; 6, 9,
+ * 11, 12 and 13 its dimension string; the datum types its datum string).
+ * Release each entry with KX_GDT_free kind 22, then the array with
+ * KX_free. 1830035 for any other object. The strings follow the part's
+ * callout rules (which of modifiers, datums, keywords and appended text
+ * are shown); KX_GDT_reset_callout_rules returns them to the defaults
+ * (all shown but appended text).
+ * Settings (process-wide): index display 0 to 3, instance display
+ * information false or true, non-feature edge selection 0 to 2; another
+ * value is refused with the host's code and changes nothing. */
+KXAPI int KX_GDT_ask_features_of_face(tag face, int* num_features, tag** features);
+KXAPI int KX_GDT_ask_face_index(tag face, int* index);
+KXAPI int KX_GDT_ask_face_from_index(int index, tag* face);
+KXAPI int KX_GDT_ask_face_index_string(tag face, char** index_string);
+KXAPI int KX_GDT_ask_tolerance_index(tag object, int* index);
+KXAPI int KX_GDT_ask_tolerance_from_index(int index, tag* feature, tag* fcf);
+KXAPI int KX_GDT_ask_tolerance_index_string(tag object, char** index_string);
+KXAPI int KX_GDT_ask_index_display(int* display);
+KXAPI int KX_GDT_set_index_display(int display);
+KXAPI int KX_GDT_ask_instance_display_information(logical* show);
+KXAPI int KX_GDT_set_instance_display_information(logical show);
+KXAPI int KX_GDT_ask_non_feature_edge_selection(int* selection);
+KXAPI int KX_GDT_set_non_feature_edge_selection(int selection);
+KXAPI int KX_GDT_reset_callout_rules(tag part);
+KXAPI int KX_GDT_ask_callout_strings(tag object, int* num_strings, KX_GDT_callout_string** strings);
+
+/* ---- Pulled tolerances in assemblies ----
+ * A tolerance feature of a component part pulled into the work part makes
+ * a child feature there, on the occurrences of its faces in the
+ * component's first part occurrence that lies in the work part (1830030
+ * when there is none), carrying copies of the source's tolerances; the
+ * child follows its source at each model update until the relation is
+ * broken (the child then stays as an ordinary feature). Pulling the same
+ * feature through the same instance again answers the child it has.
+ * KX_GDT_pull_tolerance: with view_check set, 1830032 while the work view
+ * is of view type 0 to 6, 10 or 12. KX_GDT_break_relationship: its second
+ * argument must be 0 (1105005 otherwise, nothing changed). The
+ * load-component flag (process-wide, false at start) lets the update load
+ * a source's component part that is not loaded. 641003: the feature's
+ * part (the work part for the flag) was kept by a release that forbids
+ * these edits. KX_GDT_ask_component_tolerance_index: of a tolerance
+ * feature with an indexed tolerance (1830034 without), a feature control
+ * frame or a symbol attribute object (1830035 for another object) whose
+ * feature is pulled (1830051 otherwise): the index its source carries in
+ * the component (0 for none). KX_GDT_ask_pulled_tolerance_component: of a
+ * pulled tolerance feature or one of its feature control frames (1830035
+ * for another object, 1830051 when not pulled): the component instance. */
+KXAPI int KX_GDT_is_pulled_tolerance(tag feature, logical* is_pulled);
+KXAPI int KX_GDT_pull_tolerance(tag feature, tag component, tag* pulled_feature, logical view_check);
+KXAPI int KX_GDT_break_relationship(tag feature, int mode);
+KXAPI int KX_GDT_set_load_component_flag(logical load);
+KXAPI int KX_GDT_ask_load_component_flag(logical* load);
+KXAPI int KX_GDT_ask_component_tolerance_index(tag object, int* index);
+KXAPI int KX_GDT_ask_pulled_tolerance_component(tag object, tag* component);
+
+/* ---- Tolerancing views, inheritance, export and legacy upgrade ----
+ * A tolerancing view is a model view marked for tolerancing; its matrix is
+ * the view's orientation when it was marked (rows X, Y, Z).
+ * KX_GDT_is_gdt_view: whether the view is one (false for any other live
+ * object). KX_GDT_ask_gdt_view_matrix writes exactly nine doubles into
+ * matrix; a view that is not a tolerancing view answers 670006 and leaves
+ * matrix as it was. KX_GDT_inherit_model_gdt_to_drawing: the tolerance-
+ * feature instances of the tolerancing view are shown in every member view
+ * of the part's drawings that has the view's orientation (an instance of
+ * each feature the member view does not show yet; inheriting again adds
+ * only what is missing).
+ * KX_GDT_export(part, file_name, content, mode) writes the part's
+ * tolerancing (NULL_TAG: the work part's) to a text file whole or not at
+ * all: content the sum of 1 features, 2 feature control frames, 4 datums,
+ * 8 size and depth tolerances (0: all); mode 0 refuses an existing file
+ * (1020002), 1 replaces it. A null name 670002; an empty or too long name
+ * 1020004; a content or mode not listed 670004; a missing directory
+ * 1020003; a directory or file that cannot be written 1020005.
+ * KX_GDT_upgrade_legacy_feature: one tolerance feature made from drafting
+ * tolerance symbols (entity type 25, subtype 4) and dimensions (type 26),
+ * in the list's order, under one undo step: the first object of another
+ * type answers 1830020, the first failing host step its code, with the
+ * model as before and *feature NULL_TAG; an empty list answers 0 and
+ * NULL_TAG. format (1 to 7) and decimal_places (0 to 6) and the deviations
+ * (upper, lower; upper not below lower) make the tolerance of a dimension;
+ * reserved has no effect; delete_legacy 1 deletes each object once it is
+ * upgraded, 0 keeps them (670004 for other values). */
+KXAPI int KX_GDT_is_gdt_view(tag view, logical* is_gdt_view);
+KXAPI int KX_GDT_ask_gdt_view_matrix(tag view, double matrix[9]);
+KXAPI int KX_GDT_inherit_model_gdt_to_drawing(tag view);
+KXAPI int KX_GDT_export(tag part, const char* file_name, int content, int mode);
+KXAPI int KX_GDT_upgrade_legacy_feature(int count, const tag* objects, int format, int decimal_places, int reserved,
+                                        int delete_legacy, const double deviations[2], tag* feature);
 
 #ifdef __cplusplus
 }

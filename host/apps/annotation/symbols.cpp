@@ -17,6 +17,7 @@
 #include "host/apps/annotation/symbol_fonts.h"
 #include "host/apps/annotation/text_annotations.h"
 #include "host/apps/annotation/text_readback.h"
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/service_state.h"
@@ -444,6 +445,7 @@ void* create(const host::Call& call, const ANN_USRSYM_create_parms_t& p) {
             o.cls = kAttributeClass, o.part = part;
             const tag_t a = objects::create(o);
             attributes[a] = Attribute{std::move(text), t};
+            host::tolerancing::number_new_object(a);
             s.attributes.push_back(a);
         }
         symbol_rows[t] = std::move(s);

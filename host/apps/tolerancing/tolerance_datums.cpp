@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/apps/tolerancing/tolerance_store.h"
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/objects.h"
@@ -270,6 +271,8 @@ unsigned int TOL_FEAT_create_datum(unsigned int part, const TOL_FEAT_datum_data_
     f.datum = datum;
     ht::features[feature] = std::move(f);
     ht::datums[datum] = std::move(d);
+    ht::number_new_object(feature);
+    ht::note_feature_faces(feature, ht::features.find(feature)->faces);
     for (tag_t t : targets) ht::datums[t].feature = feature;
     return feature;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/apps/tolerancing/tolerance_geometry.h"
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/hook.h"
 #include "host/base/services/error.h"
@@ -130,6 +131,7 @@ void TOL_FEAT_set_output_data(unsigned int feature, const TOL_FEAT_output_data_t
     if (faces) {
         f.faces = std::move(faces->faces);
         f.ref_ids = std::move(faces->ref_ids);
+        ht::note_feature_faces(feature, f.faces);
     }
     host::parts::note_change(feature);
 }
@@ -143,6 +145,7 @@ void TOL_FEAT_set_faces(unsigned int feature, const TOL_FEAT_faces_edit_t* edit)
     ht::Feature& f = *ht::features.edit(feature);
     f.faces = std::move(faces.faces);
     f.ref_ids = std::move(faces.ref_ids);
+    ht::note_feature_faces(feature, f.faces);
     host::parts::note_change(feature);
 }
 

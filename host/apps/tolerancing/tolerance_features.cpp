@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/services/error.h"
@@ -687,6 +688,8 @@ unsigned int TOL_FEAT_create_feature(unsigned int part, const TOL_FEAT_data_t* d
     f.definition = ht::read_definition(call, data->definition);
     const unsigned int t = hobj::create({ht::feature_class(), HOST_TYPE_TOL_FEATURE, 0, part});
     ht::features[t] = std::move(f);
+    ht::number_new_object(t);
+    ht::note_feature_faces(t, ht::features.find(t)->faces);
     return t;
 }
 
@@ -775,6 +778,7 @@ unsigned int TOL_FEAT_add_fcf(unsigned int feature, const FCF_data_t* data) {
     host::entity::attrs(t).fcf = true;
     ht::fcfs[t] = std::move(f);
     ht::features[feature].fcfs.push_back(t);
+    ht::number_new_object(t);
     return t;
 }
 

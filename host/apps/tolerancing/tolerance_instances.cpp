@@ -30,6 +30,7 @@
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/drawing/member_views.h"
 #include "host/apps/drawing/product_defs.h"
+#include "host/apps/tolerancing/tolerance_leaders.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -183,11 +184,17 @@ std::vector<InstanceLeader> live_leaders(const Instance& i) {
     return out;
 }
 
+// An instance of a subclass made by another service (identifier and target
+// instances) has no row until it is given leaders: it reads as an empty one.
 const Instance& need_instance(const host::Call& call, tag_t t) {
+    static const Instance none;
     const objects::Object& o = call.live(t);
-    const Instance* r = objects::is_subclass(o.cls, instance_class()) ? instances.find(t) : nullptr;
-    if (!r) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is not a tolerance-feature instance", t);
-    return *r;
+    if (!objects::is_subclass(o.cls, instance_class()))
+        call.fail(HOST_ERR_WRONG_CLASS, "tag %u is not a tolerance-feature instance", t);
+    const Instance* r = instances.find(t);
+    if (!r && o.cls == instance_class())
+        call.fail(HOST_ERR_WRONG_CLASS, "tolerance-feature instance %u holds no data", t);
+    return r ? *r : none;
 }
 
 void need_feature(const host::Call& call, tag_t t) {
@@ -561,6 +568,8 @@ void TOL_FEAT_add_instance_leader(unsigned int instance, unsigned int leader) {
         call.fail(HOST_ERR_BAD_ARGUMENT, "leader %u was made for another object", leader);
     for (const ht::InstanceLeader& l : i.leaders)
         if (l.leader == leader) call.fail(HOST_ERR_BAD_ARGUMENT, "leader %u is on the instance already", leader);
+    if (ht::instance_is_attached(instance))
+        call.fail(HOST_ERR_BAD_ARGUMENT, "instance %u is attached: it takes no leader of its own", instance);
     const unsigned int part = hobj::require(instance).part;
     ht::InstanceLeader added{leader, {}};
     try {
@@ -573,7 +582,7 @@ void TOL_FEAT_add_instance_leader(unsigned int instance, unsigned int leader) {
         for (unsigned int line : added.lines) hobj::destroy(line);
         throw;
     }
-    ht::instances.edit(instance)->leaders.push_back(std::move(added));
+    ht::instances[instance].leaders.push_back(std::move(added));
 }
 
 void TOL_FEAT_ask_instance_leaders(unsigned int instance, int* count, unsigned int** leaders) {

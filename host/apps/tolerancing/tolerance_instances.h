@@ -115,7 +115,10 @@ int TOL_FEAT_is_datum_label(unsigned int object);
  * label. */
 void TOL_FEAT_delete_instance(unsigned int instance);
 /* Adds the leader (made for this instance, not added yet) to the
- * instance's leaders, with a line of each of its segments. */
+ * instance's leaders, with a line of each of its segments. An instance
+ * attached to an object (tolerance_leaders.h) takes none
+ * (HOST_ERR_BAD_ARGUMENT). Identifier and target instances made by another
+ * service take leaders too. */
 void TOL_FEAT_add_instance_leader(unsigned int instance, unsigned int leader);
 /* The instance's live leaders in the order they were added (transient
  * block, null for none). */

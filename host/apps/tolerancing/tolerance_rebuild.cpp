@@ -62,7 +62,8 @@ int check_of(int characteristic) {
     }
 }
 
-// The datums a frame names: a single frame's three, a composite's kept ones.
+}  // namespace
+
 std::vector<tag_t> datums_of_drf(tag_t drf) {
     const Drf* d = drf_row(drf);
     if (!d) return {};
@@ -78,6 +79,8 @@ std::vector<tag_t> datums_of_drf(tag_t drf) {
             out.push_back(d->references[static_cast<std::size_t>(i)].datum);
     return out;
 }
+
+namespace {
 
 // The relation of the feature (its faces as they stand) to the primary
 // datum of a frame's first datum reference frame, as

@@ -47,6 +47,7 @@
 // numbers). The reader refuses a row out of the ranges the service takes.
 #include <cmath>
 
+#include "host/apps/tolerancing/tolerance_pull.h"
 #include "host/apps/tolerancing/tolerance_store.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
@@ -666,7 +667,8 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
                 if (other == d.base && base.composite) throw pf::FormatError("a composite frame of a composite one");
     ctx.after_sections([faces] {
         for (const auto& [f, unused] : faces)
-            if (!ES_solid_is_a_face(f)) return "a tolerance feature's face that is no face";
+            if (!ES_solid_is_a_face(f) && !is_face_occurrence(f))
+                return "a tolerance feature's face that is no face";
         return static_cast<const char*>(nullptr);
     });
     if (rows.settings) part_settings[ctx.part] = *rows.settings;

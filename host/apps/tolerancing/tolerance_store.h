@@ -234,6 +234,9 @@ const Feature* feature_row(tag_t t);
 const Fcf* fcf_row(tag_t t);
 const Datum* datum_row(tag_t t);
 const Drf* drf_row(tag_t t);
+// The datums a datum reference frame names: a single frame's three, a
+// composite's kept ones (zero references left out; dead ones kept).
+std::vector<tag_t> datums_of_drf(tag_t drf);
 
 // A frame's row from its data, checked as TOL_FEAT_add_fcf and FCF_set_data
 // check it (the feature field left 0); raises on behalf of the call.

@@ -23,8 +23,17 @@
     X(TOL_ERR_TOO_MANY_FRAMES, 1830017, "The FCF contains too many frames!")                \
     X(TOL_ERR_BAD_COMPOSITE_COUNT, 1830018, "A frame takes 0 to 3 datum references") \
     X(TOL_ERR_BAD_PATTERN_TYPE, 1830019, "Bad KX_GDT_pattern_type specified!")              \
+    X(TOL_ERR_NOT_LEGACY_OBJECT, 1830020, "The object is not a drafting tolerance symbol or a dimension") \
     X(TOL_ERR_NO_DATUM_LABEL, 1830022, "The datum identifier has no label") \
     X(TOL_ERR_BAD_LABEL_EDGE, 1830023, "A datum label needs a straight or circular edge") \
+    X(TOL_ERR_BAD_LEADER_INDEX, 1830042, "The leader index is outside the annotation's leaders") \
+    X(TOL_ERR_BAD_LEADER, 1830043, "The leader cannot be added as given") \
+    X(TOL_ERR_TAKES_NO_LEADERS, 1830044, "The object cannot take leaders") \
+    X(TOL_ERR_LAST_LEADER, 1830045, "The annotation must keep at least one leader") \
+    X(TOL_ERR_NOT_TOL_FEAT_INSTANCE, 1830046, "The annotation is not a tolerance feature instance") \
+    X(TOL_ERR_BAD_LEADER_VIEW, 1830047, "The leader's view is not a member view of the annotation's drawing") \
+    X(TOL_ERR_NOT_IDENT_INSTANCE, 1830048, "The object is not a datum identifier instance") \
+    X(TOL_ERR_BAD_ASSOCIATIVITY, 1830049, "Invalid associativity %d encountered!") \
     X(TOL_ERR_NOT_MULTIPLE_DATUM, 1830024, "The tolerance feature holds no multiple datum") \
     X(TOL_ERR_NOT_DATUM_FEATURE, 1830041, "The tolerance feature is not a datum feature") \
     X(TOL_ERR_SEVERAL_DATUMS, 1830067, "The tolerance feature holds more than one datum") \
@@ -32,9 +41,12 @@
     X(TOL_ERR_NOT_DATUM_IDENTIFIER, 1830071, "The datum is not a datum identifier") \
     X(TOL_ERR_NO_INDEXED_TOLERANCE, 1830034, "The tolerance feature has no size, depth or directed dimension tolerance") \
     X(TOL_ERR_NOT_INDEX_OBJECT, 1830035, "The object is not a feature control frame or symbol attribute object") \
+    X(TOL_ERR_NO_TOLERANCE_AT_INDEX, 1830036, "No tolerance carries the index") \
     X(TOL_ERR_BAD_SIZE_VALUE_TYPE, 1830038, "Bad KX_GDT_size_value_type specified!")        \
     X(TOL_ERR_INVALID_TOLERANCE, 1830050, "The tolerance is not valid for its tolerance feature") \
     X(TOL_ERR_NOT_PULLED, 1830051, "The tolerance is not a pulled tolerance")               \
+    X(TOL_ERR_NO_OCC_IN_WORK_PART, 1830030, "The component has no occurrence in the work part") \
+    X(TOL_ERR_PULL_VIEW, 1830032, "Tolerances cannot be pulled in a work view of this type") \
     X(TOL_ERR_BAD_PRECEDENCE, 1830063, "Bad KX_GDT_precedence specified!")                  \
     X(TOL_ERR_BAD_FACES_FOR_EDIT, 1830064, "The faces are not valid for the tolerance feature") \
     X(TOL_ERR_BAD_DATUM_KEYWORD, 1830066, "The keyword is not allowed for the datum") \

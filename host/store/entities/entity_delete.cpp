@@ -134,6 +134,11 @@ void LM_open_list_for_delete(void) {
     l.for_delete = true;
 }
 
+int LM_ask_current_list(void) {
+    HOST_ENTRY();
+    return he::lm().current;
+}
+
 int LM_change_current_list(int list) {
     auto call = HOST_ENTRY(list);
     if (list < 1) call.fail(HOST_ERR_BAD_ARGUMENT, "list %d", list);

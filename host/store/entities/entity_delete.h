@@ -22,6 +22,8 @@ extern "C" {
 #pragma GCC visibility push(default) /* exported: see host/base/export.h */
 
 int LM_is_list_open(int list);
+/* The number of the current list. */
+int LM_ask_current_list(void);
 void LM_open_list(void);
 void LM_open_list_for_delete(void);
 /* Makes the list current; answers the list current before. */

@@ -97,14 +97,7 @@ const bool registered = [] {
     return true;
 }();
 
-struct StepBack final : UndoRecord {
-    explicit StepBack(std::function<void()> f) : UndoRecord(0), back(std::move(f)) {}
-    void undo() override { back(); }
-    std::function<void()> back;
-};
-void on_undo(std::function<void()> back) {
-    if (journal::open != 0) journal::add(std::make_unique<StepBack>(std::move(back)));
-}
+using journal::on_undo;
 
 OM_class_t table_class() {
     static const OM_class_t cls = objects::register_class("TBL_table_c", OM_CLASS_OBJECT);

@@ -32,6 +32,7 @@
 #include "host/apps/assembly/navigation.h"
 #include "host/store/entities/entity_types.h"
 #include "kx_clear.h"
+#include "host/base/model.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
 #include "host/apps/smd/smdflat.h"
@@ -59,6 +60,7 @@
 #include "host/numeric/acom.h"
 #include "host/apps/annotation/margins.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
+#include "host/apps/tolerancing/tolerance_leaders.h"
 #include "host/apps/drawing/drawings.h"
 #include "kx_gdt.h"
 #include "host/apps/annotation/hatches.h"
@@ -71,8 +73,10 @@
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/apps/tolerancing/tolerance_structure.h"
 #include "host/apps/tolerancing/tolerance_targets.h"
+#include "host/apps/tolerancing/tolerance_views.h"
 #include "kx_gdt_target.h"
 #include "host/control/tolerancing.h"
 #include "tests/libkxapi/annotation/inherited_template.h"
@@ -582,6 +586,10 @@ void add_tolerance_keywords(std::vector<Kind>& k);
 void add_tolerance_size_data(std::vector<Kind>& k);
 void add_tolerance_structure(std::vector<Kind>& k);
 void add_tolerance_targets(std::vector<Kind>& k);
+void add_tolerance_views(std::vector<Kind>& k);
+void add_tolerance_leaders(std::vector<Kind>& k);
+void add_tolerance_pulled(std::vector<Kind>& k);
+void add_tolerance_indices(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1085,6 +1093,10 @@ std::vector<Kind> kinds() {
     add_tolerance_size_data(k);
     add_tolerance_targets(k);
     add_tolerance_structure(k);
+    add_tolerance_views(k);
+    add_tolerance_leaders(k);
+    add_tolerance_pulled(k);
+    add_tolerance_indices(k);
     return k;
 }
 
@@ -9362,6 +9374,267 @@ void add_tolerance_targets(std::vector<Kind>& k) {
                      double angle = 0, distance = 0;
                      o.code("xhatch", KX_GDT_ask_target_area_xhatch(instance, &angle, &distance))("angle", angle)(
                          "distance", distance);
+                 }});
+}
+
+// The model's TFR-TRI view marked as a tolerancing view, with an instance
+// of a feature on the top of a 24 x 16 x 5 block placed in it (section
+// "TOLV"): read back as a tolerancing view with its matrix, and the
+// instances placed in it.
+void add_tolerance_views(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_VIEW",
+                 [](Model& m) {
+                     double corner[3] = {0, -10700, 0};
+                     const char* sizes[3] = {"24", "16", "5"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     unsigned int top = Model::face(Model::body_of(block), 0, 0, 1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &top, &wall};
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     const tag view = VIEW_ask_tag_of_view_name(m.part, "TFR-TRI");
+                     const double origin[3] = {12, -10692, 5}, point[3] = {0, 0, 0};
+                     tag instance = NULL_TAG;
+                     EXPECT_EQ(KX_GDT_create_instance(9, feature, view, NULL_TAG, origin, point, &instance), 0);
+                     TOL_FEAT_set_gdt_view(view, 1);
+                     return view;
+                 },
+                 [](Out& o, tag t) {
+                     logical is = false;
+                     o("is status", KX_GDT_is_gdt_view(t, &is))("is", static_cast<int>(is));
+                     double matrix[9] = {};
+                     o("matrix status", KX_GDT_ask_gdt_view_matrix(t, matrix));
+                     for (double v : matrix) o("matrix", v);
+                     int placed = 0;
+                     for (tag i : host::objects::objects_of_type(HOST_TYPE_TOL_INSTANCE)) {
+                         TOL_FEAT_instance_data_t d{};
+                         TOL_FEAT_ask_instance_data(i, &d);
+                         if (d.placement.view == t) {
+                             ++placed;
+                             o("origin y", d.placement.origin[1]);
+                         }
+                     }
+                     o("placed", placed);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) { return static_cast<tag>(VIEW_ask_tag_of_view_name(m.part, "TFR-TRI")); }});
+}
+
+// Leaders of an instance of a feature on the top of a 30 x 20 x 6 block
+// (section "TOLI") and what instances hang on (section "TOLA"): the
+// instance with two leaders and a profile leader names an identifier
+// instance of associativity 3 as associated; a second instance is attached
+// to the block's top face. Read back with the leaders' points and
+// direction, the flags, the association type and the attached object.
+void add_tolerance_leaders(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_LEADERS",
+                 [](Model& m) {
+                     double corner[3] = {0, -10900, 0};
+                     const char* sizes[3] = {"30", "20", "6"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     unsigned int top = Model::face(Model::body_of(block), 0, 0, 1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &top, &wall};
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     TOL_FEAT_instance_data_t data;
+                     TOL_FEAT_init_instance_data(&data);
+                     data.placement.origin[0] = -8, data.placement.origin[1] = -10880;
+                     const tag instance = TOL_FEAT_create_instance(feature, &data);
+                     const tag attached = TOL_FEAT_create_instance(feature, &data);
+                     Model::named(attached, "RT_TOL_LEADERS_ATTACHED");
+                     TOL_FEAT_attach_instance(attached, top);
+                     double first[1][3] = {{4, -10885, 6}}, second[2][3] = {{21, -10884, 6}, {17, -10893, 6}};
+                     for (int i = 0; i < 2; ++i) {
+                         KX_GDT_leader r{};
+                         r.attached_object = top;
+                         r.attach_point[0] = 12 + 9 * i, r.attach_point[1] = -10890, r.attach_point[2] = 6;
+                         r.num_points = i + 1;
+                         r.points = i == 0 ? first : second;
+                         r.leader_type = i == 0 ? KX_GDT_LEADER_DOT : KX_GDT_LEADER_ARROWHEAD;
+                         r.dot_size = 1.5;
+                         r.arrow_length = 3.25;
+                         r.arrow_angle = 24;
+                         r.attachment = 3;
+                         EXPECT_EQ(KX_GDT_add_leader(instance, &r), 0);
+                     }
+                     TOL_FEAT_set_profile_leader(instance, 1);
+                     const tag ident =
+                         host::objects::create({TOL_FEAT_ask_ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, m.part});
+                     Model::named(ident, "RT_TOL_LEADERS_IDENT");
+                     TOL_FEAT_set_ident_associativity(ident, 3);
+                     TOL_FEAT_add_associated_object(instance, ident);
+                     return instance;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     o.code("count", KX_GDT_ask_num_leaders(t, &n))("leaders", n);
+                     for (int i = 0; i < n; ++i) {
+                         KX_GDT_leader r{};
+                         o.code("leader", KX_GDT_ask_leader(t, i, &r))("points", r.num_points)("type", r.leader_type)(
+                             "attach", r.attach_point, 3)("direction", r.direction_angle)("attachment", r.attachment);
+                         for (int p = 0; p < r.num_points; ++p) o("point", r.points[p], 3);
+                         KX_free(r.points);
+                     }
+                     o("profile", TOL_FEAT_has_profile_leader(t));
+                     tag ident = NULL_TAG, attached = NULL_TAG;
+                     if (KX_OBJ_cycle_by_name("RT_TOL_LEADERS_IDENT", &ident) != 0) ident = NULL_TAG;
+                     if (KX_OBJ_cycle_by_name("RT_TOL_LEADERS_ATTACHED", &attached) != 0) attached = NULL_TAG;
+                     int type = -1;
+                     o.code("association", KX_GDT_ask_association_type(ident, &type))("type", type);
+                     tag* datums = nullptr;
+                     int count = 0;
+                     o.code("associated", KX_GDT_ask_associated_datums(t, &datums, &count))("datums", count);
+                     o("is the identifier", count == 1 && datums[0] == ident);
+                     KX_free(datums);
+                     KX_GDT_annotation_tags tags{};
+                     o.code("attached tags", KX_GDT_ask_annotation_tags(attached, &tags))("first list", tags.num_tags_1);
+                     o("attached leaders", tags.num_leaders);
+                     KX_GDT_free(KX_GDT_ANNOTATION_TAGS_RECORD, &tags);
+                 }});
+}
+
+// The numbers of section "TOLN" on a 16 x 8 x 4 block: a feature first on
+// its top and then on its top and bottom (geometry indices 1 and 2) with a
+// size tolerance, a frame whose sibling died (tolerance indices 1 and 3,
+// the next 4), and callout rules of the part's own: read back with the
+// faces' indices, the objects' indices, the next number and the rules.
+void add_tolerance_indices(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_INDICES",
+                 [](Model& m) {
+                     double corner[3] = {400, -10500, 0};
+                     const char* sizes[3] = {"16", "8", "4"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, sizes, &block), 0);
+                     const tag body = Model::body_of(block);
+                     unsigned int faces[2] = {Model::face(body, 0, 0, 1), Model::face(body, 0, 0, -1)};
+                     int walls[2] = {TOL_FEAT_WALL_ONE, TOL_FEAT_WALL_ONE};
+                     TOL_FEAT_ensure_initialized(m.part);
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, faces, walls};
+                     const tag feature = TOL_FEAT_create_feature(m.part, &d);
+                     const TOL_FEAT_faces_edit_t both{faces, 2, walls};
+                     TOL_FEAT_set_faces(feature, &both);
+                     TOL_FEAT_size_tolerance_t size{};
+                     size.size_value_type = 1;
+                     size.display_kind = 4;
+                     size.upper.no_expression = size.lower.no_expression = 1;
+                     size.upper.mm = {0, 0.1, 2};
+                     size.lower.mm = {0, 0.05, 2};
+                     size.tol_format = 2;
+                     TOL_FEAT_set_size_tolerance(feature, &size, nullptr);
+                     FCF_data_t f{};
+                     f.characteristic = 3;
+                     f.first.zone.shape = 5;
+                     f.first.zone.value.mm = {0, 0.02, 2};
+                     host::objects::destroy(TOL_FEAT_add_fcf(feature, &f));
+                     TOL_FEAT_add_fcf(feature, &f);
+                     const TOL_FEAT_callout_rules_t rules{0, 1, 0, 1};
+                     TOL_FEAT_reset_callout_rules(m.part, &rules);
+                     return feature;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     unsigned int* faces = nullptr;
+                     TOL_FEAT_ask_faces(t, &n, &faces);
+                     for (int i = 0; i < n; ++i) o("face index", SMRT_MODEL_ask_geometry_index(faces[i]));
+                     SM_free(faces);
+                     int index = 0;
+                     TOL_FEAT_ask_tol_index(t, &index);
+                     o("feature index", index);
+                     unsigned int* fcfs = nullptr;
+                     TOL_FEAT_ask_fcfs(t, &n, &fcfs);
+                     for (int i = 0; i < n; ++i) {
+                         TOL_FEAT_ask_tol_index(fcfs[i], &index);
+                         o("frame index", index);
+                     }
+                     const unsigned int part = host::objects::require(t).part;
+                     FCF_data_t f{};
+                     f.characteristic = 3;
+                     f.first.zone.shape = 5;
+                     f.first.zone.value.mm = {0, 0.02, 2};
+                     // The next number: asked on a scratch frame made and taken away again.
+                     const host::ModelSnapshot before = host::snapshot_model();
+                     TOL_FEAT_ask_tol_index(TOL_FEAT_add_fcf(t, &f), &index);
+                     host::restore_model(before);
+                     o("next index", index);
+                     SM_free(fcfs);
+                     TOL_FEAT_callout_rules_t rules{};
+                     TOL_FEAT_ask_callout_rules(part, &rules);
+                     o("modifiers", rules.show_modifiers)("datums", rules.show_datums)("keywords", rules.show_keywords)(
+                         "appended", rules.show_appended_text);
+                 }});
+}
+
+// A tolerance pulled from a component (section "TOLP"): a child part of
+// its own (a 30 x 12 x 8 block with a flatness frame of 0.04 on its top,
+// saved beside the parent) placed in the part, the feature pulled through
+// that instance: read back pulled, of that instance, with the index of the
+// source frame and one face, the occurrence of the top.
+void add_tolerance_pulled(std::vector<Kind>& k) {
+    k.push_back({"RT_TOL_PULLED",
+                 [](Model& m) {
+                     const std::string child = (std::filesystem::path(host::objects::part_info(m.part)->file)
+                                                    .parent_path() /
+                                                "rt_pull_child.prt")
+                                                   .string();
+                     tag part = NULL_TAG;
+                     EXPECT_EQ(KX_PART_new(child.c_str(), KX_PART_METRIC, &part), 0);
+                     double corner[3] = {0, -11100, 0};
+                     const char* edges[3] = {"30", "12", "8"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &block), 0);
+                     unsigned int top = Model::face(Model::body_of(block), 0, 0, 1);
+                     int wall = TOL_FEAT_WALL_ONE;
+                     TOL_FEAT_data_t d{};
+                     d.faces = {1, &top, &wall};
+                     d.feature_type = 1;
+                     TOL_FEAT_ensure_initialized(part);
+                     const tag feature = TOL_FEAT_create_feature(part, &d);
+                     FCF_data_t frame{};
+                     frame.characteristic = 3;
+                     frame.first.zone.shape = 5;
+                     frame.first.zone.value.no_expression = 1;
+                     frame.first.zone.value.mm.value = 0.04;
+                     TOL_FEAT_add_fcf(feature, &frame);
+                     EXPECT_EQ(KX_PART_save(), 0);
+                     EXPECT_EQ(KX_PART_set_display_part(m.part), 0);
+                     EXPECT_EQ(KX_ASSEM_set_work_part(m.part), 0);
+                     const double at[3] = {-40, -11100, 3.5}, axes[6] = {0, 1, 0, -1, 0, 0};
+                     tag instance = NULL_TAG;
+                     load_status st{};
+                     EXPECT_EQ(KX_ASSEM_add_part_to_assembly(m.part, child.c_str(), "", "RT_PULL_PLATE", at, axes, -1,
+                                                             &instance, &st),
+                               0);
+                     tag pulled = NULL_TAG;
+                     EXPECT_EQ(KX_GDT_pull_tolerance(feature, instance, &pulled, false), 0);
+                     return pulled;
+                 },
+                 [](Out& o, tag t) {
+                     logical pulled = false;
+                     o.code("pulled", KX_GDT_is_pulled_tolerance(t, &pulled))("is pulled", pulled);
+                     tag component = NULL_TAG;
+                     o.code("component", KX_GDT_ask_pulled_tolerance_component(t, &component))
+                         .text("instance", name_of(component));
+                     int n = 0;
+                     tag* list = nullptr;
+                     o.code("faces", KX_GDT_ask_faces(t, &n, &list))("face count", n);
+                     if (n > 0) o.text("face type", label(OCC_ask_prototype_of_occ(list[0])));
+                     KX_free(list);
+                     o.code("frames", KX_GDT_ask_fcf_tags(t, &n, &list))("frame count", n);
+                     const tag frame = n > 0 ? list[0] : NULL_TAG;
+                     KX_free(list);
+                     int index = -1;
+                     o.code("index", KX_GDT_ask_component_tolerance_index(frame, &index))("index", index);
+                     FCF_data_t data{};
+                     FCF_ask_data(frame, &data);
+                     o("characteristic", data.characteristic)("zone", data.first.zone.value.mm.value);
+                     FCF_free_data(&data);
                  }});
 }
 

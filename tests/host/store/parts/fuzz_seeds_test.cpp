@@ -16,10 +16,17 @@
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
+#include "host/apps/tolerancing/tolerance_indices.h"
 #include "host/apps/tolerancing/tolerance_instances.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
+#include "host/apps/tolerancing/tolerance_leaders.h"
 #include "host/apps/tolerancing/tolerance_structure.h"
+#include "host/apps/tolerancing/tolerance_pull.h"
+#include "host/apps/assembly/assembly.h"
+#include "host/apps/assembly/navigation.h"
 #include "host/apps/tolerancing/tolerance_targets.h"
+#include "host/model/display/layout.h"
+#include "host/apps/tolerancing/tolerance_views.h"
 #include "host/control/tolerancing.h"
 #include "host/apps/annotation/centerlines.h"
 #include "host/apps/annotation/welds.h"
@@ -623,7 +630,33 @@ protected:
         TOL_FEAT_create_datum(toleranced, targeted, nullptr);
         TOL_FEAT_free_datum_data(targeted);
         SM_free(targeted);
+        // A tolerancing view (section "TOLV"): a model view of the part
+        // marked for tolerancing with its orientation.
+        TOL_FEAT_set_gdt_view(host::layout::make_model_view(toleranced), 1);
+        // Face and tolerance numbers of its features and frames and callout
+        // rules of its own (section "TOLN").
+        const TOL_FEAT_callout_rules_t callout_rules{1, 0, 1, 1};
+        TOL_FEAT_reset_callout_rules(toleranced, &callout_rules);
         out["tolerancing.prt"] = saved(toleranced);
+
+        // Pulled tolerances (section "TOLP"): the walled feature of
+        // tolerancing.prt pulled into an assembly that places that part
+        // turned and moved.
+        const unsigned pulling = host::parts::create(path("tolerancing_pulled.prt"));
+        const double placed[16] = {0, -1, 0, 12, 1, 0, 0, -4, 0, 0, 1, 2.5, 0, 0, 0, 1};
+        unsigned plate = 0;
+        EXPECT_EQ(ASSY_add_part_to_assembly(pulling, toleranced, nullptr, "PLATE", 0, placed, 1, &plate), 0);
+        const unsigned shown_before_pull = host::parts::display_part();
+        host::parts::set_display_part(pulling);
+        host::parts::set_work_part(pulling);
+        int plate_count = 0;
+        unsigned* plate_occs = nullptr;
+        OCC_ask_part_occs_of_instance(plate, &plate_count, &plate_occs);
+        EXPECT_EQ(plate_count, 1);
+        if (plate_count == 1) TOL_FEAT_pull_tolerances(plate_occs[0], &walled, 1, 0);
+        SM_free(plate_occs);
+        out["tolerancing_pulled.prt"] = saved(pulling);
+        if (shown_before_pull != 0) host::parts::set_display_part(shown_before_pull);
 
         // Tolerance-feature instances (section "TOLI"): on a block's face, a
         // feature with an instance in model space and one with its datum
@@ -673,8 +706,15 @@ protected:
         labelled_data.label_present = 1;
         TOL_FEAT_create_instance(shown, &labelled_data);
         const double xhatch[2] = {-15, 0.75};
-        TOL_FEAT_set_instance_xhatch(
-            host::objects::create({TOL_FEAT_ask_ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, instanced}), xhatch);
+        const unsigned xhatched =
+            host::objects::create({TOL_FEAT_ask_ident_instance_class(), HOST_TYPE_TOL_INSTANCE, 0, instanced});
+        TOL_FEAT_set_instance_xhatch(xhatched, xhatch);
+        // What instances hang on (section "TOLA"): the plain instance shows
+        // a profile leader and names the identifier instance, which is
+        // attached to a dimension (associativity 3).
+        TOL_FEAT_set_ident_associativity(xhatched, 3);
+        TOL_FEAT_set_profile_leader(plain_instance, 1);
+        TOL_FEAT_add_associated_object(plain_instance, xhatched);
         out["instances.prt"] = saved(instanced);
 
         // Tolerancing keywords (section "TOLK"): a standard keyword with a
