@@ -21,7 +21,8 @@
 // kx::frame([opts,] [prologue,] work) runs, in this order:
 //   1. status 0; with opts.arm_first, arm the host frame now;
 //   2. unless opts.check_init is false: refuse with opts.not_init (1105000)
-//      when the session is not open (KX_is_initialized);
+//      when the session is not open (KX_is_initialized); a family with
+//      entry checks of its own (opts.entry_checks) makes them here instead;
 //   3. the prologue (clear outputs, cheap argument checks): a non-zero
 //      answer is returned as it stands (kx::param(n) gives the code of a bad
 //      parameter n);
@@ -42,6 +43,10 @@
 //     kx::no_frame   check, no frame: host errors go to the caller's frame
 //     kx::bare       neither: only the boundary guard
 //     kx::Opts{.not_init = 641049}   another refusal code
+//     kx::Opts{.entry_checks = f, .log_name = "KX_..."}
+//                                    a family's entry checks in place of the
+//                                    initialisation check (step 2), naming
+//                                    the function on the host log
 //     kx::Opts{.acknowledge = f}     a caught host error whose code f accepts
 //                                    is acknowledged (ERROR_acknowledge_handled)
 //                                    after its code is taken, so that the host
@@ -200,6 +205,13 @@ struct Opts {
     bool arm_first = false;  // arm it before the initialisation check
     int not_init = kNotInitialized;
     bool (*acknowledge)(int code) = nullptr;  // caught codes to acknowledge; null: none
+    // A family's entry checks, made in place of the initialisation check
+    // (they begin with it, in their own way): a non-zero answer is the
+    // status. The checks name the function on the host log by log_name,
+    // its exported name (the manufacturing checks, kx::cam::full_checks
+    // and kx::cam::part_checks, write two lines per refusal).
+    int (*entry_checks)(const char* log_name) = nullptr;
+    const char* log_name = nullptr;
 };
 
 constexpr bool every_code(int) { return true; }
@@ -407,7 +419,12 @@ template <class Before, class Failed, class Pro, class Work>
             st = run_converting([&]() -> int {
                 if (int b = call_status(before); b != 0) return b;
                 if (o.arm && o.arm_first) arm();
-                if (o.check_init && !session_open()) {
+                if (o.entry_checks) {
+                    if (int e = o.entry_checks(o.log_name); e != 0) {
+                        cancel();
+                        return e;
+                    }
+                } else if (o.check_init && !session_open()) {
                     cancel();
                     return o.not_init;
                 }

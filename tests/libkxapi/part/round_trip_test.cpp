@@ -86,6 +86,8 @@
 #include "kx_modl_cre_sweep.h"
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
+#include "host/apps/machining/cam.h"
+#include "libkxapi/cam/cam_kx_utils.h"
 #include "host/apps/drawing/product_defs.h"
 #include "host/store/entities/wcs.h"
 #include "host/apps/drawing/member_views.h"
@@ -590,6 +592,7 @@ void add_tolerance_views(std::vector<Kind>& k);
 void add_tolerance_leaders(std::vector<Kind>& k);
 void add_tolerance_pulled(std::vector<Kind>& k);
 void add_tolerance_indices(std::vector<Kind>& k);
+void add_cam_session(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1097,6 +1100,7 @@ std::vector<Kind> kinds() {
     add_tolerance_leaders(k);
     add_tolerance_pulled(k);
     add_tolerance_indices(k);
+    add_cam_session(k);
     return k;
 }
 
@@ -9635,6 +9639,59 @@ void add_tolerance_pulled(std::vector<Kind>& k) {
                      FCF_ask_data(frame, &data);
                      o("characteristic", data.characteristic)("zone", data.first.zone.value.mm.value);
                      FCF_free_data(&data);
+                 }});
+}
+
+// The manufacturing session of the part (section of the machining
+// library): preferences changed from their defaults, an OPT table loaded
+// from text in place of the shipped one, the setup, and a program made from
+// the table's template: read back with the session, the preferences, the
+// table's types, subtypes and template object, the setup and the program.
+void add_cam_session(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_PROGRAM",
+                 [](Model&) {
+                     EXPECT_EQ(KX_CAM_init_session(), 0);
+                     KX_CAM_preferences p{};
+                     EXPECT_EQ(KX_CAM_ask_cam_preferences(&p), 0);
+                     p.blank_geom_color = 7;
+                     p.clsf_decimal_place = 5;
+                     p.toolpath_only = !p.toolpath_only;
+                     p.rcs_origin[0] = 1.25;
+                     p.rcs_origin[2] = -40;
+                     std::snprintf(p.template_set, sizeof p.template_set, "%s", "rt_cam_set");
+                     EXPECT_EQ(KX_CAM_set_cam_preferences(&p), 0);
+                     EXPECT_EQ(KX_CAM_reinit_opt("TYPE rt_mill\n"
+                                                 "  TEMPLATE OPR_c RT_ROUGH\n    MAKES MMCOP_c\n"
+                                                 "    REAL depth_per_cut 1.5\n  END\n"
+                                                 "  TEMPLATE OPR_c RT_FINISH\n  END\n"
+                                                 "  TEMPLATE NCTASK_c PROGRAM\n  END\n"
+                                                 "END\n"),
+                               0);
+                     tag program = NULL_TAG;
+                     EXPECT_EQ(kx::frame([&] { program = kx::cam::create_object_from_template("rt_mill", "PROGRAM", 2); }),
+                               0);
+                     return program;
+                 },
+                 [](Out& o, tag t) {
+                     logical on = 0;
+                     o.code("session", KX_CAM_is_session_initialized(&on))("initialized", on);
+                     KX_CAM_preferences p{};
+                     o.code("preferences", KX_CAM_ask_cam_preferences(&p));
+                     o("blank colour", p.blank_geom_color)("decimals", p.clsf_decimal_place)("toolpath only", p.toolpath_only);
+                     o("rcs origin", p.rcs_origin, 3)("rcs matrix", p.rcs_matrix, 9).text("template set", p.template_set);
+                     int n = 0;
+                     char** names = nullptr;
+                     o.code("types", KX_CAM_opt_ask_types(&n, &names));
+                     for (int i = 0; i < n; ++i) o.text("type", names[i]);
+                     KX_free_string_array(n, names);
+                     o.code("subtypes", KX_CAM_opt_ask_subtypes("rt_mill", 1, &n, &names));
+                     for (int i = 0; i < n; ++i) o.text("subtype", names[i]);
+                     KX_free_string_array(n, names);
+                     tag rough = NULL_TAG;
+                     o.code("template", KX_CAM_opt_ask_object(1, "rt_mill", "RT_ROUGH", &rough))("template tagged", KX_CAM_is_tag_a_tag(rough));
+                     o.text("template class", OM_ask_class_name(OM_ask_class(rough)));
+                     o.text("setup", label(SETUP_ask_current_setup()));
+                     o.text("program class", OM_ask_class_name(OM_ask_class(t)))("program tagged", KX_CAM_is_tag_a_tag(t));
                  }});
 }
 

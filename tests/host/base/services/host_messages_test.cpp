@@ -43,6 +43,7 @@
 #include "host/apps/annotation/retained.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
+#include "host/apps/machining/cam.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -208,6 +209,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_TOL_KEYWORD_NAME(name, code, text) name,
                                   HOST_TOL_KEYWORD_CODES(HOST_TOL_KEYWORD_NAME)
 #undef HOST_TOL_KEYWORD_NAME
+#define HOST_MACHINING_NAME(name, code, text) name,
+                                  HOST_MACHINING_CODES(HOST_MACHINING_NAME)
+#undef HOST_MACHINING_NAME
 };
 
 class HostMessages : public HostTest {

@@ -13,6 +13,7 @@
 
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
+#include "host/apps/machining/cam.h"
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
@@ -726,6 +727,26 @@ protected:
         host::control::add_tolerancing_keyword(keyworded, 21, "SHIFT", "DATUM SHIFT");
         host::control::add_tolerancing_keyword(keyworded, -2, "WELDED", "AS WELDED");
         out["keywords.prt"] = saved(keyworded);
+
+        // A manufacturing session (section "CAMS") started from a small
+        // template set: its setup, library objects, OPT table with two
+        // templates, and an operation made from one of them.
+        const unsigned machined = host::parts::create(path("cam.prt"));
+        host::parts::set_work_part(machined);
+        write(path("cam_general.opt"),
+              "TYPE setup\nTEMPLATE NCMCT_c GENERIC_MACHINE\nINT axes 3\nEND\nEND\n"
+              "TYPE mill\nTEMPLATE OPR_c FACE\nMAKES MMCOP_c\nREAL stock 0.5\nTEXT note \"a b\"\nEND\nEND\n");
+        setenv("KX_CAM_TEMPLATE_DIR", path("").c_str(), 1);
+        CAM_session_init();
+        unsetenv("KX_CAM_TEMPLATE_DIR");
+        CP_set_part_geom_color(99);
+        void* face_template = TAG_ask_pointer_of_tag(
+            OPT_ask_template(CAM_session_ask_opt(CAM_session_ask_current()), "mill", "FACE", OM_ask_class_of_name("OPR_c")));
+        void* face = PARAM_create_object(face_template, "FACE");
+        CAM_object_set_type_names(face, "mill", "FACE");
+        CAM_object_set_template(face, face_template);
+        CAM_object_init_from_template(face);
+        out["cam.prt"] = saved(machined);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;

@@ -1,0 +1,115 @@
+// The manufacturing classes and the rows their objects keep (the C
+// routines are in cam.h). Each class has its table of operations: what a
+// new object of it starts as and how it takes a template's values.
+#ifndef HOST_APPS_MACHINING_CAM_CLASSES_H
+#define HOST_APPS_MACHINING_CAM_CLASSES_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/apps/machining/cam.h"
+#include "host/base/hook.h"
+#include "host/base/services/objects.h"
+
+namespace host::cam {
+
+using tag_t = unsigned int;
+
+// A parameter value of a template or an object.
+struct Param {
+    enum Kind : std::uint8_t { Int = 0, Real = 1, Text = 2 };
+    std::string name;
+    Kind kind = Int;
+    std::int64_t i = 0;
+    double r = 0;
+    std::string s;
+    bool operator==(const Param&) const = default;
+};
+
+// A type of an OPT object: its name and its templates (PARAM_c objects) in
+// file order.
+struct OptType {
+    std::string name;
+    std::vector<tag_t> templates;
+    bool operator==(const OptType&) const = default;
+};
+
+// Longest type or subtype name an object keeps (and a part file holds).
+inline constexpr std::size_t kMaxTypeName = 4096;
+
+// What a manufacturing object keeps beyond its row in the object store.
+struct Row {
+    std::string type_name, subtype_name;
+    tag_t made_from = 0;          // the template it was made from
+    tag_t parent = 0;             // the group (or setup) that holds it
+    std::vector<tag_t> members;   // a group's members, a setup's roots
+    std::vector<Param> params;    // values (a template's defaults)
+    OM_class_t lookup_class = 0;  // a template: the class it is found by
+    OM_class_t makes = 0;         // a template: the class of what it makes
+    std::vector<OptType> types;   // an OPT object: its table
+    bool operator==(const Row&) const = default;
+};
+
+// The classes (registered when the host library loads).
+struct Classes {
+    OM_class_t tagged, untagged;
+    OM_class_t setup, opr, mmcop, lmcop, wemcop, param, ncgrp, nctask, ncmct, ncmthd, ncgeom;
+    OM_class_t opt, dbc, dbc_mold, rset, qry_trans, mom, mom_tcl, ude_set, ude;
+};
+const Classes& classes();
+// True for a class beneath OM_tagged_object_c (itself not) or
+// CAM_untagged_object_c.
+bool is_tagged_class(OM_class_t cls);
+bool is_untagged_class(OM_class_t cls);
+// The class of a name among the manufacturing classes, 0 for another.
+OM_class_t class_named(std::string_view name);
+
+// The operations of a class.
+struct ClassOps {
+    const char* name;
+    const char* parent;
+    // The base of default names of an object of the class without a
+    // subtype.
+    const char* default_base;
+    // Gives a new object of the class its starting row.
+    void (*start)(Row& row);
+    // Takes a template's values into the object's row.
+    void (*take_template)(Row& row, const Row& tmpl);
+};
+// The operations of a class or of its nearest ancestor that has some.
+const ClassOps& ops_of(OM_class_t cls);
+
+// The rows of tagged objects (undone with the model).
+const Row* find_row(tag_t object);
+Row& edit_row(tag_t object);  // made when there is none
+void drop_row(tag_t object);
+
+// Makes a tagged object of a manufacturing class in `part` with a fresh
+// row; answers its tag.
+tag_t make_object(OM_class_t cls, tag_t part, std::string_view name);
+
+// Untagged objects: made by pointer, kept until the host's reset; an undo
+// to a mark set before one was made takes it away.
+void* make_untagged(OM_class_t cls, tag_t part, std::string_view name);
+bool is_untagged(const void* object);
+
+// The row of an object by pointer, to read or change, with the class and
+// tag (0 for untagged) of the object; raises (on behalf of `call`)
+// HOST_ERR_NULL_ARGUMENT, HOST_ERR_DEAD_TAG, HOST_ERR_WRONG_CLASS for an
+// object of no manufacturing class.
+struct Pointed {
+    OM_class_t cls;
+    tag_t tag;
+    Row* row;
+};
+Pointed pointed(const Call& call, const void* object, bool to_change);
+
+// True for a manufacturing object of the store (tagged), alive.
+bool is_cam_object(tag_t object);
+
+}  // namespace host::cam
+
+#endif

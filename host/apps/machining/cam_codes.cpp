@@ -1,0 +1,5 @@
+// The texts of the manufacturing service's codes.
+#include "host/apps/machining/cam.h"
+#include "host/base/services/host_messages.h"
+
+HOST_CODE_TEXTS(HOST_MACHINING_CODES);
