@@ -437,6 +437,26 @@ TEST_F(GdtUpgradeTest, SymbolAndDimensionMakeOneFeature) {
     EXPECT_TRUE(host::objects::is_alive(objects[1]));
 }
 
+// The format and decimal places at both ends of their ranges are taken
+// over into the size tolerance (the other side of each is refused below).
+TEST_F(GdtUpgradeTest, FormatAndDecimalPlacesAtTheirLimitsAreApplied) {
+    struct Case {
+        int format, places;
+    };
+    for (const Case c : {Case{1, 0}, Case{7, 6}}) {
+        SCOPED_TRACE(c.format);
+        const tag objects[] = {diameter()};
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_GDT_upgrade_legacy_feature(1, objects, c.format, c.places, 0, 0, kDeviations, &feature), 0);
+        TOL_FEAT_size_tolerance_t size{};
+        ASSERT_EQ(TOL_FEAT_ask_size_tolerance(feature, &size), 1);
+        EXPECT_EQ(size.tol_format, c.format);
+        EXPECT_EQ(size.upper.mm.decimal_places, c.places);
+        EXPECT_EQ(size.lower.inch.decimal_places, c.places);
+        TOL_FEAT_free_size_tolerance(&size);
+    }
+}
+
 // A datum symbol makes a datum identifier of its letter; deleting the
 // legacy objects is the host option 1.
 TEST_F(GdtUpgradeTest, DatumSymbolMakesDatumAndDeleteOptionRemovesIt) {
@@ -479,6 +499,7 @@ TEST_F(GdtUpgradeTest, FirstFailureRollsEverythingBack) {
         {"three frames", {three_lines}, 4, 2, 0, {0.05, -0.02}, 1830017},
         {"format 0", {good}, 0, 2, 0, {0.05, -0.02}, kBadArgument},
         {"format 8", {good}, 8, 2, 0, {0.05, -0.02}, kBadArgument},
+        {"-1 decimal places", {good}, 4, -1, 0, {0.05, -0.02}, kBadArgument},
         {"7 decimal places", {good}, 4, 7, 0, {0.05, -0.02}, kBadArgument},
         {"upper below lower", {good}, 4, 2, 0, {-0.02, 0.05}, kBadArgument},
         {"deviation not a number", {good}, 4, 2, 0, {nan, -0.02}, kBadArgument},
