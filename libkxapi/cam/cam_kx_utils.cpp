@@ -56,6 +56,25 @@ void check_tag(tag object, const char* module, int line) {
     if (!is_tag_a_tag(object)) ERROR_raise(module, line, kNotATag, "Integer %d is not a tag", static_cast<int>(object));
 }
 
+void* object_of_class(tag t, const ClassName& cls, const char* module, int line) {
+    void* object = TAG_ask_pointer_of_tag(t);
+    if (!object) ERROR_raise(module, line, kNotATag, "Invalid tag %d", static_cast<int>(t));
+    if (!OM_is_subclass(OM_ask_object_class(object), OM_ask_class_of_name(cls.host)))
+        ERROR_raise(module, line, kWrongType, "Tag %d not desired type %s", static_cast<int>(t), cls.message);
+    return object;
+}
+
+void* checked_object(tag t, const ClassName& cls, const char* module, int line) {
+    check_tag(t, module, line);
+    return object_of_class(t, cls, module, line);
+}
+
+tag tag_of_answer(void* object, const char* module, int line) {
+    if (!OM_is_subclass(OM_ask_object_class(object), OM_ask_class_of_name("OM_tagged_object_c")))
+        ERROR_raise(module, line, kNotTagged, "Object 0x%p is not a tagged object", object);
+    return OM_ask_object_tag(object);
+}
+
 bool is_group_kind(int kind) { return kind >= 0 && kind < static_cast<int>(kGroupClasses.size()); }
 
 bool group_kind_to_class(int kind, OM_class_t* cls) {

@@ -71,6 +71,22 @@ bool is_tag_a_tag(tag object);
 // caller) unless the tag passes is_tag_a_tag.
 void check_tag(tag object, const char* module, int line);
 
+// A manufacturing class as the class checks take it: the host's class name
+// and the name their messages give (for example {"OPR_c", "OPR"}).
+struct ClassName {
+    const char* host;
+    const char* message;
+};
+// The object of a tag that is of the class or beneath it: a tag of no
+// object raises 1345006 "Invalid tag %d", an object of another class 1345007
+// "Tag %d not desired type %s" (module and line of the caller).
+void* object_of_class(tag t, const ClassName& cls, const char* module, int line);
+// The CAM tag check (check_tag), then object_of_class.
+void* checked_object(tag t, const ClassName& cls, const char* module, int line);
+// The tag of an object the host answered; an object that is no tagged
+// object raises 1345008 "Object 0x%p is not a tagged object".
+tag tag_of_answer(void* object, const char* module, int line);
+
 // ---- Group kinds -----------------------------------------------------------------
 
 // The host class of a group kind (0 setup, 1 operation, 2 program group,

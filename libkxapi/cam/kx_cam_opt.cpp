@@ -38,8 +38,8 @@ struct PrivateList {
     PrivateList& operator=(const PrivateList&) = delete;
     ~PrivateList() {
         if (!names) return;
-        for (int i = 0; i < count; ++i) release([p = names[i]] { CMEM_private_delete_object(p); });
-        release([p = names] { CMEM_private_delete_object(p); });
+        for (int i = 0; i < count; ++i) release([p = names[i]] { CMEM_private_delete_object(p, __LINE__, "kx_cam"); });
+        release([p = names] { CMEM_private_delete_object(p, __LINE__, "kx_cam"); });
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;

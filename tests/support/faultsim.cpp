@@ -74,7 +74,7 @@ bool is_release(const char* name) {
                                            "TOL_FEAT_free_frame_data", "TOL_FEAT_free_dimension_spec",
                                            "TOL_FEAT_free_tolerance_data", "LEADER_free_spec",
                                            "TOL_FEAT_free_limits_and_fits", "TOL_FEAT_free_target_type",
-                                           "FCF_free_callout_data", "CMEM_private_delete_object",
+                                           "FCF_free_callout_data", "CMEM_private_delete_object", "CMEM_private_delete_pool",
                                            "OPT_free_template_keys"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;

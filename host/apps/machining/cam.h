@@ -9,10 +9,10 @@
  *   object
  *     OM_tagged_object_c          manufacturing objects that have tags
  *       SETUP_c                   the part's setup
- *       OPR_c                     operations: MMCOP_c (mill), LMCOP_c (lathe),
- *                                 WEMCOP_c (wire EDM) beneath it
  *       PARAM_c                   parameter objects (templates are of it)
- *       NCGRP_c                   groups: NCTASK_c (programs), NCMCT_c
+ *         OPR_c                   operations: MMCOP_c (mill), LMCOP_c (lathe),
+ *                                 WEMCOP_c (wire EDM) beneath it
+ *         NCGRP_c                 groups: NCTASK_c (programs), NCMCT_c
  *                                 (machine tools), NCMTHD_c (methods),
  *                                 NCGEOM_c (geometry) beneath it
  *       OPT_c                     the OPT object
@@ -106,8 +106,11 @@
 #ifndef HOST_APPS_MACHINING_CAM_H
 #define HOST_APPS_MACHINING_CAM_H
 
+#include <stddef.h>
+
 #include "host/base/services/codes.h"
 #include "host/base/services/objects.h"
+#include "host/store/entities/entity_types.h"
 
 /* The host's manufacturing codes. */
 #define HOST_MACHINING_CODES(X)                                                              \
@@ -254,9 +257,10 @@ unsigned int OPT_ask_template(void* opt, const char* type_name, const char* subt
 void OPT_ask_template_keys(const char* file_name, int* count, char*** keys);
 void OPT_free_template_keys(int count, char** keys);
 
-/* Frees one block of the manufacturing library's private lists
- * (OPT_ask_types, OPT_ask_subtypes); NULL does nothing. */
-void CMEM_private_delete_object(void* block);
+/* Frees one block of the manufacturing library's allocator (cam_path.h)
+ * or of its private lists (OPT_ask_types, OPT_ask_subtypes); `line` and
+ * `module` name the caller. NULL does nothing. */
+void CMEM_private_delete_object(void* block, int line, const char* module);
 
 /* ---- Preferences of the work part's session -------------------------------
  * Each raises CAM_ERR_NO_SESSION without a session. Logical preferences
@@ -302,6 +306,245 @@ int CP_ask_template_set_used(char* buffer, int size);
 /* Sets the name ("" none); longer than CAM_TEMPLATE_SET_MAX characters:
  * HOST_ERR_BAD_ARGUMENT. */
 void CP_set_template_set_used(const char* name);
+
+/* ---- Groups ---------------------------------------------------------------
+ * The part's programs, machine tools, methods and geometry stand in four
+ * hierarchies under the setup's roots (NC_PROGRAM, GENERIC_MACHINE, METHOD,
+ * GEOMETRY). Each group (NCGRP_c) belongs to the hierarchy of its class
+ * and has one parent: a group of that hierarchy, or the setup for a root;
+ * its members are ordered. An operation (OPR_c) stands in all four: it
+ * has one parent group in each view, and placing it in one view leaves the
+ * other three as they are. Groups and operations are parameter objects
+ * (their classes are beneath PARAM_c). A new group or operation has no
+ * parent until it is placed. Every change is undone with the model and
+ * saved with the part (section "CAMS").
+ *
+ * The routines take objects by pointer (TAG_ask_pointer_of_tag) and raise
+ * HOST_ERR_NULL_ARGUMENT for a null pointer they need, HOST_ERR_DEAD_TAG for
+ * a pointer of no live object and HOST_ERR_WRONG_CLASS for an object of
+ * another class than they say. */
+
+/* The views of an operation, in the order its parents are kept: the
+ * program view (NCTASK_c groups), the method view (NCMTHD_c), the geometry
+ * view (NCGEOM_c) and the machine-tool view (NCMCT_c). */
+#define CAM_VIEW_PROGRAM 0
+#define CAM_VIEW_METHOD 1
+#define CAM_VIEW_GEOMETRY 2
+#define CAM_VIEW_MACHINE_TOOL 3
+#define CAM_VIEW_COUNT 4
+
+/* Why a group takes an object or not (NCGRP_can_accept). */
+#define NCGRP_ACCEPTED 0      /* the group takes the object */
+#define NCGRP_NOT_A_GROUP 1   /* the target is no group */
+#define NCGRP_WRONG_KIND 2    /* the hierarchy takes no object of its class */
+#define NCGRP_UNDER_ITSELF 3  /* the object is the group or one above it */
+#define NCGRP_ROOT 4          /* the object is a root of the setup */
+#define NCGRP_OTHER_PART 5    /* the object is of another part */
+/* Size of the text of the record below, its NUL included. */
+#define NCGRP_DETAIL_TEXT_SIZE 133
+
+/* What NCGRP_can_accept writes through its detail pointer: the reason code
+ * above and a line of text for the user ("" when accepted). */
+typedef struct NCGRP_accept_detail_s {
+    int reason;
+    char text[NCGRP_DETAIL_TEXT_SIZE];
+} NCGRP_accept_detail_t;
+
+/* The view of a group's hierarchy (CAM_VIEW_*), by its class. Raises
+ * HOST_ERR_WRONG_CLASS for an object that is no group. */
+int NCGRP_ask_view(const void* group);
+/* The first object below the group (its members, their members ...: depth
+ * first, a member before its own members, in member order) whose name is
+ * `name` without regard to case; NULL for none. The group itself is not
+ * looked at. Raises HOST_ERR_WRONG_CLASS for an object that is no group.
+ * Changes nothing. */
+void* NCGRP_ask_object_of_name(const void* group, const char* name);
+/* The root of the group's hierarchy that the group stands under (the
+ * group itself for a root): following parents up to the setup. NULL when
+ * the chain of parents does not reach the setup (a group not placed yet,
+ * or placed under such a group). Raises HOST_ERR_WRONG_CLASS for an object
+ * that is no group. Changes nothing. */
+void* NCGRP_ask_root(const void* group);
+/* 1 when `group` takes `object` as a member, else 0; changes nothing but
+ * the detail. A program group takes program groups and operations, a
+ * method group method groups and operations, a machine-tool group
+ * machine-tool groups and operations, a geometry group geometry groups and
+ * operations; never an object of another part, a root of the setup, the
+ * group itself or a group above it. A non-null `detail` is an
+ * NCGRP_accept_detail_t* that receives the reason. Both objects must be
+ * live manufacturing objects (a target that is no group answers 0 with
+ * NCGRP_NOT_A_GROUP). */
+int NCGRP_can_accept(const void* group, const void* object, void* detail);
+/* The direct members of a manufacturing object in their order (an
+ * operation and a template have none; the setup's are its roots): *count
+ * and a new array of *count object pointers, NULL for none. The array is
+ * the caller's, a block of the library's allocator (pool 1) freed with
+ * CMEM_private_delete_object; it does not follow later changes. Members
+ * that are no longer alive are left out. */
+void NCGRP_ask_members(const void* object, int* count, void*** members);
+/* Places an object in a hierarchy. code 2: the object becomes the last
+ * member of the group `target` (`group` is not looked at). code 0 or 1:
+ * the object goes just before (0) or just after (1) the member `target` of
+ * the group `group`. The view is the hierarchy of that group; the object
+ * leaves its parent in that view (an operation keeps its parents in the
+ * other views). Answers 1 when done (an object placed beside itself stays
+ * where it is), or 0 with nothing changed when the group does not take the
+ * object (NCGRP_can_accept) or `target` is no member of `group`. Raises
+ * HOST_ERR_BAD_ARGUMENT for another code, HOST_ERR_NULL_ARGUMENT for a
+ * null object or target, or a null group with code 0 or 1. */
+int PARAM_place(void* object, void* target, int code, void* group);
+/* The operation's parent group in a view (CAM_VIEW_*); NULL when it has
+ * none there. Raises HOST_ERR_WRONG_CLASS for an object that is no
+ * operation, HOST_ERR_BAD_ARGUMENT for another view. Changes nothing. */
+void* OPR_ask_parent_in_view(const void* oper, int view);
+/* The setup's root of a view (CAM_VIEW_*): the root group of that
+ * hierarchy; NULL when the setup has none. Raises HOST_ERR_WRONG_CLASS for
+ * an object that is no setup, HOST_ERR_BAD_ARGUMENT for another view. */
+void* SETUP_ask_root(const void* setup, int view);
+
+/* ---- Operations -------------------------------------------------------------
+ * An operation (OPR_c and the classes beneath it) is an object of entity
+ * type CAM_OPERATION_TYPE (RM_ask_entity_type). Beside its parents in the
+ * four views (above) it keeps its tool path (cam_path.h), three states, a
+ * self-IPW flag (the operation cuts its own in-process workpiece) and its
+ * part bodies (the solid bodies its gouge check measures against); all of
+ * them are saved with the part (sections "CAMS" and "CAMP") and undone with
+ * the model. The routines take the operation by pointer and raise
+ * HOST_ERR_NULL_ARGUMENT, HOST_ERR_DEAD_TAG (no live object) and
+ * HOST_ERR_WRONG_CLASS (an object that is no operation).
+ *
+ * Type numbers and machining modes, by the subtype of the template the
+ * operation was made from:
+ *
+ *   subtype            type   mode
+ *   PLANAR_MILL         110    1     modes: 1 milling (planar and face),
+ *   PLANAR_PROFILE      111    1            2 hole making (drilling and
+ *   FACE_MILLING        120    1            tapping), 3 turning, 4 wire
+ *   FACE_MILLING_AREA   121    1            EDM, 5 user-defined (a path
+ *   SPOT_DRILLING       210    2            computed by a user routine);
+ *   DRILLING            211    2            0 none
+ *   PECK_DRILLING       212    2
+ *   TAPPING             213    2
+ *   USER_DEFINED        900    5
+ *   DRIVE_PATH          901    5
+ *   any other subtype     0    by class: 3 for LMCOP_c, 4 for WEMCOP_c,
+ *                              0 for the others
+ *
+ * States (OPR_is_*): 1 or 0.
+ *   generated            the operation has a tool path (events in it);
+ *   edited since         a parameter changed or the operation was placed
+ *   generated            after its path was last generated (changes while
+ *                        it has no path do not count);
+ *   output since         OPR_mark_output was called after its path was
+ *   generated            last generated.
+ * A generation (CAM_OPER_generate_path) clears the last two; deleting the
+ * path (OPR_delete_tool_path) clears all three.
+ *
+ * User-defined operations: an operation whose TEXT parameter "user_exit"
+ * is not empty (the template USER_DEFINED of the type user_defined has
+ * "udop") is generated by its user routine: CAM_OPER_generate_path loads
+ * the library that "user_exit" names and calls the entry that TEXT
+ * "user_entry" names ("udop_exit" when it has none or an empty one) through
+ * the user-exit runner as
+ *     void entry(char* param, int* retcode, int param_length)
+ * once, with a user-exit parameter whose pointer
+ * (CAM_EXIT_ask_ptr_from_param) is the UDOP_t of the run: its operation
+ * (UDOP_ask_oper_of_kx_udop) and purpose (UDOP_ask_purpose_of_kx_udop,
+ * UDOP_PURPOSE_*). The events the routine outputs to the operation's path
+ * (MF_output_event, the interface's tool-path builders with the operation
+ * as the path) make the new path. The old path is deleted first; a
+ * negative *retcode (CAM_ERR_USER_OPERATION_FAILED) or a raise leaves the path
+ * as it was. */
+
+/* The entity type of operations. */
+#define CAM_OPERATION_TYPE HOST_TYPE_OPERATION
+/* Size of a buffer for an operation's name, its NUL included. */
+#define CAM_OPER_NAME_SIZE 31
+
+/* The view values an operation answers for its four views (the CAM_VIEW_*
+ * values above); take them to OPR_ask_parent_in_view. */
+int OPR_ask_program_view(const void* oper);
+int OPR_ask_method_view(const void* oper);
+int OPR_ask_geometry_view(const void* oper);
+int OPR_ask_machine_tool_view(const void* oper);
+/* Type number and machining mode (the table above). */
+int OPR_ask_type(const void* oper);
+int OPR_ask_machining_mode(const void* oper);
+/* The three states and the self-IPW flag: 1 or 0. */
+int OPR_is_generated(const void* oper);
+int OPR_is_edited_since_generated(const void* oper);
+int OPR_is_output_since_generated(const void* oper);
+int OPR_has_self_ipw(const void* oper);
+/* Records that the operation's path was output (the output of programs
+ * calls it for each operation it writes). */
+void OPR_mark_output(void* oper);
+/* Writes the operation's name (at most CAM_OPER_NAME_SIZE bytes with its
+ * NUL) into name. Raises HOST_ERR_NULL_ARGUMENT for a null name. */
+void OPR_ask_name(const void* oper, char* name);
+/* The number of events of the operation's tool path: non-zero when it has
+ * one. */
+int OPR_ask_path_presence(const void* oper);
+/* Deletes the operation's tool path (an operation without one stays as it
+ * is) and clears its states. */
+void OPR_delete_tool_path(void* oper);
+
+/* The gouge check: 1 when the tool, placed at the end of each motion of
+ * the operation's path (CAM_PATH_ask_points) along the motion's tool axis,
+ * enters one of the operation's part bodies deeper than the part
+ * tolerance, else 0 (no path or no part bodies: 0).
+ *   Tool: REAL "diameter" (> 0), "corner_radius" (0 to half the diameter,
+ *   0 when missing) and "flute_length" (> 0; twice the diameter when
+ *   missing) of the operation's group in the machine-tool view; an
+ *   operation without that group, or whose group has no "diameter", takes
+ *   its own values. No diameter anywhere: HOST_ERR_BAD_ARGUMENT.
+ *   Part tolerance: REAL "part_tolerance" (>= 0) of the operation, else of
+ *   its group in the method view, else 0.
+ *   Depth: the cutting part of a tool of radius R at a point p with axis a
+ *   is the set of points within R of its axis from p + R a to
+ *   p + flute_length a (a cylinder with a round end that reaches down to
+ *   p: for a tool with corner radius r < R the corners of its end are not
+ *   looked at, so a floor the tool stands on is no gouge). Its depth into
+ *   a body is R minus the least distance between that axis segment and the
+ *   body, as the kernel measures it (ZQ_ENTITY_ask_min_distance); an axis
+ *   that meets the body puts the tool inside it: it gouges.
+ * `pool` is a scratch pool (CMEM_private_create_pool) that takes the
+ * check's scratch blocks; the caller deletes it. `first_only` 1 stops at
+ * the first gouge, 0 looks at every point (the same answer); `report` must
+ * be 0 (no report is written). The model is as it was afterwards. Raises
+ * HOST_ERR_NULL_ARGUMENT (null pool), HOST_ERR_BAD_ARGUMENT (a pool that is
+ * not live, other values of first_only or report, bad tool values), and the
+ * kernel's codes. */
+int OPR_is_path_gouged(void* oper, void* pool, int first_only, int report);
+
+/* ---- User-defined operations ---------------------------------------------- */
+
+/* Purposes of a user-defined operation's run. */
+#define UDOP_PURPOSE_GENERATE 1 /* generate the operation's tool path */
+
+/* The operation (its pointer) and purpose of a user-defined operation's
+ * run (UDOP_t, the pointer its user-exit parameter carries). Raise
+ * HOST_ERR_NULL_ARGUMENT for null, HOST_ERR_DEAD_TAG for a pointer of no
+ * running user-defined operation. */
+void* UDOP_ask_oper_of_kx_udop(const void* udop);
+int UDOP_ask_purpose_of_kx_udop(const void* udop);
+
+/* ---- Scratch pools ------------------------------------------------------------ */
+
+/* A scratch pool of the manufacturing allocator: its blocks count in the
+ * allocator's pool `kind` (1 to 15, else HOST_ERR_BAD_ARGUMENT); label,
+ * line and module name its maker (null label: HOST_ERR_NULL_ARGUMENT).
+ * Blocks made in it (CMEM_private_pool_alloc) are freed with it
+ * (CMEM_private_delete_pool) or one by one (CMEM_private_delete_object).
+ * Pools are no model state: an undo does not take them away. */
+void* CMEM_private_create_pool(int kind, const char* label, int line, const char* module);
+/* Frees the pool and every block left in it. Raises HOST_ERR_NULL_ARGUMENT
+ * and HOST_ERR_BAD_ARGUMENT for a pointer of no live pool. */
+void CMEM_private_delete_pool(void* pool);
+/* A block of `size` bytes (>= 1, not cleared) in the pool. Raises as
+ * CMEM_private_delete_pool and HOST_ERR_BAD_ARGUMENT for size 0. */
+void* CMEM_private_pool_alloc(void* pool, size_t size, int line, const char* module);
+/* The live scratch pools (tests and reports). */
+int CMEM_ask_live_pools(void);
 
 #pragma GCC visibility pop
 #ifdef __cplusplus

@@ -25,12 +25,13 @@ const ClassOps kOps[] = {
     {"OM_tagged_object_c", "", "OBJECT", start_plain, take_values},
     {"CAM_untagged_object_c", "", "OBJECT", start_plain, take_values},
     {"SETUP_c", "OM_tagged_object_c", "SETUP", start_plain, take_values},
-    {"OPR_c", "OM_tagged_object_c", "OPERATION", start_plain, take_values},
+    {"PARAM_c", "OM_tagged_object_c", "PARAM", start_plain, take_values},
+    // Operations and groups are parameter objects.
+    {"OPR_c", "PARAM_c", "OPERATION", start_plain, take_values},
     {"MMCOP_c", "OPR_c", "OPERATION", start_plain, take_values},
     {"LMCOP_c", "OPR_c", "OPERATION", start_plain, take_values},
     {"WEMCOP_c", "OPR_c", "OPERATION", start_plain, take_values},
-    {"PARAM_c", "OM_tagged_object_c", "PARAM", start_plain, take_values},
-    {"NCGRP_c", "OM_tagged_object_c", "GROUP", start_plain, take_values},
+    {"NCGRP_c", "PARAM_c", "GROUP", start_plain, take_values},
     {"NCTASK_c", "NCGRP_c", "PROGRAM", start_plain, take_values},
     {"NCMCT_c", "NCGRP_c", "MACHINE", start_plain, take_values},
     {"NCMTHD_c", "NCGRP_c", "METHOD", start_plain, take_values},
@@ -79,7 +80,9 @@ const Registered& registered() {
 const bool kinds_known = [] {
     const Registered& r = registered();
     for (std::size_t i = 0; i < kClassCount; ++i)
-        if (is_tagged_class(r.ids[i])) part_rules::register_known_kind(r.ids[i], 0, 0, 0, "CAMS");
+        if (is_tagged_class(r.ids[i]))
+            part_rules::register_known_kind(r.ids[i], is_operation_class(r.ids[i]) ? CAM_OPERATION_TYPE : 0, 0, 0,
+                                            "CAMS");
     return true;
 }();
 
@@ -134,13 +137,36 @@ const Row* find_row(tag_t object) { return rows().find(object); }
 Row& edit_row(tag_t object) { return rows()[object]; }
 void drop_row(tag_t object) { rows().erase(object); }
 
+int view_of_class(OM_class_t cls) {
+    const Classes& c = classes();
+    if (cls <= 0) return -1;
+    if (objects::is_subclass(cls, c.nctask)) return CAM_VIEW_PROGRAM;
+    if (objects::is_subclass(cls, c.ncmthd)) return CAM_VIEW_METHOD;
+    if (objects::is_subclass(cls, c.ncgeom)) return CAM_VIEW_GEOMETRY;
+    if (objects::is_subclass(cls, c.ncmct)) return CAM_VIEW_MACHINE_TOOL;
+    return -1;
+}
+
+OM_class_t class_of_view(int view) {
+    const Classes& c = classes();
+    switch (view) {
+        case CAM_VIEW_PROGRAM: return c.nctask;
+        case CAM_VIEW_METHOD: return c.ncmthd;
+        case CAM_VIEW_GEOMETRY: return c.ncgeom;
+        case CAM_VIEW_MACHINE_TOOL: return c.ncmct;
+        default: return 0;
+    }
+}
+
+bool is_operation_class(OM_class_t cls) { return cls > 0 && objects::is_subclass(cls, classes().opr); }
+
 bool is_cam_object(tag_t object) {
     const objects::Object* o = objects::find(object);
     return o && is_tagged_class(o->cls);
 }
 
 tag_t make_object(OM_class_t cls, tag_t part, std::string_view name) {
-    const tag_t t = objects::create({cls, 0, 0, part, std::string(name)});
+    const tag_t t = objects::create({cls, is_operation_class(cls) ? CAM_OPERATION_TYPE : 0, 0, part, std::string(name)});
     Row& row = rows()[t];
     ops_of(cls).start(row);
     return t;

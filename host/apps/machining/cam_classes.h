@@ -4,6 +4,7 @@
 #ifndef HOST_APPS_MACHINING_CAM_CLASSES_H
 #define HOST_APPS_MACHINING_CAM_CLASSES_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,8 +45,16 @@ inline constexpr std::size_t kMaxTypeName = 4096;
 struct Row {
     std::string type_name, subtype_name;
     tag_t made_from = 0;          // the template it was made from
-    tag_t parent = 0;             // the group (or setup) that holds it
+    tag_t parent = 0;             // a group: the group (or setup) that holds it
     std::vector<tag_t> members;   // a group's members, a setup's roots
+    // An operation: its parent group in each view (CAM_VIEW_*), 0 for none.
+    std::array<tag_t, CAM_VIEW_COUNT> views{};
+    // An operation: edited / output since its path was generated, its
+    // self-IPW flag, and the body objects its gouge check measures.
+    bool edited = false;
+    bool output = false;
+    bool self_ipw = false;
+    std::vector<tag_t> part_bodies;
     std::vector<Param> params;    // values (a template's defaults)
     OM_class_t lookup_class = 0;  // a template: the class it is found by
     OM_class_t makes = 0;         // a template: the class of what it makes
@@ -106,6 +115,27 @@ struct Pointed {
     Row* row;
 };
 Pointed pointed(const Call& call, const void* object, bool to_change);
+
+// The view (CAM_VIEW_*) of a group class's hierarchy, -1 for a class that
+// is no group of one; the group class of a view, 0 for another view.
+int view_of_class(OM_class_t cls);
+OM_class_t class_of_view(int view);
+// True for OPR_c and the classes beneath it.
+bool is_operation_class(OM_class_t cls);
+
+// Notes a change of an operation's parameters or placement: it counts as
+// an edit since generation when the operation has a tool path
+// (cam_operations.cpp). Does nothing for another object.
+void note_operation_edit(tag_t object);
+
+// After a generation of the operation's path: clears its edited and
+// output states.
+void note_operation_generated(tag_t object);
+// An operation by pointer (pointed, then HOST_ERR_WRONG_CLASS for an
+// object that is no tagged operation).
+Pointed operation(const Call& call, const void* oper, bool to_change);
+// The parameter of a row by name, null for none.
+const Param* find_param(const Row& row, std::string_view name);
 
 // True for a manufacturing object of the store (tagged), alive.
 bool is_cam_object(tag_t object);

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/apps/machining/cam_path_store.h"
 #include "host/apps/machining/cam_session.h"
 #include "host/base/services/class_descriptors.h"
 #include "host/base/services/error.h"
@@ -86,6 +87,26 @@ tag_t opt_of(const Call& call, const void* opt) {
     const Pointed p = pointed(call, opt, false);
     if (p.cls != classes().opt) call.fail(HOST_ERR_WRONG_CLASS, "the object is no OPT object");
     return p.tag;
+}
+
+// A list of texts in blocks of the manufacturing allocator (pool 1; NULL
+// for none), freed block by block with CMEM_private_delete_object.
+char** cmem_list_of(const Call& call, const std::vector<std::string>& names) {
+    if (names.empty()) return nullptr;
+    auto** out = static_cast<char**>(cmem_alloc(call, 1, sizeof(char*) * names.size(), __LINE__, "cam_opt"));
+    std::size_t made = 0;
+    try {
+        for (; made < names.size(); ++made) {
+            const std::string& n = names[made];
+            out[made] = static_cast<char*>(cmem_alloc(call, 1, n.size() + 1, __LINE__, "cam_opt"));
+            std::memcpy(out[made], n.c_str(), n.size() + 1);
+        }
+    } catch (...) {
+        for (std::size_t i = 0; i < made; ++i) cmem_release(out[i]);
+        cmem_release(out);
+        throw;
+    }
+    return out;
 }
 
 // A list of texts in blocks of the host allocator (NULL for none).
@@ -360,7 +381,7 @@ void OPT_ask_types(void* opt, int* count, char*** names) {
     const hc::Row& row = hc::require_opt_row(call, hc::opt_of(call, opt));
     std::vector<std::string> out;
     for (const hc::OptType& t : row.types) out.push_back(t.name);
-    *names = hc::list_of(out);
+    *names = hc::cmem_list_of(call, out);
     *count = static_cast<int>(out.size());
 }
 
@@ -377,7 +398,7 @@ void OPT_ask_subtypes(void* opt, int type_index, OM_class_t cls, int* count, cha
     for (hc::tag_t p : row.types[static_cast<std::size_t>(type_index)].templates)
         if (const hc::Row* r = hc::find_row(p); r && r->lookup_class == cls && host::objects::is_alive(p))
             out.push_back(r->subtype_name);
-    *names = hc::list_of(out);
+    *names = hc::cmem_list_of(call, out);
     *count = static_cast<int>(out.size());
 }
 
@@ -438,11 +459,6 @@ void OPT_free_template_keys(int count, char** keys) {
     for (int i = 0; i < count; ++i) all.run([&] { SM_free(keys[i]); });
     all.run([&] { SM_free(keys); });
     all.raise();
-}
-
-void CMEM_private_delete_object(void* block) {
-    HOST_ENTRY(block);
-    SM_free(block);
 }
 
 }  // extern "C"

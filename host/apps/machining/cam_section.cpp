@@ -15,7 +15,12 @@
 //   a manufacturing object:
 //     str type name, str subtype name (at most 4,096 bytes each)
 //     u32 template it was made from (a PARAM_c object), u32 parent (a
-//     manufacturing object)
+//     manufacturing object; none for an operation)
+//     an operation only: u32 x 4 its parent groups in the program, method,
+//     geometry and machine-tool views (each a group of that view); u8
+//     states (bit 0 edited since generated, bit 1 output since generated,
+//     bit 2 self-IPW; other bits refused); u32 n, u32 x n part bodies (solid
+//     bodies of the file; a body the file does not hold is left out)
 //     u32 n, u32 x n members (manufacturing objects)
 //     u32 n, per parameter: str name (1 to 30 bytes), u8 kind (0 integer,
 //       1 real, 2 text), then i64, f64 (finite) or str (at most 131,072)
@@ -24,14 +29,22 @@
 //     u32 n, per type of an OPT object: str name (1 to 30 bytes), u32 m,
 //       u32 x m templates (PARAM_c objects)
 // A row the reader cannot take makes the file corrupt; so does a part with
-// a manufacturing object without a row.
+// a manufacturing object without a row, and rows that do not agree: each
+// member's parent (an operation's parent in the group's view) is the object
+// that lists it and the other way round, no member listed twice, a group's
+// members are groups of its view or operations, the setup's its roots,
+// and no chain of parents comes back to where it began.
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/apps/machining/cam_opt.h"
 #include "host/apps/machining/cam_session.h"
+#include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
 #include "host/store/parts/part_rules.h"
 
@@ -67,11 +80,21 @@ void write_session(pf::Writer& out, const pf::SaveContext& ctx, const Session& s
     for (const std::string* f : {&s.post_template, &s.doc_template, &s.clsf_template, &s.config_file}) out.str(*f);
 }
 
-void write_object(pf::Writer& out, const pf::SaveContext& ctx, const Row& r) {
+void write_object(pf::Writer& out, const pf::SaveContext& ctx, OM_class_t cls, const Row& r) {
+    const bool operation = is_operation_class(cls);
     out.str(r.type_name);
     out.str(r.subtype_name);
     out.u32(number_of(ctx, r.made_from));
-    out.u32(number_of(ctx, r.parent));
+    out.u32(operation ? kNone : number_of(ctx, r.parent));
+    if (operation) {
+        for (tag_t v : r.views) out.u32(number_of(ctx, v));
+        out.u8(static_cast<std::uint8_t>((r.edited ? 1 : 0) | (r.output ? 2 : 0) | (r.self_ipw ? 4 : 0)));
+        std::vector<std::uint32_t> bodies;
+        for (tag_t b : r.part_bodies)
+            if (const std::uint32_t n = number_of(ctx, b); n != kNone) bodies.push_back(n);
+        out.u32(static_cast<std::uint32_t>(bodies.size()));
+        for (std::uint32_t n : bodies) out.u32(n);
+    }
     std::vector<std::uint32_t> members;
     for (tag_t m : r.members)
         if (const std::uint32_t n = number_of(ctx, m); n != kNone) members.push_back(n);
@@ -109,7 +132,7 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
             return;
         }
         if (!is_cam_object(t)) return;
-        if (const Row* r = find_row(t)) write_object(row, ctx, *r);
+        if (const Row* r = find_row(t)) write_object(row, ctx, objects::find(t)->cls, *r);
     });
 }
 
@@ -125,6 +148,12 @@ std::uint32_t count_in(pf::Reader& in, std::size_t min_each) {
     const std::uint32_t n = in.u32();
     if (static_cast<std::uint64_t>(n) * min_each > in.left()) throw pf::FormatError("a count the row cannot hold");
     return n;
+}
+
+// A body object of the kernel (an operation's part body).
+bool is_solid_body(tag_t t) {
+    const objects::Object& o = objects::require(t);
+    return o.type == HOST_TYPE_SOLID && o.subtype == HOST_SUBTYPE_BODY;
 }
 
 // The object of a number (kNone: 0) that passes `accept`.
@@ -199,6 +228,24 @@ Row read_object(pf::Reader& in, const pf::LoadContext& ctx, OM_class_t cls) {
     r.subtype_name = text(in, kMaxTypeName, "a subtype name");
     r.made_from = object_numbered(ctx, in.u32(), [&](OM_class_t k) { return k == c.param; }, "a template");
     r.parent = object_numbered(ctx, in.u32(), is_tagged_class, "a parent");
+    if (is_operation_class(cls)) {
+        if (r.parent != 0) throw pf::FormatError("an operation with a parent outside its views");
+        for (int v = 0; v < CAM_VIEW_COUNT; ++v)
+            r.views[static_cast<std::size_t>(v)] = object_numbered(
+                ctx, in.u32(), [v](OM_class_t k) { return view_of_class(k) == v; }, "a parent in a view");
+        const std::uint8_t states = in.u8();
+        if (states & ~7u) throw pf::FormatError("an operation with states of no meaning");
+        r.edited = (states & 1) != 0;
+        r.output = (states & 2) != 0;
+        r.self_ipw = (states & 4) != 0;
+        for (std::uint32_t i = 0, n = count_in(in, 4); i < n; ++i) {
+            const tag_t b = object_numbered(ctx, in.u32(), [](OM_class_t) { return true; }, "a part body");
+            if (b == 0 || !is_solid_body(b)) throw pf::FormatError("a part body that is no solid body");
+            if (std::find(r.part_bodies.begin(), r.part_bodies.end(), b) != r.part_bodies.end())
+                throw pf::FormatError("a part body listed twice");
+            r.part_bodies.push_back(b);
+        }
+    }
     for (std::uint32_t i = 0, n = count_in(in, 4); i < n; ++i)
         r.members.push_back(object_numbered(ctx, in.u32(), is_tagged_class, "a member"));
     for (std::uint32_t i = 0, n = count_in(in, 13); i < n; ++i) {
@@ -235,6 +282,49 @@ Row read_object(pf::Reader& in, const pf::LoadContext& ctx, OM_class_t cls) {
     return r;
 }
 
+// The rows of the section agree with one another (see the head of the
+// file); else the file is corrupt.
+void check_hierarchy(const std::vector<std::pair<tag_t, Row>>& rows) {
+    std::map<tag_t, const Row*> by_tag;
+    for (const auto& [t, r] : rows) by_tag[t] = &r;
+    auto cls_of = [](tag_t t) { return objects::require(t).cls; };
+    std::set<std::pair<tag_t, tag_t>> listed;  // (holder, member)
+    for (const auto& [t, r] : rows) {
+        const OM_class_t cls = cls_of(t);
+        const int view = view_of_class(cls);
+        for (tag_t m : r.members) {
+            if (!listed.insert({t, m}).second) throw pf::FormatError("a member listed twice");
+            const auto it = by_tag.find(m);
+            if (it == by_tag.end()) throw pf::FormatError("a member without its row");
+            const OM_class_t mc = cls_of(m);
+            if (is_operation_class(mc)) {
+                if (view < 0 || it->second->views[static_cast<std::size_t>(view)] != t)
+                    throw pf::FormatError("an operation listed where it has no parent");
+            } else if (it->second->parent != t) {
+                throw pf::FormatError("a member whose parent is another");
+            } else if (cls == classes().setup ? view_of_class(mc) < 0 : view_of_class(mc) != view) {
+                throw pf::FormatError("a member of another hierarchy");
+            }
+        }
+    }
+    for (const auto& [t, r] : rows) {
+        // A template's parent is its OPT object, which lists it among its
+        // types instead.
+        const bool of_table = r.parent != 0 && cls_of(r.parent) == classes().opt;
+        if (of_table && cls_of(t) != classes().param) throw pf::FormatError("an OPT object's child that is no template");
+        if (r.parent != 0 && !of_table && !listed.count({r.parent, t}))
+            throw pf::FormatError("a parent that does not list its member");
+        for (tag_t v : r.views)
+            if (v != 0 && !listed.count({v, t})) throw pf::FormatError("a view's parent that does not list its member");
+        std::size_t steps = 0;
+        for (tag_t p = r.parent; p != 0; ++steps) {
+            if (steps > rows.size()) throw pf::FormatError("a chain of parents that loops");
+            const auto it = by_tag.find(p);
+            p = it == by_tag.end() ? 0 : it->second->parent;
+        }
+    }
+}
+
 void read_section(pf::Reader& in, pf::LoadContext& ctx) {
     std::vector<std::pair<tag_t, Row>> rows;
     std::vector<Session> session;
@@ -248,18 +338,21 @@ void read_section(pf::Reader& in, pf::LoadContext& ctx) {
         }
         if (!row.done()) throw pf::FormatError("a manufacturing row with bytes left over");
     });
+    check_hierarchy(rows);
     for (auto& [t, r] : rows) edit_row(t) = std::move(r);
     if (!session.empty()) edit_session(ctx.part) = std::move(session.front());
 }
 
 // Every manufacturing object of a part has its row (they are of entity
-// type 0: the objects of that type are looked at, not the whole part).
+// type 0, operations of CAM_OPERATION_TYPE: the objects of those types are
+// looked at, not the whole part).
 const char* rows_rule(tag_t part) {
-    for (tag_t t : objects::objects_of_type(0)) {
-        const objects::Object* o = objects::find(t);
-        if (o && o->part == part && is_tagged_class(o->cls) && !find_row(t))
-            return "a manufacturing object without its row";
-    }
+    for (int type : {0, CAM_OPERATION_TYPE})
+        for (tag_t t : objects::objects_of_type(type)) {
+            const objects::Object* o = objects::find(t);
+            if (o && o->part == part && is_tagged_class(o->cls) && !find_row(t))
+                return "a manufacturing object without its row";
+        }
     return nullptr;
 }
 

@@ -32,6 +32,7 @@
 #define HOST_TYPE_COMPONENT     63 /* subtype HOST_SUBTYPE_COMPONENT: a component */
 #define HOST_TYPE_REFSET        64
 #define HOST_TYPE_SOLID         70 /* a solid-kernel object: body, face or edge */
+#define HOST_TYPE_OPERATION     100 /* a manufacturing operation (host/apps/machining/cam.h) */
 #define HOST_TYPE_SKETCH        134
 #define HOST_TYPE_FACETED       139 /* a facetted body: subtype HOST_SUBTYPE_FACETED_BODY */
 #define HOST_TYPE_DRAFTING      155

@@ -87,6 +87,9 @@
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_path.h"
+#include "host/control/machining.h"
+#include "host/store/parts/rm.h"
 #include "libkxapi/cam/cam_kx_utils.h"
 #include "host/apps/drawing/product_defs.h"
 #include "host/store/entities/wcs.h"
@@ -593,6 +596,7 @@ void add_tolerance_leaders(std::vector<Kind>& k);
 void add_tolerance_pulled(std::vector<Kind>& k);
 void add_tolerance_indices(std::vector<Kind>& k);
 void add_cam_session(std::vector<Kind>& k);
+void add_cam_tool_path(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1101,6 +1105,7 @@ std::vector<Kind> kinds() {
     add_tolerance_pulled(k);
     add_tolerance_indices(k);
     add_cam_session(k);
+    add_cam_tool_path(k);
     return k;
 }
 
@@ -1737,6 +1742,18 @@ void add_sheets_and_features(std::vector<Kind>& k) {
                      double v = 0;
                      o.code("ask", KX_MODL_ask_exp_tag_string(t, &text)).text("exp", take(text));
                      o.code("value", KX_MODL_ask_exp_tag_value(t, &v))("value", v);
+                 },
+                 nullptr,
+                 {},
+                 // Expressions are not cycled by name: the work part's
+                 // expression of the name.
+                 [](Model&) {
+                     char *name = nullptr, *formula = nullptr;
+                     tag t = NULL_TAG;
+                     if (KX_MODL_dissect_exp_string("rt_free=0", &name, &formula, &t) != 0) t = NULL_TAG;
+                     KX_free(name);
+                     KX_free(formula);
+                     return t;
                  }});
 }
 
@@ -5087,7 +5104,11 @@ protected:
         std::map<std::string, std::string> made;
         for (const Kind* kind : rows) {
             const tag t = kind->locate ? kind->locate(m) : m.find(kind->name);
-            if (t == NULL_TAG) continue;
+            if (t == NULL_TAG) {
+                // A kind that cannot be found would not be compared at all.
+                ADD_FAILURE() << kind->name << " is not found in the part it was made in";
+                continue;
+            }
             Out o;
             kind->answers(o, t);
             made[kind->name] = common_answers(t) + "| " + o.str();
@@ -6155,7 +6176,14 @@ void add_assembly(std::vector<Kind>& k) {
                      }
                  },
                  nullptr,
-                 {"RT_COMPONENT"}});
+                 {"RT_COMPONENT"},
+                 // Component sets are not cycled by name: the part's
+                 // component set of the name.
+                 [](Model& m) -> tag {
+                     return host::objects::next_named(m.part, "RT_CSET", 0, [](const host::objects::Object& o) {
+                         return host::objects::is_subclass(o.cls, OM_ask_class_of_name("CSET_component_set_c"));
+                     });
+                 }});
 }
 
 // A mating condition of RT_COMPONENT, stored suppressed: the child's bottom
@@ -6217,7 +6245,12 @@ void add_mating_condition(std::vector<Kind>& k) {
                      ASSY__free_assy_mc(&r);
                  },
                  nullptr,
-                 {"RT_COMPONENT"}});
+                 {"RT_COMPONENT"},
+                 // A mating condition takes no name: RT_COMPONENT's.
+                 [](Model& m) -> tag {
+                     const tag inst = m.find("RT_COMPONENT");
+                     return inst == NULL_TAG ? NULL_TAG : OCC_ask_mc_of_instance(inst);
+                 }});
 }
 
 // A clearance data set: a named list holding a body of the part, list 2 of
@@ -6276,6 +6309,15 @@ void add_clearance(std::vector<Kind>& k) {
                      o.code("included", KX_CLEAR_is_pair_included(t, body, body, &yes, &kind, &text));
                      o("included", yes)("kind", kind).text("text", text ? text : "");
                      KX_free(text);
+                 },
+                 nullptr,
+                 {},
+                 // Clearance data sets are not cycled by name: the part's
+                 // data set of the name.
+                 [](Model& m) {
+                     tag ds = NULL_TAG;
+                     if (KX_CLEAR_find_dataset(m.part, "Round trip clearance", &ds) != 0) ds = NULL_TAG;
+                     return ds;
                  }});
 }
 
@@ -6319,6 +6361,13 @@ void add_clearance_run(std::vector<Kind>& k) {
                      o.code("data", KX_CLEAR_ask_interf_data(t, a, b, &d))("type", d.interf_type)("count", d.interf_count);
                      o("x", d.point_1[0])("y", d.point_1[1])("z", d.point_1[2])("number", d.interf_number);
                      o.text("text", d.interf_text);
+                 },
+                 nullptr,
+                 {},
+                 [](Model& m) {
+                     tag ds = NULL_TAG;
+                     if (KX_CLEAR_find_dataset(m.part, "Round trip run", &ds) != 0) ds = NULL_TAG;
+                     return ds;
                  }});
 }
 
@@ -7195,8 +7244,7 @@ void add_curve_group(std::vector<Kind>& k) {
 // bounded by the manual rectangle (2.5, 1.5) to (4, 3).
 namespace {
 tag manual_rect_view() {
-    tag d = NULL_TAG;
-    KX_VIEW_ask_tag_of_view_name("RT_DRAWING", &d);
+    const tag d = rt_drawing();
     if (d == NULL_TAG) return NULL_TAG;
     int n = 0;
     unsigned int* views = nullptr;
@@ -9670,6 +9718,15 @@ void add_cam_session(std::vector<Kind>& k) {
                      tag program = NULL_TAG;
                      EXPECT_EQ(kx::frame([&] { program = kx::cam::create_object_from_template("rt_mill", "PROGRAM", 2); }),
                                0);
+                     // The program under the program root, holding an
+                     // operation that stands in the method root as well.
+                     void* setup = TAG_ask_pointer_of_tag(SETUP_ask_current_setup());
+                     void* in_program = TAG_ask_pointer_of_tag(program);
+                     EXPECT_EQ(PARAM_place(in_program, SETUP_ask_root(setup, CAM_VIEW_PROGRAM), 2, nullptr), 1);
+                     tag op = NULL_TAG;
+                     EXPECT_EQ(kx::frame([&] { op = kx::cam::create_object_from_template("rt_mill", "RT_FINISH", 1); }), 0);
+                     EXPECT_EQ(PARAM_place(TAG_ask_pointer_of_tag(op), in_program, 2, nullptr), 1);
+                     EXPECT_EQ(PARAM_place(TAG_ask_pointer_of_tag(op), SETUP_ask_root(setup, CAM_VIEW_METHOD), 2, nullptr), 1);
                      return program;
                  },
                  [](Out& o, tag t) {
@@ -9692,6 +9749,122 @@ void add_cam_session(std::vector<Kind>& k) {
                      o.text("template class", OM_ask_class_name(OM_ask_class(rough)));
                      o.text("setup", label(SETUP_ask_current_setup()));
                      o.text("program class", OM_ask_class_name(OM_ask_class(t)))("program tagged", KX_CAM_is_tag_a_tag(t));
+                     // Groups, members and an operation's views.
+                     const auto name_at = [](void* object) { return object ? label(OM_ask_object_tag(object)) : "none"; };
+                     const auto members_of = [&](const char* what, void* group) {
+                         int count = 0;
+                         void** members = nullptr;
+                         if (group) NCGRP_ask_members(group, &count, &members);
+                         for (int i = 0; i < count; ++i) {
+                             o.text(what, name_at(members[i]));
+                             if (OM_is_subclass(OM_ask_object_class(members[i]), OM_ask_class_of_name("OPR_c")))
+                                 for (int v = 0; v < CAM_VIEW_COUNT; ++v)
+                                     o.text("view parent", name_at(OPR_ask_parent_in_view(members[i], v)));
+                         }
+                         CMEM_private_delete_object(members, __LINE__, "round_trip_test");
+                     };
+                     void* program = TAG_ask_pointer_of_tag(t);
+                     void* root = NCGRP_ask_root(program);
+                     o.text("program root", name_at(root));
+                     members_of("root member", root);
+                     members_of("program member", program);
+                 },
+                 nullptr,
+                 {},
+                 // Manufacturing objects are not cycled by name: the
+                 // program, under its default name (the template's
+                 // subtype), is found below the setup's program root.
+                 [](Model&) -> tag {
+                     const tag setup = SETUP_ask_current_setup();
+                     if (setup == NULL_TAG) return NULL_TAG;
+                     const tag root = OM_ask_object_tag(SETUP_ask_root(TAG_ask_pointer_of_tag(setup), CAM_VIEW_PROGRAM));
+                     tag program = NULL_TAG;
+                     if (KX_NCGROUP_ask_object_of_name(root, "PROGRAM", &program) != 0) program = NULL_TAG;
+                     return program;
+                 }});
+}
+
+// The tool path of an operation made from the session's table (section
+// "CAMP"): a line, an arc and a tool change output through the host's
+// event routines, read back with their kinds, sizes and bytes and the
+// path's length and box.
+void add_cam_tool_path(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_TOOL_PATH",
+                 [](Model&) {
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     const unsigned int tmpl = OPT_ask_template(opt, "rt_mill", "RT_ROUGH", OM_ask_class_of_name("OPR_c"));
+                     EXPECT_NE(tmpl, 0u);
+                     void* op = PARAM_create_object(TAG_ask_pointer_of_tag(tmpl), "RT_CAM_TOOL_PATH");
+                     MF_output_context_t ctx{};
+                     OPR_ask_output_context(op, &ctx);
+                     const auto output = [&](int kind, const std::function<void(unsigned char*)>& fill) {
+                         auto* data = static_cast<unsigned char*>(
+                             CMEM_private_alloc_persistent(1, static_cast<size_t>(CEVENT_kind_size(kind)), __LINE__, "rt"));
+                         CEVENT_t event = CEVENT_create_event();
+                         CEVENT_set_event(event, kind, data);
+                         MCE_init_event(event);
+                         fill(data);
+                         MF_output_event(event, ctx.target);
+                     };
+                     const auto motion = [](const std::array<double, 12>& vectors, double radius, int type) {
+                         return [=](unsigned char* d) {
+                             std::memcpy(d + 56, vectors.data(), sizeof(double) * 12);  // a, b, c, d
+                             std::memcpy(d + 152, &radius, sizeof radius);
+                             const double feed = 320;
+                             std::memcpy(d + 168, &feed, sizeof feed);
+                             std::memcpy(d + 176, &type, sizeof type);
+                         };
+                     };
+                     output(CEVENT_KIND_MOTION, motion({12.5, -8700, 4, 0, 0, 1, 0, 0, 0, 0, 0, 0}, 0, CAM_MOTION_RAPID));
+                     output(CEVENT_KIND_MOTION, motion({12.5, -8700, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0}, 0, CAM_MOTION_ENGAGE));
+                     output(CEVENT_KIND_MOTION,
+                            motion({2.5, -8690, 1, 0, 0, 1, 2.5, -8700, 1, 0, 0, 1}, 10, CAM_MOTION_CUT));
+                     output(205, [](unsigned char* d) {
+                         const double diameter = 6.35;
+                         const int number = 17, flag = 1;
+                         std::memcpy(d, &diameter, sizeof diameter);
+                         std::memcpy(d + 40, &number, sizeof number);
+                         std::memcpy(d + 76, &flag, sizeof flag);
+                         std::memcpy(d + 80, "T17 ENDMILL", 12);
+                     });
+                     // Its states: edited after the path, output, and its
+                     // self-IPW flag.
+                     host::control::set_cam_param_real(OM_ask_object_tag(op), "stock", 0.5);
+                     OPR_mark_output(op);
+                     host::control::set_oper_self_ipw(OM_ask_object_tag(op), true);
+                     return OM_ask_object_tag(op);
+                 },
+                 [](Out& o, tag t) {
+                     const int n = CAM_PATH_ask_event_count(t);
+                     o("events", n);
+                     for (int i = 0; i < n; ++i) {
+                         int kind = 0, size = 0;
+                         const void* data = nullptr;
+                         CAM_PATH_ask_event(t, i, &kind, &data, &size);
+                         std::string hex;
+                         for (int b = 0; b < size; ++b) {
+                             char two[3];
+                             std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(data)[b]);
+                             hex += two;
+                         }
+                         o("kind", kind)("size", size).text("bytes", hex);
+                     }
+                     o("cut length", CAM_PATH_ask_length(t, CAM_MOTION_MASK(CAM_MOTION_CUT)));
+                     double box[6] = {};
+                     o("box", CAM_PATH_ask_box(t, CAM_MOTION_ALL, box))("extent", box, 6);
+                     const void* p = TAG_ask_pointer_of_tag(t);
+                     o("entity type", RM_ask_entity_type(t))("generated", OPR_is_generated(p));
+                     o("edited", OPR_is_edited_since_generated(p))("output", OPR_is_output_since_generated(p));
+                     o("self ipw", OPR_has_self_ipw(p));
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 // Manufacturing objects are not cycled by name: the
+                 // operation is found among the work part's objects.
+                 [](Model& m) -> tag {
+                     return host::objects::next_named(m.part, "RT_CAM_TOOL_PATH", 0, [](const host::objects::Object& o) {
+                         return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
+                     });
                  }});
 }
 

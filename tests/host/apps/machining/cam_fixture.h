@@ -40,13 +40,13 @@ protected:
         int n = -1;
         char** names = nullptr;
         OPT_ask_types(table, &n, &names);
-        return take(n, names, CMEM_private_delete_object);
+        return take(n, names, [](void* b) { CMEM_private_delete_object(b, __LINE__, "cam_fixture"); });
     }
     static std::vector<std::string> subtypes(void* table, int type, OM_class_t c) {
         int n = -1;
         char** names = nullptr;
         OPT_ask_subtypes(table, type, c, &n, &names);
-        return take(n, names, CMEM_private_delete_object);
+        return take(n, names, [](void* b) { CMEM_private_delete_object(b, __LINE__, "cam_fixture"); });
     }
     static std::vector<std::string> keys(const std::string& file) {
         int n = -1;

@@ -196,7 +196,7 @@ TEST_F(CamOpt, ListsAreFreedWhole) {
     keys(CAM_session_ask_post_template(CAM_session_ask_current()));
     EXPECT_EQ(host::control::live_blocks(), blocks);
     // A failure inside the copy of a list leaves no block behind.
-    host::control::raise_on("SM_string_copy", HOST_ERR_NO_MEMORY, 2);
+    host::control::raise_on("SM_alloc_persistent", HOST_ERR_NO_MEMORY, 2);
     EXPECT_EQ(raised([&] { types(opt()); }), HOST_ERR_NO_MEMORY);
     host::control::clear_scripts();
     EXPECT_EQ(host::control::live_blocks(), blocks);

@@ -44,6 +44,7 @@
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_path.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -212,6 +213,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_NAME(name, code, text) name,
                                   HOST_MACHINING_CODES(HOST_MACHINING_NAME)
 #undef HOST_MACHINING_NAME
+#define HOST_MACHINING_PATH_NAME(name, code, text) name,
+                                  HOST_MACHINING_PATH_CODES(HOST_MACHINING_PATH_NAME)
+#undef HOST_MACHINING_PATH_NAME
 };
 
 class HostMessages : public HostTest {

@@ -14,6 +14,7 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_path.h"
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
@@ -746,6 +747,22 @@ protected:
         CAM_object_set_type_names(face, "mill", "FACE");
         CAM_object_set_template(face, face_template);
         CAM_object_init_from_template(face);
+        // The operation in the program root (the operation's views) and its
+        // tool path (section "CAMP"): a rapid and a cut.
+        PARAM_place(face, SETUP_ask_root(TAG_ask_pointer_of_tag(SETUP_ask_current_setup()), CAM_VIEW_PROGRAM), 2,
+                    nullptr);
+        MF_output_context_t context{};
+        OPR_ask_output_context(face, &context);
+        for (int type : {CAM_MOTION_RAPID, CAM_MOTION_CUT}) {
+            auto* d = static_cast<unsigned char*>(CMEM_private_alloc_persistent(1, 328, __LINE__, "fuzz_seeds"));
+            CEVENT_t e = CEVENT_create_event();
+            CEVENT_set_event(e, CEVENT_KIND_MOTION, d);
+            MCE_init_event(e);
+            const double end[3] = {10.0 * type, 5, 0};
+            std::memcpy(d + 56, end, sizeof end);
+            std::memcpy(d + 176, &type, sizeof type);
+            MF_output_event(e, context.target);
+        }
         out["cam.prt"] = saved(machined);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());

@@ -1,0 +1,64 @@
+// Test control of the manufacturing library: parameter values of
+// manufacturing objects (which no host routine sets yet), operations' part
+// bodies, self-IPW flags and scripted test answers, and the records
+// of drive-path user exits made outside a generation, so that tests can
+// hand them to the interface directly. Tests only.
+#ifndef HOST_CONTROL_MACHINING_H
+#define HOST_CONTROL_MACHINING_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/apps/machining/cam_generate.h"
+
+namespace host::control {
+
+// Sets a parameter of a manufacturing object (a TEXT, REAL or INT value
+// named `name`, added when the object has none of that name, else
+// replaced with its kind). Recorded for undo, saved with the part. Raises
+// HOST_ERR_DEAD_TAG for a tag of no live manufacturing object,
+// HOST_ERR_BAD_ARGUMENT for an empty name.
+void set_cam_param_text(unsigned int object, const std::string& name, const std::string& value);
+void set_cam_param_real(unsigned int object, const std::string& name, double value);
+void set_cam_param_int(unsigned int object, const std::string& name, std::int64_t value);
+
+// A drive position of the host's table (zeroed, with a user-data area of
+// `data_capacity` bytes, 0 to 65536): its id, which CAM_DRPOS_ask_record
+// turns into the record until drop_drive_position or a reset.
+unsigned int make_drive_position(int data_capacity);
+void drop_drive_position(unsigned int id);
+// The drive positions alive (a generation leaves none behind).
+int live_drive_positions();
+
+// A user-exit parameter carrying `record` (CAM_EXIT_ask_ptr_from_param
+// answers it until drop_exit_param or a reset).
+void* make_exit_param(void* record);
+void drop_exit_param(void* param);
+
+// An operation's part bodies (body objects of the kernel: the solids its
+// gouge check measures; they replace the ones it had) and its self-IPW
+// flag, until the operation's geometry gives them. Recorded for undo, saved
+// with the part. Raise HOST_ERR_DEAD_TAG for a tag of no live operation,
+// HOST_ERR_BAD_ARGUMENT for a tag that is no live body.
+void set_oper_part_bodies(unsigned int operation, const std::vector<unsigned int>& bodies);
+void set_oper_self_ipw(unsigned int operation, bool has_self_ipw);
+
+// Scripts what one of an operation's host tests answers (OPR_is_generated,
+// OPR_ask_type ...), whatever its state: values the host would not give
+// (2, -1 ...) included. Kept until clear_oper_answers or a reset; not
+// model state.
+using OperAnswer = host::cam::OperAnswer;
+void script_oper_answer(unsigned int operation, OperAnswer which, int value);
+void clear_oper_answers();
+
+// A UDOP_t of a user-defined operation's run, made outside a run (for
+// calling the interface's functions on it directly): its operation and
+// purpose as given. Until drop_udop or a reset.
+void* make_udop(unsigned int operation, int purpose);
+void drop_udop(void* udop);
+int live_udops();
+
+}  // namespace host::control
+
+#endif
