@@ -99,7 +99,9 @@ void drop_udop(void* udop) { host::cam::drop_udop(udop); }
 
 int live_udops() { return host::cam::live_udops(); }
 
-void* make_exit_param(void* record) { return host::cam::new_exit_param(record); }
+void* make_exit_param(void* record, int kind, unsigned int operation) {
+    return host::cam::new_exit_param(record, kind, operation);
+}
 
 void drop_exit_param(void* param) { host::cam::drop_exit_param(param); }
 

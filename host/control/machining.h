@@ -31,9 +31,10 @@ void drop_drive_position(unsigned int id);
 // The drive positions alive (a generation leaves none behind).
 int live_drive_positions();
 
-// A user-exit parameter carrying `record` (CAM_EXIT_ask_ptr_from_param
-// answers it until drop_exit_param or a reset).
-void* make_exit_param(void* record);
+// A user-exit parameter carrying `record` of `kind` (CAM_EXIT_*, cam_path.h)
+// for the run of `operation` (a tag, 0 for none): CAM_EXIT_ask_ptr_from_param
+// answers the record until drop_exit_param or a reset.
+void* make_exit_param(void* record, int kind, unsigned int operation);
 void drop_exit_param(void* param);
 
 // An operation's part bodies (body objects of the kernel: the solids its

@@ -132,6 +132,8 @@ KXAPI int KX_DPUD_ask_dpud(char* param, drive_path_user_data** dpud) {
             return kx::check({{dpud, 2}});
         },
         [&] {
+            // Only a drive-path generation's parameter carries the record.
+            if (CAM_EXIT_ask_kind_of_param(param) != CAM_EXIT_DRIVE_PATH) return kx::param(1);
             *dpud = static_cast<drive_path_user_data*>(CAM_EXIT_ask_ptr_from_param(param));
             return *dpud ? 0 : kx::param(1);
         });

@@ -191,10 +191,12 @@ KXAPI int KX_OPER_delete_tool_path(tag oper) {
         if (trace) kc::emit(__LINE__, kx::format_text("-> Enter KX_OPER_delete_tool_path() with OPER tag %u\n", oper));
         std::string module, text;
         int line = 0;
+        bool host_error = false;
         const int st = kx::frame(kx::no_check, [&] {
             try {
                 return kc::delete_path(oper, trace);
             } catch (const host::HostError& e) {
+                host_error = true;
                 module = e.module();
                 line = e.line();
                 text = e.text();
@@ -202,7 +204,8 @@ KXAPI int KX_OPER_delete_tool_path(tag oper) {
             }
         });
         if (trace) {
-            if (st != 0 && st != KX_ERR_BAD_PARAM_1 && !(module.empty() && text.empty())) {
+            // A host error's trace, whatever its code (1105004 included).
+            if (host_error) {
                 const char* rule = "ERROR************************************\n";
                 std::fputs(rule, stdout);
                 std::printf("%s(%d): Last ERROR was raised at (%s:%d)\n  ERROR text-> %s\n", kc::kModule, __LINE__,
@@ -224,7 +227,10 @@ KXAPI int KX_OPER_ask_oper(void* exit_param, OPER_t** oper) {
     if (!exit_param) return KX_ERR_BAD_PARAM_1;
     if (!oper) return KX_ERR_BAD_PARAM_2;
     return kx::guarded([&] {
-        void* handle = CAM_EXIT_ask_ptr_from_param(exit_param);
+        // The operation of the run the parameter belongs to, as the host
+        // keeps it (not what the parameter's record holds: that may be a
+        // drive-path record or a user-defined operation's run).
+        void* handle = CAM_EXIT_ask_oper_of_param(exit_param);
         *oper = static_cast<OPER_t*>(handle);
         if (!kc::kx_traced()) return 0;
         if (handle) {

@@ -35,7 +35,10 @@ KXAPI int KX_UDOP_ask_udop(void* exit_param, UDOP_t** udop) {
     if (!exit_param) return KX_ERR_BAD_PARAM_1;
     if (!udop) return KX_ERR_BAD_PARAM_2;
     return kx::guarded([&] {
-        UDOP_t* answer = static_cast<UDOP_t*>(CAM_EXIT_ask_ptr_from_param(exit_param));
+        // Only a user-defined operation's parameter carries its UDOP_t.
+        UDOP_t* answer = CAM_EXIT_ask_kind_of_param(exit_param) == CAM_EXIT_USER_OPERATION
+                             ? static_cast<UDOP_t*>(CAM_EXIT_ask_ptr_from_param(exit_param))
+                             : nullptr;
         *udop = answer;
         if (answer) trace_oper_type(__LINE__, answer);
         return 0;

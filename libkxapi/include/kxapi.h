@@ -30,6 +30,8 @@
 #include "kx_ncgroup.h"
 #include "kx_oper.h"
 #include "kx_udop.h"
+#include "kx_param.h"
+#include "kx_ude.h"
 #include "kx_misc.h"
 #include "kx_cfi.h"
 #include "kx_disp_temp.h"

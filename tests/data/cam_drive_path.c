@@ -90,6 +90,7 @@ static void lay_next(const drive_path_user_data* dpud, drive_path_position* a, d
     if (index == 0) KX_DRPOS_create_first_cut(a, point, direction);
     else KX_DRPOS_create_cut(a, point, direction);
     if (state.positions == state.bad_type_at) a->type = 7;
+    if (state.positions == state.feed_at) KX_DRPOS_set_custom_feed(a, 1, state.feed_unit, state.feed_value);
 }
 
 static void fill(const drive_fixture_call* c, drive_path_position* target, drive_fixture_call* out) {

@@ -40,6 +40,9 @@ typedef struct drive_fixture_s {
     int skip_fill;     /* purpose 6 leaves C as it is */
     int text_at;       /* before the position (from 1), a text event "DRIVE <n>" through KX_PATH_ */
     int text_status;   /* what KX_PATH_create_text answered */
+    int feed_at;       /* the position (from 1) laid with a custom feed; 0 none */
+    int feed_unit;
+    double feed_value;
     /* Recorded. */
     int calls;
     int positions;

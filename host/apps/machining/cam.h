@@ -20,10 +20,10 @@
  *       RSET_c                    result sets of library queries
  *       QRY_trans_c               query translators
  *       MOM_c                     output managers; MOM_TCL_c beneath it
+ *       PATH_ud_entity_c          sets of user-defined events (cam_ude.h)
  *     CAM_untagged_object_c       manufacturing objects without tags, held
  *                                 by pointer only
- *       UDE_SET_c                 event sets
- *       UDE_c                     events
+ *       PATH_base_ude_c           user-defined events: PATH_ude_c beneath it
  *
  * Other objects of the store (bodies, curves, features ...) are not tagged
  * manufacturing objects: OM_is_subclass(their class, OM_tagged_object_c)
@@ -494,11 +494,11 @@ void OPR_delete_tool_path(void* oper);
  * tolerance, else 0 (no path or no part bodies: 0).
  *   Tool: REAL "diameter" (> 0), "corner_radius" (0 to half the diameter,
  *   0 when missing) and "flute_length" (> 0; twice the diameter when
- *   missing) of the operation's group in the machine-tool view; an
- *   operation without that group, or whose group has no "diameter", takes
- *   its own values. No diameter anywhere: HOST_ERR_BAD_ARGUMENT.
+ *   missing) as the operation has them (cam_params.h): its own, else
+ *   those of its group in the machine-tool view and the groups above it.
+ *   No diameter anywhere: HOST_ERR_BAD_ARGUMENT.
  *   Part tolerance: REAL "part_tolerance" (>= 0) of the operation, else of
- *   its group in the method view, else 0.
+ *   its group in the method view and the groups above it, else 0.
  *   Depth: the cutting part of a tool of radius R at a point p with axis a
  *   is the set of points within R of its axis from p + R a to
  *   p + flute_length a (a cylinder with a round end that reaches down to

@@ -43,8 +43,11 @@ const ClassOps kOps[] = {
     {"QRY_trans_c", "OM_tagged_object_c", "QUERY", start_plain, take_values},
     {"MOM_c", "OM_tagged_object_c", "MOM", start_plain, take_values},
     {"MOM_TCL_c", "MOM_c", "MOM", start_plain, take_values},
-    {"UDE_SET_c", "CAM_untagged_object_c", "UDE_SET", start_plain, take_values},
-    {"UDE_c", "CAM_untagged_object_c", "UDE", start_plain, take_values},
+    // Event sets are tagged (an object keeps a set's tag); events are held
+    // by their set and reached by pointer.
+    {"PATH_ud_entity_c", "OM_tagged_object_c", "UDE_SET", start_plain, take_values},
+    {"PATH_base_ude_c", "CAM_untagged_object_c", "UDE", start_plain, take_values},
+    {"PATH_ude_c", "PATH_base_ude_c", "UDE", start_plain, take_values},
 };
 constexpr std::size_t kClassCount = sizeof kOps / sizeof kOps[0];
 
@@ -70,7 +73,7 @@ const Registered& registered() {
         out.named = {id("OM_tagged_object_c"), id("CAM_untagged_object_c"), id("SETUP_c"), id("OPR_c"),
                      id("MMCOP_c"), id("LMCOP_c"), id("WEMCOP_c"), id("PARAM_c"), id("NCGRP_c"), id("NCTASK_c"),
                      id("NCMCT_c"), id("NCMTHD_c"), id("NCGEOM_c"), id("OPT_c"), id("DBC_c"), id("DBC_MOLD_c"),
-                     id("RSET_c"), id("QRY_trans_c"), id("MOM_c"), id("MOM_TCL_c"), id("UDE_SET_c"), id("UDE_c")};
+                     id("RSET_c"), id("QRY_trans_c"), id("MOM_c"), id("MOM_TCL_c"), id("PATH_ud_entity_c"), id("PATH_ude_c")};
         return out;
     }();
     return r;
@@ -187,6 +190,13 @@ void* make_untagged(OM_class_t cls, tag_t part, std::string_view name) {
 }
 
 bool is_untagged(const void* object) { return untagged_set().read().objects.count(object) != 0; }
+
+void drop_untagged(const void* object) {
+    if (!is_untagged(object)) return;
+    UntaggedSet& set = untagged_set().write();
+    set.objects.erase(object);
+    set.rows.erase(object);
+}
 
 Pointed pointed(const Call& call, const void* object, bool to_change) {
     call.need(object, "the object");

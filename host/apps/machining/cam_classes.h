@@ -19,9 +19,12 @@ namespace host::cam {
 
 using tag_t = unsigned int;
 
-// A parameter value of a template or an object.
+// A parameter value of a template or an object: i holds an integer, a
+// logical (0 or 1) or a tag, r a real, s a text or a sub-object's record
+// (its bytes).
 struct Param {
-    enum Kind : std::uint8_t { Int = 0, Real = 1, Text = 2 };
+    enum Kind : std::uint8_t { Int = 0, Real = 1, Text = 2, Logical = 3, Tag = 4, Sub = 5 };
+    static constexpr int kKinds = 6;
     std::string name;
     Kind kind = Int;
     std::int64_t i = 0;
@@ -104,6 +107,10 @@ tag_t make_object(OM_class_t cls, tag_t part, std::string_view name);
 // to a mark set before one was made takes it away.
 void* make_untagged(OM_class_t cls, tag_t part, std::string_view name);
 bool is_untagged(const void* object);
+// Takes an untagged object away (its pointer reads as no object from then
+// on; an undo to a mark set before brings it back). Nothing for a pointer
+// of no untagged object.
+void drop_untagged(const void* object);
 
 // The row of an object by pointer, to read or change, with the class and
 // tag (0 for untagged) of the object; raises (on behalf of `call`)

@@ -17,7 +17,8 @@
 //   local lift  a retract to the point above the last point;
 //   final lift  the last retract; the driver asks no more.
 // A filled position (purpose 6) is a cut move to its point. Feeds: cut and
-// stepover moves feed_cut (a position's custom feed when it has one),
+// stepover moves feed_cut (a position's custom feed when it has one: per
+// minute as given, per revolution times spindle_rpm),
 // engages feed_engage, retracts feed_rapid, rapids 0. The tool axis of a
 // motion is the position's own when it has one (not zero), else the
 // operation's.
@@ -59,8 +60,9 @@ constexpr std::uint32_t kParamMagic = 0x44505550;  // "DPUP"
 
 struct ExitParam {
     std::uint32_t magic;
-    std::uint32_t reserved;
+    std::int32_t kind;  // CAM_EXIT_*
     void* record;
+    unsigned int operation;  // the run's operation, 0 for none
 };
 
 struct DriveTable {
@@ -94,7 +96,7 @@ Vec vec(const double* v) { return {v[0], v[1], v[2]}; }
 // What the driver reads from the operation.
 struct Setting {
     std::string library, entry;
-    double step = 0, clearance = 0, feed_cut = 0, feed_engage = 0, feed_rapid = 0;
+    double step = 0, clearance = 0, feed_cut = 0, feed_engage = 0, feed_rapid = 0, spindle = 0;
     Vec axis{0, 0, 1}, proj{0, 0, -1};
     int proj_option = 0;
 };
@@ -223,7 +225,7 @@ public:
         record_.proj_option = s.proj_option != 0 ? 1 : 0;
         std::memcpy(record_.proj_vec, s.proj.data(), sizeof(Vec));
         record_.operation = operation;
-        held_.param = new_exit_param(&record_);
+        held_.param = new_exit_param(&record_, CAM_EXIT_DRIVE_PATH, operation);
     }
 
     void run() {
@@ -302,7 +304,18 @@ private:
         if (n == 0) return s_.axis;
         return {a[0] / n, a[1] / n, a[2] / n};
     }
-    double feed_of(const CAM_drpos_t& p) const { return p.custom_feed ? p.feed_value : s_.feed_cut; }
+    // A position's custom feed in the operation's unit (per minute): unit
+    // 0 (the operation's) and 1 (per minute) as given, 2 (per revolution)
+    // times the operation's spindle speed.
+    double feed_of(const CAM_drpos_t& p) const {
+        if (!p.custom_feed) return s_.feed_cut;
+        if (!std::isfinite(p.feed_value) || p.feed_value < 0)
+            call_.fail(CAM_ERR_BAD_DRIVE_POSITION, "a custom feed of %g", p.feed_value);
+        if (p.feed_unit != 2) return p.feed_value;
+        if (!(s_.spindle > 0))
+            call_.fail(CAM_ERR_BAD_DRIVE_POSITION, "a feed per revolution with no spindle speed (spindle_rpm)");
+        return p.feed_value * s_.spindle;
+    }
 
     // Purpose 6 between B and A at ratios k/n, n = ceil(distance / step).
     void fill(unsigned int b, unsigned int a) {
@@ -377,7 +390,7 @@ void run_user_defined(const Call& call, unsigned int operation, const std::strin
         }
     } held;
     held.udop = new_udop(operation, UDOP_PURPOSE_GENERATE);
-    held.param = new_exit_param(held.udop);
+    held.param = new_exit_param(held.udop, CAM_EXIT_USER_OPERATION, operation);
     RunContext context{held.param, 0};
     KXEXIT_run_options_t options{};
     options.kind = 1;
@@ -399,13 +412,15 @@ Setting read_setting(const Call& call, const Row& row) {
     s.feed_cut = real_param(row, "feed_cut", 0);
     s.feed_engage = real_param(row, "feed_engage", 0);
     s.feed_rapid = real_param(row, "feed_rapid", 0);
+    s.spindle = real_param(row, "spindle_rpm", 0);
     s.axis = {real_param(row, "tool_axis_i", 0), real_param(row, "tool_axis_j", 0), real_param(row, "tool_axis_k", 1)};
     s.proj = {real_param(row, "proj_vec_i", 0), real_param(row, "proj_vec_j", 0), real_param(row, "proj_vec_k", -1)};
     s.proj_option = static_cast<int>(real_param(row, "proj_option", 0));
     const double n = std::sqrt(dot(s.axis, s.axis));
     if (!std::isfinite(n) || n == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the operation's tool axis is no direction");
     for (double& v : s.axis) v /= n;
-    for (double v : {s.step, s.clearance, s.feed_cut, s.feed_engage, s.feed_rapid, s.proj[0], s.proj[1], s.proj[2]})
+    for (double v :
+         {s.step, s.clearance, s.feed_cut, s.feed_engage, s.feed_rapid, s.spindle, s.proj[0], s.proj[1], s.proj[2]})
         if (!std::isfinite(v)) call.fail(HOST_ERR_BAD_ARGUMENT, "a drive parameter that is not finite");
     return s;
 }
@@ -429,9 +444,9 @@ void drop_drive_position(unsigned int id) { table().positions.erase(id); }
 
 int live_drive_positions() { return static_cast<int>(table().positions.size()); }
 
-void* new_exit_param(void* record) {
+void* new_exit_param(void* record, int kind, unsigned int operation) {
     DriveTable& t = table();
-    t.param_blocks.push_back(std::make_unique<ExitParam>(ExitParam{kParamMagic, 0, record}));
+    t.param_blocks.push_back(std::make_unique<ExitParam>(ExitParam{kParamMagic, kind, record, operation}));
     void* p = t.param_blocks.back().get();
     t.params.insert(p);
     return p;
@@ -455,11 +470,34 @@ namespace hc = host::cam;
 
 extern "C" {
 
+namespace host::cam {
+namespace {
+// The host's parameter behind a pointer, null for one it did not make.
+const ExitParam* exit_param_of(void* param) {
+    if (!param || table().params.count(param) == 0) return nullptr;
+    const auto* p = static_cast<const ExitParam*>(param);
+    return p->magic == kParamMagic ? p : nullptr;
+}
+}  // namespace
+}  // namespace host::cam
+
 void* CAM_EXIT_ask_ptr_from_param(void* param) {
     HOST_ENTRY(param);
-    if (!param || hc::table().params.count(param) == 0) return nullptr;
-    const auto* p = static_cast<const hc::ExitParam*>(param);
-    return p->magic == hc::kParamMagic ? p->record : nullptr;
+    const hc::ExitParam* p = hc::exit_param_of(param);
+    return p ? p->record : nullptr;
+}
+
+int CAM_EXIT_ask_kind_of_param(void* param) {
+    HOST_ENTRY(param);
+    const hc::ExitParam* p = hc::exit_param_of(param);
+    return p ? p->kind : 0;
+}
+
+void* CAM_EXIT_ask_oper_of_param(void* param) {
+    HOST_ENTRY(param);
+    const hc::ExitParam* p = hc::exit_param_of(param);
+    if (!p || p->operation == 0 || !host::objects::is_alive(p->operation)) return nullptr;
+    return TAG_ask_pointer_of_tag(p->operation);
 }
 
 CAM_drpos_t* CAM_DRPOS_ask_record(unsigned int id) {

@@ -27,10 +27,11 @@ void drop_drive_position(unsigned int id);
 // The live positions of the table (tests and reports).
 int live_drive_positions();
 
-// A user-exit parameter carrying `record` (CAM_EXIT_ask_ptr_from_param
-// answers it until drop_exit_param); its size in bytes is the parameter
-// length handed to the routine.
-void* new_exit_param(void* record);
+// A user-exit parameter carrying `record` of `kind` (CAM_EXIT_*: its
+// operation is `operation`, 0 for none; CAM_EXIT_ask_ptr_from_param
+// answers the record until drop_exit_param); its size in bytes is the
+// parameter length handed to the routine.
+void* new_exit_param(void* record, int kind, unsigned int operation);
 void drop_exit_param(void* param);
 int exit_param_size();
 

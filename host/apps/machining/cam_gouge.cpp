@@ -2,12 +2,13 @@
 // the tool at the end of every motion against the operation's part bodies,
 // measured by the solid kernel.
 //
-// For each point p of the path (axis a, tool radius R) the axis of the
-// tool's cutting part runs from p + R a to p + flute_length a. The
-// kernel measures that segment (a wire body made for the check) against
-// each part body: its least distance d puts the tool R - d deep into the
-// body; an axis inside the body (ZQ_BODY_ask_containment of its lower end)
-// puts it all the way in. The wire bodies are scratch: the model is put
+// A path gouges where, at a point of it, a part body reaches deeper into
+// the tool than the part tolerance: where the body meets the tool eroded
+// by the tolerance (gouges_at below). The tool is the operation's: its
+// diameter, corner radius and flute length, its axis along the motion's
+// tool axis, its tip at the point. The kernel measures a core of the
+// eroded tool (a cylinder or, for a ball end, its axis; made for the
+// check) against each part body. The cores are scratch: the model is put
 // back as it was when the check ends, however it ends.
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_classes.h"
+#include "host/apps/machining/cam_param_table.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -27,10 +29,10 @@ namespace host::cam {
 namespace {
 
 // The depth a tool may enter a body beyond the part tolerance and still
-// count as within it. The depth is R - d with d the kernel's distance,
-// which carries a rounding error of about 1e-12 even where the geometry
-// is exact (a wall at 4.75 from the axis of a tool of radius 5 may come
-// back as 4.75 - 1e-12: a depth of 0.25 + 1e-12). A depth equal to the
+// count as within it. The depth comes from the kernel's distance, which
+// carries a rounding error of about 1e-12 even where the geometry is
+// exact (a wall at 4.75 from the axis of a tool of radius 5 may come out
+// 0.25 + 1e-12 deep). A depth equal to the
 // tolerance does not gouge, so depths within kDepthSlack above it are
 // taken as equal; it is far below any depth a part is checked for (a
 // depth of 0.26 against 0.25 is 1e7 times as large).
@@ -42,44 +44,56 @@ struct Tool {
     double flute = 0;
 };
 
-const Param* real_of(const Row* row, const char* name) {
-    const Param* p = row ? find_param(*row, name) : nullptr;
+// A numeric value of the operation: its own, else the one it inherits
+// (the tool's values from its machine-tool group, the part tolerance from
+// its method group, up their parents); null for none.
+const Param* real_of(tag_t op, const char* name) {
+    const Param* p = params::value_by_name(op, name);
     return p && (p->kind == Param::Real || p->kind == Param::Int) ? p : nullptr;
 }
-double value(const Param& p) { return p.kind == Param::Real ? p.r : static_cast<double>(p.i); }
 
-// The tool of the operation: its machine-tool group's values, else its own.
-Tool tool_of(const Call& call, const Row& op) {
-    const tag_t group = op.views[CAM_VIEW_MACHINE_TOOL];
-    const Row* g = group != 0 && objects::is_alive(group) ? find_row(group) : nullptr;
-    const Row* from = real_of(g, "diameter") ? g : &op;
-    const Param* d = real_of(from, "diameter");
+// The tool of the operation.
+Tool tool_of(const Call& call, tag_t op) {
+    const Param* d = real_of(op, "diameter");
     if (!d) call.fail(HOST_ERR_BAD_ARGUMENT, "the operation has no tool diameter");
     Tool t;
-    const double diameter = value(*d);
+    const double diameter = params::real_value(*d);
     if (!std::isfinite(diameter) || diameter <= 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a tool diameter of %g", diameter);
     t.radius = diameter / 2;
-    if (const Param* c = real_of(from, "corner_radius")) t.corner = value(*c);
+    if (const Param* c = real_of(op, "corner_radius")) t.corner = params::real_value(*c);
     if (!(t.corner >= 0 && t.corner <= t.radius)) call.fail(HOST_ERR_BAD_ARGUMENT, "a corner radius of %g", t.corner);
     t.flute = 2 * diameter;
-    if (const Param* f = real_of(from, "flute_length")) t.flute = value(*f);
+    if (const Param* f = real_of(op, "flute_length")) t.flute = params::real_value(*f);
     if (!std::isfinite(t.flute) || t.flute <= 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a flute length of %g", t.flute);
     return t;
 }
 
-// The part tolerance: the operation's, else its method group's, else 0.
-double tolerance_of(const Call& call, const Row& op) {
-    const Param* p = real_of(&op, "part_tolerance");
-    if (!p) {
-        const tag_t m = op.views[CAM_VIEW_METHOD];
-        p = real_of(m != 0 && objects::is_alive(m) ? find_row(m) : nullptr, "part_tolerance");
-    }
-    const double tol = p ? value(*p) : 0;
+// The part tolerance, 0 when neither the operation nor a group above it
+// has one.
+double tolerance_of(const Call& call, tag_t op) {
+    const Param* p = real_of(op, "part_tolerance");
+    const double tol = p ? params::real_value(*p) : 0;
     if (!std::isfinite(tol) || tol < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a part tolerance of %g", tol);
     return tol;
 }
 
-// True when the tool at the point enters a body deeper than the tolerance.
+// The smallest rounding of the eroded tool (below): a flat end, or a
+// corner radius within the tolerance, is measured with its sharp edge
+// rounded by this much, which misses a part reaching past the edge by
+// less than 0.3 micrometres (kGougeEdge times 1 - 1/sqrt 2).
+constexpr double kGougeEdge = 1e-3;
+
+// True when a part body reaches deeper than the tolerance into the tool
+// standing at the point: when it meets the tool eroded by the tolerance.
+// The tool (radius R, corner radius r, its cutting part up to the flute
+// length) is the r-offset of a core cylinder of radius R - r from r above
+// the tip; eroded by e it is the rho-offset of the core of radius
+// R - e - rho from e + rho above the tip, rho = r - e (exactly, when r is
+// above e) or kGougeEdge (a flat end, or a corner within the tolerance).
+// The part meets the eroded tool where the kernel's distance from the
+// core to the body is below rho, or where the core stands inside the
+// body, or the body inside the core. A tolerance of the tool's radius or
+// more leaves no eroded tool: nothing gouges.
 bool gouges_at(const Tool& tool, double tol, const CAM_path_point_t& pt, const std::vector<int>& bodies,
                double* segment) {
     double axis[3] = {pt.axis[0], pt.axis[1], pt.axis[2]};
@@ -90,21 +104,34 @@ bool gouges_at(const Tool& tool, double tol, const CAM_path_point_t& pt, const s
     } else {
         for (double& v : axis) v /= n;
     }
-    const double top = tool.flute > tool.radius ? tool.flute : tool.radius;
+    const double rho = tool.corner - tol > kGougeEdge ? tool.corner - tol : kGougeEdge;
+    const double core_radius = tool.radius - tol - rho;
+    if (core_radius < -kGougeEdge * 1e-6) return false;
+    const double bottom = tol + rho;
+    const double top = tool.flute > bottom ? tool.flute : bottom;
     for (int i = 0; i < 3; ++i) {
-        segment[i] = pt.point[i] + tool.radius * axis[i];
+        segment[i] = pt.point[i] + bottom * axis[i];
         segment[3 + i] = pt.point[i] + top * axis[i];
     }
-    int wire = 0;
-    if (top > tool.radius) ZQ_BODY_make_wire(2, segment, 0, &wire);
-    else ZQ_BODY_make_acorn(segment, &wire);
+    // The core: a solid cylinder, or its axis where its radius is nil (a
+    // ball end); a flute no longer than the end gives a disc of it.
+    int core = 0;
+    const bool solid = core_radius > kGougeEdge * 1e-6;
+    const double height = top - bottom > kGougeEdge * 1e-3 ? top - bottom : kGougeEdge * 1e-3;
+    if (solid) ZQ_BODY_make_cylinder(segment, axis, core_radius, height, &core);
+    else if (top > bottom) ZQ_BODY_make_wire(2, segment, 0, &core);
+    else ZQ_BODY_make_acorn(segment, &core);
     for (int body : bodies) {
         int where = 0;
         ZQ_BODY_ask_containment(body, segment, &where);
         if (where == ZQ_INSIDE) return true;
         double d = 0, pa[3], pb[3];
-        ZQ_ENTITY_ask_min_distance(wire, body, &d, pa, pb);
-        if (tool.radius - d > tol + kDepthSlack) return true;
+        ZQ_ENTITY_ask_min_distance(core, body, &d, pa, pb);
+        if (rho - d > kDepthSlack) return true;
+        if (solid) {
+            ZQ_BODY_ask_containment(core, pb, &where);
+            if (where == ZQ_INSIDE) return true;
+        }
     }
     return false;
 }
@@ -131,8 +158,8 @@ int OPR_is_path_gouged(void* oper, void* pool, int first_only, int report) {
         if (host::objects::is_alive(b))
             if (const int k = ES_solid_ask_fermalith_tag(b); k != 0) bodies.push_back(k);
     if (bodies.empty()) return 0;
-    const hc::Tool tool = hc::tool_of(call, row);
-    const double tol = hc::tolerance_of(call, row);
+    const hc::Tool tool = hc::tool_of(call, o.tag);
+    const double tol = hc::tolerance_of(call, o.tag);
 
     int count = 0;
     CAM_path_point_t* points = nullptr;

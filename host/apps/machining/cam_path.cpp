@@ -204,7 +204,7 @@ void MF_output_event(CEVENT_t event, void* target) {
     if (event->held) call.fail(HOST_ERR_BAD_ARGUMENT, "the event belongs to a tool path already");
     if (kind == 0 || !event->data) call.fail(HOST_ERR_BAD_ARGUMENT, "the event has no kind and data block");
     hc::Path& path = hc::paths()[p.tag];
-    path.events.reserve(path.events.size() + 1);
+    path.events.reserve_one();
     auto held = std::make_shared<const hc::HeldEvent>(event);
     event->held = true;
     path.events.push_back(std::move(held));

@@ -220,9 +220,26 @@ typedef struct CAM_drpos_s {
 #define CAM_DRPOS_LOCAL_LIFT  50
 #define CAM_DRPOS_FINAL_LIFT  51
 
+/* What a user-exit parameter carries: the record of a drive-path
+ * generation (CAM_dpud_t), the UDOP_t of a user-defined operation's run,
+ * or an operation itself. */
+#define CAM_EXIT_DRIVE_PATH 1
+#define CAM_EXIT_USER_OPERATION 2
+#define CAM_EXIT_OPERATION 3
+
 /* The pointer a user-exit parameter carries (the record of the exit's
- * call), NULL for a null parameter. Never raises. */
+ * call), NULL for a null parameter or one the host did not make. Never
+ * raises. */
 void* CAM_EXIT_ask_ptr_from_param(void* param);
+/* The kind (CAM_EXIT_*) of what a parameter carries, 0 for a null
+ * parameter or one the host did not make. Never raises. */
+int CAM_EXIT_ask_kind_of_param(void* param);
+/* The operation (by pointer) of the run a parameter belongs to: the one a
+ * drive path is generated for, a user-defined operation's own, or the
+ * operation the parameter carries; kept by the host when the parameter is
+ * made, whatever the routine writes into its record. NULL for none. Never
+ * raises. */
+void* CAM_EXIT_ask_oper_of_param(void* param);
 /* The drive position of an id of a running generation, NULL for none.
  * Never raises. */
 CAM_drpos_t* CAM_DRPOS_ask_record(unsigned int id);
@@ -231,7 +248,8 @@ CAM_drpos_t* CAM_DRPOS_ask_record(unsigned int id);
  * user-defined drive path: its parameters (TEXT "drive_method"
  * "user_defined", TEXT "drive_library", TEXT "drive_entry", REAL
  * "drive_step", REAL "clearance_plane", REAL "feed_cut", REAL
- * "feed_engage", REAL "feed_rapid", REAL "tool_axis_i"/"_j"/"_k", REAL
+ * "feed_engage", REAL "feed_rapid", REAL "spindle_rpm" (for feeds per
+ * revolution), REAL "tool_axis_i"/"_j"/"_k", REAL
  * "proj_vec_i"/"_j"/"_k", INT "proj_option") name the routine and how
  * positions become motions. The routine is called through the user-exit
  * runner as

@@ -41,7 +41,8 @@ void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
         const objects::Object* o = objects::find(t);
         if (!o || !objects::is_subclass(o->cls, opr)) return;
         row.u32(static_cast<std::uint32_t>(p->events.size()));
-        for (const auto& held : p->events) {
+        for (std::size_t i = 0; i < p->events.size(); ++i) {
+            const auto& held = p->events[i];
             const CEVENT_s* e = held->event;
             const int size = kind_size(e->kind);
             row.u32(static_cast<std::uint32_t>(e->kind));
@@ -57,7 +58,6 @@ Path read_path(pf::Reader& in) {
     if (n > kMaxSavedEvents) throw pf::FormatError("a tool path of too many events");
     if (static_cast<std::uint64_t>(n) * 8 > in.left()) throw pf::FormatError("a count the row cannot hold");
     Path path;
-    path.events.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t kind = in.u32();
         const std::uint32_t size = in.u32();
@@ -68,12 +68,14 @@ Path read_path(pf::Reader& in) {
         const Call call("CAM_PATH_read_section", nullptr);
         void* data = cmem_alloc(call, 1, size, __LINE__, "cam_path_section");
         std::memcpy(data, bytes.data(), size);
+        std::shared_ptr<const HeldEvent> held;
         try {
-            path.events.push_back(make_held_event(call, static_cast<int>(kind), data));
+            held = make_held_event(call, static_cast<int>(kind), data);
         } catch (...) {
             cmem_release(data);
             throw;
         }
+        path.events.push_back(std::move(held));  // frees the event when it fails
     }
     return path;
 }

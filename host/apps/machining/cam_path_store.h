@@ -61,9 +61,67 @@ struct HeldEvent {
     CEVENT_s* event;
 };
 
+// The events of a path in the order of output. The journal copies a path
+// at the first change after each undo mark, and a routine outputs each
+// event under a mark of its own: so that a path of n events does not cost
+// n copies of up to n events, full chunks of events are shared between the
+// copies (they never change) and only the last, open chunk and the list
+// of chunks are copied.
+class EventList {
+public:
+    using Event = std::shared_ptr<const HeldEvent>;
+    static constexpr std::size_t kChunk = 256;
+
+    EventList() = default;
+    // A copy shares the full chunks, never the chunk made ahead.
+    EventList(const EventList& o) : chunks_(o.chunks_), open_(o.open_) {}
+    EventList& operator=(const EventList& o) {
+        if (this != &o) {
+            EventList copy(o);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    EventList(EventList&&) noexcept = default;
+    EventList& operator=(EventList&&) noexcept = default;
+
+    std::size_t size() const { return chunks_.size() * kChunk + open_.size(); }
+    bool empty() const { return chunks_.empty() && open_.empty(); }
+    const Event& operator[](std::size_t i) const {
+        const std::size_t c = i / kChunk;
+        return c < chunks_.size() ? (*chunks_[c])[i % kChunk] : open_[i - chunks_.size() * kChunk];
+    }
+    // Room for one more event: push_back cannot fail after it.
+    void reserve_one() {
+        open_.reserve(kChunk);
+        chunks_.reserve(chunks_.size() + 1);
+        if (open_.size() + 1 == kChunk && !spare_) spare_ = std::make_shared<std::vector<Event>>();
+    }
+    // Appends an event; when it fails (no memory) the list is as it was.
+    void push_back(Event e) {
+        if (open_.size() + 1 < kChunk) {
+            open_.push_back(std::move(e));
+            return;
+        }
+        // The event closes the open chunk: everything that may fail first.
+        open_.reserve(kChunk);
+        chunks_.reserve(chunks_.size() + 1);
+        std::shared_ptr<std::vector<Event>> chunk = spare_ ? std::move(spare_) : std::make_shared<std::vector<Event>>();
+        *chunk = std::move(open_);
+        chunk->push_back(std::move(e));  // within the capacity moved over
+        chunks_.push_back(std::move(chunk));
+        open_ = {};
+    }
+
+private:
+    std::vector<std::shared_ptr<const std::vector<Event>>> chunks_;
+    std::vector<Event> open_;
+    std::shared_ptr<std::vector<Event>> spare_;  // the next chunk, made ahead
+};
+
 // The events of an operation's path in the order of output.
 struct Path {
-    std::vector<std::shared_ptr<const HeldEvent>> events;
+    EventList events;
 };
 
 // The paths of operations by tag (undone with the model; the row of an

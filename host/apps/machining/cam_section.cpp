@@ -22,8 +22,11 @@
 //     bit 2 self-IPW; other bits refused); u32 n, u32 x n part bodies (solid
 //     bodies of the file; a body the file does not hold is left out)
 //     u32 n, u32 x n members (manufacturing objects)
-//     u32 n, per parameter: str name (1 to 30 bytes), u8 kind (0 integer,
-//       1 real, 2 text), then i64, f64 (finite) or str (at most 131,072)
+//     u32 n, per parameter: str name (1 to 30 bytes), u8 kind, then by
+//       kind (kParamCodecs): 0 integer i64, 1 real f64 (finite), 2 text
+//       str (at most 131,072), 3 logical u8 (0 or 1), 4 tag u32 (an
+//       object of the file, kNone for none), 5 sub-object str (its
+//       record, at most 4,096 bytes)
 //     str lookup class, str made class (names of manufacturing classes, or
 //       "" for an object that is no template)
 //     u32 n, per type of an OPT object: str name (1 to 30 bytes), u32 m,
@@ -80,6 +83,44 @@ void write_session(pf::Writer& out, const pf::SaveContext& ctx, const Session& s
     for (const std::string* f : {&s.post_template, &s.doc_template, &s.clsf_template, &s.config_file}) out.str(*f);
 }
 
+// Longest sub-object record a file holds.
+constexpr std::size_t kMaxRecord = 4096;
+
+std::string text(pf::Reader& in, std::size_t max, const char* what);
+template <class Accept>
+tag_t object_numbered(const pf::LoadContext& ctx, std::uint32_t n, Accept accept, const char* what);
+
+// How each kind of parameter value is written and read (the writer and
+// the reader share it).
+struct ParamCodec {
+    void (*write)(pf::Writer& out, const pf::SaveContext& ctx, const Param& p);
+    void (*read)(pf::Reader& in, const pf::LoadContext& ctx, Param& p);
+};
+const ParamCodec kParamCodecs[Param::kKinds] = {
+    {[](pf::Writer& out, const pf::SaveContext&, const Param& p) { out.u64(static_cast<std::uint64_t>(p.i)); },
+     [](pf::Reader& in, const pf::LoadContext&, Param& p) { p.i = static_cast<std::int64_t>(in.u64()); }},
+    {[](pf::Writer& out, const pf::SaveContext&, const Param& p) { out.f64(p.r); },
+     [](pf::Reader& in, const pf::LoadContext&, Param& p) {
+         p.r = in.f64();
+         if (!std::isfinite(p.r)) throw pf::FormatError("a parameter that is not finite");
+     }},
+    {[](pf::Writer& out, const pf::SaveContext&, const Param& p) { out.str(p.s); },
+     [](pf::Reader& in, const pf::LoadContext&, Param& p) { p.s = text(in, kMaxOptText, "a parameter text"); }},
+    {[](pf::Writer& out, const pf::SaveContext&, const Param& p) { out.u8(p.i != 0 ? 1 : 0); },
+     [](pf::Reader& in, const pf::LoadContext&, Param& p) {
+         p.i = in.u8();
+         if (p.i > 1) throw pf::FormatError("a logical parameter that is neither 0 nor 1");
+     }},
+    {[](pf::Writer& out, const pf::SaveContext& ctx, const Param& p) {
+         out.u32(number_of(ctx, static_cast<tag_t>(p.i)));
+     },
+     [](pf::Reader& in, const pf::LoadContext& ctx, Param& p) {
+         p.i = object_numbered(ctx, in.u32(), [](OM_class_t) { return true; }, "a tag parameter");
+     }},
+    {[](pf::Writer& out, const pf::SaveContext&, const Param& p) { out.str(p.s); },
+     [](pf::Reader& in, const pf::LoadContext&, Param& p) { p.s = text(in, kMaxRecord, "a sub-object record"); }},
+};
+
 void write_object(pf::Writer& out, const pf::SaveContext& ctx, OM_class_t cls, const Row& r) {
     const bool operation = is_operation_class(cls);
     out.str(r.type_name);
@@ -104,9 +145,7 @@ void write_object(pf::Writer& out, const pf::SaveContext& ctx, OM_class_t cls, c
     for (const Param& p : r.params) {
         out.str(p.name);
         out.u8(p.kind);
-        if (p.kind == Param::Int) out.u64(static_cast<std::uint64_t>(p.i));
-        else if (p.kind == Param::Real) out.f64(p.r);
-        else out.str(p.s);
+        kParamCodecs[p.kind].write(out, ctx, p);
     }
     write_class(out, r.lookup_class);
     write_class(out, r.makes);
@@ -248,22 +287,14 @@ Row read_object(pf::Reader& in, const pf::LoadContext& ctx, OM_class_t cls) {
     }
     for (std::uint32_t i = 0, n = count_in(in, 4); i < n; ++i)
         r.members.push_back(object_numbered(ctx, in.u32(), is_tagged_class, "a member"));
-    for (std::uint32_t i = 0, n = count_in(in, 13); i < n; ++i) {
+    for (std::uint32_t i = 0, n = count_in(in, 7); i < n; ++i) {
         Param p;
         p.name = text(in, kMaxName, "a parameter name");
         if (p.name.empty()) throw pf::FormatError("a parameter without a name");
         const std::uint8_t kind = in.u8();
-        if (kind == Param::Int) {
-            p.i = static_cast<std::int64_t>(in.u64());
-        } else if (kind == Param::Real) {
-            p.r = in.f64();
-            if (!std::isfinite(p.r)) throw pf::FormatError("a parameter that is not finite");
-        } else if (kind == Param::Text) {
-            p.s = text(in, kMaxOptText, "a parameter text");
-        } else {
-            throw pf::FormatError("a parameter of no kind");
-        }
+        if (kind >= Param::kKinds) throw pf::FormatError("a parameter of no kind");
         p.kind = static_cast<Param::Kind>(kind);
+        kParamCodecs[kind].read(in, ctx, p);
         r.params.push_back(std::move(p));
     }
     r.lookup_class = read_class(in, lookup_allowed);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/apps/machining/cam_opt.h"
+#include "host/apps/machining/cam_ude_defs.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/store/parts/part_rules.h"
@@ -215,6 +216,9 @@ void CAM_session_init(void) {
     if (!part) call.fail(PART_ERR_NO_WORK_PART, "there is no work part");
     if (hc::session_of_part(part)) call.fail(CAM_ERR_SESSION_EXISTS, "the work part has a session");
     const std::vector<hc::TypeText> types = hc::read_template_set(call, hc::kDefaultTemplateSet);
+    // The post's event definitions come with the template set: the shipped
+    // file, read once (a session that cannot have them is not made).
+    const std::string ude_file = hc::load_ude_definitions(call, hc::shipped_ude_file()).file;
     hc::Session s;
     s.prefs = hc::default_preferences();
     const std::string dir = hc::template_directory();
@@ -230,6 +234,7 @@ void CAM_session_init(void) {
     for (std::size_t i = 0; i < 5; ++i) s.libraries[i] = hc::make_object(hc::classes().dbc, part, hc::kLibraryNames[i]);
     s.setup = hc::make_setup(part, s.opt);
     hc::edit_session(part) = std::move(s);
+    hc::set_ude_definition_file(part, ude_file);
 }
 
 void CAM_session_reinit(CAM_session_t session) {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -70,6 +71,10 @@ private:
 
 struct ErrorState {
     int failure_code = 0;
+    // Where the last error was raised and its text (ERROR_ask_last_error).
+    std::string last_module;
+    int last_line = 0;
+    std::string last_text;
     Ring<int> acknowledged{error::kAcknowledgedKept};
     Ring<std::string> log{error::kLogKept};
     std::vector<error::Registration> registrations;
@@ -117,6 +122,9 @@ std::string vformat(const char* format, va_list ap) {
     ErrorState& s = st();
     s.failure_code = code;
     const char* mod = module ? module : "";
+    s.last_module = mod;
+    s.last_line = line;
+    s.last_text = text;
     auto& frames = error::g_frames.frames;
     if (frames.empty()) stop_program(code, mod, line, text.c_str());
     int library = 0;
@@ -262,6 +270,23 @@ void ERROR_cancel_handler(int id) {
 int ERROR_ask_failure_code(void) {
     HOST_ENTRY();
     return st().failure_code;
+}
+
+int ERROR_ask_last_error(char* file, int* line, char* message) {
+    auto call = HOST_ENTRY();
+    call.need(file, "file");
+    call.need(line, "line");
+    call.need(message, "message");
+    const auto& s = st();
+    const auto copy = [](char* to, const std::string& from, std::size_t room) {
+        const std::size_t n = std::min(from.size(), room);
+        std::memcpy(to, from.data(), n);
+        to[n] = '\0';
+    };
+    copy(file, s.last_module, ERROR_LAST_FILE_SIZE - 1);
+    *line = s.last_line;
+    copy(message, s.last_text, ERROR_LAST_MESSAGE_SIZE - 1);
+    return s.failure_code;
 }
 
 void ERROR_note(const char* module, int line, const char* text) {

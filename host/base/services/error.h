@@ -114,6 +114,14 @@ int ERROR_set_handler(ERROR_handler_fn handler, jmp_buf buffer);
 void ERROR_cancel_handler(int id);
 /* Code of the last error raised (0 before any). */
 int ERROR_ask_failure_code(void);
+/* Sizes of the buffers of ERROR_ask_last_error, NULs included. */
+#define ERROR_LAST_FILE_SIZE 260
+#define ERROR_LAST_MESSAGE_SIZE 1024
+/* The last error raised: the source module that raised it (at most 259
+ * characters) into file, its line, and its text (at most 1,023 characters)
+ * into message; answers its code (0, "" and line 0 before any raise).
+ * Raises HOST_ERR_NULL_ARGUMENT for a null pointer. Changes nothing. */
+int ERROR_ask_last_error(char* file, int* line, char* message);
 void ERROR_note(const char* module, int line, const char* text);
 void ERROR_lprintf(const char* format, ...);
 /* Records that the caller handled the error with this code. */

@@ -256,7 +256,7 @@ TEST_F(FromTemplate, EachFailingStepRaisesItsCodeAndMakesNothing) {
     write_file("odd.opt",
                "TYPE odd\n"
                "  TEMPLATE OPR_c EVENT\n"
-               "    MAKES UDE_c\n"
+               "    MAKES PATH_ude_c\n"
                "  END\n"
                "END\n");
     ASSERT_EQ(KX_CAM_opt_add_type("odd.opt"), 0);

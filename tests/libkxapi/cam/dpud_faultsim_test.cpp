@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <string>
 
+#include "host/apps/machining/cam_path.h"
 #include "host/control/machining.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
@@ -30,7 +31,7 @@ void dpud_story_fresh() {
     g_dpud_record.drpos_a = host::control::make_drive_position(8);
     g_dpud_record.drpos_b = host::control::make_drive_position(8);
     g_dpud_record.drpos_c = host::control::make_drive_position(8);
-    g_dpud_param = host::control::make_exit_param(&g_dpud_record);
+    g_dpud_param = host::control::make_exit_param(&g_dpud_record, CAM_EXIT_DRIVE_PATH, 0);
 }
 
 std::jmp_buf g_dpud_jump;

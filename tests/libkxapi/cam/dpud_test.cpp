@@ -191,7 +191,7 @@ TEST_F(DpudRecords, PositionIdOfNoPositionAndParametersOfNoExit) {
     d.purpose = 6;
     EXPECT_EQ(KX_DPUD_ask_drpos0(&d, &got), KX_ERR_BAD_PARAM_1);
 
-    void* param = dctl::make_exit_param(&d_);
+    void* param = dctl::make_exit_param(&d_, CAM_EXIT_DRIVE_PATH, 0);
     drive_path_user_data* out = nullptr;
     EXPECT_EQ(KX_DPUD_ask_dpud(static_cast<char*>(param), &out), 0);
     EXPECT_EQ(out, &d_);

@@ -18,6 +18,7 @@
 #include "host/base/services/objects.h"
 #include "host/model/feature/undo.h"
 #include "kx_ncgroup.h"
+#include "kx_oper.h"
 #include "libkxapi/cam/cam_kx_utils.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
     // makes one.
     static tag operation() {
         tag made = NULL_TAG;
-        EXPECT_EQ(kx::frame([&] { made = kx::cam::create_object_from_template("mill_planar", "PLANAR_MILL", 1); }), 0);
+        EXPECT_EQ(KX_OPER_create("mill_planar", "PLANAR_MILL", &made), 0);
         return made;
     }
     static std::vector<tag> members(tag group) {

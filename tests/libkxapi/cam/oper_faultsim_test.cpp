@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_path.h"
 #include "host/control/machining.h"
 #include "host/store/parts/parts.h"
 #include "kx_core.h"
@@ -100,8 +101,8 @@ int opr_story() {
     FAULTSIM_STEP(KX_OPER_is_path_gouged(op, &flag));
     if (flag != 1) return 1;
     // The handle functions, as a user routine calls them.
-    g_opr_param = host::control::make_exit_param(g_opr_handle);
-    g_opr_udop_param = host::control::make_exit_param(host::control::make_udop(op, 1));
+    g_opr_param = host::control::make_exit_param(g_opr_handle, CAM_EXIT_OPERATION, op);
+    g_opr_udop_param = host::control::make_exit_param(host::control::make_udop(op, 1), CAM_EXIT_USER_OPERATION, op);
     if (int st = faultsim::step("KX_OPER_ask_oper", [] {
             return opr_under_handler([] { return KX_OPER_ask_oper(g_opr_param, &g_opr_handle); });
         }))

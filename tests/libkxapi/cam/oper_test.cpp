@@ -20,6 +20,7 @@
 #include "host/model/feature/undo.h"
 #include "host/platform/support/support.h"
 #include "host/store/parts/rm.h"
+#include "kx_dpud.h"
 #include "kx_ncgroup.h"
 #include "kx_oper.h"
 #include "kx_udop.h"
@@ -331,7 +332,7 @@ TEST_F(OprTest, TheHandleFunctionsAnswerPositionCodesAndThePathIsTheHandle) {
     char name[KX_OPER_NAME_SIZE] = "";
     EXPECT_EQ(KX_OPER_ask_name(handle, name), 0);
     EXPECT_STREQ(name, "USER_DEFINED");
-    void* param = ctl::make_exit_param(handle);
+    void* param = ctl::make_exit_param(handle, CAM_EXIT_OPERATION, op);
     OPER_t* got = nullptr;
     EXPECT_EQ(KX_OPER_ask_oper(param, &got), 0);
     EXPECT_EQ(got, handle);
@@ -386,8 +387,8 @@ TEST_F(OprTest, TracesWithTheFlagsOnGoToStandardOutputThenTheLog) {
     EXPECT_NE(out.find("The current oper_type is 900"), std::string::npos);
     // KX_OPER_ask_oper with a handle, then with a parameter that carries
     // none (the internal-error report leaves the status 0).
-    void* param = ctl::make_exit_param(ptr(op));
-    void* empty = ctl::make_exit_param(nullptr);
+    void* param = ctl::make_exit_param(ptr(op), CAM_EXIT_OPERATION, op);
+    void* empty = ctl::make_exit_param(nullptr, CAM_EXIT_OPERATION, 0);
     ctl::clear_log();
     testing::internal::CaptureStdout();
     EXPECT_EQ(KX_OPER_ask_oper(param, &got), 0);
@@ -546,7 +547,7 @@ TEST(OprEntry, EntryChecksNameTheFunctionAndTheHandleFunctionsNeedInitialisation
     ASSERT_EQ(KX_OPER_create("user_defined", "USER_DEFINED", &op), 0);
     void* udop = ctl::make_udop(op, 3);
     UDOP_t* u = nullptr;
-    void* param = ctl::make_exit_param(udop);
+    void* param = ctl::make_exit_param(udop, CAM_EXIT_USER_OPERATION, op);
     kx_reset_session_for_tests();  // the interface closed again
     EXPECT_EQ(KX_UDOP_ask_udop(param, &u), 0);
     EXPECT_EQ(u, udop);
@@ -557,6 +558,26 @@ TEST(OprEntry, EntryChecksNameTheFunctionAndTheHandleFunctionsNeedInitialisation
     EXPECT_EQ(KX_UDOP_ask_purpose(u, &purpose), 0);
     EXPECT_EQ(purpose, 3);
     ASSERT_EQ(KX_initialize(), 0);
+    // Each handle function takes only the parameter of its own kind: the
+    // operation of a user-defined operation's run or of a drive path's is
+    // the run's operation, not the record the parameter carries.
+    drive_path_user_data record{};
+    record.oper = 77;  // what a routine may write: not asked
+    void* drive = ctl::make_exit_param(&record, CAM_EXIT_DRIVE_PATH, op);
+    EXPECT_EQ(KX_OPER_ask_oper(param, &oper), 0);
+    EXPECT_EQ(static_cast<void*>(oper), TAG_ask_pointer_of_tag(op));
+    oper = nullptr;
+    EXPECT_EQ(KX_OPER_ask_oper(drive, &oper), 0);
+    EXPECT_EQ(static_cast<void*>(oper), TAG_ask_pointer_of_tag(op));
+    u = reinterpret_cast<UDOP_t*>(&record);
+    EXPECT_EQ(KX_UDOP_ask_udop(drive, &u), 0);
+    EXPECT_EQ(u, nullptr);
+    drive_path_user_data* dpud = &record;
+    EXPECT_EQ(KX_DPUD_ask_dpud(static_cast<char*>(param), &dpud), 1105004);
+    EXPECT_EQ(dpud, nullptr);
+    EXPECT_EQ(KX_DPUD_ask_dpud(static_cast<char*>(drive), &dpud), 0);
+    EXPECT_EQ(dpud, &record);
+    ctl::drop_exit_param(drive);
     // The entry checks: the name of the function, KX_OPER_ask_oper_name_from_tag
     // for KX_OPER_ask_name_from_tag.
     tag other = NULL_TAG;

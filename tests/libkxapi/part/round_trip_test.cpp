@@ -87,6 +87,7 @@
 #include "kx_modl_sweep_edit.h"
 #include "kxapi.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/control/machining.h"
 #include "host/store/parts/rm.h"
@@ -597,6 +598,8 @@ void add_tolerance_pulled(std::vector<Kind>& k);
 void add_tolerance_indices(std::vector<Kind>& k);
 void add_cam_session(std::vector<Kind>& k);
 void add_cam_tool_path(std::vector<Kind>& k);
+void add_cam_params(std::vector<Kind>& k);
+void add_cam_udes(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1106,6 +1109,8 @@ std::vector<Kind> kinds() {
     add_tolerance_indices(k);
     add_cam_session(k);
     add_cam_tool_path(k);
+    add_cam_params(k);
+    add_cam_udes(k);
     return k;
 }
 
@@ -9788,6 +9793,51 @@ void add_cam_session(std::vector<Kind>& k) {
 // "CAMP"): a line, an arc and a tool change output through the host's
 // event routines, read back with their kinds, sizes and bytes and the
 // path's length and box.
+// Parameter values of every kind by index, with their local marks: the
+// operation's own values and one it inherits from nothing (the default).
+void add_cam_params(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_PARAMS",
+                 [](Model&) {
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     const unsigned int tmpl = OPT_ask_template(opt, "rt_mill", "RT_ROUGH", OM_ask_class_of_name("OPR_c"));
+                     EXPECT_NE(tmpl, 0u);
+                     void* op = PARAM_create_object(TAG_ask_pointer_of_tag(tmpl), "RT_CAM_PARAMS");
+                     PARAM_set_double_value(op, 112, 3.375);
+                     PARAM_set_int_value(op, 140, 2);
+                     PARAM_set_logical_value(op, 126, 0);
+                     PARAM_set_str_value(op, 132, "RT BRASS");
+                     PARAM_set_tag_value(op, 133, OM_ask_object_tag(op));
+                     PARAM_cut_levels_t levels{};
+                     levels.count = 3;
+                     levels.depths[0] = 0.5;
+                     levels.depths[1] = 1.25;
+                     levels.depths[2] = 7.75;
+                     PARAM_set_subobj(op, 127, &levels);
+                     PARAM_set_logical_value(op, 160, 0);
+                     return OM_ask_object_tag(op);
+                 },
+                 [](Out& o, tag t) {
+                     const void* p = TAG_ask_pointer_of_tag(t);
+                     o("stepover", PARAM_ask_double_value(p, 112))("pattern", PARAM_ask_int_value(p, 140));
+                     o("coolant", PARAM_ask_logical_value(p, 126))("self tag", PARAM_ask_tag_value(p, 133) == t);
+                     char text[PARAM_MAX_STRING + 1] = "";
+                     PARAM_ask_str_value(p, 132, text);
+                     o.text("material", text);
+                     PARAM_cut_levels_t levels{};
+                     std::memcpy(&levels, PARAM_ask_subobj(p, 127), sizeof levels);
+                     o("levels", levels.count)("depths", levels.depths, 3);
+                     o("load with parent", PARAM_is_load_with_parent(p));
+                     o("stepover inherited", PARAM_is_inherited(p, 112))("feed inherited", PARAM_is_inherited(p, 113));
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 [](Model& m) -> tag {
+                     return host::objects::next_named(m.part, "RT_CAM_PARAMS", 0, [](const host::objects::Object& o) {
+                         return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
+                     });
+                 }});
+}
+
 void add_cam_tool_path(std::vector<Kind>& k) {
     k.push_back({"RT_CAM_TOOL_PATH",
                  [](Model&) {
@@ -9863,6 +9913,80 @@ void add_cam_tool_path(std::vector<Kind>& k) {
                  // operation is found among the work part's objects.
                  [](Model& m) -> tag {
                      return host::objects::next_named(m.part, "RT_CAM_TOOL_PATH", 0, [](const host::objects::Object& o) {
+                         return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
+                     });
+                 }});
+}
+
+// The user-defined events of an operation made from the session's table
+// (section "CAMU"): a start set with a spindle event whose values of four
+// types were changed and an end set with a "Goto" whose tool-axis flag was
+// switched on: read back with each event's parameters and values.
+void add_cam_udes(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_UDES",
+                 [](Model&) {
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     const unsigned int tmpl = OPT_ask_template(opt, "rt_mill", "RT_FINISH", OM_ask_class_of_name("OPR_c"));
+                     EXPECT_NE(tmpl, 0u);
+                     void* op = PARAM_create_object(TAG_ask_pointer_of_tag(tmpl), "RT_CAM_UDES");
+                     const tag t = OM_ask_object_tag(op);
+                     ude_handle spindle = nullptr, clamp = nullptr, go = nullptr;
+                     EXPECT_EQ(KX_PARAM_append_ude(t, 0, "Spindle_On", &spindle), 0);
+                     EXPECT_EQ(KX_UDE_set_double(spindle, "spindle_speed", 2750.5), 0);
+                     EXPECT_EQ(KX_UDE_set_string(spindle, "spindle_direction", "CCLW"), 0);
+                     EXPECT_EQ(KX_UDE_set_param_toggle(spindle, "spindle_range", 1), 0);
+                     EXPECT_EQ(KX_UDE_set_integer(spindle, "spindle_range", 3), 0);
+                     EXPECT_EQ(KX_PARAM_append_ude(t, 0, "Clamp_Axis", &clamp), 0);
+                     const double at[3] = {12.5, -3.25, 40}, along[3] = {0, 0.6, 0.8};
+                     EXPECT_EQ(KX_UDE_set_point(clamp, "clamp_location", at), 0);
+                     EXPECT_EQ(KX_UDE_set_vector(clamp, "clamp_direction", along), 0);
+                     EXPECT_EQ(KX_UDE_set_boolean(clamp, "clamp_on", 0), 0);
+                     EXPECT_EQ(KX_UDE_set_string(clamp, "clamp_note", "two words"), 0);
+                     EXPECT_EQ(KX_PARAM_append_ude(t, 1, "Goto", &go), 0);
+                     EXPECT_EQ(KX_UDE_set_boolean(go, "tl_axis_flag", 1), 0);
+                     EXPECT_EQ(KX_UDE_set_double(go, "x", -17.125), 0);
+                     return t;
+                 },
+                 [](Out& o, tag t) {
+                     for (int kind = 0; kind < 2; ++kind) {
+                         int n = 0;
+                         ude_handle* events = nullptr;
+                         o.code("events", KX_PARAM_ask_udes(t, kind, &n, &events))("count", n);
+                         for (int i = 0; i < n; ++i) {
+                             char* name = nullptr;
+                             o.code("name", KX_UDE_ask_name(events[i], &name)).text("event", name ? name : "");
+                             KX_free(name);
+                             int m = 0;
+                             char** params = nullptr;
+                             o.code("params", KX_UDE_ask_params(events[i], &m, &params));
+                             for (int j = 0; j < m; ++j) {
+                                 int type = -1;
+                                 logical optional = 0;
+                                 o.code("type", KX_UDE_ask_param_type(events[i], params[j], &type)).text("param", params[j]);
+                                 o("type", type);
+                                 if (KX_UDE_is_param_optional(events[i], params[j], &optional) == 0) o("optional", optional);
+                                 int iv = 0;
+                                 double dv = 0;
+                                 char* sv = nullptr;
+                                 logical bv = 0;
+                                 double* xyz = nullptr;
+                                 if (KX_UDE_ask_integer(events[i], params[j], &iv) == 0) o("int", iv);
+                                 if (KX_UDE_ask_double(events[i], params[j], &dv) == 0) o("double", dv);
+                                 if (KX_UDE_ask_string(events[i], params[j], &sv) == 0) o.text("string", sv);
+                                 KX_free(sv);
+                                 if (KX_UDE_ask_boolean(events[i], params[j], &bv) == 0) o("boolean", bv);
+                                 if (KX_UDE_ask_point(events[i], params[j], &xyz) == 0) o("point", xyz, 3);
+                                 if (KX_UDE_ask_vector(events[i], params[j], &xyz) == 0) o("vector", xyz, 3);
+                             }
+                             KX_free_string_array(m, params);
+                         }
+                         KX_free(events);
+                     }
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 [](Model& m) -> tag {
+                     return host::objects::next_named(m.part, "RT_CAM_UDES", 0, [](const host::objects::Object& o) {
                          return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
                      });
                  }});

@@ -68,6 +68,18 @@ protected:
     // The object of a tag by pointer.
     static void* ptr(unsigned int t) { return TAG_ask_pointer_of_tag(t); }
     static const host::cam::Row& row(unsigned int t) { return *host::cam::find_row(t); }
+    // An object made from the session's template (type, subtype, class)
+    // with its type names and values, as the interface's creators make
+    // them; its pointer.
+    static void* make_object_of(const char* type, const char* subtype, OM_class_t c, const char* name) {
+        void* tmpl = ptr(OPT_ask_template(opt(), type, subtype, c));
+        EXPECT_NE(tmpl, nullptr) << subtype;
+        void* made = PARAM_create_object(tmpl, name);
+        CAM_object_set_type_names(made, type, subtype);
+        CAM_object_set_template(made, tmpl);
+        CAM_object_init_from_template(made);
+        return made;
+    }
 
     unsigned int block_ = 0;
 };

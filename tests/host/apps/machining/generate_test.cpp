@@ -157,6 +157,45 @@ TEST_F(DriveGenerate, SquareBecomesItsMotionsInOrder) {
               0);
 }
 
+// A position's custom feed: per minute as given (units 0 and 1), per
+// revolution times the operation's spindle speed; a feed per revolution
+// with no spindle speed, or a negative feed, fails the generation.
+TEST_F(DriveGenerate, CustomFeedsOfAPositionInTheirUnits) {
+    host::control::set_cam_param_real(op_, "feed_cut", 250);
+    struct Case {
+        int unit;
+        double value, spindle;
+        int code;
+        double feed;  // of the third cut
+    };
+    const Case cases[] = {
+        {0, 137.5, 0, 0, 137.5},   {1, 137.5, 0, 0, 137.5}, {2, 0.0625, 2400, 0, 150},
+        {2, 0.0625, 0, CAM_ERR_BAD_DRIVE_POSITION, 0},      {1, -5, 0, CAM_ERR_BAD_DRIVE_POSITION, 0},
+    };
+    for (const Case& c : cases) {
+        CAM_PATH_delete(op_);
+        std::memset(static_cast<void*>(fx_->call), 0, sizeof fx_->call);
+        fx_->calls = fx_->positions = 0;
+        fx_->feed_at = 4;  // the first cut, then cuts 1, 2, 3
+        fx_->feed_unit = c.unit;
+        fx_->feed_value = c.value;
+        host::control::set_cam_param_real(op_, "spindle_rpm", c.spindle);
+        ASSERT_EQ(generate(), c.code) << c.unit << " " << c.value;
+        if (c.code != 0) {
+            EXPECT_EQ(CAM_PATH_ask_event_count(op_), 0);
+            continue;
+        }
+        int n = 0;
+        CAM_path_point_t* p = nullptr;
+        CAM_PATH_ask_points(op_, &n, &p);
+        ASSERT_EQ(n, 23);
+        EXPECT_EQ(p[4].feed, c.feed) << c.unit;  // rapid, engage, cuts 1 and 2, cut 3
+        EXPECT_EQ(p[3].feed, 250);
+        EXPECT_EQ(p[5].feed, 250);
+        SM_free(p);
+    }
+}
+
 TEST_F(DriveGenerate, StepFillsBetweenPositionsAtRatiosOfCeilDistanceOverStep) {
     struct Case {
         double step;
@@ -466,7 +505,7 @@ TEST_F(DriveGenerate, UndoToAMarkBeforeTheGenerationTakesThePathAway) {
 // The parameter and the positions of the exit, outside a generation.
 TEST_F(DriveGenerate, ExitParameterAndPositionLookupsNeverRaise) {
     CAM_dpud_t record{};
-    void* param = host::control::make_exit_param(&record);
+    void* param = host::control::make_exit_param(&record, CAM_EXIT_DRIVE_PATH, 0);
     EXPECT_EQ(CAM_EXIT_ask_ptr_from_param(param), &record);
     EXPECT_EQ(CAM_EXIT_ask_ptr_from_param(nullptr), nullptr);
     EXPECT_EQ(CAM_EXIT_ask_ptr_from_param(&record), nullptr);  // no parameter

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/control/control.h"
 #include "host/control/machining.h"
@@ -35,12 +36,7 @@ protected:
         CamTest::TearDown();
     }
     static unsigned int make(const char* type, const char* subtype, OM_class_t c, const char* name) {
-        void* tmpl = ptr(OPT_ask_template(opt(), type, subtype, c));
-        void* made = PARAM_create_object(tmpl, name);
-        CAM_object_set_type_names(made, type, subtype);
-        CAM_object_set_template(made, tmpl);
-        CAM_object_init_from_template(made);
-        return OM_ask_object_tag(made);
+        return OM_ask_object_tag(make_object_of(type, subtype, c, name));
     }
     // The path becomes cuts to the points (tool axis +Z).
     void lay(const std::vector<std::vector<double>>& points) const {
@@ -90,6 +86,28 @@ TEST_F(CamGouge, DepthBesideAndUnderTheToolAgainstTheTolerance) {
     EXPECT_EQ(gouged(), 1);
 }
 
+// A step lower than the tool's end: the wall's top edge (x = 110, z = 20)
+// reaches into a flat end and a corner radius of 2 by 0.26 from 114.74
+// (0.24 from 114.76), and misses a ball end standing 2 mm below the top
+// (the edge is 5.61 from its centre) until the ball is down beside the
+// wall.
+TEST_F(CamGouge, TheToolsEndBesideALowStep) {
+    struct Case {
+        double corner, x, z;
+        int gouges;
+    };
+    const Case cases[] = {
+        {0, 114.74, 18, 1}, {0, 114.76, 18, 0},                       // flat end
+        {2, 114.74, 18, 1}, {2, 114.76, 18, 0}, {2, 114.74, 5, 1},   // corner radius 2
+        {5, 114.74, 18, 0}, {5, 114.74, 12, 1}, {5, 114.76, 12, 0},   // ball end
+    };
+    for (const Case& c : cases) {
+        ctl::set_cam_param_real(op_, "corner_radius", c.corner);
+        lay({{c.x, 60, c.z}});
+        EXPECT_EQ(gouged(), c.gouges) << "corner " << c.corner << " at " << c.x << " " << c.z;
+    }
+}
+
 TEST_F(CamGouge, ToolFromTheMachineToolGroupAndToleranceFromTheMethod) {
     lay({{114.6, 60, 5}});  // 0.4 deep with a 10 mm tool
     const unsigned int tool = make("mill_planar", "MILL", cls().ncmct, "T12");
@@ -99,8 +117,10 @@ TEST_F(CamGouge, ToolFromTheMachineToolGroupAndToleranceFromTheMethod) {
     ASSERT_EQ(PARAM_place(ptr(meth), SETUP_ask_root(ptr(SETUP_ask_current_setup()), CAM_VIEW_METHOD), 2, nullptr), 1);
     ASSERT_EQ(PARAM_place(ptr(op_), ptr(tool), 2, nullptr), 1);
     ASSERT_EQ(PARAM_place(ptr(op_), ptr(meth), 2, nullptr), 1);
-    ctl::set_cam_param_real(tool, "diameter", 8);  // the group's tool: 4 - 4.6 < 0
-    EXPECT_EQ(gouged(), 0);
+    ctl::set_cam_param_real(tool, "diameter", 8);
+    EXPECT_EQ(gouged(), 1);  // the operation's own tool of 10 comes first
+    PARAM_inherit_value(ptr(op_), 100);  // "diameter": now the group's
+    EXPECT_EQ(gouged(), 0);  // the group's tool: 4 - 4.6 < 0
     // The method's tolerance counts when the operation has none.
     ctl::set_cam_param_real(tool, "diameter", 10);
     ctl::set_cam_param_real(meth, "part_tolerance", 0.5);

@@ -29,13 +29,7 @@ protected:
         init();
     }
     static void* make(const char* type, const char* subtype, OM_class_t c, const char* name) {
-        void* tmpl = ptr(OPT_ask_template(opt(), type, subtype, c));
-        EXPECT_NE(tmpl, nullptr) << subtype;
-        void* made = PARAM_create_object(tmpl, name);
-        CAM_object_set_type_names(made, type, subtype);
-        CAM_object_set_template(made, tmpl);
-        CAM_object_init_from_template(made);
-        return made;
+        return make_object_of(type, subtype, c, name);
     }
     static unsigned int tag_of(const void* p) { return OM_ask_object_tag(p); }
     // One cut to (x, 0, 0) appended to the operation's path.

@@ -282,6 +282,50 @@ TEST_F(CamPath, AnUndoPastOutputsFreesTheirBlocks) {
     UNDO_JQ_delete_mark(mark, nullptr);
 }
 
+// A long path, each event output under a mark of its own as the builders
+// do: undoing to a mark anywhere (inside a chunk of events the undo copies
+// share, at its end, in the open one) leaves the events before it in
+// order and frees the rest; redoing the outputs afterwards gives them
+// again.
+TEST_F(CamPath, ALongPathUndoneToEachOfItsMarks) {
+    const long before = cmem();
+    std::vector<unsigned int> marks;
+    const int n = 700;
+    const auto output_from = [&](int first) {
+        for (int i = first; i < n; ++i) {
+            int status = 0;
+            marks.push_back(UNDO_JQ_set_mark(1, "event", &status));
+            CEVENT_t e = event_of(206);
+            std::memcpy(CEVENT_ask_data(e, 206), &i, sizeof i);
+            out(e);
+        }
+    };
+    const auto in_order = [&](int expected) {
+        ASSERT_EQ(count(), expected);
+        for (int i = 0; i < expected; ++i) {
+            int kind = 0, size = 0, value = -1;
+            const void* data = nullptr;
+            CAM_PATH_ask_event(op_tag_, i, &kind, &data, &size);
+            std::memcpy(&value, data, sizeof value);
+            ASSERT_EQ(value, i);
+        }
+    };
+    output_from(0);
+    in_order(n);
+    for (int at : {600, 512, 511, 300, 256, 255, 3}) {
+        ASSERT_EQ(UNDO_JQ_undo_to_mark(marks[static_cast<std::size_t>(at)], nullptr), 0);
+        for (std::size_t m = static_cast<std::size_t>(at); m < marks.size(); ++m) UNDO_JQ_delete_mark(marks[m], nullptr);
+        marks.resize(static_cast<std::size_t>(at));
+        in_order(at);
+        EXPECT_EQ(cmem(), before + 2L * at) << at;
+    }
+    output_from(3);
+    in_order(n);
+    for (unsigned int m : marks) UNDO_JQ_delete_mark(m, nullptr);
+    CAM_PATH_delete(op_tag_);
+    EXPECT_EQ(cmem(), before);
+}
+
 TEST_F(CamPath, AnUndoBringsBackADeletedPathWithItsBytes) {
     out(event_of(221, 0x21));
     out(event_of(222, 0x22));

@@ -210,7 +210,7 @@ TEST_F(CamSession, ATemplateMakesAnObjectWithItsValues) {
 
 TEST_F(CamSession, AnUntaggedObjectHasAClassButNoTag) {
     init();
-    ASSERT_EQ(OPT_load(opt(), "TYPE ev\n TEMPLATE OPR_c EVENT\n  MAKES UDE_c\n END\nEND\n"), 1);
+    ASSERT_EQ(OPT_load(opt(), "TYPE ev\n TEMPLATE OPR_c EVENT\n  MAKES PATH_ude_c\n END\nEND\n"), 1);
     const unsigned int tmpl = OPT_ask_template(opt(), "ev", "EVENT", cls().opr);
     const unsigned int next = ho::next_tag();
     int status = 0;

@@ -44,7 +44,9 @@
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/apps/machining/cam_ude_defs.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
@@ -216,6 +218,12 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_PATH_NAME(name, code, text) name,
                                   HOST_MACHINING_PATH_CODES(HOST_MACHINING_PATH_NAME)
 #undef HOST_MACHINING_PATH_NAME
+#define HOST_MACHINING_UDE_NAME(name, code, text) name,
+                                  HOST_MACHINING_UDE_CODES(HOST_MACHINING_UDE_NAME)
+#undef HOST_MACHINING_UDE_NAME
+#define HOST_MACHINING_PARAM_NAME(name, code, text) name,
+                                  HOST_MACHINING_PARAM_CODES(HOST_MACHINING_PARAM_NAME)
+#undef HOST_MACHINING_PARAM_NAME
 };
 
 class HostMessages : public HostTest {

@@ -14,7 +14,9 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/apps/machining/cam_ude.h"
 #include "host/apps/annotation/callouts.h"
 #include "host/apps/tolerancing/tolerance_datums.h"
 #include "host/apps/tolerancing/tolerance_features.h"
@@ -737,6 +739,7 @@ protected:
         write(path("cam_general.opt"),
               "TYPE setup\nTEMPLATE NCMCT_c GENERIC_MACHINE\nINT axes 3\nEND\nEND\n"
               "TYPE mill\nTEMPLATE OPR_c FACE\nMAKES MMCOP_c\nREAL stock 0.5\nTEXT note \"a b\"\nEND\nEND\n");
+        write(path("cam_events.def"), "EVENT Probe\nCATEGORY 2\nPARAM depth d DEFAULT 1.5\nPARAM mode o CHOICES A B\nEND\n");
         setenv("KX_CAM_TEMPLATE_DIR", path("").c_str(), 1);
         CAM_session_init();
         unsetenv("KX_CAM_TEMPLATE_DIR");
@@ -763,6 +766,18 @@ protected:
             std::memcpy(d + 176, &type, sizeof type);
             MF_output_event(e, context.target);
         }
+        // The operation's event set (section "CAMU") with one event.
+        void* events = PATH_ud_entity_create(PATH_UDE_SET_MILL);
+        void* probe = PATH_ude_create(events, CAM_session_ask_ude_defs(CAM_session_ask_current()), "Probe");
+        PATH_ude_set_double(probe, 0, 2.25);
+        PARAM_set_tag_value(face, 1600, OM_ask_object_tag(events));
+        // Values of the kinds beside numbers and texts: a logical and a
+        // sub-object of the operation's own.
+        PARAM_set_logical_value(face, 126, 0);
+        void* tool_holder = PARAM_copy_subobj(face, 106);
+        static_cast<unsigned char*>(tool_holder)[3] = 0x5a;
+        PARAM_set_subobj(face, 106, tool_holder);
+        PARAM_free_subobj(tool_holder);
         out["cam.prt"] = saved(machined);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
