@@ -274,7 +274,10 @@ TEST_F(ParamTest, ACheckThatFailsByCheckingLevel) {
     ASSERT_EQ(KX_PARAM_set_double_value(op_, kStepover, 10.5), 0);
     ASSERT_EQ(KX_PARAM_check(op_, &passed), 0);
     EXPECT_EQ(passed, 0);
-    // At its limit: just below passes.
+    // At its limit: the diameter itself fails, just below passes.
+    ASSERT_EQ(KX_PARAM_set_double_value(op_, kStepover, 10), 0);
+    ASSERT_EQ(KX_PARAM_check(op_, &passed), 0);
+    EXPECT_EQ(passed, 0);
     ASSERT_EQ(KX_PARAM_set_double_value(op_, kStepover, 9.875), 0);
     ASSERT_EQ(KX_PARAM_check(op_, &passed), 0);
     EXPECT_EQ(passed, 1);
