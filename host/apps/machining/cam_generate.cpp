@@ -464,13 +464,6 @@ void drop_exit_param(void* param) {
 
 int exit_param_size() { return static_cast<int>(sizeof(ExitParam)); }
 
-}  // namespace host::cam
-
-namespace hc = host::cam;
-
-extern "C" {
-
-namespace host::cam {
 namespace {
 // The host's parameter behind a pointer, null for one it did not make.
 const ExitParam* exit_param_of(void* param) {
@@ -479,7 +472,12 @@ const ExitParam* exit_param_of(void* param) {
     return p->magic == kParamMagic ? p : nullptr;
 }
 }  // namespace
+
 }  // namespace host::cam
+
+namespace hc = host::cam;
+
+extern "C" {
 
 void* CAM_EXIT_ask_ptr_from_param(void* param) {
     HOST_ENTRY(param);
