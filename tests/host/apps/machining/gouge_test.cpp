@@ -108,6 +108,18 @@ TEST_F(CamGouge, TheToolsEndBesideALowStep) {
     }
 }
 
+// A tolerance of the tool's radius leaves no eroded tool: nothing gouges,
+// not even a tool standing inside the block; just below it the tool
+// inside does.
+TEST_F(CamGouge, AToleranceOfTheToolsRadiusNeverGouges) {
+    lay({{60, 60, 5}});
+    const std::pair<double, int> cases[] = {{5, 0}, {5.25, 0}, {4.875, 1}};
+    for (const auto& [tol, gouges] : cases) {
+        ctl::set_cam_param_real(op_, "part_tolerance", tol);
+        EXPECT_EQ(gouged(), gouges) << tol;
+    }
+}
+
 TEST_F(CamGouge, ToolFromTheMachineToolGroupAndToleranceFromTheMethod) {
     lay({{114.6, 60, 5}});  // 0.4 deep with a 10 mm tool
     const unsigned int tool = make("mill_planar", "MILL", cls().ncmct, "T12");
