@@ -32,6 +32,8 @@
 #include "kx_udop.h"
 #include "kx_param.h"
 #include "kx_ude.h"
+#include "kx_camgeom.h"
+#include "kx_cambnd.h"
 #include "kx_misc.h"
 #include "kx_cfi.h"
 #include "kx_disp_temp.h"

@@ -9,6 +9,8 @@
 
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_classes.h"
+#include "host/apps/machining/cam_geometry_store.h"
+#include "host/apps/machining/cam_motion.h"
 #include "host/apps/machining/cam_param_table.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
@@ -69,6 +71,7 @@ tag_t copy_object(const Call& call, tag_t object, int option, tag_t new_parent) 
     row.params = std::move(values);
     row.self_ipw = source.self_ipw;
     row.part_bodies = source.part_bodies;
+    geometry::copy_geometry(call, object, made);  // its boundaries and geometry lists, new handles
     if (is_operation_class(o.cls)) {
         for (int v = 0; v < CAM_VIEW_COUNT; ++v) {
             tag_t group = source.views[static_cast<std::size_t>(v)];
@@ -167,8 +170,7 @@ bool generate_object(const Call& call, tag_t object, int depth) {
     const Row* row = find_row(object);
     if (!row) call.fail(HOST_ERR_WRONG_CLASS, "tag %u has no manufacturing row", object);
     if (is_operation_class(o.cls)) {
-        const int mode = OPR_ask_machining_mode(TAG_ask_pointer_of_tag(object));
-        if (mode != 5)
+        if (!has_generator(object))
             call.fail(PARAM_ERR_NO_GENERATOR, "operation %s of type %d has no generator", o.name.c_str(),
                       OPR_ask_type(TAG_ask_pointer_of_tag(object)));
         CAM_OPER_generate_path(object);

@@ -1,5 +1,6 @@
 // The texts of the manufacturing service's codes.
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
@@ -9,3 +10,4 @@ HOST_CODE_TEXTS(HOST_MACHINING_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_PATH_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_UDE_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_PARAM_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_GEOMETRY_CODES);

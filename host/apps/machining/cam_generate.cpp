@@ -1,7 +1,8 @@
-// The generation of an operation's tool path by a drive-path user exit or
-// by a user-defined operation's routine (cam.h, "Operations"): the driver
-// (CAM_OPER_generate_path), the user-exit parameter that carries the
-// routine's record, and the table of drive positions.
+// The generation of an operation's tool path (cam.h, "Operations"): the
+// driver (CAM_OPER_generate_path) that runs a user-defined operation's
+// routine, a milling or drilling type's generator (cam_mill.cpp,
+// cam_drill.cpp) or a drive-path user exit; the user-exit parameter that
+// carries the routine's record, and the table of drive positions.
 //
 // How positions become motions (motion blocks in cam_path.h's form; the
 // clearance plane is the plane normal to the operation's tool axis t at
@@ -23,6 +24,15 @@
 // motion is the position's own when it has one (not zero), else the
 // operation's.
 //
+// Projection: when the operation has part geometry (its own or its
+// geometry group's, geometry::part_bodies), each cut, first cut,
+// stepover and filled position is projected along the projection vector
+// onto the part's faces (Generation::projected tells how); a position
+// whose line meets no face is lifted: the tool retracts and goes by a
+// rapid to the clearance plane above it, and the next position that lands
+// is approached from above. Without part geometry positions are taken as
+// they are.
+//
 // The routine ends the positions by answering 1 at purpose 5 (that call's
 // position is not taken; a tool still down retracts as for a final lift)
 // or with a final lift; 1 at purpose 4 means no positions at all. Positions of another type (a purpose-6 fill of no cut
@@ -37,18 +47,25 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_classes.h"
+#include "host/apps/machining/cam_motion.h"
+#include "host/apps/machining/cam_param_table.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
 #include "host/base/service_state.h"
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
+#include "host/kernel/engine/kernel.h"
+#include "host/kernel/measure/interference.h"
 #include "host/platform/system/user_exit.h"
 
 namespace host::cam {
@@ -80,7 +97,7 @@ static_assert(kRecordBytes == 200, "the user data follows the record at 200");
 
 // ---- Motions ------------------------------------------------------------------
 
-using Vec = std::array<double, 3>;
+using Vec = MotionVec;
 
 constexpr int kMotionSize = 328;
 constexpr std::size_t kVectorA = 56, kVectorB = 80, kFeed = 168, kNumber1 = 176, kTaken = 201;
@@ -92,94 +109,6 @@ bool finite(const double* v, int n = 3) {
     return true;
 }
 Vec vec(const double* v) { return {v[0], v[1], v[2]}; }
-
-// What the driver reads from the operation.
-struct Setting {
-    std::string library, entry;
-    double step = 0, clearance = 0, feed_cut = 0, feed_engage = 0, feed_rapid = 0, spindle = 0;
-    Vec axis{0, 0, 1}, proj{0, 0, -1};
-    int proj_option = 0;
-};
-
-const Param* param_of(const Row& row, const char* name) {
-    for (const Param& p : row.params)
-        if (p.name == name) return &p;
-    return nullptr;
-}
-std::string text_param(const Row& row, const char* name) {
-    const Param* p = param_of(row, name);
-    return p && p->kind == Param::Text ? p->s : std::string();
-}
-double real_param(const Row& row, const char* name, double dflt) {
-    const Param* p = param_of(row, name);
-    if (!p) return dflt;
-    if (p->kind == Param::Real) return p->r;
-    if (p->kind == Param::Int) return static_cast<double>(p->i);
-    return dflt;
-}
-
-// Writes the operation's motions into its path.
-class Emitter {
-public:
-    Emitter(unsigned int operation, const Setting& s) : s_(s) {
-        MF_output_context_t context{};
-        OPR_ask_output_context(TAG_ask_pointer_of_tag(operation), &context);
-        target_ = context.target;
-    }
-
-    bool down() const { return down_; }
-    bool started() const { return started_; }
-    const Vec& last() const { return last_; }
-
-    Vec above(const Vec& p) const {
-        const double lift = s_.clearance - dot(p, s_.axis);
-        return {p[0] + lift * s_.axis[0], p[1] + lift * s_.axis[1], p[2] + lift * s_.axis[2]};
-    }
-    // Down to p from wherever the tool is: a rapid above it, an engage.
-    void approach(const Vec& p, const Vec& axis) {
-        if (down_) retract();
-        motion(above(p), axis, 0, CAM_MOTION_RAPID);
-        motion(p, axis, s_.feed_engage, CAM_MOTION_ENGAGE);
-    }
-    void retract() {
-        if (!down_) return;
-        motion(above(last_), last_axis_, s_.feed_rapid, CAM_MOTION_RETRACT);
-        down_ = false;
-    }
-    void move(const Vec& p, const Vec& axis, double feed, int type) { motion(p, axis, feed, type); }
-
-private:
-    void motion(const Vec& p, const Vec& axis, double feed, int type) {
-        void* block = nullptr;
-        CEVENT_t event = CEVENT_create_event();
-        try {
-            block = CMEM_private_alloc_persistent(1, kMotionSize, __LINE__, "cam_generate");
-            auto* bytes = static_cast<unsigned char*>(block);
-            std::memset(bytes, 0, kMotionSize);
-            std::memcpy(bytes + kVectorA, p.data(), sizeof(Vec));
-            std::memcpy(bytes + kVectorB, axis.data(), sizeof(Vec));
-            std::memcpy(bytes + kFeed, &feed, sizeof feed);
-            std::memcpy(bytes + kNumber1, &type, sizeof type);
-            bytes[kTaken] = 1;
-            CEVENT_set_event(event, CEVENT_KIND_MOTION, block);
-            MF_output_event(event, target_);
-        } catch (...) {
-            // Not output: the blocks are still ours.
-            CMEM_private_delete_object(block, __LINE__, "cam_generate");
-            CMEM_private_delete_object(event, __LINE__, "cam_generate");
-            throw;
-        }
-        last_ = p;
-        last_axis_ = axis;
-        started_ = true;
-        down_ = type != CAM_MOTION_RETRACT && type != CAM_MOTION_RAPID;
-    }
-
-    const Setting& s_;
-    void* target_ = nullptr;
-    Vec last_{}, last_axis_{};
-    bool down_ = false, started_ = false;
-};
 
 // ---- The run of the routine ---------------------------------------------------
 
@@ -219,13 +148,23 @@ struct Held {
 
 class Generation {
 public:
-    Generation(const Call& call, unsigned int operation, const Setting& s) : call_(call), s_(s), out_(operation, s) {
+    Generation(const Call& call, unsigned int operation, const MotionSetting& s)
+        : call_(call), s_(s), out_(operation, s) {
         record_.taxis_option = 0;
         std::memcpy(record_.tool_axis, s.axis.data(), sizeof(Vec));
         record_.proj_option = s.proj_option != 0 ? 1 : 0;
         std::memcpy(record_.proj_vec, s.proj.data(), sizeof(Vec));
         record_.operation = operation;
         held_.param = new_exit_param(&record_, CAM_EXIT_DRIVE_PATH, operation);
+        for (tag_t b : geometry::part_bodies(operation))
+            if (const int k = ES_solid_ask_fermalith_tag(b); k != 0) bodies_.push_back(k);
+        for (int k : bodies_) {
+            const std::array<double, 6> box = host::kernel::body_box(k);
+            for (int i = 0; i < 3; ++i) {
+                low_[i] = std::min(low_[i], box[static_cast<std::size_t>(i)]);
+                high_[i] = std::max(high_[i], box[static_cast<std::size_t>(i) + 3]);
+            }
+        }
     }
 
     void run() {
@@ -341,23 +280,68 @@ private:
             const CAM_drpos_t& pc = checked(c);
             if (pc.type != CAM_DRPOS_CUT && pc.type != CAM_DRPOS_FIRST_CUT && pc.type != CAM_DRPOS_STEPOVER)
                 call_.fail(CAM_ERR_BAD_DRIVE_POSITION, "a fill of type %d", pc.type);
-            out_.move(vec(pc.position), axis_of(pc), feed_of(pc), CAM_MOTION_CUT);
+            cut_to(pc, CAM_MOTION_CUT);
             held_.drop(c);
         }
+    }
+
+    // Projection onto the part geometry (when the operation has some):
+    // the line through the position along the projection vector (the
+    // position's own when it is not zero, else the operation's when its
+    // projection option gives one, else against the tool axis) is cast
+    // from beyond the part's box, so the position lands where that line
+    // first meets the part's faces coming along the vector, whether the
+    // position was above the part or inside it. A line that meets no face
+    // answers none: the position is lifted.
+    std::optional<Vec> projected(const CAM_drpos_t& p) const {
+        const Vec at = vec(p.position);
+        if (bodies_.empty()) return at;
+        Vec d = vec(p.proj_vec);
+        if (!finite(p.proj_vec) || dot(d, d) == 0) d = s_.proj_option == 0 ? s_.proj : Vec{0, 0, 0};
+        if (dot(d, d) == 0) d = {-s_.axis[0], -s_.axis[1], -s_.axis[2]};
+        const double n = std::sqrt(dot(d, d));
+        for (double& v : d) v /= n;
+        // Far enough back along the line to stand outside the box.
+        double reach = 1;
+        for (int i = 0; i < 3; ++i)
+            reach += std::max(std::abs(low_[i] - at[static_cast<std::size_t>(i)]),
+                              std::abs(high_[i] - at[static_cast<std::size_t>(i)]));
+        host::kernel::Ray ray;
+        for (std::size_t i = 0; i < 3; ++i) {
+            ray.from[i] = at[i] - reach * d[i];
+            ray.along[i] = d[i];
+        }
+        const std::vector<host::kernel::RayHit> hits = host::kernel::ray_hits(bodies_, ray);
+        if (hits.empty()) return std::nullopt;
+        return hits.front().point;
+    }
+
+    // A cut or stepover to the position (projected): a move when the tool
+    // is down, an approach from above when it is up; a position whose
+    // projection misses the part lifts the tool: a retract when it is
+    // down, then a rapid to the clearance plane above the position.
+    void cut_to(const CAM_drpos_t& p, int type) {
+        const std::optional<Vec> at = projected(p);
+        if (!at) {
+            out_.retract();
+            out_.move(out_.above(vec(p.position)), axis_of(p), 0, CAM_MOTION_RAPID);
+            return;
+        }
+        if (!out_.down()) out_.approach(*at, axis_of(p));
+        else out_.move(*at, axis_of(p), feed_of(p), type);
     }
 
     // The motions of position a; true when it ends the positions.
     bool take(unsigned int a) {
         const CAM_drpos_t& p = *CAM_DRPOS_ask_record(a);
-        const Vec at = vec(p.position);
         switch (p.type) {
-            case CAM_DRPOS_FIRST_CUT: out_.approach(at, axis_of(p)); return false;
+            case CAM_DRPOS_FIRST_CUT:
+                if (out_.down()) out_.retract();
+                cut_to(p, CAM_MOTION_CUT);
+                return false;
             case CAM_DRPOS_CUT:
             case CAM_DRPOS_STEPOVER:
-                if (!out_.down()) out_.approach(at, axis_of(p));
-                else
-                    out_.move(at, axis_of(p), feed_of(p),
-                              p.type == CAM_DRPOS_CUT ? CAM_MOTION_CUT : CAM_MOTION_STEPOVER);
+                cut_to(p, p.type == CAM_DRPOS_CUT ? CAM_MOTION_CUT : CAM_MOTION_STEPOVER);
                 return false;
             case CAM_DRPOS_LOCAL_LIFT: out_.retract(); return false;
             default:  // the final lift
@@ -367,10 +351,12 @@ private:
     }
 
     const Call& call_;
-    const Setting& s_;
-    Emitter out_;
+    const MotionSetting& s_;
+    MotionEmitter out_;
     CAM_dpud_t record_{};
     Held held_;
+    std::vector<int> bodies_;  // kernel bodies of the part geometry
+    Vec low_{1e300, 1e300, 1e300}, high_{-1e300, -1e300, -1e300};
     int capacity_ = 0;
     int positions_ = 0;
 };
@@ -401,21 +387,23 @@ void run_user_defined(const Call& call, unsigned int operation, const std::strin
         call.fail(CAM_ERR_USER_OPERATION_FAILED, "the user-defined operation's routine answered %d", context.retcode);
 }
 
-Setting read_setting(const Call& call, const Row& row) {
-    if (text_param(row, "drive_method") != "user_defined")
+MotionSetting read_setting(const Call& call, const Row& row) {
+    if (row_text_value(row, "drive_method") != "user_defined")
         call.fail(CAM_ERR_NOT_USER_DEFINED, "the operation's drive method is not user_defined");
-    Setting s;
-    s.library = text_param(row, "drive_library");
-    s.entry = text_param(row, "drive_entry");
-    s.step = real_param(row, "drive_step", 0);
-    s.clearance = real_param(row, "clearance_plane", 0);
-    s.feed_cut = real_param(row, "feed_cut", 0);
-    s.feed_engage = real_param(row, "feed_engage", 0);
-    s.feed_rapid = real_param(row, "feed_rapid", 0);
-    s.spindle = real_param(row, "spindle_rpm", 0);
-    s.axis = {real_param(row, "tool_axis_i", 0), real_param(row, "tool_axis_j", 0), real_param(row, "tool_axis_k", 1)};
-    s.proj = {real_param(row, "proj_vec_i", 0), real_param(row, "proj_vec_j", 0), real_param(row, "proj_vec_k", -1)};
-    s.proj_option = static_cast<int>(real_param(row, "proj_option", 0));
+    MotionSetting s;
+    s.library = row_text_value(row, "drive_library");
+    s.entry = row_text_value(row, "drive_entry");
+    s.step = row_real_value(row, "drive_step", 0);
+    s.clearance = row_real_value(row, "clearance_plane", 0);
+    s.feed_cut = row_real_value(row, "feed_cut", 0);
+    s.feed_engage = row_real_value(row, "feed_engage", 0);
+    s.feed_rapid = row_real_value(row, "feed_rapid", 0);
+    s.spindle = row_real_value(row, "spindle_rpm", 0);
+    s.axis = {row_real_value(row, "tool_axis_i", 0), row_real_value(row, "tool_axis_j", 0),
+              row_real_value(row, "tool_axis_k", 1)};
+    s.proj = {row_real_value(row, "proj_vec_i", 0), row_real_value(row, "proj_vec_j", 0),
+              row_real_value(row, "proj_vec_k", -1)};
+    s.proj_option = static_cast<int>(row_real_value(row, "proj_option", 0));
     const double n = std::sqrt(dot(s.axis, s.axis));
     if (!std::isfinite(n) || n == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the operation's tool axis is no direction");
     for (double& v : s.axis) v /= n;
@@ -426,6 +414,110 @@ Setting read_setting(const Call& call, const Row& row) {
 }
 
 }  // namespace
+
+// ---- Motions and settings (cam_motion.h) ---------------------------------------
+
+std::string row_text_value(const Row& row, const char* name) {
+    const Param* p = find_param(row, name);
+    return p && p->kind == Param::Text ? p->s : std::string();
+}
+
+double row_real_value(const Row& row, const char* name, double fallback) {
+    const Param* p = find_param(row, name);
+    if (!p) return fallback;
+    if (p->kind == Param::Real) return p->r;
+    if (p->kind == Param::Int) return static_cast<double>(p->i);
+    return fallback;
+}
+
+double oper_real(const Call& call, tag_t operation, const char* name, double fallback) {
+    double v = fallback;
+    const Param* p = params::value_by_name(operation, name);
+    if (p && (p->kind == Param::Real || p->kind == Param::Int || p->kind == Param::Logical)) v = params::real_value(*p);
+    else if (const params::Entry* e = params::entry_named(name)) v = e->att.default_value;
+    if (!std::isfinite(v)) call.fail(HOST_ERR_BAD_ARGUMENT, "a value of %s that is not finite", name);
+    return v;
+}
+
+MotionSetting read_cutting_setting(const Call& call, tag_t operation) {
+    MotionSetting s;
+    s.clearance = oper_real(call, operation, "clearance_plane", 50);
+    s.feed_cut = oper_real(call, operation, "feed_cut", 250);
+    s.feed_engage = oper_real(call, operation, "feed_engage", 100);
+    s.feed_rapid = oper_real(call, operation, "feed_rapid", 5000);
+    s.spindle = oper_real(call, operation, "spindle_rpm", 0);
+    const Row& row = *find_row(operation);
+    s.axis = {row_real_value(row, "tool_axis_i", 0), row_real_value(row, "tool_axis_j", 0),
+              row_real_value(row, "tool_axis_k", 1)};
+    const double n = std::sqrt(motion_dot(s.axis, s.axis));
+    if (!std::isfinite(n) || n == 0) call.fail(HOST_ERR_BAD_ARGUMENT, "the operation's tool axis is no direction");
+    for (double& v : s.axis) v /= n;
+    for (double v : {s.feed_cut, s.feed_engage, s.feed_rapid})
+        if (v < 0) call.fail(HOST_ERR_BAD_ARGUMENT, "a feed of %g", v);
+    return s;
+}
+
+MotionEmitter::MotionEmitter(tag_t operation, const MotionSetting& s) : s_(s) {
+    MF_output_context_t context{};
+    OPR_ask_output_context(TAG_ask_pointer_of_tag(operation), &context);
+    target_ = context.target;
+}
+
+void MotionEmitter::motion(const MotionVec& p, const MotionVec& axis, double feed, int type) {
+    void* block = nullptr;
+    CEVENT_t event = CEVENT_create_event();
+    try {
+        block = CMEM_private_alloc_persistent(1, kMotionSize, __LINE__, "cam_generate");
+        auto* bytes = static_cast<unsigned char*>(block);
+        std::memset(bytes, 0, kMotionSize);
+        std::memcpy(bytes + kVectorA, p.data(), sizeof(MotionVec));
+        std::memcpy(bytes + kVectorB, axis.data(), sizeof(MotionVec));
+        std::memcpy(bytes + kFeed, &feed, sizeof feed);
+        std::memcpy(bytes + kNumber1, &type, sizeof type);
+        bytes[kTaken] = 1;
+        CEVENT_set_event(event, CEVENT_KIND_MOTION, block);
+        MF_output_event(event, target_);
+    } catch (...) {
+        // Not output: the blocks are still ours.
+        CMEM_private_delete_object(block, __LINE__, "cam_generate");
+        CMEM_private_delete_object(event, __LINE__, "cam_generate");
+        throw;
+    }
+    last_ = p;
+    last_axis_ = axis;
+    started_ = true;
+    down_ = type != CAM_MOTION_RETRACT && type != CAM_MOTION_RAPID;
+}
+
+void MotionEmitter::dwell(double seconds) {
+    constexpr int kDwellKind = 219;
+    void* block = nullptr;
+    CEVENT_t event = CEVENT_create_event();
+    try {
+        block = CMEM_private_alloc_persistent(1, static_cast<std::size_t>(CEVENT_kind_size(kDwellKind)), __LINE__,
+                                              "cam_generate");
+        CEVENT_set_event(event, kDwellKind, block);
+        MCE_init_event(event);
+        auto* bytes = static_cast<unsigned char*>(CEVENT_ask_data(event, kDwellKind));
+        const int seconds_unit = 0;
+        std::memcpy(bytes, &seconds, sizeof seconds);
+        std::memcpy(bytes + 8, &seconds_unit, sizeof seconds_unit);
+        MF_output_event(event, target_);
+    } catch (...) {
+        CMEM_private_delete_object(block, __LINE__, "cam_generate");
+        CMEM_private_delete_object(event, __LINE__, "cam_generate");
+        throw;
+    }
+}
+
+bool is_milling_type(int type) { return type == 110 || type == 111 || type == 120 || type == 121; }
+bool is_drilling_type(int type) { return type >= 210 && type <= 213; }
+
+bool has_generator(tag_t operation) {
+    const void* o = TAG_ask_pointer_of_tag(operation);
+    const int type = OPR_ask_type(o);
+    return is_milling_type(type) || is_drilling_type(type) || OPR_ask_machining_mode(o) == 5;
+}
 
 unsigned int new_drive_position(int data_capacity) {
     DriveTable& t = table();
@@ -510,13 +602,17 @@ void CAM_OPER_generate_path(unsigned int operation) {
     call.live_of_class(operation, static_cast<int>(hc::classes().opr), "an operation");
     const hc::Row* row = hc::find_row(operation);
     if (!row) call.fail(HOST_ERR_WRONG_CLASS, "tag %u has no manufacturing row", operation);
-    // A user-defined operation runs its routine; any other operation is
-    // generated from its drive path.
-    const std::string user_exit = hc::text_param(*row, "user_exit");
-    std::string user_entry = hc::text_param(*row, "user_entry");
+    // A user-defined operation runs its routine; a milling or drilling
+    // operation its type's generator; any other operation is generated
+    // from its drive path.
+    const std::string user_exit = hc::row_text_value(*row, "user_exit");
+    std::string user_entry = hc::row_text_value(*row, "user_entry");
     if (user_entry.empty()) user_entry = "udop_exit";
-    hc::Setting setting;
-    if (user_exit.empty()) setting = hc::read_setting(call, *row);
+    const int type = OPR_ask_type(TAG_ask_pointer_of_tag(operation));
+    const bool milling = user_exit.empty() && hc::is_milling_type(type);
+    const bool drilling = user_exit.empty() && hc::is_drilling_type(type);
+    hc::MotionSetting setting;
+    if (user_exit.empty() && !milling && !drilling) setting = hc::read_setting(call, *row);
     // The path is replaced as a whole or stays as it was.
     const host::ModelSnapshot before = host::snapshot_model();
     std::string text;
@@ -524,6 +620,8 @@ void CAM_OPER_generate_path(unsigned int operation) {
         [&] {
             CAM_PATH_delete(operation);
             if (!user_exit.empty()) hc::run_user_defined(call, operation, user_exit, user_entry);
+            else if (milling) hc::generate_milling(call, operation);
+            else if (drilling) hc::generate_drilling(call, operation);
             else hc::Generation(call, operation, setting).run();
             hc::note_operation_generated(operation);
         },

@@ -1,6 +1,8 @@
 // The gouge check of an operation's tool path (OPR_is_path_gouged, cam.h):
-// the tool at the end of every motion against the operation's part bodies,
-// measured by the solid kernel.
+// the tool at the end of every motion against the operation's part bodies
+// (the bodies of its part geometry together with those set on the
+// operation itself) and its check bodies (the bodies of its check
+// geometry), measured by the solid kernel.
 //
 // A path gouges where, at a point of it, a part body reaches deeper into
 // the tool than the part tolerance: where the body meets the tool eroded
@@ -10,12 +12,14 @@
 // eroded tool (a cylinder or, for a ball end, its axis; made for the
 // check) against each part body. The cores are scratch: the model is put
 // back as it was when the check ends, however it ends.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_classes.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_param_table.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/base/hook.h"
@@ -152,9 +156,21 @@ int OPR_is_path_gouged(void* oper, void* pool, int first_only, int report) {
     // A pool that is no live pool is refused before anything is measured.
     void* probe = CMEM_private_pool_alloc(pool, 1, __LINE__, "cam_gouge");
     CMEM_private_delete_object(probe, __LINE__, "cam_gouge");
+    // The part bodies: those of the operation's part geometry (its own or
+    // its geometry group's) and those set on the operation itself, the
+    // union of the two, joined by the bodies of its check geometry (bodies
+    // given and the bodies of faces given: the tool may not enter them
+    // either), each body once.
     const hc::Row row = *o.row;
+    std::vector<hc::tag_t> objects = host::cam::geometry::part_bodies(o.tag);
+    auto take = [&](hc::tag_t b) {
+        if (b != 0 && std::find(objects.begin(), objects.end(), b) == objects.end()) objects.push_back(b);
+    };
+    for (hc::tag_t b : row.part_bodies) take(b);
+    for (const host::cam::geometry::ResolvedGeomItem& it : host::cam::geometry::resolve_items(o.tag, CAM_GEOM_CHECK))
+        take(ES_solid_is_a_face(it.entity) ? ES_solid_ask_body(it.entity) : it.entity);
     std::vector<int> bodies;
-    for (hc::tag_t b : row.part_bodies)
+    for (hc::tag_t b : objects)
         if (host::objects::is_alive(b))
             if (const int k = ES_solid_ask_fermalith_tag(b); k != 0) bodies.push_back(k);
     if (bodies.empty()) return 0;

@@ -222,9 +222,10 @@ int PARAM_ask_checking_count(void);
 int PARAM_check(void* object, int report);
 /* Generates the tool path of an object in its check state (else
  * PARAM_ERR_NOT_CHECKING): an operation by the generator of its type
- * (user-defined and drive-path operations: CAM_OPER_generate_path; others
- * raise PARAM_ERR_NO_GENERATOR), a group its member operations and groups
- * in order. Answers 1 when a path was made (a group: any). On a raise the
+ * (CAM_OPER_generate_path for milling, drilling, user-defined and
+ * drive-path operations, cam.h "Operations"; others, turning and wire EDM
+ * among them, raise PARAM_ERR_NO_GENERATOR), a group its member
+ * operations and groups in order. Answers 1 when a path was made (a group: any). On a raise the
  * model is as it was. */
 int PARAM_generate(void* object);
 

@@ -263,7 +263,11 @@ CAM_drpos_t* CAM_DRPOS_ask_record(unsigned int id);
  * raise (the runner's codes 3145001 to 3145003 included) the path stays
  * as it was. Raises HOST_ERR_DEAD_TAG / HOST_ERR_WRONG_CLASS,
  * CAM_ERR_NOT_USER_DEFINED. A user-defined operation (a non-empty TEXT
- * "user_exit") runs its own routine instead (cam.h, "Operations"). */
+ * "user_exit") runs its own routine instead, and a milling or drilling
+ * operation the generator of its type (cam.h, "Operations"). With part
+ * geometry, the positions are projected onto the part's faces along the
+ * projection vector; a position that misses is lifted
+ * (cam_generate.cpp). */
 void CAM_OPER_generate_path(unsigned int operation);
 
 #pragma GCC visibility pop

@@ -11,6 +11,7 @@
 
 #include "cam_fixture.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/base/services/error.h"
@@ -320,9 +321,18 @@ TEST_F(ParamTest, GenerateRunsAUserDefinedOperationAndRefusesOthers) {
     EXPECT_EQ(generated, 0);
     EXPECT_EQ(PARAM_ask_checking_count(), 0);
     EXPECT_EQ(host::error::log_lines().back().rfind("KX_PARAM_generate resulted in Error 1340009 - ", 0), 0u);
-    // A planar mill has no generator yet.
+    // A wire EDM operation has no generator.
+    write_file("wire.opt", "TYPE wire_edm\n  TEMPLATE OPR_c WIRE_ROUGH\n    MAKES WEMCOP_c\n  END\nEND\n");
+    ASSERT_EQ(KX_CAM_opt_add_type("wire.opt"), 0);
+    tag wire = NULL_TAG;
+    ASSERT_EQ(KX_OPER_create("wire_edm", "WIRE_ROUGH", &wire), 0);
+    generated = 1;
+    EXPECT_EQ(KX_PARAM_generate(wire, &generated), PARAM_ERR_NO_GENERATOR);
+    EXPECT_EQ(generated, 0);
+    EXPECT_EQ(PARAM_ask_checking_count(), 0);
+    // A planar mill has its generator, which finds no geometry to cut.
     ASSERT_EQ(KX_PARAM_set_double_value(method_, kFeedCut, 300), 0);
-    EXPECT_EQ(KX_PARAM_generate(op_, &generated), PARAM_ERR_NO_GENERATOR);
+    EXPECT_EQ(KX_PARAM_generate(op_, &generated), CAM_ERR_NO_GEOMETRY);
     EXPECT_EQ(PARAM_ask_checking_count(), 0);
 }
 

@@ -600,6 +600,7 @@ void add_cam_session(std::vector<Kind>& k);
 void add_cam_tool_path(std::vector<Kind>& k);
 void add_cam_params(std::vector<Kind>& k);
 void add_cam_udes(std::vector<Kind>& k);
+void add_cam_geometry(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1111,6 +1112,7 @@ std::vector<Kind> kinds() {
     add_cam_tool_path(k);
     add_cam_params(k);
     add_cam_udes(k);
+    add_cam_geometry(k);
     return k;
 }
 
@@ -9987,6 +9989,151 @@ void add_cam_udes(std::vector<Kind>& k) {
                  {"RT_CAM_PROGRAM"},
                  [](Model& m) -> tag {
                      return host::objects::next_named(m.part, "RT_CAM_UDES", 0, [](const host::objects::Object& o) {
+                         return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
+                     });
+                 }});
+}
+
+// The manufacturing geometry of an operation made from the session's table
+// (section "CAMG"): part boundaries from the floor of a pocket (its hole an
+// island) with application data of their own, a blank boundary from three
+// named lines on a plane of the data's whose second item has data of its
+// own, and the holes and floor as geometry items: read back with their
+// handles, data, items, entities (edges by their ends, curves by name,
+// faces by their surfaces) and application data.
+void add_cam_geometry(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_GEOMETRY",
+                 [](Model&) {
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     const unsigned int tmpl = OPT_ask_template(opt, "rt_mill", "RT_FINISH", OM_ask_class_of_name("OPR_c"));
+                     EXPECT_NE(tmpl, 0u);
+                     const tag op = OM_ask_object_tag(PARAM_create_object(TAG_ask_pointer_of_tag(tmpl), "RT_CAM_GEOMETRY"));
+                     // A 50 x 36 x 16 plate at x = 400, a 22 x 18 pocket 10
+                     // deep, a 6 mm hole through its floor.
+                     tag feature = NULL_TAG, body = NULL_TAG;
+                     double corner[3] = {400, -30, 0}, pocket_at[3] = {411, -21, 6}, hole_at[3] = {419, -12, -1};
+                     double up[3] = {0, 0, 1};
+                     const char* size[3] = {"50", "36", "16"};
+                     const char* pocket[3] = {"22", "18", "12"};
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     body = Model::body_of(feature);
+                     EXPECT_EQ(KX_MODL_create_block(2, body, pocket_at, pocket, &feature), 0);
+                     EXPECT_EQ(KX_MODL_create_cylinder(2, body, hole_at, "20", "6", up, &feature), 0);
+                     body = Model::body_of(feature);
+                     tag floor = NULL_TAG, hole = NULL_TAG;
+                     tag_list* faces = nullptr;
+                     EXPECT_EQ(KX_MODL_ask_body_faces(body, &faces), 0);
+                     for (tag_list* f = faces; f; f = f->next) {
+                         int type = 0, sense = 0;
+                         double point[3], dir[3], box[6], r = 0, r2 = 0;
+                         if (f->item == NULL_TAG || KX_MODL_ask_face_data(f->item, &type, point, dir, box, &r, &r2, &sense) != 0)
+                             continue;
+                         if (type == KX_MODL_FACE_CYLINDER) hole = f->item;
+                         if (type == KX_MODL_FACE_PLANE && std::abs(box[2] - 6) < 1e-9 && std::abs(box[5] - 6) < 1e-9)
+                             floor = f->item;
+                     }
+                     KX_MODL_delete_list(&faces);
+                     KX_CAMBND_app_data_t own{};
+                     own.has_stock = 1;
+                     own.stock = 1.75;
+                     own.has_tolerances = 1;
+                     own.intol = 0.02;
+                     own.outtol = 0.045;
+                     KX_CAMBND_boundary_data_t data{};
+                     data.material_side = KX_CAMBND_MATERIAL_INSIDE;
+                     data.plane_type = KX_CAMBND_PLANE_OWN;
+                     data.tool_position = KX_CAMBND_TOOL_TANGENT;
+                     data.stock = 0.3;
+                     data.app_data = &own;
+                     EXPECT_EQ(KX_CAMBND_append_bnd_from_face(op, KX_CAM_GEOM_PART, floor, &data), 0);
+                     tag lines[3] = {Model::line("RT_CAM_BND_LINE_1", 380, 60, 30, 430, 60, 30),
+                                     Model::line("RT_CAM_BND_LINE_2", 430, 60, 30, 395, 88, 30),
+                                     Model::line("RT_CAM_BND_LINE_3", 395, 88, 30, 380, 60, 30)};
+                     KX_CAMBND_app_data_t past{};
+                     past.has_tool_position = 1;
+                     past.tool_position = KX_CAMBND_TOOL_PAST;
+                     past.has_stock = 1;
+                     past.stock = 0.6;
+                     KX_CAMBND_app_data_t* item_data[3] = {nullptr, &past, nullptr};
+                     data.material_side = KX_CAMBND_MATERIAL_OUTSIDE;
+                     data.plane_type = KX_CAMBND_PLANE_USER;
+                     data.origin[0] = 380, data.origin[1] = 60, data.origin[2] = 12.5;
+                     data.normal[2] = 1;
+                     data.tool_position = KX_CAMBND_TOOL_ON;
+                     data.app_data = nullptr;
+                     EXPECT_EQ(KX_CAMBND_append_bnd_from_curve(op, KX_CAM_GEOM_BLANK, 3, lines, &data, item_data), 0);
+                     KX_CAMGEOM_app_data_t depth{};
+                     depth.has_depth = 1;
+                     depth.depth = 16;
+                     tag holes[1] = {hole};
+                     KX_CAMGEOM_app_data_t* hole_data[1] = {&depth};
+                     EXPECT_EQ(KX_CAMGEOM_append_items(op, KX_CAM_GEOM_HOLES, 1, holes, hole_data), 0);
+                     tag floors[1] = {floor};
+                     EXPECT_EQ(KX_CAMGEOM_append_items(op, KX_CAM_GEOM_FLOOR, 1, floors, nullptr), 0);
+                     return op;
+                 },
+                 [](Out& o, tag t) {
+                     const auto bnd_app = [&](const KX_CAMBND_app_data_t& a) {
+                         o("stock", a.has_stock)("", a.stock)("tool", a.has_tool_position)("", a.tool_position);
+                         o("tol", a.has_tolerances)("", a.intol)("", a.outtol);
+                     };
+                     const auto entity = [&](tag e) {
+                         int type = -1, subtype = -1;
+                         KX_OBJ_ask_type_and_subtype(e, &type, &subtype);
+                         o("type", type)("subtype", subtype).text("entity", label(e));
+                         double p1[3] = {}, p2[3] = {};
+                         int ends = 0;
+                         if (KX_MODL_ask_edge_verts(e, p1, p2, &ends) == 0) o("ends", ends)("from", p1, 3)("to", p2, 3);
+                         int face_type = 0, sense = 0;
+                         double point[3], dir[3], box[6], r = 0, r2 = 0;
+                         if (KX_MODL_ask_face_data(e, &face_type, point, dir, box, &r, &r2, &sense) == 0)
+                             o("face", face_type)("box", box, 6)("radius", r);
+                     };
+                     for (int kind : {KX_CAM_GEOM_PART, KX_CAM_GEOM_BLANK}) {
+                         int n = 0;
+                         unsigned int* bnds = nullptr;
+                         o.code("boundaries", KX_CAMBND_ask_boundaries(t, kind, &n, &bnds))("count", n);
+                         for (int i = 0; i < n; ++i) {
+                             KX_CAMBND_boundary_data_t d{};
+                             KX_CAMBND_app_data_t a{};
+                             o("handle", bnds[i]).code("data", KX_CAMBND_ask_boundary_data(bnds[i], &d));
+                             o("side", d.material_side)("plane", d.plane_type)("origin", d.origin, 3)("normal", d.normal, 3);
+                             o("tool", d.tool_position)("stock", d.stock)("islands off", d.ignore_islands);
+                             o.code("app", KX_CAMBND_ask_boundary_app_data(bnds[i], &a));
+                             bnd_app(a);
+                             int m = 0;
+                             unsigned int* items = nullptr;
+                             o.code("items", KX_CAMBND_ask_boundary_items(bnds[i], &m, &items))("items", m);
+                             for (int j = 0; j < m; ++j) {
+                                 tag e = NULL_TAG;
+                                 o("item", items[j]).code("entity", KX_CAMBND_ask_item_entity(items[j], &e));
+                                 entity(e);
+                                 o.code("item app", KX_CAMBND_ask_item_app_data(items[j], &a));
+                                 bnd_app(a);
+                             }
+                             KX_free(items);
+                         }
+                         KX_free(bnds);
+                     }
+                     for (int kind : {KX_CAM_GEOM_FLOOR, KX_CAM_GEOM_HOLES}) {
+                         int n = 0;
+                         unsigned int* items = nullptr;
+                         o.code("geometry", KX_CAMGEOM_ask_items(t, kind, &n, &items))("count", n);
+                         for (int i = 0; i < n; ++i) {
+                             tag e = NULL_TAG;
+                             KX_CAMGEOM_app_data_t a{};
+                             o("item", items[i]).code("entity", KX_CAMGEOM_ask_item_entity(items[i], &e));
+                             entity(e);
+                             o.code("app", KX_CAMGEOM_ask_item_app_data(items[i], &a));
+                             o("depth", a.has_depth)("", a.depth);
+                         }
+                         KX_free(items);
+                     }
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 [](Model& m) -> tag {
+                     return host::objects::next_named(m.part, "RT_CAM_GEOMETRY", 0, [](const host::objects::Object& o) {
                          return host::objects::is_subclass(o.cls, OM_ask_class_of_name("OPR_c"));
                      });
                  }});

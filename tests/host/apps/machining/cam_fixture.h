@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,21 @@ protected:
 
     unsigned int block_ = 0;
 };
+
+// Little-endian 32-bit words of part-file sections, as the sections'
+// tests write, read and patch them.
+inline std::string le_words(std::initializer_list<unsigned> values) {
+    std::string out;
+    for (unsigned v : values)
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+inline unsigned le_word_at(const std::string& s, std::size_t at) {
+    unsigned v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+inline void le_put_word(std::string& s, std::size_t at, unsigned v) { s.replace(at, 4, le_words({v})); }
 
 // A small template file: two types; the first with two operation
 // templates, a program and a method, the second with one operation.

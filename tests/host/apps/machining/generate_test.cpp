@@ -8,8 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/base/model.h"
 #include "host/control/machining.h"
@@ -479,9 +481,21 @@ TEST_F(DriveGenerate, HostErrorWhileWritingMotionsLeavesThePathAndNoBlock) {
 }
 
 TEST_F(DriveGenerate, OnlyUserDefinedOperationsGenerate) {
-    const unsigned int planar = make_operation("mill_planar", "PLANAR_MILL", "PLANAR_1");
-    ASSERT_NE(planar, 0u);
-    EXPECT_EQ(raised([&] { CAM_OPER_generate_path(planar); }), CAM_ERR_NOT_USER_DEFINED);
+    // A turning operation has no generator of its type: it is taken as a
+    // drive path, which it has not.
+    const std::string file =
+        write_file("turn.opt", "TYPE turn\n  TEMPLATE OPR_c ROUGH_TURN\n    MAKES LMCOP_c\n  END\nEND\n");
+    const std::string dir = file.substr(0, file.rfind('/'));
+    const std::string base = file.substr(dir.size() + 1, file.size() - dir.size() - 5);
+    ASSERT_EQ(OPT_add_type(opt(), dir.c_str(), base.c_str()), 0);
+    const unsigned int turning = OM_ask_object_tag(make_object_of("turn", "ROUGH_TURN", cls().opr, "TURN_1"));
+    ASSERT_EQ(OPR_ask_machining_mode(ptr(turning)), 3);
+    EXPECT_EQ(raised([&] { CAM_OPER_generate_path(turning); }), CAM_ERR_NOT_USER_DEFINED);
+    // A planar mill has its own generator: without geometry it has nothing
+    // to cut.
+    const unsigned int planar = OM_ask_object_tag(make_object_of("mill_planar", "PLANAR_MILL", cls().opr, "PLANAR_1"));
+    host::control::set_cam_param_real(planar, "diameter", 10);
+    EXPECT_EQ(raised([&] { CAM_OPER_generate_path(planar); }), CAM_ERR_NO_GEOMETRY);
     EXPECT_EQ(raised([&] { CAM_OPER_generate_path(SETUP_ask_current_setup()); }), HOST_ERR_WRONG_CLASS);
     EXPECT_EQ(raised([&] { CAM_OPER_generate_path(0); }), HOST_ERR_DEAD_TAG);
     // A tool axis that is no direction.

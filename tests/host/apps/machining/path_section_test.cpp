@@ -16,19 +16,6 @@ namespace cam_path_section_test {
 namespace ho = host::objects;
 namespace pf = host::part_file;
 
-// Little-endian words.
-std::string camp_words(std::initializer_list<unsigned> values) {
-    std::string out;
-    for (unsigned v : values)
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-unsigned camp_word_at(const std::string& s, std::size_t at) {
-    unsigned v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
 class CamPathSection : public CamTest {
 protected:
     void SetUp() override {
@@ -107,11 +94,11 @@ TEST_F(CamPathSection, WhatTheReaderCannotTakeMakesTheFileCorrupt) {
     const pf::Image sound = saved(part_);
     pf::Image probe = sound;
     const std::string payload = *section(probe, "CAMP");
-    const unsigned op_number = camp_word_at(payload, 4);
+    const unsigned op_number = le_word_at(payload, 4);
     // The second row of "CAMS" (the first is the part's) is a
     // manufacturing object made before the operation: no operation.
     const std::string& cams = *section(probe, "CAMS");
-    const unsigned other_number = camp_word_at(cams, 12 + camp_word_at(cams, 8));
+    const unsigned other_number = le_word_at(cams, 12 + le_word_at(cams, 8));
     ASSERT_NE(other_number, op_number);
 
     // A section of one row: object number, events (kind, size, bytes).
@@ -119,9 +106,9 @@ TEST_F(CamPathSection, WhatTheReaderCannotTakeMakesTheFileCorrupt) {
         unsigned kind, size, bytes;
     };
     const auto build = [](unsigned number, unsigned count, std::vector<Ev> evs) {
-        std::string row = camp_words({count});
-        for (const Ev& e : evs) row += camp_words({e.kind, e.size}) + std::string(e.bytes, '\x01');
-        return camp_words({1, number, static_cast<unsigned>(row.size())}) + row;
+        std::string row = le_words({count});
+        for (const Ev& e : evs) row += le_words({e.kind, e.size}) + std::string(e.bytes, '\x01');
+        return le_words({1, number, static_cast<unsigned>(row.size())}) + row;
     };
     struct Case {
         const char* what;

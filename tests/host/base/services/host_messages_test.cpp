@@ -44,6 +44,7 @@
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
@@ -224,6 +225,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_PARAM_NAME(name, code, text) name,
                                   HOST_MACHINING_PARAM_CODES(HOST_MACHINING_PARAM_NAME)
 #undef HOST_MACHINING_PARAM_NAME
+#define HOST_MACHINING_GEOMETRY_NAME(name, code, text) name,
+                                  HOST_MACHINING_GEOMETRY_CODES(HOST_MACHINING_GEOMETRY_NAME)
+#undef HOST_MACHINING_GEOMETRY_NAME
 };
 
 class HostMessages : public HostTest {

@@ -14,6 +14,7 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude.h"
@@ -779,6 +780,42 @@ protected:
         PARAM_set_subobj(face, 106, tool_holder);
         PARAM_free_subobj(tool_holder);
         out["cam.prt"] = saved(machined);
+
+        // Manufacturing geometry (section "CAMG") in a part of its own (the
+        // seeds stay small): an operation of the same templates with a
+        // boundary of three lines, one item with application data of its
+        // own, and a hole given by a point with a depth.
+        const unsigned geometric = host::parts::create(path("cam_geometry.prt"));
+        host::parts::set_work_part(geometric);
+        setenv("KX_CAM_TEMPLATE_DIR", path("").c_str(), 1);
+        CAM_session_init();
+        unsetenv("KX_CAM_TEMPLATE_DIR");
+        void* pocket = PARAM_create_object(
+            TAG_ask_pointer_of_tag(OPT_ask_template(CAM_session_ask_opt(CAM_session_ask_current()), "mill", "FACE",
+                                                    OM_ask_class_of_name("OPR_c"))),
+            "POCKET");
+        unsigned int outline[3] = {};
+        const double corner[4][2] = {{0, 0}, {40, 0}, {15, 25}, {0, 0}};
+        for (int i = 0; i < 3; ++i) {
+            const double ends[6] = {corner[i][0], corner[i][1], 3, corner[i + 1][0], corner[i + 1][1], 3};
+            ES_create_line_in_part(geometric, ends, &outline[i]);
+        }
+        BND_app_data_t past{};
+        past.has_tool_position = 1;
+        past.tool_position = BND_TOOL_PAST;
+        BND_app_data_t* const side_data[3] = {nullptr, &past, nullptr};
+        BND_boundary_data_t boundary{};
+        boundary.stock = 0.25;
+        BND_append_bnd_from_curve(pocket, CAM_GEOM_PART, 3, outline, &boundary, side_data);
+        const double hole_at[3] = {12, 9, 3};
+        unsigned int hole = 0;
+        ES_create_point(hole_at, &hole);
+        CAMGEOM_app_data_t depth{};
+        depth.has_depth = 1;
+        depth.depth = 7.5;
+        CAMGEOM_app_data_t* const hole_data[1] = {&depth};
+        CAMGEOM_append_items(pocket, CAM_GEOM_HOLES, 1, &hole, hole_data);
+        out["cam_geometry.prt"] = saved(geometric);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
