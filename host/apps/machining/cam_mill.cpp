@@ -469,6 +469,23 @@ std::vector<double> mill_levels(const Call& call, tag_t op, const MillFrame& f, 
     return levels;
 }
 
+// The boxes of a level's region, loop by loop, so that a link is tried
+// against the loops it can meet only: a plate's region with hundreds of
+// holes would otherwise cost each link all of them.
+struct MillBox {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    bool meets(const MillBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+MillBox mill_box_of(const Loop2& loop) {
+    MillBox b;
+    for (const P2& p : loop) {
+        b.x0 = std::min(b.x0, p[0]);
+        b.y0 = std::min(b.y0, p[1]);
+        b.x1 = std::max(b.x1, p[0]);
+        b.y1 = std::max(b.y1, p[1]);
+    }
+    return b;
+}
 // ---- Passes ---------------------------------------------------------------------
 
 using MillPass = std::vector<Loop2>;  // closed loops cut one after another
@@ -495,10 +512,18 @@ std::vector<MillPass> mill_periphery(const Call& call, const std::vector<Area>& 
     for (std::size_t k = 0; k < rings.size(); ++k)
         for (const Area& a : rings[k]) {
             const std::vector<Area> alone{a};
+            // Only the areas of the next ring that start within a's box
+            // are tried (a grid of holes splits a ring into as many areas
+            // as it has cells).
+            const MillBox box = mill_box_of(a.outer);
             bool inner = false;
             if (k + 1 < rings.size())
-                for (const Area& b : rings[k + 1])
-                    if (!b.outer.empty() && cut::region_contains(alone, b.outer.front(), v.tolerance)) inner = true;
+                for (const Area& b : rings[k + 1]) {
+                    if (inner || b.outer.empty()) continue;
+                    const P2& q = b.outer.front();
+                    if (q[0] < box.x0 || q[0] > box.x1 || q[1] < box.y0 || q[1] > box.y1) continue;
+                    if (cut::region_contains(alone, q, v.tolerance)) inner = true;
+                }
             if (inner) continue;
             if (cut::offset_region(call, alone, v.radius, v.tolerance).empty()) continue;
             // The deepest offset still there (the area's inradius lies
@@ -571,23 +596,6 @@ std::vector<MillStroke> mill_strokes(const Call& call, const std::vector<Area>& 
 
 // The straight link lies where the tool centre may go: the region clips
 // its line to one piece covering the whole link.
-// The boxes of a level's region, loop by loop, so that a link is tried
-// against the loops it can meet only: a plate's region with hundreds of
-// holes would otherwise cost each link all of them.
-struct MillBox {
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    bool meets(const MillBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
-};
-MillBox mill_box_of(const Loop2& loop) {
-    MillBox b;
-    for (const P2& p : loop) {
-        b.x0 = std::min(b.x0, p[0]);
-        b.y0 = std::min(b.y0, p[1]);
-        b.x1 = std::max(b.x1, p[0]);
-        b.y1 = std::max(b.y1, p[1]);
-    }
-    return b;
-}
 struct MillRegionBoxes {
     std::vector<MillBox> outer;
     std::vector<std::vector<MillBox>> holes;
