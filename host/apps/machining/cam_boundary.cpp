@@ -108,18 +108,30 @@ void need_list_kind(const Call& call, const Owner& o, int kind) {
 
 // ---- handles ----
 
-struct FoundBoundary {
+// The owner of a handle and its geometry, while both are alive.
+struct HandleOwner {
     tag_t owner;
-    std::size_t index;
+    const Geometry* geometry;
 };
-std::optional<FoundBoundary> find_boundary(std::uint32_t handle) {
+std::optional<HandleOwner> owner_of_handle(std::uint32_t handle) {
     const auto& idx = handles().owner;
     const auto it = handle == 0 ? idx.end() : idx.find(handle);
     if (it == idx.end()) return std::nullopt;
     const Geometry* g = store().find(it->second);
     if (!g) return std::nullopt;
+    return HandleOwner{it->second, g};
+}
+
+struct FoundBoundary {
+    tag_t owner;
+    std::size_t index;
+};
+std::optional<FoundBoundary> find_boundary(std::uint32_t handle) {
+    const auto o = owner_of_handle(handle);
+    if (!o) return std::nullopt;
+    const Geometry* g = o->geometry;
     for (std::size_t i = 0; i < g->boundaries.size(); ++i)
-        if (g->boundaries[i].handle == handle) return FoundBoundary{it->second, i};
+        if (g->boundaries[i].handle == handle) return FoundBoundary{o->owner, i};
     return std::nullopt;
 }
 struct FoundItem {
@@ -128,14 +140,12 @@ struct FoundItem {
     std::size_t index;
 };
 std::optional<FoundItem> find_boundary_item(std::uint32_t handle) {
-    const auto& idx = handles().owner;
-    const auto it = handle == 0 ? idx.end() : idx.find(handle);
-    if (it == idx.end()) return std::nullopt;
-    const Geometry* g = store().find(it->second);
-    if (!g) return std::nullopt;
+    const auto o = owner_of_handle(handle);
+    if (!o) return std::nullopt;
+    const Geometry* g = o->geometry;
     for (std::size_t b = 0; b < g->boundaries.size(); ++b)
         for (std::size_t i = 0; i < g->boundaries[b].items.size(); ++i)
-            if (g->boundaries[b].items[i].handle == handle) return FoundItem{it->second, b, i};
+            if (g->boundaries[b].items[i].handle == handle) return FoundItem{o->owner, b, i};
     return std::nullopt;
 }
 struct FoundGeom {
@@ -143,13 +153,11 @@ struct FoundGeom {
     std::size_t index;
 };
 std::optional<FoundGeom> find_geom_item(std::uint32_t handle) {
-    const auto& idx = handles().owner;
-    const auto it = handle == 0 ? idx.end() : idx.find(handle);
-    if (it == idx.end()) return std::nullopt;
-    const Geometry* g = store().find(it->second);
-    if (!g) return std::nullopt;
+    const auto o = owner_of_handle(handle);
+    if (!o) return std::nullopt;
+    const Geometry* g = o->geometry;
     for (std::size_t i = 0; i < g->items.size(); ++i)
-        if (g->items[i].handle == handle) return FoundGeom{it->second, i};
+        if (g->items[i].handle == handle) return FoundGeom{o->owner, i};
     return std::nullopt;
 }
 
