@@ -277,6 +277,21 @@ TEST_F(CamBndTest, AFloorFaceGivesItsLoopsEdgesAsItemsAndKeepsTheData) {
     EXPECT_EQ(geom_items(op_, KX_CAM_GEOM_PART).size(), 0u);
 }
 
+TEST_F(CamBndTest, TheQueriesLeaveTheModelAndTheUndoListAsTheyWere) {
+    KX_CAMBND_boundary_data_t d = data();
+    ASSERT_EQ(KX_CAMBND_append_bnd_from_face(op_, KX_CAM_GEOM_PART, floor_, &d), 0);
+    tag floor[1] = {floor_};
+    ASSERT_EQ(KX_CAMGEOM_append_items(op_, KX_CAM_GEOM_FLOOR, 1, floor, nullptr), 0);
+    const std::string before = carried(op_);
+    const std::size_t marks = bnd_marks();
+    ctl::clear_journal();
+    // carried() asks every query of both families, twice here.
+    EXPECT_EQ(carried(op_), before);
+    EXPECT_EQ(carried(op_), before);
+    EXPECT_EQ(bnd_marks(), marks);
+    EXPECT_EQ(ctl::call_count("UNDO_JQ_set_mark"), 0);
+}
+
 TEST_F(CamBndTest, CurvesGiveItemsInOrderWithTheirOwnDataWhichCanBeSetAndDeleted) {
     const std::vector<tag> q = quad();
     KX_CAMBND_app_data_t second{}, fourth{};
