@@ -5,6 +5,7 @@
 
 #include "host/apps/machining/cam_classes.h"
 #include "host/apps/machining/cam_generate.h"
+#include "host/apps/machining/cam_library_store.h"
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
 #include "host/store/entities/entity_types.h"
@@ -104,5 +105,16 @@ void* make_exit_param(void* record, int kind, unsigned int operation) {
 }
 
 void drop_exit_param(void* param) { host::cam::drop_exit_param(param); }
+
+std::string reload_cam_libraries(const std::string& directory) { return host::cam::library::reload(directory); }
+
+void set_cam_library_value(const std::string& library, const std::string& libref, const std::string& attribute,
+                           const std::string& value) {
+    host::cam::library::set_value(library, libref, attribute, value);
+}
+
+void remove_cam_library_record(const std::string& library, const std::string& libref) {
+    host::cam::library::remove_record(library, libref);
+}
 
 }  // namespace host::control

@@ -60,6 +60,22 @@ void* make_udop(unsigned int operation, int purpose);
 void drop_udop(void* udop);
 int live_udops();
 
+// The machining libraries (cam_library.h) made again from the tables of
+// `directory` ("" for KX_CAM_LIBRARY_DIR, else the shipped templates'):
+// answers what went wrong reading them ("" for nothing; a table that fails
+// leaves its library empty). Result sets and library objects made before
+// stay as they are.
+std::string reload_cam_libraries(const std::string& directory);
+// A library record's attribute set to a value written as in a table ("":
+// the record no longer sets it), so that updates from the library can be
+// seen; raises CAM_ERR_NO_LIBRARY_ENTRY, CAM_ERR_UNKNOWN_ATTRIBUTE,
+// HOST_ERR_BAD_ARGUMENT (no library of that class name, a value that is no
+// value of the attribute's type). Kept until the libraries are reloaded.
+void set_cam_library_value(const std::string& library, const std::string& libref, const std::string& attribute,
+                           const std::string& value);
+// A library record taken away (CAM_ERR_NO_LIBRARY_ENTRY for none).
+void remove_cam_library_record(const std::string& library, const std::string& libref);
+
 }  // namespace host::control
 
 #endif

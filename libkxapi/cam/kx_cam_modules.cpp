@@ -6,14 +6,18 @@
 
 namespace {
 
-// Initialisation hooks of the manufacturing modules. All but the
-// pre-processing one have nothing to set up.
+// Initialisation hooks of the manufacturing modules. The library module
+// registers the band of its result-set codes; the pre-processing one has
+// its own; the others have nothing to set up.
 int cam_init_module() { return 0; }
 int setup_init_module() { return 0; }
 int param_init_module() { return 0; }
 int oper_init_module() { return 0; }
 int ncgroup_init_module() { return 0; }
-int library_init_module() { return 0; }
+int library_init_module() {
+    kx::register_band(KX_BAND_RSET);
+    return 0;
+}
 int cutter_init_module() { return 0; }
 
 bool hooks_pending = true;

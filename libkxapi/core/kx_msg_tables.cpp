@@ -40,6 +40,9 @@ constexpr error_text_entry table_ui[] = {KX_UI_CODES(KX_MESSAGE_ROW){0, nullptr}
 // 1345000, manufacturing
 constexpr error_text_entry table_cam[] = {KX_CAM_CODES(KX_MESSAGE_ROW){0, nullptr}};
 
+// 1885000, manufacturing library result sets
+constexpr error_text_entry table_rset[] = {KX_RSET_CODES(KX_MESSAGE_ROW){0, nullptr}};
+
 // 1390000, display and analysis of dimensions, arcs and surfaces
 constexpr error_text_entry table_disp[] = {KX_DISP_CODES(KX_MESSAGE_ROW){0, nullptr}};
 
@@ -90,6 +93,7 @@ constexpr std::array bands{
     kx_message_band{KX_BAND_SO, 3000, table_smart, reg::startup, "smart objects"},
     kx_message_band{KX_BAND_CLONE, 5000, table_clone, reg::startup, "cloning"},
     kx_message_band{KX_BAND_CAM, 5000, table_cam, reg::cam_modules, "manufacturing"},
+    kx_message_band{KX_BAND_RSET, 5000, table_rset, reg::cam_modules, "manufacturing library result sets"},
     kx_message_band{KX_BAND_CAM_PREPRO, 5000, table_cam_prepro, reg::cam_prepro, "CAM pre-processing"},
     kx_message_band{KX_BAND_FEM, 5000, table_fem, reg::module_first_use, "finite elements"},
 };

@@ -21,6 +21,7 @@ enum kx_band {
     KX_BAND_DRF = 1175000,        /* annotation and drafting preferences */
     KX_BAND_UI = 1190000,         /* user interface: listing window and selection */
     KX_BAND_CAM = 1345000,        /* manufacturing */
+    KX_BAND_RSET = 1885000,       /* manufacturing library result sets */
     KX_BAND_DISP = 1390000,       /* display and analysis of dimensions, arcs and surfaces */
     KX_BAND_DRAW = 1405000,       /* drawings, section lines and views */
     KX_BAND_SMD = 1465000,        /* sheet-metal design */
@@ -539,6 +540,9 @@ enum kx_band {
     X(KX_STL_ERR_SHEET_BODY_DISJOINT_NORMAL, 1570103, "Sheet body disjoint from normal indicator") \
     X(KX_STL_ERR_FACE_COULD_NOT_ACCESSED, 1570104, "Face could not be accessed to facetize")       \
     X(KX_STL_ERR_NEGATIVE_COORDINATES_DETECTED_OUTPUT, 1570105, "Negative coordinates detected in output facets")
+
+/* manufacturing library result sets */
+#define KX_RSET_CODES(X) X(KX_RSET_ERR_UNKNOWN_VALUE_TYPE, 1885002, "Unknown rset value type")
 
 /* CAM pre-processing */
 #define KX_CAM_PREPRO_CODES(X) \
@@ -1309,6 +1313,7 @@ enum kx_draw_code { KX_DRAW_CODES(KX_CODE_CONSTANT) };
 enum kx_smd_code { KX_SMD_CODES(KX_CODE_CONSTANT) };
 enum kx_curve_code { KX_CURVE_CODES(KX_CODE_CONSTANT) };
 enum kx_stl_code { KX_STL_CODES(KX_CODE_CONSTANT) };
+enum kx_rset_code { KX_RSET_CODES(KX_CODE_CONSTANT) };
 enum kx_cam_prepro_code { KX_CAM_PREPRO_CODES(KX_CODE_CONSTANT) };
 enum kx_so_code { KX_SO_CODES(KX_CODE_CONSTANT) };
 enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };

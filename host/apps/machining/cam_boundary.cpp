@@ -79,8 +79,8 @@ bool flag_ok(unsigned char f) { return f == 0 || f == 1; }
 // other pointer (never raises).
 OM_class_t class_of_pointer(const void* object) {
     if (!object || is_untagged(object)) return 0;
-    const auto* o = static_cast<const objects::Object*>(object);
-    if (objects::find(o->tag) != object || !is_tagged_class(o->cls) || !find_row(o->tag)) return 0;
+    const objects::Object* o = objects::find_address(object);
+    if (!o || !is_tagged_class(o->cls) || !find_row(o->tag)) return 0;
     return o->cls;
 }
 

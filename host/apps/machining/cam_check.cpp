@@ -102,12 +102,6 @@ tag_t copy_object(const Call& call, tag_t object, int option, tag_t new_parent) 
 
 // ---- The parameter check -----------------------------------------------------------
 
-bool in_range(const Entry& e, double v) {
-    if (e.low.set && (e.low.inclusive ? v < e.low.value : v <= e.low.value)) return false;
-    if (e.high.set && (e.high.inclusive ? v > e.high.value : v >= e.high.value)) return false;
-    return true;
-}
-
 bool check_object(tag_t object, bool report, int depth);
 
 bool check_operation(tag_t object, OM_class_t cls, const Row& row, bool report) {

@@ -8,6 +8,7 @@
 
 #include "host/apps/machining/cam_session.h"
 #include "host/base/model.h"
+#include "host/base/service_state.h"
 #include "host/base/services/error.h"
 #include "host/store/parts/part_rules.h"
 #include "host/store/parts/parts.h"
@@ -189,6 +190,21 @@ void* make_untagged(OM_class_t cls, tag_t part, std::string_view name) {
     return &made;
 }
 
+namespace {
+struct LooseObjects {
+    std::map<const void*, OM_class_t> classes;
+};
+LooseObjects& loose_objects() { return service_state<LooseObjects>("manufacturing loose objects"); }
+}  // namespace
+
+void register_loose(const void* object, OM_class_t cls) { loose_objects().classes[object] = cls; }
+void forget_loose(const void* object) { loose_objects().classes.erase(object); }
+OM_class_t loose_class(const void* object) {
+    const auto& all = loose_objects().classes;
+    const auto it = all.find(object);
+    return it == all.end() ? 0 : it->second;
+}
+
 bool is_untagged(const void* object) { return untagged_set().read().objects.count(object) != 0; }
 
 void drop_untagged(const void* object) {
@@ -208,8 +224,8 @@ Pointed pointed(const Call& call, const void* object, bool to_change) {
                              : const_cast<Row*>(&untagged_set().read().rows.at(object));
         return {head.cls, 0, row};
     }
-    const auto* o = static_cast<const objects::Object*>(object);
-    if (objects::find(o->tag) != object) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
+    const objects::Object* o = objects::find_address(object);
+    if (!o) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
     if (!is_tagged_class(o->cls)) call.fail(HOST_ERR_WRONG_CLASS, "tag %u is no manufacturing object", o->tag);
     Row* row = to_change ? &rows()[o->tag] : const_cast<Row*>(rows().find(o->tag));
     if (!row) call.fail(HOST_ERR_WRONG_CLASS, "tag %u has no manufacturing row", o->tag);
@@ -225,13 +241,14 @@ extern "C" {
 OM_class_t OM_ask_object_class(const void* object) {
     auto call = HOST_ENTRY(object);
     call.need(object, "the object");
+    if (const OM_class_t loose = hc::loose_class(object)) return loose;
     const auto& set = hc::untagged_set().read().objects;
     if (auto it = set.find(object); it != set.end()) {
         if (!host::objects::is_alive(it->second->part)) call.fail(HOST_ERR_DEAD_TAG, "the object's part is gone");
         return it->second->cls;
     }
-    const auto* o = static_cast<const host::objects::Object*>(object);
-    if (host::objects::find(o->tag) != object) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
+    const host::objects::Object* o = host::objects::find_address(object);
+    if (!o) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
     return o->cls;
 }
 
@@ -239,8 +256,8 @@ unsigned int OM_ask_object_tag(const void* object) {
     auto call = HOST_ENTRY(object);
     call.need(object, "the object");
     if (hc::is_untagged(object)) call.fail(HOST_ERR_DEAD_TAG, "the object has no tag");
-    const auto* o = static_cast<const host::objects::Object*>(object);
-    if (host::objects::find(o->tag) != object) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
+    const host::objects::Object* o = host::objects::find_address(object);
+    if (!o) call.fail(HOST_ERR_DEAD_TAG, "the pointer is no live object");
     return o->tag;
 }
 

@@ -112,6 +112,15 @@ bool is_untagged(const void* object);
 // of no untagged object.
 void drop_untagged(const void* object);
 
+// Loose objects: host-held objects of a manufacturing class that are no
+// model state (result sets, moulds): no tag, no row, not undone, kept until
+// they are forgotten or the host's reset. OM_ask_object_class answers their
+// class; the pointer is never read.
+void register_loose(const void* object, OM_class_t cls);
+void forget_loose(const void* object);
+// The class of a loose object, 0 for a pointer of none.
+OM_class_t loose_class(const void* object);
+
 // The row of an object by pointer, to read or change, with the class and
 // tag (0 for untagged) of the object; raises (on behalf of `call`)
 // HOST_ERR_NULL_ARGUMENT, HOST_ERR_DEAD_TAG, HOST_ERR_WRONG_CLASS for an

@@ -1,6 +1,9 @@
 // The texts of the manufacturing service's codes.
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_clsf.h"
 #include "host/apps/machining/cam_geometry.h"
+#include "host/apps/machining/cam_library.h"
+#include "host/apps/machining/cam_mould.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
@@ -11,3 +14,6 @@ HOST_CODE_TEXTS(HOST_MACHINING_PATH_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_UDE_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_PARAM_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_GEOMETRY_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_CLSF_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_MOULD_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_LIBRARY_CODES);

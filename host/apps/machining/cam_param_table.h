@@ -49,6 +49,10 @@ struct Table {
     std::vector<Required> required;
 };
 
+// Whether a numeric value lies in the range the index asks of it (the
+// parameter check's rule; true for an index without bounds).
+bool in_range(const Entry& e, double v);
+
 // The table (read on first use; raises PARAM_ERR_BAD_TABLE).
 const Table& table();
 // The entry of an index or a name, null for none.

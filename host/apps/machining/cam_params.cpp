@@ -198,6 +198,12 @@ Param* find_own(Row& row, const std::string& name) {
 
 }  // namespace
 
+bool in_range(const Entry& e, double v) {
+    if (e.low.set && (e.low.inclusive ? v < e.low.value : v <= e.low.value)) return false;
+    if (e.high.set && (e.high.inclusive ? v > e.high.value : v >= e.high.value)) return false;
+    return true;
+}
+
 const Table& table() {
     std::unique_ptr<Table>& t = loaded();
     if (!t) {

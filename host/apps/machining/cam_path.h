@@ -222,10 +222,12 @@ typedef struct CAM_drpos_s {
 
 /* What a user-exit parameter carries: the record of a drive-path
  * generation (CAM_dpud_t), the UDOP_t of a user-defined operation's run,
- * or an operation itself. */
+ * an operation itself, or a mould object (cam_mould.h) that the exit
+ * drives with commands. */
 #define CAM_EXIT_DRIVE_PATH 1
 #define CAM_EXIT_USER_OPERATION 2
 #define CAM_EXIT_OPERATION 3
+#define CAM_EXIT_MOULD 4
 
 /* The pointer a user-exit parameter carries (the record of the exit's
  * call), NULL for a null parameter or one the host did not make. Never

@@ -154,8 +154,8 @@ Session& work_session(const Call& call) {
 
 tag_t part_of_handle(CAM_session_t session) {
     if (!session) return 0;
-    const auto* o = reinterpret_cast<const objects::Object*>(session);
-    if (objects::find(o->tag) != o || !sessions().find(o->tag)) return 0;
+    const objects::Object* o = objects::find_address(session);
+    if (!o || !sessions().find(o->tag)) return 0;
     return o->tag;
 }
 

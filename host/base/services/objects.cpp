@@ -51,12 +51,16 @@ struct Slot : Object {
     const Object& object() const { return *this; }
     stamp_t stamp = 0;
 };
+// The slots come in pages of 2^kSlotPageBits, each one array that never
+// moves (find_address compares an address with each page's range).
+constexpr unsigned kSlotPageBits = 10;
+constexpr std::size_t kSlotsPerPage = std::size_t{1} << kSlotPageBits;
 struct Members {
     std::deque<tag_t> tags;
     bool eids_ascending = true;
 };
 struct Store {
-    PagedVector<Slot> slots;  // slot of tag t: t - kFirstTag
+    PagedVector<Slot, kSlotPageBits> slots;  // slot of tag t: t - kFirstTag
     std::unordered_map<tag_t, Members> members;
     std::unordered_multimap<std::uint64_t, tag_t> names;
     std::unordered_map<int, std::deque<tag_t>> types;
@@ -502,6 +506,20 @@ const Object* find(tag_t object) {
 const Object& require(tag_t object) { return live(api(__func__), object); }
 
 bool is_alive(tag_t object) { return find(object) != nullptr; }
+
+const Object* find_address(const void* address) {
+    const Store& s = st();
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (std::size_t first = 0; first < s.slots.size(); first += kSlotsPerPage) {
+        const auto base = reinterpret_cast<std::uintptr_t>(&s.slots[first]);
+        const std::size_t count = std::min(kSlotsPerPage, s.slots.size() - first);
+        if (at < base || at - base >= count * sizeof(Slot)) continue;
+        if ((at - base) % sizeof(Slot) != 0) return nullptr;
+        const Slot& found = s.slots[first + (at - base) / sizeof(Slot)];
+        return found.object().alive ? &found.object() : nullptr;
+    }
+    return nullptr;
+}
 
 void set_name(tag_t object, std::string_view name) {
     live(api(__func__), object);

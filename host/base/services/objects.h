@@ -187,6 +187,10 @@ void set_change_note(void (*note)(tag_t object));
 // HOST_ERR_DEAD_TAG for it. Objects change through the functions below
 // (they record the object's state for undo and keep the indexes).
 const Object* find(tag_t object);
+// The live object whose address `address` is, or null. The address is
+// compared with the store's pages and never read, so any pointer a caller
+// hands in (freed, foreign, misaligned) may be asked.
+const Object* find_address(const void* address);
 const Object& require(tag_t object);
 HOST_API bool is_alive(tag_t object);
 void set_name(tag_t object, std::string_view name);

@@ -93,6 +93,14 @@ const Model& model_of(const host::Call& call, tag_t& model) {
     return *m;
 }
 
+// The model's facets were made from another state of its solid than the
+// solid's present one (or the solid is gone).
+bool facets_out_of_date(const Model& m) {
+    if (m.definition == 0 || m.built_from == nullptr) return false;
+    const int entity = host::kernel::entity_of(m.definition);
+    return entity == 0 || host::kernel::body_version(entity) != m.built_from;
+}
+
 Model& edit_model(const host::Call& call, tag_t model) {
     model_of(call, model);
     return models()[model];
@@ -504,6 +512,14 @@ bool is_model(unsigned int object) {
     return o && o->cls == model_class() && models().find(object);
 }
 
+bool ask_build(unsigned int model, FACET_parms_t& parms, bool& stale) {
+    if (!is_model(model)) return false;
+    const Model& m = *models().find(model);
+    parms = m.parms;
+    stale = facets_out_of_date(m);
+    return true;
+}
+
 std::vector<double> triangles(unsigned int model) {
     std::vector<double> out;
     const Model* m = models().find(model);
@@ -594,10 +610,7 @@ void FACET_disassociate_from_def(unsigned int model) {
 
 int FACET_is_topology_out_of_date(unsigned int model) {
     auto call = HOST_ENTRY(model);
-    const Model& m = model_of(call, model);
-    if (m.definition == 0 || m.built_from == nullptr) return 0;
-    const int entity = host::kernel::entity_of(m.definition);
-    return entity == 0 || host::kernel::body_version(entity) != m.built_from ? 1 : 0;
+    return facets_out_of_date(model_of(call, model)) ? 1 : 0;
 }
 
 void FACET_ask_dependent_topologys(unsigned int solid, int* count, unsigned int** models_out) {

@@ -161,6 +161,11 @@ int FACET_ask_next_facet_in_face(unsigned int model, int face_id, int facet); /*
 namespace host::facet {
 // 1 when the object is a live model.
 bool is_model(unsigned int object);
+// For a live model (no occurrence): the parameters its facets were made
+// with, and whether they are out of date with its solid (as
+// FACET_is_topology_out_of_date answers), without a host call; false, the
+// outputs untouched, for no live model.
+bool ask_build(unsigned int model, FACET_parms_t& parms, bool& out_of_date);
 // The triangles of a model's facets (fans of its polygons) for the section
 // service: three points a triangle.
 std::vector<double> triangles(unsigned int model);

@@ -112,41 +112,6 @@ void raise_sqlite(sqlite3* db, int rc, int fk_code) {
     ERROR_raise("jqmgr", __LINE__, JQMGR_KF_ERR_FAILED, "%s", msg);
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql, int fk_code) : db_(db), fk_code_(fk_code) {
-    const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK) raise_sqlite(db, rc, fk_code);
-}
-Statement::~Statement() { sqlite3_finalize(stmt_); }
-
-Statement& Statement::bind(int i, std::int64_t v) {
-    sqlite3_bind_int64(stmt_, i, v);
-    return *this;
-}
-Statement& Statement::bind(int i, const std::string& v) {
-    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    return *this;
-}
-Statement& Statement::bind_null(int i) {
-    sqlite3_bind_null(stmt_, i);
-    return *this;
-}
-bool Statement::step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    raise_sqlite(db_, rc, fk_code_);
-}
-void Statement::run() {
-    while (step()) {
-    }
-}
-std::int64_t Statement::integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-std::string Statement::text(int col) const {
-    const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-}
-bool Statement::is_null(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
 Database::Database(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
 
@@ -218,7 +183,9 @@ Database::~Database() {
     if (db_) sqlite3_close(db_);
 }
 
-Statement Database::prepare(std::string_view sql, int fk_code) const { return Statement(db_, sql, fk_code); }
+Statement Database::prepare(std::string_view sql, int fk_code) const {
+    return Statement(db_, sql, &raise_sqlite, fk_code);
+}
 
 void Database::exec(const char* sql) const {
     char* err = nullptr;

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "host/platform/sqlite/sqlite_db.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,29 +37,9 @@ inline constexpr const char* frequent[] = {part_by_number, revisions_of_part, fo
 // JQMGR_ERR_DATABASE_DAMAGED, anything else JQMGR_ERR_FAILED.
 [[noreturn]] void raise_sqlite(sqlite3* db, int rc, int fk_code);
 
-class Statement {
-public:
-    Statement(sqlite3* db, std::string_view sql, int fk_code);
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
-
-    Statement& bind(int i, std::int64_t v);
-    Statement& bind(int i, const std::string& v);
-    Statement& bind_null(int i);
-    // One step: true with a row, false when done; a failure raises.
-    bool step();
-    // Runs to the end.
-    void run();
-    std::int64_t integer(int col) const;
-    std::string text(int col) const;
-    bool is_null(int col) const;
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int fk_code_;
-};
+// The manager's statements are the platform's, raising through
+// raise_sqlite (their context: the foreign-key code).
+using Statement = host::sqlite::Statement;
 
 class Database {
 public:

@@ -4,10 +4,12 @@
 #include <tcl.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/base/hook.h"
+#include "host/base/services/error.h"
 
 struct TCL_interp_s {
     Tcl_Interp* tcl = nullptr;
@@ -39,11 +41,35 @@ int run_command(ClientData data, Tcl_Interp* interp, int argc, Tcl_Obj* const ob
 
 void drop_command(ClientData data) { delete static_cast<Command*>(data); }
 
+// The live interpreters and their numbers. Interpreters belong to their
+// makers, not to a session: the registry lives as long as the process.
+struct Interps {
+    std::map<const TCL_interp_t*, unsigned long> live;
+    unsigned long last_serial = 0;
+};
+Interps& interps() {
+    static auto* i = new Interps;
+    return *i;
+}
+
+unsigned long serial_of(const TCL_interp_t* interp) {
+    const auto& live = interps().live;
+    const auto it = interp ? live.find(interp) : live.end();
+    return it == live.end() ? 0 : it->second;
+}
+
+// Raises on behalf of the call unless the pointer is a live interpreter.
+void need_interp(const host::Call& call, const TCL_interp_t* interp) {
+    call.need(interp, "the interpreter");
+    if (serial_of(interp) == 0)
+        call.fail(HOST_ERR_BAD_HANDLE, "%p is no live interpreter", static_cast<const void*>(interp));
+}
+
 int eval(TCL_interp_t* interp, const char* command) {
     auto call = HOST_ENTRY_TEXT(command, interp);
     int status;
     if (call.status(status)) return status;
-    call.need(interp, "the interpreter");
+    need_interp(call, interp);
     call.need(command, "the command");
     const int st = Tcl_EvalEx(interp->tcl, command, -1, TCL_EVAL_GLOBAL);
     interp->error = st == TCL_OK ? "" : Tcl_GetStringResult(interp->tcl);
@@ -64,19 +90,22 @@ TCL_interp_t* TCL_create_interp(void) {
     interp->tcl = Tcl_CreateInterp();
     // A script must not end the process: "exit" becomes an error.
     Tcl_CreateObjCommand(interp->tcl, "exit", refuse_exit, nullptr, nullptr);
+    interps().live.emplace(interp, ++interps().last_serial);
     return interp;
 }
 
 void TCL_delete_interp(TCL_interp_t* interp) {
-    HOST_ENTRY(interp);
+    auto call = HOST_ENTRY(interp);
     if (!interp) return;
+    need_interp(call, interp);
+    interps().live.erase(interp);
     Tcl_DeleteInterp(interp->tcl);
     delete interp;
 }
 
 void TCL_define_command(TCL_interp_t* interp, const char* name, TCL_command_fn_t fn, void* data) {
     auto call = HOST_ENTRY_TEXT(name, interp);
-    call.need(interp, "the interpreter");
+    need_interp(call, interp);
     call.need(name, "the name");
     call.need(reinterpret_cast<void*>(fn), "the routine");
     Tcl_CreateObjCommand(interp->tcl, name, run_command, new Command{fn, data}, drop_command);
@@ -84,8 +113,12 @@ void TCL_define_command(TCL_interp_t* interp, const char* name, TCL_command_fn_t
 
 const char* TCL_ask_error(TCL_interp_t* interp) {
     auto call = HOST_ENTRY(interp);
-    call.need(interp, "the interpreter");
+    need_interp(call, interp);
     return interp->error.c_str();
 }
+
+int TCL_is_interp(const TCL_interp_t* interp) { return serial_of(interp) != 0 ? 1 : 0; }
+
+unsigned long TCL_ask_interp_serial(const TCL_interp_t* interp) { return serial_of(interp); }
 
 }  // extern "C"

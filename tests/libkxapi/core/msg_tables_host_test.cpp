@@ -29,7 +29,7 @@ TEST_F(MessageTablesThroughHost, EveryRowDecodesToItsText) {
             ++rows;
         }
     }
-    EXPECT_EQ(rows, 450);
+    EXPECT_EQ(rows, 451);
 }
 
 TEST_F(MessageTablesThroughHost, RegisteredInBandOrderWithTheirRanges) {

@@ -91,6 +91,7 @@ const expected_row known_rows[] = {
     {1345012, "Can not map pointer data"},
     {1345014, "Parameter of UDE is not of type integer"},
     {1345026, "The application data has invalid setting"},
+    {1885002, "Unknown rset value type"},
     {1390000, "A specified tag on the expression list does not relate to a dimension"},
     {1390004, "The arc angles must not differ by more than two pi."},
     {1390007, "The image file could not be created."},
@@ -150,7 +151,7 @@ TEST(MessageTables, EveryBandHoldsItsNumberOfRows) {
     const std::pair<int, std::size_t> counts[] = {
         {1105000, 30}, {1100000, 1},  {1130000, 21}, {1155000, 3},   {1170000, 52}, {1175000, 158},
         {1190000, 10}, {1345000, 26}, {1390000, 8},  {1405000, 104}, {1465000, 1},  {1480000, 18},
-        {1570000, 10}, {1930000, 1},  {1995000, 1},  {3025000, 6},   {1765000, 0},
+        {1570000, 10}, {1930000, 1},  {1995000, 1},  {3025000, 6},   {1765000, 0},  {1885000, 1},
     };
     std::size_t total = 0;
     for (const auto& [base, count] : counts) {
@@ -161,7 +162,7 @@ TEST(MessageTables, EveryBandHoldsItsNumberOfRows) {
         EXPECT_EQ(rows_of(*band).size(), count);
         total += count;
     }
-    EXPECT_EQ(total, 450u);
+    EXPECT_EQ(total, 451u);
     EXPECT_EQ(kx_message_bands().size(), std::size(counts));
 }
 
@@ -194,7 +195,7 @@ TEST(MessageTables, BandsComeInRegistrationOrder) {
         {1390000, reg::startup},    {1175000, reg::startup},          {1405000, reg::startup},
         {1480000, reg::startup},    {1465000, reg::startup},          {1570000, reg::startup},
         {1995000, reg::startup},    {3025000, reg::startup},          {1345000, reg::cam_modules},
-        {1930000, reg::cam_prepro}, {1765000, reg::module_first_use},
+        {1885000, reg::cam_modules}, {1930000, reg::cam_prepro},      {1765000, reg::module_first_use},
     };
     const auto bands = kx_message_bands();
     ASSERT_EQ(bands.size(), std::size(order));

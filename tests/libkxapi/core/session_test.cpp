@@ -121,8 +121,8 @@ TEST_F(Session, RegistersTheBandsOnceInOrder) {
         EXPECT_EQ(r.range, r.base == 1995000 ? 3000 : 5000);
     }
     EXPECT_EQ(bases, (std::vector<int>{1105000, 1130000, 1155000, 1100000, 1170000, 1190000, 1390000, 1175000, 1405000,
-                                       1480000, 1465000, 1570000, 1995000, 3025000, 1345000, 1930000}));
-    EXPECT_EQ(host::control::call_count("ERROR_register_decoder_fn"), 16);
+                                       1480000, 1465000, 1570000, 1995000, 3025000, 1345000, 1885000, 1930000}));
+    EXPECT_EQ(host::control::call_count("ERROR_register_decoder_fn"), 17);
     const auto tokens = host::support::registered_debug_tokens();
     EXPECT_NE(std::find(tokens.begin(), tokens.end(), "KX_UNDO"), tokens.end());
     EXPECT_STREQ(ERROR_decode(1105002), "KX_initialize may not be called once KX_terminate is called");
@@ -189,7 +189,7 @@ TEST_F(Session, LightStartUpMakesNoExternalSetUp) {
     EXPECT_EQ(RTENV_ask_env(), 2);
     EXPECT_EQ(host::control::call_count("STARTUP_before_interface"), 0);
     EXPECT_EQ(host::control::call_count("MACH_set_program_name"), 0);
-    EXPECT_EQ(host::control::call_count("ERROR_register_decoder_fn"), 16);
+    EXPECT_EQ(host::control::call_count("ERROR_register_decoder_fn"), 17);
 }
 
 TEST_F(Session, StartUpFailureIsReturnedAndMarksNothing) {

@@ -89,6 +89,9 @@
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/apps/machining/cam_facets.h"
+#include "host/apps/machining/cam_library.h"
+#include "host/apps/machining/cam_session.h"
 #include "host/control/machining.h"
 #include "host/store/parts/rm.h"
 #include "libkxapi/cam/cam_kx_utils.h"
@@ -601,6 +604,8 @@ void add_cam_tool_path(std::vector<Kind>& k);
 void add_cam_params(std::vector<Kind>& k);
 void add_cam_udes(std::vector<Kind>& k);
 void add_cam_geometry(std::vector<Kind>& k);
+void add_cam_facets(std::vector<Kind>& k);
+void add_cam_library_tool(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1113,6 +1118,8 @@ std::vector<Kind> kinds() {
     add_cam_params(k);
     add_cam_udes(k);
     add_cam_geometry(k);
+    add_cam_facets(k);
+    add_cam_library_tool(k);
     return k;
 }
 
@@ -10265,6 +10272,82 @@ void add_tolerance_instances(std::vector<Kind>& k) {
                      }
                      KX_free(curves);
                      KX_free(annotations);
+                 }});
+}
+
+// A facetted model of a block made at the manufacturing defaults and
+// marked as a manufacturing model.
+void add_cam_facets(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_FACETS",
+                 [](Model&) {
+                     tag feature = NULL_TAG;
+                     double corner[3] = {-610, 240, 50};
+                     const char* size[3] = {"34", "21", "9"};
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     FACET_parms_t h{};
+                     CAMFACETS_ask_default_parms(&h, CAMFACETS_CHORDAL_TOLERANCE, 1, 0, 0, 0, 0, 0);
+                     facet_parameters p{};
+                     p.version = KX_FACET_PARAMETERS_VERSION;
+                     p.limit_count = h.limit_count;
+                     p.tolerance_1_set = 1;
+                     p.tolerance_1_distance = h.tolerance_1_distance;
+                     p.tolerance_1_angle = h.tolerance_1_angle;
+                     p.tolerance_2_set = 1;
+                     p.tolerance_2_distance = h.tolerance_2_distance;
+                     p.tolerance_2_angle = h.tolerance_2_angle;
+                     p.max_length = h.max_length;
+                     p.option_1 = p.option_2 = p.option_3 = 1;
+                     p.precision_kind = 1;
+                     p.direction[2] = 1;
+                     tag model = NULL_TAG;
+                     EXPECT_EQ(KX_FACET_facet_solid(Model::body_of(feature), &p, &model), 0);
+                     EXPECT_EQ(KX_CAM_PREPRO_mark_model_as_cam(model), 0);
+                     return model;
+                 },
+                 [](Out& o, tag t) {
+                     int n = 0;
+                     o.code("facets", KX_FACET_ask_n_facets_in_model(t, &n))("count", n);
+                     o("marked", CAMFACETS_is_marked_as_cam(t));
+                 }});
+}
+
+// A tool retrieved from the shipped tool library (the session's table
+// given the shipped template set's types again): read back with its
+// library reference (its library objects), its values from the record and
+// its place beneath the machine root.
+void add_cam_library_tool(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_LIBRARY_TOOL",
+                 [](Model&) {
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     EXPECT_EQ(OPT_add_type(opt, host::cam::template_directory().c_str(), "cam_general"), 0);
+                     void* db = CAM_session_ask_library_object(CAM_session_ask_current(), "LIBRARY_TOOL");
+                     void* tool = NCMCT_retrieve_tool(db, "bm_010_c");
+                     return tool ? OM_ask_object_tag(tool) : NULL_TAG;
+                 },
+                 [](Out& o, tag t) {
+                     const void* p = TAG_ask_pointer_of_tag(t);
+                     void** libobjs = nullptr;
+                     const int n = LIB_ask_libobjs_of_jqobject(p, &libobjs);
+                     o("library objects", n);
+                     if (n > 0) o.text("reference", LIB_libobj_ask_libref(libobjs[0]));
+                     SM_free(libobjs);
+                     o("diameter", PARAM_ask_double_value(p, 100))("corner radius", PARAM_ask_double_value(p, 101));
+                     o("flutes", PARAM_ask_int_value(p, 103));
+                     o.text("class", OM_ask_class_name(OM_ask_class(t)));
+                     o.text("parent", label(OM_ask_object_tag(NCGRP_ask_root(TAG_ask_pointer_of_tag(t)))));
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 // Found by its default name (its reference in capitals)
+                 // beneath the setup's machine root.
+                 [](Model&) -> tag {
+                     const tag setup = SETUP_ask_current_setup();
+                     if (setup == NULL_TAG) return NULL_TAG;
+                     const tag root =
+                         OM_ask_object_tag(SETUP_ask_root(TAG_ask_pointer_of_tag(setup), CAM_VIEW_MACHINE_TOOL));
+                     tag tool = NULL_TAG;
+                     if (KX_NCGROUP_ask_object_of_name(root, "BM_010_C", &tool) != 0) tool = NULL_TAG;
+                     return tool;
                  }});
 }
 

@@ -45,6 +45,9 @@
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_geometry.h"
+#include "host/apps/machining/cam_mould.h"
+#include "host/apps/machining/cam_clsf.h"
+#include "host/apps/machining/cam_library.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
@@ -228,6 +231,15 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_GEOMETRY_NAME(name, code, text) name,
                                   HOST_MACHINING_GEOMETRY_CODES(HOST_MACHINING_GEOMETRY_NAME)
 #undef HOST_MACHINING_GEOMETRY_NAME
+#define HOST_MACHINING_MOULD_NAME(name, code, text) name,
+                                  HOST_MACHINING_MOULD_CODES(HOST_MACHINING_MOULD_NAME)
+#undef HOST_MACHINING_MOULD_NAME
+#define HOST_MACHINING_CLSF_NAME(name, code, text) name,
+                                  HOST_MACHINING_CLSF_CODES(HOST_MACHINING_CLSF_NAME)
+#undef HOST_MACHINING_CLSF_NAME
+#define HOST_MACHINING_LIBRARY_NAME(name, code, text) name,
+                                  HOST_MACHINING_LIBRARY_CODES(HOST_MACHINING_LIBRARY_NAME)
+#undef HOST_MACHINING_LIBRARY_NAME
 };
 
 class HostMessages : public HostTest {

@@ -1,4 +1,5 @@
 // The object store, classes, handles, entity queries and model snapshots.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,6 +121,30 @@ TEST_F(Objects, EntityIdSharedByTwoPartsNamesTheWorkPartsObject) {
     host::parts::set_work_part(b);
     ho::destroy(in_b);
     EXPECT_EQ(RM_ask_new_tag_of_entity(eid), in_a);  // none left in the work part
+}
+
+// An address is looked up among the store's pages without being read: the
+// live objects answer themselves, on the first page and past it; a dead
+// object, an address inside an object and a block of no object answer
+// null.
+TEST_F(Objects, AddressesAreFoundWithoutReadingThem) {
+    auto f = hc::make_part("/addresses.prt", {{3}});
+    std::vector<unsigned int> made;
+    for (int i = 0; i < 1100; ++i) made.push_back(ho::create({OM_CLASS_RM_ENTITY, 3, 0, f.part}));
+    for (unsigned int t : {made.front(), made[700], made.back()}) {
+        const ho::Object* o = ho::find(t);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(ho::find_address(o), o) << t;
+        EXPECT_EQ(ho::find_address(reinterpret_cast<const char*>(o) + 4), nullptr) << t;
+    }
+    const ho::Object* last = ho::find(made.back());
+    const ho::Object* dead = ho::find(made[900]);
+    ho::destroy(made[900]);
+    EXPECT_EQ(ho::find_address(dead), nullptr);
+    const std::uint64_t stray[8] = {made[3], made[3], made[3], made[3]};
+    EXPECT_EQ(ho::find_address(stray), nullptr);
+    EXPECT_EQ(ho::find_address(nullptr), nullptr);
+    EXPECT_EQ(ho::find_address(last), last);
 }
 
 TEST_F(Objects, NullAndDeadInputsRaiseHostErrors) {

@@ -14,6 +14,7 @@
 #include "crafted_part.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
+#include "host/apps/machining/cam_facets.h"
 #include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
@@ -816,6 +817,25 @@ protected:
         CAMGEOM_app_data_t* const hole_data[1] = {&depth};
         CAMGEOM_append_items(pocket, CAM_GEOM_HOLES, 1, &hole, hole_data);
         out["cam_geometry.prt"] = saved(geometric);
+
+        // The manufacturing mark of a facetted model (section "CAMF"): a
+        // model of two triangles built facet by facet, marked.
+        const unsigned faceted = host::parts::create(path("cam_facets.prt"));
+        host::parts::set_work_part(faceted);
+        unsigned int facets = 0;
+        FACET_create_double_model("CAM_FACETS", faceted, 0, &facets);
+        const unsigned int mesh = FACET_ask_model_of_topol(facets);
+        const double box[6] = {-50, -50, -50, 50, 50, 50};
+        BBOX_create_or_edit_axial(mesh, box);
+        const double at[4][3] = {{0, 0, 0}, {9, 0, 0}, {9, 4, 1}, {0, 4, 1}};
+        int index[4] = {};
+        for (int i = 0; i < 4; ++i) index[i] = FACET_ask_vertex_index(mesh, at[i], 1);
+        const int lower[3] = {index[0], index[1], index[2]}, upper[3] = {index[0], index[2], index[3]};
+        FACET_topol_add_fct_with_hints(facets, 3, lower, nullptr, nullptr);
+        FACET_topol_add_fct_with_hints(facets, 3, upper, nullptr, nullptr);
+        FACET_topol_creation_done(facets);
+        CAMFACETS_mark_facets_as_cam(facets, 1);
+        out["cam_facets.prt"] = saved(faceted);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
