@@ -32,6 +32,7 @@
 #include "kx_udop.h"
 #include "kx_param.h"
 #include "kx_ude.h"
+#include "kx_mom.h"
 #include "kx_camgeom.h"
 #include "kx_cambnd.h"
 #include "kx_cam_prepro.h"

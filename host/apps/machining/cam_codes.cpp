@@ -7,6 +7,8 @@
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
+#include "host/apps/machining/mom_post_def.h"
+#include "host/apps/machining/mom_post_run.h"
 #include "host/base/services/host_messages.h"
 
 HOST_CODE_TEXTS(HOST_MACHINING_CODES);
@@ -17,3 +19,5 @@ HOST_CODE_TEXTS(HOST_MACHINING_GEOMETRY_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_CLSF_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_MOULD_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_LIBRARY_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_POST_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_POST_RUN_CODES);

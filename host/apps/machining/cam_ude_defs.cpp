@@ -15,8 +15,10 @@
 #include "host/apps/machining/cam_classes.h"
 #include "host/apps/machining/cam_opt.h"
 #include "host/apps/machining/cam_session.h"
+#include "host/apps/machining/mom_post.h"
 #include "host/base/model.h"
 #include "host/base/services/error.h"
+#include "host/store/parts/parts.h"
 
 namespace host::cam {
 namespace {
@@ -248,12 +250,7 @@ constexpr UdeCategoryRow kUdeCategories[] = {
     {"USER_DEFINED", CAM_UDE_CATEGORY_MILL},        {"DRIVE_PATH", CAM_UDE_CATEGORY_MILL},
 };
 
-const UdeDefinitions& require_defs(const Call& call, const void* handle) {
-    call.need(handle, "the definitions");
-    const UdeDefinitions* d = ude_definitions_of(handle);
-    if (!d) call.fail(HOST_ERR_BAD_ARGUMENT, "the handle names no event definitions");
-    return *d;
-}
+const UdeDefinitions& require_defs(const Call& call, const void* handle) { return event_definitions(call, handle); }
 
 }  // namespace
 
@@ -343,6 +340,30 @@ const UdeDefinitions* ude_definitions_of(const void* handle) {
     return ude_cache().handles.count(handle) ? static_cast<const UdeDefinitions*>(handle) : nullptr;
 }
 
+const UdeDefinitions& session_ude_definitions(const Call& call, tag_t part) {
+    std::string file = ude_definition_file(part);
+    if (file.empty()) file = shipped_ude_file();
+    return load_ude_definitions(call, file);
+}
+
+const UdeDefinitions& event_definitions(const Call& call, const void* handle) {
+    call.need(handle, "the definitions");
+    if (MOM_is_post(handle)) {
+        // A post answers with the definitions of the session it was made
+        // in; when that part has gone (or lost its session), with the
+        // work part's.
+        tag_t part = mom::post_parts(call, handle).part;
+        if (!session_of_part(part)) {
+            read_work_session(call);
+            part = parts::work_part();
+        }
+        return session_ude_definitions(call, part);
+    }
+    const UdeDefinitions* d = ude_definitions_of(handle);
+    if (!d) call.fail(HOST_ERR_BAD_ARGUMENT, "the handle names no event definitions nor a post");
+    return *d;
+}
+
 std::string ude_definition_file(tag_t part) {
     const UdeFileRow* r = ude_files().find(part);
     return r ? r->path : std::string();
@@ -368,9 +389,7 @@ MOM_POST_ude_defs_t CAM_session_ask_ude_defs(CAM_session_t session) {
     auto call = HOST_ENTRY(session);
     const hc::tag_t part = hc::part_of_handle(session);
     if (!part) return nullptr;
-    std::string file = hc::ude_definition_file(part);
-    if (file.empty()) file = hc::shipped_ude_file();
-    const hc::UdeDefinitions& defs = hc::load_ude_definitions(call, file);
+    const hc::UdeDefinitions& defs = hc::session_ude_definitions(call, part);
     return reinterpret_cast<MOM_POST_ude_defs_t>(const_cast<hc::UdeDefinitions*>(&defs));
 }
 

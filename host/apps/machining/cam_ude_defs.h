@@ -88,10 +88,15 @@ typedef struct MOM_POST_ude_defs_s* MOM_POST_ude_defs_t;
  * without them) loads the shipped file; raises CAM_ERR_NO_TEMPLATE_FILE /
  * CAM_ERR_BAD_UDE_DEFS when it cannot be read. */
 MOM_POST_ude_defs_t CAM_session_ask_ude_defs(CAM_session_t session);
+/* The event routines below (and those of mom_post_queries.h) take as
+ * `defs` either a session's definitions or a post object (mom_post.h,
+ * passed as the handle): a post answers with the definitions of the
+ * session it was made in, the work session's when that part has no
+ * session any more. */
 /* The event names of the definitions in file order: their count, and
  * *names an array of them that the definitions own (do not free). Raises
  * HOST_ERR_NULL_ARGUMENT, HOST_ERR_BAD_ARGUMENT (a handle of no
- * definitions). */
+ * definitions nor post), CAM_ERR_NO_SESSION (a post, no session left). */
 int MOM_POST__ask_all_ude_names(MOM_POST_ude_defs_t defs, const char* const** names);
 /* The categories of an event name: their count (0 for an event without
  * categories or a name the definitions lack) and *categories an array the
@@ -191,6 +196,17 @@ const char* ude_form_problem(std::string_view name, const std::vector<UdeParamDe
 const UdeDefinitions& load_ude_definitions(const Call& call, const std::string& path);
 // The definitions of a handle, null for a pointer of none.
 const UdeDefinitions* ude_definitions_of(const void* handle);
+// The definitions of a part's session (its file, else the shipped one);
+// raises as load_ude_definitions.
+const UdeDefinitions& session_ude_definitions(const Call& call, tag_t part);
+// The definitions the event queries take from their first argument: a
+// definitions handle (CAM_session_ask_ude_defs), or a post object
+// (mom_post.h, MOM_is_post: the pointer is looked up, never read) for the
+// definitions of the session the post was made in, the work session's
+// when that part has no session any more. Raises HOST_ERR_NULL_ARGUMENT,
+// HOST_ERR_BAD_ARGUMENT (a pointer of neither), CAM_ERR_NO_SESSION and
+// the loading codes.
+const UdeDefinitions& event_definitions(const Call& call, const void* handle);
 // The definition file a part's session uses: "" for the shipped one.
 std::string ude_definition_file(tag_t part);
 void set_ude_definition_file(tag_t part, const std::string& path);

@@ -9,6 +9,7 @@
 
 #include "host/apps/machining/cam_mould.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/base/services/error.h"
 #include "host/control/machining.h"
 #include "kx_dbc_mld.h"
 #include "tests/libkxapi/cam/cam_fixture.h"

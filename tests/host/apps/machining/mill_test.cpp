@@ -13,6 +13,7 @@
 #include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/base/model.h"
 #include "host/control/machining.h"
 #include "host/model/feature/undo.h"
 #include "tests/host/apps/machining/cam_fixture.h"

@@ -51,12 +51,15 @@
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_ude_defs.h"
+#include "host/apps/machining/mom_post_def.h"
+#include "host/apps/machining/mom_post_run.h"
 #include "host/apps/tolerancing/tolerancing_codes.h"
 #include "host/base/services/memory.h"
 #include "host/base/services/text.h"
 #include "host/platform/support/listing.h"
 #include "host/apps/diedesign/bndwrp.h"
 #include "host/platform/pdm/jqmgr.h"
+#include "host/platform/tcl/tcl.h"
 #include "tests/host/host_test.h"
 #include "host/apps/partlib/partlib.h"
 #include "host/apps/smd/die_achk.h"
@@ -184,6 +187,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_JQMGR_NAME(name, code, text) name,
                                       HOST_JQMGR_CODES(HOST_JQMGR_NAME)
 #undef HOST_JQMGR_NAME
+#define HOST_TCL_NAME(name, code, text) name,
+                                      HOST_TCL_CODES(HOST_TCL_NAME)
+#undef HOST_TCL_NAME
 #define HOST_CLONE_NAME(name, code, text) name,
                                   HOST_CLONE_CODES(HOST_CLONE_NAME)
 #undef HOST_CLONE_NAME
@@ -240,6 +246,12 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_LIBRARY_NAME(name, code, text) name,
                                   HOST_MACHINING_LIBRARY_CODES(HOST_MACHINING_LIBRARY_NAME)
 #undef HOST_MACHINING_LIBRARY_NAME
+#define HOST_MACHINING_POST_NAME(name, code, text) name,
+                                  HOST_MACHINING_POST_CODES(HOST_MACHINING_POST_NAME)
+#undef HOST_MACHINING_POST_NAME
+#define HOST_MACHINING_POST_RUN_NAME(name, code, text) name,
+                                  HOST_MACHINING_POST_RUN_CODES(HOST_MACHINING_POST_RUN_NAME)
+#undef HOST_MACHINING_POST_RUN_NAME
 };
 
 class HostMessages : public HostTest {

@@ -1,0 +1,14 @@
+# The sample 2-axis lathe: one turret of eight stations. Even stations
+# hold boring bars (a specific holder); station 7 a driven tool.
+HOLDING 1 GENERIC
+HOLDING 2 SPECIFIC
+
+TURRET 1 HOLDING 1
+POCKET 1 1 PRELOAD "OD_ROUGH_80"
+POCKET 1 2 HOLDING 2 ANGLES 0 0 180
+POCKET 1 3 PRELOAD "OD_FINISH_35"
+POCKET 1 4 HOLDING 2
+POCKET 1 5
+POCKET 1 6 HOLDING 2
+POCKET 1 7 DRIVEN ROTATABLE
+POCKET 1 8
