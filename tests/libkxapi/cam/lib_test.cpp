@@ -18,6 +18,7 @@
 #include "host/apps/machining/cam_library.h"
 #include "host/control/machining.h"
 #include "host/base/services/memory.h"
+#include "host/base/services/objects.h"
 #include "host/model/feature/undo.h"
 #include "kx_clsf.h"
 #include "kx_cutter.h"
@@ -388,6 +389,40 @@ TEST_F(LibTest, RetrievedToolTakesItsRecordAndFollowsIt) {
     tag none = 5;
     EXPECT_EQ(KX_CUTTER_retrieve("EM_99", &none), kLibNoEntry);
     EXPECT_EQ(none, NULL_TAG);
+}
+
+TEST_F(LibTest, TheQueriesLeaveTheModelAndTheUndoListAsTheyWere) {
+    ASSERT_NO_FATAL_FAILURE(tools());
+    tag tool = NULL_TAG;
+    ASSERT_EQ(KX_CUTTER_retrieve("EM_1025", &tool), 0);
+    const tag part = host::objects::require(tool).part;
+    const std::vector<unsigned int> objects = host::objects::objects_of_part(part);
+    const std::size_t marks = host::undo::marks().size();
+
+    int count = -1;
+    ASSERT_EQ(KX_LIB_execute_query_for_count(db_, "MILL", "diameter >= 8 AND diameter <= 12", &count), 0);
+    KX_LIB_rset_t rset = query("MILL", "diameter >= 8 AND diameter <= 12");
+    ASSERT_NE(rset, nullptr);
+    int n = 0;
+    char** names = nullptr;
+    char* types = nullptr;
+    ASSERT_EQ(KX_LIB_ask_rset_map(rset, &n, &names, &types), 0);
+    ASSERT_EQ(KX_LIB_free_rset_map(n, names, types), 0);
+    EXPECT_EQ(librefs(rset).size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(KX_LIB_delete_rset(rset), 0);
+    char* libref = nullptr;
+    ASSERT_EQ(KX_LIB_ask_libref(tool, &libref), 0);
+    KX_free(libref);
+    char* wanted[1] = {const_cast<char*>("flutes")};
+    char** values = nullptr;
+    ASSERT_EQ(KX_LIB_ask_lib_attribute_values(db_, tool, 1, wanted, &values), 0);
+    EXPECT_EQ(lib_texts(1, values), std::vector<std::string>{"4"});
+
+    EXPECT_EQ(host::objects::objects_of_part(part), objects);
+    EXPECT_EQ(host::undo::marks().size(), marks);
+    double diameter = 0;
+    ASSERT_EQ(KX_PARAM_ask_double_value(tool, kLibDiameter, &diameter), 0);
+    EXPECT_DOUBLE_EQ(diameter, 10.25);
 }
 
 TEST_F(LibTest, ToolWithoutLibraryEntryIsLeftAlone) {
