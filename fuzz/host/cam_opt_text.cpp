@@ -40,6 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fail("a template out of its limits");
             for (const hc::Param& p : tt.params)
                 if (!name_ok(p.name)) fail("a parameter without a valid name");
+            // Starting groups: each one the reader would take after the
+            // ones before it.
+            std::vector<hc::StartingGroup> before;
+            for (const hc::StartingGroup& g : tt.groups) {
+                if (hc::starting_group_problem(tt.cls, before, g.cls, g.subtype, g.name))
+                    fail("a starting group the reader should have refused");
+                before.push_back(g);
+            }
         }
     }
     return 0;

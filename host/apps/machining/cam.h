@@ -74,13 +74,17 @@
  *         INT <name> <integer>               default values of parameters
  *         REAL <name> <number>
  *         TEXT <name> <text>
+ *         GROUP <class> <subtype> <name>     a SETUP_c template only: a
+ *                                            starting group of the setups
+ *                                            made from it (cam_setup.h)
  *       END                                  ends the template
  *     END                                    ends the type
  *
  * Names are 1 to 30 characters of letters, digits, '_' and '-'; a type
  * name is unique in a table and a (class, subtype) pair unique in a type; a
  * parameter name unique in its template. A table holds at most 256 types,
- * a type at most 1,024 templates, a template at most 256 parameters; a text
+ * a type at most 1,024 templates, a template at most 256 parameters and
+ * 64 GROUP lines (their names unique in it without regard to case); a text
  * is at most 131,072 bytes. Anything else does not parse:
  * CAM_ERR_BAD_OPT_TEXT.
  *
@@ -91,8 +95,10 @@
  * directory of the shipped templates (share/kx/cam beside the host
  * library, or KX_CAM_TEMPLATE_DIR when set); a name holding a '/' is a
  * path: N.opt as given. The shipped set "cam_general" has the types
- * "setup" (the setup's templates), "mill_planar" (planar and face milling
- * operations, program, methods, geometry groups, tools), "drill" and
+ * "setup" (the setup's templates: "SETUP" the session's own; "milling",
+ * "drilling" and "mill_and_drill" with starting groups), "mill_planar"
+ * (planar and face milling operations, program, methods, geometry groups,
+ * tools), "drill" and
  * "user_defined". A new session's post-processor, shop-documentation and
  * CLSF template files and configuration file are post_templates.dat,
  * shop_doc_templates.dat, clsf_templates.dat and cam_config.dat there.

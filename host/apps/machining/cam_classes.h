@@ -44,6 +44,15 @@ struct OptType {
 // Longest type or subtype name an object keeps (and a part file holds).
 inline constexpr std::size_t kMaxTypeName = 4096;
 
+// A group that a setup template makes beneath a new setup's roots (its
+// GROUP lines, cam_setup.h): the group's class (NCTASK_c, NCMCT_c,
+// NCMTHD_c, NCGEOM_c or beneath), the subtype of its template and its name.
+struct StartingGroup {
+    OM_class_t cls = 0;
+    std::string subtype, name;
+    bool operator==(const StartingGroup&) const = default;
+};
+
 // What a manufacturing object keeps beyond its row in the object store.
 struct Row {
     std::string type_name, subtype_name;
@@ -62,6 +71,8 @@ struct Row {
     OM_class_t lookup_class = 0;  // a template: the class it is found by
     OM_class_t makes = 0;         // a template: the class of what it makes
     std::vector<OptType> types;   // an OPT object: its table
+    // A setup template: the groups it starts a setup with, in file order.
+    std::vector<StartingGroup> starting_groups;
     bool operator==(const Row&) const = default;
 };
 

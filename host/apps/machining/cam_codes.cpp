@@ -4,8 +4,11 @@
 #include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_library.h"
 #include "host/apps/machining/cam_mould.h"
+#include "host/apps/machining/cam_output.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/apps/machining/cam_setup.h"
+#include "host/apps/machining/cam_shopdoc.h"
 #include "host/apps/machining/cam_ude_defs.h"
 #include "host/apps/machining/mom_post_def.h"
 #include "host/apps/machining/mom_post_run.h"
@@ -21,3 +24,6 @@ HOST_CODE_TEXTS(HOST_MACHINING_MOULD_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_LIBRARY_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_POST_CODES);
 HOST_CODE_TEXTS(HOST_MACHINING_POST_RUN_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_SHOPDOC_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_OUTPUT_CODES);
+HOST_CODE_TEXTS(HOST_MACHINING_SETUP_CODES);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "host/apps/machining/cam_path_store.h"
 #include "host/apps/machining/cam_session.h"
+#include "host/apps/machining/cam_setup.h"
 #include "host/base/services/class_descriptors.h"
 #include "host/base/services/error.h"
 #include "host/base/services/memory.h"
@@ -22,6 +24,9 @@
 #include "host/store/parts/parts.h"
 
 namespace host::cam {
+
+static_assert(kMaxStartingGroups == SETUP_MAX_STARTING_GROUPS);
+
 namespace {
 
 bool valid_name(std::string_view s, std::size_t max) {
@@ -72,6 +77,14 @@ bool makes_class_allowed(OM_class_t cls) {
     const Classes& c = classes();
     if (cls == c.opt || cls == c.param || cls == 0) return false;
     return is_tagged_class(cls) || (is_untagged_class(cls) && cls != c.untagged);
+}
+
+bool opt_names_match_folded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 std::string where(int line, const char* what) { return "line " + std::to_string(line) + ": " + what; }
@@ -135,6 +148,7 @@ void make_templates(tag_t opt, tag_t part, const std::vector<TypeText>& types, s
             row.lookup_class = tt.cls;
             row.makes = tt.makes;
             row.params = tt.params;
+            row.starting_groups = tt.groups;
             row.parent = opt;
             made.templates.push_back(p);
         }
@@ -143,6 +157,19 @@ void make_templates(tag_t opt, tag_t part, const std::vector<TypeText>& types, s
 }
 
 }  // namespace
+
+const char* starting_group_problem(OM_class_t template_class, const std::vector<StartingGroup>& before,
+                                   OM_class_t cls, std::string_view subtype, std::string_view name) {
+    if (template_class <= 0 || !objects::is_subclass(template_class, classes().setup))
+        return "GROUP stands inside a SETUP_c template only";
+    if (view_of_class(cls) < 0) return "a starting group's class is no group class";
+    if (!valid_name(subtype, kMaxName)) return "a starting group's subtype is not valid";
+    if (!valid_name(name, kMaxName)) return "a starting group's name is not valid";
+    for (const StartingGroup& g : before)
+        if (opt_names_match_folded(g.name, name)) return "the starting group is named twice";
+    if (before.size() >= kMaxStartingGroups) return "too many starting groups";
+    return nullptr;
+}
 
 int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::string* why) {
     types.clear();
@@ -167,6 +194,7 @@ int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::stri
         if (w.empty()) continue;
         const std::string& key = w[0];
         if (state == Top) {
+            if (key == "GROUP") return bad(number, "GROUP stands inside a SETUP_c template only");
             if (key != "TYPE" || w.size() != 2) return bad(number, "TYPE <name> expected");
             if (!valid_name(w[1], kMaxName)) return bad(number, "a type name is not valid");
             for (const TypeText& t : types)
@@ -180,6 +208,7 @@ int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::stri
                 state = Top;
                 continue;
             }
+            if (key == "GROUP") return bad(number, "GROUP stands inside a SETUP_c template only");
             if (key != "TEMPLATE" || w.size() != 3) return bad(number, "TEMPLATE <class> <subtype> or END expected");
             const OM_class_t cls = class_named(w[1]);
             if (!lookup_class_allowed(cls)) return bad(number, "a template's class is not one of the group kinds");
@@ -187,7 +216,7 @@ int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::stri
             for (const TemplateText& t : type.templates)
                 if (t.cls == cls && t.subtype == w[2]) return bad(number, "the template is given twice");
             if (type.templates.size() == kMaxTemplates) return bad(number, "too many templates");
-            type.templates.push_back({cls, w[2], cls, {}});
+            type.templates.push_back({cls, w[2], cls, {}, {}});
             state = InTemplate;
         } else {
             TemplateText& t = types.back().templates.back();
@@ -201,8 +230,18 @@ int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::stri
                 t.makes = cls;
                 continue;
             }
+            if (key == "GROUP") {
+                if (!objects::is_subclass(t.cls, classes().setup))
+                    return bad(number, "GROUP stands inside a SETUP_c template only");
+                if (w.size() != 4) return bad(number, "GROUP <class> <subtype> <name> expected");
+                const OM_class_t cls = class_named(w[1]);
+                if (const char* problem = starting_group_problem(t.cls, t.groups, cls, w[2], w[3]))
+                    return bad(number, problem);
+                t.groups.push_back({cls, w[2], w[3]});
+                continue;
+            }
             if (w.size() != 3 || (key != "INT" && key != "REAL" && key != "TEXT"))
-                return bad(number, "MAKES, INT, REAL, TEXT or END expected");
+                return bad(number, "MAKES, INT, REAL, TEXT, GROUP or END expected");
             if (!valid_name(w[1], kMaxName)) return bad(number, "a parameter name is not valid");
             for (const Param& p : t.params)
                 if (p.name == w[1]) return bad(number, "the parameter is given twice");

@@ -20,17 +20,31 @@ inline constexpr std::size_t kMaxParams = 256;
 inline constexpr std::size_t kMaxName = 30;
 inline constexpr std::size_t kMaxKeyText = 1 << 20;
 inline constexpr std::size_t kMaxKey = 63;
+// Most GROUP lines of a setup template (SETUP_MAX_STARTING_GROUPS).
+inline constexpr std::size_t kMaxStartingGroups = 64;
 
 struct TemplateText {
     OM_class_t cls = 0;
     std::string subtype;
     OM_class_t makes = 0;
     std::vector<Param> params;
+    // A SETUP_c template's GROUP lines (cam_setup.h), in file order.
+    std::vector<StartingGroup> groups;
 };
 struct TypeText {
     std::string name;
     std::vector<TemplateText> templates;
 };
+
+// Why a starting group (a GROUP line) cannot follow `before` in a
+// template of `template_class`, null when it can: a SETUP_c template (or a
+// class beneath), a group class (NCTASK_c, NCMCT_c, NCMTHD_c, NCGEOM_c or
+// beneath), subtype and name of the OPT names' kind, a name not given
+// twice in the template without regard to case (groups are found by name
+// so), at most kMaxStartingGroups of them. The OPT reader and the part
+// file's reader hold templates to it.
+const char* starting_group_problem(OM_class_t template_class, const std::vector<StartingGroup>& before,
+                                   OM_class_t cls, std::string_view subtype, std::string_view name);
 
 // Reads OPT text: 0 and the types, or CAM_ERR_BAD_OPT_TEXT with the reason
 // (line number and what is wrong) in *why. Changes nothing.

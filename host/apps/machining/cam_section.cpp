@@ -31,6 +31,12 @@
 //       "" for an object that is no template)
 //     u32 n, per type of an OPT object: str name (1 to 30 bytes), u32 m,
 //       u32 x m templates (PARAM_c objects)
+//     appended parts (rows of older files end before them), each a u8
+//       kind and its data, those a row has in the order of kRowAppendices
+//       (the writer and the reader share it), each at most once:
+//       1 starting groups of a setup template: u32 n (at most 64), per
+//         group: str class name, str subtype, str name (cam_opt.h's
+//         starting_group_problem holds them as the OPT reader does)
 // A row the reader cannot take makes the file corrupt; so does a part with
 // a manufacturing object without a row, and rows that do not agree: each
 // member's parent (an operation's parent in the group's view) is the object
@@ -39,6 +45,7 @@
 // and no chain of parents comes back to where it began.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -121,6 +128,42 @@ const ParamCodec kParamCodecs[Param::kKinds] = {
      [](pf::Reader& in, const pf::LoadContext&, Param& p) { p.s = text(in, kMaxRecord, "a sub-object record"); }},
 };
 
+OM_class_t read_class(pf::Reader& in, bool (*allowed)(OM_class_t));
+bool any_group_class(OM_class_t cls) { return view_of_class(cls) >= 0; }
+
+// The parts appended to an object's row, by kind (see the head of the
+// file): whether a row has one, and how it is written and read.
+struct RowAppendix {
+    std::uint8_t kind;
+    bool (*has)(const Row& r);
+    void (*write)(pf::Writer& out, const Row& r);
+    void (*read)(pf::Reader& in, Row& r);
+};
+const RowAppendix kRowAppendices[] = {
+    {1, [](const Row& r) { return !r.starting_groups.empty(); },
+     [](pf::Writer& out, const Row& r) {
+         out.u32(static_cast<std::uint32_t>(r.starting_groups.size()));
+         for (const StartingGroup& g : r.starting_groups) {
+             write_class(out, g.cls);
+             out.str(g.subtype);
+             out.str(g.name);
+         }
+     },
+     [](pf::Reader& in, Row& r) {
+         const std::uint32_t n = in.u32();
+         if (n == 0 || n > kMaxStartingGroups) throw pf::FormatError("a count of starting groups out of range");
+         for (std::uint32_t i = 0; i < n; ++i) {
+             StartingGroup g;
+             g.cls = read_class(in, any_group_class);
+             g.subtype = text(in, kMaxName, "a starting group's subtype");
+             g.name = text(in, kMaxName, "a starting group's name");
+             if (const char* problem = starting_group_problem(r.lookup_class, r.starting_groups, g.cls, g.subtype, g.name))
+                 throw pf::FormatError(problem);
+             r.starting_groups.push_back(std::move(g));
+         }
+     }},
+};
+
 void write_object(pf::Writer& out, const pf::SaveContext& ctx, OM_class_t cls, const Row& r) {
     const bool operation = is_operation_class(cls);
     out.str(r.type_name);
@@ -158,6 +201,11 @@ void write_object(pf::Writer& out, const pf::SaveContext& ctx, OM_class_t cls, c
         out.u32(static_cast<std::uint32_t>(kept.size()));
         for (std::uint32_t n : kept) out.u32(n);
     }
+    for (const RowAppendix& a : kRowAppendices)
+        if (a.has(r)) {
+            out.u8(a.kind);
+            a.write(out, r);
+        }
 }
 
 void write_section(pf::Writer& out, const pf::SaveContext& ctx) {
@@ -309,6 +357,14 @@ Row read_object(pf::Reader& in, const pf::LoadContext& ctx, OM_class_t cls) {
         for (std::uint32_t j = 0, m = count_in(in, 4); j < m; ++j)
             t.templates.push_back(object_numbered(ctx, in.u32(), [&](OM_class_t k) { return k == c.param; }, "a template"));
         r.types.push_back(std::move(t));
+    }
+    // The appended parts: in the table's order, each at most once.
+    std::size_t next = 0;
+    while (!in.done()) {
+        const std::uint8_t kind = in.u8();
+        while (next < std::size(kRowAppendices) && kRowAppendices[next].kind != kind) ++next;
+        if (next == std::size(kRowAppendices)) throw pf::FormatError("an appended part of no kind or out of order");
+        kRowAppendices[next++].read(in, r);
     }
     return r;
 }

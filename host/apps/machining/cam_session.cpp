@@ -68,17 +68,8 @@ tag_t make_from_set(tag_t part, tag_t opt, OM_class_t cls, const char* subtype, 
 }
 
 tag_t make_setup(tag_t part, tag_t opt) {
-    const Classes& c = classes();
-    const tag_t setup = make_from_set(part, opt, c.setup, "SETUP", "SETUP");
-    for (const RootSpec& spec : kRoots) {
-        const tag_t root = make_from_set(part, opt, c.*spec.cls, spec.root, spec.root);
-        const tag_t none = make_from_set(part, opt, c.*spec.cls, kNullGroup, kNullGroup);
-        edit_row(none).parent = root;
-        Row& r = edit_row(root);
-        r.parent = setup;
-        r.members.push_back(none);
-        edit_row(setup).members.push_back(root);
-    }
+    const tag_t setup = make_from_set(part, opt, classes().setup, "SETUP", "SETUP");
+    make_setup_roots(part, opt, setup);
     return setup;
 }
 
@@ -89,6 +80,19 @@ bool int_pref_is(int which, const char* suffix) {
 }
 
 }  // namespace
+
+void make_setup_roots(tag_t part, tag_t opt, tag_t setup) {
+    const Classes& c = classes();
+    for (const RootSpec& spec : kRoots) {
+        const tag_t root = make_from_set(part, opt, c.*spec.cls, spec.root, spec.root);
+        const tag_t none = make_from_set(part, opt, c.*spec.cls, kNullGroup, kNullGroup);
+        edit_row(none).parent = root;
+        Row& r = edit_row(root);
+        r.parent = setup;
+        r.members.push_back(none);
+        edit_row(setup).members.push_back(root);
+    }
+}
 
 const char* const kIntPrefNames[kIntPrefCount] = {
 #define CAM_PREF_NAME(name) #name,

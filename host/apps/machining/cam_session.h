@@ -62,6 +62,9 @@ Session& work_session(const Call& call);
 const Session& read_work_session(const Call& call);
 // The part whose session a handle names, 0 for none.
 tag_t part_of_handle(CAM_session_t session);
+// Gives a new setup its four roots, each holding its null group (cam.h),
+// made from the templates of `opt`'s type "setup" where it has them.
+void make_setup_roots(tag_t part, tag_t opt, tag_t setup);
 
 // The directory of the shipped templates: KX_CAM_TEMPLATE_DIR when set,
 // else the host's share/kx/cam.

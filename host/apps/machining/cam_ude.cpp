@@ -592,6 +592,9 @@ void CAM_OPER_ask_post_events(unsigned int operation, int* count, CAM_post_event
     std::vector<CAM_post_event_t> out;
     for (const void* e : hc::set_events_of(oper, PATH_UDE_KIND_START))
         out.push_back({CAM_POST_START_UDE, const_cast<void*>(e), -1});
+    // A machining operation's own events open its path, as the start set's.
+    for (const void* e : hc::set_events_of(oper, PATH_UDE_KIND_OPERATION))
+        out.push_back({CAM_POST_START_UDE, const_cast<void*>(e), -1});
     const int n = CAM_PATH_ask_event_count(operation);
     for (int i = 0; i < n; ++i) out.push_back({CAM_POST_PATH, nullptr, i});
     for (const void* e : hc::set_events_of(oper, PATH_UDE_KIND_END))

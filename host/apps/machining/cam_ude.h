@@ -24,8 +24,10 @@
  * session's definition file) and rolled back by undo with the model.
  *
  * Posting: an operation's events in posting order (CAM_OPER_ask_post_events)
- * are its start set's events, then its tool path's events (cam_path.h),
- * then its end set's events.
+ * are its start set's events, then the events of its operation set (a
+ * machining operation's own events, which open its path as the start
+ * set's do: source CAM_POST_START_UDE), then its tool path's events
+ * (cam_path.h), then its end set's events.
  *
  * Routines raise HOST_ERR_NULL_ARGUMENT for a null pointer they need,
  * HOST_ERR_DEAD_TAG for a pointer of no live set or event,

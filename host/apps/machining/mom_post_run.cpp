@@ -26,14 +26,17 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/apps/machining/cam_motion.h"
 #include "host/apps/machining/cam_path.h"
 #include "host/apps/machining/cam_path_store.h"
 #include "host/apps/machining/cam_session.h"
+#include "host/apps/machining/cam_ude.h"
 #include "host/base/hook.h"
 #include "host/base/services/error.h"
 #include "host/base/services/objects.h"
+#include "host/store/parts/parts.h"
 
 namespace host::cam::mom {
 namespace {
@@ -151,15 +154,20 @@ const char* run_motion_type(int type) {
     }
 }
 
-// The mom_ variables of a motion; answers its event name.
-const char* run_motion(TCL_interp_t* interp, const unsigned char* b, double prev[3], bool& first) {
+// The mom_ variables of a motion, its lengths and feed times `scale` (the
+// part's units to the post's); answers its event name.
+const char* run_motion(TCL_interp_t* interp, const unsigned char* b, double prev[3], bool& first, double scale) {
     double end[3], axis[3], centre[3], arc_axis[3];
     std::memcpy(end, b + 56, sizeof end);
     std::memcpy(axis, b + 80, sizeof axis);
     std::memcpy(centre, b + 104, sizeof centre);
     std::memcpy(arc_axis, b + 128, sizeof arc_axis);
-    const double radius = run_read<double>(b, 152);
-    const double feed = run_read<double>(b, 168);
+    for (int i = 0; i < 3; ++i) {
+        end[i] *= scale;
+        centre[i] *= scale;
+    }
+    const double radius = run_read<double>(b, 152) * scale;
+    const double feed = run_read<double>(b, 168) * scale;
     const int type = run_read<int>(b, 176);
     if (first) std::memcpy(prev, end, sizeof end);
     first = false;
@@ -185,7 +193,7 @@ const char* run_motion(TCL_interp_t* interp, const unsigned char* b, double prev
 }
 
 // The mom_ variables of a post-processor command.
-void run_command(TCL_interp_t* interp, const CommandKind& k, const unsigned char* b) {
+void run_command(TCL_interp_t* interp, const CommandKind& k, const unsigned char* b, double scale) {
     std::string text;
     if (k.text_at >= 0 && k.flag_at < 0) text = run_text(b, k.text_at, kRunFreeTextBytes);
     else if (k.text_at >= 0 && run_read<int>(b, k.flag_at) != 0) text = run_text(b, k.text_at, kRunCommandTextBytes);
@@ -194,8 +202,8 @@ void run_command(TCL_interp_t* interp, const CommandKind& k, const unsigned char
         case 205:
             run_set_int(interp, "mom_tool_number", run_read<int>(b, 40));
             run_set_int(interp, "mom_tool_adjust_register", run_read<int>(b, 44));
-            run_set(interp, "mom_tool_diameter", run_read<double>(b, 0));
-            run_set(interp, "mom_tool_corner_radius", run_read<double>(b, 8));
+            run_set(interp, "mom_tool_diameter", run_read<double>(b, 0) * scale);
+            run_set(interp, "mom_tool_corner_radius", run_read<double>(b, 8) * scale);
             run_set(interp, "mom_tool_name", text.c_str());
             break;
         case 211: {
@@ -224,7 +232,7 @@ void run_command(TCL_interp_t* interp, const CommandKind& k, const unsigned char
         case 222: run_set_int(interp, "mom_prefun", run_read<int>(b, 0)); break;
         case 224: run_set_int(interp, "mom_length_comp_register", run_read<int>(b, 0)); break;
         case 226: run_set_int(interp, "mom_next_tool_number", run_read<int>(b, 0)); break;
-        case 238: run_set(interp, "mom_feed_rate", run_read<double>(b, 0)); break;
+        case 238: run_set(interp, "mom_feed_rate", run_read<double>(b, 0) * scale); break;
         default: break;
     }
 }
@@ -405,45 +413,160 @@ void run_bracket(const Call& call, PostParts& parts, RunState& state, Body&& bod
 
 std::string sample_post_events_file() { return template_directory() + "/" + kSamplePostEvents; }
 
+double units_scale(const Call& call, const PostParts& parts) {
+    if (parts.part == 0) return 1;
+    const int part_units = PART_ask_units(parts.part);
+    if (part_units == PART_UNITS_MM && parts.units == MOM_UNITS_INCH) return 1 / 25.4;
+    if (part_units == PART_UNITS_INCH && parts.units == MOM_UNITS_MM) return 25.4;
+    (void)call;
+    return 1;
+}
+
+namespace {
+
+// What one operation's run walks: its path's events (shared with the
+// path) and, around them, the events of its sets.
+struct RunWalk {
+    const Call& call;
+    PostParts& parts;
+    unsigned int operation;
+    EventList events;
+    double scale;
+    double prev[3] = {0, 0, 0};
+    bool first = true;
+    std::string proc = {};
+};
+
+void run_open_path(RunWalk& w) {
+    TCL_interp_t* interp = w.parts.interp;
+    const objects::Object* o = objects::find(w.operation);
+    run_set(interp, "mom_operation_name", o ? o->name.c_str() : "");
+    run_set_int(interp, "mom_path_event_count", static_cast<long>(w.events.size()));
+    run_set(interp, "mom_output_units", w.parts.units == MOM_UNITS_INCH ? "INCH" : "MM");
+    // The operation's tool and speed, until its events say otherwise.
+    run_set(interp, "mom_tool_diameter", oper_real(w.call, w.operation, "diameter", 0) * w.scale);
+    run_set(interp, "mom_spindle_speed", oper_real(w.call, w.operation, "spindle_rpm", 0));
+    run_procedure(w.call, interp, w.proc, "start_of_path");
+}
+
+// Posts the path's event at index i.
+void run_path_event(RunWalk& w, std::size_t i) {
+    TCL_interp_t* interp = w.parts.interp;
+    const CEVENT_s* e = w.events[i]->event;
+    if (!e->data) return;
+    const auto* b = static_cast<const unsigned char*>(e->data);
+    const char* event = nullptr;
+    if (e->kind == CEVENT_KIND_MOTION) {
+        if (b[201] == 0) return;  // a motion the host does not take
+        event = run_motion(interp, b, w.prev, w.first, w.scale);
+        run_set(interp, "mom_event_text", "");
+    } else if (e->kind >= CEVENT_KIND_FIRST_COMMAND && e->kind <= CEVENT_KIND_LAST_COMMAND) {
+        const CommandKind& k = kRunCommands[e->kind - CEVENT_KIND_FIRST_COMMAND];
+        run_command(interp, k, b, w.scale);
+        event = k.event;
+    } else {
+        return;
+    }
+    run_set(interp, "mom_event_name", event);
+    run_set_int(interp, "mom_event_kind", e->kind);
+    run_set_int(interp, "mom_event_index", static_cast<long>(i));
+    run_procedure(w.call, interp, w.proc, event);
+}
+
+// Posts a user-defined event: its procedure MOM_<name> (skipped when the
+// post lacks it) with mom_event_name and one variable per parameter that
+// is on.
+void run_ude(RunWalk& w, const void* ude) {
+    TCL_interp_t* interp = w.parts.interp;
+    const std::string name = PATH_ude_ask_name(ude);
+    w.proc.assign("MOM_").append(name);
+    if (!TCL_is_proc(interp, w.proc.c_str())) return;
+    run_set(interp, "mom_event_name", name.c_str());
+    const int count = PATH_ude_ask_param_count(ude);
+    std::string var;
+    for (int p = 0; p < count; ++p) {
+        if (PATH_ude_ask_param_toggle(ude, p) == 0) continue;
+        var.assign("mom_").append(PATH_ude_ask_param_name(ude, p));
+        switch (PATH_ude_ask_param_type(ude, p)) {
+            case 'i':
+            case 'b': run_set_int(interp, var.c_str(), PATH_ude_ask_integer(ude, p)); break;
+            case 'd': run_set(interp, var.c_str(), PATH_ude_ask_double(ude, p)); break;
+            case 'p':
+            case 'v': run_set_vec(interp, var.c_str(), PATH_ude_ask_xyz(ude, p)); break;
+            default: run_set(interp, var.c_str(), PATH_ude_ask_string(ude, p)); break;
+        }
+    }
+    if (TCL_call_command(interp, w.proc.c_str(), 0, nullptr) != 0)
+        w.call.fail(POST_ERR_EVENT_FAILED, "%s: %s", w.proc.c_str(), TCL_ask_error(interp));
+}
+
+// A tool change the run makes itself, as a path's tool change event.
+void run_tool_call(RunWalk& w, const ToolCall& tool) {
+    TCL_interp_t* interp = w.parts.interp;
+    run_set_int(interp, "mom_tool_number", tool.number);
+    run_set_int(interp, "mom_tool_adjust_register", tool.adjust);
+    run_set(interp, "mom_tool_diameter", tool.diameter * w.scale);
+    run_set(interp, "mom_tool_corner_radius", tool.corner_radius * w.scale);
+    run_set(interp, "mom_tool_name", tool.name.c_str());
+    run_set(interp, "mom_event_text", tool.name.c_str());
+    run_set(interp, "mom_event_name", "tool_change");
+    run_set_int(interp, "mom_event_kind", 205);
+    run_set_int(interp, "mom_event_index", -1);
+    run_procedure(w.call, interp, w.proc, "tool_change");
+}
+
+// The operation's post events (CAM_OPER_ask_post_events) copied; the
+// host's block is freed at once (a failure to free it is the run's).
+std::vector<CAM_post_event_t> run_post_events(unsigned int operation) {
+    int count = 0;
+    CAM_post_event_t* block = nullptr;
+    CAM_OPER_ask_post_events(operation, &count, &block);
+    std::vector<CAM_post_event_t> out;
+    try {
+        out.assign(block, block + count);
+    } catch (...) {
+        (void)host::caught([&] { CMEM_private_delete_object(block, __LINE__, "mom_post_run"); });
+        throw;
+    }
+    CMEM_private_delete_object(block, __LINE__, "mom_post_run");
+    return out;
+}
+
+}  // namespace
+
 void run_path(const Call& call, PostParts& parts, unsigned int operation) {
     RunState& state = run_state(call, parts);
     const Path* held = paths().find(operation);
-    const EventList events = held ? held->events : EventList{};  // shares the path's chunks
-    TCL_interp_t* interp = parts.interp;
+    RunWalk w{call, parts, operation, held ? held->events : EventList{}, units_scale(call, parts)};  // shares the path's chunks
     run_bracket(call, parts, state, [&] {
-        const objects::Object* o = objects::find(operation);
-        run_set(interp, "mom_operation_name", o ? o->name.c_str() : "");
-        run_set_int(interp, "mom_path_event_count", static_cast<long>(events.size()));
-        run_set(interp, "mom_output_units", parts.units == MOM_UNITS_INCH ? "INCH" : "MM");
-        // The operation's tool and speed, until its events say otherwise.
-        run_set(interp, "mom_tool_diameter", oper_real(call, operation, "diameter", 0));
-        run_set(interp, "mom_spindle_speed", oper_real(call, operation, "spindle_rpm", 0));
-        std::string proc;
-        run_procedure(call, interp, proc, "start_of_path");
-        double prev[3] = {0, 0, 0};
-        bool first = true;
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            const CEVENT_s* e = events[i]->event;
-            if (!e->data) continue;
-            const auto* b = static_cast<const unsigned char*>(e->data);
-            const char* event = nullptr;
-            if (e->kind == CEVENT_KIND_MOTION) {
-                if (b[201] == 0) continue;  // a motion the host does not take
-                event = run_motion(interp, b, prev, first);
-                run_set(interp, "mom_event_text", "");
-            } else if (e->kind >= CEVENT_KIND_FIRST_COMMAND && e->kind <= CEVENT_KIND_LAST_COMMAND) {
-                const CommandKind& k = kRunCommands[e->kind - CEVENT_KIND_FIRST_COMMAND];
-                run_command(interp, k, b);
-                event = k.event;
-            } else {
-                continue;
+        run_open_path(w);
+        for (std::size_t i = 0; i < w.events.size(); ++i) run_path_event(w, i);
+        run_procedure(call, parts.interp, w.proc, "end_of_path");
+    });
+}
+
+void run_operation(const Call& call, PostParts& parts, unsigned int operation, const ToolCall* tool) {
+    RunState& state = run_state(call, parts);
+    const std::vector<CAM_post_event_t> list = run_post_events(operation);
+    const Path* held = paths().find(operation);
+    RunWalk w{call, parts, operation, held ? held->events : EventList{}, units_scale(call, parts)};
+    run_bracket(call, parts, state, [&] {
+        run_open_path(w);
+        bool tool_called = tool == nullptr;
+        for (const CAM_post_event_t& pe : list) {
+            if (pe.source != CAM_POST_START_UDE && !tool_called) {
+                run_tool_call(w, *tool);
+                tool_called = true;
             }
-            run_set(interp, "mom_event_name", event);
-            run_set_int(interp, "mom_event_kind", e->kind);
-            run_set_int(interp, "mom_event_index", static_cast<long>(i));
-            run_procedure(call, interp, proc, event);
+            if (pe.source == CAM_POST_PATH) {
+                if (pe.path_index >= 0 && static_cast<std::size_t>(pe.path_index) < w.events.size())
+                    run_path_event(w, static_cast<std::size_t>(pe.path_index));
+            } else {
+                run_ude(w, pe.ude);
+            }
         }
-        run_procedure(call, interp, proc, "end_of_path");
+        if (!tool_called) run_tool_call(w, *tool);
+        run_procedure(call, parts.interp, w.proc, "end_of_path");
     });
 }
 

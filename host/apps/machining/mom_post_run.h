@@ -83,6 +83,27 @@
  *   MOM_force_modal           the next block writes its modal words
  *                             whatever they were.
  *
+ * Units: the path's lengths are in the units of the post's part
+ * (PART_ask_units: PART_UNITS_MM or PART_UNITS_INCH); a post in the other units
+ * (MOM_UNITS_*) gets every length scaled: positions, arc centres and
+ * radii, feeds (per minute) and the tool's diameter and corner radius
+ * (1/25.4 for a millimetre part posted in inches, 25.4 the other way).
+ * Speeds, dwells and the values of user-defined events are passed as they
+ * are.
+ *
+ * Operation runs (run_operation, the output of programs): the operation's
+ * events in posting order (CAM_OPER_ask_post_events: its start set's
+ * user-defined events, its path, its end set's) between
+ * MOM_start_of_path and MOM_end_of_path. A user-defined event calls the
+ * post's procedure "MOM_<event name>" (skipped when the post does not
+ * define it) with mom_event_name set to the event's name and one variable
+ * mom_<parameter name> per parameter that is on: integers and booleans as
+ * integers, doubles as numbers, strings and options as their text, points
+ * and vectors as the elements (0..2). A tool change the output asks for
+ * (ToolCall) is posted as a path's tool change (MOM_tool_change, its
+ * variables as above, mom_event_index -1) after the start set's events and
+ * before the path's first event.
+ *
  * The run's output goes to the post's output file when the whole run has
  * succeeded; a run that fails writes nothing, and the post's sequence
  * number and modal words are left as they were before it.
@@ -132,6 +153,19 @@ std::string sample_post_events_file();
 // look-up), raising on behalf of `call`.
 void run_path(const Call& call, PostParts& parts, unsigned int operation);
 void end_program(const Call& call, PostParts& parts);
+
+// A tool change that an operation run posts before the operation's path.
+struct ToolCall {
+    int number = 1;          // mom_tool_number
+    int adjust = 0;          // mom_tool_adjust_register
+    double diameter = 0;     // in the part's units (scaled as the path)
+    double corner_radius = 0;
+    std::string name;        // mom_tool_name
+};
+// Posts one operation as above (tool null: no tool change of the run's).
+void run_operation(const Call& call, PostParts& parts, unsigned int operation, const ToolCall* tool);
+// The factor from the part's units to the post's.
+double units_scale(const Call& call, const PostParts& parts);
 
 }  // namespace host::cam::mom
 #endif

@@ -13,6 +13,7 @@
 #include "kx_cambnd.h"
 #include "kx_camgeom.h"
 #include "kxapi.h"
+#include "tests/libkxapi/cam/pocket_fixture.h"
 #include "tests/support/faultsim.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/scratch_dir.h"
@@ -37,27 +38,8 @@ void bnd_story_part() {
     CONTEXT_set_work_part(host::parts::create("cambnd_story.prt"));
     KX_CAM_init_session();
     BndStoryModel& m = g_bnd_story;
-    tag feature = NULL_TAG, body = NULL_TAG;
-    double corner[3] = {-20, 5, 0}, pocket_at[3] = {-8, 14, 6}, hole_at[3] = {7, 26, -2}, up[3] = {0, 0, 1};
-    const char* size[3] = {"64", "48", "18"};
-    const char* pocket[3] = {"33", "26", "20"};
-    KX_MODL_create_block(0, NULL_TAG, corner, size, &feature);
-    KX_MODL_ask_feat_body(feature, &body);
-    KX_MODL_create_block(2, body, pocket_at, pocket, &feature);
-    KX_MODL_create_cylinder(2, body, hole_at, "30", "6", up, &feature);
-    KX_MODL_ask_feat_body(feature, &body);
-    tag_list* faces = nullptr;
-    KX_MODL_ask_body_faces(body, &faces);
-    for (tag_list* f = faces; f; f = f->next) {
-        int type = 0, sense = 0;
-        double point[3], dir[3], box[6], r = 0, r2 = 0;
-        if (f->item == NULL_TAG || KX_MODL_ask_face_data(f->item, &type, point, dir, box, &r, &r2, &sense) != 0)
-            continue;
-        if (type == KX_MODL_FACE_CYLINDER) m.hole = f->item;
-        if (type == KX_MODL_FACE_PLANE && std::fabs(box[2] - 6) < 1e-9 && std::fabs(box[5] - 6) < 1e-9)
-            m.floor = f->item;
-    }
-    KX_MODL_delete_list(&faces);
+    const double hole_at[3] = {7, 26, -2};
+    camtest::make_pocketed_plate(hole_at, &m.floor, &m.hole);
     const double corners[3][3] = {{2, -3, 25}, {41, -3, 25}, {17, 19, 25}};
     for (int i = 0; i < 3; ++i) {
         line_data l{};

@@ -92,6 +92,7 @@
 #include "host/apps/machining/cam_facets.h"
 #include "host/apps/machining/cam_library.h"
 #include "host/apps/machining/cam_session.h"
+#include "host/apps/machining/cam_setup.h"
 #include "host/control/machining.h"
 #include "host/store/parts/rm.h"
 #include "libkxapi/cam/cam_kx_utils.h"
@@ -606,6 +607,7 @@ void add_cam_udes(std::vector<Kind>& k);
 void add_cam_geometry(std::vector<Kind>& k);
 void add_cam_facets(std::vector<Kind>& k);
 void add_cam_library_tool(std::vector<Kind>& k);
+void add_cam_setup_groups(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1120,6 +1122,7 @@ std::vector<Kind> kinds() {
     add_cam_geometry(k);
     add_cam_facets(k);
     add_cam_library_tool(k);
+    add_cam_setup_groups(k);
     return k;
 }
 
@@ -10348,6 +10351,68 @@ void add_cam_library_tool(std::vector<Kind>& k) {
                      tag tool = NULL_TAG;
                      if (KX_NCGROUP_ask_object_of_name(root, "BM_010_C", &tool) != 0) tool = NULL_TAG;
                      return tool;
+                 }});
+}
+
+// A setup template's starting groups (section of the machining library): a
+// type added from a file, whose setup template names three groups (one of
+// a template of the same type with values, one of a template that the
+// table has in an earlier type, one of no template), and the groups made
+// from it beneath the setup's roots: read back with the template's
+// starting groups and each group beneath its root with its class, type,
+// subtype and values.
+void add_cam_setup_groups(std::vector<Kind>& k) {
+    k.push_back({"RT_CAM_SETUP_GROUPS",
+                 [](Model&) -> tag {
+                     const std::filesystem::path dir = std::filesystem::temp_directory_path();
+                     const std::string base = "kx_rt_setup_groups_" + std::to_string(::getpid());
+                     std::ofstream((dir / (base + ".opt")).string())
+                         << "TYPE rt_setup_kinds\n"
+                            "  TEMPLATE SETUP_c rt_rig\n"
+                            "    GROUP NCMTHD_c RT_METHOD RT_RIG_METHOD\n"
+                            "    GROUP NCTASK_c PROGRAM RT_RIG_JOB\n"
+                            "    GROUP NCGEOM_c RT_NONE RT_RIG_FIXTURE\n"
+                            "  END\n"
+                            "  TEMPLATE NCMTHD_c RT_METHOD\n"
+                            "    REAL intol 0.0125\n"
+                            "    TEXT note \"rig method\"\n"
+                            "  END\n"
+                            "END\n";
+                     void* opt = CAM_session_ask_opt(CAM_session_ask_current());
+                     EXPECT_EQ(OPT_add_type(opt, dir.string().c_str(), base.c_str()), 0);
+                     std::filesystem::remove(dir / (base + ".opt"));
+                     const tag tmpl = OPT_ask_template(opt, "rt_setup_kinds", "rt_rig", OM_ask_class_of_name("SETUP_c"));
+                     EXPECT_EQ(kx::frame([&] {
+                                   SETUP_make_starting_groups(TAG_ask_pointer_of_tag(SETUP_ask_current_setup()),
+                                                              TAG_ask_pointer_of_tag(tmpl));
+                                   return 0;
+                               }),
+                               0);
+                     return tmpl;
+                 },
+                 [](Out& o, tag t) {
+                     const host::cam::Row* r = host::cam::find_row(t);
+                     if (!r) return;
+                     void* setup = TAG_ask_pointer_of_tag(SETUP_ask_current_setup());
+                     for (const host::cam::StartingGroup& g : r->starting_groups) {
+                         o.text("group", std::string(OM_ask_class_name(g.cls)) + " " + g.subtype + " " + g.name);
+                         void* root = setup ? SETUP_ask_root(setup, host::cam::view_of_class(g.cls)) : nullptr;
+                         void* made = root ? NCGRP_ask_object_of_name(root, g.name.c_str()) : nullptr;
+                         if (!made) continue;
+                         const tag m = OM_ask_object_tag(made);
+                         const host::cam::Row& mr = *host::cam::find_row(m);
+                         o.text("beneath", label(mr.parent)).text("class", OM_ask_class_name(OM_ask_class(m)));
+                         o.text("type", mr.type_name).text("subtype", mr.subtype_name)("made from template", mr.made_from != 0);
+                         for (const host::cam::Param& p : mr.params) o.text("param", p.name)("real", p.r).text("text", p.s);
+                     }
+                 },
+                 nullptr,
+                 {"RT_CAM_PROGRAM"},
+                 // The setup template, found in the session's table.
+                 [](Model&) -> tag {
+                     CAM_session_t session = CAM_session_ask_current();
+                     void* opt = session ? CAM_session_ask_opt(session) : nullptr;
+                     return opt ? OPT_ask_template(opt, "rt_setup_kinds", "rt_rig", OM_ask_class_of_name("SETUP_c")) : NULL_TAG;
                  }});
 }
 

@@ -98,3 +98,9 @@ proc MOM_coolant_off {} {
     set mom_coolant_code 9
     MOM_do_template coolant
 }
+
+# A user-defined operator message: its text as a comment block of its own.
+proc MOM_Operator_Message {} {
+    global mom_operator_message
+    MOM_output_literal "($mom_operator_message)"
+}

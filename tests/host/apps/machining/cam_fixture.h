@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,16 @@ protected:
         FeatureModelTest::SetUp();
         block_ = feature("BLOCK", {"30", "20", "6"}, {0, 0, 0});
         ASSERT_NE(block_, 0u);
+    }
+    void TearDown() override {
+        // The files a test wrote go with it (and whatever the code under
+        // test wrote beside them under their names).
+        for (const std::string& path : written()) {
+            std::error_code ignored;
+            for (const char* suffix : {"", ".log", ".partial"}) std::filesystem::remove(path + suffix, ignored);
+        }
+        written().clear();
+        FeatureModelTest::TearDown();
     }
 
     static const host::cam::Classes& cls() { return host::cam::classes(); }
@@ -65,7 +76,12 @@ protected:
         const std::string path = ::testing::TempDir() + "cam_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
         std::ofstream(path, std::ios::binary) << text;
+        written().push_back(path);
         return path;
+    }
+    static std::vector<std::string>& written() {
+        static std::vector<std::string> paths;
+        return paths;
     }
     // The object of a tag by pointer.
     static void* ptr(unsigned int t) { return TAG_ask_pointer_of_tag(t); }

@@ -83,6 +83,8 @@ protected:
     }
     void TearDown() override {
         host::control::reload_cam_libraries("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
         CamTest::TearDown();
     }
     void write_table(const char* name, const std::string& text) const {

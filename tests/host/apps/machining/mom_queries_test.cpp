@@ -148,6 +148,7 @@ TEST_F(MomQueries, PrintSymbolTableWritesADefinitionThatReadsBack) {
     ASSERT_EQ(raised([&] { MOM_POST__print_symbol_table(post_, file.c_str()); }), 0);
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
+    std::remove(file.c_str());
     hm::PostDefinition back;
     ASSERT_EQ(hm::read_post_definition(text.str(), back), 0);
     EXPECT_EQ(back, hm::post_parts(host::Call("test", nullptr), post_).definition);

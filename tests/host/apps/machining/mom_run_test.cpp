@@ -11,6 +11,7 @@
 #include "host/apps/machining/mom_post_run.h"
 #include "host/base/services/error.h"
 #include "host/control/control.h"
+#include "host/store/parts/parts.h"
 #include "tests/host/apps/machining/cam_fixture.h"
 
 namespace mom_run_test {
@@ -261,6 +262,18 @@ TEST_F(PostRun, HostErrorsInsideARunWriteNothingAndLeaveTheProgramAsItWas) {
     EXPECT_EQ(slurp(parts_.output_file), kFixtureBlocks);
 }
 
+// The fixture's blocks posted in inches from the millimetre part: every
+// length and feed 1/25.4 of the part's.
+constexpr const char* kFixtureInchBlocks =
+    "%\n"
+    "N10 G90 G17\n"
+    "N20 G00 X0.394 Y-0.217 Z0.984\n"
+    "N30 T07 M06\n"
+    "N40 G01 X0.394 Y-0.217 Z-0.049 F9.8\n"
+    "N50 X1.383\n"
+    "N60 Y0.551 F47.3\n"
+    "N70 G17 G02 X0.989 Y0.158 I-0.394 J0\n";
+
 TEST_F(PostRun, PostObjectRunsThePathOfAnOperation) {
     fixture_path();
     const std::string out = write_file("object.nc", "");
@@ -268,7 +281,7 @@ TEST_F(PostRun, PostObjectRunsThePathOfAnOperation) {
     ASSERT_EQ(raised([&] { post = MOM_POST_create("MILL_3_AXIS", out.c_str(), MOM_UNITS_INCH); }), 0);
     ASSERT_EQ(raised([&] { MOM_POST_run_path(post, op_); }), 0);
     ASSERT_EQ(raised([&] { MOM_POST_end_program(post); }), 0);
-    EXPECT_EQ(slurp(out), std::string(kFixtureBlocks) + "N80 M30\n%\n");
+    EXPECT_EQ(slurp(out), std::string(kFixtureInchBlocks) + "N80 M30\n%\n");
     const char* units = nullptr;
     TCL_interp_t* interp = mom::post_parts(host::Call("PostObjectRunsThePathOfAnOperation", nullptr), post).interp;
     ASSERT_EQ(TCL_ask_var(interp, "mom_output_units", nullptr, &units), 0);
@@ -282,7 +295,36 @@ TEST_F(PostRun, PostObjectRunsThePathOfAnOperation) {
     MOM_delete(post);
     EXPECT_EQ(raised([&] { MOM_POST_run_path(post, op_); }), HOST_ERR_WRONG_CLASS);
     EXPECT_EQ(raised([&] { MOM_POST_end_program(post); }), HOST_ERR_WRONG_CLASS);
-    EXPECT_EQ(slurp(out), std::string(kFixtureBlocks) + "N80 M30\n%\n");
+    EXPECT_EQ(slurp(out), std::string(kFixtureInchBlocks) + "N80 M30\n%\n");
+}
+
+// An operation run's own tool change: the tool's sizes in the post's
+// units (9.525 and 1.5875 mm are 0.375 and 0.0625 in), posted before the
+// path's events.
+TEST_F(PostRun, AnOperationRunsToolChangeIsInThePostsUnits) {
+    fixture_path();
+    parts_.part = host::parts::work_part();  // a millimetre part
+    parts_.units = MOM_UNITS_INCH;
+    ASSERT_EQ(pvtbl_tcl.eval(parts_.interp,
+                             "proc MOM_tool_change {} {global mom_tool_diameter mom_tool_corner_radius "
+                             "mom_tool_number first; if {![info exists first]} {set first [list $mom_tool_number "
+                             "$mom_tool_diameter $mom_tool_corner_radius]}}"),
+              0);
+    mom::ToolCall tool;
+    tool.number = 4;
+    tool.diameter = 9.525;
+    tool.corner_radius = 1.5875;
+    tool.name = "EM_9";
+    std::string text;
+    ASSERT_EQ(raised_text([&] { mom::run_operation(host::Call("test", nullptr), parts_, op_tag_, &tool); }, text), 0)
+        << text;
+    std::istringstream first(var("first"));
+    int number = 0;
+    double diameter = 0, corner = 0;
+    first >> number >> diameter >> corner;
+    EXPECT_EQ(number, 4);
+    EXPECT_NEAR(diameter, 0.375, 1e-12);
+    EXPECT_NEAR(corner, 0.0625, 1e-12);
 }
 
 }  // namespace mom_run_test

@@ -45,9 +45,11 @@ TEST_F(CamSession, InitMakesTheSessionTheSetupAndTheShippedTemplates) {
         EXPECT_EQ(row(none).parent, roots[i]);
     }
     // The machine root took its template's values.
-    ASSERT_EQ(row(roots[1]).params.size(), 2u);
+    ASSERT_EQ(row(roots[1]).params.size(), 3u);
     EXPECT_EQ(row(roots[1]).params[1].name, "axes");
     EXPECT_EQ(row(roots[1]).params[1].i, 3);
+    EXPECT_EQ(row(roots[1]).params[2].name, "rapid_rate");
+    EXPECT_EQ(row(roots[1]).params[2].r, 10000.0);
 
     // Library objects by class name, and the template files of the session.
     CAM_session_t s = CAM_session_ask_current();

@@ -46,10 +46,13 @@
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_mould.h"
+#include "host/apps/machining/cam_output.h"
 #include "host/apps/machining/cam_clsf.h"
 #include "host/apps/machining/cam_library.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
+#include "host/apps/machining/cam_setup.h"
+#include "host/apps/machining/cam_shopdoc.h"
 #include "host/apps/machining/cam_ude_defs.h"
 #include "host/apps/machining/mom_post_def.h"
 #include "host/apps/machining/mom_post_run.h"
@@ -252,6 +255,15 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_POST_RUN_NAME(name, code, text) name,
                                   HOST_MACHINING_POST_RUN_CODES(HOST_MACHINING_POST_RUN_NAME)
 #undef HOST_MACHINING_POST_RUN_NAME
+#define HOST_MACHINING_SHOPDOC_NAME(name, code, text) name,
+                                  HOST_MACHINING_SHOPDOC_CODES(HOST_MACHINING_SHOPDOC_NAME)
+#undef HOST_MACHINING_SHOPDOC_NAME
+#define HOST_MACHINING_SETUP_NAME(name, code, text) name,
+                                  HOST_MACHINING_SETUP_CODES(HOST_MACHINING_SETUP_NAME)
+#undef HOST_MACHINING_SETUP_NAME
+#define HOST_MACHINING_OUTPUT_NAME(name, code, text) name,
+                                  HOST_MACHINING_OUTPUT_CODES(HOST_MACHINING_OUTPUT_NAME)
+#undef HOST_MACHINING_OUTPUT_NAME
 };
 
 class HostMessages : public HostTest {
