@@ -18,6 +18,9 @@
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_ude_defs.h"
 #include "host/base/services/error.h"
+#include "host/base/services/objects.h"
+#include "host/model/feature/undo.h"
+#include "host/store/parts/parts.h"
 #include "kx_mom.h"
 #include "tests/libkxapi/cam/cam_fixture.h"
 
@@ -283,6 +286,22 @@ TEST_F(MomForwarders, EachPassesItsArgumentsAndPlacesTheAnswer) {
         r.check(s_);
     }
     EXPECT_TRUE(ctl::log_lines().empty());
+}
+
+// The forwarders ask: the part's objects and the undo list stay as they
+// were.
+TEST_F(MomForwarders, TheyLeaveThePartsObjectsAndTheUndoListAsTheyWere) {
+    const unsigned int part = host::parts::work_part();
+    const std::vector<unsigned int> objects = host::objects::objects_of_part(part);
+    const std::size_t marks = host::undo::marks().size();
+    for (const FwdRow& r : fwd_rows()) {
+        SCOPED_TRACE(r.host);
+        s_.clear();
+        ASSERT_EQ(r.call(s_), 0);
+        r.check(s_);  // frees what was handed out
+        EXPECT_EQ(host::objects::objects_of_part(part), objects);
+        EXPECT_EQ(host::undo::marks().size(), marks);
+    }
 }
 
 TEST_F(MomForwarders, AHostErrorIsTheStatus) {
