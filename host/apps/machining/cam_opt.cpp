@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -389,6 +390,29 @@ void* create_opt(const void* parms) {
 const bool creator_set = (objects::set_class_creator(classes().opt, create_opt), true);
 
 }  // namespace
+
+bool template_section(std::string_view text, std::string_view key, std::map<std::string, std::string>& out) {
+    bool in = false, found = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            in = line.size() >= 2 && line.back() == ']' && line.substr(1, line.size() - 2) == key;
+            found = found || in;
+            continue;
+        }
+        if (!in) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        out[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
+    }
+    return found;
+}
 
 }  // namespace host::cam
 

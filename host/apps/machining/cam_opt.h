@@ -5,6 +5,7 @@
 #define HOST_APPS_MACHINING_CAM_OPT_H
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ int read_opt_text(std::string_view text, std::vector<TypeText>& types, std::stri
 // Reads the keys of a template-key file's text: 0, or
 // CAM_ERR_BAD_TEMPLATE_KEYS. Changes nothing.
 int read_template_keys(std::string_view text, std::vector<std::string>& keys, std::string* why = nullptr);
+// The name=value lines of the section `key` of a template-key file's text
+// (comment lines skipped; the last value of a name); false when the text
+// has no such section.
+bool template_section(std::string_view text, std::string_view key, std::map<std::string, std::string>& out);
 // The text of a file: 0, or CAM_ERR_NO_TEMPLATE_FILE (no such file, not a
 // regular file, or longer than `limit`).
 int read_file(const std::string& path, std::size_t limit, std::string& text);

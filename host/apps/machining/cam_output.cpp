@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,23 +56,9 @@ bool out_has_key(const Call& call, const char* file, const std::string& key) {
 // none).
 std::string out_section_value(const char* file, const std::string& key, const std::string& name) {
     std::string text;
-    if (hc::read_file(file, hc::kMaxKeyText, text) != 0) return {};
-    const std::string head = "[" + key + "]";
-    bool in = false;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            in = line == head;
-            continue;
-        }
-        if (in && line.compare(0, name.size() + 1, name + "=") == 0) return line.substr(name.size() + 1);
-    }
-    return {};
+    std::map<std::string, std::string> section;
+    if (hc::read_file(file, hc::kMaxKeyText, text) != 0 || !hc::template_section(text, key, section)) return {};
+    return section[name];
 }
 
 bool out_is_operation(unsigned int object) {

@@ -111,30 +111,6 @@ void check_post_count(const Call& call, int count, const void* values) {
     if (count > 0) call.need(values, "the values");
 }
 
-// The section `key` of a post template file's text: its name=value lines.
-bool post_template_section(std::string_view text, std::string_view key, std::map<std::string, std::string>& out) {
-    bool in = false, found = false;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            in = line.size() >= 2 && line.back() == ']' && line.substr(1, line.size() - 2) == key;
-            found = found || in;
-            continue;
-        }
-        if (!in) continue;
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        out[std::string(line.substr(0, eq))] = std::string(line.substr(eq + 1));
-    }
-    return found;
-}
-
 std::string beside_template_file(const std::string& file, const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
     const auto slash = file.rfind('/');
@@ -180,7 +156,7 @@ void* MOM_POST_create(const char* post_name, const char* output_file, int units)
     if (host::cam::read_file(template_file, host::cam::kMaxKeyText, text) != 0)
         call.fail(CAM_ERR_NO_TEMPLATE_FILE, "the post template file %s cannot be read", template_file.c_str());
     std::map<std::string, std::string> section;
-    if (!hm::post_template_section(text, post_name, section))
+    if (!host::cam::template_section(text, post_name, section))
         call.fail(CAM_ERR_BAD_TEMPLATE_KEYS, "the post template file has no post \"%s\"", post_name);
     for (const char* key : {"definition", "machine", "events"})
         if (section[key].empty()) call.fail(CAM_ERR_BAD_TEMPLATE_KEYS, "the post \"%s\" names no %s file", post_name, key);
