@@ -3,8 +3,8 @@
 //
 // Each table expands from its band's list in kx_codes.h, where every code
 // and its text stand once. Within a table the decoder looks a code up by equality: the
-// order of the rows carries no meaning, but no code may occur twice, and
-// every table ends with the row {0, nullptr}.
+// first row of a code is the one that answers (only the finite-element table
+// holds a code twice), and every table ends with the row {0, nullptr}.
 #include "libkxapi/core/kx_msg_tables.h"
 
 #include <array>
@@ -67,11 +67,9 @@ constexpr error_text_entry table_smart[] = {KX_SO_CODES(KX_MESSAGE_ROW){0, nullp
 // 3025000, cloning
 constexpr error_text_entry table_clone[] = {KX_CLONE_CODES(KX_MESSAGE_ROW){0, nullptr}};
 // 1765000, finite elements. The finite-element module registers this band
-// itself on first use and brings the texts of its codes; until it does, the
-// band holds no text.
-constexpr error_text_entry table_fem[] = {
-    {0, nullptr},
-};
+// itself on first use; until it does, the band holds no text. 1765069
+// stands twice, as the module keeps it: the decoder answers the first row.
+constexpr error_text_entry table_fem[] = {KX_FEM_CODES(KX_MESSAGE_ROW){0, nullptr}};
 
 using reg = kx_band_registration;
 

@@ -562,12 +562,97 @@ enum kx_band {
     X(KX_CLONE_ERR_DRYRUN_REQUESTED_OPERATION_BUT, 3025006,                                                         \
       "Dryrun requested for this operation but no log file specified")
 
+/* finite elements, in the order of the module's table. 1765069 stands
+ * twice: the decoder finds its first text, "Language not defined". */
+#define KX_FEM_CODES(X) \
+    X(KX_SF_ERR_TESSALY_NOT_INITIALIZED, 1765000, "Tessaly is not initialized") \
+    X(KX_SF_ERR_UNKNOWN_MESH_DIMENSION, 1765002, "Unknown mesh dimension returned.") \
+    X(KX_SF_ERR_UNKNOWN_ELEMENT_TYPE, 1765003, "Unknown element type returned.") \
+    X(KX_SF_ERR_UNKNOWN_SECTION_TYPE, 1765004, "Unknown section type returned.") \
+    X(KX_SF_ERR_UNKNOWN_GEOMETRY_TYPE, 1765006, "Unknown geometry obj type returned.") \
+    X(KX_SF_ERR_SECTION_NOT_ON_MESH, 1765005, "Section not on mesh geometry.") \
+    X(KX_SF_ERR_MESH_RECIPE_NOT_FOUND, 1765007, "Mesh recipe not found.") \
+    X(KX_SF_ERR_NO_GEOMETRY_TO_MESH, 1765008, "No geometry found to mesh.") \
+    X(KX_SF_ERR_GEOMETRY_ALREADY_MESHED, 1765009, "Geometry is already meshed.") \
+    X(KX_SF_ERR_UPDATE_FAILURE, 1765010, "Update failure.") \
+    X(KX_SF_ERR_INVALID_INPUT, 1765011, "Invalid input.") \
+    X(KX_SF_ERR_BAD_MESH_DATA, 1765012, "Bad mesh data") \
+    X(KX_SF_ERR_SECTION_ORIENTATION, 1765020, "Failed to create section orientation") \
+    X(KX_SF_ERR_NOT_SOLID_FACE, 1765021, "Not a solid face") \
+    X(KX_SF_ERR_INVALID_SECTION_NAME, 1765022, "Invalid section name") \
+    X(KX_SF_ERR_BLANK_SECTION_NAME, 1765023, "Blank section name ") \
+    X(KX_SF_ERR_INVALID_SECTION_DIMENSIONS, 1765024, "Invalid section dimensions") \
+    X(KX_SF_ERR_SECTION_CREATE_FAILED, 1765025, "Section failed to create") \
+    X(KX_SF_ERR_INVALID_SECTION_NAME_LENGTH, 1765026, "Invalid section name lenght") \
+    X(KX_SF_ERR_DUPLICATE_NAME, 1765027, "Invalid duplicate name") \
+    X(KX_SF_ERR_SECTION_UPDATE_FAILED, 1765028, "Section failed to update") \
+    X(KX_SF_ERR_NAME_NOT_FOUND, 1765029, "Asked name not found") \
+    X(KX_SF_ERR_INVALID_MATERIAL_NAME, 1765030, "Invalid material name") \
+    X(KX_SF_ERR_BLANK_MATERIAL_NAME, 1765031, "Blank name of material") \
+    X(KX_SF_ERR_INVALID_MATERIAL_VALUES, 1765032, "Invalid material values") \
+    X(KX_SF_ERR_MATERIAL_CREATE_FAILED, 1765033, "Material failed to create") \
+    X(KX_SF_ERR_INVALID_NAME_LENGTH, 1765034, "Invalid name length") \
+    X(KX_SF_ERR_UPDATE_FAILED, 1765035, "Failed to update") \
+    X(KX_SF_ERR_SECTION_DELETE_FAILED, 1765036, "Failed to delete section") \
+    X(KX_SF_ERR_INVALID_MATERIAL_TYPE, 1765037, "Invalid material type") \
+    X(KX_SF_ERR_JOB_SUBMITTAL_FAILED, 1765038, "Job Submittal not successful") \
+    X(KX_SF_ERR_NASTRAN_ENV_NOT_SET, 1765039, "NASTRAN Environment variable not set") \
+    X(KX_SF_ERR_BNDCOND_CONFLICTS, 1765041, "Boundary Condition conflicts") \
+    X(KX_SF_ERR_FORMAT_COMPLETED, 1765042, "Format Completed") \
+    X(KX_SF_ERR_NULL_TAG, 1765043, "Null tag is not allowed.") \
+    X(KX_SF_ERR_NO_SECTION_PROPERTY, 1765044, "No section property found ") \
+    X(KX_SF_ERR_SECTION_LINK_FAILED, 1765045, "Section failed to link") \
+    X(KX_SF_ERR_OFFSET_CREATE_FAILED, 1765046, "Failed to create offset") \
+    X(KX_SF_ERR_MATERIAL_LINK_FAILED, 1765047, "Material failed to link") \
+    X(KX_SF_ERR_MATERIAL_DELETE_FAILED, 1765048, "Material failed to delete") \
+    X(KX_SF_ERR_NO_MATERIAL, 1765049, "No material found") \
+    X(KX_SF_ERR_NO_LOAD_CASE, 1765051, "No Load case found") \
+    X(KX_SF_ERR_INVALID_TAG, 1765052, "Invalid Tag") \
+    X(KX_SF_ERR_PROPERTY_NOT_FOUND, 1765053, "Asked property not found") \
+    X(KX_SF_ERR_NOT_TESSALY_PART, 1765054, "Not a Tessaly part") \
+    X(KX_SF_ERR_CSYS_INSUFFICIENT, 1765055, "Insufficient info to create csys") \
+    X(KX_SF_ERR_INVALID_PART_TAG, 1765056, "Invalid part tag") \
+    X(KX_SF_ERR_INVALID_PARAMETER, 1765061, "Invalid parameter") \
+    X(KX_SF_ERR_CLC_CREATE_FAILED, 1765062, "Unable to create Combined Load Case") \
+    X(KX_SF_ERR_CLC_DELETE_FAILED, 1765063, "Unable to delete Combined Load Case") \
+    X(KX_SF_ERR_ANALYSIS_MODEL_EXISTS, 1765064, "Analysis model exists. Cannot remove the tessaly part identifier") \
+    X(KX_SF_ERR_MATERIAL_UNLINK_FAILED, 1765065, "Material Failed to unlink") \
+    X(KX_SF_ERR_SECTION_UNLINK_FAILED, 1765066, "Section Failed to unlink") \
+    X(KX_SF_ERR_LANGUAGE_NOT_INITIALIZED, 1765067, "Language not initialized") \
+    X(KX_SF_ERR_LANGUAGE_ALREADY_DEFINED, 1765068, "Language already defined") \
+    X(KX_SF_ERR_LANGUAGE_NOT_DEFINED, 1765069, "Language not defined") \
+    X(KX_SF_ERR_LANGUAGE_NOT_COMPLETE, 1765069, "Language not complete") \
+    X(KX_SF_ERR_LANGUAGE_IS_CURRENT, 1765070, "Language is current") \
+    X(KX_SF_ERR_TOLERANCE_EXCEEDS_SIZE, 1765071, "Tolerance value exceeds element size divided by 3") \
+    X(KX_SF_ERR_EDGE_MATCH_TOLERANCE, 1765073, "Edge match tolerance should be less than Element Size") \
+    X(KX_SF_ERR_OBJECT_NOT_FOUND, 1765074, "Requested Object not found") \
+    X(KX_SF_ERR_SMOOTHING_TOLERANCE, 1765075, "Smoothing tolerance, should be less than Element Size") \
+    X(KX_SF_ERR_ON_SURFACE_TOLERANCE, 1765076, "On surface tolerance, should be less than one-third Element Size") \
+    X(KX_SF_ERR_TRANSITION_ROWS, 1765077, "Transition rows number should lie between 3 and 8") \
+    X(KX_SF_ERR_INVALID_MATING_NAME, 1765078, "Invalid mesh mating condition Name") \
+    X(KX_SF_ERR_INVALID_ASSEMBLING_REGION, 1765079, "Invalid assembling region Tag") \
+    X(KX_SF_ERR_INVALID_TARGET_REGION, 1765080, "Invalid target region Tag") \
+    X(KX_SF_ERR_DUPLICATED_MATING, 1765081, "Duplicated mesh mating condition") \
+    X(KX_SF_ERR_GLUE_MERGE_TOLERANCE, 1765082, "Glue mesh merge tolerance should large than 0.") \
+    X(KX_SF_ERR_GLUE_MATCH_TOLERANCE, 1765083, "Glue mesh match tolerance should latge than 1.0") \
+    X(KX_SF_ERR_INVALID_MATING_TYPE, 1765084, "Invalid mesh mating condition type") \
+    X(KX_SF_ERR_MATING_CREATE_FAILED, 1765085, "Unable to create mesh mating condition") \
+    X(KX_SF_ERR_INVALID_MATING_TAG, 1765086, "Invalid mesh mating condition tag") \
+    X(KX_SF_ERR_MATING_DELETE_FAILED, 1765087, "Unable to delete mesh mating condition") \
+    X(KX_SF_ERR_MATING_LOCATE_FAILED, 1765088, "Unable to locate mesh mating condition") \
+    X(KX_SF_ERR_MATING_NOT_FOUND, 1765089, "Asked mesh mating condition not found") \
+    X(KX_SF_ERR_AUTO_SUBDIVISION_FAILED, 1765090, "Failed to create auto face subdivision") \
+    X(KX_SF_ERR_MIDSURFACE_CREATE_FAILED, 1765099, "Unable to create the midsurface") \
+    X(KX_SF_ERR_MIDSURFACE_EDIT_FAILED, 1765100, "Unable to edit the midsurface")
+
 /* Codes of the host's bands that the interface answers itself; they have
  * no text in the interface's tables. */
 #define KX_HOST_CODES(X)                           \
     X(KX_HOST_ERR_NO_CIRCLE, 670035)               \
     X(KX_PART_ERR_CLEANUP_FAILED, 641050)          \
     X(KX_PART_ERR_EXPORT_FAILED, 1050044)          \
+    X(KX_SF_ERR_INVALID_PART, 641018)              \
+    X(KX_SF_ERR_NO_TESSALY_FILE, 1765101)          \
     X(KX_CALLBACK_ERR_CORRUPT_REASON, 750003)      \
     X(KX_CALLBACK_ERR_NONE_FOR_REASON, 750006)     \
     X(KX_CALLBACK_ERR_UNKNOWN, 750007)             \
@@ -1317,6 +1402,7 @@ enum kx_rset_code { KX_RSET_CODES(KX_CODE_CONSTANT) };
 enum kx_cam_prepro_code { KX_CAM_PREPRO_CODES(KX_CODE_CONSTANT) };
 enum kx_so_code { KX_SO_CODES(KX_CODE_CONSTANT) };
 enum kx_clone_code { KX_CLONE_CODES(KX_CODE_CONSTANT) };
+enum kx_fem_code { KX_FEM_CODES(KX_CODE_CONSTANT) };
 enum kx_host_code { KX_HOST_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_assem_code { KX_ASSEM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_clear_code { KX_CLEAR_CODES(KX_HOST_CODE_CONSTANT) };

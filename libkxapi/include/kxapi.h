@@ -41,6 +41,7 @@
 #include "kx_cutter.h"
 #include "kx_clsf.h"
 #include "kx_setup.h"
+#include "kx_sf.h"
 #include "kx_misc.h"
 #include "kx_cfi.h"
 #include "kx_disp_temp.h"

@@ -75,7 +75,7 @@ bool is_release(const char* name) {
                                            "TOL_FEAT_free_tolerance_data", "LEADER_free_spec",
                                            "TOL_FEAT_free_limits_and_fits", "TOL_FEAT_free_target_type",
                                            "FCF_free_callout_data", "CMEM_private_delete_object", "CMEM_private_delete_pool",
-                                           "OPT_free_template_keys"};
+                                           "OPT_free_template_keys", "SFOM_LANG_free_string_array"};
     for (const char* r : releases)
         if (std::strcmp(name, r) == 0) return true;
     return false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "host/apps/machining/cam_classes.h"
 #include "host/apps/machining/cam_opt.h"
@@ -19,6 +20,7 @@
 #include "host/base/model.h"
 #include "host/base/services/error.h"
 #include "host/store/parts/parts.h"
+#include "host/base/services/line_words.h"
 
 namespace host::cam {
 namespace {
@@ -36,30 +38,9 @@ struct UdeRefusal {
 // The words of a line: blanks separate them, double quotes hold a value
 // with blanks, '#' outside quotes ends the line.
 std::vector<std::string> ude_words(std::string_view line, std::size_t number) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#') break;
-        if (c == '"') {
-            const std::size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) refuse(number, "a quote that is not closed");
-            out.emplace_back(line.substr(i + 1, end - i - 1));
-            i = end + 1;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"' &&
-               line[end] != '#')
-            ++end;
-        out.emplace_back(line.substr(i, end - i));
-        i = end;
-    }
-    return out;
+    host::text::LineWords split = host::text::split_line_words(line, true);
+    if (split.error) refuse(number, split.error);
+    return std::move(split.words);
 }
 
 bool ude_name_ok(const std::string& s) { return ude_name_valid(s); }

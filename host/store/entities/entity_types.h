@@ -40,6 +40,12 @@
 #define HOST_TYPE_DATUM_AXIS    196
 #define HOST_TYPE_DATUM_PLANE   197
 #define HOST_TYPE_FEATURE       205 /* a feature record */
+#define HOST_TYPE_ANALYSIS_MASTER 230 /* the analysis master of a part (host/apps/analysis/sf.h) */
+#define HOST_TYPE_MATERIAL        231 /* a physical material (host/apps/analysis/sf_material.h) */
+#define HOST_TYPE_MESH            232 /* a finite-element mesh */
+#define HOST_TYPE_MESH_RECIPE     233 /* the recipe a mesh is made by */
+#define HOST_TYPE_FEM_LOAD        237 /* a load */
+#define HOST_TYPE_FEM_BNDCOND     238 /* a boundary condition */
 #define HOST_TYPE_SOLVER_VERTEX 242 /* a vertex object of the constraint solver */
 #define HOST_TYPE_TOL_INSTANCE  248 /* a tolerance-feature instance (subtype 0 plain) */
 #define HOST_TYPE_TOL_FEATURE   251 /* a tolerance feature */

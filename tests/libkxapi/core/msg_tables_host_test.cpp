@@ -25,11 +25,15 @@ TEST_F(MessageTablesThroughHost, EveryRowDecodesToItsText) {
             SCOPED_TRACE(row->code);
             const char* text = ERROR_decode(row->code);
             ASSERT_NE(text, nullptr);
-            EXPECT_STREQ(text, row->text);
+            // A code the table keeps twice (the finite-element band's
+            // 1765069) decodes to its first row.
+            const error_text_entry* first = band.table;
+            while (first->code != row->code) ++first;
+            EXPECT_STREQ(text, first->text);
             ++rows;
         }
     }
-    EXPECT_EQ(rows, 451);
+    EXPECT_EQ(rows, 530);
 }
 
 TEST_F(MessageTablesThroughHost, RegisteredInBandOrderWithTheirRanges) {
@@ -46,8 +50,8 @@ TEST_F(MessageTablesThroughHost, RegisteredInBandOrderWithTheirRanges) {
 
 TEST_F(MessageTablesThroughHost, CodesWithoutARowDecodeToNothing) {
     // Band bases of tables that start above them, gaps, the end of a band,
-    // the finite-element band without rows, and codes outside every band.
-    for (int code : {1175000, 1465000, 1570000, 1930000, 3025000, 1105003, 1405102, 1480017, 1997999, 1765000, 1998000,
+    // and codes outside every band.
+    for (int code : {1175000, 1465000, 1570000, 1930000, 3025000, 1105003, 1405102, 1480017, 1997999, 1765001, 1998000,
                      1110000, 875001, 0})
         EXPECT_EQ(ERROR_decode(code), nullptr) << code;
 }

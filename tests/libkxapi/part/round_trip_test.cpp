@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_tess.h"
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/explosion.h"
 #include "host/apps/assembly/mating.h"
@@ -608,6 +610,9 @@ void add_cam_geometry(std::vector<Kind>& k);
 void add_cam_facets(std::vector<Kind>& k);
 void add_cam_library_tool(std::vector<Kind>& k);
 void add_cam_setup_groups(std::vector<Kind>& k);
+void add_sf_material(std::vector<Kind>& k);
+void add_sf_master_language(std::vector<Kind>& k);
+void add_tessaly_part_type(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -1123,6 +1128,9 @@ std::vector<Kind> kinds() {
     add_cam_facets(k);
     add_cam_library_tool(k);
     add_cam_setup_groups(k);
+    add_sf_material(k);
+    add_sf_master_language(k);
+    add_tessaly_part_type(k);
     return k;
 }
 
@@ -10413,6 +10421,106 @@ void add_cam_setup_groups(std::vector<Kind>& k) {
                      CAM_session_t session = CAM_session_ask_current();
                      void* opt = session ? CAM_session_ask_opt(session) : nullptr;
                      return opt ? OPT_ask_template(opt, "rt_setup_kinds", "rt_rig", OM_ask_class_of_name("SETUP_c")) : NULL_TAG;
+                 }});
+}
+
+
+// A material with a stress-strain curve linked to a block (section
+// "SFMT"): read back with its name, type, values and curve, still linked
+// to the block, which weighs it by the material's density.
+void add_sf_material(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_MATERIAL",
+                 [](Model&) -> tag {
+                     double corner[3] = {-900, 300, 0};
+                     const char* size[3] = {"25", "16", "8"};
+                     tag feature = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     const tag body = Model::named(Model::body_of(feature), "RT_SF_MATERIAL_BODY");
+                     static double curve[6] = {0, 0, 0.0006, 69, 0.05, 220};
+                     KX_SF_matl_prop_t p{};
+                     EXPECT_EQ(KX_SF_init_matl_prop(&p), 0);
+                     p.youngs_modulus[0] = 115000;
+                     p.poissons_ratio[0] = 0.31;
+                     p.shear_modulus[0] = 44000;
+                     p.mass_density = 8.94e-6;
+                     p.thermal_conductivity[0] = 0.391;
+                     p.thermal_expansion[0] = 1.7e-5;
+                     p.nonlinear = 1;
+                     p.n_curve_points = 3;
+                     p.stress_strain = curve;
+                     tag m = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_material("RT Copper", KX_SF_MATL_ISOTROPIC, "COPPER", &p, NULL_TAG, &m), 0);
+                     EXPECT_EQ(KX_SF_link_material(body, m), 0);
+                     return m;
+                 },
+                 [](Out& o, tag t) {
+                     char name[KX_SF_MATL_NAME_CHARS + 1] = "";
+                     KX_SF_matl_prop_t p{};
+                     int type = 0;
+                     o.code("KX_SF_ask_material", KX_SF_ask_material(t, name, &p));
+                     o.code("KX_SF_ask_material_type", KX_SF_ask_material_type(t, &type));
+                     o.text("name", name)("type", type);
+                     o("E", p.youngs_modulus, 3)("nu", p.poissons_ratio, 3)("G", p.shear_modulus, 3);
+                     o("density", p.mass_density * 1e9)("k", p.thermal_conductivity, 3)("alpha", p.thermal_expansion, 3);
+                     o("reference", p.reference_temperature)("nonlinear", p.nonlinear);
+                     o("curve", p.stress_strain, 2 * p.n_curve_points);
+                     o.code("KX_SF_free_matl_prop", KX_SF_free_matl_prop(&p));
+                     tag body = NULL_TAG, linked = NULL_TAG;
+                     if (KX_OBJ_cycle_by_name("RT_SF_MATERIAL_BODY", &body) != 0) body = NULL_TAG;
+                     o.code("KX_SF_locate_material", KX_SF_locate_material(body, &linked));
+                     o("linked", linked == t ? 1 : 0);
+                     double acc[11] = {0.99}, props[47] = {}, stats[13] = {};
+                     o.code("mass", KX_MODL_ask_mass_props_3d(&body, 1, 1, 4, 0, 1, acc, props, stats));
+                     o("kg", props[KX_MASS_MASS]);
+                 },
+                 nullptr,
+                 {},
+                 // Found by its name (a material's name is its own).
+                 [](Model&) -> tag {
+                     tag m = NULL_TAG;
+                     if (KX_SF_locate_named_material("RT Copper", &m) != 0) m = NULL_TAG;
+                     return m;
+                 }});
+}
+
+// The part's analysis master (section "SFEM") with its current language:
+// read back with the master part's file name and the language current.
+void add_sf_master_language(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_MASTER",
+                 [](Model& m) -> tag {
+                     const tag master = host::analysis::create_master(m.part, "rt_sf_master_of.prt");
+                     EXPECT_EQ(KX_SF_set_cur_anl_lang("NASTRAN/Linear Buckling"), 0);
+                     return master;
+                 },
+                 [](Out& o, tag t) {
+                     const host::objects::Object* obj = host::objects::find(t);
+                     const host::analysis::MasterState* s = obj ? host::analysis::master_state(obj->part) : nullptr;
+                     o.text("master file", s ? s->master_file.c_str() : "(none)");
+                     char name[KX_SF_LANG_NAME_BUFSIZE] = "", solver[KX_SF_LANG_NAME_BUFSIZE] = "",
+                          type[KX_SF_LANG_NAME_BUFSIZE] = "";
+                     int n[4] = {};
+                     o.code("KX_SF_ask_language",
+                            KX_SF_ask_language(0, name, solver, &n[0], &n[1], &n[2], &n[3], type));
+                     o.text("language", name).text("solver", solver).text("type", type);
+                     o("elements", n[0])("loads", n[1])("bconds", n[2])("current", n[3]);
+                 },
+                 nullptr,
+                 {},
+                 // The master takes no name: the work part's.
+                 [](Model& m) -> tag { return host::analysis::master_of(m.part); }});
+}
+
+// The part's type (section "APTY"): the part marked a Tessaly part is
+// read back as one, and the root part answers as one.
+void add_tessaly_part_type(std::vector<Kind>& k) {
+    k.push_back({"RT_TESSALY_PART",
+                 [](Model& m) {
+                     EXPECT_EQ(KX_SF_set_tessaly_part(m.part), 0);
+                     return Model::point("RT_TESSALY_PART", 0, 0, -920);
+                 },
+                 [](Out& o, tag) {
+                     o("type", AP_ask_type(KX_ASSEM_ask_work_part()));
+                     o.code("KX_SF_is_tessaly_part", KX_SF_is_tessaly_part());
                  }});
 }
 

@@ -43,6 +43,10 @@
 #include "host/apps/annotation/retained.h"
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
+#include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_material.h"
+#include "host/apps/analysis/sf_tess.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_geometry.h"
 #include "host/apps/machining/cam_mould.h"
@@ -264,6 +268,12 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_OUTPUT_NAME(name, code, text) name,
                                   HOST_MACHINING_OUTPUT_CODES(HOST_MACHINING_OUTPUT_NAME)
 #undef HOST_MACHINING_OUTPUT_NAME
+#define HOST_SF_NAME(name, code, text) name,
+                                  HOST_SF_CODES(HOST_SF_NAME)
+                                  HOST_SF_TESS_CODES(HOST_SF_NAME)
+                                  HOST_PHYS_MAT_CODES(HOST_SF_NAME)
+                                  HOST_SF_LANG_CODES(HOST_SF_NAME)
+#undef HOST_SF_NAME
 };
 
 class HostMessages : public HostTest {

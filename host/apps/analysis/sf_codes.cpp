@@ -1,0 +1,11 @@
+// The texts of the finite-element library's codes.
+#include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_material.h"
+#include "host/apps/analysis/sf_tess.h"
+#include "host/base/services/host_messages.h"
+
+HOST_CODE_TEXTS(HOST_SF_CODES);
+HOST_CODE_TEXTS(HOST_SF_TESS_CODES);
+HOST_CODE_TEXTS(HOST_PHYS_MAT_CODES);
+HOST_CODE_TEXTS(HOST_SF_LANG_CODES);

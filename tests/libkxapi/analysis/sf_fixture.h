@@ -1,0 +1,80 @@
+// A master part holding a 100 x 50 x 20 block, in a scratch directory, for
+// the tests of the finite-element functions; and a part made an analysis
+// part directly through the host (without a Tessaly part's linked bodies).
+#ifndef TESTS_LIBKXAPI_ANALYSIS_SF_FIXTURE_H
+#define TESTS_LIBKXAPI_ANALYSIS_SF_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/apps/analysis/sf.h"
+#include "host/control/control.h"
+#include "host/store/parts/parts.h"
+#include "kxapi.h"
+#include "libkxapi/core/kx_session.h"
+#include "tests/support/scratch_dir.h"
+
+namespace sftest {
+
+namespace ctl = host::control;
+
+class SfTest : public ::testing::Test {
+protected:
+    void SetUp() override { fresh(); }
+    void TearDown() override { fresh(); }
+    static void fresh() {
+        kx_reset_session_for_tests();
+        ctl::reset();
+    }
+
+    // The interface open and a new part "master.prt" with a 100 x 50 x 20
+    // block at the origin, the work part.
+    void master_with_block() {
+        ASSERT_EQ(KX_initialize(), 0);
+        ASSERT_EQ(KX_PART_new("master.prt", KX_PART_METRIC, &master_), 0);
+        double corner[3] = {0, 0, 0};
+        const char* edges[3] = {"100", "50", "20"};
+        tag feature = NULL_TAG;
+        ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &feature), 0);
+        ASSERT_EQ(KX_MODL_ask_feat_body(feature, &block_), 0);
+    }
+    // The interface open and the work part holding an analysis master made
+    // by the host (no master part), for the functions that only need one.
+    void analysis_part(const char* name = "analysis.prt") {
+        ASSERT_EQ(KX_initialize(), 0);
+        tag part = NULL_TAG;
+        ASSERT_EQ(KX_PART_new(name, KX_PART_METRIC, &part), 0);
+        host::analysis::create_master(part, "");
+        analysis_ = part;
+    }
+
+    // The master's block made `length` long (the master the display and
+    // work part meanwhile), updated.
+    void lengthen_block(const char* length) {
+        const tag display = KX_PART_ask_display_part();
+        ASSERT_EQ(KX_PART_set_display_part(master_), 0);
+        tag_list* features = nullptr;
+        ASSERT_EQ(KX_MODL_ask_body_feats(block_, &features), 0);
+        tag block = NULL_TAG;
+        ASSERT_EQ(KX_MODL_ask_list_item(features, 0, &block), 0);
+        KX_MODL_delete_list(&features);
+        char* sizes[3] = {};
+        ASSERT_EQ(KX_MODL_ask_block_parms(block, 0, sizes), 0);
+        const std::string first = sizes[0];
+        for (char* s : sizes) KX_free(s);
+        const std::string assignment = first.substr(0, first.find('=')) + "=" + length;
+        ASSERT_EQ(KX_MODL_edit_exp(assignment.c_str()), 0);
+        ASSERT_EQ(KX_MODL_update(), 0);
+        ASSERT_EQ(KX_PART_set_display_part(display), 0);
+    }
+
+    kxtest::ScratchCwd scratch_{"kx_sf_"};
+    tag master_ = NULL_TAG;
+    tag block_ = NULL_TAG;
+    tag analysis_ = NULL_TAG;
+};
+
+}  // namespace sftest
+
+#endif
