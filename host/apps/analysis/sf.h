@@ -27,17 +27,19 @@
  * so calling it once or many times changes no model.
  *
  * Codes (band 1760000, the host's finite-element library) are listed
- * below; every routine raises them through the host error service. */
+ * below; every routine raises them through the host error service. The
+ * codes 1760000 to 1760009 are the tetrahedral mesher's, whose own table
+ * gives their texts: the library's lists start at 1760010. */
 #ifndef HOST_APPS_ANALYSIS_SF_H
 #define HOST_APPS_ANALYSIS_SF_H
 
 #include "host/base/services/codes.h"
 
 #define HOST_SF_CODES(X)                                                                       \
-    X(SF_ERR_NO_MASTER, 1760001, "The part holds no analysis master")                          \
-    X(SF_ERR_MASTER_EXISTS, 1760002, "The part holds an analysis master already")              \
-    X(SF_ERR_NOT_ANALYSIS_OBJECT, 1760003, "The object is not an object of an analysis model") \
-    X(SF_ERR_NULL_OUTPUT, 1760004, "An output of the finite-element routine is null")
+    X(SF_ERR_NO_MASTER, 1760041, "The part holds no analysis master")                          \
+    X(SF_ERR_MASTER_EXISTS, 1760042, "The part holds an analysis master already")              \
+    X(SF_ERR_NOT_ANALYSIS_OBJECT, 1760043, "The object is not an object of an analysis model") \
+    X(SF_ERR_NULL_OUTPUT, 1760044, "An output of the finite-element routine is null")
 HOST_CODE_CONSTANTS(HOST_SF_CODES);
 
 #ifdef __cplusplus
