@@ -129,6 +129,192 @@ KXAPI int KX_SF_ask_material(tag material, char* name, KX_SF_matl_prop_t* proper
 KXAPI int KX_SF_init_matl_prop(KX_SF_matl_prop_t* properties);
 KXAPI int KX_SF_free_matl_prop(KX_SF_matl_prop_t* properties);
 
+/* ---- ANSYS and tetrahedral meshes ---- */
+
+/* The ANSYS mesher's parameters (KX_SF_set_mesh_param fills them for
+ * tetrahedra; KX_SF_create_2d_ansys_mesh builds them for shells when given
+ * none). Offsets in bytes on the right.
+ *
+ * The element size of a mesh, in millimetres: element_size when it is
+ * above 0 (an absolute size: no element edge is longer); when it is 0, a
+ * size relative to the geometry's bounding box, whose longest extent L
+ * (over all the objects meshed) it divides:
+ *   - dimension 2: size.relative x L, relative in (0, 1] (0.2 by default:
+ *     20 mm on a face of 100 x 50);
+ *   - dimension 3: L / size.counts.divisions, divisions 1 to 1000 (the
+ *     a3 of KX_SF_set_mesh_param).
+ * The size is resolved when the recipe is made.
+ *
+ * Element types: the descriptor names an element type of an analysis
+ * language; its dimension must be the record's, and its node count one
+ * the meshers make: 3 (triangles) or 4 (quadrilaterals on four-sided
+ * planar faces, triangles elsewhere) for shells, 4 or 10 for tetrahedra.
+ *
+ * The three factors bound the grading of the mesh (area transition: the
+ * largest ratio of neighbouring element areas; area and volume expansion:
+ * the growth of the elements away from the boundary); they must lie in
+ * their ranges, 1.3 to 4.0, 0.4 to 4.0 and 0.3 to 4.0. The meshers make
+ * uniform meshes, which meet every such bound.
+ *
+ * Of dimension 3, counts.a4, a8 and a9 are not used by this host's
+ * tetrahedral mesher and must be 0. The fields named option_ keep the
+ * values the host's initialisation gives them (12: 0, 16: 1, 104: 0.02,
+ * 128: 0, 144 to 152: 1, 156 and 160: 0) and are not read; pad_ fields
+ * are not read either. */
+typedef struct KX_SF_ansys_parms_s {
+    unsigned int element;  /*   0: element descriptor */
+    int dimension;         /*   4: 2 shells on faces, 3 tetrahedra in solid bodies */
+    int pad_8;             /*   8 */
+    int option_12;         /*  12 */
+    int option_16;         /*  16 */
+    int pad_20;            /*  20 */
+    union {
+        struct {
+            int divisions; /*  24: a3, elements along the longest extent (dimension 3) */
+            int a4;        /*  28: a4, 0 */
+        } counts;
+        double relative;   /*  24: the relative size (dimension 2) */
+    } size;
+    double area_transition;  /*  32: a5 */
+    double element_size;     /*  40: the absolute size (mm), 0 for the relative one */
+    double pad_48;           /*  48 */
+    double area_expansion;   /*  56: a6 */
+    double pad_64[2];        /*  64 */
+    double volume_expansion; /*  80: a7 */
+    double pad_88[2];        /*  88 */
+    double option_104;       /* 104 */
+    double pad_112[2];       /* 112 */
+    int option_128;          /* 128 */
+    int pad_132;             /* 132 */
+    int a8;                  /* 136: a8 truncated, 0 */
+    int a9;                  /* 140: a9 truncated, 0 */
+    int option_144[3];       /* 144, 148, 152 */
+    int option_156[2];       /* 156, 160 */
+    int pad_164;             /* 164 */
+} KX_SF_ansys_parms_t;
+
+/* The host's tetrahedral mesher's parameters: the element size in
+ * millimetres (above 0: no element edge is longer) and the nodes of an
+ * element, 4 or 10 (midside nodes on the geometry they belong to). */
+typedef struct KX_SF_tet_parms_s {
+    double element_size;
+    int nodes_per_element;
+    int pad_12; /* not read */
+} KX_SF_tet_parms_t;
+
+/* Fills an ANSYS tetrahedral record. kind must be 1 (else 1765061, the
+ * record left as it was); a2 the nodes of an element (4, else 10); a3 the
+ * divisions of the relative size; a4 0; a5 to a7 the factors (one outside
+ * its range writes a warning of two lines on standard error, and is
+ * stored); a8 and a9 truncated to integers, 0. Answers the record's
+ * validation: 0 or the host's code (1760070 to 1760074). */
+KXAPI int KX_SF_set_mesh_param(int kind, int a2, int a3, int a4, double a5, double a6, double a7, double a8,
+                               double a9, KX_SF_ansys_parms_t* record);
+/* Meshes the faces with shells of the element name (an element type of the
+ * current language, by its base name), with the caller's record (the
+ * descriptor and dimension 2 are written into it) or, for NULL, the
+ * default one; *mesh is the new mesh recipe. */
+KXAPI int KX_SF_create_2d_ansys_mesh(KX_SF_ansys_parms_t* record, const char* element_name, int count,
+                                     const tag* objects, tag* mesh);
+/* Meshes the solid bodies with tetrahedra of the record; *mesh (may be
+ * NULL) is the new mesh recipe. */
+KXAPI int KX_SF_create_ansys_tet_mesh(int count, const tag* objects, KX_SF_ansys_parms_t* record, tag* mesh);
+/* Meshes the solid bodies with the host's tetrahedral mesher, as one undo
+ * step; *mesh is the new mesh recipe. */
+KXAPI int KX_SF_create_tet_mesh(int count, const tag* objects, KX_SF_tet_parms_t parms, tag* mesh);
+/* The record a mesh (or its recipe) was made with. */
+KXAPI int KX_SF_ask_ansys_params(tag mesh, KX_SF_ansys_parms_t* record);
+KXAPI int KX_SF_ask_atm_params(tag mesh, KX_SF_tet_parms_t* record);
+/* The ANSYS mesher's error messages: 'Y' writes the text of a failed
+ * update on standard error, 'N' (the initial option) does not; another
+ * byte answers 1760076. */
+KXAPI int KX_SF_ansys_set_err_msg_opt(char option);
+KXAPI int KX_SF_ansys_ask_err_msg_opt(char* option);
+
+/* ---- Meshes, nodes and elements ---- */
+
+/* A mesh is made by a mesh recipe (what is meshed, with which element type
+ * and dimension, its properties); the functions below take a mesh or its
+ * recipe wherever they name a mesh. Nodes and elements are objects of the
+ * mesh's part, numbered by an id 1 and up per mesh. Arrays handed out are
+ * freed with KX_free (NULL when empty). */
+
+/* An edge's density: type 0 the edge is cut into pieces of at most `size`,
+ * 1 into `number_of_elements` equal pieces; 5 (only ever reported) the edge
+ * has none. */
+typedef struct KX_SF_edge_density_s {
+    int type;
+    double size;
+    int number_of_elements;
+} KX_SF_edge_density_t;
+#define KX_SF_EDGE_DENSITY_SIZE   0
+#define KX_SF_EDGE_DENSITY_NUMBER 1
+#define KX_SF_EDGE_DENSITY_NONE   5
+
+/* A mesh's display settings: colour (1 to 216), shade mode (0 wire, 1
+ * shaded, 2 shaded with edges), shade edge colour (1 to 216), shrink
+ * percent (0 to 100), normals (0 off, 1 on), normals colour (1 to 216).
+ * Setting, a field of KX_SF_VISUALS_UNCHANGED is left as it is. */
+typedef struct KX_SF_mesh_visuals_s {
+    int color;
+    int shade_mode;
+    int shade_edge_color;
+    int shrink_percent;
+    int normals;
+    int normals_color;
+} KX_SF_mesh_visuals_t;
+#define KX_SF_VISUALS_UNCHANGED (-7777)
+
+/* The mesh's dimension (0 to 3; else 1765002) and element type (1 to 14 of
+ * the current language; else 1765003); 1765007 for a tag of no mesh or
+ * recipe. */
+KXAPI int KX_SF_ask_mesh_dimension(tag mesh, int* dimension);
+KXAPI int KX_SF_ask_dom_elm_type(tag mesh, int* element_type);
+/* The geometry of a mesh of a kind: 0 as given, 1 its edges, 2 its faces, 3
+ * its bodies (another kind: as given). NULL_TAG: 1765043. */
+KXAPI int KX_SF_ask_geom_data(tag mesh, int kind, int* count, tag** geometry);
+/* The meshes on geometry (a face, edge or body) of a dimension (0 to 3;
+ * another value: any). */
+KXAPI int KX_SF_find_mesh(tag geometry, int dimension, int* count, tag** meshes);
+/* The parents of a node: its mesh, then the elements that use it. */
+KXAPI int KX_SF_locate_hpt_mg_parents(tag node, int* count, tag** parents);
+/* Nodes on geometry: kind 0 those placed on it, 1 also those of its
+ * boundary, 2 (any other) also those of the elements lying on it. */
+KXAPI int KX_SF_locate_nodes_on_geometry(tag geometry, int kind, int* count, tag** nodes);
+KXAPI int KX_SF_locate_nodes_on_mesh(tag mesh, int* count, tag** nodes);
+/* The elements of a mesh, of the first mesh on geometry, or using a node. */
+KXAPI int KX_SF_locate_element(tag object, int* count, tag** elements);
+KXAPI int KX_SF_locate_nodes_on_element(tag element, int* count, tag** nodes);
+/* An element's id, mesh and element type; a node's id, mesh and
+ * coordinates. `option` must be 0. */
+KXAPI int KX_SF_ask_element(tag element, int option, int* id, tag* mesh, int* element_type);
+KXAPI int KX_SF_ask_node(tag node, int option, int* id, tag* mesh, double point[3]);
+/* An element's edges as pairs of corner nodes. */
+KXAPI int KX_SF_ask_element_edges(tag element, int* count, tag** starts, tag** ends);
+/* The geometry a node lies on, of a kind: 0 all, 1 edges, 2 faces, 3
+ * bodies. */
+KXAPI int KX_SF_ask_node_pgeoms(tag node, int* count, int kind, tag** geometry);
+/* By id in a mesh (or the first mesh on geometry): out[i] for ids[i]
+ * (NULL_TAG for an id the mesh has not), *found of them found. */
+KXAPI int KX_SF_locate_element_by_id(tag object, int n, const int* ids, tag* elements, int* found);
+KXAPI int KX_SF_locate_node_by_id(tag object, int n, const int* ids, tag* nodes, int* found);
+/* Counts of a mesh, a recipe, or (NULL_TAG) every mesh of the work part;
+ * another tag 1105004. */
+KXAPI int KX_SF_count_nodes(tag object, int* count);
+KXAPI int KX_SF_count_elements(tag object, int* count);
+/* The meshes of the part (NULL_TAG: the work part). */
+KXAPI int KX_SF_locate_all_meshes(tag part, int* count, tag** meshes);
+/* An edge's density, and setting it (type 0 or 1, else 1105004); the
+ * meshes of its body are remeshed by the next update. */
+KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density_t* density);
+KXAPI int KX_SF_set_edge_density(tag edge, KX_SF_edge_density_t density);
+/* Sets the shell thickness of the meshes (or recipes) to the value of the
+ * expression in the work part (the text is kept with the value). */
+KXAPI int KX_SF_set_shell_thickness(const char* expression, int n, const tag* meshes);
+/* A mesh's display settings (a geometry names its first mesh). */
+KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals_t* visuals);
+KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals_t visuals);
+
 #ifdef __cplusplus
 }
 #endif

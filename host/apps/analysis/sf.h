@@ -55,8 +55,8 @@ int SFOM_exist_master(unsigned int part);
 /* Non-zero when the part holds objects of an analysis model (classes
  * beneath SFEM_entity_c). */
 int SFOM__are_any_tessaly_ents(unsigned int part);
-/* The recipe a mesh is made by: kind 4 asks the mesh's own recipe (the
- * only kind this host keeps: HOST_ERR_BAD_ARGUMENT for another); 0 for a
+/* The recipe a mesh is made by: kinds 1, 2 and 4 all ask the mesh's own
+ * recipe (a mesh has one: HOST_ERR_BAD_ARGUMENT for another kind); 0 for a
  * mesh without one. A tag of no mesh raises SF_ERR_NOT_ANALYSIS_OBJECT. */
 unsigned int SFOM_locate_mesh_recipe(unsigned int mesh, int kind);
 /* Marks (non-zero) or clears the work part's analysis model as needing an
@@ -84,7 +84,8 @@ struct MasterState {
 // The classes of the library: SFEM_main_c (the master, beneath the
 // host's tagged objects), SFEM_entity_c (beneath it every class of the
 // analysis objects: SFEM_mesh_c, SFEM_mesh_recipe_c, SFEM_load_c,
-// SFEM_bndcond_c, SFEM_sect_property_c, SFEM_comb_load_case_c) and
+// SFEM_bndcond_c, SFEM_sect_property_c, SFEM_comb_load_case_c, and the
+// nodes and elements of meshes SFEM_node_c, SFEM_element_c) and
 // PHYS_material_c (materials, which are no analysis objects: they live in
 // any part). 0 for a name the library does not have.
 OM_class_t sf_class(const char* name);

@@ -1,7 +1,9 @@
 // The texts of the finite-element library's codes.
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_ansys.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_material.h"
+#include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/base/services/host_messages.h"
 
@@ -9,3 +11,5 @@ HOST_CODE_TEXTS(HOST_SF_CODES);
 HOST_CODE_TEXTS(HOST_SF_TESS_CODES);
 HOST_CODE_TEXTS(HOST_PHYS_MAT_CODES);
 HOST_CODE_TEXTS(HOST_SF_LANG_CODES);
+HOST_CODE_TEXTS(HOST_SF_ANSYS_CODES);
+HOST_CODE_TEXTS(HOST_SF_MESH_CODES);

@@ -42,6 +42,8 @@ constexpr SfClass kSfClasses[] = {
     {"SFEM_bndcond_c", "SFEM_entity_c"},
     {"SFEM_sect_property_c", "SFEM_entity_c"},
     {"SFEM_comb_load_case_c", "SFEM_entity_c"},
+    {"SFEM_node_c", "SFEM_entity_c"},
+    {"SFEM_element_c", "SFEM_entity_c"},
     {"PHYS_material_c", nullptr},
 };
 constexpr std::size_t kSfClassCount = sizeof kSfClasses / sizeof kSfClasses[0];
@@ -235,7 +237,7 @@ extern "C" int SFOM__are_any_tessaly_ents(unsigned int part) {
 
 extern "C" unsigned int SFOM_locate_mesh_recipe(unsigned int mesh, int kind) {
     auto call = HOST_ENTRY(mesh, kind);
-    if (kind != 4) call.fail(HOST_ERR_BAD_ARGUMENT, "recipe kind %d", kind);
+    if (kind != 1 && kind != 2 && kind != 4) call.fail(HOST_ERR_BAD_ARGUMENT, "recipe kind %d", kind);
     if (!of_class(mesh, "SFEM_mesh_c")) call.fail(SF_ERR_NOT_ANALYSIS_OBJECT, "%u is no mesh", mesh);
     const tag_t* recipe = mesh_recipes().find(mesh);
     return recipe && of_class(*recipe, "SFEM_mesh_recipe_c") ? *recipe : 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/modeling/loom/loom.h"
 #include "host/base/hook.h"
 #include "host/base/model.h"
@@ -295,6 +296,8 @@ extern "C" void SFEM_update_extern(int* status) {
         DUC_log_parts_for_update(1, &logged);
         host::loom::update_links();
         if (!delayed) DUC_undelay_session();
+        // The meshes whose bodies or edge densities changed are made anew.
+        ha::remesh_out_of_date(work);
         ha::edit_master_state(work).update_pending = false;
     } catch (...) {
         host::restore_model(before);

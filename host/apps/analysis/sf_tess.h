@@ -43,8 +43,10 @@
  * SFEM_update_extern(&status) brings the linked bodies of the work part up
  * to date with their sources now, whether the session's update is delayed
  * or not (the parts logged for the next update, DUC_log_parts_for_update,
- * are brought up to date with it: the update uses the log up), and clears
- * the work part's update-pending flag. *status: 0, SF_ERR_NO_MASTER when
+ * are brought up to date with it: the update uses the log up), remeshes
+ * the work part's out-of-date meshes (sf_mesh.h: remesh_out_of_date), and
+ * clears the work part's update-pending flag (a mesher failure is raised,
+ * and the model is left as it was). *status: 0, SF_ERR_NO_MASTER when
  * the work part holds no analysis master (or there is none),
  * SF_ERR_TESS_MASTER_NOT_LOADED when its master part is not loaded (the
  * links would find no source; nothing is changed), SF_ERR_TESS_UPDATE_HELD

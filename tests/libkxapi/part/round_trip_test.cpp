@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/explosion.h"
@@ -612,6 +614,8 @@ void add_cam_library_tool(std::vector<Kind>& k);
 void add_cam_setup_groups(std::vector<Kind>& k);
 void add_sf_material(std::vector<Kind>& k);
 void add_sf_master_language(std::vector<Kind>& k);
+void add_sf_tet_mesh_parms(std::vector<Kind>& k);
+void add_sf_shell_mesh(std::vector<Kind>& k);
 void add_tessaly_part_type(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -1131,6 +1135,8 @@ std::vector<Kind> kinds() {
     add_sf_material(k);
     add_sf_master_language(k);
     add_tessaly_part_type(k);
+    add_sf_tet_mesh_parms(k);
+    add_sf_shell_mesh(k);
     return k;
 }
 
@@ -10521,6 +10527,141 @@ void add_tessaly_part_type(std::vector<Kind>& k) {
                  [](Out& o, tag) {
                      o("type", AP_ask_type(KX_ASSEM_ask_work_part()));
                      o.code("KX_SF_is_tessaly_part", KX_SF_is_tessaly_part());
+                 }});
+}
+
+// A mesh recipe of the host's tetrahedral mesher in the work part (whose
+// analysis master RT_SF_MASTER made): read back with its parameters and
+// its elements.
+void add_sf_tet_mesh_parms(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_TET_MESH",
+                 [](Model&) -> tag {
+                     double corner[3] = {-960, 300, 0};
+                     const char* size[3] = {"24", "15", "9"};
+                     tag feature = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     const tag body = Model::body_of(feature);
+                     tag recipe = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_tet_mesh(1, &body, KX_SF_tet_parms_t{7.5, 10, 0}, &recipe), 0);
+                     if (recipe != NULL_TAG) host::objects::set_name(recipe, "RT_SF_TET_MESH");
+                     return recipe;
+                 },
+                 [](Out& o, tag t) {
+                     KX_SF_tet_parms_t p{};
+                     o.code("KX_SF_ask_atm_params", KX_SF_ask_atm_params(t, &p));
+                     o("size", p.element_size)("nodes", p.nodes_per_element);
+                     int elements = 0;
+                     o.code("KX_SF_count_elements", KX_SF_count_elements(t, &elements));
+                     o("elements", elements);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 // Found by its name among the part's objects (a recipe is
+                 // no object the name cycle visits).
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::objects::Object* o = host::objects::find(t);
+                         if (o && o->type == HOST_TYPE_MESH_RECIPE && o->name.view() == "RT_SF_TET_MESH") return t;
+                     }
+                     return NULL_TAG;
+                 }});
+}
+
+
+// A shell mesh of a block's top face with an edge density on one of its
+// edges, a thickness and display settings: its nodes and elements by id,
+// counts, settings and properties read back alike.
+void add_sf_shell_mesh(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_SHELL_MESH",
+                 [](Model&) -> tag {
+                     double corner[3] = {-960, -300, 0};
+                     const char* size[3] = {"36", "18", "6"};
+                     tag feature = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     const int body = host::kernel::entity_of(Model::body_of(feature));
+                     host::analysis::RecipeSpec spec;
+                     spec.element_type = 11;
+                     spec.dimension = 2;
+                     SFOM_LANG_ask_elm_type(0, 11, nullptr, nullptr, nullptr, nullptr, &spec.element_descriptor);
+                     spec.size = 4.5;
+                     spec.quadrilaterals = true;
+                     spec.mesher = "ANSYS_2D";
+                     tag edge = NULL_TAG;
+                     for (int f : host::kernel::faces_of(body)) {
+                         double box[6] = {};
+                         PX_ask_box(host::kernel::object_of(f), box);
+                         if (box[2] == 6 && box[5] == 6) spec.geometry.push_back(host::kernel::object_of(f));
+                     }
+                     for (int e : host::kernel::edges_of(body)) {
+                         double length = 0;
+                         ZQ_EDGE_ask_length(e, &length);
+                         double box[6] = {};
+                         PX_ask_box(host::kernel::object_of(e), box);
+                         if (length == 36 && box[2] == 6 && edge == NULL_TAG) edge = host::kernel::object_of(e);
+                     }
+                     EXPECT_EQ(KX_SF_set_edge_density(edge, {KX_SF_EDGE_DENSITY_NUMBER, 0, 5}), 0);
+                     const tag recipe = host::analysis::create_recipe(spec);
+                     const tag mesh = host::analysis::update_mesh(recipe);
+                     EXPECT_EQ(KX_SF_set_shell_thickness("1.75", 1, &mesh), 0);
+                     EXPECT_EQ(KX_SF_set_mesh_visuals(mesh, {77, 2, 9, 15, 1, 4}), 0);
+                     host::objects::set_name(mesh, "RT_SF_SHELL_MESH");
+                     return mesh;
+                 },
+                 [](Out& o, tag t) {
+                     int nodes = 0, elements = 0, dimension = 0, type = 0;
+                     o.code("KX_SF_count_nodes", KX_SF_count_nodes(t, &nodes))("nodes", nodes);
+                     o.code("KX_SF_count_elements", KX_SF_count_elements(t, &elements))("elements", elements);
+                     o.code("dimension", KX_SF_ask_mesh_dimension(t, &dimension))("dimension", dimension);
+                     o.code("type", KX_SF_ask_dom_elm_type(t, &type))("type", type);
+                     const int ids[2] = {7, nodes};
+                     tag found[2] = {};
+                     int n = 0;
+                     o.code("nodes by id", KX_SF_locate_node_by_id(t, 2, ids, found, &n))("found", n);
+                     for (tag node : found) {
+                         int id = 0;
+                         tag mesh = NULL_TAG;
+                         double p[3] = {};
+                         o.code("node", KX_SF_ask_node(node, 0, &id, &mesh, p))("id", id)("at", p, 3);
+                         o.text("its mesh", mesh == t ? "this" : "another");
+                     }
+                     tag element = NULL_TAG;
+                     o.code("element by id", KX_SF_locate_element_by_id(t, 1, &ids[0], &element, &n));
+                     tag* list = nullptr;
+                     o.code("element nodes", KX_SF_locate_nodes_on_element(element, &n, &list))("count", n);
+                     for (int i = 0; i < n; ++i) {
+                         int id = 0;
+                         tag mesh = NULL_TAG;
+                         double p[3] = {};
+                         KX_SF_ask_node(list[i], 0, &id, &mesh, p);
+                         o("node id", id);
+                     }
+                     KX_free(list);
+                     KX_SF_mesh_visuals_t v{};
+                     o.code("visuals", KX_SF_ask_mesh_visuals(t, &v));
+                     for (int x : {v.color, v.shade_mode, v.shade_edge_color, v.shrink_percent, v.normals,
+                                   v.normals_color})
+                         o("visual", x);
+                     o.code("edges", KX_SF_ask_geom_data(t, 1, &n, &list))("edges", n);
+                     for (int i = 0; i < n; ++i) {
+                         KX_SF_edge_density_t d{};
+                         o.code("density", KX_SF_ask_edge_density(list[i], &d))("type", d.type)("number",
+                                                                                             d.number_of_elements);
+                     }
+                     KX_free(list);
+                     const SFOM_property_key_t key{SF_THICKNESS_NAME, 0, 0};
+                     double value = 0;
+                     const tag recipe = SFOM_locate_mesh_recipe(t, 4);
+                     o("thickness found", SFOM_locate_property(recipe, &key, nullptr, &value, nullptr, nullptr,
+                                                               nullptr, nullptr))("thickness", value);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::objects::Object* o = host::objects::find(t);
+                         if (o && o->type == HOST_TYPE_MESH && o->name.view() == "RT_SF_SHELL_MESH") return t;
+                     }
+                     return NULL_TAG;
                  }});
 }
 

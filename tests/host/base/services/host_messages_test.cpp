@@ -44,8 +44,10 @@
 #include "host/apps/annotation/text_layout.h"
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_ansys.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_material.h"
+#include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_geometry.h"
@@ -273,6 +275,8 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_SF_TESS_CODES(HOST_SF_NAME)
                                   HOST_PHYS_MAT_CODES(HOST_SF_NAME)
                                   HOST_SF_LANG_CODES(HOST_SF_NAME)
+                                  HOST_SF_ANSYS_CODES(HOST_SF_NAME)
+                                  HOST_SF_MESH_CODES(HOST_SF_NAME)
 #undef HOST_SF_NAME
 };
 
