@@ -83,7 +83,7 @@ int mesh_handing_out(kx::sf::Checks checks, std::initializer_list<tag**> outputs
     return st;
 }
 
-int mesh_density_kind(const KX_SF_edge_density_t& d) { return d.type == KX_SF_EDGE_DENSITY_NUMBER ? 1 : 0; }
+int mesh_density_kind(const KX_SF_edge_density& d) { return d.type == KX_SF_EDGE_DENSITY_NUMBER ? 1 : 0; }
 
 }  // namespace
 
@@ -277,7 +277,7 @@ KXAPI int KX_SF_locate_all_meshes(tag part, int* count, tag** meshes) {
     });
 }
 
-KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density_t* density) {
+KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density* density) {
     return kx::sf::run(kx::sf::full, [&] {
         density->type = KX_SF_EDGE_DENSITY_NONE;
         density->size = 0;
@@ -295,7 +295,7 @@ KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density_t* density) {
 
 namespace {
 // The edge density's two properties: the value and its kind.
-int mesh_store_edge_density(tag edge, const KX_SF_edge_density_t& density) {
+int mesh_store_edge_density(tag edge, const KX_SF_edge_density& density) {
     const int kind = mesh_density_kind(density);
     const double value = kind == 0 ? density.size : static_cast<double>(density.number_of_elements);
     const SFOM_property_key_t value_key{SF_EDGE_DENSITY_NAME, SF_PROP_EDGE_DENSITY, 0};
@@ -306,7 +306,7 @@ int mesh_store_edge_density(tag edge, const KX_SF_edge_density_t& density) {
 }
 }  // namespace
 
-KXAPI int KX_SF_set_edge_density(tag edge, KX_SF_edge_density_t density) {
+KXAPI int KX_SF_set_edge_density(tag edge, KX_SF_edge_density density) {
     // The type is checked after the initialisation check, before the frame.
     return kx::frame(kx::no_frame, [&]() -> int {
         if (density.type != KX_SF_EDGE_DENSITY_SIZE && density.type != KX_SF_EDGE_DENSITY_NUMBER)
@@ -367,7 +367,7 @@ int mesh_display_of(tag object, unsigned int* display) {
 }
 }  // namespace
 
-KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals_t* visuals) {
+KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals* visuals) {
     return mesh_handing_out(kx::sf::full, {}, nullptr, [&] {
         unsigned int display = 0;
         if (const int st = mesh_display_of(object, &display)) return st;
@@ -381,7 +381,7 @@ KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals_t* visuals) {
     });
 }
 
-KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals_t visuals) {
+KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals visuals) {
     return mesh_handing_out(kx::sf::full, {}, nullptr, [&] {
         unsigned int display = 0;
         if (const int st = mesh_display_of(object, &display)) return st;

@@ -246,7 +246,7 @@ typedef struct KX_SF_edge_density_s {
     int type;
     double size;
     int number_of_elements;
-} KX_SF_edge_density_t;
+} KX_SF_edge_density;
 #define KX_SF_EDGE_DENSITY_SIZE   0
 #define KX_SF_EDGE_DENSITY_NUMBER 1
 #define KX_SF_EDGE_DENSITY_NONE   5
@@ -262,7 +262,7 @@ typedef struct KX_SF_mesh_visuals_s {
     int shrink_percent;
     int normals;
     int normals_color;
-} KX_SF_mesh_visuals_t;
+} KX_SF_mesh_visuals;
 #define KX_SF_VISUALS_UNCHANGED (-7777)
 
 /* The mesh's dimension (0 to 3; else 1765002) and element type (1 to 14 of
@@ -306,14 +306,14 @@ KXAPI int KX_SF_count_elements(tag object, int* count);
 KXAPI int KX_SF_locate_all_meshes(tag part, int* count, tag** meshes);
 /* An edge's density, and setting it (type 0 or 1, else 1105004); the
  * meshes of its body are remeshed by the next update. */
-KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density_t* density);
-KXAPI int KX_SF_set_edge_density(tag edge, KX_SF_edge_density_t density);
+KXAPI int KX_SF_ask_edge_density(tag edge, KX_SF_edge_density* density);
+KXAPI int KX_SF_set_edge_density(tag edge, KX_SF_edge_density density);
 /* Sets the shell thickness of the meshes (or recipes) to the value of the
  * expression in the work part (the text is kept with the value). */
 KXAPI int KX_SF_set_shell_thickness(const char* expression, int n, const tag* meshes);
 /* A mesh's display settings (a geometry names its first mesh). */
-KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals_t* visuals);
-KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals_t visuals);
+KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals* visuals);
+KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals visuals);
 
 #ifdef __cplusplus
 }

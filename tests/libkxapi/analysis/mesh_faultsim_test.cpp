@@ -100,12 +100,12 @@ int mesh_story() {
     FAULTSIM_STEP(KX_SF_locate_hpt_mg_parents(node, &n, &list));
     KX_free(list);
     FAULTSIM_STEP(KX_SF_set_edge_density(g_mesh_edge, {KX_SF_EDGE_DENSITY_NUMBER, 0, 7}));
-    KX_SF_edge_density_t d{};
+    KX_SF_edge_density d{};
     FAULTSIM_STEP(KX_SF_ask_edge_density(g_mesh_edge, &d));
     if (d.number_of_elements != 7) return 1;
     FAULTSIM_STEP(KX_SF_set_shell_thickness("2*t", 1, &g_mesh));
     FAULTSIM_STEP(KX_SF_set_mesh_visuals(g_mesh, {101, KX_SF_VISUALS_UNCHANGED, 12, 40, 1, KX_SF_VISUALS_UNCHANGED}));
-    KX_SF_mesh_visuals_t v{};
+    KX_SF_mesh_visuals v{};
     FAULTSIM_STEP(KX_SF_ask_mesh_visuals(g_mesh_face, &v));
     return v.color == 101 && v.shrink_percent == 40 ? 0 : 2;
 }

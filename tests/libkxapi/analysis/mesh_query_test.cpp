@@ -203,7 +203,7 @@ TEST_F(MeshQueries, AnEdgeDensityOfSevenGivesEightNodesOnThatEdge) {
     ASSERT_NE(edge, NULL_TAG);
     const tag recipe = shells({top}, 10, false);
 
-    KX_SF_edge_density_t d{};
+    KX_SF_edge_density d{};
     ASSERT_EQ(KX_SF_ask_edge_density(edge, &d), 0);
     EXPECT_EQ(d.type, KX_SF_EDGE_DENSITY_NONE);
     EXPECT_EQ(d.number_of_elements, 0);
@@ -259,9 +259,9 @@ TEST_F(MeshQueries, ShellThicknessIsTheExpressionsValueInTheWorkPart) {
 
 TEST_F(MeshQueries, VisualsOfMinus7777AreLeftAlone) {
     shells({face_at(2, 20)}, 25);
-    KX_SF_mesh_visuals_t v{};
+    KX_SF_mesh_visuals v{};
     ASSERT_EQ(KX_SF_ask_mesh_visuals(mesh_, &v), 0);
-    const KX_SF_mesh_visuals_t before = v;
+    const KX_SF_mesh_visuals before = v;
     const int u = KX_SF_VISUALS_UNCHANGED;
     ASSERT_EQ(KX_SF_set_mesh_visuals(mesh_, {u, u, u, u, u, u}), 0);
     ASSERT_EQ(KX_SF_ask_mesh_visuals(mesh_, &v), 0);
@@ -288,7 +288,7 @@ TEST_F(MeshQueries, BadInputIsRefused) {
     tag* list = nullptr;
     tag t = NULL_TAG;
     double p[3] = {};
-    KX_SF_edge_density_t d{};
+    KX_SF_edge_density d{};
     struct Case {
         const char* what;
         std::function<int()> call;

@@ -10636,14 +10636,14 @@ void add_sf_shell_mesh(std::vector<Kind>& k) {
                          o("node id", id);
                      }
                      KX_free(list);
-                     KX_SF_mesh_visuals_t v{};
+                     KX_SF_mesh_visuals v{};
                      o.code("visuals", KX_SF_ask_mesh_visuals(t, &v));
                      for (int x : {v.color, v.shade_mode, v.shade_edge_color, v.shrink_percent, v.normals,
                                    v.normals_color})
                          o("visual", x);
                      o.code("edges", KX_SF_ask_geom_data(t, 1, &n, &list))("edges", n);
                      for (int i = 0; i < n; ++i) {
-                         KX_SF_edge_density_t d{};
+                         KX_SF_edge_density d{};
                          o.code("density", KX_SF_ask_edge_density(list[i], &d))("type", d.type)("number",
                                                                                              d.number_of_elements);
                      }
