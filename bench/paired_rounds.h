@@ -67,4 +67,28 @@ inline void report(benchmark::State& state, const Paired& p, const std::string& 
     state.counters["load"] = load_average();
 }
 
+// A larger and a smaller load of one kind timed in alternate order (one
+// pair a round, the first changing from round to round) until the
+// benchmark stops or a side sets `failed` (the benchmark then skips with
+// `error`). Counters small_s and large_s (the medians), their ratio,
+// rounds and load.
+template <class Large, class Small>
+void size_rounds(benchmark::State& state, Large&& large, Small&& small, const bool& failed, const char* error) {
+    Paired p;
+    bool flip = false;
+    for (auto _ : state) {
+        alternate(p, 1, large, small, flip);
+        flip = !flip;
+        if (failed) {
+            state.SkipWithError(error);
+            break;
+        }
+    }
+    state.counters["small_s"] = p.occ_median();
+    state.counters["large_s"] = p.ours_median();
+    state.counters["ratio"] = p.ratio();
+    state.counters["rounds"] = static_cast<double>(p.ours.size());
+    state.counters["load"] = load_average();
+}
+
 }  // namespace bench

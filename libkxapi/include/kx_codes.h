@@ -1468,4 +1468,22 @@ enum kx_fltr_code { KX_FLTR_CODES(KX_HOST_CODE_CONSTANT) };
 #define KX_JQFONT_CODES(X) X(KX_JQFONT_ERR_NO_SUCH_FONT, 1855010)
 enum kx_jqfont_code { KX_JQFONT_CODES(KX_HOST_CODE_CONSTANT) };
 
+/* Codes of the mass-property functions (the host's band; no text in the
+ * interface's tables). */
+#define KX_WEIGHT_CODES(X)                      \
+    X(KX_WEIGHT_ERR_UNITS_DIFFER, 1860001)      \
+    X(KX_WEIGHT_ERR_NO_RECORD, 1860002)         \
+    X(KX_WEIGHT_ERR_NO_ASSERTION, 1860004)      \
+    X(KX_WEIGHT_ERR_BAD_ACCURACY, 1860005)      \
+    X(KX_WEIGHT_ERR_BAD_CACHE_STATE, 1860006)   \
+    X(KX_WEIGHT_ERR_MASS_STATE, 1860007)        \
+    X(KX_WEIGHT_ERR_DENSITY_STATE, 1860008)     \
+    X(KX_WEIGHT_ERR_VOLUME_STATE, 1860009)      \
+    X(KX_WEIGHT_ERR_AREA_STATE, 1860010)        \
+    X(KX_WEIGHT_ERR_CENTRE_STATE, 1860011)      \
+    X(KX_WEIGHT_ERR_INERTIA_STATE, 1860012)     \
+    X(KX_WEIGHT_ERR_DVM_STATES, 1860013)        \
+    X(KX_WEIGHT_ERR_NOT_FULLY_LOADED, 1860014)
+enum kx_weight_code { KX_WEIGHT_CODES(KX_HOST_CODE_CONSTANT) };
+
 #endif

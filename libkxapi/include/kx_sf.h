@@ -1,5 +1,6 @@
 /* Finite-element analysis: the module's start, analysis languages, Tessaly
- * parts (the analysis parts made from a master part) and materials.
+ * parts (the analysis parts made from a master part), materials, meshes,
+ * load cases, loads and boundary conditions.
  *
  * Every function answers 0 or a status code; the codes of the band 1765000
  * are listed in kx_codes.h (KX_FEM_CODES). The band's texts are registered
@@ -8,6 +9,8 @@
  * Valid C. */
 #ifndef KX_SF_H
 #define KX_SF_H
+
+#include <stdio.h>
 
 #include "kx_types.h"
 
@@ -314,6 +317,153 @@ KXAPI int KX_SF_set_shell_thickness(const char* expression, int n, const tag* me
 /* A mesh's display settings (a geometry names its first mesh). */
 KXAPI int KX_SF_ask_mesh_visuals(tag object, KX_SF_mesh_visuals* visuals);
 KXAPI int KX_SF_set_mesh_visuals(tag object, KX_SF_mesh_visuals visuals);
+
+/* ---- Load cases and combined load cases ---- */
+
+/* Load-case names hold at most 132 characters (a buffer of this many
+ * bytes). */
+#define KX_SF_LBC_NAME_BUFSIZE 133
+
+/* The load cases of the part (NULL_TAG: the work part) in creation order:
+ * their number and an array the caller frees with KX_free (null when
+ * there are none). */
+KXAPI int KX_SF_locate_all_lbc_cases(tag part, int* count, tag** lbc_cases);
+/* Makes the loads and boundary conditions members of the case (an object
+ * already a member stays once). The two spellings do the same. */
+KXAPI int KX_SF_add_to_lbc_case(int count, tag* objects, tag lbc_case);
+KXAPI int KX_SF_copy_lbc_to_case(tag lbc_case, int count, tag* objects);
+/* Takes the objects out of the case; count 0 or less does nothing. */
+KXAPI int KX_SF_remove_from_lbc_case(int count, tag* objects, tag lbc_case);
+/* The case's members (loads and boundary conditions) in the order they
+ * joined: their number and an array the caller frees with KX_free. */
+KXAPI int KX_SF_locate_lbc_members(tag lbc_case, int* count, tag** members);
+KXAPI int KX_SF_ask_lbc_name(tag lbc_case, char name[KX_SF_LBC_NAME_BUFSIZE]);
+/* The (first made) case the load or boundary condition is a member of;
+ * 1765051 when it is in none. */
+KXAPI int KX_SF_ask_lbc_case(tag object, tag* lbc_case);
+/* The work part's case of the name; 1765051 when there is none. */
+KXAPI int KX_SF_locate_named_lbc_case(const char* name, tag* lbc_case);
+/* A new, empty case of the name in the work part. */
+KXAPI int KX_SF_create_load_case(const char* name, tag* lbc_case);
+/* The combined load cases of the part's analysis model (NULL_TAG: the
+ * work part); the array (null when not wanted) is freed with KX_free. */
+KXAPI int KX_SF_ask_combined_load_cases(tag part, int* count, tag** cases);
+/* A combined case's name (a copy to free with KX_free; null: not wanted),
+ * member count, and the members' cases and scales (arrays of *count
+ * entries to free with KX_free; null: not wanted). */
+KXAPI int KX_SF_ask_combined_load_case(tag clc, char** name, int* count, tag** lbc_cases, double** scales);
+/* A new combined case of the work part: count members {lbc_cases[i],
+ * scales[i]} in order. */
+KXAPI int KX_SF_create_combined_load_case(const char* name, int count, const tag* lbc_cases, const double* scales,
+                                          tag* clc);
+
+/* ---- Loads and boundary conditions ---- */
+
+/* Direction codes of vector values, given to the creators and answered
+ * by the ask functions. */
+#define KX_SF_DIRECTION_CARTESIAN   0 /* three components in the coordinate system */
+#define KX_SF_DIRECTION_CYLINDRICAL 1 /* radial, tangential, axial about its Z axis */
+#define KX_SF_DIRECTION_SPHERICAL   2 /* radial, meridional, azimuthal about its origin */
+#define KX_SF_DIRECTION_MAGNITUDE   3 /* one value, along the geometry's normal */
+#define KX_SF_DIRECTION_NORMAL      4 /* one value in the face-normal system */
+/* Room for the values of a load or boundary condition. */
+#define KX_SF_LBC_MAX_VALUES 3
+
+/* A load (boundary condition) of the current language's definition of
+ * `type`, on n_geometry objects (points, edges, faces or bodies of the
+ * work part, as the definition allows; none for the whole-model load
+ * types 4 and 10), with its values as scalar objects (KX_SO_create_scalar_*:
+ * a value follows its expression; a boundary condition's NULL_TAG entry
+ * leaves that component free), a coordinate system (NULL_TAG: absolute)
+ * and a direction code (KX_SF_DIRECTION_*), made a member of lbc_case. */
+KXAPI int KX_SF_create_load(int type, int n_geometry, const tag* geometry, const tag* values, tag lbc_case,
+                            tag csys, int direction, tag* load);
+KXAPI int KX_SF_create_bc(int type, int n_geometry, const tag* geometry, const tag* values, tag lbc_case, tag csys,
+                          int direction, tag* bc);
+/* What a load (boundary condition) is: its type, form, direction code,
+ * value kind (loads), its geometry (an array ending with NULL_TAG, null
+ * for the whole model, freed with KX_free; null: not wanted) and its
+ * values (room for KX_SF_LBC_MAX_VALUES). */
+KXAPI int KX_SF_ask_load(tag load, int* type, int* form, int* direction, int* value_kind, tag** geometry,
+                         int* n_values, double* values);
+KXAPI int KX_SF_ask_bc(tag bc, int* type, int* form, int* direction, tag** geometry, int* n_values, double* values);
+/* New values (as many as the object has) replacing its scalars. */
+KXAPI int KX_SF_edit_load(tag load, const double* values);
+KXAPI int KX_SF_edit_bc(tag bc, const double* values);
+/* The loads (boundary conditions) of a type on the geometry (NULL_TAG:
+ * the work part's whole-model loads of type 4 or 10), an array ending
+ * with NULL_TAG freed with KX_free. */
+KXAPI int KX_SF_locate_load(tag geometry, int type, tag** loads);
+KXAPI int KX_SF_locate_bc(tag geometry, int type, tag** bcs);
+/* The geometry of a load (boundary condition): its number and an array
+ * freed with KX_free (null when none). */
+KXAPI int KX_SF_locate_load_geom(tag load, int* count, tag** geometry);
+KXAPI int KX_SF_locate_bc_geom(tag bc, int* count, tag** geometry);
+
+/* ---- Element quality checks ---- */
+
+/* One element measured from its node coordinates (an array of n points,
+ * each x, y, z, in the element's node order, at most KX_SF_MC_MAX_POINTS:
+ * more answer 1765011) against a limit: its value and a failure flag
+ * (non-zero when it fails). Element types 9 and 11 are quadrilaterals (4
+ * or 8 nodes), 10 and 12 triangles (3 or 6), 13 and 14 tetrahedra (4 or
+ * 10); corners first. `mode` must be 0. What each measure is, which kinds
+ * it applies to and its ideal value: the host's element measures
+ * (aspect ratio and the Jacobians of all three kinds, warp, skew, taper
+ * and twist of quadrilaterals). A measure that does not apply, a count
+ * that is no node count of the type, null pointers and coordinates that
+ * are not finite answer the host's codes. */
+#define KX_SF_MC_MAX_POINTS 20
+KXAPI int KX_SF_mc_aspect_ratio(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                                int* flag);
+KXAPI int KX_SF_mc_warp(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                        int* flag);
+KXAPI int KX_SF_mc_skew(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                        int* flag);
+KXAPI int KX_SF_mc_taper(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                         int* flag);
+KXAPI int KX_SF_mc_twist(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                         int* flag);
+KXAPI int KX_SF_mc_jacobian_ratio(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                                  int* flag);
+/* The zero Jacobian: the smallest corner Jacobian over the largest in
+ * size; fails at or below the limit (0: a flat or inverted element). */
+KXAPI int KX_SF_mc_jacobian_zero(int element_type, double points[][3], int n, int mode, double limit, double* value,
+                                 int* flag);
+/* The smallest and largest corner angles of a triangle or quadrilateral in
+ * degrees; a flag each, set below the minimum or above the maximum. */
+KXAPI int KX_SF_mc_2d_angle(int element_type, double points[][3], int n, int mode, double min_angle,
+                            double max_angle, double* smallest, double* largest, int* min_flag, int* max_flag);
+/* The smallest and largest angles of the four faces of a tetrahedron (the
+ * first four points are its corners); a face fails only when its angle
+ * lies beyond the limit by more than 5% of the limit. A face that cannot
+ * be measured is passed over and its status is the answer (the first). */
+KXAPI int KX_SF_mc_tetra_angle(double points[][3], int n, int mode, double min_angle, double max_angle,
+                               double* smallest, double* largest, int* min_flag, int* max_flag);
+/* Checks every triangle, quadrilateral and tetrahedron of the mesh with
+ * fixed limits per kind (elements of other types are passed over) and
+ * writes the number that fail at least one check. The answer is the first
+ * non-zero status of the checks (0 when none); an element that cannot be
+ * asked, or whose nodes cannot be read, ends the check with its status,
+ * the count so far written. */
+KXAPI int KX_SF_mc_element_check(tag mesh, int* failed);
+
+/* ---- The sheet-body faceting test ---- */
+
+/* Facets every sheet body of the work part, lays the facets out in the
+ * sheet's plane as the host's planar mesh structure and checks that every
+ * triangle there turns counter-clockwise. Each body is reported on the log
+ * (null: none), "\tTesting Sheet Body <tag>" and then " - Success" or
+ * " - Failure: <message>", with the message one of "faceting failure", "No
+ * facets found", "No nodes found in gpe", "node hashing error", "NULL facet
+ * vertices found", "inverted triangles generated". Each body that was
+ * facetted also has its nodes and triangles written as a preprocessor
+ * script "ansysmesh.log" in the current directory (replacing the one that
+ * is there). A host error ends the test with "\t\tFAILURE: error was
+ * thrown" on the log, and what the test made is deleted. Answers 0 when
+ * every sheet body passed, 1 when any failed or an error ended the test;
+ * makes no initialisation or work-part check. */
+KXAPI int KX_SF_test_gpe(FILE* log);
 
 #ifdef __cplusplus
 }

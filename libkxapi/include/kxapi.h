@@ -141,5 +141,6 @@
 #include "kx_modl_sweep_edit.h"
 #include "kx_modl_udfs.h"
 #include "kx_modl_wrap_geom.h"
+#include "kx_weight.h"
 
 #endif

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kSmallSize = 6.3;  // about 10,000 tetrahedra in the block
+constexpr double kSmallSize = 6.3;   // about 10,000 tetrahedra in the block
 constexpr double kLargeSize = 3.15;  // half the size: about 8 times as many
 constexpr int kLookups = 20000;
 
@@ -74,7 +74,6 @@ int count_elements(tag mesh) {
 
 void BM_tet_mesh_block(benchmark::State& state) {
     const MeshBenchModel& m = mesh_bench_model();
-    bench::Paired p;
     bool failed = false;
     auto side = [&](double size) {
         KX_UNDO_mark_id_t mark = 0;
@@ -87,22 +86,10 @@ void BM_tet_mesh_block(benchmark::State& state) {
         KX_UNDO_delete_mark(mark, "mesh bench");
         return seconds;
     };
-    bool flip = false;
-    for (auto _ : state) {
-        bench::alternate(p, 1, [&] { return side(kLargeSize); }, [&] { return side(kSmallSize); }, flip);
-        flip = !flip;
-        if (failed) {
-            state.SkipWithError("the mesher failed");
-            break;
-        }
-    }
-    state.counters["small_s"] = p.occ_median();
-    state.counters["large_s"] = p.ours_median();
+    bench::size_rounds(
+        state, [&] { return side(kLargeSize); }, [&] { return side(kSmallSize); }, failed, "the mesher failed");
     state.counters["small_elements"] = count_elements(m.small);
     state.counters["large_elements"] = count_elements(m.large);
-    state.counters["ratio"] = p.ratio();
-    state.counters["rounds"] = static_cast<double>(p.ours.size());
-    state.counters["load"] = bench::load_average();
 }
 BENCHMARK(BM_tet_mesh_block)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,12 +101,10 @@ std::vector<int> spread_ids(int count) {
     return ids;
 }
 
-void lookup_rounds(benchmark::State& state, int (*count)(tag),
-                   int (*lookup)(tag, int, const int*, tag*, int*)) {
+void lookup_rounds(benchmark::State& state, int (*count)(tag), int (*lookup)(tag, int, const int*, tag*, int*)) {
     const MeshBenchModel& m = mesh_bench_model();
     const std::vector<int> small_ids = spread_ids(count(m.small)), large_ids = spread_ids(count(m.large));
     std::vector<tag> out(kLookups);
-    bench::Paired p;
     bool failed = false;
     auto side = [&](tag mesh, const std::vector<int>& ids) {
         int found = 0;
@@ -127,21 +112,9 @@ void lookup_rounds(benchmark::State& state, int (*count)(tag),
         if (lookup(mesh, kLookups, ids.data(), out.data(), &found) != 0 || found != kLookups) failed = true;
         return bench::cpu_seconds() - t0;
     };
-    bool flip = false;
-    for (auto _ : state) {
-        bench::alternate(p, 1, [&] { return side(m.large, large_ids); }, [&] { return side(m.small, small_ids); },
-                         flip);
-        flip = !flip;
-        if (failed) {
-            state.SkipWithError("a lookup failed");
-            break;
-        }
-    }
-    state.counters["small_s"] = p.occ_median();
-    state.counters["large_s"] = p.ours_median();
-    state.counters["ratio"] = p.ratio();
-    state.counters["rounds"] = static_cast<double>(p.ours.size());
-    state.counters["load"] = bench::load_average();
+    bench::size_rounds(
+        state, [&] { return side(m.large, large_ids); }, [&] { return side(m.small, small_ids); }, failed,
+        "a lookup failed");
 }
 
 int count_nodes(tag mesh) {

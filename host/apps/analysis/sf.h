@@ -84,8 +84,9 @@ struct MasterState {
 // The classes of the library: SFEM_main_c (the master, beneath the
 // host's tagged objects), SFEM_entity_c (beneath it every class of the
 // analysis objects: SFEM_mesh_c, SFEM_mesh_recipe_c, SFEM_load_c,
-// SFEM_bndcond_c, SFEM_sect_property_c, SFEM_comb_load_case_c, and the
-// nodes and elements of meshes SFEM_node_c, SFEM_element_c) and
+// SFEM_bndcond_c, SFEM_sect_property_c, SFEM_comb_load_case_c,
+// SFEM_lbc_case_c, and the nodes and elements of meshes SFEM_node_c,
+// SFEM_element_c) and
 // PHYS_material_c (materials, which are no analysis objects: they live in
 // any part). 0 for a name the library does not have.
 OM_class_t sf_class(const char* name);

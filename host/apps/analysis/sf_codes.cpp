@@ -1,7 +1,11 @@
 // The texts of the finite-element library's codes.
 #include "host/apps/analysis/sf.h"
 #include "host/apps/analysis/sf_ansys.h"
+#include "host/apps/analysis/sf_gpe.h"
+#include "host/apps/analysis/sf_check.h"
 #include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_lbc.h"
+#include "host/apps/analysis/sf_load.h"
 #include "host/apps/analysis/sf_material.h"
 #include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
@@ -13,3 +17,8 @@ HOST_CODE_TEXTS(HOST_PHYS_MAT_CODES);
 HOST_CODE_TEXTS(HOST_SF_LANG_CODES);
 HOST_CODE_TEXTS(HOST_SF_ANSYS_CODES);
 HOST_CODE_TEXTS(HOST_SF_MESH_CODES);
+HOST_CODE_TEXTS(HOST_SFMC_CODES);
+HOST_CODE_TEXTS(HOST_SF_GPE_CODES);
+HOST_CODE_TEXTS(HOST_SF_LBC_CODES);
+HOST_CODE_TEXTS(HOST_SF_LOAD_CODES);
+HOST_CODE_TEXTS(HOST_SF_RESOLVE_CODES);

@@ -45,6 +45,7 @@ constexpr SfClass kSfClasses[] = {
     {"SFEM_node_c", "SFEM_entity_c"},
     {"SFEM_element_c", "SFEM_entity_c"},
     {"PHYS_material_c", nullptr},
+    {"SFEM_lbc_case_c", "SFEM_entity_c"},
 };
 constexpr std::size_t kSfClassCount = sizeof kSfClasses / sizeof kSfClasses[0];
 

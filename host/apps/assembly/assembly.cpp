@@ -633,6 +633,11 @@ tag_t child_by_instance(tag_t parent, tag_t instance) {
     return 0;
 }
 
+std::vector<Component> components_of(tag_t part) {
+    std::vector<Component> out;
+    for (tag_t i : instances_of(part)) out.push_back({i, child_of(i), place_of_instance(*instances().find(i))});
+    return out;
+}
 tag_t parent_occurrence(tag_t occurrence) {
     if (!host::objects::is_alive(occurrence)) return 0;
     refresh_tree();

@@ -146,6 +146,9 @@ void CONTEXT_set_work_part_quiet(unsigned int part);
 }
 
 #include <string>
+#include <vector>
+
+#include "host/store/entities/occurrences.h"
 
 namespace host::assembly {
 using tag_t = unsigned int;
@@ -156,6 +159,15 @@ tag_t make_ref_set(tag_t part, const std::string& name, const double origin[3], 
 tag_t root_occurrence();
 // The child occurrence of `parent` made by `instance`; 0 for none.
 tag_t child_by_instance(tag_t parent, tag_t instance);
+// The instances of a part, in object order, with their child parts (0
+// while not loaded) and the places they put them at in the part. No host
+// call.
+struct Component {
+    tag_t instance = 0;
+    tag_t child = 0;
+    host::occurrences::Place place;
+};
+std::vector<Component> components_of(tag_t part);
 // The parent occurrence of a part occurrence of the tree; 0 for the root
 // and for any other object.
 tag_t parent_occurrence(tag_t occurrence);

@@ -343,6 +343,12 @@ void ZQ_BODY_set_density(int body, double density);
 void ZQ_BODY_ask_density(int body, double* density);
 /* ZQ_MP_COUNT values (see ZQ_MP_ above), with the body's density. */
 void ZQ_BODY_ask_mass_props(int body, double props[ZQ_MP_COUNT]);
+/* The same worked out to a relative accuracy eps (0 <= eps < 1; else
+ * KERNEL_ERR_DEGENERATE): eps 0 integrates as ZQ_BODY_ask_mass_props does
+ * and answers *error 0; above 0 the kernel integrates adaptively until its
+ * estimate of the relative error of the area and volume integrals is
+ * below eps, and *error is the larger of the two estimates. */
+void ZQ_BODY_ask_mass_props_eps(int body, double eps, double props[ZQ_MP_COUNT], double* error);
 void ZQ_ENTITY_ask_min_distance(int a, int b, double* distance, double point_a[3], double point_b[3]);
 /* The point of the entity farthest along direction. */
 void ZQ_ENTITY_ask_extreme(int entity, const double direction[3], double point[3]);

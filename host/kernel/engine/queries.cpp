@@ -567,40 +567,72 @@ void ZQ_BODY_ask_density(int body, double* density) {
     *density = hd::require_body(call, body)->density;
 }
 
+namespace {
+// The mass properties of a body's shape for density 1 (see ZQ_MP_):
+// with eps 0 by the kernel's fixed integration (kept once per state of the
+// body, error 0); with eps above 0 by its adaptive integration to that
+// relative accuracy, *error the larger of the relative error estimates
+// of the area and volume integrals.
+void measure_body_mass(const host::Call& call, const hd::Body& b, double eps, double v[ZQ_MP_COUNT], double* error) {
+    *error = 0;
+    if (eps <= 0 && b->mass.value) {
+        std::copy(b->mass.value->values, b->mass.value->values + ZQ_MP_COUNT, v);
+        return;
+    }
+    std::fill(v, v + ZQ_MP_COUNT, 0.0);
+    hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
+        const int type = hd::body_type(b->shape);
+        GProp_GProps area, main;
+        if (eps > 0) *error = std::abs(BRepGProp::SurfaceProperties(b->shape, area, eps));
+        else BRepGProp::SurfaceProperties(b->shape, area);
+        v[ZQ_MP_AREA] = area.Mass();
+        if (type == ZQ_BODY_SOLID) {
+            if (eps > 0) *error = std::max(*error, std::abs(BRepGProp::VolumeProperties(b->shape, main, eps)));
+            else BRepGProp::VolumeProperties(b->shape, main);
+            v[ZQ_MP_VOLUME] = main.Mass();
+        } else if (type == ZQ_BODY_SHEET) {
+            main = area;
+        } else if (type == ZQ_BODY_WIRE) {
+            BRepGProp::LinearProperties(b->shape, main);
+        } else {
+            return;
+        }
+        v[ZQ_MP_MASS] = main.Mass();
+        put(v + ZQ_MP_CENTROID, main.CentreOfMass().XYZ());
+        const gp_Mat m = main.MatrixOfInertia();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) v[ZQ_MP_INERTIA + 3 * i + j] = m(i + 1, j + 1);
+    });
+    if (eps <= 0) {
+        auto made = std::make_shared<hd::MassProps>();
+        std::copy(v, v + ZQ_MP_COUNT, made->values);
+        b->mass.value = std::move(made);
+    }
+}
+void mass_with_density(const hd::Body& b, double props[ZQ_MP_COUNT]) {
+    props[ZQ_MP_MASS] *= b->density;
+    for (int i = 0; i < 9; ++i) props[ZQ_MP_INERTIA + i] *= b->density;
+}
+}  // namespace
+
 void ZQ_BODY_ask_mass_props(int body, double props[ZQ_MP_COUNT]) {
     auto call = HOST_ENTRY(body, props);
     call.need(props, "the properties output");
     const hd::Body b = hd::require_body(call, body);
-    // Worked out once per state of the body, for density 1.
-    if (!b->mass.value) {
-        auto made = std::make_shared<hd::MassProps>();
-        hd::guarded(call, KERNEL_ERR_EXCEPTION, [&] {
-            double* v = made->values;
-            const int type = hd::body_type(b->shape);
-            GProp_GProps area, main;
-            BRepGProp::SurfaceProperties(b->shape, area);
-            v[ZQ_MP_AREA] = area.Mass();
-            if (type == ZQ_BODY_SOLID) {
-                BRepGProp::VolumeProperties(b->shape, main);
-                v[ZQ_MP_VOLUME] = main.Mass();
-            } else if (type == ZQ_BODY_SHEET) {
-                main = area;
-            } else if (type == ZQ_BODY_WIRE) {
-                BRepGProp::LinearProperties(b->shape, main);
-            } else {
-                return;
-            }
-            v[ZQ_MP_MASS] = main.Mass();
-            put(v + ZQ_MP_CENTROID, main.CentreOfMass().XYZ());
-            const gp_Mat m = main.MatrixOfInertia();
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) v[ZQ_MP_INERTIA + 3 * i + j] = m(i + 1, j + 1);
-        });
-        b->mass.value = std::move(made);
-    }
-    std::copy(b->mass.value->values, b->mass.value->values + ZQ_MP_COUNT, props);
-    props[ZQ_MP_MASS] *= b->density;
-    for (int i = 0; i < 9; ++i) props[ZQ_MP_INERTIA + i] *= b->density;
+    double error = 0;
+    measure_body_mass(call, b, 0.0, props, &error);
+    mass_with_density(b, props);
+}
+
+void ZQ_BODY_ask_mass_props_eps(int body, double eps, double props[ZQ_MP_COUNT], double* error) {
+    auto call = HOST_ENTRY(body, eps, props, error);
+    call.need(props, "the properties output");
+    call.need(error, "the error output");
+    if (!std::isfinite(eps) || eps < 0 || eps >= 1)
+        call.fail(KERNEL_ERR_DEGENERATE, "the relative accuracy %g is not in [0, 1)", eps);
+    const hd::Body b = hd::require_body(call, body);
+    measure_body_mass(call, b, eps, props, error);
+    mass_with_density(b, props);
 }
 
 void ZQ_ENTITY_ask_min_distance(int a, int b, double* distance, double point_a[3], double point_b[3]) {

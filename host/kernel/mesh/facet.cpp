@@ -531,6 +531,26 @@ std::vector<double> triangles(unsigned int model) {
     return out;
 }
 
+bool content(unsigned int model, Content& out) {
+    if (!is_model(model)) return false;
+    const Model& m = *models().find(model);
+    out.points = m.points;
+    out.faces = m.faces;
+    out.facets.clear();
+    for (std::size_t i = 0; i < m.facets.size(); ++i) {
+        const Facet& f = m.facets[i];
+        if (f.vertices.empty()) continue;
+        FacetRow r;
+        r.id = static_cast<int>(i);
+        r.vertices = f.vertices;
+        r.params = f.params;
+        r.adjacent = f.adjacent.empty() ? std::vector<int>(f.vertices.size(), -1) : f.adjacent;
+        r.face = f.face;
+        out.facets.push_back(std::move(r));
+    }
+    return true;
+}
+
 }  // namespace host::facet
 
 extern "C" {
@@ -564,6 +584,11 @@ void FACET_facet_body(unsigned int body, const char* name, const FACET_parms_t* 
     call.need(failure, "the failure output");
     *model = 0;
     *failure = 0;
+    // A test may script the mesher's failure code (output 0).
+    if (const auto scripted = static_cast<int>(call.int_out(0, 0)); scripted != 0) {
+        *failure = scripted;
+        return;
+    }
     if (!ES_solid_is_a_body(body)) {
         *failure = HOST_ERR_WRONG_CLASS;
         return;
@@ -589,6 +614,14 @@ void FACET_refacet_body_with_parms(unsigned int model, const FACET_parms_t* parm
     if (!ES_solid_is_a_body(copy.definition)) call.fail(HOST_ERR_BAD_ARGUMENT, "the model has no solid to facet");
     fill_from_body(call, copy, copy.definition, *parms);
     models()[model] = std::move(copy);
+}
+
+void FACET_delete_topology(unsigned int model) {
+    auto call = HOST_ENTRY(model);
+    tag_t own = model;
+    model_of(call, own);
+    if (own != model) call.fail(HOST_ERR_BAD_ARGUMENT, "%u is an occurrence of a model, not the model", model);
+    host::objects::destroy(model);
 }
 
 unsigned int FACET_ask_definition(unsigned int model) {
@@ -730,6 +763,14 @@ int FACET_ask_num_facet_ids(unsigned int model) {
     return static_cast<int>(model_of(call, model).facets.size());
 }
 
+int FACET_ask_num_facets_in_topol(unsigned int model) {
+    auto call = HOST_ENTRY(model);
+    const Model& m = model_of(call, model);
+    if (int st; call.status(st)) return st;  // a test scripted the answer
+    return static_cast<int>(
+        std::count_if(m.facets.begin(), m.facets.end(), [](const Facet& f) { return !f.vertices.empty(); }));
+}
+
 int FACET_ask_first_facet_id(unsigned int model) {
     auto call = HOST_ENTRY(model);
     const Model& m = model_of(call, model);
@@ -766,6 +807,14 @@ int FACET_ask_vertices_of_facet(unsigned int model, int facet, double vertices[]
     const Model& m = model_of(call, model);
     const Facet& f = facet_of(call, m, facet);
     return copy_out(m, f, vertices, f.vertices, m.points);
+}
+
+int FACET_ask_vertex_indices_of_fct(unsigned int model, int facet, int indices[]) {
+    auto call = HOST_ENTRY(model, facet, indices);
+    call.need(indices, "the indices output");
+    const Facet& f = facet_of(call, model_of(call, model), facet);
+    std::copy(f.vertices.begin(), f.vertices.end(), indices);
+    return static_cast<int>(f.vertices.size());
 }
 
 int FACET_ask_normals_of_facet(unsigned int model, int facet, double normals[][3]) {

@@ -84,14 +84,17 @@ void FACET_set_faceting_parms(unsigned int part, const FACET_parms_t* parms);
 void FACET_ask_parms_of_topology(unsigned int model, FACET_parms_t* parms);
 
 /* ---- models of solids ---- */
-/* A new model of the solid body (object) in its part; *failure 0, or a
- * code with no model made (the kernel's code of a failed mesh, or
- * HOST_ERR_WRONG_CLASS for an object that is no solid body). */
+/* A new model of the body (object: a solid or a sheet body) in its part;
+ * *failure 0, or a code with no model made (the kernel's code of a failed
+ * mesh, or HOST_ERR_WRONG_CLASS for an object that is no body). A test's
+ * script may give the failure code as output 0. */
 void FACET_facet_body(unsigned int body, const char* name, const FACET_parms_t* parms, unsigned int* model,
                       int* failure);
 /* Facets the model's solid again with the parameters (its facets and
  * faces replaced; the model is up to date afterwards). */
 void FACET_refacet_body_with_parms(unsigned int model, const FACET_parms_t* parms);
+/* Deletes the model (its object dies; undo brings it back). */
+void FACET_delete_topology(unsigned int model);
 unsigned int FACET_ask_definition(unsigned int model); /* 0: none */
 int FACET_is_solid_body_available(unsigned int model); /* the definition is a live body */
 void FACET_disassociate_from_def(unsigned int model);
@@ -124,11 +127,16 @@ void FACET_topol_creation_done(unsigned int model);
 
 /* ---- queries ---- */
 int FACET_ask_num_facet_ids(unsigned int model);            /* deleted ones too */
+int FACET_ask_num_facets_in_topol(unsigned int model);      /* live facets only; a scripted status answers */
 int FACET_ask_first_facet_id(unsigned int model);           /* -1: none */
 int FACET_ask_next_facet_id(unsigned int model, int facet); /* -1: no more */
 int FACET_ask_max_fct_verts_in_topl(unsigned int model);
 int FACET_ask_num_vertices_of_facet(unsigned int model, int facet); /* 0 for a deleted facet */
 int FACET_ask_vertices_of_facet(unsigned int model, int facet, double vertices[][3]);
+/* The facet's vertex indices into the model's pool of vertices (as
+ * FACET_ask_vertex_index answers them), in the facet's order; answers
+ * their count (room for FACET_ask_max_fct_verts_in_topl). */
+int FACET_ask_vertex_indices_of_fct(unsigned int model, int facet, int indices[]);
 int FACET_ask_normals_of_facet(unsigned int model, int facet, double normals[][3]);
 int FACET_ask_params_of_facet(unsigned int model, int facet, double params[][2]);
 /* 1 with the facet at the edge, 0 when it has none (*adjacent -1). */
@@ -156,6 +164,7 @@ int FACET_ask_next_facet_in_face(unsigned int model, int face_id, int facet); /*
 #ifdef __cplusplus
 }
 
+#include <array>
 #include <vector>
 
 namespace host::facet {
@@ -169,6 +178,23 @@ bool ask_build(unsigned int model, FACET_parms_t& parms, bool& out_of_date);
 // The triangles of a model's facets (fans of its polygons) for the section
 // service: three points a triangle.
 std::vector<double> triangles(unsigned int model);
+
+// A model's content as it stands, read without host calls (for services
+// that build their own structure from a whole model at once).
+struct FacetRow {
+    int id = -1;                                  // the facet's id
+    std::vector<int> vertices;                    // indices into points
+    std::vector<std::array<double, 2>> params;    // surface parameters per vertex
+    std::vector<int> adjacent;                    // per edge, -1: no facet there
+    int face = -1;                                // face id (-1: none)
+};
+struct Content {
+    std::vector<std::array<double, 3>> points;  // the pool of vertices
+    std::vector<unsigned int> faces;            // face id -> solid face object (0: none)
+    std::vector<FacetRow> facets;               // live facets in id order
+};
+// False, content untouched, for no live model.
+bool content(unsigned int model, Content& out);
 }  // namespace host::facet
 #endif
 

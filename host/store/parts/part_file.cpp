@@ -192,6 +192,12 @@ void tell_file_listeners(tag_t part, const std::string& path) {
 }
 void add_file_listener(void (*listener)(tag_t part, const std::string& path)) { file_listeners().push_back(listener); }
 
+std::vector<void (*)(tag_t)>& save_listeners() {
+    static auto* const l = new std::vector<void (*)(tag_t)>;
+    return *l;
+}
+void add_save_listener(void (*listener)(tag_t part)) { save_listeners().push_back(listener); }
+
 void register_section(const Section& section) {
     for (const Section& s : sections())
         if (id_of(s) == id_of(section)) {
@@ -782,6 +788,8 @@ int write_file(const std::string& path, std::string_view bytes) {
 int write_part(const std::string& path, tag_t part, const std::vector<tag_t>* objects, bool with_attributes) {
     // Refused before the temporary file is made: the target stays as it is.
     if (unkept_object(part, objects)) return PART_ERR_UNKEPT_OBJECT;
+    if (objects == nullptr)
+        for (auto* fn : save_listeners()) fn(part);
     WriterSink file(true);
     if (const int code = file.open(path); code != 0) return code;
     Writer out(&file);

@@ -633,6 +633,11 @@ void add_component(tag_t part, const std::string& file) {
         mark_modified(part);
     }
 }
+void set_partially_loaded(tag_t part) {
+    if (require_loaded(api(__func__), part).load_state == PART_PARTIALLY_LOADED) return;
+    edit_loaded(api(__func__), part).load_state = PART_PARTIALLY_LOADED;
+    parts_changed();
+}
 void remove_component(tag_t part, const std::string& file) {
     const PartState& seen = require_loaded(api(__func__), part);
     if (std::find(seen.components.begin(), seen.components.end(), file) == seen.components.end()) return;

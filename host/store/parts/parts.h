@@ -301,6 +301,9 @@ void mark_modified(tag_t part);
 void note_change(tag_t object);
 // Adds a component file name to the part's list (written with the part).
 void add_component(tag_t part, const std::string& file);
+// Marks a loaded part partially loaded: PART_ensure_parts_fully_loaded
+// then loads its listed components again (tests, through host::control).
+void set_partially_loaded(tag_t part);
 // Takes a component file name off the part's list (nothing when absent).
 void remove_component(tag_t part, const std::string& file);
 // A part made directly, as base_new_part does (no file); raises on failure.

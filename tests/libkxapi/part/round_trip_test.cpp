@@ -36,6 +36,7 @@
 #include "host/apps/assembly/navigation.h"
 #include "host/store/entities/entity_types.h"
 #include "kx_clear.h"
+#include "kx_weight.h"
 #include "host/base/model.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
@@ -559,6 +560,7 @@ void add_clearance(std::vector<Kind>& k);
 void add_mating_condition(std::vector<Kind>& k);
 void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
+void add_weight(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
@@ -616,6 +618,8 @@ void add_sf_material(std::vector<Kind>& k);
 void add_sf_master_language(std::vector<Kind>& k);
 void add_sf_tet_mesh_parms(std::vector<Kind>& k);
 void add_sf_shell_mesh(std::vector<Kind>& k);
+void add_sf_load_cases(std::vector<Kind>& k);
+void add_sf_loads(std::vector<Kind>& k);
 void add_tessaly_part_type(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
@@ -924,6 +928,7 @@ std::vector<Kind> kinds() {
     add_explosion_and_sequence(k);
     add_clearance(k);
     add_clearance_run(k);
+    add_weight(k);
     add_part_family(k);
     add_arrays_zones_filters(k);
     add_labels_tables_plists(k);
@@ -1137,6 +1142,8 @@ std::vector<Kind> kinds() {
     add_tessaly_part_type(k);
     add_sf_tet_mesh_parms(k);
     add_sf_shell_mesh(k);
+    add_sf_load_cases(k);
+    add_sf_loads(k);
     return k;
 }
 
@@ -10662,6 +10669,187 @@ void add_sf_shell_mesh(std::vector<Kind>& k) {
                          if (o && o->type == HOST_TYPE_MESH && o->name.view() == "RT_SF_SHELL_MESH") return t;
                      }
                      return NULL_TAG;
+                 }});
+}
+
+// Two load cases of the work part (whose analysis master RT_SF_MASTER
+// made) sharing a gravity load, and a combined case of both (section
+// "SFLC"): read back with their names and members, the combined case with
+// its cases in order and their scales.
+void add_sf_load_cases(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_LOAD_CASE",
+                 [](Model&) -> tag {
+                     tag lc1 = NULL_TAG, lc2 = NULL_TAG, clc = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_load_case("RT Dead load", &lc1), 0);
+                     EXPECT_EQ(KX_SF_create_load_case("RT Wind, 35 m/s", &lc2), 0);
+                     // Gravity of the whole model, a member of both cases.
+                     tag gravity = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_load(4, 0, nullptr, nullptr, lc1, NULL_TAG, 3, &gravity), 0);
+                     EXPECT_EQ(KX_SF_add_to_lbc_case(1, &gravity, lc2), 0);
+                     const tag cases[3] = {lc1, lc2, lc1};
+                     const double scales[3] = {1.35, -1.5, 0.05};
+                     EXPECT_EQ(KX_SF_create_combined_load_case("RT Ultimate", 3, cases, scales, &clc), 0);
+                     return lc2;
+                 },
+                 [](Out& o, tag t) {
+                     char name[KX_SF_LBC_NAME_BUFSIZE] = "";
+                     o.code("KX_SF_ask_lbc_name", KX_SF_ask_lbc_name(t, name)).text("name", name);
+                     int n = 0;
+                     tag* list = nullptr;
+                     o.code("KX_SF_locate_all_lbc_cases", KX_SF_locate_all_lbc_cases(NULL_TAG, &n, &list))("cases", n);
+                     const tag first = n > 0 ? list[0] : NULL_TAG;
+                     KX_free(list);
+                     tag gravity = NULL_TAG;
+                     o.code("KX_SF_locate_lbc_members", KX_SF_locate_lbc_members(t, &n, &list))("members", n);
+                     if (n > 0) gravity = list[0];
+                     KX_free(list);
+                     int type = 0, form = 0, direction = 0, kind = 0, values = 0;
+                     double value[KX_SF_LBC_MAX_VALUES] = {};
+                     o.code("KX_SF_ask_load", KX_SF_ask_load(gravity, &type, &form, &direction, &kind, nullptr,
+                                                             &values, value));
+                     o("type", type)("direction", direction)("values", value, values);
+                     tag its_case = NULL_TAG;
+                     o.code("KX_SF_ask_lbc_case", KX_SF_ask_lbc_case(gravity, &its_case));
+                     o.text("its case", its_case == first ? "first" : "another");
+                     o.code("KX_SF_ask_combined_load_cases", KX_SF_ask_combined_load_cases(NULL_TAG, &n, &list));
+                     o("combined", n);
+                     const tag clc = n > 0 ? list[0] : NULL_TAG;
+                     KX_free(list);
+                     char* text = nullptr;
+                     tag* cases = nullptr;
+                     double* scales = nullptr;
+                     o.code("KX_SF_ask_combined_load_case",
+                            KX_SF_ask_combined_load_case(clc, &text, &n, &cases, &scales));
+                     o.text("combined name", text ? text : "(none)")("members", n);
+                     for (int i = 0; i < n && cases && scales; ++i)
+                         o.text("case", cases[i] == t ? "this" : cases[i] == first ? "first" : "another")("scale",
+                                                                                                     scales[i]);
+                     KX_free(text);
+                     KX_free(cases);
+                     KX_free(scales);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 // A load case is found by its own name.
+                 [](Model&) -> tag {
+                     tag c = NULL_TAG;
+                     if (KX_SF_locate_named_lbc_case("RT Wind, 35 m/s", &c) != 0) c = NULL_TAG;
+                     return c;
+                 }});
+}
+
+// A force on a block's top face in case "RT Wind, 35 m/s", its first
+// component given by an expression, and a displacement of the face with
+// its second component free (section "SFLD"): read back with their types,
+// forms, direction codes, values and case; the force still follows its
+// expression.
+void add_sf_loads(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_LOAD",
+                 [](Model& m) -> tag {
+                     double corner[3] = {-960, 900, 0};
+                     const char* size[3] = {"30", "20", "10"};
+                     tag feature = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+                     tag top = NULL_TAG;
+                     for (int f : host::kernel::faces_of(host::kernel::entity_of(Model::body_of(feature)))) {
+                         double box[6] = {};
+                         PX_ask_box(host::kernel::object_of(f), box);
+                         if (box[2] == 10 && box[5] == 10) top = host::kernel::object_of(f);
+                     }
+                     tag lc = NULL_TAG, fx = NULL_TAG, load = NULL_TAG, bc = NULL_TAG;
+                     EXPECT_EQ(KX_SF_locate_named_lbc_case("RT Wind, 35 m/s", &lc), 0);
+                     tag exp = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_exp_tag("rt_sf_fx=12.5", &exp), 0);
+                     EXPECT_EQ(KX_SO_create_scalar_exp(m.part, 0, exp, &fx), 0);
+                     tag components[3] = {fx, NULL_TAG, NULL_TAG};
+                     EXPECT_EQ(KX_SO_create_scalar_double(m.part, 0, -0.75, &components[1]), 0);
+                     EXPECT_EQ(KX_SO_create_scalar_double(m.part, 0, 3.25, &components[2]), 0);
+                     EXPECT_EQ(KX_SF_create_load(1, 1, &top, components, lc, NULL_TAG, 0, &load), 0);
+                     const tag displacement[3] = {components[1], NULL_TAG, components[2]};
+                     EXPECT_EQ(KX_SF_create_bc(1, 1, &top, displacement, lc, NULL_TAG, 0, &bc), 0);
+                     if (load != NULL_TAG) host::objects::set_name(load, "RT_SF_LOAD");
+                     return load;
+                 },
+                 [](Out& o, tag t) {
+                     int type = 0, form = 0, direction = 0, kind = 0, n = 0;
+                     double values[KX_SF_LBC_MAX_VALUES] = {};
+                     tag* geometry = nullptr;
+                     o.code("KX_SF_ask_load", KX_SF_ask_load(t, &type, &form, &direction, &kind, &geometry, &n, values));
+                     o("type", type)("form", form)("direction", direction)("kind", kind)("values", values, n);
+                     const tag face = geometry ? geometry[0] : NULL_TAG;
+                     KX_free(geometry);
+                     tag lc = NULL_TAG;
+                     char name[KX_SF_LBC_NAME_BUFSIZE] = "";
+                     o.code("KX_SF_ask_lbc_case", KX_SF_ask_lbc_case(t, &lc));
+                     o.code("KX_SF_ask_lbc_name", KX_SF_ask_lbc_name(lc, name)).text("case", name);
+                     tag* bcs = nullptr;
+                     o.code("KX_SF_locate_bc", KX_SF_locate_bc(face, 1, &bcs));
+                     const tag bc = bcs ? bcs[0] : NULL_TAG;
+                     KX_free(bcs);
+                     o.code("KX_SF_ask_bc", KX_SF_ask_bc(bc, &type, &form, &direction, nullptr, &n, values));
+                     o("bc type", type)("bc form", form)("bc direction", direction)("bc values", values, n);
+                 },
+                 [](Model&, tag t) {
+                     EXPECT_EQ(KX_MODL_edit_exp("rt_sf_fx=17.5"), 0);
+                     EXPECT_EQ(KX_MODL_update(), 0);
+                     int n = 0;
+                     double values[KX_SF_LBC_MAX_VALUES] = {};
+                     EXPECT_EQ(KX_SF_ask_load(t, nullptr, nullptr, nullptr, nullptr, nullptr, &n, values), 0);
+                     EXPECT_EQ(n, 3);
+                     EXPECT_EQ(values[0], 17.5);
+                 },
+                 {"RT_SF_MASTER", "RT_SF_LOAD_CASE"},
+                 // Found by its name among the part's objects (a load is no
+                 // object the name cycle visits).
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::objects::Object* o = host::objects::find(t);
+                         if (o && o->type == HOST_TYPE_FEM_LOAD && o->name.view() == "RT_SF_LOAD") return t;
+                     }
+                     return NULL_TAG;
+                 }});
+}
+
+// A steel block whose mass properties were established at 0.999 (kept on
+// the body), and the part's weight settings.
+void add_weight(std::vector<Kind>& k) {
+    k.push_back({"RT_WEIGHT",
+                 [](Model& m) {
+                     double corner[3] = {-90, -40, 0};
+                     const char* edges[3] = {"30", "15", "6"};
+                     tag feature = NULL_TAG, body = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+                     EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+                     KX_WEIGHT_props_record r{};
+                     EXPECT_EQ(KX_WEIGHT_estab_solid_props(body, 0.999, KX_WEIGHT_UNITS_KG_MM, &r), 0);
+                     EXPECT_EQ(KX_WEIGHT_set_part_ref_set(m.part, "RT_WEIGHT_SET"), 0);
+                     EXPECT_EQ(KX_WEIGHT_set_part_cset(m.part, "RT_WEIGHT_CSYS"), 0);
+                     EXPECT_EQ(KX_WEIGHT_set_part_min_weight(m.part, 0.125, KX_WEIGHT_UNITS_KG_MM), 0);
+                     EXPECT_EQ(KX_WEIGHT_set_part_max_weight(m.part, 800, KX_WEIGHT_UNITS_LB_IN), 0);
+                     return body;
+                 },
+                 [](Out& o, tag t) {
+                     KX_WEIGHT_props_record r{};
+                     o.code("props", KX_WEIGHT_ask_props(t, KX_WEIGHT_UNITS_G_CM, &r));
+                     o("units", r.units)("cache", r.cache_state)("accuracy", r.accuracy)("density", r.density);
+                     o("volume", r.volume, 2)("mass", r.mass, 2)("area", r.area, 2);
+                     o("centre", r.centre, 4)("inertia", r.inertia, 7);
+                     const int states[6] = {r.density_state, r.volume_state, r.mass_state,
+                                            r.area_state,    r.centre_state, r.inertia_state};
+                     for (int s : states) o("state", s);
+                     const tag part = PART_ask_part_of_object(t);
+                     char* name = nullptr;
+                     o.code("ref set", KX_WEIGHT_ask_part_ref_set(part, &name)).text("ref set", name ? name : "");
+                     KX_free(name);
+                     name = nullptr;
+                     o.code("csys", KX_WEIGHT_ask_part_cset(part, &name)).text("csys", name ? name : "");
+                     KX_free(name);
+                     double w = 0;
+                     logical set = false;
+                     o.code("min", KX_WEIGHT_ask_part_min_weight(part, KX_WEIGHT_UNITS_G_MM, &w, &set))("min", w)(
+                         "set", set);
+                     o.code("max", KX_WEIGHT_ask_part_max_weight(part, KX_WEIGHT_UNITS_LB_FT, &w, &set))("max", w)(
+                         "set", set);
                  }});
 }
 

@@ -162,7 +162,7 @@ TEST_F(AnalysisLanguages, TheShippedFilesHoldTheFourteenLanguagesWhole) {
         for (int t = 1; t <= 14; ++t) {
             const ha::ElementType& e = l.elements[static_cast<std::size_t>(t - 1)];
             EXPECT_EQ(e.type, t) << l.name;
-            EXPECT_EQ(e.dimension, t == 1 ? 0 : t <= 6 ? 1 : t == 10 || t >= 12 ? 3 : 2) << l.name << " " << e.name;
+            EXPECT_EQ(e.dimension, t == 1 ? 0 : t <= 6 ? 1 : t <= 8 || t >= 13 ? 3 : 2) << l.name << " " << e.name;
             const bool shell = e.dimension == 2;
             bool thickness = false;
             for (const ha::ElementProperty& p : e.properties) thickness = thickness || p.name == "Thickness";
@@ -171,6 +171,8 @@ TEST_F(AnalysisLanguages, TheShippedFilesHoldTheFourteenLanguagesWhole) {
         EXPECT_EQ(l.elements[12].nodes, 4) << "type 13: the four-node tetrahedron";
         EXPECT_EQ(l.elements[13].nodes, 10) << "type 14: the ten-node tetrahedron";
         EXPECT_EQ(l.elements[10].nodes, 4) << "type 11: the four-node quadrilateral";
+        EXPECT_EQ(l.elements[9].nodes, 3) << "type 10: the three-node triangle";
+        EXPECT_EQ(l.elements[11].nodes, 6) << "type 12: the six-node triangle";
         const bool heat = l.name.find("Heat Transfer") != std::string::npos;
         const bool statics = !heat || l.name.find("Linear Statics") != std::string::npos;
         bool gravity = false, centrifugal = false;
@@ -263,8 +265,10 @@ TEST_F(AnalysisLanguages, TheQueriesAnswerFromTheLoadedLanguages) {
     SFOM_LANG_elm_desc_t* base_descs = nullptr;
     ASSERT_EQ(SFOM_LANG_ask_base_elem_names(nastran, &count, &bases, &base_descs), 0);
     EXPECT_EQ(count, 11);
-    EXPECT_STREQ(bases[6], "CTRIA");
+    EXPECT_STREQ(bases[6], "CPENTA");
     EXPECT_EQ(base_descs[6] % 1024, 7u);
+    EXPECT_STREQ(bases[9], "CTRIA");
+    EXPECT_EQ(base_descs[9] % 1024, 10u);
     EXPECT_EQ(bases[count], nullptr);
     SFOM_LANG_free_string_array(bases);
     SM_free(base_descs);
@@ -466,7 +470,7 @@ TEST_F(AnalysisLanguages, TheRegistryListsTheLoadedLanguagesWithTheirFiles) {
     ASSERT_EQ(count, 14);
     EXPECT_STREQ(entries[7].name, "NASTRAN/Linear Statics Plus");
     EXPECT_STREQ(entries[7].file, "nastran.lang");
-    EXPECT_EQ(entries[7].line, 6);
+    EXPECT_EQ(entries[7].line, 9);
     EXPECT_STREQ(names[13], "NASTRAN/Linear Buckling/Axisymmetric");
     EXPECT_EQ(names[14], nullptr);
     SFOM_LANG_free_string_array(names);

@@ -37,6 +37,7 @@
 #include "host/apps/assembly/arrays.h"
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
+#include "host/apps/weight/weight.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/hatches.h"
@@ -45,7 +46,11 @@
 #include "host/apps/tolerancing/tolerance_keywords.h"
 #include "host/apps/analysis/sf.h"
 #include "host/apps/analysis/sf_ansys.h"
+#include "host/apps/analysis/sf_check.h"
+#include "host/apps/analysis/sf_gpe.h"
 #include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_lbc.h"
+#include "host/apps/analysis/sf_load.h"
 #include "host/apps/analysis/sf_material.h"
 #include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
@@ -72,6 +77,7 @@
 #include "tests/host/host_test.h"
 #include "host/apps/partlib/partlib.h"
 #include "host/apps/smd/die_achk.h"
+#include "host/base/services/rt_hash.h"
 
 namespace hc = host::control;
 
@@ -88,6 +94,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                           HOST_ERR_BAD_HANDLE,
                           HOST_ERR_OUT_OF_SCOPE,
                           HOST_ERR_BAD_MARK,
+                          RT_HASH_ERR_BAD_KIND,
+                          RT_HASH_ERR_BAD_ARGUMENT,
+                          RT_HASH_ERR_NO_TABLE,
                           NLM_ERR_OPEN,
                           NLM_ERR_FORMAT,
                           LISTUI_ERR_SAVE,
@@ -202,6 +211,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_CLONE_NAME(name, code, text) name,
                                   HOST_CLONE_CODES(HOST_CLONE_NAME)
 #undef HOST_CLONE_NAME
+#define HOST_MASSPR_NAME(name, code, text) name,
+                                  HOST_MASSPR_CODES(HOST_MASSPR_NAME)
+#undef HOST_MASSPR_NAME
 #define HOST_ZONE_NAME(name, code, text) name,
                                   HOST_ARRAY_CODES(HOST_ZONE_NAME)
                                   HOST_ZONE_CODES(HOST_ZONE_NAME)
@@ -277,6 +289,11 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_SF_LANG_CODES(HOST_SF_NAME)
                                   HOST_SF_ANSYS_CODES(HOST_SF_NAME)
                                   HOST_SF_MESH_CODES(HOST_SF_NAME)
+                                  HOST_SFMC_CODES(HOST_SF_NAME)
+                                  HOST_SF_GPE_CODES(HOST_SF_NAME)
+                                  HOST_SF_LBC_CODES(HOST_SF_NAME)
+                                  HOST_SF_LOAD_CODES(HOST_SF_NAME)
+                                  HOST_SF_RESOLVE_CODES(HOST_SF_NAME)
 #undef HOST_SF_NAME
 };
 

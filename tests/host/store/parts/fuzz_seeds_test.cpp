@@ -12,6 +12,10 @@
 #include <string>
 
 #include "crafted_part.h"
+#include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_lang.h"
+#include "host/apps/analysis/sf_lbc.h"
+#include "host/apps/analysis/sf_load.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_facets.h"
@@ -30,6 +34,8 @@
 #include "host/apps/tolerancing/tolerance_pull.h"
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/navigation.h"
+#include "host/apps/weight/weight.h"
+#include "host/base/services/sets.h"
 #include "host/apps/tolerancing/tolerance_targets.h"
 #include "host/model/display/layout.h"
 #include "host/apps/tolerancing/tolerance_views.h"
@@ -836,6 +842,60 @@ protected:
         FACET_topol_creation_done(facets);
         CAMFACETS_mark_facets_as_cam(facets, 1);
         out["cam_facets.prt"] = saved(faceted);
+
+        // Mass properties and weight settings of a part (section "MASS"):
+        // a mass asserted on it, a reference set, limits, update on save off.
+        const unsigned weighed = host::parts::create(path("weights.prt"));
+        MASSPR_props_t asserted{};
+        asserted.units = 3;
+        asserted.cache_state = 2;
+        asserted.accuracy = 1.0;
+        asserted.mass[0] = 1250;
+        asserted.mass_state = 2, asserted.density_state = 3, asserted.volume_state = 3;
+        asserted.area_state = 3, asserted.centre_state = 3, asserted.inertia_state = 3;
+        const int weight_set = OM_create_set();
+        OM_add_to_set(weight_set, weighed);
+        MASSPR_place_assertions(weight_set, &asserted);
+        OM_delete_set(weight_set);
+        MASSPR_set_ref_set_name_of_part(weighed, "LIGHT");
+        MASSPR_set_min_weight(weighed, 5, 0.75);
+        MASSPR_set_max_weight(weighed, 1, 4.0);
+        out["weights.prt"] = saved(weighed);
+
+        // Loads and boundary conditions of an analysis part (section
+        // "SFLD"): a gravity load on the whole model with its default
+        // scalar, and a displacement of a point with two components free.
+        const unsigned loaded = host::parts::create(path("loads.prt"));
+        host::parts::set_work_part(loaded);
+        host::analysis::create_master(loaded, "");
+        SFOM_LANG_set_cur_anl_lang("ANSYS/Linear Statics Plus", nullptr, nullptr);
+        const unsigned load_language = SFOM_LANG_locate_anl_lang(SFOM_LANG_CURRENT);
+        const char no_names[6][SFOM_LANG_NAME_BUFSIZE] = {};
+        unsigned gravity = 0, displacement = 0, fixed_point = 0;
+        SFLBC_create_load(load_language * 1024 + 4, 0, nullptr, nullptr, 0, 3, no_names, -1, 0, 0, 0, &gravity);
+        const double load_point[3] = {12.5, 0, -4};
+        ES_create_point(load_point, &fixed_point);
+        const unsigned moved[3] = {SCALAR_create_double(loaded, 0, 0.375, 0), 0, 0};
+        SFLBC_create_bc(load_language * 1024 + 1, 0, 1, &fixed_point, moved, 0, 0, no_names, &displacement, 0);
+        out["loads.prt"] = saved(loaded);
+
+        // Load cases and a combined load case of an analysis part (section
+        // "SFLC"): a gravity load in two cases, the two combined.
+        const unsigned cased = host::parts::create(path("load_cases.prt"));
+        host::parts::set_work_part(cased);
+        const unsigned cases_master = host::analysis::create_master(cased, "");
+        SFOM_LANG_set_cur_anl_lang("ANSYS/Linear Statics Plus", nullptr, nullptr);
+        const unsigned cases_language = SFOM_LANG_locate_anl_lang(SFOM_LANG_CURRENT);
+        unsigned own_weight = 0, dead_case = 0, wind_case = 0;
+        SFLBC_create_load(cases_language * 1024 + 4, 0, nullptr, nullptr, 0, 3, no_names, -1, 0, 0, 0, &own_weight);
+        SFOM_create_lbc_case("Dead", &dead_case);
+        SFOM_create_lbc_case("Wind", &wind_case);
+        SFOM_add_to_lbc_case(own_weight, dead_case);
+        SFOM_add_to_lbc_case(own_weight, wind_case);
+        const unsigned envelope = SFEM_main_create_comb_load_case(cases_master, "Envelope");
+        SFEM_CLC_add_member(envelope, dead_case, 1.35);
+        SFEM_CLC_add_member(envelope, wind_case, -1.5);
+        out["load_cases.prt"] = saved(cased);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
