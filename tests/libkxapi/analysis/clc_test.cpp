@@ -175,16 +175,18 @@ TEST_F(LoadCaseApi, ACombinedCaseReadsBackAsMadeAndWholeOrInPart) {
     KX_free(scales);
 
     // What is not asked for is not made: both arrays null allocate nothing,
-    // one array one block, the name one block.
+    // one array one block (the library makes both and frees the other),
+    // the name one block (the host's copy).
     struct Ask {
         const char* what;
         bool name, cases, scales;
         std::size_t blocks;
+        int allocations;
     };
     const Ask asks[] = {
-        {"count only", false, false, false, 0}, {"the name", true, false, false, 1},
-        {"the cases", false, true, false, 1},   {"the scales", false, false, true, 1},
-        {"everything", true, true, true, 3},
+        {"count only", false, false, false, 0, 0}, {"the name", true, false, false, 1, 0},
+        {"the cases", false, true, false, 1, 2},   {"the scales", false, false, true, 1, 2},
+        {"everything", true, true, true, 3, 2},
     };
     for (const Ask& a : asks) {
         name = nullptr;
@@ -192,12 +194,14 @@ TEST_F(LoadCaseApi, ACombinedCaseReadsBackAsMadeAndWholeOrInPart) {
         scales = nullptr;
         count = 0;
         const std::size_t before = ctl::live_blocks();
+        ctl::clear_journal();
         ASSERT_EQ(KX_SF_ask_combined_load_case(clc, a.name ? &name : nullptr, &count, a.cases ? &cases : nullptr,
                                                a.scales ? &scales : nullptr),
                   0)
             << a.what;
         EXPECT_EQ(count, 2) << a.what;
         EXPECT_EQ(ctl::live_blocks() - before, a.blocks) << a.what;
+        EXPECT_EQ(ctl::call_count("SM_alloc"), a.allocations) << a.what;
         if (a.scales) EXPECT_EQ(scales[1], -1.0) << a.what;
         if (a.cases) EXPECT_EQ(cases[1], lc2) << a.what;
         KX_free(name);
