@@ -67,6 +67,10 @@ inline int created(tag t) { return t == NULL_TAG ? kInvalidInput : 0; }
 // NULL_TAG (module and line of the caller).
 tag recipe_of(tag mesh_or_recipe, const char* module, int line);
 
+// The post-processing functions' failure text (kx_sf_post.cpp): the last
+// one formatted, "" before any.
+const char* post_message_text();
+
 }  // namespace kx::sf
 
 #endif

@@ -465,6 +465,151 @@ KXAPI int KX_SF_mc_element_check(tag mesh, int* failed);
  * makes no initialisation or work-part check. */
 KXAPI int KX_SF_test_gpe(FILE* log);
 
+/* ---- Solver export for ANSYS and NASTRAN ---- */
+/* The solver-run record handed to the finite-element library (one copy
+ * per export function, refilled on every call); the fields at their
+ * offsets. Analysis type codes: 0 linear statics, 1 normal modes, 2 steady
+ * heat transfer, 5 heat then statics, 6 nonlinear statics, 7 buckling. */
+typedef struct KX_SF_solver_run_s {
+    int run_option;        /* 0 */
+    int analysis_type;     /* 4 */
+    int solver;            /* 8: 328 ANSYS, 0 NASTRAN */
+    int one_12;            /* 12: 1 */
+    int number_of_modes;   /* 16 */
+    int normal_modes;      /* 20 */
+    int option;            /* 24 */
+    int constant_28;       /* 28: 999 */
+    double heat_value;     /* 32 */
+    double modal_value_1;  /* 40 */
+    int constant_48;       /* 48: 3 */
+    int pad_52;
+    double constant_56;    /* 56: 5.0 */
+    int one_64;            /* 64: 1 */
+    int five_68;           /* 68: 5 */
+    double modal_value_2;  /* 72 */
+    char pad_80[8];
+    char prefix[257];      /* 88 */
+    char job_name[33];     /* 345 */
+    char scratch_dir[270]; /* 378: NASTRAN */
+    int zero_648;          /* 648: NASTRAN */
+    char pad_652[20];
+    int flags[9];          /* 672 .. 704: NASTRAN 1 each but flags[2] (680) */
+} KX_SF_solver_run_t;
+#define KX_SF_SOLVER_CASES     100
+#define KX_SF_SOLVER_CASE_BYTES 532
+/* The load-case list beside the record; the buffer array's pointer is 8
+ * bytes wide, the later fields follow it in order. */
+typedef struct KX_SF_solver_cases_s {
+    int zero[3];                                          /* 0 */
+    int count;                                            /* 12 */
+    char (*buffers)[KX_SF_SOLVER_CASE_BYTES];             /* 16 */
+    int count_again;                                      /* 24 */
+    char names[KX_SF_SOLVER_CASES][KX_SF_LBC_NAME_BUFSIZE]; /* 28 */
+    tag tags[KX_SF_SOLVER_CASES];                         /* 13328 */
+} KX_SF_solver_cases_t;
+/* The options of KX_SF_format_solve_ansys_analysis. */
+typedef struct KX_SF_ansys_options_s {
+    int option;           /* 0 */
+    int run_option;       /* 4 */
+    int number_of_modes;  /* 8 */
+    int pad_12;
+    double modal_value_1; /* 16 */
+    double modal_value_2; /* 24 */
+    double heat_value;    /* 32 */
+} KX_SF_ansys_options_t;
+/* The solver run failed (the library's flag); no message text. */
+#define KX_SF_ERR_SOLVER_RUN_FAILED 1765072
+/* Write the work part's analysis model for the solver named by the current
+ * analysis language and run it (the built-in solver for linear statics and
+ * steady heat on tetrahedra; other types write the deck and answer
+ * 1765072). 1765011 for a null job name, one over 32 characters or more
+ * than 100 load cases; 1765069 for a language outside the function's
+ * table. The undo mark set for the run stays after success. */
+KXAPI int KX_SF_analysis_ansys(const char* job_name, int option, const char* case_name, double heat_value,
+                               double modal_value_1, double modal_value_2, int number_of_modes);
+KXAPI int KX_SF_format_solve_ansys_analysis(const char* job_name, const char* case_name,
+                                            const KX_SF_ansys_options_t* options);
+KXAPI int KX_SF_analysis_nastran(const char* job_name, int option, const char* case_name, double heat_value,
+                                 double modal_value_1, double modal_value_2, int number_of_modes);
+
+/* ---- Post-processing results ---- */
+
+/* A result model is the result file of a solved analysis opened under a
+ * model number (above 0). The queries below name it by that number; each
+ * answers 1105000 when the interface is not initialised, and the status of
+ * the model lookup (1760157: the number names no result model; 1760165:
+ * the post-processing module is not started) without asking anything when
+ * the number holds no result model. Lists handed out are freed with
+ * KX_free.
+ *
+ * Result types: quantity 1 displacement (nodes, vector), 2 stress
+ * (elements, tensor), 3 temperature (nodes, scalar), 4 heat flux
+ * (elements, vector); location 0 nodes, 1 elements; kind 0 scalar, 1
+ * vector, 2 tensor. Components from 0: a vector's X, Y, Z and magnitude
+ * (3); a tensor's XX, YY, ZZ, XY, YZ, ZX and von Mises (6); a scalar's 0.
+ *
+ * Coordinate systems: 0 the absolute one, 1 to 9 the caller's (an origin,
+ * an X axis and a vector in the XY plane); values in a system are vectors
+ * and tensors turned into its axes. */
+#define KX_SF_POST_NAME_BUFSIZE 133
+#define KX_SF_POST_FILE_BUFSIZE 1025
+#define KX_SF_POST_MAX_COMPS    7
+
+typedef struct KX_SF_POST_result_type_s {
+    int quantity;
+    int location;
+    int kind;
+} KX_SF_POST_result_type_t;
+
+KXAPI int KX_SF_POST_ask_result_cases(int model_number, int* count, int** cases);
+KXAPI int KX_SF_POST_ask_result_iters(int model_number, int case_id, int* count, int** iters);
+KXAPI int KX_SF_POST_ask_result_types(int model_number, int case_id, int iter, int* count,
+                                      KX_SF_POST_result_type_t** types);
+KXAPI int KX_SF_POST_ask_result_comps(int model_number, int case_id, int iter, KX_SF_POST_result_type_t type,
+                                      int* count, int** comps);
+/* The current state: case, iteration, component, coordinate system, type,
+ * scale, the ids holding values and the type's component count. */
+KXAPI int KX_SF_POST_ask_result_state(int model_number, int* case_id, int* iter, int* component, int* csys,
+                                      KX_SF_POST_result_type_t* type, double* scale, int* n_ids, int* n_comps);
+/* Sets the state (every argument checked before anything changes; scale
+ * finite and not 0); n_ids and n_comps may be null. */
+KXAPI int KX_SF_POST_set_result_state(int model_number, int case_id, int iter, int component, int csys,
+                                      KX_SF_POST_result_type_t type, double scale, int* n_ids, int* n_comps);
+/* The least and greatest value of the state's component. */
+KXAPI int KX_SF_POST_ask_extreme_results(int model_number, double* min_value, double* max_value, int* n_values);
+/* The same and the ids where they lie (the lowest id on a tie). */
+KXAPI int KX_SF_POST_ask_extreme_id_results(int model_number, double* min_value, double* max_value, int* n_values,
+                                            int* min_id, int* max_id);
+/* Every component at a node or element id in the state (values holds
+ * KX_SF_POST_MAX_COMPS). */
+KXAPI int KX_SF_POST_ask_id_result(int model_number, int id, double values[], int* n_values);
+KXAPI int KX_SF_POST_is_result_valid(int model_number, int* valid);
+KXAPI int KX_SF_POST_ask_result_file_name(int model_number, char name[KX_SF_POST_FILE_BUFSIZE]);
+KXAPI int KX_SF_POST_is_csys_abs_rec(int model_number, int* absolute);
+KXAPI int KX_SF_POST_ask_coord_sys_values(int model_number, int csys, double origin[3], double x_axis[3],
+                                          double y_axis[3]);
+KXAPI int KX_SF_POST_set_coord_sys_values(int model_number, int csys, const double origin[3],
+                                          const double x_axis[3], const double xy_vector[3]);
+KXAPI int KX_SF_POST_ask_coord_syss(int model_number, int* count, int** numbers);
+KXAPI int KX_SF_POST_ask_rescase_trn(int model_number, int case_id, char name[KX_SF_POST_NAME_BUFSIZE],
+                                     int* n_iters);
+KXAPI int KX_SF_POST_ask_resiter_trn(int model_number, int case_id, int iter, char name[KX_SF_POST_NAME_BUFSIZE]);
+/* Names without a model. */
+KXAPI int KX_SF_POST_ask_restype_trn(KX_SF_POST_result_type_t type, char name[KX_SF_POST_NAME_BUFSIZE]);
+KXAPI int KX_SF_POST_ask_rescomp_trn(int kind, int component, char name[KX_SF_POST_NAME_BUFSIZE]);
+/* The open model numbers, ascending; the status is the host's. */
+KXAPI int KX_SF_POST_ask_all_model_nums(int* count, int** numbers);
+/* Starts and stops the post-processing module (stopping closes every
+ * result model; it needs no initialised interface and reports nothing). */
+KXAPI int KX_SF_POST_initialize(void);
+KXAPI void KX_SF_POST_terminate(void);
+/* Reserves the next free model number under a title (null: none). */
+KXAPI int KX_SF_POST_initialize_model(const char* title, int* model_number);
+/* Opens a result file under a model number; replace 0 refuses a number
+ * that holds a model (1760158), 1 closes that model first. */
+KXAPI int KX_SF_POST_open_model(int model_number, const char* result_file, int replace, int* n_cases);
+KXAPI int KX_SF_POST_close_model(int model_number);
+
 #ifdef __cplusplus
 }
 #endif

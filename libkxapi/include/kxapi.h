@@ -140,7 +140,9 @@
 #include "kx_modl_redefine_sheet.h"
 #include "kx_modl_sweep_edit.h"
 #include "kx_modl_udfs.h"
+#include "kx_mech.h"
 #include "kx_modl_wrap_geom.h"
+#include "kx_std_stl.h"
 #include "kx_weight.h"
 
 #endif

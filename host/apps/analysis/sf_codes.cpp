@@ -3,11 +3,14 @@
 #include "host/apps/analysis/sf_ansys.h"
 #include "host/apps/analysis/sf_gpe.h"
 #include "host/apps/analysis/sf_check.h"
+#include "host/apps/analysis/sf_deck.h"
+#include "host/apps/analysis/sf_export.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_lbc.h"
 #include "host/apps/analysis/sf_load.h"
 #include "host/apps/analysis/sf_material.h"
 #include "host/apps/analysis/sf_mesh.h"
+#include "host/apps/analysis/sf_post.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/base/services/host_messages.h"
 
@@ -22,3 +25,6 @@ HOST_CODE_TEXTS(HOST_SF_GPE_CODES);
 HOST_CODE_TEXTS(HOST_SF_LBC_CODES);
 HOST_CODE_TEXTS(HOST_SF_LOAD_CODES);
 HOST_CODE_TEXTS(HOST_SF_RESOLVE_CODES);
+HOST_CODE_TEXTS(HOST_SF_DECK_CODES);
+HOST_CODE_TEXTS(HOST_SF_SOLVE_CODES);
+HOST_CODE_TEXTS(HOST_SF_EXPORT_CODES);

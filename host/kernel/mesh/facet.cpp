@@ -551,6 +551,32 @@ bool content(unsigned int model, Content& out) {
     return true;
 }
 
+void append_triangles(unsigned int model, const std::vector<std::array<double, 3>>& points,
+                      const std::vector<std::array<double, 3>>& normals,
+                      const std::vector<std::array<int, 6>>& triangles) {
+    auto call = HOST_ENTRY_AS("FACET_append_triangles", model, points.size(), triangles.size());
+    Model& m = edit_model(call, model);
+    const int p0 = static_cast<int>(m.points.size()), n0 = static_cast<int>(m.normals.size());
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            if (t[k] < 0 || static_cast<std::size_t>(t[k]) >= points.size())
+                call.fail(HOST_ERR_BAD_ARGUMENT, "vertex index %d is not in the model", t[k]);
+            if (t[3 + k] < -1 || (t[3 + k] >= 0 && static_cast<std::size_t>(t[3 + k]) >= normals.size()))
+                call.fail(HOST_ERR_BAD_ARGUMENT, "normal index %d is not in the model", t[3 + k]);
+        }
+    m.points.insert(m.points.end(), points.begin(), points.end());
+    m.normals.insert(m.normals.end(), normals.begin(), normals.end());
+    m.facets.reserve(m.facets.size() + triangles.size());
+    for (const auto& t : triangles) {
+        Facet f;
+        f.vertices = {p0 + t[0], p0 + t[1], p0 + t[2]};
+        f.normals = {t[3] < 0 ? -1 : n0 + t[3], t[4] < 0 ? -1 : n0 + t[4], t[5] < 0 ? -1 : n0 + t[5]};
+        f.params.assign(3, {0, 0});
+        f.adjacent.assign(3, -1);
+        m.facets.push_back(std::move(f));
+    }
+}
+
 }  // namespace host::facet
 
 extern "C" {

@@ -195,6 +195,16 @@ struct Content {
 };
 // False, content untouched, for no live model.
 bool content(unsigned int model, Content& out);
+
+// Adds to a model points and normals as given, with no search for ones it
+// holds already (the caller has merged them), and triangles of indices
+// into them counted from the pools' ends as they stood: {v0, v1, v2, n0,
+// n1, n2}, normal -1 for none. For readers of whole files, where a search
+// a point would cost the square of their size. Checks every index before
+// it changes anything; raises as FACET_topol_add_fct_with_hints.
+void append_triangles(unsigned int model, const std::vector<std::array<double, 3>>& points,
+                      const std::vector<std::array<double, 3>>& normals,
+                      const std::vector<std::array<int, 6>>& triangles);
 }  // namespace host::facet
 #endif
 

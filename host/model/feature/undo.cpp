@@ -158,6 +158,21 @@ namespace hu = host::undo;
 
 extern "C" {
 
+static bool undo_button_locked = false;
+
+int undo_is_unlocked(void) {
+    auto call = HOST_ENTRY();
+    return static_cast<int>(call.int_out(0, undo_button_locked ? 0 : 1));
+}
+void lock_undo_button(void) {
+    auto call = HOST_ENTRY();
+    undo_button_locked = true;
+}
+void unlock_undo_button(void) {
+    auto call = HOST_ENTRY();
+    undo_button_locked = false;
+}
+
 unsigned int UNDO_JQ_set_mark(int visibility, const char* name, int* status) {
     auto call = HOST_ENTRY_TEXT(name, visibility, status);
     call.need(status, "the status output");

@@ -78,6 +78,12 @@ int UNDO_JQ_ask_number_of_marks(int visibility);
 /* Removes the mark; the model stays as it is. */
 int UNDO_JQ_delete_mark(unsigned int mark, const char* name);
 int UNDO_JQ_delete_all_marks(void);
+/* The lock of the user's undo function (a command that changes the model
+ * in steps locks it while it runs): 1 when unlocked (the start), else 0;
+ * lock_undo_button and unlock_undo_button set it. */
+int undo_is_unlocked(void);
+void lock_undo_button(void);
+void unlock_undo_button(void);
 /* Removes the mark and every mark set after it; the model stays. */
 int UNDO_JQ_delete_to_mark(unsigned int mark, const char* name);
 /* The newest visible mark's id; UNDO_ERR_NO_MARK (and 0) when there is none. */

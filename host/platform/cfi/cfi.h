@@ -212,6 +212,13 @@ int CFI_merge_filespec(const char* directory, const char* name, int type, char**
 int CFI_expand_filename(const char* name, int type, char** spec);
 /* Directory and name of a specification (a2 not used). */
 int CFI_split_filespec(const char* spec, int a2, char** directory, char** name);
+/* One component of a file specification into out (FM1831_SIZE bytes, cut
+ * to 256 characters) and its length into *length: selector 1 the
+ * directory, 2 the name without its extension, 3 the extension (without
+ * the dot), 4 the name with it. *status 0, CFI_ERR_BAD_SPEC for a bad
+ * specification or selector (out "" and *length 0). */
+#define FM1831_SIZE 257
+void fm1831_(const char* spec, int* selector, char* out, int* length, int* status);
 int CFI_create_unique_filename(char** name);
 int CFI_remove_extension(const char* spec, int a2, char** result);
 /* "<node>:<full specification>". */

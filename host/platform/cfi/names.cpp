@@ -216,6 +216,32 @@ int CFI_split_filespec(const char* spec, int a2, char** directory, char** name) 
     return 0;
 }
 
+void fm1831_(const char* spec, int* selector, char* out, int* length, int* status) {
+    auto call = HOST_ENTRY_TEXT(spec, selector, out, length);
+    call.need(selector, "the selector");
+    call.need(out, "the output");
+    call.need(length, "the length output");
+    call.need(status, "the status output");
+    out[0] = '\0';
+    *length = 0;
+    if (call.status(*status)) return;
+    *status = host::cfi::check_spec(spec);
+    if (*status == 0 && (*selector < 1 || *selector > 4)) *status = CFI_ERR_BAD_SPEC;
+    if (*status != 0) return;
+    const fs::path p(spec);
+    std::string part;
+    switch (*selector) {
+        case 1: part = p.parent_path().string(); break;
+        case 2: part = p.stem().string(); break;
+        case 3: part = p.has_extension() ? p.extension().string().substr(1) : ""; break;
+        default: part = p.filename().string(); break;
+    }
+    const size_t n = std::min<size_t>(part.size(), FM1831_SIZE - 1);
+    std::memcpy(out, part.data(), n);
+    out[n] = '\0';
+    *length = static_cast<int>(n);
+}
+
 int CFI_create_unique_filename(char** name) {
     auto call = HOST_ENTRY(name);
     return answer(call, name, [&](std::string& out) {

@@ -32,6 +32,15 @@
 #define HOST_TYPE_COMPONENT     63 /* subtype HOST_SUBTYPE_COMPONENT: a component */
 #define HOST_TYPE_REFSET        64
 #define HOST_TYPE_SOLID         70 /* a solid-kernel object: body, face or edge */
+#define HOST_TYPE_MECHANISM      85 /* a mechanism (host/apps/motion/mech.h) */
+#define HOST_TYPE_MECH_JOINT     86 /* a joint of a mechanism */
+#define HOST_TYPE_MECH_LINK      87 /* a link of a mechanism: bodies and curves */
+#define HOST_TYPE_MECH_MARKER    88 /* an entity on a joint or between links */
+#define HOST_TYPE_MECH_RECORD    89 /* a mechanism record without entry points of its own */
+#define HOST_TYPE_MECH_COUPLER   90 /* a valued entity between two links */
+#define HOST_TYPE_MECH_LINK_ITEM 97 /* an entity on a link */
+#define HOST_TYPE_MECH_CONNECTOR 98 /* a connector on a joint or between links */
+#define HOST_TYPE_MECH_DRIVER    99 /* a valued entity on a joint */
 #define HOST_TYPE_OPERATION     100 /* a manufacturing operation (host/apps/machining/cam.h) */
 #define HOST_TYPE_SKETCH        134
 #define HOST_TYPE_FACETED       139 /* a facetted body: subtype HOST_SUBTYPE_FACETED_BODY */

@@ -1174,6 +1174,15 @@ char* PART_name_for_display(int mode, const char* name) {
     const std::string shown = mode == 0 ? hp::base_name(n) : mode == 4 ? hp::stem(n) : n;
     return SM_string_copy(shown.c_str());
 }
+void PART_ask_fspec_of_part(unsigned int part, char* fspec) {
+    auto call = HOST_ENTRY(part, fspec);
+    call.need(fspec, "fspec");
+    hp::require_state(call, part);
+    const std::string& file = hp::file_of(part);
+    const size_t n = std::min<size_t>(file.size(), PART_FSPEC_SIZE - 1);
+    std::memcpy(fspec, file.data(), n);
+    fspec[n] = '\0';
+}
 char* PART_get_stripped_part_name(unsigned int part) {
     auto call = HOST_ENTRY(part);
     hp::require_state(call, part);

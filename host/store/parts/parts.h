@@ -220,6 +220,11 @@ void PART_set_modified(unsigned int part);
 char* PART_ask_filename_of_part(unsigned int part);
 char* PART_name_for_display(int mode, const char* name);
 char* PART_get_stripped_part_name(unsigned int part);
+/* The part's file specification into fspec (PART_FSPEC_SIZE bytes), cut
+ * to 256 characters; "" for a part never given a file. Raises as
+ * PART_ask_filename_of_part. */
+#define PART_FSPEC_SIZE 257
+void PART_ask_fspec_of_part(unsigned int part, char* fspec);
 unsigned int EXP_ask_part_of_name(const char* display_name); /* raises when none */
 int PART_ask_units(unsigned int part);
 void PART_rename_part(unsigned int part, const char* name);

@@ -13,6 +13,7 @@
 
 #include "host/apps/analysis/sf_lbc.h"
 #include "host/apps/analysis/sf_load.h"
+#include "host/apps/analysis/sf_mesh.h"
 #include "host/base/services/objects.h"
 #include "host/kernel/engine/kernel.h"
 #include "host/store/entities/entity_types.h"

@@ -37,6 +37,8 @@
 #include "host/store/entities/entity_types.h"
 #include "kx_clear.h"
 #include "kx_weight.h"
+#include "kx_mech.h"
+#include "host/apps/motion/mech.h"
 #include "host/base/model.h"
 #include "host/base/services/objects.h"
 #include "host/apps/smd/smdutl.h"
@@ -561,6 +563,7 @@ void add_mating_condition(std::vector<Kind>& k);
 void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
 void add_weight(std::vector<Kind>& k);
+void add_mechanism(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
@@ -929,6 +932,7 @@ std::vector<Kind> kinds() {
     add_clearance(k);
     add_clearance_run(k);
     add_weight(k);
+    add_mechanism(k);
     add_part_family(k);
     add_arrays_zones_filters(k);
     add_labels_tables_plists(k);
@@ -10812,6 +10816,65 @@ void add_sf_loads(std::vector<Kind>& k) {
 
 // A steel block whose mass properties were established at 0.999 (kept on
 // the body), and the part's weight settings.
+// A mechanism of two links (a block each) with a screw joint between them,
+// an item text with its value and a valued entity on the joint: the joint
+// answers its record, its item and, through its mechanism, the gravity.
+void add_mechanism(std::vector<Kind>& k) {
+    k.push_back({"RT_MECH_JOINT",
+                 [](Model&) {
+                     tag mech = NULL_TAG, links[2] = {NULL_TAG, NULL_TAG}, joint = NULL_TAG, driver = NULL_TAG;
+                     EXPECT_EQ(uc6001("RT MECHANISM", &mech), 0);
+                     for (int i = 0; i < 2; ++i) {
+                         double corner[3] = {-200.0 - 40 * i, 60, 0};
+                         const char* edges[3] = {"20", "10", "5"};
+                         tag feature = NULL_TAG, body = NULL_TAG;
+                         EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+                         EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+                         EXPECT_EQ(uc6031("RT LINK", 1, &body, &links[i]), 0);
+                     }
+                     double p[3] = {-210, 65, 2.5}, q[3] = {-210, 65, 17.5};
+                     tag points[2] = {NULL_TAG, NULL_TAG};
+                     EXPECT_EQ(KX_CURVE_create_point(p, &points[0]), 0);
+                     EXPECT_EQ(KX_CURVE_create_point(q, &points[1]), 0);
+                     EXPECT_EQ(uc6011(9, "RT SCREW", 1.75, links[0], links[1], points[0], points[1], p, q, &joint), 0);
+                     EXPECT_EQ(uc6025(joint, 2, "RT ITEM", 0, 6.25), 0);
+                     EXPECT_EQ(uc6091(2, joint, 1, 0.375, "", 0, 2.5, &driver), 0);
+                     int error = -1, w1 = 300, w2 = 45, fixed = 1;
+                     double mass = 3.625;
+                     tag link = links[0], centre = points[0];
+                     EXPECT_EQ((kx6023_(&joint, &w1, &w2, &error), error), 0);
+                     EXPECT_EQ((kx6046_(&link, &mass, &centre, &error), error), 0);
+                     EXPECT_EQ((kx6048_(&link, &fixed, &error), error), 0);
+                     return joint;
+                 },
+                 [](Out& o, tag t) {
+                     MECH_joint_record_t r{};
+                     MECH_ask_joint(t, &r);
+                     o("subtype", r.subtype)("value", r.value)("size", r.size)("position", &r.position[0][0], 6);
+                     o.text("name", r.name);
+                     int kind = 0;
+                     char text[201] = "";
+                     double value = 0;
+                     o.code("item", uc6015(t, 2, &kind, text, &value))("kind", kind)("value", value).text("item", text);
+                     tag joint = t;
+                     int error = 0, item = 6;
+                     o("smart", kx6014_(&joint, &item, &error))("error", error);
+                     double g[3] = {};
+                     MECH_ask_gravity(r.mechanism, g);
+                     o("gravity", g, 3);
+                     tag m = r.mechanism;
+                     o("links", kx6003_(&m, &error));
+                     int words[2] = {};
+                     MECH_ask_joint_words(t, words);
+                     o("words", words[0])("words", words[1]);
+                     tag link = r.links[0], lm = NULL_TAG, lp = NULL_TAG;
+                     int objects = 0, fixed = 0;
+                     double mass = 0;
+                     o.code("link", kx6032_(&link, &lm, &objects, &fixed, &mass, &lp, &error))("error", error);
+                     o("objects", objects)("fixed", fixed)("mass", mass)("mass point", lp != NULL_TAG ? 1 : 0);
+                 }});
+}
+
 void add_weight(std::vector<Kind>& k) {
     k.push_back({"RT_WEIGHT",
                  [](Model& m) {

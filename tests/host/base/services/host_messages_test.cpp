@@ -38,6 +38,7 @@
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
 #include "host/apps/weight/weight.h"
+#include "host/apps/motion/mech.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
 #include "host/apps/annotation/hatches.h"
@@ -47,10 +48,13 @@
 #include "host/apps/analysis/sf.h"
 #include "host/apps/analysis/sf_ansys.h"
 #include "host/apps/analysis/sf_check.h"
+#include "host/apps/analysis/sf_deck.h"
+#include "host/apps/analysis/sf_export.h"
 #include "host/apps/analysis/sf_gpe.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_lbc.h"
 #include "host/apps/analysis/sf_load.h"
+#include "host/apps/analysis/sf_post.h"
 #include "host/apps/analysis/sf_material.h"
 #include "host/apps/analysis/sf_mesh.h"
 #include "host/apps/analysis/sf_tess.h"
@@ -59,6 +63,8 @@
 #include "host/apps/machining/cam_mould.h"
 #include "host/apps/machining/cam_output.h"
 #include "host/apps/machining/cam_clsf.h"
+#include "host/apps/exchange/stl_write.h"
+#include "host/apps/exchange/mesh_import.h"
 #include "host/apps/machining/cam_library.h"
 #include "host/apps/machining/cam_params.h"
 #include "host/apps/machining/cam_path.h"
@@ -214,6 +220,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MASSPR_NAME(name, code, text) name,
                                   HOST_MASSPR_CODES(HOST_MASSPR_NAME)
 #undef HOST_MASSPR_NAME
+#define HOST_MECH_NAME(name, code, text) name,
+                                  HOST_MECH_CODES(HOST_MECH_NAME)
+#undef HOST_MECH_NAME
 #define HOST_ZONE_NAME(name, code, text) name,
                                   HOST_ARRAY_CODES(HOST_ZONE_NAME)
                                   HOST_ZONE_CODES(HOST_ZONE_NAME)
@@ -273,6 +282,12 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #define HOST_MACHINING_POST_RUN_NAME(name, code, text) name,
                                   HOST_MACHINING_POST_RUN_CODES(HOST_MACHINING_POST_RUN_NAME)
 #undef HOST_MACHINING_POST_RUN_NAME
+#define HOST_EXCHANGE_STL_WRITE_NAME(name, code, text) name,
+                                  HOST_EXCHANGE_STL_WRITE_CODES(HOST_EXCHANGE_STL_WRITE_NAME)
+#undef HOST_EXCHANGE_STL_WRITE_NAME
+#define HOST_MESH_IMPORT_NAME(name, code, text) name,
+                                  HOST_MESH_IMPORT_CODES(HOST_MESH_IMPORT_NAME)
+#undef HOST_MESH_IMPORT_NAME
 #define HOST_MACHINING_SHOPDOC_NAME(name, code, text) name,
                                   HOST_MACHINING_SHOPDOC_CODES(HOST_MACHINING_SHOPDOC_NAME)
 #undef HOST_MACHINING_SHOPDOC_NAME
@@ -294,6 +309,9 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_SF_LBC_CODES(HOST_SF_NAME)
                                   HOST_SF_LOAD_CODES(HOST_SF_NAME)
                                   HOST_SF_RESOLVE_CODES(HOST_SF_NAME)
+                                  HOST_SF_SOLVE_CODES(HOST_SF_NAME)
+                                  HOST_SF_DECK_CODES(HOST_SF_NAME)
+                                  HOST_SF_EXPORT_CODES(HOST_SF_NAME)
 #undef HOST_SF_NAME
 };
 

@@ -35,6 +35,8 @@
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/navigation.h"
 #include "host/apps/weight/weight.h"
+#include "host/apps/motion/mech.h"
+#include "host/store/entities/curve_entities.h"
 #include "host/base/services/sets.h"
 #include "host/apps/tolerancing/tolerance_targets.h"
 #include "host/model/display/layout.h"
@@ -896,6 +898,41 @@ protected:
         SFEM_CLC_add_member(envelope, dead_case, 1.35);
         SFEM_CLC_add_member(envelope, wind_case, -1.5);
         out["load_cases.prt"] = saved(cased);
+
+        // Mechanism entities (section "MECH"): a mechanism with its gravity
+        // and defaults, two links of a point each, a screw joint between
+        // them with an item text, and a valued entity on the joint.
+        const unsigned mechanised = host::parts::create(path("mechanism.prt"));
+        host::parts::set_work_part(mechanised);
+        {
+            const int settings[11] = {1, 1, 1, 10, 7, 6, 1, 2, 2, 1, 0};
+            unsigned mech = 0, links[2] = {0, 0}, joint = 0, driver = 0;
+            es8570_("SEED MECHANISM", settings, 5.0, &mech);
+            const double gravity[3] = {0, -9814.56, 0};
+            es8534_(&mech, gravity);
+            for (int i = 0; i < 2; ++i) {
+                const double at[3] = {10.0 * i, 2, 0};
+                unsigned point = 0;
+                ES_create_point(at, &point);
+                es8770_("SEED LINK", mech, &links[i]);
+                es8772_(&links[i], &point);
+                es8565_(&links[i]);
+            }
+            MECH_joint_record_t r{};
+            r.type = 86, r.subtype = 9, r.mechanism = mech, r.color = 7, r.value = 1.5;
+            r.position[1][2] = 12;
+            std::strcpy(r.name, "SEED SCREW");
+            es8670_(&r, &joint);
+            const double position[6] = {0, 0, 0, 0, 0, 12};
+            const int serial = 1, item = 2, extra = 0;
+            es8671_(&joint, links, &serial, position);
+            es8641_(&joint, &item, "SEED ITEM", &extra);
+            const double value = 2.25;
+            es8536_(&joint, &value);
+            es9975_(mech, 2, joint, &driver);
+            es9031_(&driver, "SEED SPEED");
+        }
+        out["mechanism.prt"] = saved(mechanised);
 
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
