@@ -78,16 +78,8 @@ protected:
         tag tp = NULL_TAG;
         ASSERT_EQ(KX_SF_create_tessaly("tp", &tp), 0);
         tess_ = tp;
-        block_in_tess_ = only_body(tp);
+        block_in_tess_ = sftest::live_body_of(tp);
         ASSERT_NE(block_in_tess_, NULL_TAG);
-    }
-    static tag only_body(tag part) {
-        tag found = NULL_TAG;
-        for (int b : host::kernel::bodies()) {
-            const ho::Object* o = ho::find(host::kernel::object_of(b));
-            if (o && o->alive && o->part == part) found = host::kernel::object_of(b);
-        }
-        return found;
     }
     static std::vector<tag> faces_of(tag body) {
         std::vector<tag> out;
@@ -333,10 +325,7 @@ TEST_F(AnsysMeshes, TheLongestContainedBaseNameWins) {
                                           "    ELEMENT 7 SHELL6_T3 2 3 SHELL6 \"Short triangle\"\n"
                                           "    ELEMENT 11 SHELL63 2 4 SHELL63 \"Long quadrilateral\"\n"
                                           "END\n";
-    struct LanguageDir {
-        explicit LanguageDir(const std::string& d) { ::setenv("KX_SF_LANGUAGE_DIR", d.c_str(), 1); }
-        ~LanguageDir() { ::unsetenv("KX_SF_LANGUAGE_DIR"); }
-    } language_dir(dir);
+    const sftest::LanguageDir language_dir(dir);
     ASSERT_EQ(SFOM_LANG_load_languages(), 0);
     ASSERT_EQ(KX_SF_set_cur_anl_lang("ANSYS/Shadow Test"), 0);
     const tag face = top_face();
@@ -410,7 +399,7 @@ TEST_F(AnsysMeshes, CylinderMidsideNodesLieOnItsFace) {
     ASSERT_EQ(KX_MODL_create_cylinder(0, NULL_TAG, origin, "30", "40", axis, &feature), 0);
     tag tp = NULL_TAG;
     ASSERT_EQ(KX_SF_create_tessaly("cyl_tp", &tp), 0);
-    const tag body = only_body(tp);
+    const tag body = sftest::live_body_of(tp);
     ASSERT_NE(body, NULL_TAG);
     tag recipe = NULL_TAG;
     ASSERT_EQ(KX_SF_create_tet_mesh(1, &body, KX_SF_tet_parms_t{7.5, 10, 0}, &recipe), 0);

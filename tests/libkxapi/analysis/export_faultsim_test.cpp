@@ -35,7 +35,7 @@ std::string export_story_cwd() {
 
 // A run that fails in the solver goes on; the directory must be the one
 // the story started in.
-int export_story_step(const char* name, int status, const std::string& cwd) {
+int export_story_step(int status, const std::string& cwd) {
     if (export_story_cwd() != cwd) return 2;
     return status == KX_SF_ERR_SOLVER_RUN_FAILED ? 0 : status;
 }
@@ -49,18 +49,18 @@ int export_story() {
     int st = faultsim::step("KX_SF_analysis_ansys", [] {
         return KX_SF_analysis_ansys("story_a", 2, "LC2", 20.0, 0, 0, 0);
     });
-    if (int s = export_story_step("ansys", st, cwd)) return s;
+    if (int s = export_story_step(st, cwd)) return s;
     KX_SF_ansys_options_t options{};
     options.run_option = 1;
     options.heat_value = 12.5;
     st = faultsim::step("KX_SF_format_solve_ansys_analysis",
                         [&] { return KX_SF_format_solve_ansys_analysis("story_f", "LC1", &options); });
-    if (int s = export_story_step("format", st, cwd)) return s;
+    if (int s = export_story_step(st, cwd)) return s;
     FAULTSIM_STEP(KX_SF_set_cur_anl_lang("NASTRAN/Linear Statics Plus"));
     st = faultsim::step("KX_SF_analysis_nastran", [] {
         return KX_SF_analysis_nastran("story_n", 0, "LC1", 0, 0, 0, 0);
     });
-    return export_story_step("nastran", st, cwd);
+    return export_story_step(st, cwd);
 }
 
 TEST(ExportFaultSimulation, EveryRunEndsCleanAndFailedCallsChangeNothing) {

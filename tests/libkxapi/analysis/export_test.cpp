@@ -89,10 +89,7 @@ protected:
     void meshed_block(const char* language, double size, bool nonlinear = false) {
         master_with_block();
         ASSERT_EQ(KX_SF_create_tessaly("tp", &tess_), 0);
-        for (int b : host::kernel::bodies()) {
-            const ho::Object* o = ho::find(host::kernel::object_of(b));
-            if (o && o->alive && o->part == tess_) body_ = host::kernel::object_of(b);
-        }
+        body_ = sftest::live_body_of(tess_);
         ASSERT_NE(body_, NULL_TAG);
         ASSERT_EQ(KX_SF_set_cur_anl_lang(language), 0);
         ASSERT_EQ(KX_SF_create_load_case("LC1", &lc1_), 0);
@@ -387,10 +384,7 @@ protected:
         tag feature = NULL_TAG;
         ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &feature), 0);
         ASSERT_EQ(KX_SF_create_tessaly("tp", &tess_), 0);
-        for (int b : host::kernel::bodies()) {
-            const ho::Object* o = ho::find(host::kernel::object_of(b));
-            if (o && o->alive && o->part == tess_) body_ = host::kernel::object_of(b);
-        }
+        body_ = sftest::live_body_of(tess_);
         ASSERT_NE(body_, NULL_TAG);
         ASSERT_EQ(KX_SF_set_cur_anl_lang(language), 0);
         ASSERT_EQ(KX_SF_create_load_case("LC1", &lc1_), 0);
@@ -408,13 +402,7 @@ protected:
         ASSERT_EQ(KX_SF_link_material(mesh_, m), 0);
     }
     tag face_at(int axis, double value) const {
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
-            const tag face = host::kernel::object_of(f);
-            double b[6];
-            PX_ask_box(face, b);
-            if (std::abs(b[axis] - value) < 1e-9 && std::abs(b[axis + 3] - value) < 1e-9) return face;
-        }
-        return NULL_TAG;
+        return sftest::flat_face(body_, axis, value);
     }
     tag scalar(double value) const {
         if (std::isnan(value)) return NULL_TAG;

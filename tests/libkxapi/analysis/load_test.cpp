@@ -41,21 +41,10 @@ protected:
         ASSERT_EQ(KX_SF_create_load_case("LC1", &lc1_), 0);
     }
     void find_body() {
-        body_ = NULL_TAG;
-        for (int b : host::kernel::bodies()) {
-            const ho::Object* o = ho::find(host::kernel::object_of(b));
-            if (o && o->alive && o->part == tess_) body_ = host::kernel::object_of(b);
-        }
+        body_ = sftest::live_body_of(tess_);
     }
     // The block's face lying in z = level, its edge along x at y = 0 on it.
-    tag face_at(double level) const {
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
-            double box[6] = {};
-            PX_ask_box(host::kernel::object_of(f), box);
-            if (std::abs(box[2] - level) < 1e-9 && std::abs(box[5] - level) < 1e-9) return host::kernel::object_of(f);
-        }
-        return NULL_TAG;
-    }
+    tag face_at(double level) const { return sftest::flat_face(body_, 2, level); }
     tag top_edge() const {
         for (int e : host::kernel::edges_of(host::kernel::entity_of(body_))) {
             double box[6] = {};

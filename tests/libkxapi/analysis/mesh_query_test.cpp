@@ -44,13 +44,7 @@ protected:
     }
     // The block's face whose box has the extreme coordinate on the axis.
     tag face_at(int axis, double value) const {
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
-            const tag face = host::kernel::object_of(f);
-            double box[6] = {};
-            PX_ask_box(face, box);
-            if (std::abs(box[axis] - value) < 1e-9 && std::abs(box[axis + 3] - value) < 1e-9) return face;
-        }
-        return NULL_TAG;
+        return sftest::flat_face(body_, axis, value);
     }
     // An edge of the face along X (a 100 mm edge).
     tag long_edge_of(tag face) const {
@@ -364,11 +358,7 @@ TEST_F(MeshUpdate, TheTessalyUpdateRemeshesWhatTheMastersChangeMoved) {
     master_with_block();
     tag t = NULL_TAG;
     ASSERT_EQ(KX_SF_create_tessaly("analysis", &t), 0);
-    tag linked = NULL_TAG;
-    for (int b : host::kernel::bodies()) {
-        const tag o = host::kernel::object_of(b);
-        if (host::objects::find(o) && host::objects::find(o)->part == t) linked = o;
-    }
+    const tag linked = sftest::live_body_of(t);
     ASSERT_NE(linked, NULL_TAG);
     ha::RecipeSpec s;
     s.element_type = 13;

@@ -77,23 +77,14 @@ protected:
     void tessaly_of_block(const char* language = nullptr) {
         master_with_block();
         ASSERT_EQ(KX_SF_create_tessaly("tp", &tess_), 0);
-        for (int b : host::kernel::bodies()) {
-            const ho::Object* o = ho::find(host::kernel::object_of(b));
-            if (o && o->alive && o->part == tess_) body_ = host::kernel::object_of(b);
-        }
+        body_ = sftest::live_body_of(tess_);
         ASSERT_NE(body_, NULL_TAG);
         if (language) ASSERT_EQ(KX_SF_set_cur_anl_lang(language), 0);
         ASSERT_EQ(KX_SF_create_load_case("LC1", &case_), 0);
     }
     // The block's face flat at coordinate `axis` = value.
     tag face_at(int axis, double value) const {
-        for (int f : host::kernel::faces_of(host::kernel::entity_of(body_))) {
-            const tag face = host::kernel::object_of(f);
-            double b[6];
-            PX_ask_box(face, b);
-            if (std::abs(b[axis] - value) < 1e-9 && std::abs(b[axis + 3] - value) < 1e-9) return face;
-        }
-        return NULL_TAG;
+        return sftest::flat_face(body_, axis, value);
     }
     // The block's edge along X at y = y0, z = z0.
     tag edge_along_x(double y0, double z0) const {
@@ -457,16 +448,10 @@ TEST_F(Resolve, ShellsOfAnElementTypeWithoutThicknessRefuseMassLoads) {
                                          "    ELEMENT 11 SHELL63 2 4 SHELL63 \"Quadrilateral\"\n"
                                          "    LOAD 4 \"Gravity\" VECTOR MODEL\n"
                                          "END\n";
-    struct LanguageDir {
-        explicit LanguageDir(const std::string& d) { ::setenv("KX_SF_LANGUAGE_DIR", d.c_str(), 1); }
-        ~LanguageDir() { ::unsetenv("KX_SF_LANGUAGE_DIR"); }
-    } language_dir(dir);
+    const sftest::LanguageDir language_dir(dir);
     ASSERT_EQ(SFOM_LANG_load_languages(), 0);
     ASSERT_EQ(KX_SF_create_tessaly("tp", &tess_), 0);
-    for (int b : host::kernel::bodies()) {
-        const ho::Object* o = ho::find(host::kernel::object_of(b));
-        if (o && o->alive && o->part == tess_) body_ = host::kernel::object_of(b);
-    }
+    body_ = sftest::live_body_of(tess_);
     ASSERT_EQ(KX_SF_set_cur_anl_lang("ANSYS/No Thickness"), 0);
     ASSERT_EQ(KX_SF_create_load_case("LC1", &case_), 0);
     const tag m = mesh(MeshKind::quads, 12.5);

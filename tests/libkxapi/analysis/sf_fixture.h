@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "host/apps/analysis/sf.h"
+#include "host/base/services/objects.h"
 #include "host/control/control.h"
+#include "host/kernel/engine/kernel.h"
 #include "host/store/parts/parts.h"
 #include "kxapi.h"
 #include "libkxapi/core/kx_session.h"
@@ -18,6 +22,37 @@
 namespace sftest {
 
 namespace ctl = host::control;
+
+// The last live body of the part in the kernel's order (NULL_TAG for
+// none): the block a Tessaly part links to its master's.
+inline tag live_body_of(tag part) {
+    tag found = NULL_TAG;
+    for (int b : host::kernel::bodies()) {
+        const host::objects::Object* o = host::objects::find(host::kernel::object_of(b));
+        if (o && o->alive && o->part == part) found = host::kernel::object_of(b);
+    }
+    return found;
+}
+
+// The face of the body lying flat at coordinate `axis` = value (NULL_TAG
+// for none).
+inline tag flat_face(tag body, int axis, double value) {
+    for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+        const tag face = host::kernel::object_of(f);
+        double box[6] = {};
+        PX_ask_box(face, box);
+        if (std::abs(box[axis] - value) < 1e-9 && std::abs(box[axis + 3] - value) < 1e-9) return face;
+    }
+    return NULL_TAG;
+}
+
+// The language directory pointed at `dir` while it lives.
+struct LanguageDir {
+    explicit LanguageDir(const std::string& dir) { ::setenv("KX_SF_LANGUAGE_DIR", dir.c_str(), 1); }
+    ~LanguageDir() { ::unsetenv("KX_SF_LANGUAGE_DIR"); }
+    LanguageDir(const LanguageDir&) = delete;
+    LanguageDir& operator=(const LanguageDir&) = delete;
+};
 
 class SfTest : public ::testing::Test {
 protected:
