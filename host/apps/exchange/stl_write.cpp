@@ -450,7 +450,7 @@ void hl0800_(const int* context, const int* form, const double* tolerance1, cons
         std::vector<host::kernel::MeshFace> mesh;
         const int frame_id = host::arm_library_frame();
         try {
-            mesh = host::kernel::mesh_body(body, sheets && !solid ? *tolerance1 : *tolerance2, 0.0);
+            mesh = host::kernel::mesh_body(body, sheets && !solid ? *tolerance1 : *tolerance2, 0.0, true);
             ERROR_cancel_handler(frame_id);
         } catch (const host::HostError& e) {
             if (!e.for_library_frame()) throw;

@@ -1,13 +1,22 @@
 // The facet service's mesher (facet_mesh.h): the kernel's incremental
 // mesher on a copy of the body's shape.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
+#include <BRepLProp_SLProps.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
 #include <Poly_Triangulation.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeExtend.hxx>
+#include <ShapeUpgrade_FaceDivideArea.hxx>
+#include <ShapeUpgrade_ShapeDivideArea.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -23,7 +32,81 @@ namespace hd = host::kernel::detail;
 
 namespace host::kernel {
 
-std::vector<MeshFace> mesh_body(int body, double chord, double angle) {
+namespace {
+
+// Triangles a patch is given when a large curved face is meshed in pieces.
+constexpr double kPatchTriangles = 2000.0;
+
+// The area of the patches a face is cut into before meshing, 0 to mesh it
+// whole. The mesher's time grows faster than the number of triangles of a
+// face, so a curved face that would take many triangles is meshed as
+// patches of about kPatchTriangles each: the patches share their cut edges,
+// whose points the mesher places once, so the triangles of neighbouring
+// patches meet as those of one face would. The triangles' size is
+// estimated from the largest curvature sampled over the face: an edge of
+// length h deviates from a surface of curvature k by about k h^2 / 8, and
+// turns by k h.
+double patch_area(const TopoDS_Face& face, double chord, double angle) {
+    const BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() == GeomAbs_Plane) return 0;
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    constexpr int kSamples = 8;
+    double k_max = 0;
+    BRepLProp_SLProps props(surface, 2, 1e-9);
+    for (int i = 0; i <= kSamples; ++i) {
+        for (int j = 0; j <= kSamples; ++j) {
+            props.SetParameters(u0 + (u1 - u0) * i / kSamples, v0 + (v1 - v0) * j / kSamples);
+            if (!props.IsCurvatureDefined()) continue;
+            k_max = std::max({k_max, std::abs(props.MaxCurvature()), std::abs(props.MinCurvature())});
+        }
+    }
+    if (!(k_max > 1e-12)) return 0;
+    const double h = std::min(std::sqrt(8.0 * chord / k_max), angle / k_max);
+    const double triangle = std::sqrt(3.0) / 4.0 * h * h;
+    GProp_GProps area;
+    BRepGProp::SurfaceProperties(face, area);
+    if (!(triangle > 0) || area.Mass() / triangle <= 2.0 * kPatchTriangles) return 0;
+    return kPatchTriangles * triangle;
+}
+
+// Cuts each face by its own patch area (patch_area); faces meshed whole
+// are left as they are.
+class PatchFaceDivide : public ShapeUpgrade_FaceDivideArea {
+public:
+    PatchFaceDivide(double chord, double angle) : chord_(chord), angle_(angle) {}
+    Standard_Boolean Perform() override {
+        const double limit = patch_area(myFace, chord_, angle_);
+        if (limit <= 0) {
+            myResult = myFace;
+            myStatus = ShapeExtend::EncodeStatus(ShapeExtend_OK);
+            return Standard_False;
+        }
+        MaxArea() = limit;
+        return ShapeUpgrade_FaceDivideArea::Perform();
+    }
+
+private:
+    double chord_, angle_;
+};
+
+class PatchShapeDivide : public ShapeUpgrade_ShapeDivideArea {
+public:
+    PatchShapeDivide(const TopoDS_Shape& shape, double chord, double angle)
+        : ShapeUpgrade_ShapeDivideArea(shape), chord_(chord), angle_(angle) {}
+
+protected:
+    Handle(ShapeUpgrade_FaceDivide) GetSplitFaceTool() const override {
+        return new PatchFaceDivide(chord_, angle_);
+    }
+
+private:
+    double chord_, angle_;
+};
+
+}  // namespace
+
+std::vector<MeshFace> mesh_body(int body, double chord, double angle, bool patches) {
     const Call call("FACET_facet_body", nullptr);
     hd::ensure_started();
     const hd::Body b = hd::require_body(call, body);
@@ -40,15 +123,25 @@ std::vector<MeshFace> mesh_body(int body, double chord, double angle) {
             if (!(chord > 0)) chord = 1e-3;
         }
         if (!(angle > 0)) angle = 0.5;
+        // The copy's faces in the same order as the body's.
+        TopTools_IndexedMapOfShape copied;
+        TopExp::MapShapes(shape, TopAbs_FACE, copied);
+        // Large curved faces cut into patches (patch_area); the cut shape's
+        // history names the pieces of each face. A cut that fails leaves
+        // the faces whole.
+        Handle(ShapeBuild_ReShape) pieces;
+        if (patches) {
+            PatchShapeDivide divide(shape, chord, angle);
+            if (divide.Perform() && divide.Status(ShapeExtend_DONE) && !divide.Status(ShapeExtend_FAIL)) {
+                shape = divide.Result();
+                pieces = divide.GetContext();
+            }
+        }
         BRepMesh_IncrementalMesh mesher(shape, chord, Standard_False, angle, Standard_False);
         if (!mesher.IsDone()) call.fail(KERNEL_ERR_EXCEPTION, "the mesher failed");
         std::vector<MeshFace> out;
         const std::vector<hd::Sub>& faces = b->named().faces;
-        // The copy's faces in the same order as the body's.
-        TopTools_IndexedMapOfShape copied;
-        TopExp::MapShapes(shape, TopAbs_FACE, copied);
-        for (int i = 1; i <= copied.Extent(); ++i) {
-            const TopoDS_Face& f = TopoDS::Face(copied(i));
+        const auto add_face = [&](const TopoDS_Face& f, int i) {
             MeshFace m;
             if (static_cast<std::size_t>(i - 1) < faces.size()) m.face = faces[i - 1].object;
             TopLoc_Location loc;
@@ -81,6 +174,14 @@ std::vector<MeshFace> mesh_body(int body, double chord, double angle) {
                 m.triangles.push_back({a - 1, bb - 1, c - 1});
             }
             out.push_back(std::move(m));
+        };
+        for (int i = 1; i <= copied.Extent(); ++i) {
+            const TopoDS_Face& f = TopoDS::Face(copied(i));
+            if (pieces.IsNull()) {
+                add_face(f, i);
+                continue;
+            }
+            for (TopExp_Explorer e(pieces->Value(f), TopAbs_FACE); e.More(); e.Next()) add_face(TopoDS::Face(e.Current()), i);
         }
         return out;
     });

@@ -21,8 +21,11 @@ struct MeshFace {
 
 // The faces of the body (kernel tag) meshed in the kernel's face order;
 // raises the kernel band's code when the mesher fails. A tolerance not
-// above 0 takes the mesher's default for the body's size.
-std::vector<MeshFace> mesh_body(int body, double chord, double angle);
+// above 0 takes the mesher's default for the body's size. With `patches`,
+// a curved face that would take many triangles is meshed in patches that
+// share their cut edges (one MeshFace each, all naming the face), which
+// keeps the mesher's time in step with the number of triangles.
+std::vector<MeshFace> mesh_body(int body, double chord, double angle, bool patches = false);
 
 // A value that changes whenever the body's shape changes (null for no
 // body): a model made from the body is out of date when it differs.
