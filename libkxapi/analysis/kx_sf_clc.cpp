@@ -19,28 +19,6 @@ static_assert(KX_SF_LBC_NAME_BUFSIZE == 133, "a load case name is 132 characters
 
 namespace {
 
-// A query that hands out host blocks: once its work has begun, a failed
-// call gives back every block allocated since (also what a host routine
-// made and kept when it raised) and clears the outputs it was given. A
-// refusal of the frame (no analysis part) writes nothing.
-template <class Work>
-int clc_handing_out(std::initializer_list<void**> outputs, int* count, Work&& work) {
-    kx::FailureMemory memory;
-    bool began = false;
-    const int st = kx::sf::run(kx::sf::full, [&] {
-        began = true;
-        memory.set();
-        return work();
-    });
-    if (st != 0 && began) {
-        memory.release();
-        for (void** out : outputs)
-            if (out) *out = nullptr;
-        if (count) *count = 0;
-    }
-    return st;
-}
-
 // True for a live combined load case.
 bool clc_is_combined(tag object) {
     if (object == NULL_TAG || !host::objects::is_alive(object)) return false;
@@ -57,7 +35,7 @@ void clc_hand_or_free(void* block, void** out) {
 }  // namespace
 
 KXAPI int KX_SF_locate_all_lbc_cases(tag part, int* count, tag** lbc_cases) {
-    return clc_handing_out({reinterpret_cast<void**>(lbc_cases)}, count, [&] {
+    return kx::sf::handing_out({reinterpret_cast<void**>(lbc_cases)}, count, [&] {
         if (!count) return kx::param(2);
         SFOM_locate_lbc_cases(part, count, lbc_cases);
         return 0;
@@ -92,7 +70,7 @@ KXAPI int KX_SF_remove_from_lbc_case(int count, tag* objects, tag lbc_case) {
 }
 
 KXAPI int KX_SF_locate_lbc_members(tag lbc_case, int* count, tag** members) {
-    return clc_handing_out({reinterpret_cast<void**>(members)}, count, [&] {
+    return kx::sf::handing_out({reinterpret_cast<void**>(members)}, count, [&] {
         if (!count) return kx::param(2);
         SFOM_lbc_locate_members(lbc_case, count, members);
         return 0;
@@ -131,7 +109,7 @@ KXAPI int KX_SF_create_load_case(const char* name, tag* lbc_case) {
 }
 
 KXAPI int KX_SF_ask_combined_load_cases(tag part, int* count, tag** cases) {
-    return clc_handing_out({reinterpret_cast<void**>(cases)}, count, [&] {
+    return kx::sf::handing_out({reinterpret_cast<void**>(cases)}, count, [&] {
         if (!count) return kx::param(2);
         const tag master = SFOM_locate_master(part);
         unsigned int* list = nullptr;
@@ -142,7 +120,7 @@ KXAPI int KX_SF_ask_combined_load_cases(tag part, int* count, tag** cases) {
 }
 
 KXAPI int KX_SF_ask_combined_load_case(tag clc, char** name, int* count, tag** lbc_cases, double** scales) {
-    return clc_handing_out(
+    return kx::sf::handing_out(
         {reinterpret_cast<void**>(name), reinterpret_cast<void**>(lbc_cases), reinterpret_cast<void**>(scales)}, count,
         [&]() -> int {
             if (!clc_is_combined(clc)) return KX_SF_ERR_INVALID_TAG;

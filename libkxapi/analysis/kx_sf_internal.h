@@ -24,6 +24,9 @@
 #include "kx_codes.h"
 #include "kx_types.h"
 #include "libkxapi/core/frame.h"
+#include "libkxapi/core/kx_util.h"
+
+#include <initializer_list>
 
 namespace kx::sf {
 
@@ -57,6 +60,28 @@ int run(Checks checks, Work&& work) {
         }
         return work();
     });
+}
+
+// A query that hands out host blocks, run in the full frame: once its work
+// has begun, a failed call gives back every block allocated since (also
+// what a host routine made and kept when it raised) and clears the outputs
+// it was given (and *count). A refusal of the frame writes nothing.
+template <class Work>
+int handing_out(std::initializer_list<void**> outputs, int* count, Work&& work) {
+    kx::FailureMemory memory;
+    bool began = false;
+    const int st = run(full, [&] {
+        began = true;
+        memory.set();
+        return work();
+    });
+    if (st != 0 && began) {
+        memory.release();
+        for (void** out : outputs)
+            if (out) *out = nullptr;
+        if (count) *count = 0;
+    }
+    return st;
 }
 
 // 1765011 when a creating operation left its new tag at NULL_TAG, else 0.

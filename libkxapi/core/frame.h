@@ -42,6 +42,7 @@
 //     kx::no_check   frame, no initialisation check (tag handles ...)
 //     kx::no_frame   check, no frame: host errors go to the caller's frame
 //     kx::bare       neither: only the boundary guard
+//     kx::motion     frame first, then the motion module's own flag
 //     kx::Opts{.not_init = 641049}   another refusal code
 //     kx::Opts{.entry_checks = f, .log_name = "KX_..."}
 //                                    a family's entry checks in place of the
@@ -222,6 +223,13 @@ inline constexpr Opts arm_first{.check_init = true, .arm = true, .arm_first = tr
 inline constexpr Opts no_check{.check_init = false, .arm = true, .arm_first = false};
 inline constexpr Opts no_frame{.check_init = true, .arm = false, .arm_first = false};
 inline constexpr Opts bare{.check_init = false, .arm = false, .arm_first = false};
+
+// The motion family's checks (kx_motion_init.cpp): its own initialised flag
+// in place of the interface's, tested under the frame, which is armed
+// first: a clear flag raises 3185023 "Motion not initialized" there, so the
+// code and its text reach the host's error service.
+int motion_entry_checks(const char* log_name);
+inline constexpr Opts motion{.check_init = false, .arm = true, .arm_first = true, .entry_checks = motion_entry_checks};
 
 // ---- Internals ---------------------------------------------------------------
 

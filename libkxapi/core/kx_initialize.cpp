@@ -74,6 +74,7 @@ struct Member {
     int order;
     void (*startup)();
     void (*reset)();
+    void (*terminate)();
 };
 
 // Made on first use: registrations run while the library loads, in no
@@ -249,9 +250,9 @@ SessionState session_state() {
                         g.text_mode,           journal.mode, journal.total,  journal.n};
 }
 
-session_member::session_member(const char* family, int order, void (*startup)(), void (*reset)()) {
+session_member::session_member(const char* family, int order, void (*startup)(), void (*reset)(), void (*terminate)()) {
     auto& all = members();
-    const Member m{family, order, startup, reset};
+    const Member m{family, order, startup, reset, terminate};
     const auto at = std::upper_bound(all.begin(), all.end(), m, [](const Member& x, const Member& y) {
         return std::tuple(x.order, std::string_view(x.family)) < std::tuple(y.order, std::string_view(y.family));
     });
@@ -353,6 +354,7 @@ KXAPI int KX_terminate(void) {
             acom_[kAcomExitFlags] |= kExitDisplayBit;
         }
         kx::detail::g_initialized = false;
+        for_each_member(&Member::terminate);
         report_journal();
         return status;
     });

@@ -34,8 +34,12 @@ void register_stl_band();
 //
 // Start-up steps run in ascending order (then by family name), resets in
 // the same order.
+//
+// A family whose state ends with the session gives a third step, run when
+// KX_terminate closes it.
 struct session_member {
-    session_member(const char* family, int order, void (*startup)(), void (*reset)() = nullptr);
+    session_member(const char* family, int order, void (*startup)(), void (*reset)() = nullptr,
+                   void (*terminate)() = nullptr);
 };
 
 // A view of the session state, for tests and diagnostics.

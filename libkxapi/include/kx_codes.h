@@ -1268,6 +1268,13 @@ enum kx_band {
     X(KX_MIDSRF_ERR_NOT_OPPOSITE, 671425)        \
     X(KX_MIDSRF_ERR_FACE_IN_PAIR, 671426)        \
     X(KX_MIDSRF_ERR_BAD_ARGUMENT, 671427)
+/* Idealization features (host codes: the host registers their texts):
+ * 1542522 "The expression is not a system expression", 1542523 "The
+ * object is not an idealization feature"; the trial's check answers 1760200
+ * to 1760207 (kx_sf_idealize.h). */
+#define KX_SF_IDEALIZE_CODES(X)                    \
+    X(KX_SF_ERR_NOT_SYSTEM_EXP, 1542522)           \
+    X(KX_SF_ERR_NOT_IDEALIZE_FEATURE, 1542523)
 /* Iso-trims, iso-divides and sheet trims; section-string and sheet
  * redefinitions. Listed above and reused: 875288 (no kernel entity),
  * 875149 (face parameters), 875138 (degenerate side), 875148 (cut or trim
@@ -1436,6 +1443,7 @@ enum kx_modl_simplify_code { KX_MODL_SIMPLIFY_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_exterior_code { KX_MODL_EXTERIOR_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_ssao_code { KX_SSAO_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_midsrf_code { KX_MODL_MIDSRF_CODES(KX_HOST_CODE_CONSTANT) };
+enum kx_sf_idealize_code { KX_SF_IDEALIZE_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_isotrim_code { KX_MODL_ISOTRIM_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_surf_reg_code { KX_SURF_REG_CODES(KX_HOST_CODE_CONSTANT) };
 enum kx_modl_geomq_code { KX_MODL_GEOMQ_CODES(KX_HOST_CODE_CONSTANT) };
@@ -1485,5 +1493,22 @@ enum kx_jqfont_code { KX_JQFONT_CODES(KX_HOST_CODE_CONSTANT) };
     X(KX_WEIGHT_ERR_DVM_STATES, 1860013)        \
     X(KX_WEIGHT_ERR_NOT_FULLY_LOADED, 1860014)
 enum kx_weight_code { KX_WEIGHT_CODES(KX_HOST_CODE_CONSTANT) };
+
+/* Codes of the motion functions (kx_motion.h). No table of the interface
+ * gives their texts: each is raised with its text to the host's error
+ * service, which keeps it with the failure. */
+#define KX_MOTION_CODES(X)                         \
+    X(KX_MOTION_ERR_NO_FILE_NAME, 3185001)         \
+    X(KX_MOTION_ERR_INVALID_TAG, 3185006)          \
+    X(KX_MOTION_ERR_NULL_POINTER, 3185007)         \
+    X(KX_MOTION_ERR_NOT_TESSALY_PART, 3185008)     \
+    X(KX_MOTION_ERR_BAD_SELECTOR, 3185009)         \
+    X(KX_MOTION_ERR_NOT_INITIALIZED, 3185023)      \
+    X(KX_MOTION_ERR_NOT_DRIVER, 3185024)           \
+    X(KX_MOTION_ERR_UNKNOWN_SOLVER_TYPE, 3185808)  \
+    X(KX_MOTION_ERR_BAD_TIME, 3185809)             \
+    X(KX_MOTION_ERR_BAD_STEPS, 3185810)            \
+    X(KX_MOTION_ERR_NO_ARTICULATION, 3185811)
+enum kx_motion_code { KX_MOTION_CODES(KX_HOST_CODE_CONSTANT) };
 
 #endif

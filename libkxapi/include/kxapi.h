@@ -42,6 +42,11 @@
 #include "kx_clsf.h"
 #include "kx_setup.h"
 #include "kx_sf.h"
+#include "kx_sf_composite.h"
+#include "kx_sf_idealize.h"
+#include "kx_sf_plugin.h"
+#include "kx_sf_mesh1d.h"
+#include "kx_sf_sec.h"
 #include "kx_misc.h"
 #include "kx_cfi.h"
 #include "kx_disp_temp.h"
@@ -144,5 +149,6 @@
 #include "kx_modl_wrap_geom.h"
 #include "kx_std_stl.h"
 #include "kx_weight.h"
+#include "kx_motion.h"
 
 #endif

@@ -876,6 +876,10 @@ DeckModel gather_deck_model(unsigned int part, const std::vector<unsigned int>& 
         for (tag_t element : elements) {
             const ElementData* ed = element_data(element);
             if (!ed) continue;
+            // Points, beams, welds and links have no card here: such a
+            // model is refused rather than written with wrong elements.
+            if (ed->dimension < 2)
+                dk_fail(SF_DECK_ERR_ELEMENT_KIND, "Mesh %u holds elements of dimension %d", mesh, ed->dimension);
             DeckElement e;
             e.id = static_cast<int>(m.elements.size()) + 1;
             e.kind = dk_kind_of(ed->dimension, ed->nodes.size());

@@ -124,12 +124,14 @@ DeckModel gather_deck_model(unsigned int part, const std::vector<unsigned int>& 
 #include "host/base/services/codes.h"
 /* The deck codes: a line of a deck the reader does not take (its message
  * names the line), a reference to something the deck does not define, a
- * mesh without material, a deck file that cannot be written. */
+ * mesh without material, a deck file that cannot be written, a mesh of
+ * point, beam or link elements (the decks hold shells and solids only). */
 #define HOST_SF_DECK_CODES(X)                                                                                \
     X(SF_DECK_ERR_BAD_LINE, 1760140, "A line of the solver deck is not understood")                          \
     X(SF_DECK_ERR_BAD_REFERENCE, 1760141, "The solver deck refers to a node, material or property it lacks") \
     X(SF_DECK_ERR_NO_MATERIAL, 1760142, "A mesh of the analysis model has no material")                      \
-    X(SF_DECK_ERR_WRITE, 1760143, "The solver deck could not be written")
+    X(SF_DECK_ERR_WRITE, 1760143, "The solver deck could not be written")                                    \
+    X(SF_DECK_ERR_ELEMENT_KIND, 1760147, "The solver deck holds no point, beam or link elements")
 HOST_CODE_CONSTANTS(HOST_SF_DECK_CODES);
 
 #endif

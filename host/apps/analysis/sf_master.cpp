@@ -46,6 +46,10 @@ constexpr SfClass kSfClasses[] = {
     {"SFEM_element_c", "SFEM_entity_c"},
     {"PHYS_material_c", nullptr},
     {"SFEM_lbc_case_c", "SFEM_entity_c"},
+    {"SFEM_orient_vector_c", "SFEM_entity_c"},
+    {"SFEM_sect_dimension_c", "SFEM_entity_c"},
+    {"SFEM_composite_face_c", "SFEM_entity_c"},
+    {"SFEM_mesh_mating_c", "SFEM_entity_c"},
 };
 constexpr std::size_t kSfClassCount = sizeof kSfClasses / sizeof kSfClasses[0];
 

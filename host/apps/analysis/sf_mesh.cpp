@@ -17,8 +17,11 @@
 //     4 element: u32 mesh number, i32 id, i32 element type, i32 dimension,
 //                u32 geometry number (0xFFFFFFFF none), u32 n, n node numbers
 //   u32 p, then p properties: str name, i32 identifier, u32 descriptor,
-//   i32 value type, f64 value, str expression.
+//   i32 value type, f64 value, str expression;
+//   a recipe row then ends with i32 divisions (elements per curve of a
+//   beam recipe; a row without it reads 0).
 // (sf.h keeps a mesh's recipe, set_mesh_recipe; the mesh row carries it.)
+// Recipes of dimensions 0 and 1 (sf_mesh1d.h) take a size of 0 and up.
 // A row of an object of another class than its kind, a node or element
 // naming no mesh, ids that are not the places in their mesh's lists, or a
 // kind above 4 make the file corrupt; fields after a row's properties are
@@ -45,6 +48,8 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/kernel/engine/linked.h"
 #include "host/kernel/mesh/fem_mesh.h"
+#include "host/apps/analysis/sf_composite.h"
+#include "host/apps/analysis/sf_mating.h"
 #include "host/model/feature/feature.h"
 #include "host/store/entities/entity_types.h"
 #include "host/store/parts/part_file.h"
@@ -64,6 +69,42 @@ const bool mesh_kinds_known = [] {
     part_rules::register_known_kind(sf_class("SFEM_element_c"), SF_TYPE_ELEMENT, 0, 0, "SFMS");
     return true;
 }();
+
+LowMesher& low_mesher() {
+    static LowMesher m = nullptr;
+    return m;
+}
+LowMakerKnown& low_maker_known() {
+    static LowMakerKnown k = nullptr;
+    return k;
+}
+
+// A recipe's values within their ranges (its geometry aside).
+bool recipe_values_valid(const RecipeSpec& r) {
+    if (r.element_type < 1 || r.element_type > 14 || r.dimension < 0 || r.dimension > 3 || !std::isfinite(r.size))
+        return false;
+    if (r.dimension >= 2) return r.size > 0 && r.divisions == 0;
+    return r.size >= 0 && r.divisions >= 0 && low_maker_known() && low_maker_known()(r.mesher);
+}
+
+// Geometry a recipe of dimension 0 or 1 may name: points, curves, edges
+// and faces (the recipe's maker picks among them).
+bool low_geometry_fits(tag_t object) {
+    const objects::Object* o = objects::find(object);
+    if (!o) return false;
+    switch (o->type) {
+    case HOST_TYPE_POINT:
+    case HOST_TYPE_LINE:
+    case HOST_TYPE_ARC:
+    case HOST_TYPE_CONIC:
+    case HOST_TYPE_SPLINE: return true;
+    default: break;
+    }
+    const int entity = host::kernel::entity_of(object);
+    int cls = 0;
+    if (entity != 0) ZQ_ENTITY_ask_class(entity, &cls);
+    return cls == ZQ_CLASS_EDGE || cls == ZQ_CLASS_FACE;
+}
 
 bool mesh_object_of_class(tag_t object, const char* name) {
     const objects::Object* o = objects::find(object);
@@ -167,7 +208,7 @@ fem::Mesh run_fem_mesher(const RecipeSpec& spec, const std::vector<MeshCut>& cut
         s.size = spec.size;
         s.quadrilaterals = spec.quadrilaterals;
         s.edges = divisions;
-        return fem::mesh_shells(s);
+        return mesh_shells_with_composites(s);  // composite faces meshed as one face
     }
     fem::Mesh all;
     for (int body : mesh_kernel_geometry(spec)) {
@@ -287,6 +328,7 @@ void write_mesh_rows(pf::Writer& out, const pf::SaveContext& ctx) {
             row.f64(p.value);
             row.str(p.expression);
         }
+        if (r) row.i32(r->divisions);
     });
 }
 
@@ -324,10 +366,7 @@ void read_mesh_rows(pf::Reader& in, pf::LoadContext& ctx) {
             p.recipe.mesher = row.str();
             p.recipe.parms = row.str();
             p.recipe.geometry = read_mesh_numbers(row, ctx);
-            if (p.recipe.element_type < 1 || p.recipe.element_type > 14 ||
-                (p.recipe.dimension != 2 && p.recipe.dimension != 3) || !(p.recipe.size > 0) ||
-                !std::isfinite(p.recipe.size))
-                throw pf::FormatError("a mesh recipe's values out of range");
+            if (!recipe_values_valid(p.recipe)) throw pf::FormatError("a mesh recipe's values out of range");
             break;
         case 2: {
             expect_mesh_class(t, "SFEM_mesh_c");
@@ -372,9 +411,15 @@ void read_mesh_rows(pf::Reader& in, pf::LoadContext& ctx) {
             prop.value_type = row.i32();
             prop.value = row.f64();
             prop.expression = row.str();
-            if (prop.name.empty() || prop.value_type < 1 || prop.value_type > SF_VALUE_OPTION)
-                throw pf::FormatError("a property without name or of an unknown value type");
+            // (A property without a name is kept by its identifier alone: a
+            // beam section's shape and dimensions, offsets, end masses.)
+            if (prop.value_type < 1 || prop.value_type > SF_VALUE_OPTION)
+                throw pf::FormatError("a property of an unknown value type");
             p.props.push_back(std::move(prop));
+        }
+        if (p.kind == 1 && row.left() >= 4) {
+            p.recipe.divisions = row.i32();
+            if (!recipe_values_valid(p.recipe)) throw pf::FormatError("a mesh recipe's divisions out of range");
         }
         rows.push_back(std::move(p));
     });
@@ -498,18 +543,31 @@ int put_property(tag_t object, Property p) {
 
 // ---- recipes and meshes ----
 
+void set_low_mesher(LowMesher mesher, LowMakerKnown knows) {
+    low_mesher() = mesher;
+    low_maker_known() = knows;
+}
+
+bool recipe_geometry_alive(tag_t object) {
+    if (!objects::is_alive(object)) return false;
+    const objects::Object* o = objects::find(object);
+    return o->type != HOST_TYPE_SOLID || host::kernel::entity_of(object) != 0;
+}
+
 tag_t create_recipe(const RecipeSpec& spec) {
-    if (spec.element_type < 1 || spec.element_type > 14 || (spec.dimension != 2 && spec.dimension != 3) ||
-        !(spec.size > 0) || !std::isfinite(spec.size) || spec.geometry.empty())
+    if (!recipe_values_valid(spec) || spec.geometry.empty())
         ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_BAD_RECIPE, "Element type %d, dimension %d, size %g, %zu objects",
                     spec.element_type, spec.dimension, spec.size, spec.geometry.size());
     const tag_t part = parts::work_part();
     for (tag_t g : spec.geometry) {
         const objects::Object* o = objects::find(g);
-        const int entity = o && o->alive && o->part == part ? host::kernel::entity_of(g) : 0;
+        const bool of_part = o && o->alive && o->part == part;
+        const int entity = of_part ? host::kernel::entity_of(g) : 0;
         int cls = 0;
         if (entity != 0) ZQ_ENTITY_ask_class(entity, &cls);
-        bool fits = spec.dimension == 2 ? cls == ZQ_CLASS_FACE : cls == ZQ_CLASS_BODY;
+        bool fits = spec.dimension <= 1 ? of_part && low_geometry_fits(g)
+                    : spec.dimension == 2 ? cls == ZQ_CLASS_FACE
+                                          : cls == ZQ_CLASS_BODY;
         if (fits && spec.dimension == 3) {
             int type = 0;
             ZQ_BODY_ask_type(entity, &type);
@@ -517,7 +575,10 @@ tag_t create_recipe(const RecipeSpec& spec) {
         }
         if (!fits)
             ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_BAD_GEOMETRY,
-                        "Object %u is no %s of the work part", g, spec.dimension == 2 ? "face" : "solid body");
+                        "Object %u is no %s of the work part", g,
+                        spec.dimension <= 1   ? "point, curve, edge or face"
+                        : spec.dimension == 2 ? "face"
+                                              : "solid body");
     }
     if (part == 0 || master_of(part) == 0)
         ERROR_raise("sf_mesh", __LINE__, SF_ERR_NO_MASTER, "The work part holds no analysis master");
@@ -546,12 +607,24 @@ tag_t update_mesh(tag_t recipe) {
     if (!found) ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_NOT_RECIPE, "Object %u is no mesh recipe", recipe);
     const RecipeSpec spec = *found;
     for (tag_t g : spec.geometry)
-        if (!objects::is_alive(g) || host::kernel::entity_of(g) == 0)
+        if (!recipe_geometry_alive(g))
             ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_BAD_GEOMETRY, "The recipe's object %u is gone", g);
     const std::vector<MeshCut> cuts = mesh_current_cuts(spec);
     const std::vector<BodyState> states = mesh_current_states(spec);
     // The mesher changes nothing: it runs before the model is touched.
-    const fem::Mesh made = run_fem_mesher(spec, cuts);
+    BuiltMesh made;
+    if (spec.dimension <= 1) {
+        if (!low_mesher())
+            ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_MESHER, "No mesher of dimension %d", spec.dimension);
+        made = low_mesher()(recipe, spec);
+    } else {
+        const fem::Mesh shells_or_solids = run_fem_mesher(spec, cuts);
+        MeshPlaceCache places;
+        for (const fem::Node& n : shells_or_solids.nodes)
+            made.nodes.push_back({n.point, places.of(n), n.on == fem::On::vertex});
+        for (const fem::Element& e : shells_or_solids.elements)
+            made.elements.push_back({e.nodes, host::kernel::object_of(e.entity)});
+    }
     if (made.elements.empty())
         ERROR_raise("sf_mesh", __LINE__, SF_MESH_ERR_MESHER, "The mesher made no element of recipe %u", recipe);
 
@@ -579,33 +652,33 @@ tag_t update_mesh(tag_t recipe) {
         row.elements.reserve(made.elements.size());
         const OM_class_t node_class = sf_class("SFEM_node_c");
         const OM_class_t element_class = sf_class("SFEM_element_c");
-        MeshPlaceCache places;
         for (std::size_t i = 0; i < made.nodes.size(); ++i) {
-            const fem::Node& n = made.nodes[i];
+            const BuiltNode& n = made.nodes[i];
             const tag_t t = objects::create({node_class, SF_TYPE_NODE, 0, part, ""});
             NodeData& d = nodes()[t];
             d.mesh = mesh;
             d.id = static_cast<int>(i) + 1;
             d.point = n.point;
-            d.geometry = places.of(n);
-            d.at_vertex = n.on == fem::On::vertex;
+            d.geometry = n.geometry;
+            d.at_vertex = n.at_vertex;
             row.nodes.push_back(t);
         }
         for (std::size_t i = 0; i < made.elements.size(); ++i) {
-            const fem::Element& e = made.elements[i];
+            const BuiltElement& e = made.elements[i];
             const tag_t t = objects::create({element_class, SF_TYPE_ELEMENT, 0, part, ""});
             ElementData& d = elements()[t];
             d.mesh = mesh;
             d.id = static_cast<int>(i) + 1;
             d.type = spec.element_type;
             d.dimension = spec.dimension;
-            d.geometry = host::kernel::object_of(e.entity);
+            d.geometry = e.geometry;
             d.nodes.reserve(e.nodes.size());
             for (int k : e.nodes) d.nodes.push_back(row.nodes.at(static_cast<std::size_t>(k)));
             row.elements.push_back(t);
         }
         meshes()[mesh] = std::move(row);
         parts::note_change(mesh);
+        glue_after_mesh_update(mesh);  // mesh mating conditions on its geometry glue it again
         return mesh;
     } catch (...) {
         host::restore_model(before);
@@ -620,7 +693,7 @@ bool mesh_out_of_date(tag_t recipe) {
     const MeshRow* row = mesh ? meshes().find(mesh) : nullptr;
     if (!row) return true;
     for (tag_t g : spec->geometry)
-        if (!objects::is_alive(g) || host::kernel::entity_of(g) == 0) return false;  // nothing left to mesh
+        if (!recipe_geometry_alive(g)) return false;  // nothing left to mesh
     if (!row->states_known) {
         // Read from a file: the mesh was up to date with its bodies then.
         MeshRow* edit = meshes().edit(mesh);

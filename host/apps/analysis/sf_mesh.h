@@ -140,7 +140,8 @@ unsigned int SFOM_ask_mesh_recipe_X(unsigned int recipe);
 /* The recipe's geometry of a kind: 0 all, 2 edges of it, 3 faces (the
  * faces given, or those of its bodies), 4 bodies (the bodies given, or
  * those of its faces); another kind raises SF_MESH_ERR_BAD_KIND. *extra:
- * the kernel class (5002, 5004, 5005) of each object, in step. */
+ * the kernel class (5002, 5004, 5005) of each object, in step; kind 0
+ * also answers the points and curves of a point or beam recipe, class 0. */
 void SFOM_locate_geometry(unsigned int recipe, int kind, int* count, unsigned int** geometry, int** extra);
 /* The meshes on an object (a face, edge or body any of whose nodes lie on
  * it or that the recipe names; a mesh: itself; a recipe: its mesh) of a
@@ -242,10 +243,12 @@ using tag_t = unsigned int;
 
 struct RecipeSpec {
     int element_type = 0;                 // 1..14, as the current language numbers them
-    int dimension = 0;                    // 2 shells on faces, 3 tetrahedra in solid bodies
+    int dimension = 0;                    // 0 points, 1 beams, 2 shells on faces, 3 tetrahedra in solid bodies
     unsigned int element_descriptor = 0;  // the language's element descriptor (sf_lang.h)
-    std::vector<tag_t> geometry;          // face objects (dimension 2) or solid body objects (3) of the part
-    double size = 0;                      // the element size, > 0
+    std::vector<tag_t> geometry;          // face objects (dimension 2) or solid body objects (3) of the part;
+                                          // for 0 and 1 points, curves, edges or faces (sf_mesh1d.h)
+    double size = 0;                      // the element size, > 0 (0 and 1: >= 0, see sf_mesh1d.h)
+    int divisions = 0;                    // 1: elements per curve (0: by the size)
     bool quadrilaterals = false;          // 2: four-sided planar faces as quadrilaterals
     bool quadratic = false;               // 3: 10-node tetrahedra
     std::string mesher;                   // who made it: "ANSYS_2D", "ANSYS_3D", "TET"
@@ -254,10 +257,14 @@ struct RecipeSpec {
 
 // A recipe object (entity type 233, class SFEM_mesh_recipe_c) of the work
 // part; no mesh yet. Raises SF_MESH_ERR_BAD_RECIPE for an element type
-// outside 1..14, a dimension other than 2 or 3, a size not above 0 (or not
-// finite) or no geometry; SF_MESH_ERR_BAD_GEOMETRY for geometry that is
-// not of the work part or not of the dimension's kind (faces for 2, solid
-// bodies for 3).
+// outside 1..14, a dimension outside 0..3, a size not above 0 (or not
+// finite; dimensions 0 and 1: below 0), divisions below 0, a recipe of
+// dimension 0 or 1 not of a maker of sf_mesh1d.h, or no geometry;
+// SF_MESH_ERR_BAD_GEOMETRY for geometry that is not of the work part or
+// not of the dimension's kind (faces for 2, solid bodies for 3; for 0 and
+// 1 points, curves, edges or faces, whose use the recipe's maker settles:
+// sf_mesh1d.h). Recipes of dimensions 0 and 1 are meshed by the makers of
+// sf_mesh1d.h (update_mesh hands them over), not by the kernel's meshers.
 tag_t create_recipe(const RecipeSpec& spec);
 // Meshes the recipe's geometry now with the kernel's meshers (fem_mesh.h),
 // edge densities included, making or replacing its mesh object (232, class
@@ -292,8 +299,8 @@ struct ElementData {
     tag_t mesh = 0;
     int id = 0;
     int type = 0;
-    int dimension = 0;  // 2 shell, 3 solid
-    tag_t geometry = 0;  // the face or body it lies on
+    int dimension = 0;  // 0 point, 1 beam or link, 2 shell, 3 solid
+    tag_t geometry = 0;  // the face or body it lies on (0 and 1: the point, curve or edge; 0 for none)
     std::vector<tag_t> nodes;
 };
 const NodeData* node_data(tag_t node);

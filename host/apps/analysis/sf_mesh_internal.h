@@ -3,6 +3,7 @@
 #ifndef HOST_APPS_ANALYSIS_SF_MESH_INTERNAL_H
 #define HOST_APPS_ANALYSIS_SF_MESH_INTERNAL_H
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,33 @@ TagTable<ElementData>& elements();
 // The mesh of a recipe, by the recipe's tag (the index of mesh_of_recipe).
 TagTable<tag_t>& recipe_meshes();
 TagTable<std::vector<Property>>& properties();
+
+// A mesh of dimension 0 or 1 as its maker built it, before the store
+// makes the objects: nodes with their place and the geometry they lie on
+// (own place first), elements as indices into the nodes.
+struct BuiltNode {
+    std::array<double, 3> point{};
+    std::vector<tag_t> geometry;
+    bool at_vertex = false;
+};
+struct BuiltElement {
+    std::vector<int> nodes;
+    tag_t geometry = 0;
+};
+struct BuiltMesh {
+    std::vector<BuiltNode> nodes;
+    std::vector<BuiltElement> elements;
+};
+// The maker of recipes of dimensions 0 and 1 (sf_mesh1d.cpp sets it): it
+// may raise, and changes nothing. `knows` answers whether a recipe's
+// maker name (RecipeSpec::mesher) is one of its own: a recipe of dimension
+// 0 or 1 of another maker is refused (SF_MESH_ERR_BAD_RECIPE).
+using LowMesher = BuiltMesh (*)(tag_t recipe, const RecipeSpec& spec);
+using LowMakerKnown = bool (*)(const std::string& mesher);
+void set_low_mesher(LowMesher mesher, LowMakerKnown knows);
+// True for geometry the recipe can still mesh: live, and for a kernel
+// object still in the kernel.
+bool recipe_geometry_alive(tag_t object);
 
 bool visuals_valid(const MeshVisuals& v);
 const char* mesh_rows_problem(tag_t part);

@@ -88,6 +88,8 @@ bool mesh_node_on(const ha::NodeData& n, tag_t object) {
 // The corner pairs of an element's edges.
 std::vector<std::pair<int, int>> mesh_edge_pairs(const ha::ElementData& e) {
     if (e.dimension == 3) return {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+    if (e.dimension == 0) return {};
+    if (e.dimension == 1) return {{0, 1}};  // a beam's end nodes (a mid node comes third)
     const int corners = e.nodes.size() >= 8 || e.nodes.size() == 4 ? 4 : 3;
     std::vector<std::pair<int, int>> out;
     for (int i = 0; i < corners; ++i) out.emplace_back(i, (i + 1) % corners);
@@ -181,7 +183,14 @@ void SFOM_locate_geometry(unsigned int recipe, int kind, int* count, unsigned in
     };
     for (tag_t g : s.geometry) {
         const int e = host::kernel::entity_of(g);
-        if (e == 0) continue;
+        if (e == 0) {
+            // A point or curve of a point or beam recipe: itself, class 0.
+            if (kind == 0 && host::objects::is_alive(g) && std::find(out.begin(), out.end(), g) == out.end()) {
+                out.push_back(g);
+                classes.push_back(0);
+            }
+            continue;
+        }
         int cls = 0;
         ZQ_ENTITY_ask_class(e, &cls);
         const int body = host::kernel::body_of(e);
@@ -424,7 +433,10 @@ int SFOM_locate_property(unsigned int object, const SFOM_property_key_t* key, in
     if (expression) *expression = nullptr;
     if (place) *place = 0;
     call.live(object);
-    const ha::Property* p = key->name ? ha::find_property(object, key->name, key->identifier) : nullptr;
+    // A key without a name asks the properties kept by identifier alone (a
+    // beam section's shape and dimensions, offsets and end masses:
+    // sf_section.h).
+    const ha::Property* p = ha::find_property(object, key->name ? key->name : "", key->identifier);
     if (!p) return 0;
     if (value_type) *value_type = p->value_type;
     if (value) *value = p->value;

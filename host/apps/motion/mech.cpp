@@ -1182,4 +1182,18 @@ int es9914_(const unsigned int* entity) {
     return typed_row(call, entity, HOST_TYPE_MECH_DRIVER).further_word;
 }
 
+unsigned int MECH_ask_driver_joint(unsigned int entity) {
+    auto call = HOST_ENTRY(entity);
+    const MechRow& r = typed_row(call, &entity, HOST_TYPE_MECH_DRIVER);
+    return r.refs.empty() ? 0 : r.refs[0];
+}
+
+void MECH_ask_smart_objects(unsigned int joint, int* count, const unsigned int** objects_out) {
+    auto call = HOST_ENTRY(joint, count, objects_out);
+    call.need(count, "the count"), call.need(objects_out, "the objects");
+    const MechRow& r = joint_row(call, &joint);
+    *count = static_cast<int>(r.smart.size());
+    *objects_out = r.smart.empty() ? nullptr : r.smart.data();
+}
+
 }  // extern "C"

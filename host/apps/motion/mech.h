@@ -235,6 +235,10 @@ double es9724_(const unsigned int* entity);
 void es9744_(const unsigned int* entity, const double* value);
 /* The further word of an entity of type 99 only. */
 int es9914_(const unsigned int* entity);
+/* The joint an entity of type 99 was made on; a joint's smart objects
+ * (*objects stays valid until the joint is next changed; null for none). */
+unsigned int MECH_ask_driver_joint(unsigned int entity);
+void MECH_ask_smart_objects(unsigned int joint, int* count, const unsigned int** objects);
 
 /* ---- Geometry ---- */
 double MECH_point_line_distance(const double point[3], const double origin[3], const double direction[3]);

@@ -4,9 +4,12 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/base/hook.h"
 #include "host/base/service_state.h"
@@ -33,6 +36,30 @@ namespace host::loader {
 int loads(const char* resolved_name) {
     auto it = loaded().find(resolved_name ? resolved_name : "");
     return it == loaded().end() ? 0 : it->second.loads;
+}
+
+std::vector<std::string> plugin_directories() {
+    std::vector<std::string> out;
+    if (const char* path = std::getenv(LDR_PLUGIN_PATH_ENV)) {
+        const std::string all = path;
+        std::size_t start = 0;
+        while (start <= all.size()) {
+            const std::size_t colon = std::min(all.find(':', start), all.size());
+            if (colon > start) out.push_back(all.substr(start, colon - start));
+            start = colon + 1;
+        }
+        return out;
+    }
+    // The directory of the library this code lives in: the host's.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&plugin_directories), &info) != 0 && info.dli_fname) {
+        const std::string lib = info.dli_fname;
+        const auto slash = lib.rfind('/');
+        out.push_back((slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/../lib/kx/plugins");
+    } else {
+        out.push_back("lib/kx/plugins");
+    }
+    return out;
 }
 }  // namespace host::loader
 
@@ -90,6 +117,32 @@ void* ldr_load(const char* library, const char* symbol, int* status) {
     void* address = dlsym(handle, symbol);
     *status = address ? 0 : LDR_NO_SYMBOL;
     return address;
+}
+
+void* LDR_load_image(const char* name, int mode) {
+    auto call = HOST_ENTRY_TEXT(name, mode);
+    int scripted;
+    if (call.status(scripted)) return nullptr;
+    if (!name || mode != 0) return nullptr;
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length > LDR_IMAGE_NAME_MAX || std::strchr(name, '/')) return nullptr;
+    const std::string file = "lib" + std::string(name) + ".so";
+    for (const std::string& dir : host::loader::plugin_directories()) {
+        const std::string path = dir + "/" + file;
+        if (access(path.c_str(), F_OK) != 0) continue;
+        // The first directory holding the file decides.
+        int status = 0;
+        void* entry = ldr_load(path.c_str(), LDR_PLUGIN_ENTRY, &status);
+        if (status == LDR_NO_SYMBOL) ldr_unload(path.c_str());
+        if (status != 0 || !entry) return nullptr;
+        using Entry = int (*)();
+        if (reinterpret_cast<Entry>(entry)() != 0) {
+            ldr_unload(path.c_str());
+            return nullptr;
+        }
+        return entry;
+    }
+    return nullptr;
 }
 
 int ldr_unload(const char* library) {

@@ -44,6 +44,7 @@
 #define HOST_TYPE_OPERATION     100 /* a manufacturing operation (host/apps/machining/cam.h) */
 #define HOST_TYPE_SKETCH        134
 #define HOST_TYPE_FACETED       139 /* a facetted body: subtype HOST_SUBTYPE_FACETED_BODY */
+#define HOST_TYPE_COMPOSITE_FACE 146 /* subtype HOST_SUBTYPE_FACE: a composite face (host/apps/analysis/sf_composite.h) */
 #define HOST_TYPE_DRAFTING      155
 #define HOST_TYPE_EMBEDDED_SYMBOL 194 /* a user-defined symbol embedded in a text (host/apps/annotation/symbols.h) */
 #define HOST_TYPE_DATUM_AXIS    196

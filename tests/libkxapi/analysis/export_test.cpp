@@ -21,6 +21,7 @@
 #include "host/kernel/engine/kernel.h"
 #include "host/model/feature/undo.h"
 #include "kx_curve.h"
+#include "kx_sf_mesh1d.h"
 #include "kx_so.h"
 #include "tests/libkxapi/analysis/sf_fixture.h"
 
@@ -318,6 +319,25 @@ TEST_F(Export, DecksHoldEveryNodeAndElementOfTheMesh) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.nodes[i].x[k], b.nodes[i].x[k], 1e-10 * (1 + std::abs(a.nodes[i].x[k])));
     ASSERT_EQ(a.elements.size(), b.elements.size());
     for (size_t i = 0; i < a.elements.size(); ++i) EXPECT_EQ(a.elements[i].nodes, b.elements[i].nodes);
+}
+
+// The decks hold shells and solids: a model with a beam mesh beside its
+// tetrahedra is refused, and no deck is written with its beams turned into
+// some other element.
+TEST_F(Export, ModelsWithBeamsAreRefusedBeforeAnyDeckIsWritten) {
+    meshed_block("ANSYS/Linear Statics Plus", 25);
+    line_data d{{0, 0, 30}, {100, 0, 30}};
+    tag line = NULL_TAG;
+    ASSERT_EQ(KX_CURVE_create_line(&d, &line), 0);
+    const KX_SF_1d_mesh_t beams{4, 0, 0, 1, 0, 10.0};
+    tag recipe = NULL_TAG;
+    ASSERT_EQ(KX_SF_create_1d_mesh(&beams, nullptr, 1, &line, 0, 0, &recipe), 0);
+    tag steel = NULL_TAG;
+    ASSERT_EQ(KX_SF_locate_material(mesh_, &steel), 0);
+    ASSERT_EQ(KX_SF_link_material(ha::mesh_of_recipe(recipe), steel), 0);
+    std::filesystem::remove("beam_job.inp");
+    EXPECT_EQ(call(Fn::ansys, "beam_job", "LC1"), SF_DECK_ERR_ELEMENT_KIND);
+    EXPECT_FALSE(std::filesystem::exists("beam_job.inp"));
 }
 
 // The host's run: mode 0 writes the deck only (no result model, the run

@@ -31,16 +31,9 @@ protected:
     // language; body_ is the block.
     void SetUp() override {
         SfTest::SetUp();
-        analysis_part();
-        ASSERT_EQ(SFOM_LANG_load_languages(), 0);
-        char name[SFOM_LANG_NAME_BUFSIZE] = {};
-        SFOM_LANG_ask_lang_default(name);
-        ASSERT_EQ(SFOM_LANG_set_cur_anl_lang(name, nullptr, nullptr), 0);
-        double corner[3] = {0, 0, 0};
-        const char* edges[3] = {"100", "50", "20"};
-        tag feature = NULL_TAG;
-        ASSERT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &feature), 0);
-        ASSERT_EQ(KX_MODL_ask_feat_body(feature, &body_), 0);
+        analysis_part_in_default_language();
+        body_ = block_at(0, 0, 0);
+        ASSERT_NE(body_, NULL_TAG);
     }
     // The block's face whose box has the extreme coordinate on the axis.
     tag face_at(int axis, double value) const {

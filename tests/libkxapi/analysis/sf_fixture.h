@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_lang.h"
 #include "host/base/services/objects.h"
 #include "host/control/control.h"
 #include "host/kernel/engine/kernel.h"
@@ -82,6 +83,24 @@ protected:
         ASSERT_EQ(KX_PART_new(name, KX_PART_METRIC, &part), 0);
         host::analysis::create_master(part, "");
         analysis_ = part;
+    }
+
+    // analysis_part() with the default language current.
+    void analysis_part_in_default_language() {
+        analysis_part();
+        ASSERT_EQ(SFOM_LANG_load_languages(), 0);
+        char name[SFOM_LANG_NAME_BUFSIZE] = {};
+        SFOM_LANG_ask_lang_default(name);
+        ASSERT_EQ(SFOM_LANG_set_cur_anl_lang(name, nullptr, nullptr), 0);
+    }
+    // A 100 x 50 x 20 block at the corner, by the modelling interface.
+    static tag block_at(double x, double y, double z) {
+        double corner[3] = {x, y, z};
+        const char* edges[3] = {"100", "50", "20"};
+        tag feature = NULL_TAG, body = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &feature), 0);
+        EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+        return body;
     }
 
     // The master's block made `length` long (the master the display and

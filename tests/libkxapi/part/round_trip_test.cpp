@@ -27,8 +27,12 @@
 #include <vector>
 
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_composite.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_mesh.h"
+#include "host/apps/analysis/sf_orient.h"
+#include "host/apps/analysis/sf_section.h"
+#include "host/model/expr/expr.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/explosion.h"
@@ -38,6 +42,7 @@
 #include "kx_clear.h"
 #include "kx_weight.h"
 #include "kx_mech.h"
+#include "host/apps/motion/kinematics.h"
 #include "host/apps/motion/mech.h"
 #include "host/base/model.h"
 #include "host/base/services/objects.h"
@@ -101,6 +106,8 @@
 #include "host/apps/machining/cam_session.h"
 #include "host/apps/machining/cam_setup.h"
 #include "host/control/machining.h"
+#include "host/kernel/engine/linked.h"
+#include "host/kernel/ops/simplify.h"
 #include "host/store/parts/rm.h"
 #include "libkxapi/cam/cam_kx_utils.h"
 #include "host/apps/drawing/product_defs.h"
@@ -564,6 +571,7 @@ void add_explosion_and_sequence(std::vector<Kind>& k);
 void add_clearance_run(std::vector<Kind>& k);
 void add_weight(std::vector<Kind>& k);
 void add_mechanism(std::vector<Kind>& k);
+void add_kinematics(std::vector<Kind>& k);
 void add_die_design(std::vector<Kind>& k);
 void add_part_family(std::vector<Kind>& k);
 void add_arrays_zones_filters(std::vector<Kind>& k);
@@ -621,9 +629,13 @@ void add_sf_material(std::vector<Kind>& k);
 void add_sf_master_language(std::vector<Kind>& k);
 void add_sf_tet_mesh_parms(std::vector<Kind>& k);
 void add_sf_shell_mesh(std::vector<Kind>& k);
+void add_sf_beam_mesh(std::vector<Kind>& k);
 void add_sf_load_cases(std::vector<Kind>& k);
+void add_sf_sections(std::vector<Kind>& k);
 void add_sf_loads(std::vector<Kind>& k);
 void add_tessaly_part_type(std::vector<Kind>& k);
+void add_sf_idealize_and_offset(std::vector<Kind>& k);
+void add_sf_composite_and_mating(std::vector<Kind>& k);
 tag ruled_box(Model& m, const std::string& name, double x0, double y0, double z0, double x1, double y1, double z1);
 
 // ---- the kinds --------------------------------------------------------------------
@@ -933,6 +945,7 @@ std::vector<Kind> kinds() {
     add_clearance_run(k);
     add_weight(k);
     add_mechanism(k);
+    add_kinematics(k);
     add_part_family(k);
     add_arrays_zones_filters(k);
     add_labels_tables_plists(k);
@@ -1146,8 +1159,12 @@ std::vector<Kind> kinds() {
     add_tessaly_part_type(k);
     add_sf_tet_mesh_parms(k);
     add_sf_shell_mesh(k);
+    add_sf_beam_mesh(k);
     add_sf_load_cases(k);
+    add_sf_sections(k);
     add_sf_loads(k);
+    add_sf_idealize_and_offset(k);
+    add_sf_composite_and_mating(k);
     return k;
 }
 
@@ -10676,6 +10693,48 @@ void add_sf_shell_mesh(std::vector<Kind>& k) {
                  }});
 }
 
+// A beam mesh (a recipe of dimension 1, by a number of elements, with its
+// maker's values) of quadratic beams along a line, beside RT_SF_MASTER:
+// read back with its nodes, elements and recipe.
+void add_sf_beam_mesh(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_BEAM_MESH",
+                 [](Model&) -> tag {
+                     line_data l{{-900, 400, 0}, {-830, 424, 0}};
+                     tag line = NULL_TAG;
+                     EXPECT_EQ(KX_CURVE_create_line(&l, &line), 0);
+                     const KX_SF_1d_mesh_t beam{5, 1, 3, 1, 0, 0};
+                     tag recipe = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_1d_mesh(&beam, nullptr, 1, &line, 0, 0, &recipe), 0);
+                     const tag mesh = host::analysis::mesh_of_recipe(recipe);
+                     host::objects::set_name(mesh, "RT_SF_BEAM_MESH");
+                     return mesh;
+                 },
+                 [](Out& o, tag t) {
+                     int nodes = 0, elements = 0, dimension = 0, type = 0;
+                     o.code("KX_SF_count_nodes", KX_SF_count_nodes(t, &nodes))("nodes", nodes);
+                     o.code("KX_SF_count_elements", KX_SF_count_elements(t, &elements))("elements", elements);
+                     o.code("dimension", KX_SF_ask_mesh_dimension(t, &dimension))("dimension", dimension);
+                     o.code("type", KX_SF_ask_dom_elm_type(t, &type))("type", type);
+                     for (tag node : host::analysis::mesh_nodes(t)) o("at", host::analysis::node_data(node)->point.data(), 3);
+                     for (tag e : host::analysis::mesh_elements(t)) {
+                         const host::analysis::ElementData* d = host::analysis::element_data(e);
+                         for (tag n : d->nodes) o("node id", host::analysis::node_data(n)->id);
+                     }
+                     const tag recipe = SFOM_locate_mesh_recipe(t, 4);
+                     const host::analysis::RecipeSpec* spec = host::analysis::recipe_spec(recipe);
+                     o("divisions", spec ? spec->divisions : -1).text("maker", spec ? spec->mesher.c_str() : "");
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::objects::Object* o = host::objects::find(t);
+                         if (o && o->type == HOST_TYPE_MESH && o->name.view() == "RT_SF_BEAM_MESH") return t;
+                     }
+                     return NULL_TAG;
+                 }});
+}
+
 // Two load cases of the work part (whose analysis master RT_SF_MASTER
 // made) sharing a gravity load, and a combined case of both (section
 // "SFLC"): read back with their names and members, the combined case with
@@ -10739,6 +10798,90 @@ void add_sf_load_cases(std::vector<Kind>& k) {
                      tag c = NULL_TAG;
                      if (KX_SF_locate_named_lbc_case("RT Wind, 35 m/s", &c) != 0) c = NULL_TAG;
                      return c;
+                 }});
+}
+
+// An I section (section "SFSC") linked to the shell mesh, with properties,
+// offsets and end masses on the mesh and an orientation vector (section
+// "SFOV"): read back with its slots, closed-form results, dimension
+// properties, link, offsets, end masses and orientation.
+void add_sf_sections(std::vector<Kind>& k) {
+    k.push_back({"RT_SF_SECTION",
+                 [](Model&) -> tag {
+                     // The shell mesh: the part's mesh of dimension 2.
+                     tag mesh = NULL_TAG;
+                     int n = 0;
+                     tag* meshes = nullptr;
+                     EXPECT_EQ(KX_SF_locate_all_meshes(NULL_TAG, &n, &meshes), 0);
+                     for (int i = 0; i < n; ++i) {
+                         int dimension = 0;
+                         if (KX_SF_ask_mesh_dimension(meshes[i], &dimension) == 0 && dimension == 2) mesh = meshes[i];
+                     }
+                     KX_free(meshes);
+                     const double dims[4] = {12, 30, 2, 3};
+                     const double props[8] = {0.25, 0.8, 0.6, 1, 2, -1, -2, 20};
+                     const tag on[2] = {mesh, NULL_TAG};
+                     const double y = 1.5, z = -777777.0, start = 2.5, end = 0.5;
+                     tag s = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_section(3, "RT I-beam", dims, on, props, &y, &z, &s), 0);
+                     EXPECT_EQ(KX_SF_link_section(mesh, s), 0);
+                     EXPECT_EQ(KX_SF_apply_beam_end_mass(mesh, &start, &end, 0), 0);
+                     KX_SF_orientation_t o{};
+                     o.method = 2;
+                     o.second[0] = 3;
+                     o.second[1] = 4;
+                     EXPECT_EQ(KX_SF_edit_beam_orientation(mesh, &o), 0);
+                     return s;
+                 },
+                 [](Out& o, tag t) {
+                     double r[KX_SF_SECTION_RESULT_COUNT] = {};
+                     o.code("KX_SF_ask_section_prop", KX_SF_ask_section_prop(t, r))("results", r, KX_SF_SECTION_RESULT_COUNT);
+                     int type = 0;
+                     char name[SF_SECT_NAME_BUFSIZE] = "";
+                     SFSEC_section_record_t record{};
+                     double props[SF_SECT_PROPERTY_SLOTS] = {};
+                     SFSEC_ask_section(t, &type, name, &record, props);
+                     o("type", type).text("name", name)("slots", record.dims, 12)("props", props, 12);
+                     tag mesh = NULL_TAG;
+                     int n = 0;
+                     tag* meshes = nullptr;
+                     KX_SF_locate_all_meshes(NULL_TAG, &n, &meshes);
+                     mesh = NULL_TAG;
+                     for (int i = 0; i < n; ++i) {
+                         tag linked = NULL_TAG;
+                         if (KX_SF_locate_section(meshes[i], &linked) == 0 && linked == t) mesh = meshes[i];
+                     }
+                     KX_free(meshes);
+                     o.text("linked", mesh != NULL_TAG ? "yes" : "no");
+                     double y = 0, z = 0, a = 0, b = 0;
+                     o.code("KX_SF_ask_section_offsets", KX_SF_ask_section_offsets(mesh, &y, &z))("y", y)("z", z);
+                     o.code("KX_SF_ask_beam_end_mass", KX_SF_ask_beam_end_mass(mesh, &a, &b))("start", a)("end", b);
+                     double at[3] = {}, unit[3] = {};
+                     const tag vector = mesh != NULL_TAG ? SFOM_locate_vector(mesh) : NULL_TAG;
+                     if (vector != NULL_TAG) SFOM_evaluate_vector(vector, at, unit);
+                     o("orientation", unit, 3);
+                     int count = 0;
+                     KX_SF_section_data** data = nullptr;
+                     o.code("KX_SF_ask_mesh_sections", KX_SF_ask_mesh_sections(mesh, &count, &data))("sections", count);
+                     for (int i = 0; i < count; ++i) {
+                         o("shape", data[i]->shape_type)("orientation", data[i]->orientation, 3);
+                         for (int d = 0; d < 4; ++d) {
+                             int identifier = 0;
+                             double value = 0;
+                             if (data[i]->dimensions[d] != NULL_TAG)
+                                 SFSEC_ask_dimension(data[i]->dimensions[d], &identifier, &value, nullptr);
+                             o("dimension", identifier)("value", value);
+                         }
+                     }
+                     KX_SF_free_section_data(count, data);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER", "RT_SF_SHELL_MESH"},
+                 // A section is found by its own name.
+                 [](Model&) -> tag {
+                     tag s = NULL_TAG;
+                     if (KX_SF_locate_named_section("RT I-beam", &s) != 0) s = NULL_TAG;
+                     return s;
                  }});
 }
 
@@ -10875,6 +11018,78 @@ void add_mechanism(std::vector<Kind>& k) {
                  }});
 }
 
+// A mechanism whose arm (a block, its mass from the kernel) turns about a
+// driven axis, with its solver settings, the driver's step and the results
+// of a run of three steps: settings, step, placement now and every frame's
+// results (the driver's torque among them) read back as saved.
+void add_kinematics(std::vector<Kind>& k) {
+    k.push_back({"RT_KINE",
+                 [](Model&) {
+                     tag mech = NULL_TAG, link = NULL_TAG, feature = NULL_TAG, body = NULL_TAG;
+                     EXPECT_EQ(uc6001("RT KINE MECHANISM", &mech), 0);
+                     double corner[3] = {-300, 160, 0};
+                     const char* edges[3] = {"40", "10", "6"};
+                     EXPECT_EQ(KX_MODL_create_block1(0, corner, edges, &feature), 0);
+                     EXPECT_EQ(KX_MODL_ask_feat_body(feature, &body), 0);
+                     EXPECT_EQ(uc6031("RT KINE ARM", 1, &body, &link), 0);
+                     MECH_joint_record_t r{};
+                     r.type = HOST_TYPE_MECH_JOINT, r.subtype = 4, r.mechanism = mech, r.color = 7;
+                     tag joint = NULL_TAG, driver = NULL_TAG;
+                     es8670_(&r, &joint);
+                     const tag links[2] = {link, NULL_TAG};
+                     const int serial = 1;
+                     const double position[6] = {-296, 165, 3, -296, 165, 4};
+                     es8671_(&joint, links, &serial, position);
+                     es8565_(&joint);
+                     es9975_(mech, 2, joint, &driver);
+                     const double speed = 45;
+                     es9032_(&driver, &speed);
+                     KMC_set_current_mech_tag(mech);
+                     const KMC_solver_parameters_t p{0.25, 0.004, 7, 40, 30};
+                     KMC_set_solver_parameters(mech, &p);
+                     KMC_set_solver_type(mech, 2);
+                     EXPECT_EQ(KMC_set_driver_step_size_toggle_state(joint, 7.5, 1), 0);
+                     KMP_batch_analysis(3, 0.5, 0);
+                     return mech;
+                 },
+                 [](Out& o, tag t) {
+                     KMC_solver_parameters_t p{};
+                     KMC_get_solver_parameters(t, &p);
+                     o("settings", p.real_setting_1)("settings", p.real_setting_2)("settings", p.integer_setting_1);
+                     o("settings", p.integer_setting_2)("settings", p.integer_setting_3);
+                     o("type", KMC_ask_solver_type(t))("mass switch", KMM_read_mass_props(t));
+                     KMC_set_current_mech_tag(t);
+                     o("frames", KMP_ask_num_anim_frames())("time", KMP_ask_frame_time(3));
+                     const tag part = host::parts::work_part();
+                     const int joint_type = HOST_TYPE_MECH_JOINT, link_type = HOST_TYPE_MECH_LINK;
+                     tag joint = NULL_TAG, link = NULL_TAG;
+                     for (es0064_(&part, &joint_type, &joint); joint != NULL_TAG && es8516_(&joint) != t;)
+                         es0064_(&part, &joint_type, &joint);
+                     for (es0064_(&part, &link_type, &link); link != NULL_TAG && es8516_(&link) != t;)
+                         es0064_(&part, &link_type, &link);
+                     double step = 0;
+                     int toggle = 0;
+                     o.code("step", KMC_ask_driver_step_size_toggle_state(joint, &step, &toggle))("step", step)(
+                         "toggle", toggle);
+                     double placement[12] = {};
+                     KMC_ask_link_placement(link, placement);
+                     o("placement", placement, 12);
+                     double pose[7] = {};
+                     KMP_ask_anim_frame(link, 2, pose);
+                     o("frame", pose, 7);
+                     const auto results = [&](const char* label, tag object, const char* component, int kind) {
+                         int count = 0;
+                         double* values = nullptr;
+                         KMC_amd_get_motion_results_for_object(object, component, kind, &count, &values, 1);
+                         o(label, values, count);
+                         SM_free(values);
+                     };
+                     results("torque", joint, "AMAG", KMC_RESULT_FORCE);
+                     results("centre", link, "Y", KMC_RESULT_DISPLACEMENT);
+                     results("speed", link, "MAG", KMC_RESULT_VELOCITY);
+                 }});
+}
+
 void add_weight(std::vector<Kind>& k) {
     k.push_back({"RT_WEIGHT",
                  [](Model& m) {
@@ -10913,6 +11128,190 @@ void add_weight(std::vector<Kind>& k) {
                          "set", set);
                      o.code("max", KX_WEIGHT_ask_part_max_weight(part, KX_WEIGHT_UNITS_LB_FT, &w, &set))("max", w)(
                          "set", set);
+                 }});
+}
+
+// An idealization of a 40 x 30 x 10 block with holes of 3 and 8 mm below
+// a limit of 5 (the 3 mm hole goes), and the offset midsurface of a
+// 60 x 20 x 3 plate 1.25 below its top.
+void add_sf_idealize_and_offset(std::vector<Kind>& k) {
+    k.push_back({"RT_IDEALIZE",
+                 [](Model& m) -> tag {
+                     double corner[3] = {-400, 300, 0};
+                     const char* edges[3] = {"40", "30", "10"};
+                     tag block = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &block), 0);
+                     const tag body = Model::body_of(block);
+                     for (const auto& [x, d] : {std::pair{-390.0, "3"}, std::pair{-375.0, "8"}}) {
+                         double origin[3] = {x, 315, -1}, up[3] = {0, 0, 1};
+                         tag hole = NULL_TAG;
+                         EXPECT_EQ(KX_MODL_create_cylinder(2, body, origin, "12", d, up, &hole), 0);
+                     }
+                     tag limit = NULL_TAG;
+                     EXPECT_EQ(EXP_create_system_exp(m.part, "5", &limit), 0);
+                     KX_SF_idealize_parms_p_t parms = nullptr;
+                     EXPECT_EQ(KX_SF_alloc_idealize_parms(&parms), 0);
+                     EXPECT_EQ(KX_SF_set_idealize_parm_exp(parms, KX_SF_IDEALIZE_HOLE_DIAMETER, limit), 0);
+                     tag feature = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_idealize_body(body, parms, &feature, nullptr, nullptr), 0);
+                     KX_SF_free_idealize_parms(parms);
+                     return feature;
+                 },
+                 [](Out& o, tag t) {
+                     tag body = NULL_TAG;
+                     KX_SF_idealize_parms_p_t parms = nullptr;
+                     o.code("ask", KX_SF_ask_idealize_parms(t, &body, &parms, nullptr));
+                     tag exp = NULL_TAG;
+                     double value = 0;
+                     o.code("exp", KX_SF_ask_idealize_parm_exp(parms, KX_SF_IDEALIZE_HOLE_DIAMETER, &exp));
+                     o.code("value", EXP_ask_value_of_exp(exp, &value))("limit", value);
+                     KX_SF_free_idealize_parms(parms);
+                     o("volume", volume_of(body));
+                 }});
+    k.push_back({"RT_OFFSET_MIDSRF",
+                 [](Model&) -> tag {
+                     double corner[3] = {-400, 400, 0};
+                     const char* edges[3] = {"60", "20", "3"};
+                     tag block = NULL_TAG, sheet = NULL_TAG;
+                     EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, edges, &block), 0);
+                     EXPECT_EQ(KX_SF_create_offset_midsrf(Model::body_of(block), 1.25, 0.0, &sheet), 0);
+                     return sheet;
+                 },
+                 [](Out& o, tag t) {
+                     logical is_offset = 0;
+                     double thickness = 0, box[6] = {};
+                     o.code("is", KX_SF_is_offset_midsrf(t, &is_offset))("offset", is_offset);
+                     o.code("thickness", KX_SF_ask_offset_midsrf_thickness(t, &thickness))("thickness", thickness);
+                     PX_ask_box(t, box);
+                     o("box", box, 6);
+                 }});
+}
+
+// A block whose top face is split in two, the halves one composite face
+// meshed as one; and two stacked blocks meshed alike and glued by a mesh
+// mating condition.
+void add_sf_composite_and_mating(std::vector<Kind>& k) {
+    const auto shell_recipe = [](std::vector<tag> faces, double size) {
+        host::analysis::RecipeSpec spec;
+        spec.element_type = 11;
+        spec.dimension = 2;
+        SFOM_LANG_ask_elm_type(0, 11, nullptr, nullptr, nullptr, nullptr, &spec.element_descriptor);
+        spec.size = size;
+        spec.quadrilaterals = true;
+        spec.mesher = "ANSYS_2D";
+        spec.geometry = std::move(faces);
+        return host::analysis::update_mesh(host::analysis::create_recipe(spec));
+    };
+    const auto block_at = [](double x, double z) {
+        double corner[3] = {x, 31000, z};
+        const char* size[3] = {"40", "30", "10"};
+        tag feature = NULL_TAG;
+        EXPECT_EQ(KX_MODL_create_block(0, NULL_TAG, corner, size, &feature), 0);
+        return Model::body_of(feature);
+    };
+    const auto faces_at_z = [](tag body, double z) {
+        std::vector<tag> out;
+        for (int f : host::kernel::faces_of(host::kernel::entity_of(body))) {
+            double box[6] = {};
+            PX_ask_box(host::kernel::object_of(f), box);
+            if (box[2] == z && box[5] == z) out.push_back(host::kernel::object_of(f));
+        }
+        return out;
+    };
+    k.push_back({"RT_SF_COMPOSITE",
+                 [=](Model&) -> tag {
+                     // A sheet of a block's top face (no feature), split at x = -30987.
+                     int block = 0, sheet = 0;
+                     const double origin[3] = {-31000, 31000, 0}, size[3] = {40, 30, 10};
+                     ZQ_BODY_make_block(origin, size, &block);
+                     int top = 0;
+                     for (int f : host::kernel::faces_of(block)) {
+                         double box[6] = {};
+                         ZQ_TOPOL_find_box(f, box);
+                         if (box[2] == 10 && box[5] == 10) top = f;
+                     }
+                     ZQ_BODY_copy_faces(block, 1, &top, nullptr, 0, host::parts::work_part(), &sheet);
+                     ZQ_ENTITY_delete(block);
+                     const int face = host::kernel::faces_of(sheet).front();
+                     const double point[3] = {-30987, 0, 0}, normal[3] = {1, 0, 0};
+                     ZQ_BODY_imprint_plane(sheet, 1, &face, point, normal);
+                     const std::vector<tag> halves = faces_at_z(host::kernel::object_of(sheet), 10);
+                     const KX_SF_composite_parms_t parms{0, 175};
+                     int n = 0;
+                     tag* made = nullptr;
+                     EXPECT_EQ(KX_SF_create_composite_faces(2, halves.data(), &parms, &n, &made), 0);
+                     const tag composite = n == 1 ? made[0] : NULL_TAG;
+                     KX_free(made);
+                     shell_recipe(halves, 5);
+                     host::objects::set_name(composite, "RT_SF_COMPOSITE");
+                     return composite;
+                 },
+                 [](Out& o, tag t) {
+                     int type = 0, subtype = 0;
+                     RM_ask_entity_type_and_subtype(t, &type, &subtype);
+                     o("type", type)("subtype", subtype);
+                     const std::vector<tag>* faces = host::analysis::composite_members(t);
+                     o("faces", faces ? static_cast<int>(faces->size()) : -1);
+                     int meshes = 0;
+                     tag* list = nullptr;
+                     o.code("meshes", KX_SF_find_mesh(faces ? faces->front() : NULL_TAG, 2, &meshes, &list));
+                     int nodes = 0;
+                     if (meshes == 1) KX_SF_count_nodes(list[0], &nodes);
+                     KX_free(list);
+                     o("nodes", nodes);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 [](Model& m) -> tag {
+                     for (tag t : host::objects::objects_of_part(m.part)) {
+                         const host::objects::Object* ob = host::objects::find(t);
+                         if (ob && ob->type == HOST_TYPE_COMPOSITE_FACE && ob->name.view() == "RT_SF_COMPOSITE") return t;
+                     }
+                     return NULL_TAG;
+                 }});
+    k.push_back({"RT_SF_MATING",
+                 [=](Model&) -> tag {
+                     const tag lower = block_at(-31100, 0), upper = block_at(-31100, 10);
+                     std::vector<tag> all;
+                     for (tag b : {lower, upper})
+                         for (int f : host::kernel::faces_of(host::kernel::entity_of(b)))
+                             all.push_back(host::kernel::object_of(f));
+                     shell_recipe(all, 5);
+                     tag condition = NULL_TAG;
+                     EXPECT_EQ(KX_SF_create_mesh_mating_condition("RT_SF_MATING", faces_at_z(upper, 10).front(),
+                                                                  faces_at_z(lower, 10).front(),
+                                                                  KX_SF_MATING_NONCOINCIDENT, 0.025, 2.5, 0.0, 0, 0,
+                                                                  &condition),
+                               0);
+                     return condition;
+                 },
+                 [](Out& o, tag t) {
+                     char* name = nullptr;
+                     tag assembling = NULL_TAG, target = NULL_TAG;
+                     int type = 0;
+                     double values[3] = {};
+                     o.code("ask", KX_SF_ask_mesh_mating_condition(t, &name, &assembling, &target, &type, &values[0],
+                                                                    &values[1], &values[2]));
+                     o.text("name", name ? name : "")("type", type)("values", values, 3);
+                     KX_free(name);
+                     double a[6] = {}, b[6] = {};
+                     PX_ask_box(assembling, a);
+                     PX_ask_box(target, b);
+                     o("assembling", a, 6)("target", b, 6);
+                     int nodes = 0;
+                     tag* meshes = nullptr;
+                     int n = 0;
+                     o.code("meshes", KX_SF_find_mesh(target, 2, &n, &meshes));
+                     if (n == 1) KX_SF_count_nodes(meshes[0], &nodes);
+                     KX_free(meshes);
+                     o("nodes", nodes);
+                 },
+                 nullptr,
+                 {"RT_SF_MASTER"},
+                 [](Model&) -> tag {
+                     tag t = NULL_TAG;
+                     if (KX_SF_locate_mesh_mating_condition_by_name("RT_SF_MATING", &t) != 0) return NULL_TAG;
+                     return t;
                  }});
 }
 

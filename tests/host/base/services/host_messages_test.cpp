@@ -38,6 +38,7 @@
 #include "host/apps/zones/filters.h"
 #include "host/apps/zones/zones.h"
 #include "host/apps/weight/weight.h"
+#include "host/apps/motion/kinematics.h"
 #include "host/apps/motion/mech.h"
 #include "host/apps/annotation/assorted_parts.h"
 #include "host/apps/annotation/drafting_preferences.h"
@@ -48,15 +49,22 @@
 #include "host/apps/analysis/sf.h"
 #include "host/apps/analysis/sf_ansys.h"
 #include "host/apps/analysis/sf_check.h"
+#include "host/apps/analysis/sf_composite.h"
 #include "host/apps/analysis/sf_deck.h"
 #include "host/apps/analysis/sf_export.h"
 #include "host/apps/analysis/sf_gpe.h"
+#include "host/apps/analysis/sf_idealize.h"
+#include "host/apps/analysis/sf_midsrf_offset.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_lbc.h"
 #include "host/apps/analysis/sf_load.h"
 #include "host/apps/analysis/sf_post.h"
 #include "host/apps/analysis/sf_material.h"
 #include "host/apps/analysis/sf_mesh.h"
+#include "host/apps/analysis/sf_mesh1d.h"
+#include "host/apps/analysis/sf_plugin.h"
+#include "host/apps/analysis/sf_orient.h"
+#include "host/apps/analysis/sf_section.h"
 #include "host/apps/analysis/sf_tess.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_geometry.h"
@@ -222,6 +230,7 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
 #undef HOST_MASSPR_NAME
 #define HOST_MECH_NAME(name, code, text) name,
                                   HOST_MECH_CODES(HOST_MECH_NAME)
+                                  HOST_KMC_CODES(HOST_MECH_NAME)
 #undef HOST_MECH_NAME
 #define HOST_ZONE_NAME(name, code, text) name,
                                   HOST_ARRAY_CODES(HOST_ZONE_NAME)
@@ -304,14 +313,21 @@ const int kHostCodes[] = {HOST_ERR_INTERNAL,
                                   HOST_SF_LANG_CODES(HOST_SF_NAME)
                                   HOST_SF_ANSYS_CODES(HOST_SF_NAME)
                                   HOST_SF_MESH_CODES(HOST_SF_NAME)
+                                  HOST_SF_MESH1D_CODES(HOST_SF_NAME)
                                   HOST_SFMC_CODES(HOST_SF_NAME)
                                   HOST_SF_GPE_CODES(HOST_SF_NAME)
                                   HOST_SF_LBC_CODES(HOST_SF_NAME)
+                                  HOST_SF_ORIENT_CODES(HOST_SF_NAME)
+                                  HOST_SF_SECTION_CODES(HOST_SF_NAME)
                                   HOST_SF_LOAD_CODES(HOST_SF_NAME)
                                   HOST_SF_RESOLVE_CODES(HOST_SF_NAME)
                                   HOST_SF_SOLVE_CODES(HOST_SF_NAME)
                                   HOST_SF_DECK_CODES(HOST_SF_NAME)
                                   HOST_SF_EXPORT_CODES(HOST_SF_NAME)
+                                  HOST_SF_PLUGIN_CODES(HOST_SF_NAME)
+                                  HOST_IDEALIZE_CODES(HOST_SF_NAME)
+                                  HOST_SFMIDSRF_CODES(HOST_SF_NAME)
+                                  HOST_SF_COMPOSITE_CODES(HOST_SF_NAME)
 #undef HOST_SF_NAME
 };
 

@@ -30,7 +30,7 @@ TEST(StepKinds, EveryKindKeepsTheNumberFilesWereWrittenWith) {
         {91, "sheet_flange"},   {92, "draft"},         {93, "sheet_bend"},
         {71, "styled_blend"},   {120, "remove_faces"}, {121, "imprint_plane"}, {122, "hull"},
         {130, "isocline_split"}, {131, "trim_to_faces"},
-        {140, "fit_sheet"},
+        {140, "fit_sheet"},     {145, "unify_faces"},
     };
     for (const auto& [number, name] : kinds) {
         const hd::StepKind* k = hd::find_step_kind(number);

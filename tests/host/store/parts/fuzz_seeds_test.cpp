@@ -13,9 +13,17 @@
 
 #include "crafted_part.h"
 #include "host/apps/analysis/sf.h"
+#include "host/apps/analysis/sf_composite.h"
+#include "host/apps/analysis/sf_mating.h"
+#include "host/apps/analysis/sf_idealize.h"
+#include "host/apps/analysis/sf_midsrf_offset.h"
+#include "host/model/feature/feature.h"
 #include "host/apps/analysis/sf_lang.h"
 #include "host/apps/analysis/sf_lbc.h"
 #include "host/apps/analysis/sf_load.h"
+#include "host/apps/analysis/sf_mesh.h"
+#include "host/apps/analysis/sf_orient.h"
+#include "host/apps/analysis/sf_section.h"
 #include "host/apps/annotation/annotations.h"
 #include "host/apps/machining/cam.h"
 #include "host/apps/machining/cam_facets.h"
@@ -35,6 +43,7 @@
 #include "host/apps/assembly/assembly.h"
 #include "host/apps/assembly/navigation.h"
 #include "host/apps/weight/weight.h"
+#include "host/apps/motion/kinematics.h"
 #include "host/apps/motion/mech.h"
 #include "host/store/entities/curve_entities.h"
 #include "host/base/services/sets.h"
@@ -67,6 +76,8 @@
 #include "host/apps/modeling/curvefeat/curvefeat.h"
 #include "host/model/feature/profiles.h"
 #include "host/kernel/engine/kernel.h"
+#include "host/kernel/engine/linked.h"
+#include "host/kernel/ops/simplify.h"
 #include "host/numeric/acom.h"
 #include "host/store/attributes/attributes.h"
 #include "host/base/services/memory.h"
@@ -899,6 +910,30 @@ protected:
         SFEM_CLC_add_member(envelope, wind_case, -1.5);
         out["load_cases.prt"] = saved(cased);
 
+        // Beam sections (section "SFSC") and an orientation vector (section
+        // "SFOV") of an analysis part: a box and a general section, the
+        // box's dimensions as their own objects.
+        const unsigned sectioned = host::parts::create(path("beam_sections.prt"));
+        host::parts::set_work_part(sectioned);
+        host::analysis::create_master(sectioned, "");
+        SFSEC_section_record_t box_record{};
+        box_record.type = 2;
+        for (double& d : box_record.dims) d = SF_UNDEFINED_VALUE;
+        box_record.dims[0] = 20;
+        box_record.dims[1] = 10;
+        box_record.dims[2] = 1.5;
+        const double box_props[SF_SECT_PROPERTY_SLOTS] = {0.25, 0.8, 0.9};
+        unsigned box_section = 0, general_section = 0, vector = 0;
+        SFSEC_create_section(2, "Box", &box_record, box_props, &box_section);
+        SFSEC_section_record_t general{};
+        general.type = 7;
+        for (double& d : general.dims) d = 2.5;
+        for (int i = 0; i < 6; ++i) general.dims[i] = SF_UNDEFINED_VALUE;
+        SFSEC_create_section(7, "General", &general, nullptr, &general_section);
+        const double beam_up[3] = {0, 0.6, 0.8}, beam_none[3] = {0, 0, 0};
+        SFSEC_create_orientation_vector(0, 0, beam_up, beam_none, beam_none, &vector);
+        out["beam_sections.prt"] = saved(sectioned);
+
         // Mechanism entities (section "MECH"): a mechanism with its gravity
         // and defaults, two links of a point each, a screw joint between
         // them with an item text, and a valued entity on the joint.
@@ -934,6 +969,98 @@ protected:
         }
         out["mechanism.prt"] = saved(mechanised);
 
+        // Kinematics (section "KINE"): an arm of a point turning on a driven
+        // axis, its solver settings, the driver's step and a run of two steps.
+        const unsigned kinematic = host::parts::create(path("kinematics.prt"));
+        host::parts::set_work_part(kinematic);
+        {
+            const int settings[11] = {1, 1, 1, 10, 7, 6, 1, 2, 2, 1, 0};
+            unsigned mech = 0, link = 0, joint = 0, driver = 0, point = 0;
+            es8570_("SEED KINEMATICS", settings, 5.0, &mech);
+            const double gravity[3] = {0, -9814.56, 0}, at[3] = {40, 0, 0};
+            es8534_(&mech, gravity);
+            ES_create_point(at, &point);
+            es8770_("SEED ARM", mech, &link);
+            es8772_(&link, &point);
+            es8565_(&link);
+            const double mass = 1.25;
+            es8733_(&link, &mass);
+            es8734_(&link, &point);
+            MECH_joint_record_t r{};
+            r.type = 86, r.subtype = 4, r.mechanism = mech, r.color = 7;
+            es8670_(&r, &joint);
+            const unsigned links[2] = {link, 0};
+            const double position[6] = {0, 0, 0, 0, 0, 1};
+            const int serial = 1;
+            es8671_(&joint, links, &serial, position);
+            es9975_(mech, 2, joint, &driver);
+            const double speed = 30;
+            es9032_(&driver, &speed);
+            const KMC_solver_parameters_t p{0.2, 0.002, 8, 30, 20};
+            KMC_set_solver_parameters(mech, &p);
+            KMC_set_solver_type(mech, 2);
+            KMM_set_mass_props(0);
+            KMC_set_driver_step_size_toggle_state(joint, 2.5, 1);
+            KMP_batch_analysis(2, 1.0, 0);
+        }
+        out["kinematics.prt"] = saved(kinematic);
+
+        // Idealization and offset midsurface features (sections "IDLZ" and
+        // "OMID"): a 10 x 8 x 1 plate idealized with a hole limit of 3 (it
+        // has no hole: the feature holds no step), and the plate's sheet
+        // 0.25 below its top.
+        const unsigned idealized = host::parts::create(path("idealized.prt"));
+        host::parts::set_work_part(idealized);
+        {
+            const char* sizes[3] = {"10", "8", "1"};
+            const double corner[3] = {0, 0, 0};
+            unsigned block = 0, limit = 0;
+            FEAT_create(idealized, "BLOCK", 3, sizes, 3, corner, 0, nullptr, 0, FEAT_SIGN_NEW, &block);
+            EXP_create_system_exp(idealized, "3", &limit);
+            IDEALIZE_parms_t* parms = IDEALIZE_alloc_parms();
+            IDEALIZE_set_parm(parms, IDEALIZE_PARM_HOLE_DIAMETER, limit);
+            IDEALIZE_create_body_frec(FREC_ask_body(block), parms);
+            IDEALIZE_free_parms(parms);
+            EXTRACT_midsrf_record_t record{1, 0, 0.0};
+            EXTRACT_midsrf_create(FREC_ask_body(block), "0.25", &record);
+        }
+        out["idealized.prt"] = saved(idealized);
+
+        // A composite face and a mesh mating condition (sections "SFCF" and
+        // "SFMM"): a sheet of a 4 x 3 block's top, split at x = 1.5, its
+        // halves joined; and a sheet of a second block's bottom lying on it,
+        // glued to it.
+        const unsigned composed = host::parts::create(path("composite_mating.prt"));
+        host::parts::set_work_part(composed);
+        {
+            host::analysis::create_master(composed, "");
+            const auto sheet_of = [&](double z, double face_z) {
+                const double origin[3] = {0, 0, z}, size[3] = {4, 3, 1};
+                int block = 0, sheet = 0;
+                ZQ_BODY_make_block(origin, size, &block);
+                for (int f : host::kernel::faces_of(block)) {
+                    double box[6] = {};
+                    ZQ_TOPOL_find_box(f, box);
+                    if (box[2] == face_z && box[5] == face_z)
+                        ZQ_BODY_copy_faces(block, 1, &f, nullptr, 0, composed, &sheet);
+                }
+                ZQ_ENTITY_delete(block);
+                return sheet;
+            };
+            const int lower = sheet_of(0, 1), upper = sheet_of(1, 1);
+            const int top = host::kernel::faces_of(lower).front();
+            const double point[3] = {1.5, 0, 0}, normal[3] = {1, 0, 0};
+            ZQ_BODY_imprint_plane(lower, 1, &top, point, normal);
+            std::vector<unsigned> halves;
+            for (int f : host::kernel::faces_of(lower)) halves.push_back(host::kernel::object_of(f));
+            const SFCOMP_parameters_t parms{0, 170};
+            SFCOMP_create_composite_faces(static_cast<int>(halves.size()), halves.data(), 0, &parms, nullptr, nullptr);
+            int answer = 0;
+            SFOM_create_assembly_mesh("SEED GLUE", host::kernel::object_of(upper), host::kernel::object_of(lower),
+                                      SF_MATING_NONCOINCIDENT, SF_MATING_NONCOINCIDENT, 0.125, 2.5, 0.0, 0, 0, &answer);
+        }
+        out["composite_mating.prt"] = saved(composed);
+
         out["crafted.prt"] = crafted::file_bytes(crafted::sound());
         return out;
     }
@@ -959,7 +1086,8 @@ TEST_F(FuzzSeedTest, SeedsAreFilesThePartServiceWritesAndOpenCleanly) {
         const std::string whole = read((kWhole / name).string());
         EXPECT_EQ(whole.size(), bytes.size());  // a file name inside may differ in the directory
         const bool with_body = name == "blended.prt" || name == "holed.prt" || name == "tolerancing.prt" ||
-                               name == "instances.prt";
+                               name == "instances.prt" || name == "idealized.prt" ||
+                               name == "composite_mating.prt";
         EXPECT_LE(whole.size(), with_body ? kLargestBodySeed : kLargestSeed);
         EXPECT_EQ(read((kSections / name).string()), sections_of(whole));
         const std::string file = path(name);
