@@ -2,7 +2,7 @@
 // second) over one second in 1,000 and in 10,000 steps. Each step is a
 // predictor and a few Newton iterations on the same constraints, so the
 // time should grow linearly with the steps (ten times the steps about ten
-// times the time; counter "solve_s", processor time per round).
+// times the time; counters small_s, large_s and their ratio).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,21 +55,29 @@ void crank_slider() {
     es9032_(&driver, &speed);
 }
 
-void BM_CrankSlider(benchmark::State& state) {
-    const int steps = static_cast<int>(state.range(0));
-    std::vector<double> solve;
-    for (auto _ : state) {
-        host::control::reset();
-        host::parts::set_work_part(host::parts::create("bench.prt"));
-        crank_slider();
-        const double t0 = bench::cpu_seconds();
-        KMP_batch_analysis(steps, 1.0, 0);
-        solve.push_back(bench::cpu_seconds() - t0);
-        if (KMP_ask_num_anim_frames() != steps + 1) std::fprintf(stderr, "%d steps gave no %d frames\n", steps, steps + 1);
-    }
-    state.counters["solve_s"] = bench::median(solve);
-    state.counters["per_step_us"] = 1e6 * bench::median(solve) / steps;
+// One solve of `steps` steps from a fresh crank-slider: its processor
+// seconds; `failed` set when the run does not give steps + 1 frames.
+double crank_slider_solve(int steps, bool& failed) {
+    host::control::reset();
+    host::parts::set_work_part(host::parts::create("bench.prt"));
+    crank_slider();
+    const double t0 = bench::cpu_seconds();
+    KMP_batch_analysis(steps, 1.0, 0);
+    const double t = bench::cpu_seconds() - t0;
+    if (KMP_ask_num_anim_frames() != steps + 1) failed = true;
+    return t;
 }
-BENCHMARK(BM_CrankSlider)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 10,000 and 1,000 steps in alternate order a round: the ratio of the
+// medians is the goal's (linear: about 10).
+void BM_CrankSlider(benchmark::State& state) {
+    bool failed = false;
+    bench::size_rounds(
+        state, [&] { return crank_slider_solve(10000, failed); }, [&] { return crank_slider_solve(1000, failed); },
+        failed, "the crank-slider did not solve");
+    state.counters["small_steps"] = 1000;
+    state.counters["large_steps"] = 10000;
+}
+BENCHMARK(BM_CrankSlider)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -152,6 +152,19 @@ TEST_F(Mating, NodesThatDoNotCoincideMatchWithinTheMatchTolerance) {
               0);
     EXPECT_EQ(SFOM_count_nodes(0), before - interface);
     EXPECT_EQ(nodes_on(bottom), interface) << "the lower's nodes lie on both faces now";
+
+    // Coinciding nodes reach the merge tolerance alone, whatever the match
+    // tolerance: a third pair 3 mm apart merges nothing.
+    const tag lower3 = block(0, 400), upper3 = block(20, 403);
+    shells(lower3);
+    shells(upper3);
+    const int unglued = SFOM_count_nodes(0);
+    tag same = NULL_TAG;
+    ASSERT_EQ(KX_SF_create_mesh_mating_condition("same", sftest::flat_face(upper3, 2, 20),
+                                                 sftest::flat_face(lower3, 2, 20), KX_SF_MATING_COINCIDENT, 0.01,
+                                                 300.5, 0.0, 0, 0, &same),
+              0);
+    EXPECT_EQ(SFOM_count_nodes(0), unglued);
 }
 
 TEST_F(Mating, EveryAnswerOfTheHostHasItsCode) {

@@ -502,6 +502,7 @@ TEST_F(Motion, SolveRefusesTimeAndStepsAndChangesNothing) {
     const Case cases[] = {
         {0.0, 5, KX_MOTION_ERR_BAD_TIME, "Time was set to 0.000000"},
         {1e-11, 5, KX_MOTION_ERR_BAD_TIME, "Time was set to 0.000000"},
+        {0.99e-10, 5, KX_MOTION_ERR_BAD_TIME, "Time was set to 0.000000"},
         {-2.5, 0, KX_MOTION_ERR_BAD_TIME, "Time was set to -2.500000"},
         {1.0, 0, KX_MOTION_ERR_BAD_STEPS, "Steps was set to 0"},
         {1.0, -3, KX_MOTION_ERR_BAD_STEPS, "Steps was set to -3"},
@@ -517,10 +518,10 @@ TEST_F(Motion, SolveRefusesTimeAndStepsAndChangesNothing) {
     EXPECT_EQ(KX_MOTION_solve_model(1.0, nullptr), KX_MOTION_ERR_NULL_POINTER);
     EXPECT_EQ(KMC_ask_solver_type(mech_), 0);
 
-    // 1e-9 passes the time check; the solve makes the type 2 and leaves
-    // *steps as passed.
+    // 1e-10 (the limit) passes the time check; the solve makes the type 2
+    // and leaves *steps as passed.
     int steps = 2;
-    ASSERT_EQ(KX_MOTION_solve_model(1e-9, &steps), 0);
+    ASSERT_EQ(KX_MOTION_solve_model(1e-10, &steps), 0);
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(KMP_ask_num_anim_frames(), 3);
     EXPECT_EQ(KMC_ask_solver_type(mech_), 2);

@@ -284,7 +284,8 @@ TEST_F(SectionLib, SectionDataIsPlacedFromTheNodesOfItsGeometry) {
     // to the record whose geometry has none.
     SFOM_place_section(recipe_, s, edge_);
     SFOM_place_section(recipe_, s, edge_y_);
-    const double ry = 1.25, rz = -0.5;
+    // A value below the undefined one is a value.
+    const double ry = 1.25, rz = -800000.5;
     ASSERT_EQ(KX_SF_apply_offsets(mesh_, NULL_TAG, &ry, &rz), 0);
     int count = -1;
     KX_SF_section_data** all = nullptr;
@@ -298,7 +299,7 @@ TEST_F(SectionLib, SectionDataIsPlacedFromTheNodesOfItsGeometry) {
     EXPECT_EQ(all[1]->geometry, edge_y_);
     EXPECT_EQ(all[1]->has_value1, 0);
     EXPECT_EQ(all[1]->value1, 1.25);
-    EXPECT_EQ(all[1]->value2, -0.5);
+    EXPECT_EQ(all[1]->value2, -800000.5);
     EXPECT_EQ(KX_SF_free_section_data(count, all), 0);
     EXPECT_NE(KX_SF_ask_mesh_sections(mesh_, &count, nullptr), 0) << "the output is tested before it is written";
     EXPECT_EQ(KX_SF_free_section_data(0, nullptr), 0);
