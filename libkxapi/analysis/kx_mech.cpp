@@ -220,6 +220,17 @@ void store_value(tag entity, int value_kind, double number, const char* text, do
     }
 }
 
+// A new valued entity completed: its colour, its place in the mechanism,
+// its value by kind and its last value, then the display.
+void finish_valued(tag made, int colour, int value_kind, double number, const char* text, double further,
+                   double value) {
+    ES_write_color(made, colour);
+    es8565_(&made);
+    store_value(made, value_kind, number, text, further);
+    es8536_(&made, &value);
+    mech_regenerate(made);
+}
+
 int read_valued(tag entity, int type, int* value_kind, double* number, char* text, double* further, int* word) {
     if (mech_type_of(entity) != type) return 1;
     char kept[kMechTextChars + 1];
@@ -671,11 +682,7 @@ KXAPI int uc6061(tag link1, tag link2, int kind, int value_kind, double number, 
         tag made = NULL_TAG;
         const int st = kx::edit_with_tail([&] {
             es9070_(g_mech_defaults.mechanism, kind, link1, link2, &made);
-            ES_write_color(made, g_mech_defaults.words[kCouplerColour]);
-            es8565_(&made);
-            store_value(made, value_kind, number, text, further);
-            es8536_(&made, &value);
-            mech_regenerate(made);
+            finish_valued(made, g_mech_defaults.words[kCouplerColour], value_kind, number, text, further, value);
             return 0;
         });
         if (st == 0 && entity) *entity = made;
@@ -712,11 +719,7 @@ KXAPI int uc6091(int kind, tag joint, int value_kind, double number, const char*
         tag made = NULL_TAG;
         const int st = kx::edit_with_tail([&] {
             es9975_(g_mech_defaults.mechanism, kind, joint, &made);
-            ES_write_color(made, g_mech_defaults.words[kDriverColour]);
-            es8565_(&made);
-            store_value(made, value_kind, number, text, further);
-            es8536_(&made, &value);
-            mech_regenerate(made);
+            finish_valued(made, g_mech_defaults.words[kDriverColour], value_kind, number, text, further, value);
             return 0;
         });
         if (st == 0 && entity) *entity = made;
